@@ -1,0 +1,42 @@
+#include "TolvaneMac/app/MainWindow.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QVBoxLayout>
+
+namespace tolvane {
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("main-window"));
+    setWindowTitle(windowTitleText());
+    resize(kDefaultWidth, kDefaultHeight);
+
+    auto* splitter = new QSplitter(this);
+    auto* sidebar = new QWidget(splitter);
+    sidebar->setObjectName(QStringLiteral("fleet-sidebar"));
+    sidebar->setMinimumWidth(240);
+
+    auto* detail = new QWidget(splitter);
+    detail->setObjectName(QStringLiteral("session-detail"));
+    auto* layout = new QVBoxLayout(detail);
+    m_emptyDetail = new QLabel(tr("No session selected"), detail);
+    m_emptyDetail->setObjectName(QStringLiteral("no-session-selected"));
+    m_emptyDetail->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_emptyDetail);
+
+    splitter->addWidget(sidebar);
+    splitter->addWidget(detail);
+    splitter->setStretchFactor(1, 1);
+    setCentralWidget(splitter);
+}
+
+QString MainWindow::windowTitleText()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return QStringLiteral("Tolvane Desktop · ") + (version.isEmpty() ? QStringLiteral("? (?)") : version);
+}
+
+} // namespace tolvane

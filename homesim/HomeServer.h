@@ -1,0 +1,81 @@
+#pragma once
+// The stand-in home server: answers scripted routes on 127.0.0.1 for tests and
+// for the demo. Never linked into the application.
+
+#include "homesim/SimRequest.h"
+#include "homesim/SimResponse.h"
+
+#include <QtCore/QJsonValue>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QUrl>
+#include <QtNetwork/QHostAddress>
+
+#include <functional>
+#include <memory>
+
+class QWebSocket;
+
+namespace tolvane::homesim {
+
+class SseStream;
+
+class HomeServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<SimResponse(const SimRequest&)>;
+    using SseHandler = std::function<void(SseStream* stream, const SimRequest& request)>;
+    using WebSocketHandler = std::function<void(QWebSocket* socket, const SimRequest& upgradeRequest)>;
+
+    explicit HomeServer(QObject* parent = nullptr);
+    ~HomeServer() override;
+
+    /// Listens on a loopback address only; any other address is refused
+    /// (returns false and listens on nothing). Port 0 picks a free port.
+    bool listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
+    quint16 port() const;
+    /// "http://127.0.0.1:<port>"
+    QUrl baseUrl() const;
+
+    /// Routes match the path without its query, exactly. A later registration
+    /// for the same method and path replaces the earlier one. Method "*"
+    /// matches any method.
+    void route(const QByteArray& method, const QString& path, Handler handler);
+    /// Shorthand: always answers `body` as JSON with `status`.
+    void routeJson(const QByteArray& method, const QString& path, const QJsonValue& body, int status = 200);
+    /// Scripted answer for the next `times` hits of a route (times < 0: every
+    /// hit), taking precedence over the route's handler.
+    void script(const QByteArray& method, const QString& path, const SimResponse& response, int times = 1);
+    void removeRoute(const QByteArray& method, const QString& path);
+
+    /// A server-sent-event route: each GET opens a stream that stays open until
+    /// the test closes it; `onOpen` runs with the new stream.
+    void sseRoute(const QString& path, SseHandler onOpen);
+    /// Streams currently open on `path` (oldest first).
+    QList<SseStream*> openStreams(const QString& path) const;
+
+    /// A WebSocket route: every accepted socket is handed to `onConnect`
+    /// (the server keeps ownership; the socket lives until it closes).
+    void webSocketRoute(const QString& path, WebSocketHandler onConnect);
+    /// Subprotocol offered back to clients on WebSocket upgrade (e.g. "tty").
+    void setWebSocketSubprotocol(const QString& protocol);
+
+    /// Every request received, in arrival order (unknown routes included).
+    QList<SimRequest> requests() const;
+    /// Requests whose path (without query) equals `path`.
+    QList<SimRequest> requestsTo(const QString& path) const;
+    int hitCount(const QString& path) const;
+    void clearRequests();
+
+    /// Number of TCP connections currently open.
+    int openConnectionCount() const;
+
+Q_SIGNALS:
+    void requestReceived(const tolvane::homesim::SimRequest& request);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace tolvane::homesim

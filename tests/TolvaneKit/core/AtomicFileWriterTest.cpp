@@ -1,0 +1,65 @@
+#include "TolvaneKit/core/AtomicFileWriter.h"
+#include "TolvaneKit/core/FileNames.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+using namespace tolvane;
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+} // namespace
+
+TEST(AtomicFileWriter, WritesWithPrivatePermissions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/Tolvane/SessionDrafts/" + FileNames::jsonFileName("mac|claude|s1");
+    AtomicFileWriter writer;
+    EXPECT_TRUE(writer.write(path, "{\"a\":1}").result().ok());
+    EXPECT_EQ(readAll(path), "{\"a\":1}");
+    EXPECT_EQ(QFileInfo(path).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const auto folder = QFileInfo(QFileInfo(path).absolutePath()).permissions();
+    EXPECT_FALSE(folder & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+}
+
+TEST(AtomicFileWriter, AnOlderWriteNeverReplacesANewerOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/f.json";
+    AtomicFileWriter writer;
+    const quint64 older = writer.nextOrder(path);
+    const quint64 newer = writer.nextOrder(path);
+    EXPECT_EQ(writer.write(path, "new", newer).result().outcome, WriteOutcome::Written);
+    EXPECT_EQ(writer.write(path, "old", older).result().outcome, WriteOutcome::SkippedAsStale);
+    EXPECT_EQ(readAll(path), "new");
+    // Many queued writes land in submission order.
+    for (int i = 0; i < 50; ++i) writer.write(path, QByteArray::number(i));
+    writer.flush();
+    EXPECT_EQ(readAll(path), "49");
+}
+
+TEST(AtomicFileWriter, AFailedWriteIsReportedAndLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.path() + "/file";
+    ASSERT_TRUE(AtomicFileWriter::writeNow(blocker, "x").ok());
+    // A folder cannot be made under a plain file.
+    const WriteResult r = AtomicFileWriter::writeNow(blocker + "/sub/f.json", "y");
+    EXPECT_EQ(r.outcome, WriteOutcome::Failed);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(readAll(blocker), "x");
+}
+
+TEST(FileNames, AreTheHexDigestOfTheKey)
+{
+    EXPECT_EQ(FileNames::jsonFileName(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855.json");
+    EXPECT_EQ(FileNames::jsonFileName("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad.json");
+}

@@ -1,0 +1,72 @@
+#include "TolvaneKit/core/Cancellation.h"
+#include "TolvaneKit/core/Clock.h"
+#include "support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+QCoro::Task<void> sleeper(Clock* clock, qint64 ms, QList<qint64>* log, CancellationToken token = CancellationToken::none())
+{
+    co_await clock->sleepFor(ms, token);
+    log->append(clock->uptimeMs());
+}
+} // namespace
+
+TEST(ManualClock, WakesSleepersInDeadlineOrderAtTheirDeadlines)
+{
+    ManualClock clock;
+    const qint64 start = clock.uptimeMs();
+    QList<qint64> woke;
+    auto a = sleeper(&clock, 300, &woke);
+    auto b = sleeper(&clock, 100, &woke);
+    auto c = sleeper(&clock, 200, &woke);
+    EXPECT_EQ(clock.pendingSleepers(), 3);
+    clock.advance(150);
+    EXPECT_EQ(woke, (QList<qint64>{start + 100}));
+    clock.advance(1000);
+    EXPECT_EQ(woke, (QList<qint64>{start + 100, start + 200, start + 300}));
+    EXPECT_EQ(clock.uptimeMs(), start + 1150);
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+}
+
+TEST(ManualClock, WallTimeMovesWithUptimeAndAloneInSleep)
+{
+    ManualClock clock;
+    const QDateTime wall = clock.now();
+    const qint64 up = clock.uptimeMs();
+    clock.advance(1000);
+    clock.advanceWallOnly(60'000);
+    EXPECT_EQ(clock.now(), wall.addMSecs(61'000));
+    EXPECT_EQ(clock.uptimeMs(), up + 1000);
+}
+
+TEST(Cancellation, CancellingWakesASleepWithCancelledError)
+{
+    ManualClock clock;
+    CancellationToken token;
+    QList<qint64> woke;
+    bool cancelled = false;
+    auto task = [&]() -> QCoro::Task<void> {
+        try {
+            co_await clock.sleepFor(10'000, token);
+            woke.append(1);
+        } catch (const CancelledError&) {
+            cancelled = true;
+        }
+    }();
+    token.cancel();
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(woke.isEmpty());
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+    EXPECT_THROW(token.throwIfCancelled(), CancelledError);
+}
+
+TEST(Cancellation, SystemClockSleepIsCancellable)
+{
+    CancellationToken token;
+    QTimer::singleShot(20, [token] { token.cancel(); });
+    EXPECT_THROW(test::runTask(Clock::system()->sleepFor(60'000, token)), CancelledError);
+    EXPECT_NO_THROW(test::runTask(Clock::system()->sleepFor(5)));
+}

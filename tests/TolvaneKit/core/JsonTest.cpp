@@ -1,0 +1,129 @@
+#include "TolvaneKit/core/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QJsonArray>
+
+using namespace tolvane;
+
+namespace {
+
+struct Event {
+    QString id;
+    QString at;
+    static Event fromJson(const QJsonValue& v, const QString& path)
+    {
+        json::ObjectReader r(v, path);
+        return {r.required<QString>(u"id"), r.required<QString>(u"at")};
+    }
+};
+
+QString errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const JsonError& e) {
+        return e.text();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+TEST(Json, ErrorsCarryTheKeyPath)
+{
+    const QJsonValue doc = json::parse(R"({"events":[{"id":"a","at":"x"},{"id":"b","at":"y"},{"id":"c","at":"z"},{"id":"d","at":7}]})");
+    json::ObjectReader r(doc);
+    EXPECT_EQ(errorOf([&] { r.required<QList<Event>>(u"events"); }), "events[3].at: expected text, found a number");
+    EXPECT_EQ(errorOf([&] { r.required<QString>(u"missing"); }), "missing: missing");
+    json::ObjectReader nested(json::parse(R"({"a":{"b":null}})"));
+    EXPECT_EQ(errorOf([&] { nested.child(u"a").required<qint64>(u"b"); }), "a.b: is null");
+}
+
+TEST(Json, WholeNumbersAreCheckedExactly)
+{
+    struct Case {
+        const char* json;
+        const char* expected; // number, or error text
+    };
+    const Case cases[] = {
+        {"42", "42"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"3.0", "3"},
+        {"3.5", "n: expected a whole number that fits 64 bits"},
+        {"1e300", "n: expected a whole number that fits 64 bits"},
+        {"18446744073709551616", "n: expected a whole number that fits 64 bits"},
+        {"\"42\"", "n: expected a whole number, found text"},
+        {"true", "n: expected a whole number, found true or false"},
+    };
+    for (const Case& c : cases) {
+        const QJsonObject o = json::parseObject(QByteArray("{\"n\":") + c.json + "}");
+        json::ObjectReader r(o);
+        QString got;
+        try {
+            got = QString::number(r.required<qint64>(u"n"));
+        } catch (const JsonError& e) {
+            got = e.text();
+        }
+        EXPECT_EQ(got, QString::fromLatin1(c.expected)) << c.json;
+    }
+    EXPECT_EQ(errorOf([] { json::decode<int>(json::parse("4294967296"), "n"); }), "n: expected a whole number that fits 32 bits");
+}
+
+TEST(Json, RangeCheckedConversionRejectsNaNAndInfinities)
+{
+    EXPECT_FALSE(json::toInt64(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(json::toInt64(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(json::toInt64(-std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(json::toInt64(9.3e18));
+    EXPECT_FALSE(json::toInt64(1.5));
+    EXPECT_EQ(json::toInt64(1.5, false), 1);
+    EXPECT_EQ(json::toInt64(-9.2e18), qint64(-9.2e18));
+}
+
+TEST(Json, AbsentNullAndWrongTypeAreTold)
+{
+    json::ObjectReader r(json::parse(R"({"a":null,"b":"x","c":5})"));
+    EXPECT_FALSE(r.optional<QString>(u"a"));
+    EXPECT_FALSE(r.optional<QString>(u"zz"));
+    EXPECT_EQ(r.optional<QString>(u"b"), QString("x"));
+    EXPECT_EQ(errorOf([&] { r.optional<QString>(u"c"); }), "c: expected text, found a number");
+    EXPECT_EQ(r.value<QString>(u"zz", "d"), "d");
+    EXPECT_EQ(r.tolerant<QString>(u"c", "fallback"), "fallback");
+    EXPECT_FALSE(r.has(u"a"));
+    EXPECT_TRUE(r.contains(u"a"));
+}
+
+TEST(Json, LossyListsSkipBadElementsButNotABadList)
+{
+    json::ObjectReader r(json::parse(R"({"xs":[{"id":"a","at":"1"},{"id":3},{"id":"c","at":"2"}],"bad":{}})"));
+    const QList<Event> events = r.lossyList<Event>(u"xs");
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[1].id, "c");
+    EXPECT_TRUE(r.lossyList<Event>(u"none").isEmpty());
+    EXPECT_EQ(errorOf([&] { r.lossyList<Event>(u"bad"); }), "bad: expected a list, found an object");
+}
+
+TEST(Json, MalformedDocumentsFailWithAnError)
+{
+    for (const char* bad : {"", "{", "{\"a\":}", "[1,2", "nul", "{} {}"})
+        EXPECT_THROW(json::parse(bad), JsonError) << bad;
+    EXPECT_THROW(json::parseObject("[1]"), JsonError);
+    EXPECT_EQ(json::parse("\"x\"").toString(), "x");
+}
+
+TEST(Json, WriterOmitsAbsentOptionalsAndKeepsOrder)
+{
+    json::ObjectWriter inner;
+    inner.set("z", 1).set("a", 2);
+    json::ObjectWriter w;
+    w.set("machine", "mac").set("cli", "claude").setOptional<QString>("model", std::nullopt).setOptional<qint64>("hour", 7);
+    w.set("nested", inner);
+    w.set("list", QJsonArray{1, "two", QJsonValue()});
+    EXPECT_EQ(w.toOrderedBytes(), R"({"machine":"mac","cli":"claude","hour":7,"nested":{"z":1,"a":2},"list":[1,"two",null]})");
+    EXPECT_FALSE(w.toObject().contains("model"));
+    w.set("cli", "codex");
+    EXPECT_TRUE(w.toOrderedBytes().startsWith(R"({"machine":"mac","cli":"codex","hour":7,)"));
+    EXPECT_EQ(json::toBytes(QJsonValue("a\"b")), R"("a\"b")");
+}
