@@ -17,6 +17,8 @@ namespace tolvane {
 struct InteractionDetailValue {
     std::variant<QString, qint64, bool> value;
 
+    /// Empty text (for containers).
+    InteractionDetailValue() = default;
     InteractionDetailValue(QString text) : value(std::move(text)) {}
     InteractionDetailValue(const char* text) : value(QString::fromUtf8(text)) {}
     InteractionDetailValue(const char16_t* text) : value(QString::fromUtf16(text)) {}
