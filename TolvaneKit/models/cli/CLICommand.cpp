@@ -54,7 +54,7 @@ QJsonObject CLICommand::toJson() const
     w.set(QStringLiteral("name"), name);
     w.setOptional(QStringLiteral("description"), description);
     w.setOptional(QStringLiteral("source"), source);
-    w.set(QStringLiteral("interactive"), interactive);
+    w.set(QStringLiteral("interactive"), QJsonValue(interactive)); // QJsonValue: a bare bool would pick the int overload
     return w.toObject();
 }
 

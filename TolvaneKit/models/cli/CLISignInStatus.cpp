@@ -84,7 +84,8 @@ bool CLISignInStatus::isRunning() const
 
 std::optional<QUrl> CLISignInStatus::browserURL() const
 {
-    if (!url) return std::nullopt;
+    // The scheme must be written "https" exactly (the parser would lower-case it).
+    if (!url || !url->startsWith(QLatin1String("https:"))) return std::nullopt;
     const QUrl parsed(*url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.scheme() != QLatin1String("https") || parsed.host().isEmpty())
         return std::nullopt;

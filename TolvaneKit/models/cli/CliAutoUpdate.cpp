@@ -46,7 +46,7 @@ CliAutoUpdate CliAutoUpdate::fromJson(const QJsonValue& value, const QString& pa
 json::ObjectWriter CliAutoUpdate::toWriter() const
 {
     json::ObjectWriter w;
-    w.set(QStringLiteral("enabled"), enabled);
+    w.set(QStringLiteral("enabled"), QJsonValue(enabled)); // QJsonValue: a bare bool would pick the int overload
     w.set(QStringLiteral("hour"), clampHour(hour));
     return w;
 }

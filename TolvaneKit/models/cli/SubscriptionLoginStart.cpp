@@ -17,6 +17,8 @@ SubscriptionLoginStart SubscriptionLoginStart::fromJson(const QJsonValue& value,
 
 std::optional<QUrl> SubscriptionLoginStart::verificationURL() const
 {
+    // The scheme must be written "https" exactly (the parser would lower-case it).
+    if (!verificationUri.startsWith(QLatin1String("https:"))) return std::nullopt;
     const QUrl parsed(verificationUri, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.scheme() != QLatin1String("https")) return std::nullopt;
     return parsed;
