@@ -147,10 +147,10 @@ QJsonObject FleetSearchSession::toJson() const
     w.set(QStringLiteral("cliName"), cliName);
     w.set(QStringLiteral("id"), sessionID);
     w.set(QStringLiteral("title"), title);
-    w.set(QStringLiteral("live"), live);
-    w.set(QStringLiteral("resumable"), resumable);
-    w.set(QStringLiteral("local"), local);
-    w.set(QStringLiteral("attached"), attached);
+    w.set(QStringLiteral("live"), QJsonValue(live));
+    w.set(QStringLiteral("resumable"), QJsonValue(resumable));
+    w.set(QStringLiteral("local"), QJsonValue(local));
+    w.set(QStringLiteral("attached"), QJsonValue(attached));
     w.set(QStringLiteral("cwd"), cwd);
     if (tags) w.set(QStringLiteral("tags"), QJsonArray::fromStringList(*tags));
     w.setOptional(QStringLiteral("created"), m_created);

@@ -26,13 +26,13 @@ FleetSessionCatalogResponse FleetSessionCatalogResponse::fromJson(const QJsonVal
 QJsonObject FleetSessionCatalogResponse::toJson() const
 {
     json::ObjectWriter w;
-    w.set(QStringLiteral("ok"), ok);
+    w.set(QStringLiteral("ok"), QJsonValue(ok));
     w.set(QStringLiteral("machine"), machine);
     w.set(QStringLiteral("live"), json::ObjectWriter::encode(live));
     w.set(QStringLiteral("history"), JsonMaps::encode(history));
     w.setOptional(QStringLiteral("observedAt"), observedAt);
     w.setOptional(QStringLiteral("ageMs"), ageMs);
-    w.set(QStringLiteral("stale"), stale);
+    w.set(QStringLiteral("stale"), QJsonValue(stale));
     w.setOptional(QStringLiteral("conversations"), conversations);
     return w.toObject();
 }

@@ -28,7 +28,7 @@ FleetSessionSearchResponse FleetSessionSearchResponse::fromBytes(const QByteArra
 QJsonObject FleetSessionSearchResponse::toJson() const
 {
     json::ObjectWriter w;
-    w.set(QStringLiteral("ok"), ok);
+    w.set(QStringLiteral("ok"), QJsonValue(ok));
     w.setOptional(QStringLiteral("generatedAt"), generatedAt);
     w.set(QStringLiteral("sessions"), json::ObjectWriter::encode(sessions));
     w.set(QStringLiteral("errors"), JsonMaps::encode(errors));

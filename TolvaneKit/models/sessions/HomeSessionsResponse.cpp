@@ -16,7 +16,7 @@ HomeSessionsResponse HomeSessionsResponse::fromJson(const QJsonValue& value, con
 QJsonObject HomeSessionsResponse::toJson() const
 {
     json::ObjectWriter w;
-    w.set(QStringLiteral("ok"), ok);
+    w.set(QStringLiteral("ok"), QJsonValue(ok));
     w.set(QStringLiteral("sessions"), json::ObjectWriter::encode(sessions));
     return w.toObject();
 }

@@ -31,7 +31,7 @@ QJsonObject LiveHomeSession::toJson() const
     w.set(QStringLiteral("cli"), cli);
     w.set(QStringLiteral("id"), id);
     w.set(QStringLiteral("created"), created);
-    w.set(QStringLiteral("attached"), attached);
+    w.set(QStringLiteral("attached"), QJsonValue(attached));
     w.setOptional(QStringLiteral("title"), title);
     w.setOptional(QStringLiteral("cwd"), cwd);
     w.setOptional(QStringLiteral("local"), local);

@@ -16,7 +16,7 @@ LiveHomeSessionsResponse LiveHomeSessionsResponse::fromJson(const QJsonValue& va
 QJsonObject LiveHomeSessionsResponse::toJson() const
 {
     json::ObjectWriter w;
-    w.set(QStringLiteral("ok"), ok);
+    w.set(QStringLiteral("ok"), QJsonValue(ok));
     w.set(QStringLiteral("sessions"), json::ObjectWriter::encode(sessions));
     return w.toObject();
 }

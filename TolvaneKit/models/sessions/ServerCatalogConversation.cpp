@@ -27,7 +27,7 @@ QJsonObject ServerCatalogConversation::toJson() const
     w.set(QStringLiteral("title"), title);
     w.set(QStringLiteral("created"), created);
     w.setOptional(QStringLiteral("modified"), modified);
-    w.set(QStringLiteral("liveRuntime"), liveRuntime);
+    w.set(QStringLiteral("liveRuntime"), QJsonValue(liveRuntime));
     if (type) w.set(QStringLiteral("type"), SessionTypes::toString(*type));
     w.setOptional(QStringLiteral("lastUsedAt"), lastUsedAt);
     return w.toObject();

@@ -29,7 +29,7 @@ QJsonObject ServerSession::toJson() const
     w.set(QStringLiteral("id"), id);
     w.set(QStringLiteral("title"), title);
     w.set(QStringLiteral("created"), created);
-    w.set(QStringLiteral("attached"), attached);
+    w.set(QStringLiteral("attached"), QJsonValue(attached));
     w.set(QStringLiteral("windows"), windows);
     return w.toObject();
 }

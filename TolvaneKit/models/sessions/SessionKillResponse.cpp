@@ -24,7 +24,7 @@ SessionKillResponse SessionKillResponse::fromJson(const QJsonValue& value, const
 QJsonObject SessionKillResponse::toJson() const
 {
     json::ObjectWriter w;
-    w.set(QStringLiteral("ok"), ok);
+    w.set(QStringLiteral("ok"), QJsonValue(ok));
     w.setOptional(QStringLiteral("machine"), machine);
     w.setOptional(QStringLiteral("cli"), cli);
     w.setOptional(QStringLiteral("id"), id);

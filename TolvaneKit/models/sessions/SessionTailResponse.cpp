@@ -23,7 +23,7 @@ SessionTailResponse SessionTailResponse::fromJson(const QJsonValue& value, const
 QJsonObject SessionTailResponse::toJson() const
 {
     json::ObjectWriter w;
-    w.set(QStringLiteral("ok"), ok);
+    w.set(QStringLiteral("ok"), QJsonValue(ok));
     w.set(QStringLiteral("machine"), machine);
     w.set(QStringLiteral("cli"), cli);
     w.set(QStringLiteral("id"), id);
