@@ -52,7 +52,7 @@ QJsonObject SessionOrganizationEntry::toJson() const
 
 QString SessionOrganizationEntry::orgKey() const
 {
-    return SessionKeys::identityKey(machine.value_or(SessionKeys::serverMachine), cli, id);
+    return SessionKeys::identityKey(machine.value_or(QString(SessionKeys::serverMachine)), cli, id);
 }
 
 bool SessionOrganizationEntry::isPinned() const

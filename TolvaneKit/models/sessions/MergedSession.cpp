@@ -34,7 +34,7 @@ QString MergedSession::id() const
 
 MachineKey MergedSession::location() const
 {
-    return machine.value_or(SessionKeys::serverMachine);
+    return machine.value_or(QString(SessionKeys::serverMachine));
 }
 
 QDateTime MergedSession::createdDate() const

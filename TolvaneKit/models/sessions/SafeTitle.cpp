@@ -13,7 +13,11 @@ const char* const patternTexts[] = {
     // A word that begins with a secret-naming word.
     R"(\b(?:pass(?:word|wd|phrase|code)?|pwd|pw|token|secret|credential|api[ _-]?key|bearer|private[ _-]?key|otp|pin)\w*)",
     // A user and password before an at sign, as in an address with credentials.
-    R"([^\s:@/]+:[^\s@/]+@[^\s/]+)",
+    // The look-behind only starts the search at the beginning of a user name
+    // run; whether the text matches anywhere is unchanged (a match inside a
+    // run extends to the run's start), and no run is rescanned from each of
+    // its characters.
+    R"((?<![^\s:@/])[^\s:@/]+:[^\s@/]+@[^\s/]+)",
     // Provider access tokens by their published prefixes: OpenAI secret keys;
     // GitHub personal, OAuth, user-to-server, server-to-server, refresh and
     // fine-grained tokens; GitLab personal tokens; Slack bot, app, user,
@@ -25,7 +29,10 @@ const char* const patternTexts[] = {
     // A UUID.
     R"(\b[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\b)",
     // An encoded key: 24 or more of letters, digits, "+", "/", "_" with a digit.
-    R"((?=[A-Za-z0-9+/_]*\d)[A-Za-z0-9+/_]{24,}={0,2})",
+    // Started only at the beginning of a run, for the same reason as above:
+    // the run's start is where both the length and the digit test are most
+    // easily met, so the answer is unchanged and each run is read once.
+    R"((?<![A-Za-z0-9+/_])(?=[A-Za-z0-9+/_]*\d)[A-Za-z0-9+/_]{24,}={0,2})",
 };
 
 QList<QRegularExpression> compile()
@@ -69,20 +76,26 @@ Collapsed collapse(QStringView raw, qsizetype limit)
 }
 
 /// Code-unit position after the first `count` user-perceived characters, or -1
-/// when the text has `count` or fewer.
+/// when the text has `count` or fewer. Boundaries are found in a growing
+/// prefix: a boundary before a prefix's last character does not depend on
+/// what follows it, so short prefixes usually settle the answer.
 qsizetype positionAfter(const QString& text, int count)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    qsizetype position = 0;
-    while (position < text.size()) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0) break;
-        ++seen;
-        position = next;
-        if (seen == count) return position < text.size() ? position : -1;
+    for (qsizetype span = 512;; span *= 4) {
+        const bool whole = span >= text.size();
+        const QString piece = whole ? text : text.left(span);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
+        int seen = 0;
+        qsizetype position = 0;
+        while (position < piece.size() && seen < count) {
+            const qsizetype next = finder.toNextBoundary();
+            if (next < 0) break;
+            ++seen;
+            position = next;
+        }
+        if (seen == count && position < piece.size()) return position;
+        if (whole) return -1;
     }
-    return -1;
 }
 
 } // namespace

@@ -20,9 +20,9 @@ using CliKey = QString;
 namespace SessionKeys {
 
 /// The home server's own machine key.
-inline const QString serverMachine = QStringLiteral("server");
+inline constexpr QLatin1String serverMachine("server");
 /// The machine key of this computer's own local tmux sessions.
-inline const QString macMachine = QStringLiteral("mac");
+inline constexpr QLatin1String macMachine("mac");
 
 /// The session identity key: machine, "|", CLI, "|", session id, unescaped.
 /// Machine and CLI keys never hold "|" (refused where they are decoded), so

@@ -126,3 +126,42 @@ TEST(SafeTitle, ConcurrentFirstUse)
     });
     for (int i = 0; i < 64; ++i) EXPECT_EQ(results[i], i % 2 ? QStringLiteral("F") : QStringLiteral("Fix %1").arg(i));
 }
+
+TEST(SafeTitle, RunStartPatternsAnswerLikeTheirPlainForms)
+{
+    // The credentials and encoded-key patterns start only at the beginning of
+    // a run; on every text they must match exactly when the plain forms do.
+    const auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+    const QRegularExpression plainCredentials(QStringLiteral(R"([^\s:@/]+:[^\s@/]+@[^\s/]+)"), options);
+    const QRegularExpression plainEncoded(QStringLiteral(R"((?=[A-Za-z0-9+/_]*\d)[A-Za-z0-9+/_]{24,}={0,2})"), options);
+    const QRegularExpression& credentials = SafeTitle::patterns().at(1);
+    const QRegularExpression& encoded = SafeTitle::patterns().at(5);
+
+    const QString alphabet = QStringLiteral("ab1Z:@/ +=_-.") + QChar(0x017F) + QChar(0x0663);
+    quint32 state = 12345;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    int credentialMatches = 0, encodedMatches = 0;
+    for (int i = 0; i < 20000; ++i) {
+        QString text;
+        const int length = int(next() % 40);
+        // Long runs of one kind make 24-character runs likely.
+        for (int k = 0; k < length; ++k) {
+            const QChar c = alphabet[int(next() % alphabet.size())];
+            text += next() % 4 == 0 ? QString(c).repeated(int(next() % 12) + 1) : QString(c);
+        }
+        const bool c1 = plainCredentials.match(text).hasMatch();
+        const bool e1 = plainEncoded.match(text).hasMatch();
+        ASSERT_EQ(credentials.match(text).hasMatch(), c1) << text.toStdString();
+        ASSERT_EQ(encoded.match(text).hasMatch(), e1) << text.toStdString();
+        credentialMatches += c1;
+        encodedMatches += e1;
+    }
+    // The corpus exercises both outcomes of both patterns.
+    EXPECT_GT(credentialMatches, 100);
+    EXPECT_GT(encodedMatches, 100);
+    EXPECT_LT(credentialMatches, 19900);
+    EXPECT_LT(encodedMatches, 19900);
+}
