@@ -83,17 +83,17 @@ qsizetype positionAfter(const QString& text, int count)
 {
     for (qsizetype span = 512;; span *= 4) {
         const bool whole = span >= text.size();
-        const QString piece = whole ? text : text.left(span);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece);
+        const QString prefix = whole ? text : text.left(span);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, prefix);
         int seen = 0;
         qsizetype position = 0;
-        while (position < piece.size() && seen < count) {
+        while (position < prefix.size() && seen < count) {
             const qsizetype next = finder.toNextBoundary();
             if (next < 0) break;
             ++seen;
             position = next;
         }
-        if (seen == count && position < piece.size()) return position;
+        if (seen == count && position < prefix.size()) return position;
         if (whole) return -1;
     }
 }
@@ -131,11 +131,11 @@ QString text(const std::optional<QString>& title, const QString& fallback, const
     const qsizetype cut = positionAfter(collapsed.text, maxLength);
     if (cut < 0 && !collapsed.truncated) return collapsed.text;
     const qsizetype end = positionAfter(collapsed.text, maxLength - 1);
-    QString piece = end < 0 ? collapsed.text : collapsed.text.left(end);
-    while (!piece.isEmpty() && (piece.back() == QLatin1Char(' ') || piece.back() == QLatin1Char('\t'))) piece.chop(1);
-    while (!piece.isEmpty() && (piece.front() == QLatin1Char(' ') || piece.front() == QLatin1Char('\t')))
-        piece.remove(0, 1);
-    return piece + QChar(0x2026);
+    QString shown = end < 0 ? collapsed.text : collapsed.text.left(end);
+    while (!shown.isEmpty() && (shown.back() == QLatin1Char(' ') || shown.back() == QLatin1Char('\t'))) shown.chop(1);
+    while (!shown.isEmpty() && (shown.front() == QLatin1Char(' ') || shown.front() == QLatin1Char('\t')))
+        shown.remove(0, 1);
+    return shown + QChar(0x2026);
 }
 
 } // namespace tolvane::SafeTitle
