@@ -33,6 +33,7 @@ namespace {
 
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 constexpr qsizetype kClosedStreamsKept = 256;
+constexpr int kDropCloseDelayMs = 100;
 
 QString routeKey(const QByteArray& method, const QString& path)
 {
@@ -77,6 +78,7 @@ bool isConnected(const QTcpSocket* socket)
     return socket && socket->state() == QAbstractSocket::ConnectedState;
 }
 
+
 /// A text/event-stream answer written as a chunked body, so that a clean end
 /// (the last chunk) and a cut connection look different to the client.
 class ChunkedSseStream final : public SseStream {
@@ -117,7 +119,7 @@ public:
     {
         const bool wasOpen = isOpen();
         finish();
-        if (wasOpen) m_socket->abort();
+        if (wasOpen) m_socket->disconnectFromHost();
     }
 
     /// Ends the stream without a word to anyone (server shutdown).
@@ -321,7 +323,10 @@ struct HomeServer::Private {
             socket->write(HttpWire::head(response.status, HttpWire::answerHeaders(response, response.body.size())));
             socket->write(response.body.left(response.body.size() / 2));
             socket->flush();
-            socket->disconnectFromHost();
+            // Closing a moment after the bytes lets the client take them in
+            // first; a close that lands while it is still reading is
+            // sometimes taken by QNetworkAccessManager for the body's end.
+            QTimer::singleShot(kDropCloseDelayMs, socket, [socket] { socket->disconnectFromHost(); });
             break;
         case SimResponse::Fault::CloseConnection:
             socket->disconnectFromHost();
@@ -369,9 +374,14 @@ struct HomeServer::Private {
     bool divertUpgrade(QTcpSocket* socket, const QByteArray& headBytes)
     {
         const auto request = HttpWire::parseHead(headBytes);
-        if (!request || !HttpWire::isWebSocketUpgrade(*request) || !webSocketRoutes.contains(request->path))
-            return false;
+        if (!request || !HttpWire::isWebSocketUpgrade(*request)) return false;
         record(*request);
+        if (!webSocketRoutes.contains(request->path)) {
+            respond(socket, SimResponse::error(404, QStringLiteral("Not found")), false);
+            QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
+            return true;
+        }
         upgradesByPeerPort.insert(socket->peerPort(), *request);
         webSocketServer->handleConnection(socket);
         Q_EMIT socket->readyRead(); // the handshake bytes are already waiting
@@ -417,6 +427,10 @@ HomeServer::HomeServer(QObject* parent) : QObject(parent), d(std::make_unique<Pr
 HomeServer::~HomeServer()
 {
     close();
+    // A QWebSocket keeps a plain pointer to its TCP socket, which the engine
+    // owns: the WebSockets go first.
+    const auto webSockets = d->webSockets;
+    for (const auto& socket : webSockets) delete socket.data();
     d->webSocketServer.reset();
     d->engine.reset();
 }
@@ -472,9 +486,11 @@ void HomeServer::close()
     for (const auto& socket : webSockets) {
         if (socket) socket->abort();
     }
+    // A plain close (FIN) rather than abort(): QNetworkAccessManager reports
+    // it reliably as RemoteHostClosedError in the middle of a body.
     const auto sockets = d->sockets;
     for (const auto& socket : sockets) {
-        if (socket) socket->abort();
+        if (socket) socket->disconnectFromHost();
     }
 }
 
