@@ -83,8 +83,7 @@ TEST_F(HomeServerFaults, StallNeverAnswersSoTheClientTransferTimeOutFires)
     const Reply reply = send("GET", QStringLiteral("/api/home/health"), {}, {}, 300);
     EXPECT_FALSE(reply.timedOut); // the request's own time-out ended it, not the helper's
     EXPECT_EQ(reply.status, 0);
-    EXPECT_TRUE(reply.error == QNetworkReply::OperationCanceledError || reply.error == QNetworkReply::TimeoutError)
-        << int(reply.error);
+    EXPECT_EQ(reply.error, QNetworkReply::OperationCanceledError); // what Qt 6.4 reports for a transfer time-out
     // Giving up closed the connection.
     EXPECT_TRUE(waitUntil([&] { return server().openConnectionCount() == 0; }));
 }
