@@ -17,16 +17,17 @@
 
 // How the pieces fit (Qt 6.4):
 //  - FrontServer accepts every TCP connection and counts it. It peeks at the
-//    head of the first request: a WebSocket upgrade for a WebSocket route goes
-//    to our own QWebSocketServer (which can offer a subprotocol, unlike the one
-//    inside QAbstractHttpServer); every other connection is handed to the HTTP
-//    engine with addPendingConnection().
+//    head of the first request: a WebSocket upgrade goes to our own
+//    QWebSocketServer when its path has a WebSocket route (that server can
+//    offer a subprotocol, unlike the one inside QAbstractHttpServer) and is
+//    refused with a 404 otherwise; every other connection is handed to the
+//    HTTP engine with addPendingConnection().
 //  - EngineServer (a QAbstractHttpServer) parses requests. Every request reaches
 //    handleRequest(), which answers by writing raw HTTP/1.1 to the socket: that
 //    is what lets an answer come later, stop half-way, never come, or stream.
-//  - Upgrade requests that reach the engine (no WebSocket route on that path)
-//    are refused by the engine itself through missingHandler(): a 404 answer,
-//    then the engine closes the connection.
+//  - An upgrade request that reaches the engine anyway (later on a kept-alive
+//    connection) is refused by the engine through missingHandler(): a 404
+//    answer, then the engine closes the connection.
 
 namespace tolvane::homesim {
 namespace {
