@@ -15,7 +15,7 @@
 
 #include <exception>
 
-// How the pieces fit (Qt 6.4):
+// How it fits together (Qt 6.4):
 //  - FrontServer accepts every TCP connection and counts it. It peeks at the
 //    head of the first request: a WebSocket upgrade goes to our own
 //    QWebSocketServer when its path has a WebSocket route (that server can
