@@ -90,6 +90,9 @@ AccentSwitch::AccentSwitch(const QString& label, QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_label->setFont(DesignFont::body());
+    // Inside a button the inherited roles are the button's; the label is plain text.
+    m_label->setBackgroundRole(QPalette::Window);
+    m_label->setForegroundRole(QPalette::WindowText);
 
     m_animation->setDuration(120);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
