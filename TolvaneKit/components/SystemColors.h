@@ -7,7 +7,8 @@
 
 namespace tolvane::SystemColors {
 
-inline constexpr DynamicColor primary{{0, 0, 0, 0.85}, {1, 1, 1, 0.85}};
+/// The primary foreground: black in the light appearance, white in the dark.
+inline constexpr DynamicColor primary{{0, 0, 0, 1}, {1, 1, 1, 1}};
 inline constexpr DynamicColor secondary{{0, 0, 0, 0.5}, {1, 1, 1, 0.55}};
 inline constexpr DynamicColor quaternaryFill{{0, 0, 0, 0.05}, {1, 1, 1, 0.1}};
 inline constexpr DynamicColor windowBackground{ColorComponents::hex(0xECECEC), ColorComponents::hex(0x323232)};

@@ -1,5 +1,7 @@
 #include "Snapshot.h"
 
+#include "TolvaneKit/components/DesignQtPalette.h"
+
 #include "TolvaneKit/components/AccentSwitch.h"
 #include "TolvaneKit/components/ConsolePrimaryButton.h"
 #include "TolvaneKit/components/ConsoleSecondaryButton.h"
@@ -171,10 +173,8 @@ TEST(ButtonSnapshots, EachButtonInLightAndDark)
     column->addWidget(on);
     column->addWidget(new AccentSwitch(QStringLiteral("Sound")));
     panel.setAutoFillBackground(true);
+    DesignQtPalette::follow(&panel);
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        QPalette palette = panel.palette();
-        palette.setColor(QPalette::Window, RedesignPalette::background.resolve(scheme));
-        panel.setPalette(palette);
         const QImage image = test::snapshot(&panel, QStringLiteral("buttons"), scheme, QSize(720, 240));
         EXPECT_EQ(image.size(), QSize(720, 240) * image.devicePixelRatio());
     }

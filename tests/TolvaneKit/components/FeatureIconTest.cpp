@@ -1,5 +1,7 @@
 #include "Snapshot.h"
 
+#include "TolvaneKit/components/DesignQtPalette.h"
+
 #include "TolvaneKit/components/FeatureIcon.h"
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/SymbolIcon.h"
@@ -105,10 +107,8 @@ TEST(FeatureIcon, GalleryOfEveryIconInLightAndDark)
         ++i;
     }
     gallery.setAutoFillBackground(true);
+    DesignQtPalette::follow(&gallery);
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        QPalette palette = gallery.palette();
-        palette.setColor(QPalette::Window, RedesignPalette::background.resolve(scheme));
-        gallery.setPalette(palette);
         const QImage image = test::snapshot(&gallery, QStringLiteral("feature-icons"), scheme, QSize(420, 230));
         EXPECT_EQ(image.size(), QSize(420, 230) * image.devicePixelRatio());
     }
