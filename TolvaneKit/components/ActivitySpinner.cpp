@@ -26,13 +26,20 @@ ActivitySpinner::ActivitySpinner(QWidget* parent, int diameter)
 
 void ActivitySpinner::applyAppearance()
 {
+    preparePens();
+    update();
+}
+
+void ActivitySpinner::preparePens()
+{
     const QColor base = SystemColors::primary.resolve(this);
     for (int i = 0; i < kSpokes; ++i) {
         QColor shade = base;
         shade.setAlphaF(float(0.15 + 0.65 * double(kSpokes - i) / kSpokes));
-        m_shades[size_t(i)] = shade;
+        QPen pen(shade, m_lineWidth);
+        pen.setCapStyle(Qt::RoundCap);
+        m_pens[size_t(i)] = pen;
     }
-    update();
 }
 
 void ActivitySpinner::resizeEvent(QResizeEvent* event)
@@ -48,6 +55,7 @@ void ActivitySpinner::resizeEvent(QResizeEvent* event)
         const QPointF direction(std::cos(angle), std::sin(angle));
         m_spokes[size_t(i)] = QLineF(centre + direction * inner, centre + direction * outer);
     }
+    preparePens();
 }
 
 void ActivitySpinner::showEvent(QShowEvent* event)
@@ -73,13 +81,10 @@ void ActivitySpinner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen;
-    pen.setWidthF(m_lineWidth);
-    pen.setCapStyle(Qt::RoundCap);
+    // Pens and spokes are prepared beforehand; a frame only picks them.
     for (int i = 0; i < kSpokes; ++i) {
         // The brightest spoke is the current step; the others fade behind it.
-        pen.setColor(m_shades[size_t((m_step - i + kSpokes) % kSpokes)]);
-        painter.setPen(pen);
+        painter.setPen(m_pens[size_t((m_step - i + kSpokes) % kSpokes)]);
         painter.drawLine(m_spokes[size_t(i)]);
     }
 }

@@ -7,6 +7,7 @@
 
 #include <QtCore/QBasicTimer>
 #include <QtCore/QLineF>
+#include <QtGui/QPen>
 #include <QtWidgets/QWidget>
 
 #include <array>
@@ -35,12 +36,13 @@ protected:
 
 private:
     void applyAppearance();
+    void preparePens();
 
     int m_diameter;
     int m_step = 0;
     QBasicTimer m_timer;
     std::array<QLineF, kSpokes> m_spokes;
-    std::array<QColor, kSpokes> m_shades;
+    std::array<QPen, kSpokes> m_pens; // by distance behind the current step
     qreal m_lineWidth = 1.5;
 };
 

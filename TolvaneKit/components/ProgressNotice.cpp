@@ -82,23 +82,37 @@ private:
 };
 
 /// The failure row: its children on the idle tint at 0.12 in a radius-14 rounded rectangle.
+/// The spinner inside repaints the row beneath it on every frame, so the shape and the
+/// colour are prepared beforehand.
 class ProgressNotice::FailureRow final : public QWidget {
 public:
     explicit FailureRow(QWidget* parent)
         : QWidget(parent)
     {
-        connect(Appearance::instance(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+        Appearance::follow(this, [this] {
+            m_fill = RedesignPalette::statusIdle.opacity(0.12).resolve(this);
+            update();
+        });
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_shape = QPainterPath();
+        m_shape.addRoundedRect(rect(), 14, 14);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(rect(), 14, 14);
-        painter.fillPath(shape, RedesignPalette::statusIdle.opacity(0.12).resolve(this));
+        painter.fillPath(m_shape, m_fill);
     }
+
+private:
+    QPainterPath m_shape;
+    QColor m_fill;
 };
 
 ProgressNotice::ProgressNotice(Clock* clock, QWidget* parent)

@@ -1,6 +1,7 @@
 #include "TolvaneKit/components/RailSheetContainer.h"
 
 #include "TolvaneKit/components/ConsolePalette.h"
+#include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/components/SheetHeader.h"
 #include "TolvaneKit/components/SystemColors.h"
 #include "TolvaneKit/platform/Appearance.h"
@@ -25,15 +26,16 @@ RailSheetContainer::RailSheetContainer(SheetHeader* header, const QString& scrol
     , m_footer(footer)
 {
     setObjectName(sheetID);
-    setAccessibleName(sheetID);
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(10);
-    if (m_header) stack->addWidget(m_header);
+    if (m_header) {
+        stack->addWidget(m_header);
+        setAccessibleName(m_header->titleLabel()->text());
+    }
 
     m_scroll->setObjectName(scrollID);
-    m_scroll->setAccessibleName(scrollID);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

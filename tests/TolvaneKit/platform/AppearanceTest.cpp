@@ -1,3 +1,4 @@
+#include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/platform/Appearance.h"
 
@@ -82,4 +83,16 @@ TEST(Appearance, OverrideHoldsASubtreeAndRepaintsFollowers)
     EXPECT_EQ(Appearance::of(inner), global);
     EXPECT_EQ(applied, 3);
     delete outside;
+}
+
+TEST(Appearance, AnAccountChangeRecoloursLiveViewsInPlace)
+{
+    Appearance* shared = Appearance::instance();
+    const ColorScheme before = shared->accountScheme();
+    DesignLabel label(QStringLiteral("Title"), QFont(), RedesignPalette::text);
+    shared->setAccountScheme(ColorScheme::dark);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), RedesignPalette::text.resolve(ColorScheme::dark));
+    shared->setAccountScheme(ColorScheme::light);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), RedesignPalette::text.resolve(ColorScheme::light));
+    shared->setAccountScheme(before);
 }
