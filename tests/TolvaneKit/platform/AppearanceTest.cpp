@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
 #include <QtWidgets/QWidget>
 
@@ -95,4 +96,17 @@ TEST(Appearance, AnAccountChangeRecoloursLiveViewsInPlace)
     shared->setAccountScheme(ColorScheme::light);
     EXPECT_EQ(label.palette().color(QPalette::WindowText), RedesignPalette::text.resolve(ColorScheme::light));
     shared->setAccountScheme(before);
+}
+
+TEST(Appearance, FollowsTheApplicationPalette)
+{
+    Appearance appearance;
+    appearance.watchPlatform();
+    const QPalette original = QGuiApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
+    QGuiApplication::setPalette(dark);
+    EXPECT_TRUE(appearance.paletteIsDark());
+    QGuiApplication::setPalette(original);
+    EXPECT_EQ(appearance.paletteIsDark(), Appearance::isDarkPalette(original));
 }
