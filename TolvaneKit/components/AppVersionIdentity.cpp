@@ -1,5 +1,7 @@
 #include "TolvaneKit/components/AppVersionIdentity.h"
 
+#include "TolvaneKit/platform/BundleInfo.h"
+
 #include <QtCore/QCoreApplication>
 
 #include <mutex>
@@ -11,18 +13,6 @@ namespace {
 
 const QString kVersionKey = QStringLiteral("CFBundleShortVersionString");
 const QString kBuildKey = QStringLiteral("CFBundleVersion");
-
-std::mutex& infoMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::optional<QVariantMap>& registeredInfo()
-{
-    static std::optional<QVariantMap> info;
-    return info;
-}
 
 QString textOrUnknown(const QVariantMap& dictionary, const QString& key)
 {
@@ -46,16 +36,12 @@ AppVersionIdentity::AppVersionIdentity(const QVariantMap& infoDictionary)
 
 void AppVersionIdentity::setMainInfoDictionary(const QVariantMap& infoDictionary)
 {
-    std::lock_guard lock(infoMutex());
-    registeredInfo() = infoDictionary;
+    BundleInfo::setMain(infoDictionary);
 }
 
 QVariantMap AppVersionIdentity::mainInfoDictionary()
 {
-    {
-        std::lock_guard lock(infoMutex());
-        if (registeredInfo()) return *registeredInfo();
-    }
+    if (QVariantMap registered = BundleInfo::main(); !registered.isEmpty()) return registered;
     QVariantMap info;
     const QString version = QCoreApplication::applicationVersion();
     if (!version.isEmpty()) info.insert(kVersionKey, version);

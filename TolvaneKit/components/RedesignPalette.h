@@ -4,7 +4,7 @@
 // Views take colours from here by role and never write colour literals.
 
 #include "TolvaneKit/components/DynamicColor.h"
-#include "TolvaneKit/models/SessionActivity.h"
+#include "TolvaneKit/models/sessionactions/SessionActivity.h"
 
 namespace tolvane::RedesignPalette {
 

@@ -11,6 +11,8 @@ namespace tolvane {
 
 struct SessionActivity {
     enum class State { working, idle, waiting, waiting_on_helpers, locked, disconnected, failed, unknown };
+    /// Colour roles of the activity badge; the views choose the colours.
+    enum class Tint { blue, green, amber, yellow, red, grey };
 
     State state = State::unknown;
     std::optional<QString> phrase;
