@@ -119,6 +119,8 @@ constexpr qsizetype kLarge = 1024 * 1024;
 
 void BM_RedactProse100KB(benchmark::State& s) { static const QString t = prose(kSmall); redact(s, t); }
 void BM_RedactProse1MB(benchmark::State& s) { static const QString t = prose(kLarge); redact(s, t); }
+// Past the processor caches: twice the text must cost about twice the time.
+void BM_RedactProse2MB(benchmark::State& s) { static const QString t = prose(2 * kLarge); redact(s, t); }
 void BM_RedactTokens100KB(benchmark::State& s) { static const QString t = repeated("eyJ-X-a_", kSmall); redact(s, t); }
 void BM_RedactTokens1MB(benchmark::State& s) { static const QString t = repeated("eyJ-X-a_", kLarge); redact(s, t); }
 void BM_RedactAssign100KB(benchmark::State& s) { static const QString t = repeated(" a.b_c-key=", kSmall); redact(s, t); }
@@ -132,6 +134,7 @@ TOLVANE_BENCH_RATIO(BM_Snapshot50k, BM_Snapshot10k);
 
 BENCHMARK(BM_RedactProse100KB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedactProse1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedactProse2MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedactTokens100KB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedactTokens1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedactAssign100KB)->Unit(benchmark::kMillisecond);
@@ -139,6 +142,7 @@ BENCHMARK(BM_RedactAssign1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedactPem100KB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedactPem1MB)->Unit(benchmark::kMillisecond);
 TOLVANE_BENCH_RATIO(BM_RedactProse1MB, BM_RedactProse100KB);
+TOLVANE_BENCH_RATIO(BM_RedactProse2MB, BM_RedactProse1MB);
 TOLVANE_BENCH_RATIO(BM_RedactTokens1MB, BM_RedactTokens100KB);
 TOLVANE_BENCH_RATIO(BM_RedactAssign1MB, BM_RedactAssign100KB);
 TOLVANE_BENCH_RATIO(BM_RedactPem1MB, BM_RedactPem100KB);
