@@ -1,14 +1,13 @@
 #include "TolvaneKit/networking/APIClient.h"
 
-#include "TolvaneKit/networking/NetworkSessions.h"
+#include "TolvaneKit/networking/transport/URLSession.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
-#include <QtNetwork/QNetworkAccessManager>
 
 namespace tolvane {
 
-APIClient::APIClient(QUrl baseURL, std::shared_ptr<const AuthProvider> auth, QNetworkAccessManager* session,
+APIClient::APIClient(QUrl baseURL, std::shared_ptr<const AuthProvider> auth, URLSession* session,
                      ResumeNetworkPolicy* resumePolicy, bool followsMigratedAppOrigin)
     : m_baseURL(std::move(baseURL))
     , m_auth(std::move(auth))
@@ -18,14 +17,14 @@ APIClient::APIClient(QUrl baseURL, std::shared_ptr<const AuthProvider> auth, QNe
 {
 }
 
-QNetworkAccessManager* APIClient::defaultMutationSession()
+URLSession* APIClient::defaultMutationSession()
 {
-    static QNetworkAccessManager* session = [] {
-        auto* manager = new QNetworkAccessManager;
-        NetworkSessions::harden(*manager);
-        if (auto* app = QCoreApplication::instance(); app && manager->thread() != app->thread())
-            manager->moveToThread(app->thread());
-        return manager; // lives as long as the process
+    static URLSession* session = [] {
+        URLSessionConfiguration configuration;
+        configuration.maxConnectionsPerHost = 12;
+        auto* s = new URLSession(configuration);
+        if (auto* app = QCoreApplication::instance(); app && s->thread() != app->thread()) s->moveToThread(app->thread());
+        return s; // lives as long as the process
     }();
     return session;
 }

@@ -12,34 +12,32 @@
 
 #include <memory>
 
-class QNetworkAccessManager;
-
 namespace tolvane {
 
 class ResumeNetworkPolicy;
+class URLSession;
 
 class APIClient {
 public:
     /// Every argument is required. `session` and `resumePolicy` are shared,
     /// not owned: both must outlive the client (the process-wide ones do).
-    APIClient(QUrl baseURL, std::shared_ptr<const AuthProvider> auth, QNetworkAccessManager* session,
+    APIClient(QUrl baseURL, std::shared_ptr<const AuthProvider> auth, URLSession* session,
               ResumeNetworkPolicy* resumePolicy, bool followsMigratedAppOrigin);
 
-    /// The process-wide manager for requests that do not take the resume road:
-    /// made on first use on the main thread, no cookie jar, no cache, same-origin
-    /// redirects only. (Qt 6.4 keeps at most 6 connections per host.)
-    static QNetworkAccessManager* defaultMutationSession();
+    /// The process-wide session for requests that do not take the resume road:
+    /// made on first use, at most 12 requests at a time to one host.
+    static URLSession* defaultMutationSession();
 
     const QUrl& baseURL() const { return m_baseURL; }
     const std::shared_ptr<const AuthProvider>& auth() const { return m_auth; }
-    QNetworkAccessManager* session() const { return m_session; }
+    URLSession* session() const { return m_session; }
     ResumeNetworkPolicy* resumePolicy() const { return m_resumePolicy; }
     bool followsMigratedAppOrigin() const { return m_followsMigratedAppOrigin; }
 
 private:
     QUrl m_baseURL;
     std::shared_ptr<const AuthProvider> m_auth;
-    QNetworkAccessManager* m_session;
+    URLSession* m_session;
     ResumeNetworkPolicy* m_resumePolicy;
     bool m_followsMigratedAppOrigin;
 };

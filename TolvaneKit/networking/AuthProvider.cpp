@@ -1,6 +1,6 @@
 #include "TolvaneKit/networking/AuthProvider.h"
 
-#include <QtNetwork/QNetworkRequest>
+#include "TolvaneKit/networking/transport/URLRequest.h"
 
 namespace tolvane {
 
@@ -9,9 +9,9 @@ QCoro::Task<void> AuthProvider::handleUnauthorized(std::optional<QString>) const
     co_await signOut();
 }
 
-void AuthProvider::setSessionCookie(QNetworkRequest& request, const QString& cookie)
+void AuthProvider::setSessionCookie(URLRequest& request, const QString& cookie)
 {
-    request.setRawHeader("Cookie", QByteArray(cookieName) + '=' + cookie.toUtf8());
+    request.setHeader("Cookie", QByteArray(cookieName) + "=" + cookie.toUtf8());
 }
 
 } // namespace tolvane

@@ -9,9 +9,9 @@
 
 #include <optional>
 
-class QNetworkRequest;
-
 namespace tolvane {
+
+struct URLRequest;
 
 class AuthProvider {
 public:
@@ -19,7 +19,7 @@ public:
 
     /// Adds the provider's headers to `request`; may throw, in which case
     /// nothing must be sent.
-    virtual QCoro::Task<void> authorize(QNetworkRequest& request) const = 0;
+    virtual QCoro::Task<void> authorize(URLRequest& request) const = 0;
     /// Called when the server refused a request that carried no known cookie.
     virtual QCoro::Task<void> signOut() const = 0;
     /// Called with the cookie a refused request carried; by default `signOut()`.
@@ -28,7 +28,7 @@ public:
     /// The cookie name of the home server's session.
     static constexpr const char* cookieName = "cli_session";
     /// Sets "Cookie" to "cli_session=" + `cookie`, replacing any earlier value.
-    static void setSessionCookie(QNetworkRequest& request, const QString& cookie);
+    static void setSessionCookie(URLRequest& request, const QString& cookie);
 };
 
 } // namespace tolvane

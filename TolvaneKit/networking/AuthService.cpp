@@ -4,12 +4,8 @@
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/AuthProvider.h"
 #include "TolvaneKit/networking/DeviceIdentity.h"
-#include "TolvaneKit/networking/HttpExchange.h"
-#include "TolvaneKit/networking/NetworkSessions.h"
 #include "TolvaneKit/networking/ServerOrigin.h"
-#include "TolvaneKit/networking/TransportError.h"
-
-#include <QtNetwork/QNetworkAccessManager>
+#include "TolvaneKit/networking/transport/URLSession.h"
 
 namespace tolvane {
 
@@ -20,12 +16,14 @@ const QString kLogoutPath = QStringLiteral("/api/auth/logout");
 
 /// All "Set-Cookie" values of an answer joined with ", " (the network layer
 /// joins repeated headers with a line break).
-QString joinedSetCookie(const HttpExchange::Answer& answer)
+QString joinedSetCookie(const HTTPResponseHead& head)
 {
     QStringList parts;
-    for (const QByteArray& value : answer.headerValues("Set-Cookie"))
+    for (const auto& [name, value] : head.headers) {
+        if (name.compare("Set-Cookie", Qt::CaseInsensitive) != 0) continue;
         for (const QByteArray& line : value.split('\n'))
             if (!line.trimmed().isEmpty()) parts.append(QString::fromUtf8(line));
+    }
     return parts.join(QStringLiteral(", "));
 }
 
@@ -52,51 +50,55 @@ QCoro::Task<QString> AuthService::login(QString user, QString password, bool rem
     const std::optional<QUrl> url = ServerOrigin::resolve(m_baseURL, kLoginPath);
     if (!url) throw APIError::badURL(kLoginPath);
 
-    QNetworkRequest request(*url);
-    HttpExchange::setTimeout(request, 60);
-    request.setRawHeader("Content-Type", "application/json");
-    request.setRawHeader(DeviceIdentity::header, DeviceIdentity::id(m_keychain).toUtf8());
-    const QByteArray body =
+    URLRequest request;
+    request.url = *url;
+    request.method = "POST";
+    request.timeoutMs = 60'000;
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader(DeviceIdentity::header, DeviceIdentity::id(m_keychain).toUtf8());
+    request.body =
         Body{std::move(user), std::move(password), remember, QString::fromLatin1(DeviceIdentity::label)}.toOrderedBytes();
 
-    const auto manager = NetworkSessions::makeEphemeral();
-    HttpExchange::Answer answer;
+    URLSession session; // of its own: no cookie jar, no cache, nothing shared
+    URLSessionResponse answer;
     try {
-        answer = co_await HttpExchange::send(*manager, request, "POST", body);
-    } catch (const TransportError& e) {
-        throw APIError::transport(e.kind() == TransportError::Kind::timedOut ? APIError::timedOutMessage() : e.description());
+        answer = co_await session.data(request);
+    } catch (const URLError& e) {
+        throw APIError::transport(e.localizedDescription());
     }
 
-    if (answer.status == 401) throw APIError::httpStatus(401, QStringLiteral("invalid credentials"));
-    if (answer.status < 200 || answer.status > 299)
-        throw APIError::httpStatus(answer.status, APIError::errorBodyText(answer.body, 300));
-    const std::optional<QString> cookie = cookieValue(QString::fromLatin1(AuthProvider::cookieName), joinedSetCookie(answer));
+    const int status = answer.head.statusCode;
+    if (status == 401) throw APIError::httpStatus(401, QStringLiteral("invalid credentials"));
+    if (status < 200 || status > 299) throw APIError::httpStatus(status, APIError::errorBodyText(answer.data, 300));
+    const std::optional<QString> cookie = cookieValue(QString::fromLatin1(AuthProvider::cookieName), joinedSetCookie(answer.head));
     if (!cookie || cookie->isEmpty()) throw APIError::decoding(kLoginPath, QStringLiteral("no cli_session in Set-Cookie"));
     co_return *cookie;
 }
 
-QCoro::Task<void> AuthService::revokeWebCookie(QUrl baseURL, QString cookie, QNetworkAccessManager* session)
+QCoro::Task<void> AuthService::revokeWebCookie(QUrl baseURL, QString cookie, URLSession* session)
 {
     const std::optional<QUrl> url = ServerOrigin::resolve(baseURL, kLogoutPath);
     if (!url) co_return;
-    QNetworkRequest request(*url);
-    HttpExchange::setTimeout(request, 60);
+    URLRequest request;
+    request.url = *url;
+    request.method = "POST";
+    request.timeoutMs = 60'000;
     AuthProvider::setSessionCookie(request, cookie);
     // The origin of the server actually called (scheme, host and any port).
-    request.setRawHeader("Origin", ServerOrigin::originText(*url).toUtf8());
-    std::unique_ptr<QNetworkAccessManager> own;
+    request.setHeader("Origin", ServerOrigin::originText(*url).toUtf8());
+    std::unique_ptr<URLSession> own;
     if (!session) {
-        own = NetworkSessions::makeEphemeral();
+        own = std::make_unique<URLSession>();
         session = own.get();
     }
     try {
-        co_await HttpExchange::send(*session, request, "POST");
+        co_await session->data(request);
     } catch (...) {
         // Sign-out never fails because of the server.
     }
 }
 
-QCoro::Task<void> AuthService::revokeWebCookie(QString cookie, QNetworkAccessManager* session) const
+QCoro::Task<void> AuthService::revokeWebCookie(QString cookie, URLSession* session) const
 {
     co_await revokeWebCookie(m_baseURL, std::move(cookie), session);
 }

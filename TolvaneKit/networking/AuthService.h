@@ -16,9 +16,9 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
-
 namespace tolvane {
+
+class URLSession;
 
 class AuthService {
 public:
@@ -43,9 +43,9 @@ public:
     QCoro::Task<QString> login(QString user, QString password, bool remember) const;
 
     /// Asks the server to revoke `cookie`. Never throws; the answer and any
-    /// failure are ignored. Uses `session`, or a manager of its own when none.
-    static QCoro::Task<void> revokeWebCookie(QUrl baseURL, QString cookie, QNetworkAccessManager* session = nullptr);
-    QCoro::Task<void> revokeWebCookie(QString cookie, QNetworkAccessManager* session = nullptr) const;
+    /// failure are ignored. Uses `session`, or a session of its own when none.
+    static QCoro::Task<void> revokeWebCookie(QUrl baseURL, QString cookie, URLSession* session = nullptr);
+    QCoro::Task<void> revokeWebCookie(QString cookie, URLSession* session = nullptr) const;
 
     /// The value of the first cookie named `name` in a "Set-Cookie" text
     /// (several headers may be joined with ", "); possibly empty.

@@ -8,7 +8,7 @@ namespace tolvane {
 
 class FixtureAuth final : public AuthProvider {
 public:
-    QCoro::Task<void> authorize(QNetworkRequest&) const override { co_return; }
+    QCoro::Task<void> authorize(URLRequest&) const override { co_return; }
     QCoro::Task<void> signOut() const override { co_return; }
     QCoro::Task<void> handleUnauthorized(std::optional<QString>) const override { co_return; }
 };

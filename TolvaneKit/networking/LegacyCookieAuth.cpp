@@ -3,7 +3,7 @@
 #include "TolvaneKit/networking/KeychainStore.h"
 #include "TolvaneKit/networking/ServerConfig.h"
 
-#include <QtNetwork/QNetworkRequest>
+#include "TolvaneKit/networking/transport/URLRequest.h"
 
 namespace tolvane {
 
@@ -33,9 +33,10 @@ LegacyCookieAuth LegacyCookieAuth::resolvingFrom(const KeychainStore& keychain)
     return LegacyCookieAuth([keychain]() -> QCoro::Task<std::optional<QString>> { co_return ServerConfig::resolveCookie(keychain); });
 }
 
-QCoro::Task<void> LegacyCookieAuth::authorize(QNetworkRequest& request) const
+QCoro::Task<void> LegacyCookieAuth::authorize(URLRequest& request) const
 {
-    const std::optional<QString> cookie = m_cookieProvider ? co_await m_cookieProvider() : std::nullopt;
+    std::optional<QString> cookie;
+    if (m_cookieProvider) cookie = co_await m_cookieProvider();
     if (!cookie || cookie->isEmpty()) throw AuthError();
     setSessionCookie(request, *cookie);
 }

@@ -3,12 +3,10 @@
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/networking/DevSecrets.h"
 #include "TolvaneKit/networking/EndpointContract.h"
-#include "TolvaneKit/networking/HttpExchange.h"
 #include "TolvaneKit/networking/KeychainStore.h"
-#include "TolvaneKit/networking/NetworkSessions.h"
 #include "TolvaneKit/networking/SessionCookieCache.h"
+#include "TolvaneKit/networking/transport/URLSession.h"
 
-#include <QtNetwork/QNetworkAccessManager>
 
 namespace tolvane::ServerConfig {
 
@@ -23,16 +21,18 @@ QUrl withPath(const QUrl& origin, const QString& path)
 
 struct ProbeAnswer {
     bool sent = false;
-    HttpExchange::Answer answer;
+    URLSessionResponse response;
 };
 
-QCoro::Task<ProbeAnswer> probe(QNetworkAccessManager& manager, QUrl url)
+/// A plain GET: no header added, no cookie.
+QCoro::Task<ProbeAnswer> probe(URLSession& session, QUrl url)
 {
-    QNetworkRequest request(url);
-    HttpExchange::setTimeout(request, readinessTimeout);
+    URLRequest request;
+    request.url = url;
+    request.timeoutMs = qint64(readinessTimeout * 1000);
     ProbeAnswer result;
     try {
-        result.answer = co_await HttpExchange::send(manager, request, "GET");
+        result.response = co_await session.data(request);
         result.sent = true;
     } catch (const std::exception&) {
         result.sent = false;
@@ -69,19 +69,20 @@ QUrl resolveBaseURL(const Preferences& defaults)
 
 QCoro::Task<EndpointReadiness> verifyNewServiceReadiness(bool verifyMCPMetadata)
 {
-    const auto manager = NetworkSessions::makeEphemeral();
-    const ProbeAnswer auth = co_await probe(*manager, withPath(newBaseURL(), QStringLiteral("/.well-known/oauth-authorization-server")));
+    URLSession session; // of its own: no cookie jar, no cache
+    const ProbeAnswer auth = co_await probe(session, withPath(newBaseURL(), QStringLiteral("/.well-known/oauth-authorization-server")));
     if (!auth.sent) co_return EndpointReadiness::legacyOnly;
-    if (!EndpointContract::isValidNewAuthorizationMetadata(auth.answer.body, auth.answer.finalUrl, auth.answer.status))
+    if (!EndpointContract::isValidNewAuthorizationMetadata(auth.response.data, auth.response.head.url,
+                                                           auth.response.head.statusCode))
         co_return EndpointReadiness::legacyOnly;
     if (!verifyMCPMetadata) co_return EndpointReadiness::newServiceVerified;
     const QStringList resourcePaths{QStringLiteral("/.well-known/oauth-protected-resource"),
                                     QStringLiteral("/.well-known/oauth-protected-resource/mcp")};
     for (const QString& path : resourcePaths) {
-        const ProbeAnswer resource = co_await probe(*manager, withPath(mcpBaseURL(), path));
+        const ProbeAnswer resource = co_await probe(session, withPath(mcpBaseURL(), path));
         if (!resource.sent) co_return EndpointReadiness::legacyOnly;
-        if (!EndpointContract::isValidNewProtectedResourceMetadata(resource.answer.body, resource.answer.finalUrl,
-                                                                    resource.answer.status))
+        if (!EndpointContract::isValidNewProtectedResourceMetadata(resource.response.data, resource.response.head.url,
+                                                                    resource.response.head.statusCode))
             co_return EndpointReadiness::legacyOnly;
     }
     co_return EndpointReadiness::newServiceVerified;

@@ -42,7 +42,7 @@ QUrl resolveBaseURL(const Preferences& defaults);
 /// origin and answers the migration's result. Never fails.
 QCoro::Task<QUrl> resolveBaseURLAfterReadiness(Preferences& defaults);
 /// Fetches the discovery documents (each a plain GET with a 5-second
-/// time-out on a manager of its own) and validates them. Never fails.
+/// time-out, on a URL session of its own) and validates them. Never fails.
 QCoro::Task<EndpointReadiness> verifyNewServiceReadiness(bool verifyMCPMetadata);
 /// Moves an absent or bare legacy setting to the public web origin when the
 /// readiness is verified (and writes it); otherwise answers the stored URL or
