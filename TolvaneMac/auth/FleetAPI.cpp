@@ -19,6 +19,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QStringDecoder>
 
+#include <cmath>
 #include <mutex>
 
 namespace tolvane::FleetAPI {
@@ -240,7 +241,8 @@ QCoro::Task<QByteArray> request(QString path, QByteArray method, std::optional<Q
         request.setHeader("Content-Type", "application/json");
         request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
-    request.timeoutMs = qint64(std::clamp(timeoutSeconds, 0.001, 86'400.0) * 1000);
+    if (!std::isfinite(timeoutSeconds) || timeoutSeconds <= 0) timeoutSeconds = 60;
+    request.timeoutMs = qint64(std::min(timeoutSeconds, 86'400.0) * 1000);
 
     const URLSessionResponse answer = co_await networkSession()->data(request);
     const int status = answer.head.statusCode;
