@@ -68,6 +68,7 @@ QCoro::Task<QString> AuthService::login(QString user, QString password, bool rem
     }
 
     const int status = answer.head.statusCode;
+    if (status == 0) throw APIError::transport(QStringLiteral("no HTTP response"));
     if (status == 401) throw APIError::httpStatus(401, QStringLiteral("invalid credentials"));
     if (status < 200 || status > 299) throw APIError::httpStatus(status, APIError::errorBodyText(answer.data, 300));
     const std::optional<QString> cookie = cookieValue(QString::fromLatin1(AuthProvider::cookieName), joinedSetCookie(answer.head));
