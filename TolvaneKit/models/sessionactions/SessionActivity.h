@@ -26,7 +26,7 @@ struct SessionActivity {
 
     /// "state" must be text (an unknown text reads as `unknown`); "phrase" and
     /// "at" optional text, "helperCount" an optional whole number.
-    static SessionActivity fromJson(const QJsonValue& value, const QString& path);
+    static SessionActivity fromJson(const QJsonValue& value, const QString& path = {});
     QJsonObject toJson() const;
 
     static QString toString(State state);
