@@ -1,0 +1,291 @@
+#include "TolvaneKit/components/filterable/FilterableRowContainer.h"
+
+#include "TolvaneKit/components/filterable/FilterableListLogic.h"
+#include "TolvaneKit/components/filterable/FilterableLook.h"
+#include "TolvaneKit/components/filterable/FilterableRowContent.h"
+#include "TolvaneKit/components/filterable/FilterableRowsModel.h"
+#include "TolvaneKit/components/filterable/FilterableRowsView.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QTextLayout>
+#include <QtWidgets/QAbstractItemView>
+
+namespace tolvane {
+
+namespace {
+
+using Kind = FilterableRowsModel::Kind;
+
+constexpr int checkmarkWidth = 14;
+constexpr int minimumSpacer = 8;
+constexpr int dividerHeight = 9; // a 1-point line with 4 points above and below
+
+QColor toneColor(FilterableRowContent::Tone tone)
+{
+    switch (tone) {
+    case FilterableRowContent::Tone::primary: return FilterableLook::primary();
+    case FilterableRowContent::Tone::secondary: return FilterableLook::secondary();
+    case FilterableRowContent::Tone::destructive: return FilterableLook::danger();
+    }
+    return FilterableLook::primary();
+}
+
+QFont titleFont() { return FilterableLook::body(); }
+QFont subtitleFont() { return FilterableLook::caption(); }
+QFont footnoteFont() { return FilterableLook::caption2(); }
+
+/// Lines of `text` wrapped at `width`, at most `maxLines` (0: all).
+QList<QTextLine> wrappedLines(QTextLayout& layout, int width, int maxLines)
+{
+    QList<QTextLine> lines;
+    layout.beginLayout();
+    qreal y = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        lines.append(line);
+        if (maxLines > 0 && lines.size() >= maxLines) break;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int textHeight(const QString& text, const QFont& font, int width, int maxLines)
+{
+    const QFontMetrics fm(font);
+    if (maxLines == 1 || fm.horizontalAdvance(text) <= width) return fm.height();
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    int h = 0;
+    for (const QTextLine& line : wrappedLines(layout, width, maxLines)) h += qCeil(line.height());
+    return qMax(h, fm.height());
+}
+
+int drawText(QPainter* p, const QString& text, const QFont& font, const QColor& color, const QRect& box, int maxLines)
+{
+    p->setFont(font);
+    p->setPen(color);
+    const QFontMetrics fm(font);
+    if (maxLines == 1 || fm.horizontalAdvance(text) <= box.width()) {
+        p->drawText(QRect(box.left(), box.top(), box.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            fm.elidedText(text, Qt::ElideRight, box.width()));
+        return fm.height();
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const QList<QTextLine> lines = wrappedLines(layout, box.width(), maxLines);
+    int h = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QTextLine& line = lines.at(i);
+        const bool lastAllowed = maxLines > 0 && i == maxLines - 1 && line.textStart() + line.textLength() < text.size();
+        if (lastAllowed) {
+            const QString rest = text.mid(line.textStart());
+            p->drawText(QRect(box.left(), box.top() + h, box.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                fm.elidedText(rest, Qt::ElideRight, box.width()));
+        } else {
+            line.draw(p, QPointF(box.left(), box.top() + h - line.y()));
+        }
+        h += qCeil(line.height());
+    }
+    return h;
+}
+
+struct ColumnWidths {
+    int text = 0;
+    int left = 0;
+};
+
+ColumnWidths columns(const FilterableRowContent& c, int width)
+{
+    ColumnWidths w;
+    w.left = c.horizontalPadding;
+    int used = c.horizontalPadding * 2 + minimumSpacer;
+    if (!c.icon.isNull()) {
+        used += c.iconFrameWidth + c.spacing;
+        w.left += c.iconFrameWidth + c.spacing;
+    }
+    if (c.showsCheckmark) used += checkmarkWidth + c.spacing;
+    w.text = qMax(20, width - used);
+    return w;
+}
+
+void drawCheckmark(QPainter* p, const QRect& box, const QColor& color)
+{
+    QPainterPath path;
+    const QPointF c = QRectF(box).center();
+    path.moveTo(c + QPointF(-5, 0));
+    path.lineTo(c + QPointF(-1.5, 3.5));
+    path.lineTo(c + QPointF(5.5, -4));
+    p->setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p->setBrush(Qt::NoBrush);
+    p->drawPath(path);
+}
+
+const FilterableRowsModel* rowsModel(const QModelIndex& index)
+{
+    return qobject_cast<const FilterableRowsModel*>(index.model());
+}
+
+} // namespace
+
+FilterableRowContainer::FilterableRowContainer(Options options, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_options(std::move(options))
+{
+}
+
+bool FilterableRowContainer::effectiveHighlight(bool isHighlighted, bool isEnabled)
+{
+    return isHighlighted && FilterableListLogic::isRowHighlightable(isEnabled);
+}
+
+qreal FilterableRowContainer::highlightRadius(bool clickable, bool showsHoverHighlight)
+{
+    return clickable && showsHoverHighlight ? 6 : 9;
+}
+
+bool FilterableRowContainer::showsHoverFill(bool clickable, bool showsHoverHighlight, bool isEnabled, bool hovering, bool isPressed)
+{
+    return clickable && showsHoverHighlight && FilterableListLogic::isHoverHighlightActive(isEnabled, hovering, isPressed);
+}
+
+int FilterableRowContainer::contentHeight(const FilterableRowContent& c, int width)
+{
+    const ColumnWidths w = columns(c, width);
+    int h = textHeight(c.title, titleFont(), w.text, c.titleWraps ? 0 : 1);
+    if (!c.subtitle.isEmpty()) h += 2 + textHeight(c.subtitle, subtitleFont(), w.text, c.subtitleMaxLines);
+    if (!c.footnote.isEmpty()) h += 2 + textHeight(c.footnote, footnoteFont(), w.text, 0);
+    return qMax(c.minHeight, h + 2 * c.verticalPadding);
+}
+
+void FilterableRowContainer::paintContent(QPainter* p, const QRect& rect, const FilterableRowContent& c)
+{
+    p->save();
+    p->setOpacity(p->opacity() * c.opacity);
+    const ColumnWidths w = columns(c, rect.width());
+    const QColor titleColor = toneColor(c.titleTone);
+
+    int textH = textHeight(c.title, titleFont(), w.text, c.titleWraps ? 0 : 1);
+    if (!c.subtitle.isEmpty()) textH += 2 + textHeight(c.subtitle, subtitleFont(), w.text, c.subtitleMaxLines);
+    if (!c.footnote.isEmpty()) textH += 2 + textHeight(c.footnote, footnoteFont(), w.text, 0);
+    int y = rect.top() + qMax(c.verticalPadding, (rect.height() - textH) / 2);
+
+    if (!c.icon.isNull()) {
+        const QRect iconBox(rect.left() + c.horizontalPadding, rect.top(), c.iconFrameWidth, rect.height());
+        const int side = 16;
+        c.icon.paint(p, QRect(iconBox.center().x() - side / 2, iconBox.center().y() - side / 2, side, side));
+    }
+    const int x = rect.left() + w.left;
+    y += drawText(p, c.title, titleFont(), titleColor, QRect(x, y, w.text, rect.bottom() - y), c.titleWraps ? 0 : 1);
+    if (!c.subtitle.isEmpty()) {
+        const QColor color = c.subtitleTone == FilterableRowContent::Tone::secondary && c.titleTone == FilterableRowContent::Tone::destructive
+            ? FilterableLook::withAlpha(titleColor, 0.62)
+            : toneColor(c.subtitleTone);
+        y += 2 + drawText(p, c.subtitle, subtitleFont(), color, QRect(x, y + 2, w.text, rect.bottom() - y), c.subtitleMaxLines);
+    }
+    if (!c.footnote.isEmpty())
+        drawText(p, c.footnote, footnoteFont(), FilterableLook::secondary(), QRect(x, y + 2, w.text, rect.bottom() - y), 0);
+    if (c.showsCheckmark) {
+        const QRect box(rect.right() - c.horizontalPadding - checkmarkWidth + 1, rect.top(), checkmarkWidth, rect.height());
+        drawCheckmark(p, box, FilterableLook::accent());
+    }
+    p->restore();
+}
+
+int FilterableRowContainer::topGap(const QModelIndex& index) const
+{
+    return index.row() > 0 ? m_options.rowSpacing : 0;
+}
+
+void FilterableRowContainer::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const FilterableRowsModel* model = rowsModel(index);
+    if (!model) return;
+    const FilterableRowsModel::Entry entry = model->entryAt(index.row());
+    QRect rect = option.rect.adjusted(m_options.contentHorizontalPadding, topGap(index), -m_options.contentHorizontalPadding, 0);
+
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    switch (entry.kind) {
+    case Kind::item: {
+        const bool enabled = model->isItemEnabled(index.row());
+        const bool highlighted = effectiveHighlight(model->isItemHighlighted(index.row()), enabled);
+        const auto* view = qobject_cast<const FilterableRowsView*>(option.widget);
+        const bool pressed = view && view->pressedRow() == index.row();
+        const bool hovering = option.state.testFlag(QStyle::State_MouseOver);
+        if (showsHoverFill(m_options.clickable, m_options.showsHoverHighlight, enabled, hovering, pressed)) {
+            QPainterPath hover;
+            hover.addRoundedRect(QRectF(rect).adjusted(4, 0, -4, 0), 6, 6);
+            p->fillPath(hover, FilterableLook::withAlpha(FilterableLook::accent(), 0.18));
+        }
+        if (highlighted) {
+            const qreal r = highlightRadius(m_options.clickable, m_options.showsHoverHighlight);
+            QPainterPath fill;
+            fill.addRoundedRect(QRectF(rect), r, r);
+            p->fillPath(fill, FilterableLook::withAlpha(FilterableLook::accent(), 0.12));
+        }
+        paintContent(p, rect, model->content(index.row()));
+        break;
+    }
+    case Kind::header: {
+        const QString title = model->section(entry.index).title;
+        const QFont font = m_options.plainSectionHeaders ? FilterableLook::withWeight(FilterableLook::caption(), QFont::DemiBold)
+                                                         : m_options.sectionHeaderFont;
+        const QColor color = m_options.plainSectionHeaders ? FilterableLook::secondary() : m_options.sectionHeaderColor;
+        const int top = m_options.plainSectionHeaders ? 8 : m_options.sectionHeaderTopPadding;
+        p->setFont(font);
+        p->setPen(color);
+        p->drawText(rect.adjusted(16, top, -16, -4), Qt::AlignLeft | Qt::AlignVCenter, title);
+        break;
+    }
+    case Kind::divider: {
+        p->setPen(QPen(option.palette.color(QPalette::Mid), 1));
+        const int y = rect.top() + 4;
+        p->drawLine(QPointF(rect.left(), y + 0.5), QPointF(rect.right() + 1, y + 0.5));
+        break;
+    }
+    default: break; // widget rows draw themselves
+    }
+    p->restore();
+}
+
+QSize FilterableRowContainer::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const FilterableRowsModel* model = rowsModel(index);
+    if (!model) return {};
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int fullWidth = view ? view->viewport()->width() : option.rect.width();
+    const int width = qMax(40, fullWidth - 2 * m_options.contentHorizontalPadding);
+    const FilterableRowsModel::Entry entry = model->entryAt(index.row());
+    int h = 0;
+    switch (entry.kind) {
+    case Kind::item: h = contentHeight(model->content(index.row()), width); break;
+    case Kind::header: {
+        const QFont font = m_options.plainSectionHeaders ? FilterableLook::caption() : m_options.sectionHeaderFont;
+        const int top = m_options.plainSectionHeaders ? 8 : m_options.sectionHeaderTopPadding;
+        h = QFontMetrics(font).height() + top + 4;
+        break;
+    }
+    case Kind::divider:
+        if (QWidget* w = view ? view->indexWidget(index) : nullptr)
+            h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+        else h = dividerHeight;
+        break;
+    case Kind::spacer: h = 12; break;
+    default:
+        if (QWidget* w = view ? view->indexWidget(index) : nullptr)
+            h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+        break;
+    }
+    return QSize(width, h + topGap(index));
+}
+
+} // namespace tolvane
