@@ -91,7 +91,6 @@ void FilterableListBody::installBlockWidgets()
         }
         if (widget) m_view->setIndexWidget(m_model->index(row), widget);
     }
-    m_view->doItemsLayout();
 }
 
 } // namespace tolvane

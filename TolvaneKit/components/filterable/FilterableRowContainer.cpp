@@ -6,6 +6,8 @@
 #include "TolvaneKit/components/filterable/FilterableRowsModel.h"
 #include "TolvaneKit/components/filterable/FilterableRowsView.h"
 
+#include <QtCore/QHash>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QTextLayout>
@@ -31,9 +33,47 @@ QColor toneColor(FilterableRowContent::Tone tone)
     return FilterableLook::primary();
 }
 
-QFont titleFont() { return FilterableLook::body(); }
-QFont subtitleFont() { return FilterableLook::caption(); }
-QFont footnoteFont() { return FilterableLook::caption2(); }
+struct HeightKey {
+    QString text;
+    int width = 0;
+    int maxLines = 0;
+    bool operator==(const HeightKey&) const = default;
+};
+
+size_t qHash(const HeightKey& key, size_t seed = 0) { return qHashMulti(seed, key.text, key.width, key.maxLines); }
+
+struct TextStyle {
+    QFont font;
+    QFontMetrics metrics;
+    /// Heights of wrapped texts by (text, width, line limit): a list that is
+    /// filtered again lays out the same texts, and shaping them is the one
+    /// expensive step of sizing rows.
+    mutable QHash<HeightKey, int> wrappedHeights;
+
+    explicit TextStyle(const QFont& f)
+        : font(f)
+        , metrics(f)
+    {
+    }
+};
+
+/// The row fonts with their metrics, made once per application font.
+struct RowFonts {
+    TextStyle title{FilterableLook::body()};
+    TextStyle subtitle{FilterableLook::caption()};
+    TextStyle footnote{FilterableLook::caption2()};
+
+    static const RowFonts& current()
+    {
+        static std::unique_ptr<RowFonts> fonts;
+        static QFont appFont;
+        if (!fonts || appFont != QGuiApplication::font()) {
+            appFont = QGuiApplication::font();
+            fonts = std::make_unique<RowFonts>();
+        }
+        return *fonts;
+    }
+};
 
 /// Lines of `text` wrapped at `width`, at most `maxLines` (0: all).
 QList<QTextLine> wrappedLines(QTextLayout& layout, int width, int maxLines)
@@ -54,25 +94,46 @@ QList<QTextLine> wrappedLines(QTextLayout& layout, int width, int maxLines)
     return lines;
 }
 
-int textHeight(const QString& text, const QFont& font, int width, int maxLines)
+/// Whether `text` fits one line of `width`; short texts are answered without
+/// shaping them, which keeps sizing long lists cheap.
+bool fitsOneLine(const QString& text, const TextStyle& style, int width)
 {
-    const QFontMetrics fm(font);
-    if (maxLines == 1 || fm.horizontalAdvance(text) <= width) return fm.height();
-    QTextLayout layout(text, font);
+    if (text.size() * qint64(style.metrics.maxWidth()) <= width) return true;
+    return style.metrics.horizontalAdvance(text) <= width;
+}
+
+int wrappedHeight(const QString& text, const TextStyle& style, int width, int maxLines);
+
+int textHeight(const QString& text, const TextStyle& style, int width, int maxLines)
+{
+    if (maxLines == 1 || text.size() * qint64(style.metrics.maxWidth()) <= width) return style.metrics.height();
+    const HeightKey key{text, width, maxLines};
+    if (const auto it = style.wrappedHeights.constFind(key); it != style.wrappedHeights.constEnd()) return *it;
+    if (style.wrappedHeights.size() > 100'000) style.wrappedHeights.clear();
+    const int h = wrappedHeight(text, style, width, maxLines);
+    style.wrappedHeights.insert(key, h);
+    return h;
+}
+
+int wrappedHeight(const QString& text, const TextStyle& style, int width, int maxLines)
+{
+    if (style.metrics.horizontalAdvance(text) <= width) return style.metrics.height();
+    QTextLayout layout(text, style.font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     int h = 0;
     for (const QTextLine& line : wrappedLines(layout, width, maxLines)) h += qCeil(line.height());
-    return qMax(h, fm.height());
+    return qMax(h, style.metrics.height());
 }
 
-int drawText(QPainter* p, const QString& text, const QFont& font, const QColor& color, const QRect& box, int maxLines)
+int drawText(QPainter* p, const QString& text, const TextStyle& style, const QColor& color, const QRect& box, int maxLines)
 {
+    const QFont& font = style.font;
+    const QFontMetrics& fm = style.metrics;
     p->setFont(font);
     p->setPen(color);
-    const QFontMetrics fm(font);
-    if (maxLines == 1 || fm.horizontalAdvance(text) <= box.width()) {
+    if (maxLines == 1 || fitsOneLine(text, style, box.width())) {
         p->drawText(QRect(box.left(), box.top(), box.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
             fm.elidedText(text, Qt::ElideRight, box.width()));
         return fm.height();
@@ -160,9 +221,10 @@ bool FilterableRowContainer::showsHoverFill(bool clickable, bool showsHoverHighl
 int FilterableRowContainer::contentHeight(const FilterableRowContent& c, int width)
 {
     const ColumnWidths w = columns(c, width);
-    int h = textHeight(c.title, titleFont(), w.text, c.titleWraps ? 0 : 1);
-    if (!c.subtitle.isEmpty()) h += 2 + textHeight(c.subtitle, subtitleFont(), w.text, c.subtitleMaxLines);
-    if (!c.footnote.isEmpty()) h += 2 + textHeight(c.footnote, footnoteFont(), w.text, 0);
+    const RowFonts& fonts = RowFonts::current();
+    int h = textHeight(c.title, fonts.title, w.text, c.titleWraps ? 0 : 1);
+    if (!c.subtitle.isEmpty()) h += 2 + textHeight(c.subtitle, fonts.subtitle, w.text, c.subtitleMaxLines);
+    if (!c.footnote.isEmpty()) h += 2 + textHeight(c.footnote, fonts.footnote, w.text, 0);
     return qMax(c.minHeight, h + 2 * c.verticalPadding);
 }
 
@@ -173,9 +235,10 @@ void FilterableRowContainer::paintContent(QPainter* p, const QRect& rect, const 
     const ColumnWidths w = columns(c, rect.width());
     const QColor titleColor = toneColor(c.titleTone);
 
-    int textH = textHeight(c.title, titleFont(), w.text, c.titleWraps ? 0 : 1);
-    if (!c.subtitle.isEmpty()) textH += 2 + textHeight(c.subtitle, subtitleFont(), w.text, c.subtitleMaxLines);
-    if (!c.footnote.isEmpty()) textH += 2 + textHeight(c.footnote, footnoteFont(), w.text, 0);
+    const RowFonts& fonts = RowFonts::current();
+    int textH = textHeight(c.title, fonts.title, w.text, c.titleWraps ? 0 : 1);
+    if (!c.subtitle.isEmpty()) textH += 2 + textHeight(c.subtitle, fonts.subtitle, w.text, c.subtitleMaxLines);
+    if (!c.footnote.isEmpty()) textH += 2 + textHeight(c.footnote, fonts.footnote, w.text, 0);
     int y = rect.top() + qMax(c.verticalPadding, (rect.height() - textH) / 2);
 
     if (!c.icon.isNull()) {
@@ -184,15 +247,15 @@ void FilterableRowContainer::paintContent(QPainter* p, const QRect& rect, const 
         c.icon.paint(p, QRect(iconBox.center().x() - side / 2, iconBox.center().y() - side / 2, side, side));
     }
     const int x = rect.left() + w.left;
-    y += drawText(p, c.title, titleFont(), titleColor, QRect(x, y, w.text, rect.bottom() - y), c.titleWraps ? 0 : 1);
+    y += drawText(p, c.title, fonts.title, titleColor, QRect(x, y, w.text, rect.bottom() - y), c.titleWraps ? 0 : 1);
     if (!c.subtitle.isEmpty()) {
         const QColor color = c.subtitleTone == FilterableRowContent::Tone::secondary && c.titleTone == FilterableRowContent::Tone::destructive
             ? FilterableLook::withAlpha(titleColor, 0.62)
             : toneColor(c.subtitleTone);
-        y += 2 + drawText(p, c.subtitle, subtitleFont(), color, QRect(x, y + 2, w.text, rect.bottom() - y), c.subtitleMaxLines);
+        y += 2 + drawText(p, c.subtitle, fonts.subtitle, color, QRect(x, y + 2, w.text, rect.bottom() - y), c.subtitleMaxLines);
     }
     if (!c.footnote.isEmpty())
-        drawText(p, c.footnote, footnoteFont(), FilterableLook::secondary(), QRect(x, y + 2, w.text, rect.bottom() - y), 0);
+        drawText(p, c.footnote, fonts.footnote, FilterableLook::secondary(), QRect(x, y + 2, w.text, rect.bottom() - y), 0);
     if (c.showsCheckmark) {
         const QRect box(rect.right() - c.horizontalPadding - checkmarkWidth + 1, rect.top(), checkmarkWidth, rect.height());
         drawCheckmark(p, box, FilterableLook::accent());
