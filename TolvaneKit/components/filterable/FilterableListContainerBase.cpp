@@ -14,6 +14,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
@@ -130,6 +131,8 @@ void FilterableListContainerBase::initialize()
     // list itself takes it, so the keys still reach the container.
     m_body->view()->setFocusPolicy(m_config.showsSearchBar ? Qt::TabFocus : Qt::StrongFocus);
     layout->addWidget(m_body, 1);
+    if (m_searchBar) setFocusProxy(m_searchBar->field());
+    else setFocusProxy(m_body->view());
     connect(m_body, &FilterableListBody::itemClicked, this, [this](qsizetype flat) {
         guarded("pick", [&] {
             if (m_config.wrapRowInButton) pickVisibleItem(flat);
