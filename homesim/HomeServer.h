@@ -34,8 +34,14 @@ public:
     /// (returns false and listens on nothing). Port 0 picks a free port.
     bool listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
     quint16 port() const;
-    /// "http://127.0.0.1:<port>"
+    bool isListening() const;
+    /// "http://127.0.0.1:<port>" ("http://[::1]:<port>" on the IPv6 loopback).
     QUrl baseUrl() const;
+    /// `baseUrl()` with `pathAndQuery` ("/api/x?y=1") appended as it is.
+    QUrl url(const QString& pathAndQuery) const;
+    /// Stops listening and cuts every open connection, stream and socket
+    /// (streams end without closedByPeer). Routes and the log stay.
+    void close();
 
     /// Routes match the path without its query, exactly. A later registration
     /// for the same method and path replaces the earlier one. Method "*"
@@ -47,6 +53,8 @@ public:
     /// hit), taking precedence over the route's handler.
     void script(const QByteArray& method, const QString& path, const SimResponse& response, int times = 1);
     void removeRoute(const QByteArray& method, const QString& path);
+    /// Drops every scripted answer not used yet.
+    void clearScripts();
 
     /// A server-sent-event route: each GET opens a stream that stays open until
     /// the test closes it; `onOpen` runs with the new stream.
@@ -58,7 +66,11 @@ public:
     /// (the server keeps ownership; the socket lives until it closes).
     void webSocketRoute(const QString& path, WebSocketHandler onConnect);
     /// Subprotocol offered back to clients on WebSocket upgrade (e.g. "tty").
+    /// A client that asks for it gets it echoed in Sec-WebSocket-Protocol;
+    /// an empty text offers none.
     void setWebSocketSubprotocol(const QString& protocol);
+    /// WebSockets currently open on `path` (oldest first).
+    QList<QWebSocket*> openWebSockets(const QString& path) const;
 
     /// Every request received, in arrival order (unknown routes included).
     QList<SimRequest> requests() const;

@@ -1,0 +1,51 @@
+#pragma once
+// One HTTP request as the transport sends it.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QUrl>
+
+#include <optional>
+
+namespace tolvane {
+
+struct URLRequest {
+    QUrl url;
+    QByteArray method = "GET";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    std::optional<QByteArray> body;   // absent: no body and no Content-Type
+    std::optional<qint64> timeoutMs;  // idle time-out of this request
+
+    QByteArray header(QByteArrayView name) const
+    {
+        for (const auto& [key, v] : headers)
+            if (key.compare(name, Qt::CaseInsensitive) == 0) return v;
+        return {};
+    }
+    bool hasHeader(QByteArrayView name) const
+    {
+        for (const auto& [key, v] : headers)
+            if (key.compare(name, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    }
+    /// Sets a header, replacing any value of the same name.
+    void setHeader(const QByteArray& name, const QByteArray& value)
+    {
+        for (auto& [key, v] : headers) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0) {
+                v = value;
+                return;
+            }
+        }
+        headers.append({name, value});
+    }
+    void removeHeader(QByteArrayView name)
+    {
+        headers.removeIf([&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+    }
+
+    friend bool operator==(const URLRequest&, const URLRequest&) = default;
+};
+
+} // namespace tolvane

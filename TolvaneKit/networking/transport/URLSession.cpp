@@ -1,0 +1,266 @@
+#include "TolvaneKit/networking/transport/URLSession.h"
+
+#include "TolvaneKit/core/Waker.h"
+#include "TolvaneKit/networking/transport/RequestMetricsCollector.h"
+
+#include <QtCore/QTimer>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+namespace tolvane {
+
+namespace {
+
+constexpr const char* kFailureProperty = "tolvane.failureCode";
+
+QString hostKey(const QUrl& url)
+{
+    return url.host().toLower() + QLatin1Char(':') + QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    const auto port = [](const QUrl& u) { return u.port(u.scheme().toLower() == QLatin1String("https") ? 443 : 80); };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           port(a) == port(b);
+}
+
+void failWith(QNetworkReply* reply, int code)
+{
+    if (!reply->property(kFailureProperty).isValid()) reply->setProperty(kFailureProperty, code);
+    if (reply->isRunning()) reply->abort();
+}
+
+URLError mapQtError(QNetworkReply::NetworkError error, const QString& qtText)
+{
+    switch (error) {
+    case QNetworkReply::OperationCanceledError: return URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
+    case QNetworkReply::TimeoutError: return URLError(URLError::timedOut, URLError::defaultDescription(URLError::timedOut));
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return URLError(URLError::cannotConnectToHost, URLError::defaultDescription(URLError::cannotConnectToHost));
+    case QNetworkReply::HostNotFoundError:
+        return URLError(URLError::cannotFindHost, URLError::defaultDescription(URLError::cannotFindHost));
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+        return URLError(URLError::networkConnectionLost, URLError::defaultDescription(URLError::networkConnectionLost));
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return URLError(URLError::notConnectedToInternet, URLError::defaultDescription(URLError::notConnectedToInternet));
+    case QNetworkReply::SslHandshakeFailedError:
+        return URLError(URLError::secureConnectionFailed, URLError::defaultDescription(URLError::secureConnectionFailed));
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return URLError(URLError::httpTooManyRedirects, URLError::defaultDescription(URLError::httpTooManyRedirects));
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return URLError(URLError::unsupportedURL, URLError::defaultDescription(URLError::unsupportedURL));
+    default: return URLError(URLError::unknown, qtText.isEmpty() ? URLError::defaultDescription(URLError::unknown) : qtText);
+    }
+}
+
+} // namespace
+
+URLSession::URLSession(URLSessionConfiguration configuration, QObject* parent)
+    : QObject(parent)
+    , m_configuration(configuration)
+    , m_manager(new QNetworkAccessManager(this))
+{
+    m_manager->setCookieJar(nullptr);
+    m_manager->setCache(nullptr);
+    m_manager->setAutoDeleteReplies(false);
+}
+
+URLSession::~URLSession()
+{
+    invalidateAndCancel();
+}
+
+std::optional<URLError> URLSession::failureOf(QNetworkReply* reply)
+{
+    const QVariant forced = reply->property(kFailureProperty);
+    if (forced.isValid()) {
+        const int code = forced.toInt();
+        return URLError(code, code == URLError::badURL ? QStringLiteral("redirect to another origin refused")
+                                                       : URLError::defaultDescription(code));
+    }
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::NoError) return std::nullopt;
+    const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    // Content, protocol and server errors that carry an HTTP status are answers.
+    const bool transportLevel = int(error) < 200;
+    if (hasStatus && !transportLevel) return std::nullopt;
+    if (!hasStatus && !transportLevel && error != QNetworkReply::UnknownContentError)
+        return URLError(URLError::badServerResponse, URLError::defaultDescription(URLError::badServerResponse));
+    return mapQtError(error, reply->errorString());
+}
+
+HTTPResponseHead URLSession::headOf(QNetworkReply* reply)
+{
+    HTTPResponseHead head;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    head.statusCode = status.isValid() ? status.toInt() : 0;
+    head.url = reply->url();
+    for (const auto& pair : reply->rawHeaderPairs()) head.headers.append({pair.first, pair.second});
+    return head;
+}
+
+QList<URLSession::TaskInfo> URLSession::tasks() const
+{
+    QList<TaskInfo> out;
+    for (const TaskInfo& t : m_running)
+        if (t.reply) out.append(t);
+    return out;
+}
+
+void URLSession::cancelTasks(const std::function<bool(const QByteArray&)>& which)
+{
+    const auto running = tasks();
+    for (const TaskInfo& t : running)
+        if (t.reply && (!which || which(t.method))) failWith(t.reply, URLError::cancelled);
+}
+
+void URLSession::finishTasksAndInvalidate()
+{
+    m_invalidated = true;
+    // Waiting requests were never started: they fail as cancelled.
+    auto waiting = m_waiting;
+    m_waiting.clear();
+    for (const auto& list : waiting)
+        for (const auto& w : list) w->wake();
+}
+
+void URLSession::invalidateAndCancel()
+{
+    finishTasksAndInvalidate();
+    cancelTasks();
+}
+
+QCoro::Task<void> URLSession::admit(const QString& host, CancellationToken token)
+{
+    const int cap = std::max(1, m_configuration.maxConnectionsPerHost);
+    while (m_activePerHost.value(host, 0) >= cap) {
+        auto waker = std::make_shared<Waker>();
+        m_waiting[host].append(waker);
+        QObject context;
+        connect(token.state(), &CancellationState::cancelled, &context, [waker] { waker->wake(); });
+        QPointer<URLSession> self(this);
+        co_await waker->wait();
+        if (!self) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
+        m_waiting[host].removeAll(waker);
+        if (token.isCancelled() || m_invalidated)
+            throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
+    }
+    ++m_activePerHost[host];
+}
+
+void URLSession::release(const QString& host)
+{
+    int& active = m_activePerHost[host];
+    active = std::max(0, active - 1);
+    auto& waiting = m_waiting[host];
+    if (!waiting.isEmpty()) {
+        auto next = waiting.takeFirst();
+        next->wake();
+    }
+}
+
+void URLSession::track(QNetworkReply* reply, const QByteArray& method, const QString& host, bool admitted)
+{
+    m_running.append(TaskInfo{method, reply});
+    QPointer<URLSession> self(this);
+    connect(reply, &QNetworkReply::finished, this, [self, reply, host, admitted] {
+        if (!self) return;
+        self->m_running.removeIf([reply](const TaskInfo& t) { return t.reply == reply || !t.reply; });
+        if (admitted) self->release(host);
+    });
+}
+
+QNetworkReply* URLSession::start(const URLRequest& request, CancellationToken token, const URLTaskOptions& options)
+{
+    if (m_invalidated) return nullptr;
+    QNetworkRequest q(request.url);
+    for (const auto& [name, value] : request.headers) q.setRawHeader(name, value);
+    q.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    q.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    q.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    q.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    q.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    q.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    q.setMaximumRedirectsAllowed(10);
+
+    QNetworkReply* reply = nullptr;
+    if (request.body) reply = m_manager->sendCustomRequest(q, request.method, *request.body);
+    else if (request.method == "GET") reply = m_manager->get(q);
+    else if (request.method == "HEAD") reply = m_manager->head(q);
+    else if (request.method == "DELETE") reply = m_manager->deleteResource(q);
+    else reply = m_manager->sendCustomRequest(q, request.method);
+
+    if (options.metrics) options.metrics->track(reply);
+    if (options.uploadProgress) connect(reply, &QNetworkReply::uploadProgress, reply, options.uploadProgress);
+
+    const QUrl origin = request.url;
+    connect(reply, &QNetworkReply::redirected, reply, [reply, origin](const QUrl& target) {
+        const QUrl resolved = origin.resolved(target);
+        if (sameOrigin(origin, resolved)) Q_EMIT reply->redirectAllowed();
+        else failWith(reply, URLError::badURL);
+    });
+
+    const std::optional<qint64> idle = request.timeoutMs ? request.timeoutMs : m_configuration.requestTimeoutMs;
+    if (idle && *idle > 0) {
+        auto* timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        timer->setInterval(int(std::min<qint64>(*idle, std::numeric_limits<int>::max())));
+        connect(timer, &QTimer::timeout, reply, [reply] { failWith(reply, URLError::timedOut); });
+        const auto restart = [timer] { timer->start(); };
+        connect(reply, &QNetworkReply::downloadProgress, timer, restart);
+        connect(reply, &QNetworkReply::uploadProgress, timer, restart);
+        connect(reply, &QNetworkReply::metaDataChanged, timer, restart);
+        connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+        timer->start();
+    }
+    if (m_configuration.resourceTimeoutMs && *m_configuration.resourceTimeoutMs > 0) {
+        auto* timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, reply, [reply] { failWith(reply, URLError::timedOut); });
+        connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+        timer->start(int(std::min<qint64>(*m_configuration.resourceTimeoutMs, std::numeric_limits<int>::max())));
+    }
+    QPointer<QNetworkReply> guarded(reply);
+    connect(token.state(), &CancellationState::cancelled, reply, [guarded] {
+        if (guarded) failWith(guarded, URLError::cancelled);
+    });
+    track(reply, request.method, hostKey(request.url), false);
+    if (token.isCancelled()) failWith(reply, URLError::cancelled);
+    return reply;
+}
+
+QCoro::Task<URLSessionResponse> URLSession::data(URLRequest request, CancellationToken token, URLTaskOptions options)
+{
+    if (token.isCancelled() || m_invalidated)
+        throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
+    const QString host = hostKey(request.url);
+    co_await admit(host, token);
+    QNetworkReply* reply = start(request, token, options);
+    if (!reply) {
+        release(host);
+        throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
+    }
+    QPointer<URLSession> self(this);
+    connect(reply, &QNetworkReply::finished, this, [self, host] {
+        if (self) self->release(host);
+    });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    if (!reply->isFinished()) {
+        Waker finished;
+        QObject context;
+        connect(reply, &QNetworkReply::finished, &context, [&finished] { finished.wake(); });
+        co_await finished.wait();
+    }
+    if (auto failure = failureOf(reply)) throw *failure;
+    co_return URLSessionResponse{reply->readAll(), headOf(reply)};
+}
+
+} // namespace tolvane

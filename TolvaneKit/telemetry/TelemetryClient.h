@@ -1,0 +1,28 @@
+#pragma once
+// What the interaction recorder keeps of the API client that made a request:
+// the server it talks to, and how to post a batch of events through it.
+//
+// The API client hands one of these to `InteractionRecorder::recordRequest`
+// with every finished request. The recorder keeps the newest one whose host is
+// not a reserved test host and uploads its event batches through `postEvents`.
+// This keeps the telemetry module free of the networking module.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace tolvane {
+
+struct TelemetryClient {
+    /// The client's base URL; its host decides whether uploads may use it.
+    QUrl baseURL;
+    /// POSTs `body` (an event batch, JSON) to "/api/home/telemetry/events" with
+    /// the client's authorisation and returns the answer body. Throws the
+    /// client's request errors. May be empty in tests.
+    std::function<QCoro::Task<QByteArray>(QByteArray body)> postEvents;
+};
+
+} // namespace tolvane

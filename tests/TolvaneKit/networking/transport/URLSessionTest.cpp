@@ -1,0 +1,134 @@
+#include "TolvaneKit/networking/transport/RequestMetricsCollector.h"
+#include "TolvaneKit/networking/transport/URLSession.h"
+#include "support/HomesimFixture.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QJsonObject>
+
+using namespace tolvane;
+using homesim::SimResponse;
+
+namespace {
+
+class URLSessionTest : public test::HomesimTest {
+protected:
+    URLRequest req(const QString& path, const QByteArray& method = "GET")
+    {
+        URLRequest r;
+        r.url = url(path);
+        r.method = method;
+        return r;
+    }
+    int failureCode(URLSession& session, URLRequest r, CancellationToken token = CancellationToken::none())
+    {
+        try {
+            test::runTask(session.data(r, token));
+        } catch (const URLError& e) {
+            return e.code();
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST_F(URLSessionTest, AnyHTTPStatusIsAnAnswerAndNoCookieIsKept)
+{
+    server().route("GET", "/api/home/x", [](const homesim::SimRequest&) {
+        return SimResponse::error(409, "busy").withHeader("Set-Cookie", "cli_session=abc; Path=/").withHeader("ETag", "\"v1\"");
+    });
+    URLSession session;
+    RequestMetricsCollector metrics;
+    const auto first = test::runTask(session.data(req("/api/home/x"), CancellationToken::none(), URLTaskOptions{{}, &metrics}));
+    EXPECT_EQ(first.head.statusCode, 409);
+    EXPECT_EQ(first.data, R"({"error":"busy"})");
+    EXPECT_EQ(first.head.value("etag"), "\"v1\"");
+    EXPECT_TRUE(metrics.networkMilliseconds().has_value());
+    test::runTask(session.data(req("/api/home/x")));
+    EXPECT_FALSE(server().requestsTo("/api/home/x").last().hasHeader("Cookie"));
+}
+
+TEST_F(URLSessionTest, HeadersAndBodiesGoAsGiven)
+{
+    server().routeJson("*", "/api/home/echo", QJsonObject{{"ok", true}});
+    URLSession session;
+    URLRequest post = req("/api/home/echo", "POST");
+    post.setHeader("Cookie", "cli_session=s1");
+    test::runTask(session.data(post));
+    URLRequest put = req("/api/home/echo", "PUT");
+    put.body = R"({"a":1})";
+    put.setHeader("Content-Type", "application/json");
+    test::runTask(session.data(put));
+    const auto log = server().requestsTo("/api/home/echo");
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0].method, "POST");
+    EXPECT_EQ(log[0].header("Cookie"), "cli_session=s1");
+    EXPECT_TRUE(log[0].body.isEmpty());
+    EXPECT_FALSE(log[0].hasHeader("Content-Type"));
+    EXPECT_EQ(log[1].body, R"({"a":1})");
+    EXPECT_EQ(log[1].header("content-type"), "application/json");
+}
+
+TEST_F(URLSessionTest, RedirectsStayWithinTheOrigin)
+{
+    server().route("GET", "/api/home/old", [](const homesim::SimRequest&) { return SimResponse::redirect("/login"); });
+    server().route("GET", "/login", [](const homesim::SimRequest&) { return SimResponse::html("<html>sign in</html>"); });
+    server().route("GET", "/api/home/away", [](const homesim::SimRequest&) { return SimResponse::redirect("http://127.0.0.2:9/steal"); });
+    URLSession session;
+    const auto followed = test::runTask(session.data(req("/api/home/old")));
+    EXPECT_EQ(followed.head.url.path(), "/login");
+    EXPECT_EQ(followed.head.statusCode, 200);
+    EXPECT_EQ(failureCode(session, req("/api/home/away")), URLError::badURL);
+}
+
+TEST_F(URLSessionTest, TimeOutsAndDroppedConnectionsAreTransportFailures)
+{
+    server().script("GET", "/api/home/stall", SimResponse::faulty(SimResponse::Fault::Stall), -1);
+    server().script("GET", "/api/home/drop", SimResponse::faulty(SimResponse::Fault::DropMidBody), -1);
+    server().script("GET", "/api/home/close", SimResponse::faulty(SimResponse::Fault::CloseConnection), -1);
+    URLSession session;
+    URLRequest stall = req("/api/home/stall");
+    stall.timeoutMs = 150;
+    EXPECT_EQ(failureCode(session, stall), URLError::timedOut);
+    EXPECT_EQ(server().hitCount("/api/home/stall"), 1);
+    URLSession limited(URLSessionConfiguration{6, std::nullopt, 200});
+    EXPECT_EQ(failureCode(limited, req("/api/home/stall")), URLError::timedOut);
+    EXPECT_EQ(failureCode(session, req("/api/home/drop")), URLError::networkConnectionLost);
+    EXPECT_EQ(failureCode(session, req("/api/home/close")), URLError::networkConnectionLost);
+    server().removeRoute("GET", "/api/home/stall");
+}
+
+TEST_F(URLSessionTest, CancellingAbortsTheConnection)
+{
+    server().script("GET", "/api/home/stall", SimResponse::faulty(SimResponse::Fault::Stall), -1);
+    URLSession session;
+    CancellationToken token;
+    QTimer::singleShot(100, [token] { token.cancel(); });
+    EXPECT_EQ(failureCode(session, req("/api/home/stall"), token), URLError::cancelled);
+    EXPECT_TRUE(test::waitUntil([&] { return server().openConnectionCount() == 0; }));
+    EXPECT_EQ(session.runningCount(), 0);
+}
+
+TEST_F(URLSessionTest, AdmissionCapQueuesRequestsPerHost)
+{
+    server().route("GET", "/api/home/slow", [](const homesim::SimRequest&) {
+        return SimResponse::json(QJsonObject{{"ok", true}}).withDelay(150);
+    });
+    URLSession session(URLSessionConfiguration{1, std::nullopt, std::nullopt});
+    int done = 0;
+    int maxRunning = 0;
+    auto one = [&]() -> QCoro::Task<void> {
+        co_await session.data(req("/api/home/slow"));
+        ++done;
+    };
+    auto a = one();
+    auto b = one();
+    auto c = one();
+    EXPECT_TRUE(test::waitUntil([&] {
+        maxRunning = std::max(maxRunning, session.runningCount());
+        return done == 3;
+    }));
+    EXPECT_EQ(maxRunning, 1);
+    session.invalidateAndCancel();
+    EXPECT_EQ(failureCode(session, req("/api/home/slow")), URLError::cancelled);
+}
