@@ -115,6 +115,14 @@ public:
         render(v);
     }
 
+    ~FilterableGridContainer() override
+    {
+        // Children close after this object's members are gone: no more callbacks.
+        QObject::disconnect(m_searchBar, nullptr, this, nullptr);
+        removeEventFilter(this);
+        m_alive = false;
+    }
+
     QString query() const { return m_query; }
     void setQuery(const QString& q)
     {
@@ -163,12 +171,13 @@ protected:
     void hideEvent(QHideEvent* event) override
     {
         QWidget::hideEvent(event);
-        if (event->spontaneous()) return;
-        guarded([&] {
-            m_query.clear();
-            m_highlightActive = false;
-            reconcile();
-        });
+        if (event->spontaneous() || !m_alive) return;
+        // Leaving the screen empties the query. The reactions (and the
+        // caller's callbacks) wait for the next appearance: a grid that hides
+        // because its window is being destroyed must not call its caller.
+        m_query.clear();
+        m_highlightActive = false;
+        m_searchBar->setQuery(QString());
     }
 
 private:
@@ -281,6 +290,7 @@ private:
     QString m_reactedQuery;
     qsizetype m_reactedCount = 0;
     bool m_reconciling = false;
+    bool m_alive = true;
 };
 
 } // namespace tolvane

@@ -37,7 +37,15 @@ FilterableListContainerBase::FilterableListContainerBase(Config config, QWidget*
 {
 }
 
-FilterableListContainerBase::~FilterableListContainerBase() = default;
+FilterableListContainerBase::~FilterableListContainerBase()
+{
+    // The children close after this object's members are gone: from here on
+    // nothing they signal may reach this object or the caller.
+    m_initialized = false;
+    removeEventFilter(this);
+    if (m_searchBar) QObject::disconnect(m_searchBar, nullptr, this, nullptr);
+    if (m_body) QObject::disconnect(m_body, nullptr, this, nullptr);
+}
 
 void FilterableListContainerBase::initialize()
 {

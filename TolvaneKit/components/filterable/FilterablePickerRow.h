@@ -58,6 +58,12 @@ public:
         updateAccessibility();
     }
 
+    ~FilterablePickerRow() override
+    {
+        // An open popover is a child and closes after this row's members are gone.
+        if (QWidget* list = m_presented.data()) QObject::disconnect(list, nullptr, this, nullptr);
+    }
+
     /// The caller's choice or options changed.
     void refresh()
     {

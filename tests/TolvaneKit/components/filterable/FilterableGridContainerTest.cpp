@@ -22,6 +22,8 @@ struct GridFixture {
     QList<qsizetype> drawnCounts;
     Grid* grid = nullptr;
 
+    ~GridFixture() { window.reset(); }
+
     Grid::Options defaults()
     {
         Grid::Options o;

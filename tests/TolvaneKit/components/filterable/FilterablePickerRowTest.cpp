@@ -29,6 +29,8 @@ struct RowFixture {
     QList<std::pair<int, std::optional<int>>> selected;
     PickerRow* row = nullptr;
 
+    ~RowFixture() { window.reset(); }
+
     PickerRow::Options defaults()
     {
         PickerRow::Options o;

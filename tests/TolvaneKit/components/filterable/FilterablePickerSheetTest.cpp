@@ -30,6 +30,8 @@ struct SheetFixture {
     QList<std::pair<QString, std::optional<QString>>> selected; // (picked id, binding seen by onSelect)
     QPointer<Sheet> sheet;
 
+    ~SheetFixture() { host.reset(); }
+
     Sheet::Options defaults(QList<Option> options)
     {
         Sheet::Options o;

@@ -47,6 +47,8 @@ struct MenuFixture {
     QPointer<FilterablePopover> popover;
     QPointer<FilterablePopoverMenuList> menu;
 
+    ~MenuFixture() { anchor.reset(); }
+
     FilterablePopoverMenuList::Options defaults(QList<FilterableMenuAction> actions)
     {
         for (FilterableMenuAction& a : actions) {

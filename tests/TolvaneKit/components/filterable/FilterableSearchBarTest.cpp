@@ -14,6 +14,8 @@ struct BarFixture {
     FilterableSearchBar* bar = nullptr;
     QWidget* other = nullptr;
 
+    ~BarFixture() { window.reset(); }
+
     /// `otherFirst`: another field comes first in the window, so it takes
     /// the window's initial focus.
     void make(FilterableSearchBar::Options o, bool otherFirst = false)

@@ -73,6 +73,9 @@ struct ListFixture {
     QList<Row> picks;
     Container* list = nullptr;
 
+    // The window goes first: its widgets call back into this fixture while they close.
+    ~ListFixture() { window.reset(); }
+
     Container::Options defaults(QList<Row> items)
     {
         Container::Options o;
