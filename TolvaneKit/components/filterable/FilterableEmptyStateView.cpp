@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/components/filterable/FilterableLook.h"
 #include "TolvaneKit/components/filterable/FilterableNoMatchesView.h"
+#include "TolvaneKit/platform/Appearance.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -23,9 +24,11 @@ FilterableEmptyStateView::FilterableEmptyStateView(const QString& activeQuery, c
         m_collection->setWordWrap(true);
         m_collection->setAlignment(Qt::AlignCenter);
         m_collection->setFont(FilterableLook::subheadline());
-        QPalette pal = m_collection->palette();
-        pal.setColor(QPalette::WindowText, FilterableLook::secondary());
-        m_collection->setPalette(pal);
+        Appearance::follow(m_collection, [label = m_collection] {
+            QPalette pal = label->palette();
+            pal.setColor(QPalette::WindowText, FilterableLook::secondary(label));
+            label->setPalette(pal);
+        });
         m_collection->setContentsMargins(16, 32, 16, 32);
         layout->addWidget(m_collection);
     }

@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/components/filterable/FilterableLook.h"
 #include "TolvaneKit/components/filterable/FilterableRowsView.h"
+#include "TolvaneKit/platform/Appearance.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -66,9 +67,11 @@ QWidget* FilterableListBody::loadingRow(const QString& message)
     auto* label = new QLabel(message, row);
     label->setTextFormat(Qt::PlainText);
     label->setFont(FilterableLook::subheadline());
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, FilterableLook::secondary());
-    label->setPalette(pal);
+    Appearance::follow(label, [label] {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, FilterableLook::secondary(label));
+        label->setPalette(pal);
+    });
     layout->addWidget(label);
     layout->addStretch(1);
     return row;

@@ -108,7 +108,8 @@ void FilterableListContainerBase::initialize()
     rows.rowSpacing = m_config.rowSpacing;
     rows.contentHorizontalPadding = m_config.contentHorizontalPadding;
     rows.sectionHeaderFont = m_config.sectionHeaderFont.value_or(FilterableLook::withWeight(FilterableLook::caption2(), QFont::DemiBold));
-    rows.sectionHeaderColor = m_config.sectionHeaderColor.value_or(FilterableLook::secondary());
+    // No colour given: the secondary colour of the appearance in effect when drawn.
+    rows.sectionHeaderColor = m_config.sectionHeaderColor.value_or(QColor());
     rows.sectionHeaderTopPadding = m_config.sectionHeaderTopPadding;
 
     FilterableListBody::Blocks blocks;

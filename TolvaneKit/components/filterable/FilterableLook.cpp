@@ -1,47 +1,26 @@
 #include "TolvaneKit/components/filterable/FilterableLook.h"
 
-#include <QtGui/QGuiApplication>
-#include <QtGui/QPalette>
+#include "TolvaneKit/components/ConsolePalette.h"
+#include "TolvaneKit/components/DesignFont.h"
+#include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/components/SystemColors.h"
+#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/views/TitleSheetType.h"
 
 namespace tolvane::FilterableLook {
 
 namespace {
-QPalette palette() { return QGuiApplication::palette(); }
-
-bool isDark()
-{
-    const QPalette p = palette();
-    return p.color(QPalette::Window).lightness() < p.color(QPalette::WindowText).lightness();
-}
-
-QFont systemFont(qreal points)
-{
-    QFont f = QGuiApplication::font();
-    f.setPointSizeF(points);
-    return f;
-}
+QColor resolve(const DynamicColor& color, const QWidget* widget) { return color.resolve(Appearance::of(widget)); }
 } // namespace
 
-QColor primary() { return palette().color(QPalette::Text); }
-
-QColor secondary()
-{
-    QColor c = palette().color(QPalette::Text);
-    c.setAlphaF(0.62f);
-    return c;
-}
-
-QColor accent() { return palette().color(QPalette::Highlight); }
-
-QColor danger() { return isDark() ? QColor(0xff, 0x6b, 0x6b) : QColor(0xd3, 0x2f, 0x2f); }
-
-QColor driveMuted() { return isDark() ? QColor(0x9a, 0xa3, 0xb2) : QColor(0x6b, 0x72, 0x80); }
-
-QColor driveText() { return primary(); }
-
-QColor driveSurface() { return isDark() ? QColor(0x26, 0x29, 0x30) : QColor(0xf3, 0xf4, 0xf6); }
-
-QColor driveLine() { return isDark() ? QColor(0x3a, 0x3f, 0x4a) : QColor(0xd9, 0xdc, 0xe1); }
+QColor primary(const QWidget* widget) { return resolve(SystemColors::primary, widget); }
+QColor secondary(const QWidget* widget) { return resolve(SystemColors::secondary, widget); }
+QColor accent(const QWidget* widget) { return resolve(ConsolePalette::accent, widget); }
+QColor danger(const QWidget* widget) { return resolve(RedesignPalette::danger, widget); }
+QColor driveMuted(const QWidget* widget) { return resolve(RedesignPalette::muted, widget); }
+QColor driveText(const QWidget* widget) { return resolve(RedesignPalette::text, widget); }
+QColor driveSurface(const QWidget* widget) { return resolve(RedesignPalette::surface2, widget); }
+QColor driveLine(const QWidget* widget) { return resolve(RedesignPalette::line, widget); }
 
 QColor withAlpha(QColor color, qreal alpha)
 {
@@ -49,12 +28,12 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
-QFont body() { return systemFont(13); }
-QFont callout() { return systemFont(12); }
-QFont subheadline() { return systemFont(11); }
-QFont caption() { return systemFont(10); }
-QFont caption2() { return systemFont(10); }
-QFont rowField() { return systemFont(15); }
+QFont body() { return DesignFont::body(); }
+QFont callout() { return DesignFont::callout(); }
+QFont subheadline() { return DesignFont::system(11); }
+QFont caption() { return DesignFont::system(10); }
+QFont caption2() { return DesignFont::caption2(); }
+QFont rowField() { return TitleSheetType::row(); }
 
 QFont withWeight(QFont font, QFont::Weight weight)
 {

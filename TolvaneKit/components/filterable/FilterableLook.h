@@ -1,7 +1,8 @@
 #pragma once
 // Colours and type of the filterable family, by role, in one place. Colours
-// are resolved at each call from the application palette, so they follow the
-// appearance in effect.
+// come from the design palettes and are resolved each time they are asked
+// for, in the appearance in which `widget` is drawn (the process-wide one
+// when no widget is given).
 
 #include <QtGui/QColor>
 #include <QtGui/QFont>
@@ -11,18 +12,19 @@ class QWidget;
 namespace tolvane::FilterableLook {
 
 // Colours.
-QColor primary();
-QColor secondary();
-QColor accent();
-QColor danger();
+QColor primary(const QWidget* widget = nullptr);
+QColor secondary(const QWidget* widget = nullptr);
+/// The family's tint: highlight fills, check marks.
+QColor accent(const QWidget* widget = nullptr);
+QColor danger(const QWidget* widget = nullptr);
 /// The framed "drive" search field.
-QColor driveMuted();
-QColor driveText();
-QColor driveSurface();
-QColor driveLine();
+QColor driveMuted(const QWidget* widget = nullptr);
+QColor driveText(const QWidget* widget = nullptr);
+QColor driveSurface(const QWidget* widget = nullptr);
+QColor driveLine(const QWidget* widget = nullptr);
 QColor withAlpha(QColor color, qreal alpha);
 
-// Type, as point sizes of the system font.
+// Type.
 QFont body();
 QFont callout();
 QFont subheadline();

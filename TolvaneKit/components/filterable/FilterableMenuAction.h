@@ -13,7 +13,7 @@ struct FilterableMenuAction {
     QString id;
     QString title;
     std::optional<QString> subtitle;
-    /// Icon name of the leading icon (a theme icon name).
+    /// Symbol name of the leading icon ("archivebox", "pin"...).
     std::optional<QString> systemImage;
     /// The current choice: the row shows a check mark.
     bool isSelected = false;

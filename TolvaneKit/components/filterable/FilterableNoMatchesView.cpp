@@ -1,10 +1,11 @@
 #include "TolvaneKit/components/filterable/FilterableNoMatchesView.h"
 
+#include "TolvaneKit/components/TNPillButton.h"
 #include "TolvaneKit/components/filterable/FilterableLook.h"
+#include "TolvaneKit/platform/Appearance.h"
 #include "TolvaneKit/core/Log.h"
 
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
@@ -22,21 +23,24 @@ FilterableNoMatchesView::FilterableNoMatchesView(const QString& message, std::fu
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignHCenter);
     m_message->setFont(FilterableLook::callout());
-    QPalette pal = m_message->palette();
-    pal.setColor(QPalette::WindowText, FilterableLook::secondary());
-    m_message->setPalette(pal);
+    Appearance::follow(m_message, [label = m_message] {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, FilterableLook::secondary(label));
+        label->setPalette(pal);
+    });
     m_message->setAccessibleName(message);
     layout->addWidget(m_message);
 
-    m_clear = new QPushButton(QStringLiteral("Clear filter"), this);
+    // A pill, not a push button: it can never become a dialog's default button.
+    auto* clear = new TNPillButton(TNPillButton::Kind::secondary, QStringLiteral("Clear filter"), this);
+    clear->setFullWidth(false);
+    clear->setCompact(false);
+    m_clear = clear;
     m_clear->setObjectName(QStringLiteral("filterable-picker-clear-filter"));
     m_clear->setAccessibleName(QStringLiteral("Clear filter"));
-    // Inside a dialog a push button would otherwise take Return for itself.
-    m_clear->setAutoDefault(false);
-    m_clear->setDefault(false);
     layout->addWidget(m_clear, 0, Qt::AlignHCenter);
 
-    connect(m_clear, &QPushButton::clicked, this, [onClear = std::move(onClear)] {
+    connect(m_clear, &QAbstractButton::clicked, this, [onClear = std::move(onClear)] {
         try {
             if (onClear) onClear();
         } catch (const std::exception& e) {

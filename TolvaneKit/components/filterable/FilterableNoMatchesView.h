@@ -6,8 +6,8 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QLabel;
-class QPushButton;
 
 namespace tolvane {
 
@@ -17,11 +17,11 @@ public:
     FilterableNoMatchesView(const QString& message, std::function<void()> onClear, QWidget* parent = nullptr);
 
     QLabel* messageLabel() const { return m_message; }
-    QPushButton* clearButton() const { return m_clear; }
+    QAbstractButton* clearButton() const { return m_clear; }
 
 private:
     QLabel* m_message = nullptr;
-    QPushButton* m_clear = nullptr;
+    QAbstractButton* m_clear = nullptr;
 };
 
 } // namespace tolvane

@@ -4,7 +4,9 @@
 // a popover under the field. A pick writes the caller's binding, tells
 // `onSelect` and closes the list; closing without a pick changes nothing.
 
+#include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/components/filterable/FilterableBinding.h"
+#include "TolvaneKit/platform/Appearance.h"
 #include "TolvaneKit/components/filterable/FilterableDefaultOptionRow.h"
 #include "TolvaneKit/components/filterable/FilterableListContainer.h"
 #include "TolvaneKit/components/filterable/FilterableLook.h"
@@ -54,6 +56,7 @@ public:
     {
         setFocusPolicy(Qt::StrongFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        Appearance::follow(this, [this] { update(); });
         QObject::connect(this, &QAbstractButton::clicked, this, [this] { present(); });
         updateAccessibility();
     }
@@ -125,7 +128,6 @@ public:
         o.showsDivider = true;
         o.listStyle = FilterableListStyle::scroll;
         o.sectionHeaderFont = FilterableLook::withWeight(FilterableLook::caption2(), QFont::DemiBold);
-        o.sectionHeaderColor = FilterableLook::secondary();
         o.sectionHeaderTopPadding = 12;
         if (all.isEmpty()) o.emptyCollectionMessage = QStringLiteral("No options available.");
         o.selectedID = selection();
@@ -153,8 +155,8 @@ protected:
         if (m_options.style == FilterablePickerRowStyle::bordered) {
             QPainterPath frame;
             frame.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-            p.fillPath(frame, FilterableLook::withAlpha(FilterableLook::primary(), 0.05));
-            p.setPen(QPen(FilterableLook::withAlpha(FilterableLook::secondary(), 0.24), 1));
+            p.fillPath(frame, FilterableLook::withAlpha(FilterableLook::primary(this), 0.05));
+            p.setPen(QPen(FilterableLook::withAlpha(FilterableLook::secondary(this), 0.24), 1));
             p.drawPath(frame);
             r.adjust(10, 4, -10, -4);
         }
@@ -165,21 +167,21 @@ protected:
         const QString value = displayValue();
         const QFontMetrics fm = fontMetrics();
         if (m_options.showsLabel) {
-            p.setPen(FilterableLook::primary());
+            p.setPen(FilterableLook::primary(this));
             const int valueWidth = qMin(fm.horizontalAdvance(value), text.width() / 2);
             const QRect label(text.left(), text.top(), text.width() - valueWidth - 8, text.height());
             p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_options.title);
-            QColor valueColor = FilterableLook::secondary();
+            QColor valueColor = FilterableLook::secondary(this);
             if (!hasSelectionText()) valueColor = FilterableLook::withAlpha(valueColor, 0.75);
             p.setPen(valueColor);
             p.drawText(QRect(text.right() - valueWidth + 1, text.top(), valueWidth, text.height()), Qt::AlignRight | Qt::AlignVCenter,
                 fm.elidedText(value, Qt::ElideMiddle, valueWidth));
         } else {
-            p.setPen(FilterableLook::primary());
+            p.setPen(FilterableLook::primary(this));
             p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(value, Qt::ElideMiddle, text.width()));
         }
         if (hasFocus()) {
-            p.setPen(QPen(FilterableLook::accent(), 1));
+            p.setPen(QPen(FilterableLook::accent(this), 1));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
         }
@@ -194,21 +196,10 @@ private:
         setAccessibleDescription(displayValue());
     }
 
-    static void drawChevron(QPainter& p, const QRect& box)
+    void drawChevron(QPainter& p, const QRect& box) const
     {
-        p.save();
-        p.setPen(QPen(FilterableLook::secondary(), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        const QPointF c = QRectF(box).center();
-        QPainterPath up, down;
-        up.moveTo(c + QPointF(-3.5, -1.5));
-        up.lineTo(c + QPointF(0, -5));
-        up.lineTo(c + QPointF(3.5, -1.5));
-        down.moveTo(c + QPointF(-3.5, 1.5));
-        down.lineTo(c + QPointF(0, 5));
-        down.lineTo(c + QPointF(3.5, 1.5));
-        p.drawPath(up);
-        p.drawPath(down);
-        p.restore();
+        const QRectF square(box.center().x() - 6.0, box.center().y() - 6.0, 12, 12);
+        SymbolIcon::paint(p, square, QStringLiteral("chevron.up.chevron.down"), FilterableLook::secondary(this));
     }
 
     void present()

@@ -11,6 +11,7 @@
 // Escape clears a non-blank query and keeps the sheet open; with an empty
 // query it closes the sheet like "Done".
 
+#include "TolvaneKit/components/TNSheetStyle.h"
 #include "TolvaneKit/components/filterable/FilterableBinding.h"
 #include "TolvaneKit/components/filterable/FilterableDefaultOptionRow.h"
 #include "TolvaneKit/components/filterable/FilterableListContainer.h"
@@ -63,6 +64,7 @@ public:
     {
         setWindowTitle(m_options.title);
         setMinimumSize(420, 460);
+        TNSheetStyle::apply(this);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
@@ -103,7 +105,6 @@ public:
         o.usesScrollView = true;
         o.listStyle = FilterableListStyle::scroll;
         o.sectionHeaderFont = FilterableLook::withWeight(FilterableLook::caption2(), QFont::DemiBold);
-        o.sectionHeaderColor = FilterableLook::secondary();
         o.sectionHeaderTopPadding = 12;
         if (m_options.options.isEmpty()) o.emptyCollectionMessage = QStringLiteral("No options available.");
         o.selectedID = selection();
@@ -175,7 +176,7 @@ private:
             button->setFlat(true);
             button->setMinimumHeight(44);
             button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 16px; padding-right: 16px; color: %1; }")
-                                      .arg(FilterableLook::danger().name()));
+                                      .arg(FilterableLook::danger(self).name(QColor::HexArgb)));
             QObject::connect(button, &QPushButton::clicked, button, [self] {
                 if (self) self->clearSelection();
             });

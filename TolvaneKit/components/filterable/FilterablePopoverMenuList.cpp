@@ -36,7 +36,7 @@ FilterableRowContent FilterablePopoverMenuList::rowContent(const FilterableMenuA
     c.titleWraps = false;
     if (action.subtitle && !action.subtitle->isEmpty()) c.subtitle = *action.subtitle;
     c.subtitleMaxLines = 0;
-    if (action.systemImage && !action.systemImage->isEmpty()) c.icon = QIcon::fromTheme(*action.systemImage);
+    if (action.systemImage && !action.systemImage->isEmpty()) c.symbol = *action.systemImage;
     c.showsCheckmark = action.isSelected;
     if (action.isDestructive) {
         c.titleTone = FilterableRowContent::Tone::destructive;
@@ -88,7 +88,6 @@ FilterablePopoverMenuList::FilterablePopoverMenuList(Options options, QWidget* p
     o.showsDivider = true;
     o.showsSectionDividers = true;
     o.sectionHeaderFont = FilterableLook::withWeight(FilterableLook::caption(), QFont::DemiBold);
-    o.sectionHeaderColor = FilterableLook::secondary();
     o.sectionHeaderTopPadding = 8;
     o.rowAccessibilityIdentifier = [](const FilterableMenuAction& a) { return a.accessibilityIdentifier.value_or(a.id); };
     o.onPick = [this](const FilterableMenuAction& a) { pick(a); };

@@ -1,5 +1,6 @@
 #include "TolvaneKit/components/filterable/FilterableRowContainer.h"
 
+#include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/components/filterable/FilterableListLogic.h"
 #include "TolvaneKit/components/filterable/FilterableLook.h"
 #include "TolvaneKit/components/filterable/FilterableRowContent.h"
@@ -23,14 +24,14 @@ constexpr int checkmarkWidth = 14;
 constexpr int minimumSpacer = 8;
 constexpr int dividerHeight = 9; // a 1-point line with 4 points above and below
 
-QColor toneColor(FilterableRowContent::Tone tone)
+QColor toneColor(FilterableRowContent::Tone tone, const QWidget* widget)
 {
     switch (tone) {
-    case FilterableRowContent::Tone::primary: return FilterableLook::primary();
-    case FilterableRowContent::Tone::secondary: return FilterableLook::secondary();
-    case FilterableRowContent::Tone::destructive: return FilterableLook::danger();
+    case FilterableRowContent::Tone::primary: return FilterableLook::primary(widget);
+    case FilterableRowContent::Tone::secondary: return FilterableLook::secondary(widget);
+    case FilterableRowContent::Tone::destructive: return FilterableLook::danger(widget);
     }
-    return FilterableLook::primary();
+    return FilterableLook::primary(widget);
 }
 
 struct HeightKey {
@@ -169,25 +170,13 @@ ColumnWidths columns(const FilterableRowContent& c, int width)
     ColumnWidths w;
     w.left = c.horizontalPadding;
     int used = c.horizontalPadding * 2 + minimumSpacer;
-    if (!c.icon.isNull()) {
+    if (!c.symbol.isEmpty()) {
         used += c.iconFrameWidth + c.spacing;
         w.left += c.iconFrameWidth + c.spacing;
     }
     if (c.showsCheckmark) used += checkmarkWidth + c.spacing;
     w.text = qMax(20, width - used);
     return w;
-}
-
-void drawCheckmark(QPainter* p, const QRect& box, const QColor& color)
-{
-    QPainterPath path;
-    const QPointF c = QRectF(box).center();
-    path.moveTo(c + QPointF(-5, 0));
-    path.lineTo(c + QPointF(-1.5, 3.5));
-    path.lineTo(c + QPointF(5.5, -4));
-    p->setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p->setBrush(Qt::NoBrush);
-    p->drawPath(path);
 }
 
 const FilterableRowsModel* rowsModel(const QModelIndex& index)
@@ -228,12 +217,12 @@ int FilterableRowContainer::contentHeight(const FilterableRowContent& c, int wid
     return qMax(c.minHeight, h + 2 * c.verticalPadding);
 }
 
-void FilterableRowContainer::paintContent(QPainter* p, const QRect& rect, const FilterableRowContent& c)
+void FilterableRowContainer::paintContent(QPainter* p, const QRect& rect, const FilterableRowContent& c, const QWidget* widget)
 {
     p->save();
     p->setOpacity(p->opacity() * c.opacity);
     const ColumnWidths w = columns(c, rect.width());
-    const QColor titleColor = toneColor(c.titleTone);
+    const QColor titleColor = toneColor(c.titleTone, widget);
 
     const RowFonts& fonts = RowFonts::current();
     int textH = textHeight(c.title, fonts.title, w.text, c.titleWraps ? 0 : 1);
@@ -241,24 +230,25 @@ void FilterableRowContainer::paintContent(QPainter* p, const QRect& rect, const 
     if (!c.footnote.isEmpty()) textH += 2 + textHeight(c.footnote, fonts.footnote, w.text, 0);
     int y = rect.top() + qMax(c.verticalPadding, (rect.height() - textH) / 2);
 
-    if (!c.icon.isNull()) {
+    if (!c.symbol.isEmpty()) {
         const QRect iconBox(rect.left() + c.horizontalPadding, rect.top(), c.iconFrameWidth, rect.height());
         const int side = 16;
-        c.icon.paint(p, QRect(iconBox.center().x() - side / 2, iconBox.center().y() - side / 2, side, side));
+        SymbolIcon::paint(*p, QRectF(iconBox.center().x() - side / 2.0, iconBox.center().y() - side / 2.0, side, side), c.symbol, titleColor);
     }
     const int x = rect.left() + w.left;
     y += drawText(p, c.title, fonts.title, titleColor, QRect(x, y, w.text, rect.bottom() - y), c.titleWraps ? 0 : 1);
     if (!c.subtitle.isEmpty()) {
         const QColor color = c.subtitleTone == FilterableRowContent::Tone::secondary && c.titleTone == FilterableRowContent::Tone::destructive
             ? FilterableLook::withAlpha(titleColor, 0.62)
-            : toneColor(c.subtitleTone);
+            : toneColor(c.subtitleTone, widget);
         y += 2 + drawText(p, c.subtitle, fonts.subtitle, color, QRect(x, y + 2, w.text, rect.bottom() - y), c.subtitleMaxLines);
     }
     if (!c.footnote.isEmpty())
-        drawText(p, c.footnote, fonts.footnote, FilterableLook::secondary(), QRect(x, y + 2, w.text, rect.bottom() - y), 0);
+        drawText(p, c.footnote, fonts.footnote, FilterableLook::secondary(widget), QRect(x, y + 2, w.text, rect.bottom() - y), 0);
     if (c.showsCheckmark) {
-        const QRect box(rect.right() - c.horizontalPadding - checkmarkWidth + 1, rect.top(), checkmarkWidth, rect.height());
-        drawCheckmark(p, box, FilterableLook::accent());
+        const QRectF box(rect.right() - c.horizontalPadding - checkmarkWidth + 1, rect.center().y() - checkmarkWidth / 2.0, checkmarkWidth,
+            checkmarkWidth);
+        SymbolIcon::paint(*p, box, QStringLiteral("checkmark"), FilterableLook::accent(widget));
     }
     p->restore();
 }
@@ -287,22 +277,24 @@ void FilterableRowContainer::paint(QPainter* p, const QStyleOptionViewItem& opti
         if (showsHoverFill(m_options.clickable, m_options.showsHoverHighlight, enabled, hovering, pressed)) {
             QPainterPath hover;
             hover.addRoundedRect(QRectF(rect).adjusted(4, 0, -4, 0), 6, 6);
-            p->fillPath(hover, FilterableLook::withAlpha(FilterableLook::accent(), 0.18));
+            p->fillPath(hover, FilterableLook::withAlpha(FilterableLook::accent(option.widget), 0.18));
         }
         if (highlighted) {
             const qreal r = highlightRadius(m_options.clickable, m_options.showsHoverHighlight);
             QPainterPath fill;
             fill.addRoundedRect(QRectF(rect), r, r);
-            p->fillPath(fill, FilterableLook::withAlpha(FilterableLook::accent(), 0.12));
+            p->fillPath(fill, FilterableLook::withAlpha(FilterableLook::accent(option.widget), 0.12));
         }
-        paintContent(p, rect, model->content(index.row()));
+        paintContent(p, rect, model->content(index.row()), option.widget);
         break;
     }
     case Kind::header: {
         const QString title = model->section(entry.index).title;
         const QFont font = m_options.plainSectionHeaders ? FilterableLook::withWeight(FilterableLook::caption(), QFont::DemiBold)
                                                          : m_options.sectionHeaderFont;
-        const QColor color = m_options.plainSectionHeaders ? FilterableLook::secondary() : m_options.sectionHeaderColor;
+        const QColor color = m_options.plainSectionHeaders || !m_options.sectionHeaderColor.isValid()
+            ? FilterableLook::secondary(option.widget)
+            : m_options.sectionHeaderColor;
         const int top = m_options.plainSectionHeaders ? 8 : m_options.sectionHeaderTopPadding;
         p->setFont(font);
         p->setPen(color);

@@ -45,7 +45,8 @@ public:
 
     /// Height of a row showing `content` at `width`.
     static int contentHeight(const FilterableRowContent& content, int width);
-    static void paintContent(QPainter* painter, const QRect& rect, const FilterableRowContent& content);
+    /// Paints `content` into `rect`, in the appearance in which `widget` is drawn.
+    static void paintContent(QPainter* painter, const QRect& rect, const FilterableRowContent& content, const QWidget* widget);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

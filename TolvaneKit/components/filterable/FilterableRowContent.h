@@ -3,7 +3,6 @@
 // description on demand, so a long list costs only its visible rows: no widget
 // is built per row.
 
-#include <QtGui/QIcon>
 #include <QtCore/QString>
 
 namespace tolvane {
@@ -16,8 +15,8 @@ struct FilterableRowContent {
     QString subtitle;
     /// Third line in the smallest type (a reason the row is unavailable); empty: none.
     QString footnote;
-    /// Leading icon; null: none.
-    QIcon icon;
+    /// Symbol name of the leading icon, drawn in the title's colour; empty: none.
+    QString symbol;
     /// A check mark at the trailing edge.
     bool showsCheckmark = false;
 

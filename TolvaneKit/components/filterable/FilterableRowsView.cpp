@@ -1,5 +1,7 @@
 #include "TolvaneKit/components/filterable/FilterableRowsView.h"
 
+#include "TolvaneKit/platform/Appearance.h"
+
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QScrollBar>
@@ -20,6 +22,7 @@ FilterableRowsView::FilterableRowsView(QWidget* parent)
     viewport()->setAttribute(Qt::WA_Hover);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    Appearance::follow(this, [this] { viewport()->update(); });
 }
 
 void FilterableRowsView::setFitsContent(bool fits)

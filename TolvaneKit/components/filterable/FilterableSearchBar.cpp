@@ -1,6 +1,8 @@
 #include "TolvaneKit/components/filterable/FilterableSearchBar.h"
 
+#include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/components/filterable/FilterableLook.h"
+#include "TolvaneKit/platform/Appearance.h"
 
 #include <QtGui/QFocusEvent>
 #include <QtGui/QIcon>
@@ -10,7 +12,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 
 namespace tolvane {
@@ -49,39 +50,16 @@ Metrics metricsFor(FilterableSearchBarStyle style, bool compact)
     return m;
 }
 
-QColor iconColor(FilterableSearchBarStyle style)
+QColor iconColor(FilterableSearchBarStyle style, const QWidget* widget)
 {
-    return style == FilterableSearchBarStyle::drive ? FilterableLook::driveMuted() : FilterableLook::secondary();
+    return style == FilterableSearchBarStyle::drive ? FilterableLook::driveMuted(widget) : FilterableLook::secondary(widget);
 }
 
-QIcon tinted(QStyle::StandardPixmap which, const QWidget* w, const QColor& color, int size)
+QPixmap symbol(const char* name, const QColor& color, int size, qreal dpr)
 {
-    QPixmap source = w->style()->standardIcon(which, nullptr, w).pixmap(size, size);
-    QPixmap out(source.size());
-    out.setDevicePixelRatio(source.devicePixelRatio());
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.drawPixmap(0, 0, source);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(out.rect(), color);
-    p.end();
-    return QIcon(out);
-}
-
-QPixmap magnifier(const QColor& color, int size, qreal dpr)
-{
-    QPixmap out(QSize(size, size) * dpr);
-    out.setDevicePixelRatio(dpr);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal pen = qMax<qreal>(1.5, size / 8.0);
-    p.setPen(QPen(color, pen, Qt::SolidLine, Qt::RoundCap));
-    const qreal r = size * 0.3;
-    const QPointF c(size * 0.42, size * 0.42);
-    p.drawEllipse(c, r, r);
-    p.drawLine(c + QPointF(r * 0.72, r * 0.72), QPointF(size * 0.88, size * 0.88));
-    return out;
+    QPixmap pixmap = QPixmap::fromImage(SymbolIcon::symbolImage(QString::fromLatin1(name), qRound(size * dpr), color));
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
 }
 
 } // namespace
@@ -113,7 +91,10 @@ FilterableSearchBar::FilterableSearchBar(Options options, QWidget* parent)
     }
     m_row->addWidget(m_field, 1);
     m_row->addWidget(m_clear);
-    applyStyle();
+    Appearance::follow(this, [this] {
+        applyStyle();
+        update();
+    });
 
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
         updateClearButton();
@@ -136,13 +117,14 @@ void FilterableSearchBar::applyStyle()
     const int spacing = m_options.style == FilterableSearchBarStyle::plainInput ? 6 : 8;
     m_row->setSpacing(spacing);
     m_row->setContentsMargins(m.outerH + m.innerH, m.outerV + m.innerV, m.outerH + m.innerH, m.outerV + m.innerV);
-    const QColor color = iconColor(m_options.style);
+    const QColor color = iconColor(m_options.style, this);
     if (m_icon) {
         const int px = m.iconPoints + 2;
-        m_icon->setPixmap(magnifier(color, px, devicePixelRatioF()));
+        m_icon->setPixmap(symbol("magnifyingglass", color, px, devicePixelRatioF()));
         m_icon->setFixedSize(px, px);
     }
-    m_clear->setIcon(tinted(QStyle::SP_LineEditClearButton, this, color, 16));
+    m_clear->setIcon(QIcon(symbol("xmark.circle.fill", color, 16, devicePixelRatioF())));
+    m_clear->setIconSize(QSize(16, 16));
 
     QPalette pal = m_field->palette();
     switch (m_options.style) {
@@ -155,7 +137,7 @@ void FilterableSearchBar::applyStyle()
     case FilterableSearchBarStyle::drive:
         m_field->setFont(FilterableLook::rowField());
         pal.setColor(QPalette::Base, Qt::transparent);
-        pal.setColor(QPalette::Text, FilterableLook::driveText());
+        pal.setColor(QPalette::Text, FilterableLook::driveText(this));
         m_field->setPalette(pal);
         break;
     case FilterableSearchBarStyle::plainInput:
@@ -222,23 +204,23 @@ void FilterableSearchBar::paintEvent(QPaintEvent*)
     shape.addRoundedRect(frame, radius, radius);
     switch (m_options.style) {
     case FilterableSearchBarStyle::standard:
-        p.fillPath(shape, FilterableLook::withAlpha(FilterableLook::secondary(), 0.12));
+        p.fillPath(shape, FilterableLook::withAlpha(FilterableLook::secondary(this), 0.12));
         break;
     case FilterableSearchBarStyle::capsule: {
-        p.fillPath(shape, FilterableLook::withAlpha(FilterableLook::secondary(), 0.12));
+        p.fillPath(shape, FilterableLook::withAlpha(FilterableLook::secondary(this), 0.12));
         const qreal w = 0.75;
         QPainterPath inner;
         const QRectF in = frame.adjusted(w / 2, w / 2, -w / 2, -w / 2);
         inner.addRoundedRect(in, in.height() / 2, in.height() / 2);
-        p.setPen(QPen(FilterableLook::withAlpha(FilterableLook::secondary(), 0.24), w));
+        p.setPen(QPen(FilterableLook::withAlpha(FilterableLook::secondary(this), 0.24), w));
         p.drawPath(inner);
         break;
     }
     case FilterableSearchBarStyle::drive: {
-        p.fillPath(shape, FilterableLook::driveSurface());
+        p.fillPath(shape, FilterableLook::driveSurface(this));
         QPainterPath inner;
         inner.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
-        p.setPen(QPen(FilterableLook::driveLine(), 1));
+        p.setPen(QPen(FilterableLook::driveLine(this), 1));
         p.drawPath(inner);
         break;
     }

@@ -242,9 +242,10 @@ TEST(FilterableListContainer, NoMatchesOffersClearFilterThatReturnsToTheSelectio
     auto* empty = f.list->findChild<FilterableNoMatchesView*>(QStringLiteral("filterable-picker-empty"));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("No matches"));
-    QPushButton* clear = f.list->findChild<QPushButton*>(QStringLiteral("filterable-picker-clear-filter"));
+    QAbstractButton* clear = f.list->findChild<QAbstractButton*>(QStringLiteral("filterable-picker-clear-filter"));
     ASSERT_NE(clear, nullptr);
     EXPECT_EQ(clear->text(), QStringLiteral("Clear filter"));
+    EXPECT_EQ(clear->accessibleName(), QStringLiteral("Clear filter"));
     QTest::mouseClick(clear, Qt::LeftButton);
     EXPECT_EQ(f.list->query(), QString());
     EXPECT_EQ(f.field()->text(), QString());

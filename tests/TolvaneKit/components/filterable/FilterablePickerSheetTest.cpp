@@ -145,8 +145,11 @@ TEST(FilterablePickerSheet, NoButtonIsEverADefaultButton)
         EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
     }
     EXPECT_TRUE(names.contains(QStringLiteral("filterable-picker-done")));
-    EXPECT_TRUE(names.contains(QStringLiteral("filterable-picker-clear-filter")));
     EXPECT_TRUE(names.contains(QStringLiteral("filterable-picker-clear-selection")));
+    // "Clear filter" is a pill, which no dialog can make its default button.
+    auto* clearFilter = f.sheet->findChild<QAbstractButton*>(QStringLiteral("filterable-picker-clear-filter"));
+    ASSERT_NE(clearFilter, nullptr);
+    EXPECT_EQ(qobject_cast<QPushButton*>(clearFilter), nullptr);
     // Return with no match reaches no button: the sheet stays open, nothing changes.
     f.key(Qt::Key_Return);
     EXPECT_TRUE(f.isOpen());
