@@ -83,6 +83,10 @@ FilterableSearchBar::FilterableSearchBar(Options options, QWidget* parent)
     m_clear->setAutoRaise(true);
     m_clear->setFocusPolicy(Qt::NoFocus); // clearing does not move the focus
     m_clear->setMinimumSize(28, 28);
+    // The bar keeps its height whether or not the clear button shows.
+    QSizePolicy clearPolicy = m_clear->sizePolicy();
+    clearPolicy.setRetainSizeWhenHidden(true);
+    m_clear->setSizePolicy(clearPolicy);
 
     if (m_options.style != FilterableSearchBarStyle::plainInput) {
         m_icon = new QLabel(this);

@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/components/filterable/FilterableEmptyStateView.h"
 #include "TolvaneKit/components/filterable/FilterableKeyboardNavigationModifier.h"
+#include "TolvaneKit/components/filterable/FilterableLook.h"
 #include "TolvaneKit/components/filterable/FilterableNoMatchesView.h"
 
 #include <QtWidgets/QLabel>
@@ -242,6 +243,7 @@ TEST(FilterableListContainer, NoMatchesOffersClearFilterThatReturnsToTheSelectio
     auto* empty = f.list->findChild<FilterableNoMatchesView*>(QStringLiteral("filterable-picker-empty"));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("No matches"));
+    EXPECT_EQ(empty->messageLabel()->palette().color(QPalette::WindowText), FilterableLook::secondary(empty->messageLabel()));
     QAbstractButton* clear = f.list->findChild<QAbstractButton*>(QStringLiteral("filterable-picker-clear-filter"));
     ASSERT_NE(clear, nullptr);
     EXPECT_EQ(clear->text(), QStringLiteral("Clear filter"));
