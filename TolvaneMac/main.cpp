@@ -1,5 +1,6 @@
 // tolvane-desktop: the application entry.
 #include "TolvaneKit/components/AppVersionIdentity.h"
+#include "TolvaneKit/components/filterable/FilterableTelemetry.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/SignalQuit.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION_DISPLAY));
     tolvane::AppVersionIdentity::setMainInfoDictionary({{QStringLiteral("CFBundleShortVersionString"), QStringLiteral(TOLVANE_VERSION_DISPLAY)},
                                                         {QStringLiteral("CFBundleVersion"), QStringLiteral(TOLVANE_BUILD_NUMBER)}});
+    tolvane::FilterableTelemetry::installShared();
     tolvane::SignalQuit signalQuit;
     tolvane::MainWindow window;
     window.show();
