@@ -1,11 +1,132 @@
 #include "TolvaneKit/networking/APIClient.h"
 
-#include "TolvaneKit/networking/transport/URLSession.h"
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/diagnostics/ConnectionTraceContext.h"
+#include "TolvaneKit/networking/EndpointContract.h"
+#include "TolvaneKit/networking/GETFailureClassifier.h"
+#include "TolvaneKit/networking/ServerConfig.h"
+#include "TolvaneKit/networking/ServerOrigin.h"
+#include "TolvaneKit/networking/SessionCookieCache.h"
+#include "TolvaneKit/networking/transport/RequestMetricsCollector.h"
+#include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
+#include "TolvaneKit/telemetry/InteractionRecorder.h"
+#include "TolvaneKit/telemetry/TelemetryClient.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QThread>
+#include <QtCore/QUrlQuery>
+
+#include <cmath>
 
 namespace tolvane {
+
+namespace {
+
+constexpr const char* telemetryEventsPath = "/api/home/telemetry/events";
+
+bool isTelemetryUpload(const URLRequest& request) { return request.url.path() == QLatin1String(telemetryEventsPath); }
+
+qint64 timeoutMs(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0) return 60'000;
+    return qint64(std::llround(std::min(seconds, 86'400.0) * 1000.0));
+}
+
+ResumeNetworkPolicy& policyOf(const APIClient& client)
+{
+    return client.resumePolicy() ? *client.resumePolicy() : ResumeNetworkPolicy::shared();
+}
+
+Clock& clockOf(const APIClient& client)
+{
+    Clock* clock = policyOf(client).clock();
+    return clock ? *clock : *Clock::system();
+}
+
+struct StartMarks {
+    QDateTime startedAt;
+    qint64 startUptimeMs = 0;
+    qint64 startBackgroundEpoch = 0;
+};
+
+StartMarks takeStartMarks(const APIClient& client)
+{
+    Clock& clock = clockOf(client);
+    return {clock.now(), clock.uptimeMs(), policyOf(client).currentBackgroundEpoch()};
+}
+
+void record(const APIClient& client, const URLRequest& request, const QString& method, int status,
+            const StartMarks& marks, std::optional<qint64> networkMs, bool longPoll)
+{
+    const RequestTelemetryContext context =
+        client.telemetryContext(marks.startedAt, marks.startBackgroundEpoch, marks.startUptimeMs);
+    InteractionRecorder& recorder = InteractionRecorder::shared();
+    const qint64 ms = clockOf(client).now().toMSecsSinceEpoch() - marks.startedAt.toMSecsSinceEpoch();
+    recorder.recordRequest(request.url.path(), method.toUpper(), status, ms, client.telemetryClient(),
+                           context.spannedBackground, context.appResumedAt, networkMs, context.spannedSuspension,
+                           longPoll);
+}
+
+bool hasPrefix(const QString& path, std::initializer_list<const char*> prefixes)
+{
+    for (const char* p : prefixes)
+        if (path.startsWith(QLatin1String(p))) return true;
+    return false;
+}
+
+bool isDownload(const Endpoint& endpoint, const URLRequest& request)
+{
+    switch (endpoint.route()) {
+    case Endpoint::Case::speedtestPayload:
+    case Endpoint::Case::sessionAttachmentPreview:
+    case Endpoint::Case::sessionAttachmentServerPreview:
+        return true;
+    case Endpoint::Case::railPath:
+        return endpoint.path().startsWith(QLatin1String("/api/home/session-file"));
+    default:
+        return hasPrefix(request.url.path(), {"/api/home/chat/attachment", "/api/home/session-file",
+                                              "/api/home/diagnostics/speedtest/payload"});
+    }
+}
+
+/// Sign-out step, status check and success-page step on an answer.
+struct Checks {
+    bool signOut = true;
+    bool status = true;
+    bool successPage = true;
+};
+
+QCoro::Task<void> checkReply(const APIClient& client, const URLRequest& sent, const URLSessionResponse& reply,
+                             Checks checks)
+{
+    const HTTPResponseHead& head = reply.head;
+    if (head.statusCode == 0) co_return; // not an HTTP answer
+    const bool toLogin = head.url.path() == QLatin1String("/login");
+    if (checks.signOut && (toLogin || head.statusCode == 401)) throw co_await client.handleUnauthorizedResponse(sent);
+    if (!checks.signOut && toLogin) throw APIError::notAuthenticated();
+    const QString bodyText = APIError::errorBodyText(reply.data);
+    if (checks.status && (head.statusCode < 200 || head.statusCode > 299))
+        throw APIError::fromStatus(head.statusCode, bodyText);
+    if (checks.successPage
+        && (head.value("Content-Type").toLower().contains("text/html") || APIError::containsHTMLMarker(bodyText)))
+        throw APIError::serverRestarting();
+}
+
+QCoro::Task<URLSessionResponse> sendMapped(const APIClient& client, URLRequest request, const Endpoint& endpoint,
+                                           const QString& method, CancellationToken token)
+{
+    try {
+        co_return co_await client.requestData(std::move(request), endpoint, method, token);
+    } catch (const APIError&) {
+        throw;
+    } catch (...) {
+        throw APIError::from(std::current_exception());
+    }
+}
+
+} // namespace
 
 APIClient::APIClient(QUrl baseURL, std::shared_ptr<const AuthProvider> auth, URLSession* session,
                      ResumeNetworkPolicy* resumePolicy, bool followsMigratedAppOrigin)
@@ -27,6 +148,393 @@ URLSession* APIClient::defaultMutationSession()
         return s; // lives as long as the process
     }();
     return session;
+}
+
+// ---- Authorised requests ----------------------------------------------------
+
+namespace {
+QCoro::Task<QUrl> chooseBase(QUrl baseURL, bool follows)
+{
+    if (follows && (EndpointContract::isKnownLegacyDefault(baseURL) || baseURL == ServerConfig::newBaseURL())) {
+        Preferences defaults;
+        co_return co_await ServerConfig::resolveBaseURLAfterReadiness(defaults);
+    }
+    co_return baseURL;
+}
+} // namespace
+
+QCoro::Task<URLRequest> APIClient::authorizedRequest(const Endpoint& endpoint, const QString& method) const
+{
+    const APIClient self = *this;
+    const Endpoint route = endpoint;
+    const QUrl base = co_await chooseBase(self.m_baseURL, self.m_followsMigratedAppOrigin);
+    const std::optional<QUrl> url = ServerOrigin::resolve(base, route.path());
+    if (!url) throw APIError::badURL(route.path());
+    URLRequest request;
+    request.url = *url;
+    request.timeoutMs = timeoutMs(route.requestTimeoutInterval(method));
+    if (auto trace = ConnectionTraceContext::currentTraceId())
+        request.setHeader(ConnectionTraceContext::headerName, trace->toUtf8());
+    co_await self.m_auth->authorize(request);
+    co_return request;
+}
+
+QCoro::Task<APIError> APIClient::handleUnauthorizedResponse(const URLRequest& refused) const
+{
+    const std::shared_ptr<const AuthProvider> auth = m_auth;
+    const std::optional<QString> rejected = sentSessionCookie(refused);
+    try {
+        if (rejected) {
+            SessionCookieCache::clearIfMatching(*rejected);
+            co_await auth->handleUnauthorized(rejected);
+        } else {
+            SessionCookieCache::write(std::nullopt);
+            co_await auth->signOut();
+        }
+    } catch (...) {
+        // Signing out is best effort; the caller still reports the refusal.
+    }
+    co_return APIError::notAuthenticated();
+}
+
+std::optional<QString> APIClient::sentSessionCookie(const URLRequest& request)
+{
+    if (!request.hasHeader("Cookie")) return std::nullopt;
+    const QString header = QString::fromUtf8(request.header("Cookie"));
+    const QString prefix = QString::fromLatin1(AuthProvider::cookieName) + QLatin1Char('=');
+    for (const QString& raw : header.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        qsizetype begin = 0, end = raw.size();
+        while (begin < end && (raw[begin] == QLatin1Char(' ') || raw[begin] == QLatin1Char('\t'))) ++begin;
+        while (end > begin && (raw[end - 1] == QLatin1Char(' ') || raw[end - 1] == QLatin1Char('\t'))) --end;
+        const QString piece = raw.mid(begin, end - begin);
+        if (!piece.startsWith(prefix)) continue;
+        const QString value = piece.mid(prefix.size());
+        if (value.isEmpty()) return std::nullopt;
+        return value;
+    }
+    return std::nullopt;
+}
+
+bool APIClient::consumeResumeRefreshRequest() const
+{
+    return m_resumePolicy ? m_resumePolicy->consumeForegroundRefreshRequest() : false;
+}
+
+TelemetryClient APIClient::telemetryClient() const
+{
+    const APIClient self = *this;
+    TelemetryClient client;
+    client.baseURL = m_baseURL;
+    client.postEvents = [self](QByteArray body) -> QCoro::Task<QByteArray> {
+        co_return co_await self.postData(Endpoint::interactionTelemetry(), std::move(body));
+    };
+    return client;
+}
+
+// ---- Typed verbs ------------------------------------------------------------
+
+QCoro::Task<QByteArray> APIClient::sendRaw(APIClient self, Endpoint endpoint, QString method,
+                                           std::optional<QByteArray> body, CancellationToken token)
+{
+    URLRequest request = co_await self.authorizedRequest(endpoint, method);
+    request.method = method.toUtf8();
+    if (body) {
+        request.setHeader("Content-Type", "application/json");
+        request.body = std::move(body);
+    }
+    const URLSessionResponse reply = co_await sendMapped(self, request, endpoint, method, token);
+    co_await checkReply(self, request, reply, Checks{});
+    co_return reply.data;
+}
+
+QCoro::Task<QByteArray> APIClient::getData(const Endpoint& endpoint, CancellationToken token) const
+{
+    const APIClient self = *this;
+    const Endpoint route = endpoint;
+    URLRequest request = co_await self.authorizedRequest(route, QStringLiteral("GET"));
+    request.method = "GET";
+    const URLSessionResponse reply = co_await sendMapped(self, request, route, QStringLiteral("GET"), token);
+    co_await checkReply(self, request, reply, Checks{true, true, false});
+    co_return reply.data;
+}
+
+QCoro::Task<QByteArray> APIClient::postData(const Endpoint& endpoint, QByteArray body, CancellationToken token) const
+{
+    co_return co_await sendRaw(*this, endpoint, QStringLiteral("POST"), std::move(body), token);
+}
+
+QCoro::Task<ConditionalResponse> APIClient::getConditional(const Endpoint& endpoint, std::optional<QString> ifNoneMatch,
+                                                           CancellationToken token) const
+{
+    const APIClient self = *this;
+    const Endpoint route = endpoint;
+    URLRequest request = co_await self.authorizedRequest(route, QStringLiteral("GET"));
+    request.method = "GET";
+    if (ifNoneMatch) request.setHeader("If-None-Match", ifNoneMatch->toUtf8());
+    const URLSessionResponse reply = co_await sendMapped(self, request, route, QStringLiteral("GET"), token);
+    if (reply.head.statusCode == 0) co_return ConditionalResponse{0, reply.data, std::nullopt};
+    co_await checkReply(self, request, reply, Checks{true, false, false});
+    if (reply.head.statusCode == 304) co_return ConditionalResponse{304, {}, ifNoneMatch};
+    co_await checkReply(self, request, reply, Checks{false, true, true});
+    std::optional<QString> etag;
+    if (reply.head.hasHeader("ETag")) etag = QString::fromUtf8(reply.head.value("ETag"));
+    co_return ConditionalResponse{reply.head.statusCode, reply.data, etag};
+}
+
+QCoro::Task<QString> APIClient::getText(const Endpoint& endpoint, CancellationToken token) const
+{
+    const APIClient self = *this;
+    const Endpoint route = endpoint;
+    URLRequest request = co_await self.authorizedRequest(route, QStringLiteral("GET"));
+    request.method = "GET";
+    const URLSessionResponse reply = co_await sendMapped(self, request, route, QStringLiteral("GET"), token);
+    co_await checkReply(self, request, reply, Checks{false, true, false});
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(reply.data);
+    if (decoder.hasError()) co_return QString();
+    co_return text;
+}
+
+QCoro::Task<std::pair<int, QByteArray>> APIClient::preservingRaw(APIClient self, Endpoint endpoint, QString method,
+                                                                 std::optional<QByteArray> body,
+                                                                 CancellationToken token)
+{
+    URLRequest request = co_await self.authorizedRequest(endpoint, method);
+    request.method = method.toUtf8();
+    if (body) {
+        request.setHeader("Content-Type", "application/json");
+        request.body = std::move(body);
+    }
+    const URLSessionResponse reply = co_await sendMapped(self, request, endpoint, method, token);
+    co_await checkReply(self, request, reply, Checks{false, true, true});
+    co_return std::pair<int, QByteArray>{reply.head.statusCode, reply.data};
+}
+
+QCoro::Task<QByteArray> APIClient::requestPathRaw(APIClient self, QString path, QString method,
+                                                  std::optional<QByteArray> body, CancellationToken token)
+{
+    const QUrl base = co_await chooseBase(self.m_baseURL, self.m_followsMigratedAppOrigin);
+    const std::optional<QUrl> url = ServerOrigin::resolve(base, path);
+    if (!url) throw APIError::badURL(path);
+    URLRequest request;
+    request.url = *url;
+    request.method = method.toUtf8();
+    request.timeoutMs = 30'000;
+    if (auto trace = ConnectionTraceContext::currentTraceId())
+        request.setHeader(ConnectionTraceContext::headerName, trace->toUtf8());
+    if (method != QLatin1String("GET")) request.setHeader("Origin", ServerOrigin::originText(*url).toUtf8());
+    co_await self.m_auth->authorize(request);
+    if (body) {
+        request.setHeader("Content-Type", "application/json");
+        request.body = std::move(body);
+    }
+    const URLSessionResponse reply = co_await sendMapped(self, request, Endpoint::appLog(), method, token);
+    co_await checkReply(self, request, reply, Checks{});
+    co_return reply.data;
+}
+
+// ---- Execution ----------------------------------------------------------------
+
+QCoro::Task<URLSessionResponse> APIClient::requestData(URLRequest request, const Endpoint& endpoint,
+                                                       const QString& method, CancellationToken token) const
+{
+    const APIClient self = *this;
+    const Endpoint route = endpoint;
+    const QString upper = method.toUpper();
+    const bool telemetryPath = isTelemetryUpload(request);
+    if (!telemetryPath) InteractionRecorder::shared().requestStarted();
+    if (upper == QLatin1String("GET") && self.m_resumePolicy) {
+        ResumeNetworkPolicy* policy = self.m_resumePolicy;
+        QPointer<ResumeNetworkPolicy> guard(policy);
+        const ResumeNetworkPolicy::SessionKind kind = isLongHeldPoll(route, request)
+            ? ResumeNetworkPolicy::SessionKind::longPoll
+            : (isDownload(route, request) ? ResumeNetworkPolicy::SessionKind::download
+                                          : ResumeNetworkPolicy::SessionKind::get);
+        Fetch fetch = [guard, kind, request](CancellationToken flightToken) -> QCoro::Task<CoalescedResponse> {
+            if (!guard) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
+            std::unique_ptr<ResumeNetworkPolicy::SessionBorrow> borrow = guard->borrow(kind);
+            try {
+                CoalescedResponse response = co_await fetchWithMetrics(borrow->session(), request, flightToken);
+                borrow->end();
+                co_return response;
+            } catch (...) {
+                borrow->end();
+                throw;
+            }
+        };
+        co_return co_await self.performResumePolicyGET(std::move(request), policy, telemetryPath, std::move(fetch),
+                                                       token);
+    }
+    co_return co_await self.performNonResumeRequest(std::move(request), route, upper, telemetryPath, token);
+}
+
+QCoro::Task<URLSessionResponse> APIClient::data(URLRequest request, URLSession* via, CancellationToken token) const
+{
+    const APIClient self = *this;
+    if (via == defaultMutationSession() && request.method.toUpper() == "GET" && self.m_resumePolicy)
+        co_return co_await self.requestData(std::move(request), Endpoint::appLog(), QStringLiteral("GET"), token);
+    co_return co_await via->data(std::move(request), token);
+}
+
+QCoro::Task<URLSessionResponse> APIClient::performNonResumeRequest(URLRequest request, const Endpoint& endpoint,
+                                                                   const QString& method, bool telemetryPath,
+                                                                   CancellationToken token) const
+{
+    Q_UNUSED(endpoint);
+    const APIClient self = *this;
+    const QString upper = method;
+    const StartMarks marks = takeStartMarks(self);
+    RequestMetricsCollector collector;
+    URLTaskOptions options;
+    options.metrics = &collector;
+    const bool longPoll = isLongPoll(request);
+    try {
+        URLSessionResponse reply = co_await self.m_session->data(request, token, options);
+        if (!telemetryPath)
+            record(self, request, upper, reply.head.statusCode, marks, collector.networkMilliseconds(), longPoll);
+        co_return reply;
+    } catch (...) {
+        if (!telemetryPath) record(self, request, upper, 0, marks, collector.networkMilliseconds(), longPoll);
+        throw;
+    }
+}
+
+QCoro::Task<CoalescedResponse> APIClient::fetchWithMetrics(URLSession* session, URLRequest request,
+                                                           CancellationToken token)
+{
+    RequestMetricsCollector collector;
+    URLTaskOptions options;
+    options.metrics = &collector;
+    std::exception_ptr failure;
+    try {
+        URLSessionResponse reply = co_await session->data(std::move(request), token, options);
+        co_return CoalescedResponse{std::move(reply.data), std::move(reply.head), collector.networkMilliseconds()};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throw RequestMetricsError(failure, collector.networkMilliseconds());
+}
+
+QCoro::Task<URLSessionResponse> APIClient::performResumePolicyGET(URLRequest request, ResumeNetworkPolicy* policy,
+                                                                  bool telemetryPath, Fetch fetch,
+                                                                  CancellationToken token) const
+{
+    const APIClient self = *this;
+    QPointer<ResumeNetworkPolicy> guard(policy);
+    Clock& clock = clockOf(self);
+    const QDateTime firstStartedAt = clock.now();
+    const bool longPoll = isLongPoll(request);
+    auto countOut = [&] {
+        if (telemetryPath) return;
+        InteractionRecorder& recorder = InteractionRecorder::shared();
+        recorder.updateSignature([](StateSignature& s) { s.requestsInFlight = std::max<qint64>(s.requestsInFlight - 1, 0); });
+    };
+    if (token.isCancelled()) {
+        countOut();
+        throw APIError::cancelled();
+    }
+    const QString key = coalesceKey(request);
+    const bool bookkeepingPath = !hasPrefix(request.url.path(), {"/api/home/chat/attachment", "/api/home/session-file",
+                                                                 "/api/home/diagnostics/speedtest/payload"});
+    for (int attempt = 1;; ++attempt) {
+        const StartMarks marks = takeStartMarks(self);
+        const qint64 epoch = guard ? guard->currentEpoch() : 0;
+        std::exception_ptr failure;
+        try {
+            if (!guard) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
+            CoalescedResponse response = co_await guard->coalescer().run(key, epoch, fetch, token);
+            if (!telemetryPath)
+                record(self, request, QStringLiteral("GET"), response.response.statusCode, marks,
+                       response.networkMilliseconds, longPoll);
+            co_return URLSessionResponse{std::move(response.data), std::move(response.response)};
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::exception_ptr underlying = failure;
+        std::optional<qint64> networkMs;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const RequestMetricsError& e) {
+            underlying = e.underlying;
+            networkMs = e.networkMilliseconds;
+        } catch (...) {
+        }
+        auto recordFailure = [&] {
+            if (!telemetryPath) record(self, request, QStringLiteral("GET"), 0, marks, networkMs, longPoll);
+        };
+        if (token.isCancelled()) {
+            recordFailure();
+            throw APIError::cancelled();
+        }
+        if (!guard) {
+            recordFailure();
+            std::rethrow_exception(underlying);
+        }
+        const QDateTime finishedAt = clock.now();
+        const GETFailure classified = GETFailureClassifier::classify(underlying);
+        if (attempt == 1 && bookkeepingPath && !longPoll) {
+            const bool spanned = guard->spannedSuspension(marks.startedAt, finishedAt, marks.startUptimeMs, std::nullopt);
+            guard->recordStatusZeroGETFailure(classified, spanned, finishedAt);
+        }
+        switch (guard->failureAction(classified, firstStartedAt, attempt, finishedAt)) {
+        case ResumeNetworkPolicy::FailureAction::retrySilently:
+            if (token.isCancelled()) {
+                countOut();
+                throw APIError::cancelled();
+            }
+            continue;
+        case ResumeNetworkPolicy::FailureAction::surface:
+            recordFailure();
+            std::rethrow_exception(underlying);
+        case ResumeNetworkPolicy::FailureAction::ignore:
+            recordFailure();
+            throw APIError::cancelled();
+        }
+    }
+}
+
+RequestTelemetryContext APIClient::telemetryContext(const QDateTime& startedAt, std::optional<qint64> startBackgroundEpoch,
+                                                    std::optional<qint64> startUptimeMs) const
+{
+    ResumeNetworkPolicy& policy = policyOf(*this);
+    Clock& clock = clockOf(*this);
+    RequestTelemetryContext context;
+    context.spannedBackground = policy.spannedBackground(startedAt, startBackgroundEpoch, clock.now());
+    context.appResumedAt = policy.appResumedAtISO(startedAt);
+    const QDateTime finishedAt = clock.now();
+    context.spannedSuspension = policy.spannedSuspension(startedAt, finishedAt, startUptimeMs, std::nullopt);
+    return context;
+}
+
+bool APIClient::isLongPoll(const URLRequest& request)
+{
+    if (!request.url.isValid() || !request.url.hasQuery()) return false;
+    const QUrlQuery query(request.url);
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
+        if (name == QLatin1String("wait") && value == QLatin1String("1")) return true;
+    return false;
+}
+
+bool APIClient::isLongHeldPoll(const Endpoint& endpoint, const URLRequest& request)
+{
+    if (isLongPoll(request)) return true;
+    const bool isFeed = endpoint.route() == Endpoint::Case::notifyFeed
+        || (endpoint.route() == Endpoint::Case::appLog && request.url.path() == QLatin1String("/api/home/notify/feed"));
+    if (!isFeed) return false;
+    const QUrlQuery query(request.url);
+    if (!query.hasQueryItem(QStringLiteral("wait"))) return false;
+    bool ok = false;
+    const qint64 wait = query.queryItemValue(QStringLiteral("wait"), QUrl::FullyDecoded).toLongLong(&ok);
+    return ok && wait > 0;
+}
+
+QString APIClient::coalesceKey(const URLRequest& request)
+{
+    const QString method = request.method.isEmpty() ? QStringLiteral("GET") : QString::fromUtf8(request.method).toUpper();
+    const QString url = request.url.isEmpty() ? QString() : request.url.toString(QUrl::FullyEncoded);
+    const QString tag = QString::fromUtf8(request.header("If-None-Match"));
+    return method + QLatin1Char('|') + url + QLatin1Char('|') + tag + QLatin1Char('|')
+        + QString::number(SessionCookieCache::snapshot().generation);
 }
 
 } // namespace tolvane
