@@ -1,0 +1,29 @@
+#pragma once
+// The answer of the chat activity route.
+
+#include "TolvaneKit/models/chat/SessionChatActivity.h"
+#include "TolvaneKit/models/chat/SessionConversationTarget.h"
+#include "TolvaneKit/models/chat/SessionResponseMismatch.h"
+
+#include <QtCore/QByteArray>
+
+namespace tolvane {
+
+struct SessionChatActivityResponse {
+    bool ok = false;
+    QString machine;
+    QString cli;
+    QString id;
+    SessionChatActivity activity;
+    std::optional<QString> error;
+
+    /// The reading, when the answer is `ok` and about exactly this session;
+    /// otherwise throws SessionResponseMismatch("session activity", the answer's
+    /// error or "Activity response identity mismatch").
+    SessionChatActivity validated(const SessionConversationTarget& target) const;
+
+    static SessionChatActivityResponse fromJson(const QJsonValue& value, const QString& path = {});
+    static SessionChatActivityResponse fromBytes(const QByteArray& bytes);
+};
+
+} // namespace tolvane
