@@ -15,24 +15,26 @@
 
 #include <exception>
 
-// How the pieces fit (Qt 6.4):
+// How it fits together (Qt 6.4):
 //  - FrontServer accepts every TCP connection and counts it. It peeks at the
-//    head of the first request: a WebSocket upgrade for a WebSocket route goes
-//    to our own QWebSocketServer (which can offer a subprotocol, unlike the one
-//    inside QAbstractHttpServer); every other connection is handed to the HTTP
-//    engine with addPendingConnection().
+//    head of the first request: a WebSocket upgrade goes to our own
+//    QWebSocketServer when its path has a WebSocket route (that server can
+//    offer a subprotocol, unlike the one inside QAbstractHttpServer) and is
+//    refused with a 404 otherwise; every other connection is handed to the
+//    HTTP engine with addPendingConnection().
 //  - EngineServer (a QAbstractHttpServer) parses requests. Every request reaches
 //    handleRequest(), which answers by writing raw HTTP/1.1 to the socket: that
 //    is what lets an answer come later, stop half-way, never come, or stream.
-//  - Upgrade requests that reach the engine (no WebSocket route on that path)
-//    are refused by the engine itself through missingHandler(): a 404 answer,
-//    then the engine closes the connection.
+//  - An upgrade request that reaches the engine anyway (later on a kept-alive
+//    connection) is refused by the engine through missingHandler(): a 404
+//    answer, then the engine closes the connection.
 
 namespace tolvane::homesim {
 namespace {
 
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 constexpr qsizetype kClosedStreamsKept = 256;
+constexpr int kDropCloseDelayMs = 100;
 
 QString routeKey(const QByteArray& method, const QString& path)
 {
@@ -77,6 +79,7 @@ bool isConnected(const QTcpSocket* socket)
     return socket && socket->state() == QAbstractSocket::ConnectedState;
 }
 
+
 /// A text/event-stream answer written as a chunked body, so that a clean end
 /// (the last chunk) and a cut connection look different to the client.
 class ChunkedSseStream final : public SseStream {
@@ -117,7 +120,7 @@ public:
     {
         const bool wasOpen = isOpen();
         finish();
-        if (wasOpen) m_socket->abort();
+        if (wasOpen) m_socket->disconnectFromHost();
     }
 
     /// Ends the stream without a word to anyone (server shutdown).
@@ -321,7 +324,10 @@ struct HomeServer::Private {
             socket->write(HttpWire::head(response.status, HttpWire::answerHeaders(response, response.body.size())));
             socket->write(response.body.left(response.body.size() / 2));
             socket->flush();
-            socket->disconnectFromHost();
+            // Closing a moment after the bytes lets the client take them in
+            // first; a close that lands while it is still reading is
+            // sometimes taken by QNetworkAccessManager for the body's end.
+            QTimer::singleShot(kDropCloseDelayMs, socket, [socket] { socket->disconnectFromHost(); });
             break;
         case SimResponse::Fault::CloseConnection:
             socket->disconnectFromHost();
@@ -369,9 +375,14 @@ struct HomeServer::Private {
     bool divertUpgrade(QTcpSocket* socket, const QByteArray& headBytes)
     {
         const auto request = HttpWire::parseHead(headBytes);
-        if (!request || !HttpWire::isWebSocketUpgrade(*request) || !webSocketRoutes.contains(request->path))
-            return false;
+        if (!request || !HttpWire::isWebSocketUpgrade(*request)) return false;
         record(*request);
+        if (!webSocketRoutes.contains(request->path)) {
+            respond(socket, SimResponse::error(404, QStringLiteral("Not found")), false);
+            QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
+            return true;
+        }
         upgradesByPeerPort.insert(socket->peerPort(), *request);
         webSocketServer->handleConnection(socket);
         Q_EMIT socket->readyRead(); // the handshake bytes are already waiting
@@ -417,6 +428,10 @@ HomeServer::HomeServer(QObject* parent) : QObject(parent), d(std::make_unique<Pr
 HomeServer::~HomeServer()
 {
     close();
+    // A QWebSocket keeps a plain pointer to its TCP socket, which the engine
+    // owns: the WebSockets go first.
+    const auto webSockets = d->webSockets;
+    for (const auto& socket : webSockets) delete socket.data();
     d->webSocketServer.reset();
     d->engine.reset();
 }
@@ -472,9 +487,11 @@ void HomeServer::close()
     for (const auto& socket : webSockets) {
         if (socket) socket->abort();
     }
+    // A plain close (FIN) rather than abort(): QNetworkAccessManager reports
+    // it reliably as RemoteHostClosedError in the middle of a body.
     const auto sockets = d->sockets;
     for (const auto& socket : sockets) {
-        if (socket) socket->abort();
+        if (socket) socket->disconnectFromHost();
     }
 }
 

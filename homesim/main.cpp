@@ -1,30 +1,89 @@
-// tolvane-homesim: serves the demo fleet on 127.0.0.1.
+// tolvane-homesim: serves the demo fleet on a loopback address, so that the
+// desktop app can be run against something real.
+#include "homesim/DemoFleet.h"
 #include "homesim/HomeServer.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTextStream>
 
+#include <exception>
+
+namespace {
+
+constexpr int kExitRefused = 2;
+
+QHostAddress parseAddress(const QString& text)
+{
+    if (text.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return QHostAddress(QHostAddress::LocalHost);
+    return QHostAddress(text);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    using tolvane::homesim::DemoFleet;
+    using tolvane::homesim::HomeServer;
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tolvane-homesim"));
     QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Stand-in home server: serves a demo fleet on a loopback address.\n"
+                       "Sign in with any user name and the demo password: --password, else the %1 "
+                       "environment variable, else the demo default \"%2\".")
+            .arg(QString::fromLatin1(DemoFleet::kPasswordEnvironmentVariable),
+                 QString::fromLatin1(DemoFleet::kDefaultDemoPassword)));
     parser.addHelpOption();
-    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on."), QStringLiteral("port"), QStringLiteral("8787"));
-    QCommandLineOption addressOption(QStringLiteral("address"), QStringLiteral("Loopback address to bind."), QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
+                                        QStringLiteral("port"), QStringLiteral("8787"));
+    const QCommandLineOption addressOption(QStringLiteral("address"),
+                                           QStringLiteral("Loopback address to listen on (127.0.0.1, ::1)."),
+                                           QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption passwordOption(QStringLiteral("password"), QStringLiteral("Demo sign-in password."),
+                                            QStringLiteral("password"));
     parser.addOption(portOption);
     parser.addOption(addressOption);
+    parser.addOption(passwordOption);
     parser.process(app);
+
+    QTextStream out(stdout);
     QTextStream err(stderr);
-    const QHostAddress address(parser.value(addressOption));
-    tolvane::homesim::HomeServer server;
-    if (!server.listen(address, quint16(parser.value(portOption).toUInt()))) {
+    const QHostAddress address = parseAddress(parser.value(addressOption));
+    if (address.isNull() || !address.isLoopback()) {
         err << "tolvane-homesim: refusing to listen on " << parser.value(addressOption)
-            << " (only loopback addresses are allowed, and the port must be free)\n";
-        return 2;
+            << ": only loopback addresses (127.0.0.1, ::1) are allowed\n";
+        return kExitRefused;
     }
-    err << "tolvane-homesim listening on " << server.baseUrl().toString() << "\n";
-    err.flush();
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        err << "tolvane-homesim: not a port: " << parser.value(portOption) << "\n";
+        return kExitRefused;
+    }
+
+    QString password = parser.value(passwordOption);
+    if (password.isEmpty()) password = qEnvironmentVariable(DemoFleet::kPasswordEnvironmentVariable);
+    const bool demoDefault = password.isEmpty();
+    if (demoDefault) password = QString::fromLatin1(DemoFleet::kDefaultDemoPassword);
+
+    HomeServer server;
+    try {
+        DemoFleet fleet(password);
+        fleet.install(server);
+    } catch (const std::exception& e) {
+        err << "tolvane-homesim: " << e.what() << "\n";
+        return 1;
+    }
+    if (!server.listen(address, quint16(port))) {
+        err << "tolvane-homesim: cannot listen on " << address.toString() << " port " << port
+            << " (is it in use?)\n";
+        return 1;
+    }
+    out << "tolvane-homesim listening on " << server.baseUrl().toString() << "\n";
+    out << (demoDefault ? "sign-in password: the demo default (see --help)\n"
+                        : "sign-in password: as given\n");
+    out.flush();
     return app.exec();
 }

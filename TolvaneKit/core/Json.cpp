@@ -39,6 +39,30 @@ void fail(const QString& path, const QString& message)
     throw JsonError(path, message);
 }
 
+/// Qt's parser lets raw control characters through inside strings; JSON does not.
+static bool hasRawControlCharacterInString(const QByteArray& bytes)
+{
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!inString) {
+            if (c == '"') inString = true;
+            continue;
+        }
+        if (escaped) {
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == '"') {
+            inString = false;
+        } else if (u < 0x20) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QJsonValue parse(const QByteArray& bytes)
 {
     // Wrap in an array so that scalar documents parse too.
@@ -51,6 +75,8 @@ QJsonValue parse(const QByteArray& bytes)
         fail(QString(), QStringLiteral("not valid JSON: ") +
                             (error.error != QJsonParseError::NoError ? error.errorString()
                                                                      : QStringLiteral("expected one value")));
+    if (hasRawControlCharacterInString(bytes))
+        fail(QString(), QStringLiteral("not valid JSON: unescaped control character in text"));
     return doc.array().at(0);
 }
 

@@ -213,6 +213,9 @@ public:
     ObjectWriter& set(const QString& key, const char* text) { return set(key, QJsonValue(QString::fromUtf8(text))); }
     ObjectWriter& set(const QString& key, qint64 number) { return set(key, QJsonValue(number)); }
     ObjectWriter& set(const QString& key, int number) { return set(key, QJsonValue(number)); }
+    ObjectWriter& set(const QString& key, bool flag) { return set(key, QJsonValue(flag)); }
+    ObjectWriter& set(const QString& key, double number) { return set(key, QJsonValue(number)); }
+    ObjectWriter& set(const QString& key, const QString& text) { return set(key, QJsonValue(text)); }
 
     template <class T> ObjectWriter& setOptional(const QString& key, const std::optional<T>& value)
     {

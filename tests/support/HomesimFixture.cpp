@@ -35,6 +35,9 @@ HomesimTest::Reply HomesimTest::request(QNetworkAccessManager& manager, const QU
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // No cookie jar: only an explicit "Cookie" header is sent.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     if (transferTimeoutMs > 0) request.setTransferTimeout(transferTimeoutMs);
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
     QNetworkReply* reply = manager.sendCustomRequest(request, method, body);

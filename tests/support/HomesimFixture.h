@@ -42,7 +42,8 @@ public:
     };
 
     /// Sends one request with `manager` and waits for its end (at most
-    /// `limit`). Redirects are not followed. `transferTimeoutMs` > 0 sets the
+    /// `limit`). Redirects are not followed and no cookie jar is used (only
+    /// an explicit "Cookie" header is sent). `transferTimeoutMs` > 0 sets the
     /// request's own transfer time-out.
     static Reply request(QNetworkAccessManager& manager, const QUrl& url, const QByteArray& method = "GET",
                          const QByteArray& body = {}, const HeaderList& headers = {}, int transferTimeoutMs = 0,

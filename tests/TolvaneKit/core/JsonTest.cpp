@@ -127,3 +127,11 @@ TEST(Json, WriterOmitsAbsentOptionalsAndKeepsOrder)
     EXPECT_TRUE(w.toOrderedBytes().startsWith(R"({"machine":"mac","cli":"codex","hour":7,)"));
     EXPECT_EQ(json::toBytes(QJsonValue("a\"b")), R"("a\"b")");
 }
+
+TEST(Json, RawControlCharactersInsideTextAreRefused)
+{
+    EXPECT_THROW(json::parse("{\"a\":\"x\ny\"}"), JsonError);
+    EXPECT_THROW(json::parse("\"tab\there\""), JsonError);
+    EXPECT_EQ(json::parse("{\"a\":\"x\\ny \\\"q\\\\\"}\n").toObject().value("a").toString(), "x\ny \"q\\");
+    EXPECT_EQ(json::parse("{\n\t\"a\" :\r\n 1 }").toObject().value("a").toInt(), 1);
+}

@@ -41,13 +41,20 @@ TEST_F(HomeServerFaults, DelayedAnswerComesLaterWithoutHoldingUpOtherRequests)
     pending->deleteLater();
 }
 
-TEST_F(HomeServerFaults, DropMidBodyGivesTheClientAnErrorAndAShortBody)
+TEST_F(HomeServerFaults, DropMidBodyNeverGivesTheClientTheWholeBody)
 {
-    server().script("GET", QStringLiteral("/api/home/health"), SimResponse::faulty(SimResponse::Fault::DropMidBody));
+    const SimResponse dropped = SimResponse::faulty(SimResponse::Fault::DropMidBody);
+    server().script("GET", QStringLiteral("/api/home/health"), dropped);
     const Reply reply = get(QStringLiteral("/api/home/health"));
-    EXPECT_NE(reply.error, QNetworkReply::NoError);
     EXPECT_FALSE(reply.timedOut);
-    EXPECT_FALSE(reply.json().isObject()); // half a JSON object is no object
+    EXPECT_EQ(reply.header("Content-Length"), QByteArray::number(dropped.body.size()));
+    EXPECT_EQ(reply.body, dropped.body.left(dropped.body.size() / 2));
+    // Usually RemoteHostClosedError; QNetworkAccessManager may also end the
+    // reply without an error and with the short body (it does not compare
+    // the body with Content-Length), so callers must not trust a short body.
+    EXPECT_TRUE(reply.error == QNetworkReply::RemoteHostClosedError || reply.error == QNetworkReply::NoError)
+        << int(reply.error);
+    EXPECT_FALSE(reply.json().isObject());
 }
 
 TEST_F(HomeServerFaults, CloseConnectionGivesTheClientRemoteHostClosed)
@@ -76,8 +83,7 @@ TEST_F(HomeServerFaults, StallNeverAnswersSoTheClientTransferTimeOutFires)
     const Reply reply = send("GET", QStringLiteral("/api/home/health"), {}, {}, 300);
     EXPECT_FALSE(reply.timedOut); // the request's own time-out ended it, not the helper's
     EXPECT_EQ(reply.status, 0);
-    EXPECT_TRUE(reply.error == QNetworkReply::OperationCanceledError || reply.error == QNetworkReply::TimeoutError)
-        << int(reply.error);
+    EXPECT_EQ(reply.error, QNetworkReply::OperationCanceledError); // what Qt 6.4 reports for a transfer time-out
     // Giving up closed the connection.
     EXPECT_TRUE(waitUntil([&] { return server().openConnectionCount() == 0; }));
 }

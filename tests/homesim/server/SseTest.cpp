@@ -9,6 +9,7 @@
 #include <QtNetwork/QNetworkRequest>
 
 #include <QtCore/QPointer>
+#include <QtNetwork/QTcpSocket>
 
 namespace tolvane::test {
 namespace {
@@ -77,18 +78,49 @@ TEST_F(HomeServerSse, EventsArriveOneByOneBeforeTheStreamEnds)
     reply->deleteLater();
 }
 
-TEST_F(HomeServerSse, AbortCutsTheConnectionMidStreamAndTheClientSeesAnError)
+TEST_F(HomeServerSse, CloseEndsTheChunkedBodyAndAbortCutsTheConnection)
 {
-    QNetworkReply* reply = open(path);
-    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
+    // Seen at the byte level: QNetworkAccessManager may report a body cut
+    // short as complete, so it cannot tell the two apart reliably.
+    const auto openRaw = [this](QTcpSocket& raw) {
+        raw.connectToHost(QHostAddress::LocalHost, server().port());
+        raw.write("GET /api/home/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    };
+    QTcpSocket cleanly;
+    QByteArray cleanBytes;
+    QObject::connect(&cleanly, &QIODevice::readyRead, &cleanly, [&] { cleanBytes += cleanly.readAll(); });
+    openRaw(cleanly);
+    ASSERT_TRUE(waitUntil([&] { return cleanBytes.endsWith("event: hello\ndata: ready\n\n\r\n"); }))
+        << cleanBytes.toStdString();
+    EXPECT_TRUE(cleanBytes.startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(cleanBytes.contains("Transfer-Encoding: chunked\r\n"));
+    opened->close();
+    ASSERT_TRUE(waitUntil([&] { return cleanBytes.endsWith("\r\n0\r\n\r\n"); }));
+    EXPECT_EQ(cleanly.state(), QAbstractSocket::ConnectedState); // a clean end keeps the connection
+
+    QTcpSocket cut;
+    QByteArray cutBytes;
+    QObject::connect(&cut, &QIODevice::readyRead, &cut, [&] { cutBytes += cut.readAll(); });
+    openRaw(cut);
+    ASSERT_TRUE(waitUntil([&] { return cutBytes.endsWith("data: ready\n\n\r\n"); }));
     bool peerSignal = false;
     QObject::connect(opened, &SseStream::closedByPeer, [&] { peerSignal = true; });
     opened->abort();
-    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
-    EXPECT_EQ(reply->error(), QNetworkReply::RemoteHostClosedError);
+    ASSERT_TRUE(waitUntil([&] { return cut.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_FALSE(cutBytes.endsWith("0\r\n\r\n"));
     EXPECT_FALSE(opened->isOpen());
     EXPECT_FALSE(peerSignal); // our own cut is not the peer leaving
     opened->send(QStringLiteral("late"), "ignored"); // harmless on a closed stream
+}
+
+TEST_F(HomeServerSse, AbortEndsTheClientsStream)
+{
+    QNetworkReply* reply = open(path);
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
+    opened->abort();
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->error(), QNetworkReply::RemoteHostClosedError);
+    EXPECT_TRUE(server().openStreams(path).isEmpty());
     reply->deleteLater();
 }
 
@@ -124,7 +156,7 @@ TEST_F(HomeServerSse, ServerCloseEndsStreamsWithoutPeerSignals)
     server().close();
     EXPECT_FALSE(opened->isOpen());
     ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
-    EXPECT_NE(reply->error(), QNetworkReply::NoError);
+    EXPECT_EQ(reply->error(), QNetworkReply::RemoteHostClosedError);
     EXPECT_EQ(peerSignals, 0);
     reply->deleteLater();
 }

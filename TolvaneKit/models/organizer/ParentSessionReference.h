@@ -1,0 +1,26 @@
+#pragma once
+// The parent session of a session.
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace tolvane {
+
+struct ParentSessionReference {
+    /// None means the home server.
+    std::optional<QString> machine;
+    QString cli;
+    QString id;
+
+    /// A JSON object: "cli" and "id" required text, "machine" optional text.
+    static ParentSessionReference fromJson(const QJsonValue& value, const QString& path);
+    QJsonObject toJson() const;
+
+    bool operator==(const ParentSessionReference&) const = default;
+};
+
+size_t qHash(const ParentSessionReference& parent, size_t seed = 0);
+
+} // namespace tolvane

@@ -1,0 +1,30 @@
+#pragma once
+// Counts of the workers of a parent session.
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace tolvane {
+
+struct SessionWorkerCounts {
+    qint64 total = 0;
+    qint64 live = 0;
+    qint64 finished = 0;
+    std::optional<qint64> idle;
+
+    /// Lenient: "total" must be a whole number, else decoding fails ("Worker
+    /// counts need a total; the annotation is dropped, not read as 0.").
+    /// `live` is "live", else "working", else 0; `finished` else 0; `idle`
+    /// else none. Values of the wrong kind count as absent.
+    static SessionWorkerCounts fromJson(const QJsonValue& value, const QString& path);
+    /// "total", "live", "finished" always, "idle" when present; never "working".
+    QJsonObject toJson() const;
+
+    bool operator==(const SessionWorkerCounts&) const = default;
+};
+
+size_t qHash(const SessionWorkerCounts& counts, size_t seed = 0);
+
+} // namespace tolvane

@@ -1,0 +1,37 @@
+#pragma once
+// What a session is doing now, with the short phrase behind it; carried by
+// every session row ("activity").
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace tolvane {
+
+struct SessionActivity {
+    enum class State { working, idle, waiting, waiting_on_helpers, locked, disconnected, failed, unknown };
+
+    State state = State::unknown;
+    std::optional<QString> phrase;
+    std::optional<QString> at;
+    std::optional<qint64> helperCount;
+
+    /// The activity of a live row that reports none: `unknown`, nothing else.
+    static SessionActivity unknownActivity() { return SessionActivity{}; }
+
+    /// "state" must be text (an unknown text reads as `unknown`); "phrase" and
+    /// "at" optional text, "helperCount" an optional whole number.
+    static SessionActivity fromJson(const QJsonValue& value, const QString& path);
+    QJsonObject toJson() const;
+
+    static QString toString(State state);
+    /// The state of a raw text, `unknown` for any other text.
+    static State stateFromString(const QString& raw);
+
+    bool operator==(const SessionActivity&) const = default;
+};
+
+size_t qHash(const SessionActivity& activity, size_t seed = 0);
+
+} // namespace tolvane

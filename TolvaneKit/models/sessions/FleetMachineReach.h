@@ -1,0 +1,31 @@
+#pragma once
+// One machine's reachability in the fleet session search answer ("machines").
+//
+// INTEGRATION: the machine half of the fleet model (reach lines, offline
+// hides) builds on this record; it lives here because the search answer
+// decodes it.
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace tolvane {
+
+struct FleetMachineReach {
+    std::optional<QString> machine;
+    std::optional<QString> label;
+    /// "offline", "slow", "ok" or another text.
+    QString state;
+    /// Milliseconds, may have a fraction.
+    std::optional<double> elapsedMs;
+    std::optional<QString> since;
+
+    /// Strict: "state" required text; the others optional of their type.
+    static FleetMachineReach fromJson(const QJsonValue& value, const QString& path);
+    QJsonObject toJson() const;
+
+    bool operator==(const FleetMachineReach&) const = default;
+};
+
+} // namespace tolvane

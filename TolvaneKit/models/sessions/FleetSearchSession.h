@@ -1,0 +1,149 @@
+#pragma once
+// One CLI session on one machine of the fleet as the home server lists it:
+// the row of the fleet-wide session search, of the session-list snapshot on
+// disk, of the organizer and of the sidebar. Identified by the session
+// identity key "machine|cli|id".
+//
+// Decoding is tolerant per field: the eleven required fields fail the row
+// (a list of rows then drops it alone); tags, timestamps and annotations
+// degrade to none instead of failing.
+
+#include "TolvaneKit/models/organizer/ParentSessionReference.h"
+#include "TolvaneKit/models/organizer/SessionType.h"
+#include "TolvaneKit/models/organizer/SessionWorkerCounts.h"
+#include "TolvaneKit/models/sessionactions/SessionActivity.h"
+#include "TolvaneKit/models/sessionactions/SessionRestartStatus.h"
+#include "TolvaneKit/models/sessionactions/SessionResumeOnRestart.h"
+#include "TolvaneKit/models/sessionlifecycle/SessionHandoffAnnotation.h"
+#include "TolvaneKit/models/sessionlifecycle/SessionRudezSummary.h"
+#include "TolvaneKit/models/sessions/FleetSearchScope.h"
+#include "TolvaneKit/models/sessions/MergedSession.h"
+#include "TolvaneKit/models/sessions/SessionKeys.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QJsonObject>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+namespace tolvane {
+
+class FleetSearchSession {
+public:
+    /// Every field but the derived activity seconds, in construction order
+    /// (tags after the timestamps).
+    struct Fields {
+        MachineKey machine;
+        QString machineName;
+        CliKey cli;
+        QString cliName;
+        QString sessionID;
+        QString title;
+        bool live = false;
+        bool resumable = false;
+        bool local = false;
+        bool attached = false;
+        QString cwd;
+        std::optional<QString> created;
+        std::optional<QString> modified;
+        std::optional<QString> lastUsedAt;
+        std::optional<QStringList> tags;
+        std::optional<SessionType> type;
+        std::optional<ParentSessionReference> parent;
+        std::optional<SessionWorkerCounts> workers;
+        std::optional<SessionResumeOnRestart> resumeOnRestart;
+        std::optional<SessionHandoffAnnotation> handoff;
+        std::optional<SessionActivity> activity;
+        std::optional<SessionRestartStatus> restart;
+        std::optional<SessionRudezSummary> rudez;
+    };
+
+    FleetSearchSession() = default;
+    explicit FleetSearchSession(Fields fields);
+
+    // Fixed once the row exists (kept public as plain data).
+    MachineKey machine;
+    QString machineName;
+    CliKey cli;
+    QString cliName;
+    QString sessionID;
+    QString title;
+    bool live = false;
+    bool resumable = false;
+    bool local = false;
+    bool attached = false;
+    QString cwd;
+    std::optional<QString> modified;
+
+    // Replaceable in place.
+    std::optional<QStringList> tags;
+    std::optional<SessionType> type;
+    std::optional<ParentSessionReference> parent;
+    std::optional<SessionWorkerCounts> workers;
+    std::optional<SessionResumeOnRestart> resumeOnRestart;
+    std::optional<SessionHandoffAnnotation> handoff;
+    std::optional<SessionActivity> activity;
+    std::optional<SessionRestartStatus> restart;
+    std::optional<SessionRudezSummary> rudez;
+
+    /// Creation time as sent (a JSON number is kept as its text, "1234.0").
+    const std::optional<QString>& created() const { return m_created; }
+    /// Time of last use as sent.
+    const std::optional<QString>& lastUsedAt() const { return m_lastUsedAt; }
+    /// Replaces the time of last use and recomputes the activity seconds.
+    void setLastUsedAt(std::optional<QString> lastUsedAt);
+    /// Seconds since 1970 of `lastUsedAt`, else of `created`; never encoded.
+    std::optional<double> cachedActivitySeconds() const { return m_cachedActivitySeconds; }
+
+    static FleetSearchSession fromJson(const QJsonValue& value, const QString& path);
+    QJsonObject toJson() const;
+
+    /// The session identity key.
+    QString id() const;
+    /// `title` unless it is empty, equal to the session id or a UUID text;
+    /// otherwise "Untitled <CLI> session". Never trimmed.
+    QString displayTitle() const;
+    /// The same session no longer running: not live, local or attached, no activity.
+    FleetSearchSession ended() const;
+    MergedSession mergedSession() const;
+    /// The activity of a live row (`unknown` when it reports none); none when not live.
+    std::optional<SessionActivity> liveActivity() const;
+
+    /// The search predicate: scope first, then the query trimmed of white
+    /// space as a case-insensitive substring of title, CLI key, CLI name,
+    /// machine key, machine name, session id, working folder or a tag.
+    bool matches(const QString& query, FleetSearchScope scope) const;
+    /// The same with a query already trimmed (one trim per keystroke).
+    bool matchesTrimmed(const QString& trimmedQuery, FleetSearchScope scope) const;
+
+    /// The activity time, or the distant past when there is none. `ageDate` is the same.
+    QDateTime activityDate() const;
+    QDateTime ageDate() const { return activityDate(); }
+    std::optional<QDateTime> parsedActivityDate() const;
+    /// The activity seconds, or minus infinity.
+    double activityTimestamp() const;
+    /// Relative text of `activityDate` against `now`; empty without an activity time.
+    QString relativeTime(const QDateTime& now) const;
+    /// The same against the current time.
+    QString relativeTime() const;
+
+    /// Empty for the distant past; otherwise the abbreviated relative text
+    /// without a trailing " ago" ("5 min."); future texts are kept ("in 3 min.").
+    static QString relativeTime(const QDateTime& date, const QDateTime& reference);
+
+    /// Whether a text is a UUID in the 8-4-4-4-12 hexadecimal form (either case).
+    static bool isUuidText(const QString& text);
+
+    bool operator==(const FleetSearchSession&) const = default;
+
+private:
+    void recomputeActivitySeconds();
+
+    std::optional<QString> m_created;
+    std::optional<QString> m_lastUsedAt;
+    std::optional<double> m_cachedActivitySeconds;
+};
+
+size_t qHash(const FleetSearchSession& row, size_t seed = 0);
+
+} // namespace tolvane

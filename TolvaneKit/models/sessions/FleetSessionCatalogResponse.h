@@ -1,0 +1,38 @@
+#pragma once
+// What the home server knows about the sessions of one machine:
+// GET "/api/home/session-catalog?machine=<machine>" and
+// GET "/api/home/session-catalog?machine=server&showWorkersAndAutomation=1".
+//
+// Answer shape: {"ok": bool, "machine": text, "live": [live session...],
+// "history": {cli: [saved session...]}, "observedAt"?: text, "ageMs"?: whole,
+// "stale": bool, "conversations"?: [conversation...]}. Strict: one element
+// that fails fails the whole catalog.
+
+#include "TolvaneKit/models/sessions/HomeSession.h"
+#include "TolvaneKit/models/sessions/LiveHomeSession.h"
+#include "TolvaneKit/models/sessions/ServerCatalogConversation.h"
+#include "TolvaneKit/models/sessions/SessionKeys.h"
+
+#include <QtCore/QList>
+#include <QtCore/QMap>
+
+#include <optional>
+
+namespace tolvane {
+
+struct FleetSessionCatalogResponse {
+    bool ok = false;
+    MachineKey machine;
+    QList<LiveHomeSession> live;
+    /// CLI key to its saved sessions.
+    QMap<QString, QList<HomeSession>> history;
+    std::optional<QString> observedAt;
+    std::optional<qint64> ageMs;
+    bool stale = false;
+    std::optional<QList<ServerCatalogConversation>> conversations;
+
+    static FleetSessionCatalogResponse fromJson(const QJsonValue& value, const QString& path);
+    QJsonObject toJson() const;
+};
+
+} // namespace tolvane

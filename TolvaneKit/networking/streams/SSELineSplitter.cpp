@@ -1,0 +1,34 @@
+#include "TolvaneKit/networking/streams/SSELineSplitter.h"
+
+namespace tolvane {
+
+bool SSELineSplitter::feed(QByteArrayView bytes, const std::function<bool(const QString&)>& onLine)
+{
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype lf = bytes.indexOf('\n', start);
+        if (lf < 0) {
+            m_buffer.append(bytes.sliced(start));
+            if (m_buffer.size() > m_maxLineBytes) throw SSELineTooLongError();
+            return true;
+        }
+        m_buffer.append(bytes.sliced(start, lf - start));
+        if (m_buffer.size() > m_maxLineBytes) throw SSELineTooLongError();
+        if (m_buffer.endsWith('\r')) m_buffer.chop(1);
+        const QString line = QString::fromUtf8(m_buffer);
+        m_buffer.resize(0); // keeps the capacity for the next line
+        start = lf + 1;
+        if (!onLine(line)) return false;
+    }
+    return true;
+}
+
+void SSELineSplitter::finish(const std::function<bool(const QString&)>& onLine)
+{
+    if (m_buffer.isEmpty()) return;
+    const QString line = QString::fromUtf8(m_buffer);
+    m_buffer.clear();
+    if (onLine(line)) onLine(QString());
+}
+
+} // namespace tolvane

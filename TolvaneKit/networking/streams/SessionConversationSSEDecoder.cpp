@@ -1,0 +1,68 @@
+#include "TolvaneKit/networking/streams/SessionConversationSSEDecoder.h"
+
+#include "TolvaneKit/core/Json.h"
+
+namespace tolvane {
+
+namespace {
+
+/// Blanks trimmed by "event:" lines: space separators and tab, not CR.
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QString trimBlanks(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text.at(start))) ++start;
+    while (end > start && isBlank(text.at(end - 1))) --end;
+    return text.mid(start, end - start).toString();
+}
+
+SessionConversationCursorFrame decodeCursor(const QJsonValue& value)
+{
+    json::ObjectReader r(value);
+    SessionConversationCursorFrame frame;
+    frame.next = r.optional<QString>(u"nextCursor");
+    frame.hasMore = r.required<bool>(u"hasMore");
+    frame.reset = r.optional<bool>(u"resetCursor").value_or(false);
+    frame.liveOutput = r.optional<SessionLiveOutput>(u"liveOutput");
+    frame.ownerWarning = r.optional<SessionOwnerWarning>(u"ownerWarning");
+    return frame;
+}
+
+} // namespace
+
+void SessionConversationSSEDecoder::reset()
+{
+    m_kind.clear();
+    m_lines.clear();
+}
+
+std::optional<SessionConversationStreamFrame> SessionConversationSSEDecoder::consume(const QString& line)
+{
+    if (!line.isEmpty()) {
+        if (line.startsWith(QLatin1String("event:"))) {
+            m_kind = trimBlanks(QStringView(line).mid(6));
+        } else if (line.startsWith(QLatin1String("data:"))) {
+            QStringView rest = QStringView(line).mid(5);
+            if (rest.startsWith(QLatin1Char(' '))) rest = rest.mid(1);
+            m_lines.append(rest.toString());
+        }
+        return std::nullopt;
+    }
+    if (m_lines.isEmpty()) {
+        reset();
+        return std::nullopt;
+    }
+    const QString kind = m_kind;
+    const QByteArray text = m_lines.join(QLatin1Char('\n')).toUtf8();
+    reset();
+    if (kind == QLatin1String("session-event")) return SessionConversationEvent::fromJson(json::parse(text));
+    if (kind == QLatin1String("cursor")) return decodeCursor(json::parse(text));
+    return std::nullopt;
+}
+
+} // namespace tolvane

@@ -1,0 +1,131 @@
+#include "homesim/DemoFleet.h"
+
+#include "homesim/HomeServer.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QSet>
+
+#include <stdexcept>
+
+// Outside any namespace, as Q_INIT_RESOURCE requires: the fixtures live in a
+// static library, so they must be registered explicitly.
+static void initDemoFixtures()
+{
+    Q_INIT_RESOURCE(fixtures);
+}
+
+namespace tolvane::homesim {
+
+struct DemoFleet::State {
+    QString password;
+    QSet<QByteArray> sessions;
+};
+
+namespace {
+
+QByteArray newSessionValue()
+{
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
+SimResponse notSignedIn()
+{
+    return SimResponse::error(401, QStringLiteral("Not signed in"));
+}
+
+} // namespace
+
+DemoFleet::DemoFleet(QString password) : m_state(std::make_shared<State>())
+{
+    initDemoFixtures();
+    m_state->password = std::move(password);
+}
+
+DemoFleet::~DemoFleet() = default;
+
+QJsonObject DemoFleet::fixture(const QString& name)
+{
+    initDemoFixtures();
+    QFile file(QStringLiteral(":/homesim/fixtures/%1.json").arg(name));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing demo fixture " + name.toStdString());
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        throw std::runtime_error("demo fixture " + name.toStdString() + " is not a JSON object");
+    return doc.object();
+}
+
+QByteArray DemoFleet::sessionCookie(const SimRequest& request)
+{
+    const QByteArray prefix = QByteArray(kCookieName) + '=';
+    const QList<QByteArray> pieces = request.header("cookie").split(';');
+    for (const QByteArray& piece : pieces) {
+        const QByteArray trimmed = piece.trimmed();
+        if (trimmed.startsWith(prefix)) return trimmed.mid(prefix.size());
+    }
+    return {};
+}
+
+bool DemoFleet::isSignedIn(const QByteArray& cookieValue) const
+{
+    return !cookieValue.isEmpty() && m_state->sessions.contains(cookieValue);
+}
+
+void DemoFleet::install(HomeServer& server) const
+{
+    const std::shared_ptr<State> state = m_state;
+    const QByteArray cookieName(kCookieName);
+
+    server.route("POST", QStringLiteral("/api/auth/login"), [state, cookieName](const SimRequest& request) {
+        const QJsonObject body = request.json().toObject();
+        const QJsonValue user = body.value(QStringLiteral("user"));
+        const QJsonValue password = body.value(QStringLiteral("password"));
+        if (!user.isString() || !password.isString())
+            return SimResponse::error(400, QStringLiteral("Expected a JSON body with user and password"));
+        if (user.toString().isEmpty() || password.toString() != state->password)
+            return SimResponse::error(401, QStringLiteral("invalid credentials"));
+        const QByteArray value = newSessionValue();
+        state->sessions.insert(value);
+        SimResponse response = SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("user"), user}});
+        response.withHeader("Set-Cookie", cookieName + '=' + value + "; Path=/; HttpOnly");
+        return response;
+    });
+
+    server.route("POST", QStringLiteral("/api/auth/logout"), [state, cookieName](const SimRequest& request) {
+        state->sessions.remove(sessionCookie(request));
+        SimResponse response = SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
+        response.withHeader("Set-Cookie", cookieName + "=; Path=/; Max-Age=0; HttpOnly");
+        return response;
+    });
+
+    // Every home route asks for a signed-in session, as the real server does.
+    const auto signedIn = [state](std::function<SimResponse(const SimRequest&)> handler) {
+        return [state, handler = std::move(handler)](const SimRequest& request) {
+            const QByteArray cookie = sessionCookie(request);
+            if (cookie.isEmpty() || !state->sessions.contains(cookie)) return notSignedIn();
+            return handler(request);
+        };
+    };
+    const auto fixtureAnswer = [](const QString& name) {
+        const QJsonObject body = fixture(name);
+        return [body](const SimRequest&) { return SimResponse::json(body); };
+    };
+
+    server.route("GET", QStringLiteral("/api/home/health"), signedIn(fixtureAnswer(QStringLiteral("health"))));
+    server.route("GET", QStringLiteral("/api/home/machines"), signedIn(fixtureAnswer(QStringLiteral("machines"))));
+
+    const QJsonObject sessions = fixture(QStringLiteral("session-search"));
+    server.route("GET", QStringLiteral("/api/home/session-search"), signedIn([sessions](const SimRequest&) {
+                     QJsonObject body = sessions;
+                     body.insert(QStringLiteral("generatedAt"),
+                                 QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+                     return SimResponse::json(body);
+                 }));
+}
+
+} // namespace tolvane::homesim

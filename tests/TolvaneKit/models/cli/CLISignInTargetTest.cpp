@@ -1,0 +1,118 @@
+#include "CLITestSupport.h"
+
+#include "TolvaneKit/models/cli/CLISignInTarget.h"
+#include "TolvaneKit/models/cli/CLISignedOutList.h"
+
+#include <QtCore/QSet>
+
+using namespace tolvane;
+using namespace tolvane::clitest;
+
+namespace {
+
+const QStringList kReady{"mac", "server"};
+
+QString targetOf(const QString& link, const QStringList& machines = kReady)
+{
+    const std::optional<CLISignInTarget> t = CLISignInTarget::fromLink(link, machines);
+    return t ? t->id() : QStringLiteral("<none>");
+}
+
+QString pushTargetOf(const QVariantMap& info)
+{
+    const std::optional<CLISignInTarget> t = CLISignInTarget::fromPushUserInfo(info, kReady);
+    return t ? t->id() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+TEST(CLISignInTarget, SettingsLinks)
+{
+    const QString cli40(40, QLatin1Char('a'));
+    const QString cli41(41, QLatin1Char('a'));
+    struct Case {
+        QString link;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"tolvane://settings/cli/mac/codex", "mac/codex"},
+        {"tolvane://settings/cli/mac/codex?from=push", "mac/codex"},
+        {"tolvane://settings/cli/mac/codex#top", "mac/codex"},
+        {"https://tolvane.example/app#settings/cli/server/claude?from=mail", "server/claude"},
+        {"https://tolvane.example/app#settings/cli/server/claude/extra", "<none>"},
+        {"https://tolvane.example/app#settings/cli//server//claude/", "server/claude"},
+        {"https://x.example/#settings/cli/mac/a#settings/cli/server/b", "mac/a"}, // first marker wins
+        {"tolvane://settings/cli/mac/Codex", "<none>"},
+        {"tolvane://settings/cli/mac/" + cli40, "mac/" + cli40},
+        {"tolvane://settings/cli/mac/" + cli41, "<none>"},
+        {"tolvane://settings/cli/mac/qwen_code-2", "mac/qwen_code-2"},
+        {"tolvane://settings/cli/mac/co%64ex", "<none>"},
+        {"tolvane://settings/cli/mac/codex\n", "<none>"},
+        {"tolvane://settings/cli/laptop/codex", "<none>"},
+        {"tolvane://settings/cli/mac", "<none>"},
+        {"TOLVANE://settings/cli/mac/codex", "<none>"},
+        {"tolvane://settings/agents/mac/codex", "<none>"},
+        {"", "<none>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(targetOf(c.link), c.expected) << c.link.toStdString();
+    EXPECT_EQ(targetOf("tolvane://settings/cli/mac/codex", {"server"}), "<none>");
+}
+
+TEST(CLISignInTarget, NotificationUserInfo)
+{
+    const QString link = "tolvane://settings/cli/mac/codex";
+    EXPECT_EQ(pushTargetOf({{"link", link}, {"kind", "signed_out"}, {"machine", "server"}, {"cli", "claude"}}), "mac/codex");
+    EXPECT_EQ(pushTargetOf({{"url", link}}), "mac/codex");
+    EXPECT_EQ(pushTargetOf({{"link", "https://elsewhere.example"}, {"url", link}}), "mac/codex");
+    EXPECT_EQ(pushTargetOf({{"link", 5}, {"id", "cli-sign-in"}, {"machine", "server"}, {"cli", "claude"}}), "server/claude");
+    EXPECT_EQ(pushTargetOf({{"kind", "signed_out"}, {"machine", "mac"}, {"cli", "Codex CLI"}}), "mac/Codex CLI");
+    EXPECT_EQ(pushTargetOf({{"kind", "signed_out"}, {"machine", "mac"}, {"cli", ""}}), "<none>");
+    EXPECT_EQ(pushTargetOf({{"kind", "signed_out"}, {"machine", "laptop"}, {"cli", "codex"}}), "<none>");
+    EXPECT_EQ(pushTargetOf({{"kind", "signed_out"}, {"machine", 3}, {"cli", "codex"}}), "<none>");
+    EXPECT_EQ(pushTargetOf({{"id", 1}, {"kind", "other"}, {"machine", "mac"}, {"cli", "codex"}}), "<none>");
+    EXPECT_EQ(pushTargetOf({{"id", "other"}, {"kind", "signed_out"}, {"machine", "mac"}, {"cli", "codex"}}), "mac/codex");
+    EXPECT_EQ(pushTargetOf({{"machine", "mac"}, {"cli", "codex"}}), "<none>");
+    EXPECT_EQ(pushTargetOf(QVariantMap{}), "<none>");
+}
+
+TEST(CLISignInTarget, IdentityJsonAndMachineLabels)
+{
+    const CLISignInTarget t{"mac", "codex"};
+    EXPECT_EQ(t.id(), "mac/codex");
+    EXPECT_EQ(json::toBytes(t.toJson()), R"({"cli":"codex","machine":"mac"})");
+    EXPECT_EQ(decode<CLISignInTarget>(R"({"machine":"mac","cli":"codex"})"), t);
+    EXPECT_EQ(decodeError<CLISignInTarget>(R"({"machine":"mac"})"), "cli: missing");
+    EXPECT_EQ(decodeError<CLISignInTarget>(R"({"machine":1,"cli":"x"})"), "machine: expected text, found a number");
+    EXPECT_EQ((QSet<CLISignInTarget>{t, {"mac", "codex"}, {"codex", "mac"}}).size(), 2);
+
+    const QHash<QString, QString> names = CLISignInTarget::machineNames(
+        {"mac", "server", "ghost"}, [](const QString& key) -> std::optional<QString> {
+            if (key == "mac") return QString("Studio Mac");
+            if (key == "server") return QString("Home server");
+            return std::nullopt;
+        });
+    EXPECT_EQ(names.value("mac"), "Studio Mac");
+    EXPECT_EQ(names.value("ghost"), "ghost");
+    EXPECT_EQ(t.machineLabel(names), "Studio Mac");
+    EXPECT_EQ((CLISignInTarget{"laptop", "codex"}).machineLabel(names), "laptop");
+}
+
+TEST(CLISignedOutList, OneBadEntryEmptiesTheList)
+{
+    const CLISignedOutList good = decode<CLISignedOutList>(R"({"signedOut":[
+        {"machine":"mac","cli":"claude","label":"Claude Code"},{"machine":"server","cli":"codex","label":"Codex"}]})");
+    ASSERT_EQ(good.signedOut.size(), 2);
+    EXPECT_EQ(good.signedOut[1], (CLISignedOutList::Entry{"server", "codex", "Codex"}));
+    EXPECT_EQ(good.signedOut[0].target(), (CLISignInTarget{"mac", "claude"}));
+
+    for (const char* json : {
+             R"({"signedOut":[{"machine":"mac","cli":"claude","label":"Claude"},{"machine":"server","cli":"codex"}]})",
+             R"({"signedOut":[{"machine":"mac","cli":"claude","label":7}]})",
+             R"({"signedOut":[5]})",
+             R"({"signedOut":null})",
+             R"({"signedOut":"none"})",
+             R"({})",
+         })
+        EXPECT_TRUE(decode<CLISignedOutList>(json).signedOut.isEmpty()) << json;
+    EXPECT_THROW(decode<CLISignedOutList>("[]"), JsonError);
+}

@@ -1,0 +1,96 @@
+#include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/networking/streams/SSELineSplitter.h"
+#include "TolvaneKit/networking/streams/SessionConversationSSEDecoder.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+const QString kEvent = R"({"eventId":"e1","type":"assistant.output","source":"cli","content":"hi"})";
+
+/// Runs lines through a decoder; frames as "event:<id>" / "cursor:<next>|<hasMore>|<reset>", errors as "error".
+QStringList run(const QStringList& lines)
+{
+    SessionConversationSSEDecoder decoder;
+    QStringList out;
+    for (const QString& line : lines) {
+        try {
+            const auto frame = decoder.consume(line);
+            if (!frame) continue;
+            if (const auto* e = std::get_if<SessionConversationEvent>(&*frame)) out.append("event:" + e->eventID);
+            else {
+                const auto& c = std::get<SessionConversationCursorFrame>(*frame);
+                out.append(QStringLiteral("cursor:%1|%2|%3").arg(c.next.value_or("-")).arg(c.hasMore).arg(c.reset));
+            }
+        } catch (const JsonError&) {
+            out.append("error");
+            EXPECT_TRUE(decoder.isIdle());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SessionConversationSSEDecoder, Table)
+{
+    struct Case {
+        const char* name;
+        QStringList lines;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"cursor with hasMore only", {"event: cursor", R"(data: {"hasMore":true})", ""}, {"cursor:-|1|0"}},
+        {"event name without blank", {"event:cursor", R"(data:{"hasMore":false,"nextCursor":"c2"})", ""}, {"cursor:c2|0|0"}},
+        {"event name with blanks around", {"event: \t cursor \t", R"(data: {"hasMore":true,"resetCursor":true})", ""}, {"cursor:-|1|1"}},
+        {"capitalised field is ignored", {"Event: cursor", R"(data: {"hasMore":true})", ""}, {}},
+        {"two spaces keep one", {"event: session-event", "data:  " + kEvent, ""}, {"event:e1"}},
+        {"data split between members", {"event: session-event", R"(data: {"eventId":"e2","type":"t",)", R"(data: "source":"s"})", ""}, {"event:e2"}},
+        {"split inside a string fails", {"event: session-event", R"(data: {"eventId":"e)", R"(data: 2","type":"t","source":"s"})", ""}, {"error"}},
+        {"null resetCursor is false", {"event: cursor", R"(data: {"hasMore":true,"resetCursor":null})", ""}, {"cursor:-|1|0"}},
+        {"missing hasMore fails, next event fine", {"event: cursor", R"(data: {"nextCursor":"x"})", "", "event: session-event", "data: " + kEvent, ""}, {"error", "event:e1"}},
+        {"data without event name is dropped", {"data: " + kEvent, ""}, {}},
+        {"blank line forgets the name", {"event: session-event", "", "data: " + kEvent, ""}, {}},
+        {"comments and other fields change nothing", {"event: session-event", ": keepalive", "id: 7", "data: " + kEvent, "retry: 5", ""}, {"event:e1"}},
+        {"empty data fails", {"event: session-event", "data:", ""}, {"error"}},
+        {"CR is not trimmed from the name", {"event: cursor\r", R"(data: {"hasMore":true})", ""}, {}},
+        {"wrong type fails", {"event: cursor", R"(data: {"hasMore":"yes"})", ""}, {"error"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.lines), c.expected) << c.name;
+}
+
+TEST(SSELineSplitter, CutsAtLineFeedsAndDropsOneCarriageReturn)
+{
+    SSELineSplitter splitter;
+    QStringList lines;
+    auto collect = [&](const QString& l) {
+        lines.append(l);
+        return true;
+    };
+    splitter.feed("a\r\nb\r\r\n\r\r\nc\rd\n", collect);
+    EXPECT_EQ(lines, (QStringList{"a", "b\r", "\r", "c\rd"}));
+    lines.clear();
+    // A line split across chunks, invalid UTF-8 replaced.
+    splitter.feed("da", collect);
+    splitter.feed(QByteArray("ta: x\xff", 6), collect);
+    splitter.feed("y\n", collect);
+    EXPECT_EQ(lines, (QStringList{QString::fromUtf8("data: x\uFFFDy")}));
+    lines.clear();
+    splitter.feed("tail", collect);
+    splitter.finish(collect);
+    EXPECT_EQ(lines, (QStringList{"tail", ""}));
+    lines.clear();
+    splitter.finish(collect);
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST(SSELineSplitter, ALineOverTheBoundEndsTheStream)
+{
+    SSELineSplitter splitter(16);
+    auto ignore = [](const QString&) { return true; };
+    EXPECT_NO_THROW(splitter.feed("0123456789\n", ignore));
+    EXPECT_NO_THROW(splitter.feed("0123456789", ignore));
+    EXPECT_THROW(splitter.feed("0123456789", ignore), SSELineTooLongError);
+}
