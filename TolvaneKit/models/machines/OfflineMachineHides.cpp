@@ -51,6 +51,30 @@ void OfflineMachineHides::hide(const QList<QString>& machines, Preferences& defa
     defaults.setValue(key(), encode(hidden));
 }
 
+QSet<QString> OfflineMachineHides::forgetAnswered(const QSet<QString>& hidden,
+                                                  const std::optional<QMap<QString, FleetMachineReach>>& machines)
+{
+    if (!machines || machines->isEmpty()) return hidden;
+    QSet<QString> out;
+    for (const QString& key : hidden) {
+        const auto it = machines->constFind(key);
+        if (it != machines->constEnd()) {
+            if (it->state == QLatin1String("slow")) continue;
+            if (it->state == QLatin1String("ok") && it->elapsedMs && *it->elapsedMs > 0) continue;
+        }
+        out.insert(key);
+    }
+    return out;
+}
+
+void OfflineMachineHides::forgetAnswered(const std::optional<QMap<QString, FleetMachineReach>>& machines,
+                                         Preferences& defaults)
+{
+    const QSet<QString> hidden = load(defaults);
+    const QSet<QString> remaining = forgetAnswered(hidden, machines);
+    if (remaining != hidden) defaults.setValue(key(), encode(remaining));
+}
+
 QString OfflineMachineHides::offlineText(const QList<QString>& names)
 {
     if (names.size() == 1) return names.first() + QStringLiteral(" is offline");

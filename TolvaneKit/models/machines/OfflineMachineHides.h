@@ -4,9 +4,14 @@
 // as compact JSON text (a sorted array of strings; the empty set is "[]").
 // Every reader decodes the stored text afresh.
 
+#include "TolvaneKit/models/sessions/FleetMachineReach.h"
+
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+
+#include <optional>
 
 namespace tolvane {
 
@@ -27,6 +32,14 @@ QString encode(const QSet<QString>& hidden);
 QSet<QString> load(const Preferences& defaults);
 /// Adds `machines` to the stored set and writes it back.
 void hide(const QList<QString>& machines, Preferences& defaults);
+
+/// The hidden set without the machines that answered: a key the map lists as
+/// "slow", or as "ok" with an "elapsedMs" above 0, is forgotten; every other
+/// key stays (all of them with no map or an empty one).
+QSet<QString> forgetAnswered(const QSet<QString>& hidden,
+                             const std::optional<QMap<QString, FleetMachineReach>>& machines);
+/// The same applied to the stored set; writes only when the set changed.
+void forgetAnswered(const std::optional<QMap<QString, FleetMachineReach>>& machines, Preferences& defaults);
 
 /// "<name> is offline" for one name, else "<count> computers are offline".
 QString offlineText(const QList<QString>& names);

@@ -45,3 +45,45 @@ TEST(OfflineMachineHides, OfflineLineCountsComputers)
     EXPECT_EQ(OfflineMachineHides::offlineText({"Studio", "Lab"}), "2 computers are offline");
     EXPECT_EQ(OfflineMachineHides::offlineText({}), "0 computers are offline");
 }
+
+namespace {
+
+FleetMachineReach reach(const char* state, std::optional<double> elapsedMs = std::nullopt)
+{
+    FleetMachineReach r;
+    r.state = QString::fromLatin1(state);
+    r.elapsedMs = elapsedMs;
+    return r;
+}
+
+} // namespace
+
+TEST(OfflineMachineHides, MachinesThatAnsweredAreForgotten)
+{
+    const QSet<QString> hidden{"a", "b", "c", "d", "e"};
+    const QMap<QString, FleetMachineReach> map{
+        {"a", reach("slow")}, {"b", reach("ok", 12)}, {"c", reach("ok")}, {"d", reach("offline", 900)},
+        {"e", reach("ok", 0)}, {"z", reach("slow")}};
+    EXPECT_EQ(OfflineMachineHides::forgetAnswered(hidden, map), (QSet<QString>{"c", "d", "e"}));
+    EXPECT_EQ(OfflineMachineHides::forgetAnswered(hidden, std::nullopt), hidden);
+    EXPECT_EQ(OfflineMachineHides::forgetAnswered(hidden, QMap<QString, FleetMachineReach>{}), hidden);
+}
+
+TEST(OfflineMachineHides, ForgettingWritesBackOnlyAChangedSet)
+{
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("prefs.ini"), QSettings::IniFormat);
+    Preferences prefs(&settings);
+
+    // Nothing stored and nothing to forget: nothing is written.
+    OfflineMachineHides::forgetAnswered(QMap<QString, FleetMachineReach>{{"a", reach("slow")}}, prefs);
+    EXPECT_FALSE(prefs.contains("tn-offline-hidden"));
+
+    // An unchanged set keeps the stored text as it was, even in another form.
+    prefs.setValue("tn-offline-hidden", R"([ "b", "a" ])");
+    OfflineMachineHides::forgetAnswered(QMap<QString, FleetMachineReach>{{"a", reach("offline")}}, prefs);
+    EXPECT_EQ(prefs.string("tn-offline-hidden"), R"([ "b", "a" ])");
+
+    OfflineMachineHides::forgetAnswered(QMap<QString, FleetMachineReach>{{"a", reach("ok", 3.5)}}, prefs);
+    EXPECT_EQ(prefs.string("tn-offline-hidden"), R"(["b"])");
+}
