@@ -29,11 +29,7 @@ struct Reply {
 
 Reply decodeReply(const QByteArray& body)
 {
-    try {
-        return json::decode<Reply>(json::parse(body), QString());
-    } catch (const JsonError& e) {
-        throw APIError::decoding(kRescanPath, e.text());
-    }
+    return decodeServerAnswer<Reply>(body, kRescanPath);
 }
 
 std::optional<QString> trimmedError(const Reply& reply)
@@ -46,7 +42,7 @@ std::optional<QString> trimmedError(const Reply& reply)
 
 } // namespace
 
-MachineCLIScanStore::MachineCLIScanStore(PostData postData, QObject* parent)
+MachineCLIScanStore::MachineCLIScanStore(ServerPost postData, QObject* parent)
     : QObject(parent)
     , m_postData(std::move(postData))
 {
@@ -75,7 +71,7 @@ QCoro::Task<void> MachineCLIScanStore::scan(QString machine)
     setResult(machine, std::nullopt);
 
     QPointer<MachineCLIScanStore> self(this);
-    const PostData post = m_postData; // kept alive in this frame
+    const ServerPost post = m_postData; // kept alive in this frame
     QString line;
     try {
         const QByteArray body =

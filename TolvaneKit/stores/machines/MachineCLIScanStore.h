@@ -3,7 +3,7 @@
 // machine, remembers which machines are being looked at, and keeps one result
 // line per machine for the machine settings page. Main thread only.
 
-#include "TolvaneKit/networking/Endpoint.h"
+#include "TolvaneKit/networking/machines/ServerPost.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QMap>
@@ -20,11 +20,7 @@ namespace tolvane {
 class MachineCLIScanStore : public QObject {
     Q_OBJECT
 public:
-    /// POSTs a JSON body to a route and gives the body of a 2xx answer; throws
-    /// the request's APIError otherwise.
-    using PostData = std::function<QCoro::Task<QByteArray>(Endpoint endpoint, QByteArray body)>;
-
-    explicit MachineCLIScanStore(PostData postData, QObject* parent = nullptr);
+    explicit MachineCLIScanStore(ServerPost postData, QObject* parent = nullptr);
 
     /// Raw keys of the machines whose look-up is in flight.
     const QSet<QString>& scanning() const { return m_scanning; }
@@ -48,7 +44,7 @@ private:
     void setResult(const QString& machine, std::optional<QString> line);
     void setScanning(const QString& machine, bool on);
 
-    PostData m_postData;
+    ServerPost m_postData;
     QSet<QString> m_scanning;
     QMap<QString, QString> m_results;
 };

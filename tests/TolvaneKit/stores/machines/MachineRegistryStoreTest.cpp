@@ -3,6 +3,9 @@
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 
+#include "MachineServerCalls.h"
+#include "TolvaneKit/models/machines/HealthResponse.h"
+#include "support/HomesimFixture.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -286,4 +289,79 @@ TEST(MachineRegistryStore, AnOlderAnswerNeverOverwritesANewerOne)
     test::runTask(std::move(olderFailing));
     EXPECT_EQ(store.error(), std::nullopt);
     EXPECT_EQ(keys(store.fetchedRows()), QList<QString>{"new2"});
+}
+
+namespace {
+
+class MachineRegistryServerTest : public test::HomesimTest {
+protected:
+    void SetUp() override
+    {
+        HomesimTest::SetUp();
+        session = std::make_unique<URLSession>();
+        store = std::make_unique<MachineRegistryStore>(test::registryAt(session.get(), baseUrl()));
+    }
+    void TearDown() override
+    {
+        store.reset();
+        session.reset();
+        HomesimTest::TearDown();
+    }
+
+    std::unique_ptr<URLSession> session;
+    std::unique_ptr<MachineRegistryStore> store;
+};
+
+} // namespace
+
+TEST_F(MachineRegistryServerTest, FetchedListIsOrderedAndKeptWhenTheServerStopsAnswering)
+{
+    server().routeJson("GET", "/api/home/machines", QJsonObject{{"ok", true}, {"machines", QJsonArray{
+        QJsonObject{{"id", "k2"}, {"name", "beta"}, {"sortOrder", 1}, {"os", "linux"}},
+        QJsonObject{{"name", "No key"}, {"sortOrder", -5}},
+        QJsonObject{{"id", "k1"}, {"name", "Alpha"}, {"sortOrder", 1}, {"os", "darwin"}},
+        QJsonObject{{"id", "server"}, {"name", "Home"}, {"sortOrder", 9}},
+        QJsonObject{{"id", "k0"}, {"name", "zulu"}, {"sortOrder", 0}, {"state", "pending"}}}}});
+    test::runTask(store->refresh());
+    EXPECT_EQ(keys(store->rows()), (QList<QString>{"server", "k0", "k1", "k2"}));
+    EXPECT_EQ(keys(store->fetchedRows()), (QList<QString>{"k2", "k1", "server", "k0"}));
+    EXPECT_EQ(store->error(), std::nullopt);
+    EXPECT_TRUE(Snapshot::loaded());
+    EXPECT_EQ(keys(Snapshot::orderedIDs()), (QList<QString>{"server", "k1", "k2"}));
+    EXPECT_EQ(MachineID("k1").displayName(), "Alpha");
+    EXPECT_EQ(MachineID::server().displayName(), "Home");
+    ASSERT_EQ(server().requestsTo("/api/home/machines").size(), 1);
+    EXPECT_EQ(server().requestsTo("/api/home/machines").first().method, "GET");
+
+    server().script("GET", "/api/home/machines", homesim::SimResponse::empty(503));
+    test::runTask(store->refresh());
+    EXPECT_EQ(store->error(), "Tolvane is not answering. Your last view is kept.");
+    EXPECT_EQ(keys(store->rows()), (QList<QString>{"server", "k0", "k1", "k2"}));
+    EXPECT_EQ(keys(Snapshot::orderedIDs()), (QList<QString>{"server", "k1", "k2"}));
+
+    test::runTask(store->refresh());
+    EXPECT_EQ(store->error(), std::nullopt);
+}
+
+TEST_F(MachineRegistryServerTest, WithoutMachinesTheHealthAnswerNamesThem)
+{
+    server().routeJson("GET", "/api/home/machines", QJsonObject{{"ok", true}, {"machines", QJsonArray{}}});
+    server().routeJson("GET", "/api/home/health", QJsonObject{{"ok", true}, {"machines", QJsonArray{
+        QJsonObject{{"machine", "k1"}, {"label", "Studio PC"}, {"online", true}, {"ms", 42}},
+        QJsonObject{{"machine", "k2"}, {"online", false}},
+        QJsonObject{{"machine", "k3"}, {"label", "Attic"}, {"online", false}, {"error", "No route to host."}}}}});
+    test::runTask(store->refresh());
+    const HealthResponse health = test::runTask(
+        test::getJson<HealthResponse>(session.get(), baseUrl(), Endpoint::homeHealth()));
+    store->applyHealth(health.machines);
+
+    const QList<MachineRow> rows = store->rows();
+    ASSERT_EQ(keys(rows), (QList<QString>{"server", "k3", "k1"}));
+    EXPECT_TRUE(rows[0].builtin);
+    EXPECT_EQ(rows[2].name, "Studio PC");
+    EXPECT_EQ(rows[2].os, MachineOS::unknown);
+    EXPECT_EQ(store->isOnline(MachineID("k1")), true);
+    EXPECT_EQ(store->latencyMs(MachineID("k1")), 42);
+    EXPECT_EQ(store->errorText(MachineID("k3")), "No route to host.");
+    EXPECT_EQ(store->isOnline(MachineID("k2")), std::nullopt); // its health entry had no label and was dropped
 }

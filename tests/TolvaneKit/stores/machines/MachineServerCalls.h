@@ -9,6 +9,7 @@
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "TolvaneKit/stores/machines/MachineCLIScanStore.h"
 #include "TolvaneKit/stores/machines/MachineDisplayStore.h"
+#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 
 #include <QtCore/QUrl>
 
@@ -47,7 +48,26 @@ inline QCoro::Task<QByteArray> postJson(URLSession* session, QUrl base, Endpoint
     co_return response.data;
 }
 
-inline MachineCLIScanStore::PostData postDataAt(URLSession* session, QUrl base)
+template <class T> QCoro::Task<T> getJson(URLSession* session, QUrl base, Endpoint endpoint)
+{
+    const MachineDisplayAPI::Authorize authorize = authorizeAt(base);
+    QCoro::Task<URLRequest> authorized = authorize(endpoint, "GET");
+    URLRequest request = co_await std::move(authorized);
+    QCoro::Task<URLSessionResponse> performed = session->data(std::move(request));
+    const URLSessionResponse response = co_await std::move(performed);
+    const int status = response.head.statusCode;
+    if (status < 200 || status > 299) throw APIError::fromResponse(status, response.data);
+    co_return decodeServerAnswer<T>(response.data, endpoint.path());
+}
+
+inline MachineRegistryStore::Fetch registryAt(URLSession* session, QUrl base)
+{
+    return [session, base](CancellationToken) {
+        return getJson<MachineRegistryResponse>(session, base, Endpoint::railPath(QStringLiteral("/api/home/machines")));
+    };
+}
+
+inline ServerPost postDataAt(URLSession* session, QUrl base)
 {
     return [session, base](Endpoint endpoint, QByteArray body) { return postJson(session, base, endpoint, body); };
 }
