@@ -20,7 +20,7 @@ std::optional<MachineOS> machineOSFromString(const QString& text)
     return std::nullopt;
 }
 
-MachineOS MachineOSRules::resolve(const std::optional<QString>& os, const std::optional<QString>& kind)
+MachineOS resolveMachineOS(const std::optional<QString>& os, const std::optional<QString>& kind)
 {
     const QString text = (os ? *os : kind ? *kind : QString()).toLower();
     if (text == QLatin1String("linux")) return MachineOS::linux;

@@ -20,12 +20,8 @@ QString toString(MachineOS os);
 /// Exactly one of the four raw texts; any other text gives no value.
 std::optional<MachineOS> machineOSFromString(const QString& text);
 
-namespace MachineOSRules {
-
 /// The OS of a row: the "os" text when present (even an unrecognised one),
 /// else the "kind" text, else empty; lower-cased, never trimmed. "linux";
 /// "macos", "mac", "darwin"; "windows", "win"; anything else is unknown.
-MachineOS resolve(const std::optional<QString>& os, const std::optional<QString>& kind);
-
-} // namespace MachineOSRules
+MachineOS resolveMachineOS(const std::optional<QString>& os, const std::optional<QString>& kind);
 } // namespace tolvane

@@ -56,7 +56,7 @@ MachineRow MachineRow::fromJson(const QJsonValue& value, const QString& path)
     row.id = MachineID(r.required<QString>(u"id"));
     row.name = nonEmptyText(r, u"name").value_or(row.id.rawValue);
     const std::optional<QString> shortName = nonEmptyText(r, u"shortName");
-    row.os = MachineOSRules::resolve(r.tolerant<std::optional<QString>>(u"os", std::nullopt),
+    row.os = resolveMachineOS(r.tolerant<std::optional<QString>>(u"os", std::nullopt),
                                      r.tolerant<std::optional<QString>>(u"kind", std::nullopt));
     row.icon = r.tolerant<QString>(u"icon", QString());
     row.sortOrder = r.tolerant<qint64>(u"sortOrder", 0);
