@@ -29,9 +29,11 @@ bool isCancellation(const std::exception_ptr& failure)
 QByteArray originOf(const QUrl& url)
 {
     if (url.scheme().isEmpty() || url.host().isEmpty()) return {};
-    QString origin = url.scheme() + QStringLiteral("://") + url.host(QUrl::FullyEncoded);
-    if (url.port() != -1) origin += QLatin1Char(':') + QString::number(url.port());
-    return origin.toUtf8();
+    QUrl origin;
+    origin.setScheme(url.scheme());
+    origin.setHost(url.host());
+    origin.setPort(url.port());
+    return origin.toString(QUrl::FullyEncoded).toUtf8();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TolvaneKit/core/Waker.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
+#include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 
 #include "MachineServerCalls.h"
@@ -364,4 +365,17 @@ TEST_F(MachineRegistryServerTest, WithoutMachinesTheHealthAnswerNamesThem)
     EXPECT_EQ(store->latencyMs(MachineID("k1")), 42);
     EXPECT_EQ(store->errorText(MachineID("k3")), "No route to host.");
     EXPECT_EQ(store->isOnline(MachineID("k2")), std::nullopt); // its health entry had no label and was dropped
+}
+
+TEST(MachineRegistryStore, ConnectionChangeAnnouncementsReachObservingStores)
+{
+    MachineRegistryStore store(unused());
+    store.seed({machine("k1", "Studio")});
+    QObject::connect(&MachineNotifications::shared(), &MachineNotifications::machineConnectionChanged, &store,
+                     [&store](const MachineConnectionState& state) {
+                         store.updateConnection(state.key, state.disconnected, state.disconnectedAt);
+                     });
+    MachineNotifications::shared().postMachineConnectionChanged({"k1", true, QStringLiteral("t")});
+    EXPECT_TRUE(store.isDisconnected(MachineID("k1")));
+    EXPECT_TRUE(Snapshot::isDisconnected(MachineID("k1")));
 }
