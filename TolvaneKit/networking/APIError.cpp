@@ -3,7 +3,7 @@
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/models/SessionAttachmentLimits.h"
-#include "TolvaneKit/networking/TransportError.h"
+#include "TolvaneKit/networking/transport/URLError.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -87,13 +87,13 @@ APIError APIError::from(const std::exception& error)
 {
     if (const auto* api = dynamic_cast<const APIError*>(&error)) return *api;
     if (dynamic_cast<const CancelledError*>(&error)) return cancelled();
-    if (const auto* t = dynamic_cast<const TransportError*>(&error)) {
-        switch (t->kind()) {
-        case TransportError::Kind::cancelled: return cancelled();
-        case TransportError::Kind::timedOut: return transport(timedOutMessage());
-        case TransportError::Kind::cannotConnect: return transport(cannotConnectMessage());
-        case TransportError::Kind::connectionLost: return transport(connectionLostMessage());
-        case TransportError::Kind::other: return transport(t->description());
+    if (const auto* u = dynamic_cast<const URLError*>(&error)) {
+        switch (u->code()) {
+        case URLError::cancelled: return cancelled();
+        case URLError::timedOut: return transport(timedOutMessage());
+        case URLError::cannotConnectToHost: return transport(cannotConnectMessage());
+        case URLError::networkConnectionLost: return transport(connectionLostMessage());
+        default: return transport(u->localizedDescription());
         }
     }
     if (const auto* j = dynamic_cast<const JsonError*>(&error)) return transport(j->text());

@@ -1,5 +1,6 @@
 #include "TolvaneKit/networking/Endpoint.h"
 
+#include "TolvaneKit/diagnostics/ConnectionTraceContract.h"
 #include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/models/MachineID.h"
 #include "TolvaneKit/networking/PercentEscaping.h"
@@ -233,8 +234,7 @@ Endpoint Endpoint::continuityHistory(qint64 limit)
 
 Endpoint Endpoint::speedtestPayload(qint64 bytes)
 {
-    return Endpoint(Case::speedtestPayload,
-                    QStringLiteral("/api/home/diagnostics/speedtest/payload?bytes=") + QString::number(bytes < 2 ? 1 : bytes), 60);
+    return Endpoint(Case::speedtestPayload, ConnectionTraceContract::payloadPath(bytes), 60);
 }
 
 Endpoint Endpoint::errorInbox(const QString& op, const QString& query)

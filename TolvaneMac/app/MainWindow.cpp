@@ -1,6 +1,8 @@
 #include "TolvaneMac/app/MainWindow.h"
 
-#include <QtCore/QCoreApplication>
+#include "TolvaneKit/components/AppVersionIdentity.h"
+#include "TolvaneKit/components/DesignQtPalette.h"
+
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QVBoxLayout>
@@ -31,12 +33,12 @@ MainWindow::MainWindow(QWidget* parent)
     splitter->addWidget(detail);
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
+    DesignQtPalette::follow(this);
 }
 
 QString MainWindow::windowTitleText()
 {
-    const QString version = QCoreApplication::applicationVersion();
-    return QStringLiteral("Tolvane Desktop · ") + (version.isEmpty() ? QStringLiteral("? (?)") : version);
+    return AppVersionIdentity::mainWindowTitle();
 }
 
 } // namespace tolvane

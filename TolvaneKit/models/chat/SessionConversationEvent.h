@@ -17,6 +17,7 @@
 #include "TolvaneKit/models/chat/SessionHelperReport.h"
 #include "TolvaneKit/models/chat/SessionMessageAttachment.h"
 #include "TolvaneKit/models/chat/SessionReplyTo.h"
+#include "TolvaneKit/models/chat/SharedOptional.h"
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>
@@ -31,12 +32,12 @@ struct SessionConversationEvent {
     QString type;
     QString source;
     std::optional<QString> content;
-    std::optional<SessionConversationReceipt> receipt;
+    SharedOptional<SessionConversationReceipt> receipt;
     std::optional<QString> displayContent;
     std::optional<QList<SessionMessageAttachment>> attachments;
     std::optional<QList<SessionMessageAttachment>> pathAttachments;
-    std::optional<SessionHelperReport> helperReport;
-    std::optional<SessionHelperNotice> helperNotice;
+    SharedOptional<SessionHelperReport> helperReport;
+    SharedOptional<SessionHelperNotice> helperNotice;
     std::optional<QString> revisionOf;
     std::optional<QString> code;
     std::optional<QString> clientEventID;

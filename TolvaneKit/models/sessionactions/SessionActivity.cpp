@@ -62,4 +62,35 @@ size_t qHash(const SessionActivity& a, size_t seed)
     return ValueHash::combine(seed, SessionActivity::toString(a.state), a.phrase, a.at, a.helperCount);
 }
 
+qint64 SessionActivity::helperCountFrom(const std::optional<QString>& text)
+{
+    if (!text) return 0;
+    const qsizetype open = text->lastIndexOf(QLatin1Char('('));
+    if (open < 0) return 0;
+    const qsizetype close = text->indexOf(QLatin1Char(')'), open);
+    if (close < 0) return 0;
+    bool ok = false;
+    const qint64 n = text->mid(open + 1, close - open - 1).toLongLong(&ok, 10);
+    return ok ? n : 0;
+}
+
+SessionActivity SessionActivity::fromChat(const SessionChatActivity& chat)
+{
+    using C = SessionChatActivity::State;
+    SessionActivity a;
+    switch (chat.state) {
+    case C::working: a.state = State::working; break;
+    case C::idle: a.state = State::idle; break;
+    case C::waiting: a.state = State::waiting; break;
+    case C::waiting_on_helpers: a.state = State::waiting_on_helpers; break;
+    case C::disconnected: a.state = State::disconnected; break;
+    case C::unknown:
+    case C::error: a.state = State::unknown; break;
+    }
+    a.phrase = chat.phrase;
+    a.helperCount = chat.helperCount ? *chat.helperCount : helperCountFrom(chat.label);
+    return a;
+}
+
+
 } // namespace tolvane

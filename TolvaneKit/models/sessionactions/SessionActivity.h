@@ -2,6 +2,8 @@
 // What a session is doing now, with the short phrase behind it; carried by
 // every session row ("activity").
 
+#include "TolvaneKit/models/chat/SessionChatActivity.h"
+
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
 
@@ -11,6 +13,8 @@ namespace tolvane {
 
 struct SessionActivity {
     enum class State { working, idle, waiting, waiting_on_helpers, locked, disconnected, failed, unknown };
+    /// Colour roles of the activity badge; the views choose the colours.
+    enum class Tint { blue, green, amber, yellow, red, grey };
 
     State state = State::unknown;
     std::optional<QString> phrase;
@@ -28,6 +32,13 @@ struct SessionActivity {
     static QString toString(State state);
     /// The state of a raw text, `unknown` for any other text.
     static State stateFromString(const QString& raw);
+    static State fromString(const QString& raw) { return stateFromString(raw); }
+
+    /// From a chat reading: `error` becomes `unknown`; the helper count is the
+    /// reading's, else the count read from its label.
+    static SessionActivity fromChat(const SessionChatActivity& chat);
+    /// The integer inside the last "(...)" of a text; 0 when unreadable.
+    static qint64 helperCountFrom(const std::optional<QString>& text);
 
     bool operator==(const SessionActivity&) const = default;
 };

@@ -1,7 +1,7 @@
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/networking/APIError.h"
-#include "TolvaneKit/networking/TransportError.h"
+#include "TolvaneKit/networking/transport/URLError.h"
 
 #include <gtest/gtest.h>
 
@@ -90,13 +90,13 @@ TEST(APIError, FromMapsAnyError)
     const auto map = [](auto error) { return APIError::from(std::make_exception_ptr(error)); };
     EXPECT_EQ(map(APIError::decoding("/api/x", "bad")), APIError::decoding("/api/x", "bad"));
     EXPECT_EQ(map(CancelledError()), APIError::cancelled());
-    EXPECT_EQ(map(TransportError(TransportError::Kind::cancelled, "Operation canceled")), APIError::cancelled());
-    EXPECT_EQ(map(TransportError(TransportError::Kind::timedOut, "x")), APIError::transport("The request timed out."));
-    EXPECT_EQ(map(TransportError(TransportError::Kind::cannotConnect, "x")), APIError::transport("Could not connect to the server."));
-    EXPECT_EQ(map(TransportError(TransportError::Kind::connectionLost, "x")),
-              APIError::transport("The network connection was lost."));
-    EXPECT_EQ(map(TransportError(TransportError::Kind::other, "Host nowhere.invalid not found")),
-              APIError::transport("Host nowhere.invalid not found"));
+    EXPECT_EQ(map(URLError(URLError::cancelled, "cancelled")), APIError::cancelled());
+    EXPECT_EQ(map(URLError(URLError::timedOut, "x")), APIError::transport("The request timed out."));
+    EXPECT_EQ(map(URLError(URLError::cannotConnectToHost, "x")), APIError::transport("Could not connect to the server."));
+    EXPECT_EQ(map(URLError(URLError::networkConnectionLost, "x")), APIError::transport("The network connection was lost."));
+    // Any other code passes the platform's own description through.
+    EXPECT_EQ(map(URLError(URLError::notConnectedToInternet, "The Internet connection appears to be offline.")),
+              APIError::transport("The Internet connection appears to be offline."));
     EXPECT_EQ(map(JsonError("a.b", "expected text")), APIError::transport("a.b: expected text"));
     EXPECT_EQ(map(std::runtime_error("boom")), APIError::transport("boom"));
     EXPECT_EQ(APIError::from(std::make_exception_ptr(42)).kind(), APIError::Case::transport);

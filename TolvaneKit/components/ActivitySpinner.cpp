@@ -1,0 +1,92 @@
+#include "TolvaneKit/components/ActivitySpinner.h"
+
+#include "TolvaneKit/components/SystemColors.h"
+#include "TolvaneKit/platform/Appearance.h"
+
+#include <QtCore/QTimerEvent>
+#include <QtGui/QPainter>
+
+#include <cmath>
+#include <numbers>
+
+namespace tolvane {
+
+namespace {
+constexpr int kStepMs = 83; // one turn a second
+}
+
+ActivitySpinner::ActivitySpinner(QWidget* parent, int diameter)
+    : QWidget(parent)
+    , m_diameter(diameter)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    Appearance::follow(this, [this] { applyAppearance(); });
+}
+
+void ActivitySpinner::applyAppearance()
+{
+    preparePens();
+    update();
+}
+
+void ActivitySpinner::preparePens()
+{
+    const QColor base = SystemColors::primary.resolve(this);
+    for (int i = 0; i < kSpokes; ++i) {
+        QColor shade = base;
+        shade.setAlphaF(float(0.15 + 0.65 * double(kSpokes - i) / kSpokes));
+        QPen pen(shade, m_lineWidth);
+        pen.setCapStyle(Qt::RoundCap);
+        m_pens[size_t(i)] = pen;
+    }
+}
+
+void ActivitySpinner::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const qreal side = std::min(width(), height());
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const qreal outer = side / 2 - 0.5;
+    const qreal inner = outer * 0.5;
+    m_lineWidth = std::max<qreal>(1.2, side / 11);
+    for (int i = 0; i < kSpokes; ++i) {
+        const double angle = 2 * std::numbers::pi * i / kSpokes - std::numbers::pi / 2;
+        const QPointF direction(std::cos(angle), std::sin(angle));
+        m_spokes[size_t(i)] = QLineF(centre + direction * inner, centre + direction * outer);
+    }
+    preparePens();
+}
+
+void ActivitySpinner::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_timer.start(kStepMs, Qt::CoarseTimer, this);
+}
+
+void ActivitySpinner::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_timer.stop();
+}
+
+void ActivitySpinner::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_timer.timerId()) return QWidget::timerEvent(event);
+    m_step = (m_step + 1) % kSpokes;
+    update();
+}
+
+void ActivitySpinner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Pens and spokes are prepared beforehand; a frame only picks them.
+    for (int i = 0; i < kSpokes; ++i) {
+        // The brightest spoke is the current step; the others fade behind it.
+        painter.setPen(m_pens[size_t((m_step - i + kSpokes) % kSpokes)]);
+        painter.drawLine(m_spokes[size_t(i)]);
+    }
+}
+
+} // namespace tolvane

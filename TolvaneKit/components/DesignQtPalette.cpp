@@ -1,0 +1,44 @@
+#include "TolvaneKit/components/DesignQtPalette.h"
+
+#include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/platform/Appearance.h"
+
+#include <QtWidgets/QWidget>
+
+namespace tolvane::DesignQtPalette {
+
+QPalette palette(ColorScheme scheme)
+{
+    const auto c = [scheme](const DynamicColor& color) { return color.resolve(scheme); };
+    QPalette p;
+    p.setColor(QPalette::Window, c(RedesignPalette::background));
+    p.setColor(QPalette::WindowText, c(RedesignPalette::text));
+    p.setColor(QPalette::Base, c(RedesignPalette::surface));
+    p.setColor(QPalette::AlternateBase, c(RedesignPalette::surface2));
+    p.setColor(QPalette::Text, c(RedesignPalette::text));
+    p.setColor(QPalette::PlaceholderText, c(RedesignPalette::muted));
+    p.setColor(QPalette::Button, c(RedesignPalette::surface3));
+    p.setColor(QPalette::ButtonText, c(RedesignPalette::text));
+    p.setColor(QPalette::BrightText, c(RedesignPalette::danger));
+    p.setColor(QPalette::ToolTipBase, c(RedesignPalette::popover));
+    p.setColor(QPalette::ToolTipText, c(RedesignPalette::text));
+    p.setColor(QPalette::Highlight, c(RedesignPalette::accent));
+    p.setColor(QPalette::HighlightedText, c(RedesignPalette::accentInk));
+    p.setColor(QPalette::Link, c(RedesignPalette::statusWorking));
+    p.setColor(QPalette::Light, c(RedesignPalette::surface));
+    p.setColor(QPalette::Midlight, c(RedesignPalette::surface2));
+    p.setColor(QPalette::Mid, c(RedesignPalette::line2));
+    p.setColor(QPalette::Dark, c(RedesignPalette::line));
+    p.setColor(QPalette::Shadow, Qt::black);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, c(RedesignPalette::dim));
+    return p;
+}
+
+void follow(QWidget* window)
+{
+    if (!window) return;
+    Appearance::follow(window, [window] { window->setPalette(palette(Appearance::of(window))); });
+}
+
+} // namespace tolvane::DesignQtPalette

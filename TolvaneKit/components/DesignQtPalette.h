@@ -1,0 +1,20 @@
+#pragma once
+// The design's colours as a QPalette, so that the toolkit's own widgets (line
+// edits, lists, labels, scroll bars) inside a window draw in the design's light
+// or dark values. A window that follows it gets the palette again on every
+// appearance change.
+
+#include "TolvaneKit/platform/AppearanceScheme.h"
+
+#include <QtGui/QPalette>
+
+class QWidget;
+
+namespace tolvane::DesignQtPalette {
+
+/// The toolkit palette for one scheme, built from RedesignPalette.
+QPalette palette(ColorScheme scheme);
+/// Applies the palette of the scheme in which `window` is drawn, now and after every change.
+void follow(QWidget* window);
+
+} // namespace tolvane::DesignQtPalette

@@ -1,0 +1,12 @@
+#include "TolvaneKit/components/DynamicColor.h"
+
+#include "TolvaneKit/platform/Appearance.h"
+
+namespace tolvane {
+
+QColor DynamicColor::resolve(const QWidget* widget) const
+{
+    return resolve(Appearance::of(widget));
+}
+
+} // namespace tolvane

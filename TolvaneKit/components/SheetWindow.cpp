@@ -1,0 +1,36 @@
+#include "TolvaneKit/components/SheetWindow.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QVBoxLayout>
+
+namespace tolvane {
+
+SheetWindow::SheetWindow(QWidget* frame, QWidget* parent)
+    : QDialog(parent)
+    , m_frame(frame)
+{
+    setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (m_frame) {
+        layout->addWidget(m_frame);
+        if (!m_frame->objectName().isEmpty()) setObjectName(m_frame->objectName() + QStringLiteral("-window"));
+    }
+}
+
+void SheetWindow::present()
+{
+    open();
+}
+
+void SheetWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace tolvane

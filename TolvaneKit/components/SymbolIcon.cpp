@@ -1,0 +1,143 @@
+#include "TolvaneKit/components/SymbolIcon.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmapCache>
+#include <QtSvg/QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+
+static void initTolvaneIconResources()
+{
+    Q_INIT_RESOURCE(tolvane_icons);
+}
+
+namespace tolvane::SymbolIcon {
+
+namespace {
+
+void ensureResources()
+{
+    static const bool done = [] {
+        initTolvaneIconResources();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+QString symbolPath(const QString& name)
+{
+    return QStringLiteral(":/tolvane/icons/symbols/") + name + QStringLiteral(".svg");
+}
+
+QString assetPath(const QString& name)
+{
+    return QStringLiteral(":/tolvane/icons/") + name + QStringLiteral(".svg");
+}
+
+QImage render(const QString& path, QSize pixelSize)
+{
+    QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid()) return image;
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixelSize)));
+    return image;
+}
+
+/// Dark parts keep their coverage, white parts are cut out; everything takes `color`.
+QImage templated(QImage source, const QColor& color)
+{
+    source.convertTo(QImage::Format_ARGB32);
+    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb tint = color.rgba();
+    const int tintAlpha = qAlpha(tint);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb px = in[x];
+            const int darkness = 255 - qGray(px);
+            const int alpha = qAlpha(px) * darkness / 255 * tintAlpha / 255;
+            to[x] = qPremultiply(qRgba(qRed(tint), qGreen(tint), qBlue(tint), alpha));
+        }
+    }
+    return out;
+}
+
+QString cacheKey(const char* kind, const QString& name, QSize size, const QColor& color)
+{
+    return QStringLiteral("tolvane-icon:%1:%2:%3x%4:%5")
+        .arg(QLatin1String(kind), name)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(color.isValid() ? color.rgba() : 0u, 8, 16, QLatin1Char('0'));
+}
+
+QImage cached(const char* kind, const QString& name, const QString& path, QSize size, const QColor& color)
+{
+    const QString key = cacheKey(kind, name, size, color);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap.toImage();
+    QImage image = render(path, size);
+    if (color.isValid()) image = templated(image, color);
+    QPixmapCache::insert(key, QPixmap::fromImage(image));
+    return image;
+}
+
+QRectF fittedSquare(const QRectF& rect)
+{
+    const qreal side = std::min(rect.width(), rect.height());
+    return QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+}
+
+} // namespace
+
+bool hasSymbol(const QString& name)
+{
+    ensureResources();
+    return !name.isEmpty() && QFile::exists(symbolPath(name));
+}
+
+QString resolvedSymbol(const QString& name)
+{
+    return hasSymbol(name) ? name : QString::fromLatin1(kFallbackSymbol);
+}
+
+QImage symbolImage(const QString& name, int pixelSize, const QColor& color)
+{
+    const QString resolved = resolvedSymbol(name);
+    const int side = std::max(1, pixelSize);
+    return cached("symbol", resolved, symbolPath(resolved), QSize(side, side), color);
+}
+
+void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color)
+{
+    const QRectF square = fittedSquare(rect);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int pixels = int(std::lround(square.width() * ratio));
+    if (pixels <= 0) return;
+    painter.drawImage(square, symbolImage(name, pixels, color));
+}
+
+bool hasAsset(const QString& assetName)
+{
+    ensureResources();
+    return !assetName.isEmpty() && QFile::exists(assetPath(assetName));
+}
+
+void paintAsset(QPainter& painter, const QRectF& rect, const QString& assetName, std::optional<QColor> tint)
+{
+    if (!hasAsset(assetName)) return;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels(int(std::lround(rect.width() * ratio)), int(std::lround(rect.height() * ratio)));
+    if (pixels.isEmpty()) return;
+    painter.drawImage(rect, cached("asset", assetName, assetPath(assetName), pixels, tint.value_or(QColor())));
+}
+
+} // namespace tolvane::SymbolIcon

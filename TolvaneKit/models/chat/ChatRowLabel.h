@@ -1,0 +1,31 @@
+#pragma once
+// The headings of transcript rows: the agent's CLI name with the model, the
+// owner's profile name, and the shared row date style.
+
+#include "TolvaneKit/models/account/AccountProfile.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QLocale>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace tolvane::ChatRowLabel {
+
+/// The CLI's display name: the catalogue label when the catalogue has the
+/// CLI, "Tolvane CLI" for "tolvane", else the key capitalised.
+QString cliName(const QString& cli, const std::optional<QString>& catalogueLabel = std::nullopt);
+/// "<CLI name> · <model>", or the name alone without a model label.
+QString title(const QString& cli, const std::optional<QString>& modelLabel,
+              const std::optional<QString>& catalogueLabel = std::nullopt);
+/// "Assistant" becomes the agent title; any other title stays.
+QString assistantTitle(const QString& proposed, const QString& cli, const std::optional<QString>& modelLabel,
+                       const std::optional<QString>& catalogueLabel = std::nullopt);
+/// "You" becomes the profile's display name when it has one.
+QString userTitle(const QString& proposed, const std::optional<AccountProfile>& profile);
+/// The last "/"-separated part of a model id; none for a missing or empty id.
+std::optional<QString> shortModel(const std::optional<QString>& model);
+/// Month, day and year with two digits each, in the locale's order (01/31/25).
+QString formatDate(const QDateTime& date, const QLocale& locale = QLocale());
+
+} // namespace tolvane::ChatRowLabel

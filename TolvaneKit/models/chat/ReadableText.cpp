@@ -1,0 +1,103 @@
+#include "TolvaneKit/models/chat/ReadableText.h"
+
+#include <algorithm>
+
+namespace tolvane {
+
+ReadableText::ReadableText(QString text)
+    : ReadableText(std::move(text), Attributes())
+{
+}
+
+ReadableText::ReadableText(QString text, Attributes attributes)
+    : m_text(std::move(text))
+{
+    if (!m_text.isEmpty()) m_runs.append(Run{0, m_text.size(), std::move(attributes)});
+}
+
+void ReadableText::append(const QString& text)
+{
+    append(text, Attributes());
+}
+
+void ReadableText::append(const QString& text, const Attributes& attributes)
+{
+    if (text.isEmpty()) return;
+    m_runs.append(Run{m_text.size(), text.size(), attributes});
+    m_text += text;
+    normalize();
+}
+
+void ReadableText::update(qsizetype start, qsizetype length, const std::function<void(Attributes&)>& change)
+{
+    start = std::clamp<qsizetype>(start, 0, m_text.size());
+    const qsizetype end = std::clamp<qsizetype>(start + std::max<qsizetype>(length, 0), 0, m_text.size());
+    if (start >= end) return;
+    QList<Run> out;
+    out.reserve(m_runs.size() + 2);
+    for (const Run& run : m_runs) {
+        const qsizetype runEnd = run.start + run.length;
+        if (runEnd <= start || run.start >= end) {
+            out.append(run);
+            continue;
+        }
+        if (run.start < start) out.append(Run{run.start, start - run.start, run.attributes});
+        const qsizetype innerStart = std::max(run.start, start);
+        const qsizetype innerEnd = std::min(runEnd, end);
+        Run inner{innerStart, innerEnd - innerStart, run.attributes};
+        change(inner.attributes);
+        out.append(inner);
+        if (runEnd > end) out.append(Run{end, runEnd - end, run.attributes});
+    }
+    m_runs = std::move(out);
+    normalize();
+}
+
+void ReadableText::setLink(qsizetype start, qsizetype length, const QUrl& url)
+{
+    update(start, length, [&](Attributes& a) { a.link = url; });
+}
+
+void ReadableText::removeLink(qsizetype start, qsizetype length)
+{
+    update(start, length, [](Attributes& a) { a.link.reset(); });
+}
+
+ReadableText::Attributes ReadableText::attributesAt(qsizetype position) const
+{
+    for (const Run& run : m_runs)
+        if (position >= run.start && position < run.start + run.length) return run.attributes;
+    return Attributes();
+}
+
+QList<ReadableText::Run> ReadableText::links() const
+{
+    QList<Run> out;
+    for (const Run& run : m_runs)
+        if (run.attributes.link) out.append(run);
+    return out;
+}
+
+qsizetype ReadableText::byteSize() const
+{
+    qsizetype size = qsizetype(sizeof(ReadableText)) + m_text.size() * 2 + m_runs.size() * qsizetype(sizeof(Run));
+    for (const Run& run : m_runs)
+        if (run.attributes.link) size += run.attributes.link->toString().size() * 2;
+    return size;
+}
+
+void ReadableText::normalize()
+{
+    QList<Run> out;
+    out.reserve(m_runs.size());
+    for (const Run& run : m_runs) {
+        if (run.length <= 0) continue;
+        if (!out.isEmpty() && out.last().attributes == run.attributes &&
+            out.last().start + out.last().length == run.start)
+            out.last().length += run.length;
+        else out.append(run);
+    }
+    m_runs = std::move(out);
+}
+
+} // namespace tolvane

@@ -1,0 +1,69 @@
+#pragma once
+// A text with character attributes: links and inline presentation (emphasis,
+// strong, code, strike-through), kept as contiguous runs that cover the whole
+// text. The model of a message's styled text before a view draws it.
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace tolvane {
+
+struct ReadableText {
+    enum Intent : unsigned {
+        NoIntent = 0,
+        Emphasized = 1,
+        StronglyEmphasized = 2,
+        Code = 4,
+        Strikethrough = 8,
+    };
+
+    struct Attributes {
+        std::optional<QUrl> link;
+        unsigned intent = NoIntent;
+        bool operator==(const Attributes&) const = default;
+    };
+
+    struct Run {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        Attributes attributes;
+        bool operator==(const Run&) const = default;
+    };
+
+    ReadableText() = default;
+    explicit ReadableText(QString text);
+    ReadableText(QString text, Attributes attributes);
+
+    const QString& text() const { return m_text; }
+    /// Contiguous runs covering the text; adjacent runs differ.
+    const QList<Run>& runs() const { return m_runs; }
+
+    /// Appends text with the given attributes.
+    void append(const QString& text);
+    void append(const QString& text, const Attributes& attributes);
+    /// Applies `change` to the attributes of every character in the range.
+    void update(qsizetype start, qsizetype length, const std::function<void(Attributes&)>& change);
+    void setLink(qsizetype start, qsizetype length, const QUrl& url);
+    void removeLink(qsizetype start, qsizetype length);
+    /// The attributes of the character at `position`.
+    Attributes attributesAt(qsizetype position) const;
+    /// The runs that carry a link.
+    QList<Run> links() const;
+
+    /// Approximate memory held, for cache budgets.
+    qsizetype byteSize() const;
+
+    bool operator==(const ReadableText&) const = default;
+
+private:
+    void normalize();
+
+    QString m_text;
+    QList<Run> m_runs;
+};
+
+} // namespace tolvane

@@ -1,0 +1,298 @@
+#include "TolvaneKit/models/presentation/SessionConversationLookupIndex.h"
+
+#include "TolvaneKit/models/chat/NotDeliveredCardContext.h"
+#include "TolvaneKit/models/chat/SessionAnswerAnchorLookup.h"
+#include "TolvaneKit/models/presentation/SessionConversationDisplay.h"
+#include "TolvaneKit/models/presentation/SessionOwnerTurn.h"
+
+namespace tolvane {
+
+namespace {
+
+QString rootOf(const SessionConversationEvent& e)
+{
+    return e.revisionOf ? *e.revisionOf : e.eventID;
+}
+
+} // namespace
+
+SessionConversationLookupIndex::SessionConversationLookupIndex() = default;
+
+SessionConversationLookupIndex::SessionConversationLookupIndex(const QList<SessionConversationEvent>& events)
+{
+    m_rootIDByID.reserve(events.size());
+    ingestSlice(events, 0, events.size());
+    applyTentativeIdle();
+    m_eventCount = events.size();
+    if (!events.isEmpty()) m_lastIndexedEvent = events.last();
+}
+
+std::optional<QString> SessionConversationLookupIndex::sendKey(const SessionConversationEvent& e)
+{
+    if (e.receipt && e.receipt->clientEventID) return e.receipt->clientEventID;
+    return e.clientEventID;
+}
+
+void SessionConversationLookupIndex::updateIncrementally(const QList<SessionConversationEvent>& events,
+                                                         std::optional<qint64> prefixGeneration,
+                                                         std::optional<qint64> cachedPrefixGeneration)
+{
+    const qsizetype n = events.size();
+    const qsizetype c = m_eventCount;
+    auto rebuild = [&] {
+        const int k = m_fullRebuildCount;
+        *this = SessionConversationLookupIndex(events);
+        m_fullRebuildCount = k + 1;
+    };
+    if (!prefixGeneration || !cachedPrefixGeneration || *prefixGeneration != *cachedPrefixGeneration || n < c)
+        return rebuild();
+    if (c == 0) {
+        ingestSlice(events, 0, n);
+        applyTentativeIdle();
+        m_eventCount = n;
+        if (n > 0) m_lastIndexedEvent = events.last();
+        return;
+    }
+    const SessionConversationEvent& tail = events[c - 1];
+    if (m_lastIndexedEvent && *m_lastIndexedEvent == tail) {
+        if (n == c) return;
+        undoTentativeIdle();
+        ingestSlice(events, c, n);
+        applyTentativeIdle();
+        m_eventCount = n;
+        m_lastIndexedEvent = events.last();
+        return;
+    }
+    if (m_lastIndexedEvent && canPatchTailEventInPlace(*m_lastIndexedEvent, tail)) {
+        const QString root = rootOf(tail);
+        for (const QString& id : tail.revisionEventIDs)
+            if (!m_rootIDByID.contains(id)) m_rootIDByID.insert(id, root);
+        if (n > c) {
+            undoTentativeIdle();
+            ingestSlice(events, c, n);
+            applyTentativeIdle();
+        }
+        m_eventCount = n;
+        m_lastIndexedEvent = events.last();
+        return;
+    }
+    rebuild();
+}
+
+bool SessionConversationLookupIndex::canPatchTailEventInPlace(const SessionConversationEvent& old,
+                                                              const SessionConversationEvent& updated)
+{
+    if (old.eventID != updated.eventID || old.type != updated.type) return false;
+    if (old.type != u"assistant.output" && old.type != u"assistant.thinking" && old.type != u"tool.activity")
+        return false;
+    if (rootOf(old) != rootOf(updated)) return false;
+    if (SessionOwnerTurn::isInputRow(old) || SessionOwnerTurn::isInputRow(updated)) return false;
+    for (const QString& id : old.revisionEventIDs)
+        if (!updated.revisionEventIDs.contains(id)) return false;
+    return true;
+}
+
+void SessionConversationLookupIndex::undoTentativeIdle()
+{
+    if (!m_tentativeIdleRestore) return;
+    if (m_tentativeIdleRestore->priorValue)
+        m_answeredIdleByQuestionID.insert(m_tentativeIdleRestore->questionID, *m_tentativeIdleRestore->priorValue);
+    else m_answeredIdleByQuestionID.remove(m_tentativeIdleRestore->questionID);
+    m_tentativeIdleRestore.reset();
+}
+
+void SessionConversationLookupIndex::applyTentativeIdle()
+{
+    if (m_activeQuestionID && m_lastOutputRootID) {
+        const auto it = m_answeredIdleByQuestionID.constFind(*m_activeQuestionID);
+        m_tentativeIdleRestore = TentativeIdleRestore{
+            *m_activeQuestionID, it != m_answeredIdleByQuestionID.cend() ? std::optional<QString>(*it) : std::nullopt};
+        m_answeredIdleByQuestionID.insert(*m_activeQuestionID, *m_lastOutputRootID);
+    } else {
+        m_tentativeIdleRestore.reset();
+    }
+}
+
+void SessionConversationLookupIndex::recordAnswer()
+{
+    m_answeredActiveByQuestionID.insert(*m_activeQuestionID, *m_lastOutputRootID);
+    m_answeredIdleByQuestionID.insert(*m_activeQuestionID, *m_lastOutputRootID);
+}
+
+void SessionConversationLookupIndex::ingestSlice(const QList<SessionConversationEvent>& events, qsizetype begin,
+                                                 qsizetype end)
+{
+    bool sawReceipt = false;
+    for (qsizetype i = begin; i < end; ++i) {
+        const SessionConversationEvent& e = events[i];
+        const QString root = rootOf(e);
+        if (!m_rootIDByID.contains(e.eventID)) m_rootIDByID.insert(e.eventID, root);
+        for (const QString& id : e.revisionEventIDs)
+            if (!m_rootIDByID.contains(id)) m_rootIDByID.insert(id, root);
+
+        if (e.type == u"user.message") {
+            if (!m_userMessageByID.contains(e.eventID)) m_userMessageByID.insert(e.eventID, e);
+            if (e.clientEventID && !m_userMessageByClientID.contains(*e.clientEventID))
+                m_userMessageByClientID.insert(*e.clientEventID, e);
+            if (!e.origin || *e.origin == u"owner") m_latestOwnerOrNilUserMessageID = e.eventID;
+        } else if (e.type == u"input.receipt") {
+            const auto key = sendKey(e);
+            if (key) {
+                m_latestSendForReceipt.insert(*key, e.eventID);
+                m_allSendReceipts.append(SendReceipt{e.eventID, *key});
+                sawReceipt = true;
+            }
+            if (e.userEventID) {
+                m_latestReceiptByUserID.insert(*e.userEventID, IndexedEvent{i, e});
+                if (e.receipt && e.receipt->loweredStatus() == u"held" && e.receipt->clientEventID)
+                    m_latestHeldClientIDByUserID.insert(*e.userEventID, *e.receipt->clientEventID);
+            } else if (key) {
+                m_latestReceiptWithoutUserIDByClientID.insert(*key, IndexedEvent{i, e});
+            }
+            if (e.receipt && e.receipt->cleared) {
+                if (e.userEventID) m_latestClearedByUserID.insert(*e.userEventID, IndexedEvent{i, e});
+                if (e.receipt->clientEventID)
+                    m_latestClearedByClientID.insert(*e.receipt->clientEventID, IndexedEvent{i, e});
+            }
+        }
+
+        if (SessionAnswerAnchorLookup::isOwnerQuestion(e)) {
+            if (!m_ownerQuestionTextByID.contains(e.eventID)) {
+                const QString text = e.displayContent ? *e.displayContent : e.content.value_or(QString());
+                m_ownerQuestionTextByID.insert(e.eventID, SessionConversationDisplay::visibleUserContent(text));
+            }
+            if (m_activeQuestionID && m_lastOutputRootID) recordAnswer();
+            m_activeQuestionID = e.eventID;
+            m_seenOutputRoots.clear();
+            m_lastOutputRootID.reset();
+        } else if (SessionOwnerTurn::isInputRow(e)) {
+            if (m_activeQuestionID && m_lastOutputRootID) {
+                recordAnswer();
+                m_activeQuestionID.reset();
+                m_seenOutputRoots.clear();
+                m_lastOutputRootID.reset();
+            }
+        } else if (e.type == u"assistant.output" && m_activeQuestionID) {
+            if (!m_seenOutputRoots.contains(root)) {
+                m_seenOutputRoots.insert(root);
+                m_lastOutputRootID = root;
+            }
+        }
+    }
+    if (sawReceipt) {
+        m_supersededReceipts.clear();
+        for (const SendReceipt& r : m_allSendReceipts)
+            if (m_latestSendForReceipt.value(r.send) != r.id) m_supersededReceipts.insert(r.id);
+    }
+}
+
+QString SessionConversationLookupIndex::rootID(const QString& id) const
+{
+    return m_rootIDByID.value(id, id);
+}
+
+bool SessionConversationLookupIndex::isOwnerQuestion(const SessionConversationEvent& event) const
+{
+    return m_ownerQuestionTextByID.contains(event.eventID);
+}
+
+std::optional<QString> SessionConversationLookupIndex::anchorQuestionText(const QString& id) const
+{
+    const auto it = m_ownerQuestionTextByID.constFind(rootID(id));
+    if (it == m_ownerQuestionTextByID.cend()) return std::nullopt;
+    return *it;
+}
+
+std::optional<QString> SessionConversationLookupIndex::heldClientEventID(const QString& userMessageID) const
+{
+    const auto it = m_latestHeldClientIDByUserID.constFind(userMessageID);
+    if (it == m_latestHeldClientIDByUserID.cend()) return std::nullopt;
+    return *it;
+}
+
+std::optional<QString> SessionConversationLookupIndex::answeredBy(const SessionConversationEvent& event,
+                                                                  bool sessionIsIdle) const
+{
+    if (!m_ownerQuestionTextByID.contains(event.eventID)) return std::nullopt;
+    if (event.answeredBy) return rootID(*event.answeredBy);
+    const auto& map = sessionIsIdle ? m_answeredIdleByQuestionID : m_answeredActiveByQuestionID;
+    const auto it = map.constFind(event.eventID);
+    if (it == map.cend()) return std::nullopt;
+    return rootID(*it);
+}
+
+const SessionConversationLookupIndex::IndexedEvent* SessionConversationLookupIndex::newer(const IndexedEvent* a,
+                                                                                          const IndexedEvent* b)
+{
+    if (!a) return b;
+    if (!b) return a;
+    return b->index > a->index ? b : a;
+}
+
+std::optional<SessionDeliveryMark> SessionConversationLookupIndex::deliveryMark(const SessionConversationEvent& event) const
+{
+    if (event.type != u"user.message") return std::nullopt;
+    const auto a = m_latestReceiptByUserID.constFind(event.eventID);
+    const IndexedEvent* byUser = a != m_latestReceiptByUserID.cend() ? &*a : nullptr;
+    const IndexedEvent* byClient = nullptr;
+    if (event.clientEventID) {
+        const auto b = m_latestReceiptWithoutUserIDByClientID.constFind(*event.clientEventID);
+        if (b != m_latestReceiptWithoutUserIDByClientID.cend()) byClient = &*b;
+    }
+    const IndexedEvent* chosen = newer(byUser, byClient);
+    if (!chosen) return std::nullopt;
+    return SessionDeliveryMark::make(chosen->event);
+}
+
+const SessionConversationEvent* SessionConversationLookupIndex::messageFor(const SessionConversationEvent& e) const
+{
+    if (e.userEventID) {
+        const auto it = m_userMessageByID.constFind(*e.userEventID);
+        if (it != m_userMessageByID.cend()) return &*it;
+    }
+    if (const auto key = sendKey(e)) {
+        const auto it = m_userMessageByClientID.constFind(*key);
+        if (it != m_userMessageByClientID.cend()) return &*it;
+    }
+    return nullptr;
+}
+
+std::optional<QString> SessionConversationLookupIndex::retryText(const SessionConversationEvent& event) const
+{
+    if (event.type != u"input.receipt" || !event.receipt || event.receipt->loweredStatus() != u"failed")
+        return std::nullopt;
+    const SessionConversationEvent* m = messageFor(event);
+    if (!m) return std::nullopt;
+    const QString text = (m->displayContent ? *m->displayContent : m->content.value_or(QString())).trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+std::optional<QString> SessionConversationLookupIndex::notDeliveredContext(const SessionConversationEvent& event,
+                                                                           const QDateTime& now, const QLocale& locale,
+                                                                           const QTimeZone& timeZone) const
+{
+    if (event.type != u"input.receipt" || !event.receipt || event.receipt->loweredStatus() != u"failed")
+        return std::nullopt;
+    const SessionConversationEvent* m = messageFor(event);
+    return NotDeliveredCardContext::line(event, m ? std::optional<SessionConversationEvent>(*m) : std::nullopt, now,
+                                         locale, timeZone);
+}
+
+std::optional<SessionSendAgain::ClearedNote>
+SessionConversationLookupIndex::clearedNote(const SessionConversationEvent& event) const
+{
+    if (event.type != u"user.message") return std::nullopt;
+    const auto a = m_latestClearedByUserID.constFind(event.eventID);
+    const IndexedEvent* byUser = a != m_latestClearedByUserID.cend() ? &*a : nullptr;
+    const IndexedEvent* byClient = nullptr;
+    if (event.clientEventID) {
+        const auto b = m_latestClearedByClientID.constFind(*event.clientEventID);
+        if (b != m_latestClearedByClientID.cend()) byClient = &*b;
+    }
+    const IndexedEvent* chosen = newer(byUser, byClient);
+    if (!chosen || !chosen->event.receipt || !chosen->event.receipt->cleared) return std::nullopt;
+    return SessionSendAgain::formatClearedNote(*chosen->event.receipt->cleared);
+}
+
+} // namespace tolvane

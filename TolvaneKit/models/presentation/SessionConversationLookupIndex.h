@@ -1,0 +1,105 @@
+#pragma once
+// One index over a conversation's ordered event list that answers every
+// per-row question by lookup (delivery mark, retry text, not-delivered line,
+// cleared-input note, held message, question and answer anchors), brought up
+// to date by ingesting only the events appended since the last update. A
+// plain value: copy it to hand it to another thread.
+
+#include "TolvaneKit/models/chat/SessionConversationEvent.h"
+#include "TolvaneKit/models/chat/SessionSendAgain.h"
+#include "TolvaneKit/models/presentation/SessionDeliveryMark.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QLocale>
+#include <QtCore/QSet>
+#include <QtCore/QTimeZone>
+
+#include <optional>
+
+namespace tolvane {
+
+class SessionConversationLookupIndex {
+public:
+    SessionConversationLookupIndex();
+    explicit SessionConversationLookupIndex(const QList<SessionConversationEvent>& events);
+
+    /// Ingests only the appended events when both generations are present and
+    /// equal and the list did not shrink; rebuilds otherwise.
+    void updateIncrementally(const QList<SessionConversationEvent>& events, std::optional<qint64> prefixGeneration,
+                             std::optional<qint64> cachedPrefixGeneration);
+
+    const QSet<QString>& supersededReceipts() const { return m_supersededReceipts; }
+    const std::optional<QString>& latestOwnerOrNilUserMessageID() const { return m_latestOwnerOrNilUserMessageID; }
+    int fullRebuildCount() const { return m_fullRebuildCount; }
+    qsizetype eventCount() const { return m_eventCount; }
+
+    QString rootID(const QString& id) const;
+    bool isOwnerQuestion(const SessionConversationEvent& event) const;
+    std::optional<QString> anchorQuestionText(const QString& id) const;
+    std::optional<QString> heldClientEventID(const QString& userMessageID) const;
+    std::optional<QString> answeredBy(const SessionConversationEvent& event, bool sessionIsIdle) const;
+    std::optional<SessionDeliveryMark> deliveryMark(const SessionConversationEvent& event) const;
+    std::optional<QString> retryText(const SessionConversationEvent& event) const;
+    std::optional<QString> notDeliveredContext(const SessionConversationEvent& event, const QDateTime& now,
+                                               const QLocale& locale = QLocale(),
+                                               const QTimeZone& timeZone = QTimeZone::systemTimeZone()) const;
+    std::optional<SessionSendAgain::ClearedNote> clearedNote(const SessionConversationEvent& event) const;
+
+    /// Whether an appended copy of the last event can be patched in place
+    /// (a streaming agent reply).
+    static bool canPatchTailEventInPlace(const SessionConversationEvent& old, const SessionConversationEvent& updated);
+
+    bool operator==(const SessionConversationLookupIndex&) const = default;
+
+private:
+    struct IndexedEvent {
+        qsizetype index = 0;
+        SessionConversationEvent event;
+        bool operator==(const IndexedEvent&) const = default;
+    };
+    struct SendReceipt {
+        QString id;
+        QString send;
+        bool operator==(const SendReceipt&) const = default;
+    };
+    struct TentativeIdleRestore {
+        QString questionID;
+        std::optional<QString> priorValue;
+        bool operator==(const TentativeIdleRestore&) const = default;
+    };
+
+    void ingestSlice(const QList<SessionConversationEvent>& events, qsizetype begin, qsizetype end);
+    void applyTentativeIdle();
+    void undoTentativeIdle();
+    void recordAnswer();
+    const SessionConversationEvent* messageFor(const SessionConversationEvent& receiptEvent) const;
+    static std::optional<QString> sendKey(const SessionConversationEvent& e);
+    static const IndexedEvent* newer(const IndexedEvent* a, const IndexedEvent* b);
+
+    QSet<QString> m_supersededReceipts;
+    std::optional<QString> m_latestOwnerOrNilUserMessageID;
+    int m_fullRebuildCount = 1;
+    qsizetype m_eventCount = 0;
+    std::optional<SessionConversationEvent> m_lastIndexedEvent;
+    QHash<QString, QString> m_rootIDByID;
+    QHash<QString, SessionConversationEvent> m_userMessageByID;
+    QHash<QString, SessionConversationEvent> m_userMessageByClientID;
+    QHash<QString, IndexedEvent> m_latestReceiptByUserID;
+    QHash<QString, IndexedEvent> m_latestReceiptWithoutUserIDByClientID;
+    QHash<QString, IndexedEvent> m_latestClearedByUserID;
+    QHash<QString, IndexedEvent> m_latestClearedByClientID;
+    QHash<QString, QString> m_latestHeldClientIDByUserID;
+    QHash<QString, QString> m_ownerQuestionTextByID;
+    QHash<QString, QString> m_latestSendForReceipt;
+    QList<SendReceipt> m_allSendReceipts;
+    std::optional<QString> m_activeQuestionID;
+    QSet<QString> m_seenOutputRoots;
+    std::optional<QString> m_lastOutputRootID;
+    QHash<QString, QString> m_answeredActiveByQuestionID;
+    QHash<QString, QString> m_answeredIdleByQuestionID;
+    std::optional<TentativeIdleRestore> m_tentativeIdleRestore;
+};
+
+} // namespace tolvane

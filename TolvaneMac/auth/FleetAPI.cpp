@@ -1,0 +1,264 @@
+#include "TolvaneMac/auth/FleetAPI.h"
+
+#include "TolvaneKit/core/Log.h"
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/networking/AuthService.h"
+#include "TolvaneKit/networking/KeychainStore.h"
+#include "TolvaneKit/networking/ServerConfig.h"
+#include "TolvaneKit/networking/ServerOrigin.h"
+#include "TolvaneKit/networking/SessionCookieCache.h"
+#include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
+#include "TolvaneKit/networking/transport/URLSession.h"
+#include "TolvaneMac/auth/FleetCookieAuth.h"
+#include "TolvaneMac/auth/FleetError.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QStringDecoder>
+
+#include <cmath>
+#include <mutex>
+
+namespace tolvane::FleetAPI {
+
+namespace {
+
+QString cookieAccount()
+{
+    return QString::fromLatin1(ServerConfig::cookieAccount);
+}
+
+bool nonEmpty(const std::optional<QString>& value)
+{
+    return value && !value->isEmpty();
+}
+
+bool signedOutFlag()
+{
+    return Preferences().boolean(QString::fromLatin1(signedOutKey), false);
+}
+
+void setSignedOutFlag(bool value)
+{
+    Preferences prefs;
+    prefs.setValue(QString::fromLatin1(signedOutKey), value);
+    prefs.sync();
+}
+
+/// The cached cookie, else the keychain's, written back into the cache only
+/// when nothing changed since the snapshot.
+std::optional<QString> storedCookie()
+{
+    const SessionCookieCache::Snapshot snapshot = SessionCookieCache::snapshot();
+    if (nonEmpty(snapshot.value)) return snapshot.value;
+    const std::optional<QString> stored = keychain().read(cookieAccount());
+    if (!nonEmpty(stored)) return std::nullopt;
+    SessionCookieCache::writeIfGeneration(stored, snapshot.generation);
+    return stored;
+}
+
+struct TokenMemo {
+    std::mutex lock;
+    std::optional<QString> value;
+};
+
+TokenMemo& tokenMemo()
+{
+    static TokenMemo memo;
+    return memo;
+}
+
+struct Cleanups {
+    std::mutex lock;
+    QList<std::function<void()>> list;
+};
+
+Cleanups& cleanups()
+{
+    static Cleanups c;
+    return c;
+}
+
+/// The first `limit` bytes as UTF-8 text, or empty text when they are not valid.
+QString bodyPrefix(const QByteArray& body, qsizetype limit)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(body.left(limit));
+    return decoder.hasError() ? QString() : text;
+}
+
+} // namespace
+
+KeychainStore keychain()
+{
+    return KeychainStore::application();
+}
+
+QString cookie(bool allowReconnect)
+{
+    if (!allowReconnect && signedOutFlag()) throw APIError::notAuthenticated();
+    if (const auto value = storedCookie()) return *value;
+    throw FleetError::noToken();
+}
+
+bool storeSession(const QString& cookie, bool remember)
+{
+    setSignedOutFlag(false);
+    SessionCookieCache::write(cookie);
+    if (remember) return keychain().write(cookieAccount(), cookie);
+    keychain().remove(cookieAccount());
+    return true;
+}
+
+void clearSession()
+{
+    keychain().remove(cookieAccount());
+    SessionCookieCache::write(std::nullopt);
+    forgetListenerToken();
+    setSignedOutFlag(true);
+}
+
+bool isSignedIn()
+{
+    if (signedOutFlag()) return false;
+    return storedCookie().has_value();
+}
+
+void handleUnauthorized(const std::optional<QString>& rejectedCookie)
+{
+    std::optional<QString> rejected = rejectedCookie;
+    if (rejected) SessionCookieCache::clearIfMatching(*rejected);
+    else rejected = SessionCookieCache::clearReturningPrevious();
+
+    if (rejected) {
+        // A cookie stored by a newer sign-in while the refused request was under way survives.
+        if (const auto cached = SessionCookieCache::read(); nonEmpty(cached) && *cached != *rejected) return;
+    }
+    forgetListenerToken();
+    if (!rejected) {
+        clearSession();
+        return;
+    }
+    if (const auto stored = keychain().read(cookieAccount()); nonEmpty(stored) && *stored != *rejected) return;
+    clearSession();
+}
+
+void addSignOutCleanup(std::function<void()> cleanup)
+{
+    Cleanups& c = cleanups();
+    std::lock_guard guard(c.lock);
+    c.list.append(std::move(cleanup));
+}
+
+void signOut(URLSession* session)
+{
+    std::optional<QString> current;
+    try {
+        current = cookie(/*allowReconnect=*/true);
+    } catch (...) {
+    }
+    clearSession();
+    QList<std::function<void()>> work;
+    {
+        Cleanups& c = cleanups();
+        std::lock_guard guard(c.lock);
+        work = c.list;
+    }
+    for (const auto& cleanup : work) {
+        try {
+            cleanup();
+        } catch (const std::exception& e) {
+            Log::failure(QStringLiteral("sign-out cleanup failed: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    if (!nonEmpty(current)) return;
+    const QUrl base = ServerConfig::resolveBaseURL(Preferences());
+    // Not awaited: the revocation runs on its own and its outcome is ignored.
+    AuthService::revokeWebCookie(base, *current, session);
+}
+
+QString listenerTokenPath()
+{
+    return QDir::homePath() + QStringLiteral("/remote-launchers/trigger-token.txt");
+}
+
+void forgetListenerToken()
+{
+    TokenMemo& memo = tokenMemo();
+    std::lock_guard guard(memo.lock);
+    memo.value.reset();
+}
+
+QString localListenerToken()
+{
+    if (!isSignedIn()) {
+        forgetListenerToken();
+        throw FleetError::noToken();
+    }
+    TokenMemo& memo = tokenMemo();
+    {
+        std::lock_guard guard(memo.lock);
+        if (nonEmpty(memo.value)) return *memo.value;
+    }
+    QFile file(listenerTokenPath());
+    if (!file.open(QIODevice::ReadOnly)) throw FleetError::noToken();
+    const QString token = QString::fromUtf8(file.readAll()).trimmed();
+    if (token.isEmpty()) throw FleetError::noToken();
+    std::lock_guard guard(memo.lock);
+    memo.value = token;
+    return token;
+}
+
+URLSession* networkSession()
+{
+    static URLSession* session = [] {
+        URLSessionConfiguration configuration;
+        configuration.maxConnectionsPerHost = 12;
+        auto* s = new URLSession(configuration);
+        if (auto* app = QCoreApplication::instance(); app && s->thread() != app->thread()) s->moveToThread(app->thread());
+        return s; // lives as long as the process
+    }();
+    return session;
+}
+
+QCoro::Task<QByteArray> request(QString path, QByteArray method, std::optional<QJsonObject> body, double timeoutSeconds)
+{
+    Preferences defaults;
+    const QUrl base = co_await ServerConfig::resolveBaseURLAfterReadiness(defaults);
+    const std::optional<QUrl> url = ServerOrigin::resolve(base, path);
+    if (!url) throw APIError::badURL(path);
+
+    const QString sentCookie = cookie(/*allowReconnect=*/false);
+    URLRequest request;
+    request.url = *url;
+    request.method = method;
+    AuthProvider::setSessionCookie(request, sentCookie);
+    if (const QString origin = ServerOrigin::originText(base); !origin.isEmpty()) request.setHeader("Origin", origin.toUtf8());
+    if (body) {
+        request.setHeader("Content-Type", "application/json");
+        request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    }
+    if (!std::isfinite(timeoutSeconds) || timeoutSeconds <= 0) timeoutSeconds = 60;
+    request.timeoutMs = qint64(std::min(timeoutSeconds, 86'400.0) * 1000);
+
+    const URLSessionResponse answer = co_await networkSession()->data(request);
+    const int status = answer.head.statusCode;
+    if (status == 401) {
+        handleUnauthorized(sentCookie);
+        throw APIError::notAuthenticated();
+    }
+    if (status >= 200 && status <= 299) co_return answer.data;
+    throw FleetError::http(status, bodyPrefix(answer.data, 200));
+}
+
+APIClient makeClient(bool allowReconnect)
+{
+    const QUrl base(ServerConfig::resolveBaseURL(Preferences()).toString(QUrl::FullyEncoded));
+    return APIClient(base, std::make_shared<FleetCookieAuth>(allowReconnect), APIClient::defaultMutationSession(),
+                     &ResumeNetworkPolicy::shared(), /*followsMigratedAppOrigin=*/true);
+}
+
+} // namespace tolvane::FleetAPI

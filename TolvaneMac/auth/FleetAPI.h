@@ -1,0 +1,76 @@
+#pragma once
+// The desktop's own access to the home server: where the owner's session
+// cookie lives (the keychain item "cli_session", remembered only on request,
+// and the process cookie cache), what being signed in means (the settings flag
+// "account.signedOut"), what a refused cookie does, the token of the local
+// session listener, the request helper of every hand-built desktop call, and
+// the factory of the kit clients the desktop uses.
+
+#include "TolvaneKit/networking/APIClient.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace tolvane {
+
+class KeychainStore;
+class URLSession;
+
+namespace FleetAPI {
+
+/// Settings key of the signed-out flag (absent means false).
+inline constexpr const char* signedOutKey = "account.signedOut";
+
+/// The keychain store of the session cookie (service "com.drovanix.tolvane").
+KeychainStore keychain();
+
+/// The cookie to send. Throws APIError::notAuthenticated when the owner signed
+/// out (unless `allowReconnect`), FleetError::noToken when no cookie is stored.
+QString cookie(bool allowReconnect);
+/// Keeps the cookie of a sign-in: clears the signed-out flag, caches it, and
+/// stores it in the keychain when `remember` (else removes the keychain item).
+/// False only when remembering failed; the cookie then lasts for this run.
+bool storeSession(const QString& cookie, bool remember);
+/// Removes the keychain item, clears the cache, forgets the listener token and
+/// sets the signed-out flag.
+void clearSession();
+/// Not signed out and a cookie is cached or stored.
+bool isSignedIn();
+/// Signs out after a refusal of `rejectedCookie`, unless a different cookie
+/// (a newer sign-in) is in force.
+void handleUnauthorized(const std::optional<QString>& rejectedCookie);
+/// Clears every local trace of the session at once, runs the sign-out
+/// cleanups, then asks the server to revoke the cookie in the background
+/// (on `session`, or a session of its own); returns before that ends.
+void signOut(URLSession* session = nullptr);
+/// Registers work that sign-out runs after clearing the session (cached
+/// snapshots, background prefetches).
+void addSignOutCleanup(std::function<void()> cleanup);
+
+/// The bearer token of the session listener on this computer, read once
+/// from "~/remote-launchers/trigger-token.txt". Throws FleetError::noToken.
+QString localListenerToken();
+/// Forgets the memoised listener token (a 401 from the listener).
+void forgetListenerToken();
+QString listenerTokenPath();
+
+/// The session of the hand-built calls (at most 12 requests to one host).
+URLSession* networkSession();
+/// Sends one hand-built call to the configured server: `path` (with its
+/// query) resolved on the base URL after readiness; the cookie, "Origin" and,
+/// with a body, JSON. Returns the body of a 2xx answer. A 401 signs out
+/// (APIError::notAuthenticated); other statuses throw FleetError::http with
+/// the first 200 bytes of the body; transport failures throw URLError.
+QCoro::Task<QByteArray> request(QString path, QByteArray method, std::optional<QJsonObject> body, double timeoutSeconds);
+
+/// A kit client for the configured server with the desktop's cookie provider.
+APIClient makeClient(bool allowReconnect);
+
+} // namespace FleetAPI
+} // namespace tolvane

@@ -1,0 +1,132 @@
+// Readable links in message text and the transcript document.
+#include "EventBuilder.h"
+
+#include "TolvaneKit/models/chat/ConversationReadableLinks.h"
+#include "TolvaneKit/models/chat/ConversationTranscriptDocument.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+namespace Links = tolvane::ConversationReadableLinks;
+
+namespace {
+
+QString osTable(const QString& machine)
+{
+    if (machine == u"linuxbox") return QStringLiteral("linux");
+    if (machine == u"mac") return QStringLiteral("macos");
+    if (machine == u"win") return QStringLiteral("windows");
+    return QStringLiteral("unknown");
+}
+
+// "text" of every link run, with its URL.
+QList<QPair<QString, QString>> linked(const ReadableText& t)
+{
+    QList<QPair<QString, QString>> out;
+    for (const auto& run : t.links()) out.append({t.text().mid(run.start, run.length), run.attributes.link->toString()});
+    return out;
+}
+
+} // namespace
+
+TEST(ReadableLinks, MarkupLinksAndWebAddresses)
+{
+    ReadableText markup;
+    markup.append("mail me", ReadableText::Attributes{QUrl("mailto:a@b.c"), ReadableText::NoIntent});
+    markup.append(" or ");
+    markup.append("site", ReadableText::Attributes{QUrl("HTTPS://example.com"), ReadableText::NoIntent});
+    markup.append(" or ");
+    markup.append("rel", ReadableText::Attributes{QUrl("docs/readme.md"), ReadableText::NoIntent});
+    const auto out = Links::annotate(markup, false, std::nullopt);
+    EXPECT_EQ(out.text(), markup.text());
+    ASSERT_EQ(linked(out).size(), 1);
+    EXPECT_EQ(linked(out)[0].first, "site");
+
+    const auto plain = Links::annotate(ReadableText("see https://example.com/a_(b). and www.qt.io, mail bob@example.com"),
+                                       false, std::nullopt);
+    const auto links = linked(plain);
+    ASSERT_EQ(links.size(), 2);
+    EXPECT_EQ(links[0].first, "https://example.com/a_(b)");
+    EXPECT_EQ(links[1].first, "www.qt.io");
+    EXPECT_EQ(links[1].second, "http://www.qt.io");
+
+    const ReadableText bare("nothing to see here");
+    EXPECT_EQ(Links::annotate(bare, true, QString("linuxbox"), osTable), bare);
+}
+
+TEST(ReadableLinks, FilePathsForTheNamedMachinesOnly)
+{
+    const ReadableText text("open /tmp/claude-1/out.log). and /Users/v/a.txt, now");
+    const auto linux = Links::annotate(text, true, QString("linuxbox"), osTable);
+    auto l = linked(linux);
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l[0].first, "/tmp/claude-1/out.log");
+    EXPECT_EQ(Links::filePath(QUrl(l[0].second)), QString("/tmp/claude-1/out.log"));
+    EXPECT_TRUE(linux.attributesAt(text.text().indexOf("/tmp")).intent & ReadableText::Code);
+
+    const auto mac = Links::annotate(text, true, QString("mac"), osTable);
+    l = linked(mac);
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l[0].first, "/Users/v/a.txt");
+
+    const auto windows = Links::annotate(ReadableText("at C:\\work\\a b and xC:\\no"), true, QString("win"), osTable);
+    l = linked(windows);
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l[0].first, "C:\\work\\a");
+
+    EXPECT_TRUE(linked(Links::annotate(text, true, QString("elsewhere"), osTable)).isEmpty());
+    EXPECT_TRUE(linked(Links::annotate(text, false, QString("linuxbox"), osTable)).isEmpty());
+    EXPECT_TRUE(linked(Links::annotate(text, true, std::nullopt, osTable)).isEmpty());
+    // Without a registry only the home server is known (as Linux).
+    EXPECT_EQ(linked(Links::annotate(ReadableText("/root/x"), true, QString("server"))).size(), 1);
+
+    // Paths with query characters survive the round trip through the link.
+    const QString odd = QStringLiteral("/root/a&b=c#d+e%f");
+    EXPECT_EQ(Links::filePath(Links::fileURL(odd)), odd);
+    EXPECT_EQ(Links::fileURL("/root/x").scheme(), "tolvane-file");
+    EXPECT_EQ(Links::fileURL("/root/x").host(), "open");
+}
+
+TEST(TranscriptDocument, TurnsFromEvents)
+{
+    auto failed = receiptEvent("r1", "FAILED");
+    failed.receipt.mutate().error = "pane gone";
+    auto routine = receiptEvent("r2", "delivered");
+    auto notSent = receiptEvent("r3", "Not_Sent");
+    const QList<SessionConversationEvent> events{
+        owner("m", "hello", QString("1700000000")), thinking("t", "  "), thinking("t2", "pondering"), tool("u", "$ ls"),
+        output("o", "answer"), make("p", "assistant.output", "pane", "screen"), failed, routine, notSent,
+        make("e", "error", "protocol", "boom")};
+    const auto turns = ConversationTranscriptDocument::turns(events, "Codex", std::nullopt);
+    QStringList shape;
+    for (const auto& t : turns) shape << t.id + ":" + t.title + ":" + t.symbol;
+    EXPECT_EQ(shape, (QStringList{"m:You:person", "t2:Thinking:brain", "u:Tool activity:wrench.and.screwdriver",
+                                  "o:Codex:sparkles", "p:Observed terminal output:terminal",
+                                  "r1:Not delivered:checkmark.seal", "e:Session error:checkmark.seal"}));
+    EXPECT_EQ(turns[0].time->toSecsSinceEpoch(), 1700000000);
+    EXPECT_TRUE(turns[1].isCollapsedByDefault());
+    EXPECT_TRUE(turns[2].isMonospaced());
+    EXPECT_EQ(turns[5].content, "pane gone");
+    EXPECT_EQ(ConversationTranscriptDocument::subtitle("T", "Codex", turns), "T · Codex · 2 turns");
+    EXPECT_EQ(ConversationTranscriptDocument::subtitle("T", "Codex", turns.mid(0, 1)), "T · Codex · 1 turn");
+    EXPECT_EQ(ConversationTranscriptDocument::subtitle("T", "Codex", {}), "T · Codex · 0 turns");
+    EXPECT_EQ(ConversationTranscriptDocument::summary("  a\n\n b   c "), "a b c");
+    EXPECT_EQ(ConversationTranscriptDocument::summary(QString(300, QLatin1Char('z'))), QString(140, QLatin1Char('z')));
+}
+
+TEST(TranscriptDocument, TurnsFromBubbles)
+{
+    const QList<ChatStoreBubble> bubbles{{QUuid::createUuid(), ChatStoreBubble::Role::user, "hi", QDateTime::currentDateTimeUtc()},
+                                         {QUuid::createUuid(), ChatStoreBubble::Role::assistant, "yo", std::nullopt},
+                                         {QUuid::createUuid(), ChatStoreBubble::Role::failure, "bad", std::nullopt}};
+    const auto turns = ConversationTranscriptDocument::turns(bubbles, "Codex", QString("Vesk"));
+    ASSERT_EQ(turns.size(), 3);
+    EXPECT_EQ(turns[0].title, "Vesk");
+    EXPECT_FALSE(turns[0].time);
+    EXPECT_EQ(turns[1].symbol, "sparkles");
+    EXPECT_EQ(turns[2].title, "Tolvane error");
+    EXPECT_EQ(turns[2].symbol, "exclamationmark.triangle.fill");
+    EXPECT_EQ(turns[2].kind, ConversationTranscriptTurn::Kind::status);
+    EXPECT_EQ(turns[0].id, bubbles[0].id.toString(QUuid::WithoutBraces));
+}
