@@ -30,6 +30,18 @@ struct MachineID {
     /// Absent for the home server, otherwise this id.
     std::optional<MachineID> homeMachine() const;
 
+    // Names and picture, read from the machine registry snapshot at the moment
+    // of the call (any thread; nothing is kept). Without a row: the raw key.
+    QString displayName() const;
+    QString shortName() const;
+    /// The symbol image of the machine's picture (by its row's OS); without a
+    /// row "server.rack" for "server", else "desktopcomputer".
+    QString symbolName() const;
+    /// "This Mac" for the machine taken to be this computer (the registry's
+    /// first ready machine, other than "server", that runs the host's OS),
+    /// otherwise the machine's name.
+    QString nameOnThisMac() const;
+
     /// A JSON string gives its text; any other JSON value gives the empty key
     /// (never an error).
     static MachineID fromJson(const QJsonValue& value, const QString& path);

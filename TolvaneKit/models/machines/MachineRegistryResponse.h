@@ -1,0 +1,22 @@
+#pragma once
+// The answer of GET "/api/home/machines" (read only, never written).
+
+#include "TolvaneKit/models/machines/MachineRow.h"
+
+#include <QtCore/QList>
+
+namespace tolvane {
+
+struct MachineRegistryResponse {
+    /// True when "ok" is missing or not a bool.
+    bool ok = true;
+    /// "machines", read leniently: missing or null is empty, a row that fails
+    /// (no string "id") is skipped; a value that is not a list fails the answer.
+    QList<MachineRow> rows;
+
+    static MachineRegistryResponse fromJson(const QJsonValue& value, const QString& path);
+
+    friend bool operator==(const MachineRegistryResponse&, const MachineRegistryResponse&) = default;
+};
+
+} // namespace tolvane

@@ -1,0 +1,22 @@
+#include "TolvaneKit/networking/machines/MachineConnectionService.h"
+
+#include "TolvaneKit/models/machines/MachineConnectionResponse.h"
+
+namespace tolvane {
+
+QByteArray MachineConnectionService::requestBody(bool connected)
+{
+    return json::toBytes(QJsonObject{{QStringLiteral("connected"), connected}});
+}
+
+QCoro::Task<MachineConnectionState> MachineConnectionService::setConnected(bool connected, QString key, ServerPost post)
+{
+    const Endpoint endpoint = Endpoint::machineConnection(key);
+    QCoro::Task<QByteArray> request = post(endpoint, requestBody(connected));
+    const QByteArray body = co_await std::move(request);
+    const auto answer = decodeServerAnswer<MachineConnectionResponse>(body, endpoint.path());
+    if (answer.ok && answer.machine) co_return *answer.machine;
+    throw APIError::transport(answer.error.value_or(QStringLiteral("Could not update machine connection.")));
+}
+
+} // namespace tolvane
