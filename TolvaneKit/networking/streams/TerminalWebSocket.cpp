@@ -258,7 +258,7 @@ QCoro::Task<void> TerminalWebSocket::open(QPointer<TerminalWebSocket> self, Canc
     QObject context;
     QObject::connect(socket, &QWebSocket::connected, &context, [opened] { opened->wake(); });
     QObject::connect(socket, &QWebSocket::disconnected, &context, [opened] { opened->wake(); });
-    QObject::connect(socket, &QWebSocket::error, &context, [opened](QAbstractSocket::SocketError) { opened->wake(); });
+    QObject::connect(socket.data(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &context, [opened](QAbstractSocket::SocketError) { opened->wake(); });
     QObject::connect(token.state(), &CancellationState::cancelled, &context, [opened] { opened->wake(); });
     socket->open(socketRequest, options);
     co_await opened->wait();
