@@ -73,8 +73,10 @@ protected:
     /// Closes the server side of the newest socket and waits for the client to notice.
     void dropSocket(int reconnectAttempt)
     {
+        const int before = count(TerminalWebSocket::Reconnecting{reconnectAttempt});
         sockets.last()->socket->close();
-        ASSERT_TRUE(test::waitUntil([&] { return count(TerminalWebSocket::Reconnecting{reconnectAttempt}) == 1; }));
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return count(TerminalWebSocket::Reconnecting{reconnectAttempt}) == before + 1; }));
         EXPECT_FALSE(terminal->isConnected());
     }
 
