@@ -83,8 +83,8 @@ QCoro::Task<std::optional<SessionConversationStreamFrame>> SessionConversationFr
 
 void SessionConversationFrameSequence::cancel()
 {
+    finish(std::make_exception_ptr(CancelledError())); // before the abort, so the reader sees CancelledError
     m_token.cancel();
-    finish(std::make_exception_ptr(CancelledError()));
 }
 
 void SessionConversationFrameSequence::startReading(const URLRequest& request)
@@ -207,11 +207,11 @@ void SessionConversationFrameSequence::finish(std::exception_ptr error)
     m_finished = true;
     m_error = error;
     if (!m_registration.isNull()) BackgroundStreamRegistry::shared().unregisterStream(m_registration);
-    m_token.cancel(); // aborts the reply if it still runs
     if (QNetworkReply* reply = m_reply) {
         disconnect(reply, nullptr, this, nullptr);
         if (reply->isRunning()) reply->abort();
     }
+    m_token.cancel(); // stops a request still being built
     if (URLSession* session = m_session) {
         session->invalidateAndCancel();
         session->deleteLater(); // drops the manager and every connection it kept
