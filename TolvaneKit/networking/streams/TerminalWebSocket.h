@@ -1,0 +1,158 @@
+#pragma once
+// The client of one session's live terminal: fetches a terminal token, opens
+// the server's ttyd WebSocket ("tty" subprotocol, the session cookie), sends
+// the handshake and a resize, carries input and size changes, and hands
+// output and title changes to its owner. A failed socket reconnects by itself
+// after 1.8 s x attempt (at most 10 s) until the owner disconnects. Input
+// typed while the socket is down waits in a queue of at most 256 frames and
+// goes out right after the next handshake's resize frame.
+//
+// Connection traces are reported through `TraceHooks` (each optional), the
+// interaction telemetry through an optional recorder. Input bytes are never
+// logged or recorded, only their count and key class. Main thread only.
+
+#include "TolvaneKit/core/Cancellation.h"
+#include "TolvaneKit/diagnostics/ConnectionTrace.h"
+#include "TolvaneKit/models/CLIKind.h"
+#include "TolvaneKit/models/MachineID.h"
+#include "TolvaneKit/networking/APIClient.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+class QWebSocket;
+
+namespace tolvane {
+
+class Clock;
+class InteractionRecorder;
+
+class TerminalWebSocket : public QObject {
+    Q_OBJECT
+public:
+    struct Reconnecting {
+        int attempt = 0;
+        bool operator==(const Reconnecting&) const = default;
+    };
+    struct Output {
+        QByteArray bytes;
+        bool operator==(const Output&) const = default;
+    };
+    struct Title {
+        QString text;
+        bool operator==(const Title&) const = default;
+    };
+    struct Closed {
+        QString reason;
+        bool operator==(const Closed&) const = default;
+    };
+    struct Connected {
+        bool operator==(const Connected&) const = default;
+    };
+    struct NeedsSignIn {
+        bool operator==(const NeedsSignIn&) const = default;
+    };
+    using Event = std::variant<Reconnecting, Output, Title, Closed, Connected, NeedsSignIn>;
+
+    /// The connection-trace seam: begin / connected / first frame / fail /
+    /// reconnect attempt of the terminal-connect span.
+    struct TraceHooks {
+        std::function<void(const QString& key, const ConnectionTrace::Target& target, ConnectionTraceContract::Kind kind)>
+            beginTerminalConnect;
+        std::function<void(const QString& key)> terminalConnected;
+        std::function<void(const QString& key, qint64 bytes)> terminalFirstFrame;
+        std::function<void(const QString& key, const QString& error)> fail;
+        std::function<void(const QString& key, const ConnectionTrace::Target& target, const QString& reason, int attempt,
+                           double backoffMs)>
+            reconnectAttempt;
+    };
+
+    static constexpr int maxPendingFrames = 256;
+    static constexpr qint64 reconnectStepMs = 1800;
+    static constexpr qint64 reconnectCapMs = 10'000;
+
+    /// `clock` (the system clock when none) times the reconnect delays.
+    TerminalWebSocket(APIClient client, CLIKind cli, QString sessionID, std::optional<MachineID> machine,
+                      Clock* clock = nullptr, QObject* parent = nullptr);
+    ~TerminalWebSocket() override;
+
+    /// Receives every event, on the main thread; none set: events are dropped.
+    std::function<void(const Event&)> onEvent;
+    void setTraceHooks(TraceHooks hooks) { m_trace = std::move(hooks); }
+    /// Socket and input events go to this recorder; none: nothing is recorded.
+    void setRecorder(InteractionRecorder* recorder) { m_recorder = recorder; }
+
+    /// Starts (or restarts) opening at this size. An open socket is closed first.
+    void connect(qint64 columns, qint64 rows);
+    /// Closes for good until the next `connect`; queued input is dropped.
+    /// Ends with `Closed{"disconnected"}`.
+    void disconnect();
+    void send(const QString& text);
+    void send(const QByteArray& bytes);
+    void resize(qint64 columns, qint64 rows);
+
+    bool isConnected() const { return m_isConnected; }
+    const QUuid& inputGeneration() const { return m_inputGeneration; }
+    int attempt() const { return m_attempt; }
+    qsizetype pendingCount() const { return m_pending.size(); }
+
+    /// "machine|cli|id" ("server" for the home server).
+    QString connectionKey() const;
+    /// "enter", "backspace", "arrow", "printable" or "other".
+    static QString keyClass(const QByteArray& bytes);
+    /// The terminal socket URL for `base`; nothing when none can be made.
+    static std::optional<QUrl> socketURL(const QUrl& base, const std::optional<MachineID>& machine, const CLIKind& cli,
+                                         const QString& sessionID);
+
+private:
+    static QCoro::Task<void> open(QPointer<TerminalWebSocket> self, CancellationToken token);
+    static QCoro::Task<std::optional<QString>> fetchToken(APIClient client, std::optional<MachineID> machine,
+                                                          CancellationToken token);
+    static QCoro::Task<void> reconnectAfter(QPointer<TerminalWebSocket> self, Clock* clock, qint64 delayMs,
+                                            CancellationToken token);
+    void becomeConnected(QWebSocket* socket);
+    void onBinaryMessage(QWebSocket* socket, const QByteArray& message);
+    void onSocketDropped(QWebSocket* socket);
+    void sendFrame(const QByteArray& payload);
+    void flushPending();
+    void requeueFront(QList<QByteArray> block);
+    void scheduleReconnect(const QString& reason);
+    void closeSocket();
+    void recordInput(const QByteArray& bytes);
+    void recordSocket(bool open);
+    void emitEvent(const Event& event);
+    ConnectionTrace::Target traceTarget() const;
+    QString machineKey() const;
+
+    APIClient m_client;
+    CLIKind m_cli;
+    QString m_sessionID;
+    std::optional<MachineID> m_machine;
+    Clock* m_clock;
+    TraceHooks m_trace;
+    InteractionRecorder* m_recorder = nullptr;
+
+    bool m_isConnected = false;
+    QUuid m_inputGeneration = QUuid::createUuid();
+    QPointer<QWebSocket> m_socket;
+    QPointer<QWebSocket> m_receiving; // the socket whose messages are read
+    std::optional<CancellationToken> m_openTask;
+    std::optional<CancellationToken> m_reconnectTask;
+    int m_attempt = 0;
+    qint64 m_columns = 80;
+    qint64 m_rows = 24;
+    bool m_closedByUser = false;
+    QList<QByteArray> m_pending;
+    bool m_firstFrameRecorded = false;
+};
+
+} // namespace tolvane

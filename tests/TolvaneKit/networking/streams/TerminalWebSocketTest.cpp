@@ -1,0 +1,262 @@
+#include "TolvaneKit/networking/streams/TerminalWebSocket.h"
+
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/networking/AuthProvider.h"
+#include "TolvaneKit/networking/streams/TtydProtocol.h"
+#include "TolvaneKit/networking/transport/URLRequest.h"
+#include "TolvaneKit/networking/transport/URLSession.h"
+#include "tests/support/HomesimFixture.h"
+#include "tests/support/RunTask.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtWebSockets/QWebSocket>
+
+namespace tolvane {
+namespace {
+
+class CookieAuth final : public AuthProvider {
+public:
+    QCoro::Task<void> authorize(URLRequest& request) const override
+    {
+        setSessionCookie(request, QStringLiteral("c00kie"));
+        co_return;
+    }
+    QCoro::Task<void> signOut() const override { co_return; }
+};
+
+const QString kTokenPath = QStringLiteral("/t/home/mac/token");
+const QString kSocketPath = QStringLiteral("/t/home/mac/ws");
+
+/// What the server side of one terminal socket received, in order.
+struct ServerSocket {
+    QPointer<QWebSocket> socket;
+    homesim::SimRequest upgrade;
+    QList<QByteArray> messages; // text messages prefixed with "T:"
+};
+
+class TerminalWebSocketTest : public test::HomesimTest {
+protected:
+    void SetUp() override
+    {
+        test::HomesimTest::SetUp();
+        server().setWebSocketSubprotocol(QStringLiteral("tty"));
+        server().routeJson("GET", kTokenPath, QJsonObject{{"token", "tok"}});
+        server().webSocketRoute(kSocketPath, [this](QWebSocket* socket, const homesim::SimRequest& request) {
+            auto entry = std::make_shared<ServerSocket>();
+            entry->socket = socket;
+            entry->upgrade = request;
+            QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
+                             [entry](const QString& text) { entry->messages << "T:" + text.toUtf8(); });
+            QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
+                             [entry](const QByteArray& bytes) { entry->messages << bytes; });
+            sockets << entry;
+        });
+        session = std::make_unique<URLSession>();
+        terminal = std::make_unique<TerminalWebSocket>(
+            APIClient(baseUrl(), std::make_shared<CookieAuth>(), session.get(), nullptr, false), CLIKind("claude"),
+            QStringLiteral("s 1"), MachineID("mac"), &clock);
+        terminal->onEvent = [this](const TerminalWebSocket::Event& event) { events << event; };
+    }
+    void TearDown() override
+    {
+        terminal.reset();
+        session.reset();
+        test::HomesimTest::TearDown();
+    }
+
+    int count(const TerminalWebSocket::Event& wanted) const { return int(events.count(wanted)); }
+    bool waitConnected(int times)
+    {
+        return test::waitUntil([&] { return count(TerminalWebSocket::Connected{}) >= times && terminal->isConnected(); });
+    }
+    /// Closes the server side of the newest socket and waits for the client to notice.
+    void dropSocket(int reconnectAttempt)
+    {
+        const int before = count(TerminalWebSocket::Reconnecting{reconnectAttempt});
+        sockets.last()->socket->close();
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return count(TerminalWebSocket::Reconnecting{reconnectAttempt}) == before + 1; }));
+        EXPECT_FALSE(terminal->isConnected());
+    }
+
+    ManualClock clock;
+    std::unique_ptr<URLSession> session;
+    std::unique_ptr<TerminalWebSocket> terminal;
+    QList<std::shared_ptr<ServerSocket>> sockets;
+    QList<TerminalWebSocket::Event> events;
+};
+
+TEST_F(TerminalWebSocketTest, OpensWithTokenHandshakeResizeThenQueuedInput)
+{
+    terminal->send(QStringLiteral("ab"));
+    terminal->send(QByteArray("\x1b[A"));
+    terminal->resize(100, 30); // not connected: only remembered
+    terminal->connect(120, 40);
+    ASSERT_TRUE(waitConnected(1));
+    ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 1 && sockets[0]->messages.size() == 4; }));
+
+    const auto tokenRequests = server().requestsTo(kTokenPath);
+    ASSERT_EQ(tokenRequests.size(), 1);
+    EXPECT_EQ(tokenRequests[0].header("cookie"), "cli_session=c00kie");
+    const auto& upgrade = sockets[0]->upgrade;
+    EXPECT_EQ(upgrade.rawPathAndQuery, "/t/home/mac/ws?arg=claude&arg=s%201");
+    EXPECT_EQ(upgrade.header("cookie"), "cli_session=c00kie");
+    EXPECT_TRUE(upgrade.header("sec-websocket-protocol").contains("tty"));
+
+    const auto& messages = sockets[0]->messages;
+    ASSERT_TRUE(messages[0].startsWith("T:"));
+    const QJsonObject handshake = QJsonDocument::fromJson(messages[0].mid(2)).object();
+    EXPECT_EQ(handshake.value("AuthToken").toString(), "tok");
+    EXPECT_EQ(handshake.value("columns").toInt(), 120);
+    EXPECT_EQ(handshake.value("rows").toInt(), 40);
+    EXPECT_EQ(messages[1], TtydProtocol::encodeResize(120, 40));
+    EXPECT_EQ(messages[2], "0ab");
+    EXPECT_EQ(messages[3], QByteArray("0\x1b[A"));
+    EXPECT_EQ(terminal->pendingCount(), 0);
+
+    sockets[0]->socket->sendBinaryMessage("0hello");
+    sockets[0]->socket->sendBinaryMessage("1My title");
+    sockets[0]->socket->sendTextMessage("ignored");
+    sockets[0]->socket->sendBinaryMessage("9unknown");
+    sockets[0]->socket->sendBinaryMessage("0");
+    ASSERT_TRUE(test::waitUntil([&] { return events.size() >= 4; }));
+    const QList<TerminalWebSocket::Event> expected = {
+        TerminalWebSocket::Connected{}, TerminalWebSocket::Output{"hello"}, TerminalWebSocket::Title{"My title"},
+        TerminalWebSocket::Output{""}};
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(TerminalWebSocketTest, ReconnectDelaysGrowToTheCapAndResetAfterAGoodHandshake)
+{
+    terminal->connect(80, 24);
+    ASSERT_TRUE(waitConnected(1));
+    server().script("GET", kTokenPath, homesim::SimResponse::error(500, "down"), 7);
+    dropSocket(1);
+
+    const QList<qint64> delays = {1800, 3600, 5400, 7200, 9000, 10000, 10000, 10000};
+    for (int i = 0; i < delays.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const int hits = server().hitCount(kTokenPath);
+        clock.advance(delays[i] - 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(server().hitCount(kTokenPath), hits) << "reconnected too early";
+        clock.advance(1);
+        ASSERT_TRUE(test::waitUntil([&] { return server().hitCount(kTokenPath) == hits + 1; }));
+        if (i + 1 < delays.size()) {
+            ASSERT_TRUE(test::waitUntil([&] { return count(TerminalWebSocket::Reconnecting{i + 2}) == 1; }));
+        }
+    }
+    ASSERT_TRUE(waitConnected(2)); // the eighth token request succeeds
+    EXPECT_EQ(terminal->attempt(), 0);
+
+    dropSocket(1);
+    EXPECT_EQ(count(TerminalWebSocket::Reconnecting{1}), 2);
+    const int hits = server().hitCount(kTokenPath);
+    clock.advance(1799);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server().hitCount(kTokenPath), hits);
+    clock.advance(1);
+    ASSERT_TRUE(waitConnected(3));
+}
+
+TEST_F(TerminalWebSocketTest, SignedOutTokenStopsWithoutRetrying)
+{
+    server().script("GET", kTokenPath, homesim::SimResponse::error(401, "unauthorized"), -1);
+    QStringList failures;
+    TerminalWebSocket::TraceHooks hooks;
+    hooks.fail = [&](const QString& key, const QString& error) { failures << key + " " + error; };
+    terminal->setTraceHooks(hooks);
+    terminal->connect(80, 24);
+    ASSERT_TRUE(test::waitUntil([&] { return count(TerminalWebSocket::NeedsSignIn{}) == 1; }));
+    EXPECT_EQ(failures, QStringList{"mac|claude|s 1 sign-in required"});
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+    clock.advance(60'000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server().hitCount(kTokenPath), 1);
+    EXPECT_EQ(count(TerminalWebSocket::Reconnecting{1}), 0);
+}
+
+TEST_F(TerminalWebSocketTest, InputWhileDownIsBoundedAndFollowsTheResize)
+{
+    QList<std::pair<int, double>> attempts;
+    TerminalWebSocket::TraceHooks hooks;
+    hooks.reconnectAttempt = [&](const QString&, const ConnectionTrace::Target& target, const QString&, int attempt,
+                                 double backoffMs) {
+        EXPECT_EQ(target, (ConnectionTrace::Target{"mac", "claude"}));
+        attempts << std::pair{attempt, backoffMs};
+    };
+    terminal->setTraceHooks(hooks);
+    terminal->connect(80, 24);
+    ASSERT_TRUE(waitConnected(1));
+    dropSocket(1);
+    EXPECT_EQ(attempts, (QList<std::pair<int, double>>{{1, 1800.0}}));
+
+    for (int i = 0; i < 257; ++i) terminal->send(QStringLiteral("k%1").arg(i));
+    EXPECT_EQ(terminal->pendingCount(), 256);
+    terminal->resize(90, 33);
+    clock.advance(1800);
+    ASSERT_TRUE(waitConnected(2));
+    ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 2 && sockets[1]->messages.size() == 2 + 256; }));
+    const auto& messages = sockets[1]->messages;
+    EXPECT_TRUE(messages[0].contains("\"columns\":90"));
+    EXPECT_EQ(messages[1], TtydProtocol::encodeResize(90, 33));
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(messages[2 + i], "0k" + QByteArray::number(i));
+    EXPECT_EQ(terminal->pendingCount(), 0);
+}
+
+TEST_F(TerminalWebSocketTest, DisconnectClosesDropsQueuedInputAndStopsRetrying)
+{
+    terminal->connect(80, 24);
+    ASSERT_TRUE(waitConnected(1));
+    dropSocket(1);
+    terminal->send(QStringLiteral("secret"));
+    EXPECT_EQ(terminal->pendingCount(), 1);
+    terminal->disconnect();
+    EXPECT_EQ(events.last(), TerminalWebSocket::Event(TerminalWebSocket::Closed{"disconnected"}));
+    EXPECT_EQ(terminal->pendingCount(), 0);
+    clock.advance(60'000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server().hitCount(kTokenPath), 1);
+
+    // A new connect works again; an open socket is closed before the next one.
+    terminal->connect(80, 24);
+    ASSERT_TRUE(waitConnected(2));
+    terminal->connect(80, 24);
+    ASSERT_TRUE(waitConnected(3));
+    ASSERT_TRUE(test::waitUntil([&] { return server().openWebSockets(kSocketPath).size() == 1; }));
+    terminal->disconnect();
+    EXPECT_TRUE(test::waitUntil([&] { return server().openWebSockets(kSocketPath).isEmpty(); }));
+}
+
+TEST(TerminalWebSocketRules, KeyClasses)
+{
+    const QList<std::pair<QByteArray, QString>> cases = {
+        {"\r", "enter"},          {"ls\nx", "enter"},    {"\x7f", "backspace"}, {"\x08", "backspace"},
+        {"\x1b[C", "arrow"},      {"\x1b", "other"},     {"\t", "printable"},   {"h\xc3\xa9", "printable"},
+        {"", "other"},            {"\x1b[E", "other"},   {"\x03", "other"},
+    };
+    for (const auto& [bytes, expected] : cases) EXPECT_EQ(TerminalWebSocket::keyClass(bytes), expected) << bytes.toHex().constData();
+}
+
+TEST(TerminalWebSocketRules, SocketURLs)
+{
+    const struct {
+        const char* base;
+        std::optional<MachineID> machine;
+        const char* expected;
+    } cases[] = {
+        {"http://127.0.0.1:8080", MachineID("mac"), "ws://127.0.0.1:8080/t/home/mac/ws?arg=claude&arg=s%201"},
+        {"https://home.example.org/app?x=1", std::nullopt, "wss://home.example.org/t/ws?arg=claude&arg=s%201"},
+        {"HTTPS://home.example.org", MachineID("a/b"), "wss://home.example.org/t/home/a%2Fb/ws?arg=claude&arg=s%201"},
+        {"ftp://home.example.org", std::nullopt, "wss://home.example.org/t/ws?arg=claude&arg=s%201"},
+    };
+    for (const auto& c : cases) {
+        const auto url = TerminalWebSocket::socketURL(QUrl(c.base), c.machine, CLIKind("claude"), "s 1");
+        ASSERT_TRUE(url) << c.base;
+        EXPECT_EQ(url->toString(QUrl::FullyEncoded), c.expected);
+    }
+}
+
+} // namespace
+} // namespace tolvane
