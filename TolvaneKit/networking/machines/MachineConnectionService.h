@@ -5,7 +5,7 @@
 // `MachineNotifications::postMachineConnectionChanged`.
 
 #include "TolvaneKit/models/machines/MachineConnectionState.h"
-#include "TolvaneKit/networking/machines/ServerPost.h"
+#include "TolvaneKit/networking/APIClient.h"
 
 namespace tolvane::MachineConnectionService {
 
@@ -14,9 +14,9 @@ QByteArray requestBody(bool connected);
 
 /// POSTs to "/api/home/machines/<escaped key>/connection" and gives the
 /// machine's new state. The server is asked for every key, "server" included.
-/// Throws the request's error unchanged; an answer that is not ok or carries
+/// Throws the client's error unchanged; an answer that is not ok or carries
 /// no machine throws APIError::transport with the server's error text, else
 /// "Could not update machine connection.".
-QCoro::Task<MachineConnectionState> setConnected(bool connected, QString key, ServerPost post);
+QCoro::Task<MachineConnectionState> setConnected(bool connected, QString key, APIClient client);
 
 } // namespace tolvane::MachineConnectionService

@@ -5,24 +5,10 @@
 #include "TolvaneKit/models/organizer/SessionTagError.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/ServerFailure.h"
-#include "TolvaneKit/networking/transport/URLError.h"
 
 namespace tolvane {
 
 namespace {
-
-bool isCancellation(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const URLError& e) {
-        return e.code() == URLError::cancelled;
-    } catch (const std::exception& e) {
-        return APIError::from(e).kind() == APIError::Case::cancelled;
-    } catch (...) {
-    }
-    return false;
-}
 
 /// scheme "://" host, plus ":" port when the URL names one; empty without a
 /// scheme or a host.
@@ -38,9 +24,9 @@ QByteArray originOf(const QUrl& url)
 
 } // namespace
 
-MachineDisplayAPI::MachineDisplayAPI(Authorize authorize, Perform perform)
-    : m_authorize(std::move(authorize))
-    , m_perform(std::move(perform))
+MachineDisplayAPI::MachineDisplayAPI(APIClient client, URLSession* session)
+    : m_client(std::move(client))
+    , m_session(session)
 {
 }
 
@@ -52,20 +38,22 @@ const QString& MachineDisplayAPI::unexpectedAnswerMessage()
 
 QCoro::Task<MachineDisplayIndex> MachineDisplayAPI::index() const
 {
-    return send("GET", std::nullopt);
+    return send(m_client, m_session, QStringLiteral("GET"), std::nullopt);
 }
 
 QCoro::Task<MachineDisplayIndex> MachineDisplayAPI::update(QMap<QString, MachineDisplay> machines) const
 {
-    return send("PUT", MachineDisplayIndex{std::nullopt, std::move(machines)});
+    return send(m_client, m_session, QStringLiteral("PUT"), MachineDisplayIndex{std::nullopt, std::move(machines)});
 }
 
-QCoro::Task<MachineDisplayIndex> MachineDisplayAPI::send(QByteArray method, std::optional<MachineDisplayIndex> body) const
+QCoro::Task<MachineDisplayIndex> MachineDisplayAPI::send(APIClient client, URLSession* session, QString method,
+                                                         std::optional<MachineDisplayIndex> body)
 {
-    QCoro::Task<URLRequest> authorized = m_authorize(Endpoint::machineDisplay(), method);
+    const Endpoint endpoint = Endpoint::machineDisplay();
+    QCoro::Task<URLRequest> authorized = client.authorizedRequest(endpoint, method);
     URLRequest request = co_await std::move(authorized);
-    request.method = method;
-    if (method != "GET") {
+    request.method = method.toUtf8();
+    if (method != QLatin1String("GET")) {
         if (const QByteArray origin = originOf(request.url); !origin.isEmpty()) request.setHeader("Origin", origin);
     }
     if (body) {
@@ -76,13 +64,13 @@ QCoro::Task<MachineDisplayIndex> MachineDisplayAPI::send(QByteArray method, std:
     std::optional<URLSessionResponse> response;
     std::exception_ptr failure;
     try {
-        QCoro::Task<URLSessionResponse> performed = m_perform(std::move(request));
+        QCoro::Task<URLSessionResponse> performed = client.data(std::move(request), session);
         response = co_await std::move(performed);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!response) {
-        if (isCancellation(failure)) throw APIError::cancelled();
+        if (APIError::from(failure).kind() == APIError::Case::cancelled) throw APIError::cancelled();
         throw SessionTagError(ServerFailure::unavailableMessage(), ServerFailure::unavailableCode(), 0);
     }
 

@@ -6,28 +6,23 @@
 // request, which is thrown on unchanged.
 
 #include "TolvaneKit/models/machines/MachineDisplayIndex.h"
-#include "TolvaneKit/networking/Endpoint.h"
-#include "TolvaneKit/networking/transport/URLRequest.h"
-#include "TolvaneKit/networking/transport/URLSession.h"
+#include "TolvaneKit/networking/APIClient.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QMap>
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
-
 namespace tolvane {
 
 class MachineDisplayAPI {
 public:
-    /// The authorised request of a route for a method: the server's base URL,
-    /// the route's time-out, the trace header and the session cookie.
-    using Authorize = std::function<QCoro::Task<URLRequest>(Endpoint endpoint, QByteArray method)>;
-    /// Performs a prepared request on the API's own URL session.
-    using Perform = std::function<QCoro::Task<URLSessionResponse>(URLRequest request)>;
+    /// Requests are authorised by `client` and performed on `session` (not
+    /// owned; it must outlive the API).
+    MachineDisplayAPI(APIClient client, URLSession* session);
 
-    MachineDisplayAPI(Authorize authorize, Perform perform);
+    const APIClient& client() const { return m_client; }
+    URLSession* session() const { return m_session; }
 
     /// GET the owner's choices.
     QCoro::Task<MachineDisplayIndex> index() const;
@@ -39,10 +34,11 @@ public:
     static const QString& unexpectedAnswerMessage();
 
 private:
-    QCoro::Task<MachineDisplayIndex> send(QByteArray method, std::optional<MachineDisplayIndex> body) const;
+    static QCoro::Task<MachineDisplayIndex> send(APIClient client, URLSession* session, QString method,
+                                                 std::optional<MachineDisplayIndex> body);
 
-    Authorize m_authorize;
-    Perform m_perform;
+    APIClient m_client;
+    URLSession* m_session;
 };
 
 } // namespace tolvane

@@ -9,12 +9,11 @@ QByteArray MachineReconnectService::requestBody(bool check)
     return json::toBytes(body);
 }
 
-QCoro::Task<MachineReconnectResult> MachineReconnectService::reconnect(QString machineId, bool check, ServerPost post)
+QCoro::Task<MachineReconnectResult> MachineReconnectService::reconnect(QString machineId, bool check, APIClient client)
 {
     const Endpoint endpoint = Endpoint::machineReconnect(machineId);
-    QCoro::Task<QByteArray> request = post(endpoint, requestBody(check));
-    const QByteArray body = co_await std::move(request);
-    auto answer = decodeServerAnswer<MachineReconnectResult>(body, endpoint.path());
+    QCoro::Task<MachineReconnectResult> request = client.post<MachineReconnectResult>(endpoint, requestBody(check));
+    MachineReconnectResult answer = co_await std::move(request);
     if (answer.ok) co_return answer;
     throw APIError::transport(answer.error.value_or(QStringLiteral("Reconnect could not run.")));
 }

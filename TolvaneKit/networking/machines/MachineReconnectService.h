@@ -4,7 +4,7 @@
 // (asking again while it reads "restarting") belongs to the caller.
 
 #include "TolvaneKit/models/machines/MachineReconnectResult.h"
-#include "TolvaneKit/networking/machines/ServerPost.h"
+#include "TolvaneKit/networking/APIClient.h"
 
 namespace tolvane::MachineReconnectService {
 
@@ -13,9 +13,9 @@ QByteArray requestBody(bool check);
 
 /// POSTs to "/api/home/machines/<escaped key>/reconnect" and gives the
 /// server's verdict as sent (also a state other than "online"). Throws the
-/// request's error unchanged; an answer that is not ok throws
+/// client's error unchanged; an answer that is not ok throws
 /// APIError::transport with the server's error text, else "Reconnect could
 /// not run.".
-QCoro::Task<MachineReconnectResult> reconnect(QString machineId, bool check, ServerPost post);
+QCoro::Task<MachineReconnectResult> reconnect(QString machineId, bool check, APIClient client);
 
 } // namespace tolvane::MachineReconnectService

@@ -27,9 +27,14 @@ struct Reply {
     }
 };
 
+/// A reply body; one that does not read is APIError::decoding.
 Reply decodeReply(const QByteArray& body)
 {
-    return decodeServerAnswer<Reply>(body, kRescanPath);
+    try {
+        return json::decode<Reply>(json::parse(body), QString());
+    } catch (const JsonError& e) {
+        throw APIError::decoding(kRescanPath, e.text());
+    }
 }
 
 std::optional<QString> trimmedError(const Reply& reply)
@@ -42,9 +47,9 @@ std::optional<QString> trimmedError(const Reply& reply)
 
 } // namespace
 
-MachineCLIScanStore::MachineCLIScanStore(ServerPost postData, QObject* parent)
+MachineCLIScanStore::MachineCLIScanStore(APIClient client, QObject* parent)
     : QObject(parent)
-    , m_postData(std::move(postData))
+    , m_client(std::move(client))
 {
 }
 
@@ -71,12 +76,12 @@ QCoro::Task<void> MachineCLIScanStore::scan(QString machine)
     setResult(machine, std::nullopt);
 
     QPointer<MachineCLIScanStore> self(this);
-    const ServerPost post = m_postData; // kept alive in this frame
+    const APIClient client = m_client;
+    const Endpoint endpoint = Endpoint::railPath(kRescanPath);
     QString line;
     try {
-        const QByteArray body =
-            json::toBytes(QJsonObject{{QStringLiteral("machine"), machine}});
-        QCoro::Task<QByteArray> request = post(Endpoint::railPath(kRescanPath), body);
+        const QByteArray body = json::toBytes(QJsonObject{{QStringLiteral("machine"), machine}});
+        QCoro::Task<QByteArray> request = client.postData(endpoint, body);
         const QByteArray answer = co_await std::move(request);
         const Reply reply = decodeReply(answer);
         if (reply.ok) {

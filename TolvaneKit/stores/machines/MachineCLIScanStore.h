@@ -3,7 +3,7 @@
 // machine, remembers which machines are being looked at, and keeps one result
 // line per machine for the machine settings page. Main thread only.
 
-#include "TolvaneKit/networking/machines/ServerPost.h"
+#include "TolvaneKit/networking/APIClient.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QMap>
@@ -13,14 +13,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
-#include <functional>
 
 namespace tolvane {
 
 class MachineCLIScanStore : public QObject {
     Q_OBJECT
 public:
-    explicit MachineCLIScanStore(ServerPost postData, QObject* parent = nullptr);
+    explicit MachineCLIScanStore(APIClient client, QObject* parent = nullptr);
 
     /// Raw keys of the machines whose look-up is in flight.
     const QSet<QString>& scanning() const { return m_scanning; }
@@ -44,7 +43,7 @@ private:
     void setResult(const QString& machine, std::optional<QString> line);
     void setScanning(const QString& machine, bool on);
 
-    ServerPost m_postData;
+    APIClient m_client;
     QSet<QString> m_scanning;
     QMap<QString, QString> m_results;
 };

@@ -1,7 +1,9 @@
 #include "TolvaneKit/stores/machines/MachineDisplayStore.h"
 
+#include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/diagnostics/AppLogBuild.h"
+#include "TolvaneKit/diagnostics/NativeErrorThrottle.h"
 #include "TolvaneKit/models/chat/GraphemeText.h"
 #include "TolvaneKit/models/machines/MachineIconCatalog.h"
 #include "TolvaneKit/models/organizer/SessionTagError.h"
@@ -36,12 +38,29 @@ bool isCancelled(const std::exception_ptr& failure)
 
 } // namespace
 
-MachineDisplayStore::MachineDisplayStore(MachineDisplayAPI api, ReportError reportError, QObject* parent)
+MachineDisplayStore::MachineDisplayStore(APIClient client, URLSession* session, QObject* parent)
     : QObject(parent)
-    , m_api(std::move(api))
-    , m_reportError(std::move(reportError))
+    , m_api(client, session)
+    , m_reportError(directReporter(client))
     , m_machines(defaults())
 {
+}
+
+MachineDisplayStore::ReportError MachineDisplayStore::directReporter(APIClient client)
+{
+    return [client](NativeErrorEntry report) -> QCoro::Task<void> {
+        static NativeErrorThrottle throttle(60, 10);
+        if (!throttle.allow(report.kind, report.detail, Clock::system()->uptimeMs())) co_return;
+        const APIClient sender = client; // the closure may go before the answer comes
+        const Endpoint endpoint = Endpoint::appLog();
+        try {
+            QCoro::Task<QByteArray> posted = sender.postData(endpoint, report.toJsonBytes());
+            co_await std::move(posted);
+        } catch (...) {
+            throttle.forget(report.kind, report.detail); // not delivered: a later report may go
+            throw;
+        }
+    };
 }
 
 const QMap<QString, MachineDisplay>& MachineDisplayStore::defaults()

@@ -31,8 +31,18 @@ public:
     /// not be delivered.
     using ReportError = std::function<QCoro::Task<void>(NativeErrorEntry report)>;
 
-    /// `machines` starts as `defaults()`, no error.
-    MachineDisplayStore(MachineDisplayAPI api, ReportError reportError, QObject* parent = nullptr);
+    /// `machines` starts as `defaults()`, no error. Choices are read and saved
+    /// on `session` (not owned); error reports go straight to the server's
+    /// app log through `client`, at most 10 a minute in the process, until
+    /// `setErrorReporter` routes them elsewhere.
+    MachineDisplayStore(APIClient client, URLSession* session, QObject* parent = nullptr);
+
+    /// Where the error reports of failed saves go (the application's report
+    /// outbox).
+    void setErrorReporter(ReportError reportError) { m_reportError = std::move(reportError); }
+    /// POSTs a report to "/api/app-log" through `client`, dropping reports
+    /// beyond 10 a minute in the process.
+    static ReportError directReporter(APIClient client);
 
     const QMap<QString, MachineDisplay>& machines() const { return m_machines; }
     const std::optional<QString>& error() const { return m_error; }

@@ -10,6 +10,27 @@
 
 namespace tolvane {
 
+MachineRegistryStore::MachineRegistryStore(APIClient client, QObject* parent)
+    : MachineRegistryStore(fetchWith(std::move(client)), parent)
+{
+}
+
+MachineRegistryStore::MachineRegistryStore(APIClient client, QList<MachineRow> rows, QList<MachineHealth> health,
+                                           QObject* parent)
+    : MachineRegistryStore(fetchWith(std::move(client)), std::move(rows), std::move(health), parent)
+{
+}
+
+MachineRegistryStore::Fetch MachineRegistryStore::fetchWith(APIClient client)
+{
+    return [client](CancellationToken token) -> QCoro::Task<MachineRegistryResponse> {
+        const APIClient sender = client; // the closure may go before the answer comes
+        const Endpoint endpoint = Endpoint::railPath(QStringLiteral("/api/home/machines"));
+        QCoro::Task<MachineRegistryResponse> request = sender.get<MachineRegistryResponse>(endpoint, token);
+        co_return co_await std::move(request);
+    };
+}
+
 MachineRegistryStore::MachineRegistryStore(Fetch fetch, QObject* parent)
     : QObject(parent)
     , m_fetch(std::move(fetch))

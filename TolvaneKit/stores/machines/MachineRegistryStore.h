@@ -14,6 +14,7 @@
 #include "TolvaneKit/models/machines/MachineHealth.h"
 #include "TolvaneKit/models/machines/MachineRegistryResponse.h"
 #include "TolvaneKit/models/machines/MachineRow.h"
+#include "TolvaneKit/networking/APIClient.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -31,11 +32,18 @@ public:
     /// Fetches and decodes GET "/api/home/machines"; throws the request's error.
     using Fetch = std::function<QCoro::Task<MachineRegistryResponse>(CancellationToken token)>;
 
-    /// Empty lists, no error; publishes nothing.
-    explicit MachineRegistryStore(Fetch fetch, QObject* parent = nullptr);
+    /// Empty lists, no error; publishes nothing. The list comes from `client`.
+    explicit MachineRegistryStore(APIClient client, QObject* parent = nullptr);
     /// Starts from the given lists and publishes `rows` unchanged (not the
     /// derived list) as a local list.
+    MachineRegistryStore(APIClient client, QList<MachineRow> rows, QList<MachineHealth> health,
+                         QObject* parent = nullptr);
+    /// The same with a fetch of one's own (canned lists, tests).
+    explicit MachineRegistryStore(Fetch fetch, QObject* parent = nullptr);
     MachineRegistryStore(Fetch fetch, QList<MachineRow> rows, QList<MachineHealth> health, QObject* parent = nullptr);
+
+    /// GET "/api/home/machines" through `client`.
+    static Fetch fetchWith(APIClient client);
 
     const QList<MachineRow>& fetchedRows() const { return m_fetchedRows; }
     const QList<MachineHealth>& health() const { return m_health; }

@@ -2,8 +2,7 @@
 #include "TolvaneKit/stores/machines/MachineCLIScanStore.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
-#include "MachineServerCalls.h"
-#include "support/HomesimFixture.h"
+#include "MachineClientTest.h"
 #include "support/RunTask.h"
 
 using namespace tolvane;
@@ -13,13 +12,12 @@ namespace {
 
 const QString kPath = QStringLiteral("/api/home/machines/rescan-clis");
 
-class MachineCLIScanStoreTest : public test::HomesimTest {
+class MachineCLIScanStoreTest : public test::MachineClientTest {
 protected:
     void SetUp() override
     {
-        HomesimTest::SetUp();
-        session = std::make_unique<URLSession>();
-        store = std::make_unique<MachineCLIScanStore>(test::postDataAt(session.get(), baseUrl()));
+        MachineClientTest::SetUp();
+        store = std::make_unique<MachineCLIScanStore>(client());
         MachineRow studio(MachineID("off"), QStringLiteral("Studio"), std::nullopt, MachineOS::macos, QString(), 0,
                           false, false);
         studio.disconnected = true;
@@ -28,8 +26,7 @@ protected:
     void TearDown() override
     {
         store.reset();
-        session.reset();
-        HomesimTest::TearDown();
+        MachineClientTest::TearDown();
     }
 
     QString scan(const QString& machine)
@@ -38,7 +35,6 @@ protected:
         return store->results().value(machine);
     }
 
-    std::unique_ptr<URLSession> session;
     std::unique_ptr<MachineCLIScanStore> store;
 };
 

@@ -1,8 +1,7 @@
 #include "TolvaneKit/networking/machines/MachineConnectionService.h"
 #include "TolvaneKit/networking/machines/MachineReconnectService.h"
 
-#include "MachineServerCalls.h"
-#include "support/HomesimFixture.h"
+#include "MachineClientTest.h"
 #include "support/RunTask.h"
 
 using namespace tolvane;
@@ -10,28 +9,17 @@ using homesim::SimResponse;
 
 namespace {
 
-class MachineConnectionTest : public test::HomesimTest {
+class MachineConnectionTest : public test::MachineClientTest {
 protected:
-    void SetUp() override
-    {
-        HomesimTest::SetUp();
-        session = std::make_unique<URLSession>();
-    }
-    void TearDown() override
-    {
-        session.reset();
-        HomesimTest::TearDown();
-    }
-
     MachineConnectionState setConnected(bool connected, const QString& key)
     {
         return test::runTask(
-            MachineConnectionService::setConnected(connected, key, test::postDataAt(session.get(), baseUrl())));
+            MachineConnectionService::setConnected(connected, key, client()));
     }
     MachineReconnectResult reconnect(const QString& key, bool check)
     {
         return test::runTask(
-            MachineReconnectService::reconnect(key, check, test::postDataAt(session.get(), baseUrl())));
+            MachineReconnectService::reconnect(key, check, client()));
     }
 
     template <class F> APIError failure(F call)
@@ -44,8 +32,6 @@ protected:
         ADD_FAILURE() << "no APIError";
         return APIError::badURL({});
     }
-
-    std::unique_ptr<URLSession> session;
 };
 
 } // namespace

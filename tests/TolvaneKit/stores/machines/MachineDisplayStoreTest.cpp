@@ -5,8 +5,7 @@
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
-#include "MachineServerCalls.h"
-#include "support/HomesimFixture.h"
+#include "MachineClientTest.h"
 #include "support/RunTask.h"
 
 #include <QtTest/QSignalSpy>
@@ -24,21 +23,18 @@ MachineRow machine(const char* key, const char* name, const char* icon = "")
                       QString::fromUtf8(icon), 0, false, false);
 }
 
-class MachineDisplayStoreTest : public test::HomesimTest {
+class MachineDisplayStoreTest : public test::MachineClientTest {
 protected:
     void SetUp() override
     {
-        HomesimTest::SetUp();
-        session = std::make_unique<URLSession>();
-        store = std::make_unique<MachineDisplayStore>(test::displayAPI(session.get(), baseUrl()),
-                                                      test::reportAt(session.get(), baseUrl()));
+        MachineClientTest::SetUp();
+        store = std::make_unique<MachineDisplayStore>(client(), session.get());
         server().routeJson("POST", "/api/app-log", QJsonObject{{"ok", true}});
     }
     void TearDown() override
     {
         store.reset();
-        session.reset();
-        HomesimTest::TearDown();
+        MachineClientTest::TearDown();
     }
 
     std::optional<QString> save(const QMap<QString, MachineDisplay>& draft)
@@ -52,7 +48,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<URLSession> session;
     std::unique_ptr<MachineDisplayStore> store;
 };
 
@@ -126,9 +121,10 @@ TEST_F(MachineDisplayStoreTest, FailedRefreshKeepsTheChoicesAndLogsEachNewTextOn
 
 TEST_F(MachineDisplayStoreTest, ServerThatDoesNotAnswerGivesTheUnavailableError)
 {
+    const MachineDisplayAPI api(client(), session.get()); // addressed while the server still listens
     server().close();
     try {
-        test::runTask(test::displayAPI(session.get(), baseUrl()).index());
+        test::runTask(api.index());
         FAIL() << "no failure";
     } catch (const SessionTagError& e) {
         EXPECT_EQ(e.message(), "Tolvane is not answering. Your last view is kept.");
@@ -195,6 +191,7 @@ TEST_F(MachineDisplayStoreTest, SaveSendsOneEntryPerReadyMachineAndAnnouncesTheC
     const homesim::SimRequest put = server().requestsTo(kPath).last();
     EXPECT_EQ(put.header("Content-Type"), "application/json");
     EXPECT_EQ(put.header("Origin"), baseUrl().toString().toUtf8());
+    EXPECT_EQ(put.header("Cookie"), "cli_session=machines-test");
     const QJsonObject expected{
         {"machines",
          QJsonObject{{"server", QJsonObject{{"name", "Server"}, {"icon", "server"}}},
@@ -240,11 +237,18 @@ TEST_F(MachineDisplayStoreTest, FailedSaveLogsReportsAndKeepsTheChoices)
     EXPECT_EQ(report.value("kind"), "machine_display_error");
     EXPECT_EQ(report.value("detail"), "The disk is full.");
     EXPECT_TRUE(report.value("build").toString().startsWith("mac-"));
+    EXPECT_EQ(reports.first().header("Cookie"), "cli_session=machines-test");
+
+    // The same failure again within a minute is not reported again.
+    EXPECT_EQ(save({}), "The disk is full.");
+    EXPECT_EQ(server().requestsTo("/api/app-log").size(), 1);
 
     // A report that cannot be delivered is logged, and the save still fails.
+    server().routeJson("PUT", kPath, QJsonObject{{"error", "The disk is still full."}}, 500);
     server().routeJson("POST", "/api/app-log", QJsonObject{{"error", "no"}}, 500);
-    EXPECT_EQ(save({}), "The disk is full.");
-    EXPECT_EQ(log.lines().filter("machine display error report failed").size(), 1);
+    EXPECT_EQ(save({}), "The disk is still full.");
+    EXPECT_EQ(server().requestsTo("/api/app-log").size(), 2);
+    EXPECT_EQ(log.lines().filter("DROVANIX machine display error report failed: ").size(), 1);
 
     // A success answer without "ok" is no success.
     server().routeJson("PUT", kPath, QJsonObject{{"machines", QJsonObject{}}});

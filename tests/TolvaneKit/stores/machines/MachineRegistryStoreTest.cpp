@@ -4,9 +4,8 @@
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 
-#include "MachineServerCalls.h"
+#include "MachineClientTest.h"
 #include "TolvaneKit/models/machines/HealthResponse.h"
-#include "support/HomesimFixture.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -294,22 +293,19 @@ TEST(MachineRegistryStore, AnOlderAnswerNeverOverwritesANewerOne)
 
 namespace {
 
-class MachineRegistryServerTest : public test::HomesimTest {
+class MachineRegistryServerTest : public test::MachineClientTest {
 protected:
     void SetUp() override
     {
-        HomesimTest::SetUp();
-        session = std::make_unique<URLSession>();
-        store = std::make_unique<MachineRegistryStore>(test::registryAt(session.get(), baseUrl()));
+        MachineClientTest::SetUp();
+        store = std::make_unique<MachineRegistryStore>(client());
     }
     void TearDown() override
     {
         store.reset();
-        session.reset();
-        HomesimTest::TearDown();
+        MachineClientTest::TearDown();
     }
 
-    std::unique_ptr<URLSession> session;
     std::unique_ptr<MachineRegistryStore> store;
 };
 
@@ -333,6 +329,7 @@ TEST_F(MachineRegistryServerTest, FetchedListIsOrderedAndKeptWhenTheServerStopsA
     EXPECT_EQ(MachineID::server().displayName(), "Home");
     ASSERT_EQ(server().requestsTo("/api/home/machines").size(), 1);
     EXPECT_EQ(server().requestsTo("/api/home/machines").first().method, "GET");
+    EXPECT_EQ(server().requestsTo("/api/home/machines").first().header("Cookie"), "cli_session=machines-test");
 
     server().script("GET", "/api/home/machines", homesim::SimResponse::empty(503));
     test::runTask(store->refresh());
@@ -352,8 +349,8 @@ TEST_F(MachineRegistryServerTest, WithoutMachinesTheHealthAnswerNamesThem)
         QJsonObject{{"machine", "k2"}, {"online", false}},
         QJsonObject{{"machine", "k3"}, {"label", "Attic"}, {"online", false}, {"error", "No route to host."}}}}});
     test::runTask(store->refresh());
-    const HealthResponse health = test::runTask(
-        test::getJson<HealthResponse>(session.get(), baseUrl(), Endpoint::homeHealth()));
+    const Endpoint healthRoute = Endpoint::homeHealth();
+    const HealthResponse health = test::runTask(client().get<HealthResponse>(healthRoute));
     store->applyHealth(health.machines);
 
     const QList<MachineRow> rows = store->rows();
