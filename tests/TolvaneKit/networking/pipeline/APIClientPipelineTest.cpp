@@ -223,10 +223,14 @@ TEST_F(APIClientPipelineTest, StalledRouteTimesOutAfterOneAttempt)
 {
     server().script("GET", "/api/x/stall", SimResponse::faulty(SimResponse::Fault::Stall));
     const APIClient api = client();
+    // Named locals, not temporaries inside co_await: GCC 12 mishandles those.
+    const Endpoint stall = Endpoint::railPath("/api/x/stall");
     auto run = [&]() -> QCoro::Task<URLSessionResponse> {
-        URLRequest request = co_await api.authorizedRequest(Endpoint::railPath("/api/x/stall"), "GET");
+        auto build = api.authorizedRequest(stall, "GET");
+        URLRequest request = co_await std::move(build);
         request.timeoutMs = 300;
-        co_return co_await api.requestData(request, Endpoint::railPath("/api/x/stall"), "GET");
+        auto send = api.requestData(request, stall, "GET");
+        co_return co_await std::move(send);
     };
     try {
         test::runTask(run());
