@@ -34,59 +34,24 @@ public:
     using ID = std::remove_cvref_t<decltype(std::declval<const Item&>().id)>;
     using Section = FilterableSection<Item>;
 
-    struct Options {
+    /// The shared presentation settings plus what needs the item type.
+    struct Options : Config {
+        Options() { recorder = FilterableRecorder::shared(); }
         QList<Item> items;
         std::function<QStringList(const Item&)> fields;
-        QString prompt;
-        bool autoFocusOnDesktop = true;
-        QString emptyMessage;
         /// The query the list opens with (the caller's binding's value).
         QString query;
         std::function<std::optional<QString>(const Item&)> groupBy;
         std::function<QList<Section>(const QString&)> sectionsBuilder;
         bool filterLocally = true;
-        bool compactSearch = false;
-        FilterableSearchBarStyle searchBarStyle = FilterableSearchBarStyle::standard;
-        bool isSearchDisabled = false;
-        bool showsSearchBar = true;
-        bool isSearchPending = false;
-        bool wrapRowInButton = true;
-        bool usePlainRowButtonStyle = true;
-        bool showsHoverHighlight = false;
-        bool scrollBounceBasedOnSize = false;
-        bool usesScrollView = true;
-        bool showsEmptySectionsWhenNotFiltering = false;
-        FilterableListStyle listStyle = FilterableListStyle::scroll;
-        int rowSpacing = 0;
-        int contentHorizontalPadding = 0;
-        bool showsDivider = false;
-        bool showsSectionDividers = false;
-        std::optional<QFont> sectionHeaderFont;
-        std::optional<QColor> sectionHeaderColor;
-        int sectionHeaderTopPadding = 12;
-        bool isLoading = false;
-        QString loadingMessage;
-        std::optional<QString> emptyCollectionMessage;
         std::optional<ID> selectedID;
-        QString searchAccessibilityIdentifier = QStringLiteral("filterable-picker-search");
-        QString listAccessibilityIdentifier;
         std::function<QString(const Item&)> rowAccessibilityIdentifier;
-        std::function<QString(const QString&)> sectionHeaderAccessibilityIdentifier;
-        std::function<QWidget*()> subHeader;
-        std::function<QWidget*()> topContent;
-        std::function<QWidget*()> sectionDivider;
         std::function<QWidget*(const Section&)> sectionTopContent;
-        std::function<QWidget*()> bottomContent;
         /// Empty: every item can be picked.
         std::function<bool(const Item&)> isItemEnabled;
-        std::function<void()> onSubmitQuery;
-        std::function<void()> onClearQuery;
         std::function<void(const Item&)> onPick;
-        FilterableRecorder recorder = FilterableRecorder::shared();
         /// The row of an item; the flag says whether it is drawn highlighted.
         std::function<FilterableRowContent(const Item&, bool)> row;
-        /// The uptime clock of the Return de-duplication; empty: the system clock.
-        Clock* clock = nullptr;
     };
 
     explicit FilterableListContainer(Options options, QWidget* parent = nullptr)
@@ -117,46 +82,10 @@ public:
 private:
     static Config configOf(const Options& o)
     {
-        Config c;
-        c.prompt = o.prompt;
-        c.autoFocusOnDesktop = o.autoFocusOnDesktop;
-        c.emptyMessage = o.emptyMessage;
+        Config c = o;
         c.initialQuery = o.query;
-        c.compactSearch = o.compactSearch;
-        c.searchBarStyle = o.searchBarStyle;
-        c.isSearchDisabled = o.isSearchDisabled;
-        c.showsSearchBar = o.showsSearchBar;
-        c.isSearchPending = o.isSearchPending;
-        c.wrapRowInButton = o.wrapRowInButton;
-        c.usePlainRowButtonStyle = o.usePlainRowButtonStyle;
-        c.showsHoverHighlight = o.showsHoverHighlight;
-        c.scrollBounceBasedOnSize = o.scrollBounceBasedOnSize;
-        c.usesScrollView = o.usesScrollView;
-        c.showsEmptySectionsWhenNotFiltering = o.showsEmptySectionsWhenNotFiltering;
-        c.listStyle = o.listStyle;
-        c.rowSpacing = o.rowSpacing;
-        c.contentHorizontalPadding = o.contentHorizontalPadding;
-        c.showsDivider = o.showsDivider;
-        c.showsSectionDividers = o.showsSectionDividers;
-        c.sectionHeaderFont = o.sectionHeaderFont;
-        c.sectionHeaderColor = o.sectionHeaderColor;
-        c.sectionHeaderTopPadding = o.sectionHeaderTopPadding;
-        c.isLoading = o.isLoading;
-        c.loadingMessage = o.loadingMessage;
-        c.emptyCollectionMessage = o.emptyCollectionMessage;
-        c.searchAccessibilityIdentifier = o.searchAccessibilityIdentifier;
-        c.listAccessibilityIdentifier = o.listAccessibilityIdentifier;
-        c.sectionHeaderAccessibilityIdentifier = o.sectionHeaderAccessibilityIdentifier;
-        c.subHeader = o.subHeader;
-        c.topContent = o.topContent;
-        c.sectionDivider = o.sectionDivider;
-        c.bottomContent = o.bottomContent;
-        c.onSubmitQuery = o.onSubmitQuery;
-        c.onClearQuery = o.onClearQuery;
         c.hasOnPick = bool(o.onPick);
         c.hasSectionTopContent = bool(o.sectionTopContent);
-        c.recorder = o.recorder;
-        c.clock = o.clock;
         return c;
     }
 
