@@ -104,7 +104,13 @@ QCoro::Task<void> checkReply(const APIClient& client, const URLRequest& sent, co
     const HTTPResponseHead& head = reply.head;
     if (head.statusCode == 0) co_return; // not an HTTP answer
     const bool toLogin = head.url.path() == QLatin1String("/login");
-    if (checks.signOut && (toLogin || head.statusCode == 401)) throw co_await client.handleUnauthorizedResponse(sent);
+    if (checks.signOut && (toLogin || head.statusCode == 401)) {
+        // Await into a named local first: GCC 12 frees the exception object of
+        // `throw co_await ...` with the coroutine frame.
+        auto signOut = client.handleUnauthorizedResponse(sent);
+        APIError failure = co_await std::move(signOut);
+        throw failure;
+    }
     if (!checks.signOut && toLogin) throw APIError::notAuthenticated();
     const QString bodyText = APIError::errorBodyText(reply.data);
     if (checks.status && (head.statusCode < 200 || head.statusCode > 299))
