@@ -138,7 +138,7 @@ APIClient::APIClient(QUrl baseURL, std::shared_ptr<const AuthProvider> auth, URL
                      ResumeNetworkPolicy* resumePolicy, bool followsMigratedAppOrigin)
     : m_baseURL(std::move(baseURL))
     , m_auth(std::move(auth))
-    , m_session(session)
+    , m_session(session ? session : defaultMutationSession())
     , m_resumePolicy(resumePolicy)
     , m_followsMigratedAppOrigin(followsMigratedAppOrigin)
 {

@@ -68,8 +68,10 @@ struct RequestTelemetryContext {
 
 class APIClient {
 public:
-    /// Every argument is required. `session` and `resumePolicy` are shared,
-    /// not owned: both must outlive the client (the process-wide ones do).
+    /// `session` and `resumePolicy` are shared, not owned: both must outlive
+    /// the client (the process-wide ones do). A null `session` is the
+    /// process-wide mutation session; a null `resumePolicy` sends every
+    /// request on the plain road.
     APIClient(QUrl baseURL, std::shared_ptr<const AuthProvider> auth, URLSession* session,
               ResumeNetworkPolicy* resumePolicy, bool followsMigratedAppOrigin);
 

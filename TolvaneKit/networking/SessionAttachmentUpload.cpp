@@ -66,7 +66,8 @@ QCoro::Task<SessionAttachment> APIClient::uploadSessionAttachment(const SessionC
 
     const Endpoint route = Endpoint::sessionAttachment(MachineID(to.machine), CLIKind(to.cli), to.id, input.name,
                                                        mime, input.kind);
-    URLRequest request = co_await self.authorizedRequest(route, QStringLiteral("POST"));
+    auto build = self.authorizedRequest(route, QStringLiteral("POST"));
+    URLRequest request = co_await std::move(build);
     request.method = "POST";
     request.setHeader("Content-Type", mime.isEmpty() ? QByteArray("application/octet-stream") : mime.toUtf8());
     request.setHeader("Content-Length", QByteArray::number(data.size()));
@@ -97,7 +98,8 @@ QCoro::Task<SessionAttachment> APIClient::uploadSessionAttachment(const SessionC
     URLSessionResponse reply;
     std::exception_ptr failure;
     try {
-        reply = co_await self.session()->data(request, token, options);
+        auto send = self.session()->data(request, token, options);
+        reply = co_await std::move(send);
     } catch (...) {
         failure = std::current_exception();
     }

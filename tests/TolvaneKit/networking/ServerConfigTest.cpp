@@ -1,5 +1,7 @@
 #include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/networking/DevSecrets.h"
+#include "TolvaneKit/networking/FixtureAuth.h"
 #include "TolvaneKit/networking/EndpointContract.h"
 #include "TolvaneKit/networking/KeychainStore.h"
 #include "TolvaneKit/networking/ServerConfig.h"
@@ -236,6 +238,32 @@ TEST_F(OriginMoveTest, WithNothingStoredAndTheServiceReadyTheNewOriginIsReturned
     const int before = probeCount();
     EXPECT_EQ(resolve(), baseUrl());
     EXPECT_EQ(probeCount(), before);
+}
+
+TEST_F(OriginMoveTest, AClientThatFollowsTheMoveSendsToTheNewOriginOnlyOnceItIsReady)
+{
+    server().routeJson("GET", "/api/home/health", QJsonObject{{"ok", true}});
+    const auto auth = std::make_shared<FixtureAuth>();
+    const QUrl legacy = EndpointContract::legacyAppOrigin();
+    const Endpoint health = Endpoint::railPath("/api/home/health");
+
+    // Not ready: the request stays on the legacy origin.
+    const APIClient following(legacy, auth, nullptr, nullptr, true);
+    EXPECT_EQ(test::runTask(following.authorizedRequest(health, "GET")).url.host(), legacy.host());
+
+    // Ready: the same client now builds its requests for the new origin and reaches it.
+    serveValidDocuments();
+    EXPECT_EQ(test::runTask(following.authorizedRequest(health, "GET")).url,
+              QUrl(newOrigin() + "/api/home/health"));
+    EXPECT_EQ(test::runTask(following.get<QJsonObject>(health)).value("ok"), true);
+    EXPECT_EQ(server().hitCount("/api/home/health"), 1);
+
+    // A client that does not follow the move keeps its own base and never probes.
+    Preferences().remove(ServerConfig::baseURLDefaultsKey);
+    const int probes = probeCount();
+    const APIClient pinned(legacy, auth, nullptr, nullptr, false);
+    EXPECT_EQ(test::runTask(pinned.authorizedRequest(health, "GET")).url.host(), legacy.host());
+    EXPECT_EQ(probeCount(), probes);
 }
 
 TEST_F(OriginMoveTest, AnIssuerWithATrailingSlashKeepsTheLegacyOriginAndWritesNothing)

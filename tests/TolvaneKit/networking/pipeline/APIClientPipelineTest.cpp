@@ -3,12 +3,15 @@
 #include "TolvaneKit/networking/SessionAttachmentUpload.h"
 #include "TolvaneKit/networking/SessionCookieCache.h"
 #include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
+#include "TolvaneKit/models/SessionAttachmentLimits.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 #include "tests/support/HomesimFixture.h"
 #include "tests/support/RunTask.h"
 
 #include <QtCore/QJsonObject>
+
+#include <algorithm>
 
 using namespace tolvane;
 using homesim::SimResponse;
@@ -290,6 +293,70 @@ TEST_F(APIClientPipelineTest, UploadChecksReceiptAndLimit)
         EXPECT_EQ(e.errorDescription(), "Attachments must be 25 MB or smaller.");
     }
     EXPECT_EQ(server().hitCount("/api/home/chat/attachment"), 0);
+}
+
+TEST_F(APIClientPipelineTest, UploadProgressAndRefusals)
+{
+    const APIClient api = client();
+    const SessionConversationTarget target{"m1", "claude", "s1"};
+    QJsonObject attachment{{"attachmentId", "a1"}, {"machine", "m1"}, {"cli", "claude"}, {"id", "s1"},
+                           {"name", "f"}, {"mime", "image/png"}, {"size", 300'000}, {"sha256", "x"}, {"path", "/p"}};
+    QJsonObject receipt{{"ok", true}, {"attachment", attachment}, {"reference", "top-ref"}};
+    server().route("POST", "/api/home/chat/attachment", [&](const homesim::SimRequest&) {
+        return SimResponse::json(receipt);
+    });
+    SessionAttachmentInput input;
+    input.data = QByteArray(300'000, 'p');
+    input.mime = QStringLiteral("image/png");
+
+    // Progress: fractions in 0...1 that never go back and end at 1; the
+    // attachment without a reference of its own takes the answer's.
+    QList<double> fractions;
+    auto upload = api.uploadSessionAttachment(target, input, [&](double f) { fractions.append(f); });
+    const SessionAttachment stored = test::runTask(std::move(upload));
+    EXPECT_EQ(stored.reference, QStringLiteral("top-ref"));
+    ASSERT_FALSE(fractions.isEmpty());
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_GE(fractions.constFirst(), 0.0);
+    EXPECT_DOUBLE_EQ(fractions.constLast(), 1.0);
+    EXPECT_EQ(server().requests().constLast().header("Content-Type"), "image/png");
+
+    // A matching attachment in a receipt that is not ok is still refused.
+    receipt["ok"] = false;
+    EXPECT_EQ(apiErrorOf(api.uploadSessionAttachment(target, input)).errorDescription(),
+              "Unexpected response shape from session attachment.");
+
+    // A bare 413 is the too-big error with the uploaded size; one with a
+    // server message keeps that message.
+    server().script("POST", "/api/home/chat/attachment", SimResponse::text(QByteArray("Payload Too Large"), 413));
+    try {
+        test::runTask(api.uploadSessionAttachment(target, input));
+        ADD_FAILURE() << "a 413 was accepted";
+    } catch (const SessionAttachmentTooBigError& e) {
+        EXPECT_EQ(e, SessionAttachmentTooBigError(300'000, 26'214'400));
+    }
+    server().script("POST", "/api/home/chat/attachment",
+                    SimResponse::json(QJsonObject{{"error", "Disk quota reached"}}, 413));
+    const APIError quota = apiErrorOf(api.uploadSessionAttachment(target, input));
+    EXPECT_EQ(quota.kind(), APIError::Case::httpStatus);
+    EXPECT_EQ(quota.errorDescription(), "Disk quota reached");
+}
+
+TEST_F(APIClientPipelineTest, RedirectToAnotherOriginIsNotFollowed)
+{
+    homesim::HomeServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    elsewhere.routeJson("GET", "/api/x/target", QJsonObject{{"leaked", true}});
+    const QString target = elsewhere.baseUrl().toString() + "/api/x/target";
+    server().route("GET", "/api/x/bounce", [target](const auto&) { return SimResponse::redirect(target); });
+    server().route("POST", "/api/x/bounce", [target](const auto&) { return SimResponse::redirect(target, 307); });
+    const APIClient api = client();
+    const APIError viaGet = apiErrorOf(api.get<QJsonObject>(Endpoint::railPath("/api/x/bounce")));
+    EXPECT_EQ(viaGet.kind(), APIError::Case::transport);
+    const APIError viaPost = apiErrorOf(api.post<QJsonObject>(Endpoint::railPath("/api/x/bounce"), QByteArray("{}")));
+    EXPECT_EQ(viaPost.kind(), APIError::Case::transport);
+    EXPECT_EQ(elsewhere.hitCount("/api/x/target"), 0) << "the cookie never travels to another origin";
+    EXPECT_EQ(auth->signOuts, 0);
 }
 
 TEST_F(APIClientPipelineTest, OneTelemetryEventPerRequest)
