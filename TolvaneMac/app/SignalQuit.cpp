@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,6 +34,13 @@ SignalQuit::SignalQuit(QObject* parent)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // A launcher may start us with these signals blocked (so one sent during
+    // start-up waits instead of killing us): take them now that they quit cleanly.
+    sigset_t handled;
+    sigemptyset(&handled);
+    sigaddset(&handled, SIGTERM);
+    sigaddset(&handled, SIGINT);
+    ::pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
 }
 
 SignalQuit::~SignalQuit()

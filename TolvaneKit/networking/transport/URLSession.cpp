@@ -256,7 +256,10 @@ QCoro::Task<URLSessionResponse> URLSession::data(URLRequest request, Cancellatio
     if (!reply->isFinished()) {
         Waker finished;
         QObject context;
-        connect(reply, &QNetworkReply::finished, &context, [&finished] { finished.wake(); });
+        // Resume from the event loop, never inside the reply's own signal:
+        // the awaiting code may finish and free the session (and so this
+        // reply) while Qt is still in the middle of an abort or a redirect.
+        connect(reply, &QNetworkReply::finished, &context, [&finished] { finished.wake(); }, Qt::QueuedConnection);
         co_await finished.wait();
     }
     if (auto failure = failureOf(reply)) throw *failure;

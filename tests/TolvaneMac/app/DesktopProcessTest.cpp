@@ -15,6 +15,15 @@ TEST(DesktopProcess, StartsHeadlessAndExitsCleanlyOnSigterm)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(env);
+    // Started with SIGTERM blocked: a signal that arrives before the app has
+    // set up its handler stays pending instead of killing it, however slow
+    // the start is. The app unblocks it once it quits cleanly on it.
+    process.setChildProcessModifier([] {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGTERM);
+        ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    });
     process.start(program, {});
     ASSERT_TRUE(process.waitForStarted(10000));
     // Give the window time to come up, then ask it to stop.
