@@ -9,7 +9,7 @@ namespace tolvane {
 
 struct AgentRunRequest {
     QString machine;
-    /// The CLI key. INTEGRATION: callers pass `CLIKind::rawValue`.
+    /// The CLI key (`CLIKind::rawValue`); the body carries it as plain text.
     QString cli;
     QString prompt;
     std::optional<QString> cwd;

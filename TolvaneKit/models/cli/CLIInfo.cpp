@@ -8,7 +8,7 @@ CLIInfo CLIInfo::fromJson(const QJsonValue& value, const QString& path)
 {
     const json::ObjectReader r(value, path);
     CLIInfo info;
-    info.key = r.required<QString>(u"key");
+    info.key = r.required<CLIKind>(u"key");
     info.name = r.required<QString>(u"name");
     info.available = r.required<bool>(u"available");
     info.resumable = r.required<bool>(u"resumable");
@@ -18,7 +18,7 @@ CLIInfo CLIInfo::fromJson(const QJsonValue& value, const QString& path)
 
 QJsonObject CLIInfo::toJson() const
 {
-    return QJsonObject{{QStringLiteral("key"), key},
+    return QJsonObject{{QStringLiteral("key"), key.toJson()},
                        {QStringLiteral("name"), name},
                        {QStringLiteral("available"), available},
                        {QStringLiteral("resumable"), resumable},

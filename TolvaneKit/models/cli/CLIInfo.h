@@ -1,6 +1,8 @@
 #pragma once
 // One agent CLI of one machine, as "/api/home/clis?machine=" lists it.
 
+#include "TolvaneKit/models/CLIKind.h"
+
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -8,17 +10,16 @@
 namespace tolvane {
 
 struct CLIInfo {
-    // CLI kind: the raw key exactly as the server sends it (compared exactly).
-    // INTEGRATION: becomes `CLIKind` once that type lands; the JSON form (one
-    // string) stays the same.
-    QString key;
+    /// The CLI kind: the raw key exactly as the server sends it (one JSON
+    /// string; unknown keys are kept).
+    CLIKind key;
     QString name;
     bool available = false;
     bool resumable = false;
     /// A new session can start now; true unless the server says otherwise.
     bool launchable = true;
 
-    QString id() const { return key; }
+    QString id() const { return key.rawValue; }
 
     /// Strict: "key", "name", "available", "resumable" required; "launchable"
     /// absent or null gives true; a value of the wrong type fails.

@@ -10,7 +10,8 @@ namespace tolvane {
 
 struct CLILatestVersionsResponse {
     std::optional<bool> ok;
-    /// CLI key -> entry. INTEGRATION: keys are `CLIKind` raw values.
+    /// CLI key (`CLIKind::rawValue`) -> entry; raw text so keys stay ordered
+    /// JSON member names and unknown kinds survive.
     QMap<QString, CLILatestEntry> clis;
 
     /// Strict types; a missing "clis" is an empty map; one bad entry fails

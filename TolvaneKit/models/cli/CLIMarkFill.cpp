@@ -1,5 +1,7 @@
 #include "TolvaneKit/models/cli/CLIMarkFill.h"
 
+#include "TolvaneKit/models/TolvaneIconMap.h"
+
 namespace tolvane::CLIMarkFill {
 
 QString circularMarkAsset()
@@ -22,6 +24,54 @@ QString fullBleedKey(const QString& cli, const std::optional<QString>& iconMapMa
     if (cli == QLatin1String("terminal")) return QStringLiteral("CLI-terminal");
     if (iconMapMark) return *iconMapMark;
     return QStringLiteral("CLI-") + cli;
+}
+
+QString fullBleedKey(const CLIKind& cli)
+{
+    if (cli.rawValue == QLatin1String("terminal")) return QStringLiteral("CLI-terminal");
+    const QHash<QString, QString> marks = TolvaneIconMap::cliMarks();
+    const auto it = marks.constFind(cli.rawValue);
+    return fullBleedKey(cli.rawValue, it == marks.constEnd() ? std::nullopt : std::optional<QString>(*it));
+}
+
+bool isCircular(const CLIKind& cli)
+{
+    return isCircular(fullBleedKey(cli));
+}
+
+bool clipsToCircle(const CLIKind& cli)
+{
+    return clipsToCircle(fullBleedKey(cli));
+}
+
+bool isFullBleed(const CLIKind& cli)
+{
+    return isFullBleed(fullBleedKey(cli));
+}
+
+double fillFraction(const CLIKind& cli)
+{
+    return fillFraction(fullBleedKey(cli));
+}
+
+double markBox(double size, const CLIKind& cli)
+{
+    return markBox(size, fullBleedKey(cli));
+}
+
+double cornerRadius(double size, const CLIKind& cli)
+{
+    return cornerRadius(size, fullBleedKey(cli));
+}
+
+QColor backdrop(bool darkMode, const QColor& brand, const CLIKind& cli)
+{
+    return backdrop(darkMode, brand, fullBleedKey(cli));
+}
+
+CLIMarkEdge edgeFor(const CLIKind& cli, bool darkMode)
+{
+    return edgeFor(fullBleedKey(cli), darkMode);
 }
 
 bool isCircular(const QString& markAsset)

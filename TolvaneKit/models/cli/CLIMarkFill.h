@@ -6,6 +6,7 @@
 // Every rule that is about one CLI takes the mark's asset name as
 // `fullBleedKey` gives it, so the icon-map lookup happens once per CLI.
 
+#include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/models/cli/CLIMarkEdge.h"
 
 #include <QtCore/QString>
@@ -30,9 +31,10 @@ const QStringList& fullBleedMarks();
 /// mark for the key when it has one; else "CLI-" and the key.
 /// `iconMapMark` is the icon map's CLI mark entry for `cli` (none when the map
 /// has no entry).
-/// INTEGRATION: callers pass the icon map's `cliMarks` value for the key;
-/// `cli` becomes `CLIKind` once that type lands.
 QString fullBleedKey(const QString& cli, const std::optional<QString>& iconMapMark);
+/// The asset of a CLI kind, with the icon map's CLI marks read now
+/// (`TolvaneIconMap::cliMarks`, which follows the hosted model provider).
+QString fullBleedKey(const CLIKind& cli);
 
 /// The asset is exactly "CLI-tolvane".
 bool isCircular(const QString& markAsset);
@@ -65,6 +67,16 @@ double ringOpacity(bool darkMode);
 CLIMarkEdge edge(bool isFullBleed, bool darkMode);
 /// None for the circular mark, else by `isFullBleed`.
 CLIMarkEdge edgeFor(const QString& markAsset, bool darkMode);
+
+// The same rules for a CLI kind (its asset from `fullBleedKey(cli)`).
+bool isCircular(const CLIKind& cli);
+bool clipsToCircle(const CLIKind& cli);
+bool isFullBleed(const CLIKind& cli);
+double fillFraction(const CLIKind& cli);
+double markBox(double size, const CLIKind& cli);
+double cornerRadius(double size, const CLIKind& cli);
+QColor backdrop(bool darkMode, const QColor& brand, const CLIKind& cli);
+CLIMarkEdge edgeFor(const CLIKind& cli, bool darkMode);
 
 /// The colour with its alpha multiplied by `opacity`.
 QColor withOpacity(QColor color, double opacity);

@@ -6,6 +6,11 @@
 
 namespace tolvane {
 
+CLIMarkPlate CLIMarkPlate::make(double size, const CLIKind& cli, const CLIMarkEdge& edge, const QColor& brand)
+{
+    return CLIMarkPlate{size, CLIMarkFill::fullBleedKey(cli), edge, brand};
+}
+
 double CLIMarkPlate::boxSide() const
 {
     return CLIMarkFill::markBox(size, markAsset);

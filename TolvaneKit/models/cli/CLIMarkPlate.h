@@ -3,6 +3,7 @@
 // square box centred on the badge, clipped to a circle (the circular mark) or
 // to a rounded square, with the edge stroked inside the clip shape.
 
+#include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/models/cli/CLIMarkEdge.h"
 
 #include <QtCore/QPointF>
@@ -18,6 +19,9 @@ struct CLIMarkPlate {
     QString markAsset;
     CLIMarkEdge edge;
     QColor brand;
+
+    /// The plate of a CLI kind: its asset resolved once through the icon map.
+    static CLIMarkPlate make(double size, const CLIKind& cli, const CLIMarkEdge& edge, const QColor& brand);
 
     /// Side of the plate's square box: size x fillFraction.
     double boxSide() const;

@@ -1,5 +1,7 @@
 #include "TolvaneKit/models/cli/CLISignInExpiry.h"
 
+#include "TolvaneKit/models/sessions/SessionDateParser.h"
+
 #include <cmath>
 #include <limits>
 
@@ -18,6 +20,11 @@ qint64 roundClamped(double value)
 }
 
 } // namespace
+
+std::optional<double> expirySeconds(const std::optional<QString>& text)
+{
+    return SessionDateParser::seconds(text);
+}
 
 qint64 minutesLeft(std::optional<double> expiresAtSeconds, double nowSeconds)
 {

@@ -4,16 +4,14 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 
-#include <functional>
 #include <optional>
 
 namespace tolvane::CLISignInExpiry {
 
-/// Turns an expiry text (an epoch number as text, or a date) into seconds
-/// since 1970, or none.
-/// INTEGRATION: the shared session date rule (`SessionDateParser::seconds`)
-/// is what the sign-in screens pass here.
-using SecondsReader = std::function<std::optional<double>(const std::optional<QString>&)>;
+/// Seconds since 1970 of an expiry text (an epoch number as text, seconds or
+/// milliseconds, or a date), by the session records' one date rule
+/// (`SessionDateParser::seconds`); none when it reads as no time.
+std::optional<double> expirySeconds(const std::optional<QString>& text);
 
 /// Whole minutes left, rounded half away from zero and at least 1 while the
 /// time is still ahead; 0 without a time or when it is not after `now`.

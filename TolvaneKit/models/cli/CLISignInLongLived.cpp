@@ -17,17 +17,15 @@ CLISignInLongLived CLISignInLongLived::fromJson(const QJsonValue& value, const Q
     return offer;
 }
 
-std::optional<qint64> CLISignInLongLived::daysLeft(const QDateTime& now,
-                                                   const CLISignInExpiry::SecondsReader& readSeconds) const
+std::optional<qint64> CLISignInLongLived::daysLeft(const QDateTime& now) const
 {
-    const std::optional<double> expiry = readSeconds ? readSeconds(expiresAt) : std::nullopt;
-    return CLISignInExpiry::daysLeft(expiry, CLISignInExpiry::seconds(now));
+    return CLISignInExpiry::daysLeft(CLISignInExpiry::expirySeconds(expiresAt), CLISignInExpiry::seconds(now));
 }
 
-QString CLISignInLongLived::savedLine(const QDateTime& now, const CLISignInExpiry::SecondsReader& readSeconds) const
+QString CLISignInLongLived::savedLine(const QDateTime& now) const
 {
     if (!saved) return QString();
-    const std::optional<qint64> days = daysLeft(now, readSeconds);
+    const std::optional<qint64> days = daysLeft(now);
     if (!days) return QStringLiteral("Long-lived sign-in saved");
     return QStringLiteral("Long-lived sign-in saved \u00B7 expires in ") + QString::number(*days) +
            QStringLiteral(" day") + (*days == 1 ? QString() : QStringLiteral("s"));

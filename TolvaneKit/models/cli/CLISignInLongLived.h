@@ -21,10 +21,10 @@ struct CLISignInLongLived {
     static CLISignInLongLived fromJson(const QJsonValue& value, const QString& path = {});
 
     /// Whole days until `expiresAt` (see CLISignInExpiry::daysLeft).
-    std::optional<qint64> daysLeft(const QDateTime& now, const CLISignInExpiry::SecondsReader& readSeconds) const;
+    std::optional<qint64> daysLeft(const QDateTime& now) const;
     /// "" when nothing is saved; "Long-lived sign-in saved" without a usable
     /// expiry; else "Long-lived sign-in saved · expires in N day(s)".
-    QString savedLine(const QDateTime& now, const CLISignInExpiry::SecondsReader& readSeconds) const;
+    QString savedLine(const QDateTime& now) const;
 
     friend bool operator==(const CLISignInLongLived&, const CLISignInLongLived&) = default;
 };

@@ -92,10 +92,9 @@ std::optional<QUrl> CLISignInStatus::browserURL() const
     return parsed;
 }
 
-qint64 CLISignInStatus::minutesLeft(const QDateTime& now, const CLISignInExpiry::SecondsReader& readSeconds) const
+qint64 CLISignInStatus::minutesLeft(const QDateTime& now) const
 {
-    const std::optional<double> expiry = readSeconds ? readSeconds(expiresAt) : std::nullopt;
-    return CLISignInExpiry::minutesLeft(expiry, CLISignInExpiry::seconds(now));
+    return CLISignInExpiry::minutesLeft(CLISignInExpiry::expirySeconds(expiresAt), CLISignInExpiry::seconds(now));
 }
 
 } // namespace tolvane

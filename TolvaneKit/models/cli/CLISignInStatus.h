@@ -48,7 +48,7 @@ struct CLISignInStatus {
     /// `url` when it parses as an "https" address with a host.
     std::optional<QUrl> browserURL() const;
     /// Whole minutes until `expiresAt` (see CLISignInExpiry::minutesLeft).
-    qint64 minutesLeft(const QDateTime& now, const CLISignInExpiry::SecondsReader& readSeconds) const;
+    qint64 minutesLeft(const QDateTime& now) const;
 
     friend bool operator==(const CLISignInStatus&, const CLISignInStatus&) = default;
 };

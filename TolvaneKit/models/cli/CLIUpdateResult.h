@@ -9,7 +9,7 @@
 namespace tolvane {
 
 struct CLIUpdateResult {
-    /// The CLI key. INTEGRATION: a `CLIKind` raw value.
+    /// The CLI key (`CLIKind::rawValue`), kept as the text the server sent.
     QString cli;
     /// "updated", "missing", "failed", "latest", "current", "unsupported", or
     /// any other word (carried unchanged).

@@ -15,7 +15,7 @@ namespace tolvane {
 
 struct CliSettingsBody {
     /// CLI key -> startup arguments; each entry is a top-level member.
-    /// INTEGRATION: keys are `CLIKind` raw values.
+    /// Keys are `CLIKind::rawValue` texts: they become member names as written.
     QMap<QString, QString> args;
     std::optional<bool> importPreexisting;
     std::optional<bool> reconnectOnRestart;

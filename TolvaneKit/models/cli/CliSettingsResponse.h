@@ -14,7 +14,8 @@ namespace tolvane {
 struct CliSettingsResponse {
     bool ok = false;
     std::optional<QString> user;
-    /// CLI key -> startup arguments. INTEGRATION: keys are `CLIKind` raw values.
+    /// CLI key -> startup arguments. Keys stay raw text: they are JSON member
+    /// names in key order, and a kind the catalogue does not know must survive.
     QMap<QString, QString> settings;
     std::optional<bool> importPreexisting;
     std::optional<bool> reconnectOnRestart;

@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/models/cli/CLIMarkFill.h"
 #include "TolvaneKit/models/cli/CLIMarkPlate.h"
+#include "TolvaneKit/models/TolvaneIconMap.h"
 
 #include <QtGui/QPainterPathStroker>
 
@@ -151,4 +152,52 @@ TEST(CLIMarkPlate, BoxClipAndEdgeStayInsideTheShape)
     const QPainterPath circle = tolvane.clipShape(center);
     EXPECT_FALSE(circle.contains(QPointF(0.5, 0.5)));
     EXPECT_TRUE(circle.contains(QPointF(0.5, 10)));
+}
+
+TEST(CLIMarkFill, KindsResolveThroughTheIconMap)
+{
+    struct Case {
+        const char* cli;
+        const char* asset;
+        double box20;
+        double radius20;
+        CLIMarkEdge dark;
+        CLIMarkEdge light;
+    };
+    const CLIMarkEdge none{CLIMarkEdgeKind::none, 0};
+    const CLIMarkEdge hairline{CLIMarkEdgeKind::lightHairline, 1.5};
+    const CLIMarkEdge ring{CLIMarkEdgeKind::brandRing, 1.0};
+    const QString provider = TolvaneIconMap::hostedProvider();
+    TolvaneIconMap::setHostedProvider("nanogpt");
+    const Case cases[] = {
+        {"claude", "CLI-claude", 15.6, 3.432, none, none},
+        {"gemini", "CLI-gemini", 15.6, 3.432, none, none},
+        {"cursor", "CLI-cursor", 15.6, 3.432, hairline, ring},
+        {"kimi", "CLI-kimi", 15.6, 3.432, hairline, ring},
+        {"tolvane", "CLI-tolvane", 20.0, 10.0, none, none},
+        {"openrouter", "CLI-nanogpt", 15.6, 3.432, none, none},
+        {"terminal", "CLI-terminal", 15.6, 3.432, hairline, ring},
+        {"myagentcli", "CLI-myagentcli", 15.6, 3.432, none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cli);
+        const CLIKind kind{QString::fromUtf8(c.cli)};
+        EXPECT_EQ(CLIMarkFill::fullBleedKey(kind), c.asset);
+        EXPECT_NEAR(CLIMarkFill::markBox(20, kind), c.box20, kEps);
+        EXPECT_NEAR(CLIMarkFill::cornerRadius(20, kind), c.radius20, kEps);
+        EXPECT_EQ(CLIMarkFill::edgeFor(kind, true), c.dark);
+        EXPECT_EQ(CLIMarkFill::edgeFor(kind, false), c.light);
+        EXPECT_EQ(CLIMarkFill::isCircular(kind), c.box20 == 20.0);
+        const CLIMarkPlate plate = CLIMarkPlate::make(20, kind, CLIMarkFill::edgeFor(kind, true), QColor("#94a3b8"));
+        EXPECT_EQ(plate.markAsset, c.asset);
+        EXPECT_EQ(plate.drawsEdge(), c.dark.hasEdge());
+    }
+    EXPECT_EQ(CLIMarkFill::backdrop(true, QColor("#FDC403"), CLIKind::tolvane()).alpha(), 0);
+
+    // Another hosted provider switches the hosted mark to the full-bleed one.
+    TolvaneIconMap::setHostedProvider("openrouter");
+    EXPECT_EQ(CLIMarkFill::fullBleedKey(CLIKind::openrouter()), "CLI-hosted");
+    EXPECT_TRUE(CLIMarkFill::isFullBleed(CLIKind::openrouter()));
+    EXPECT_EQ(CLIMarkFill::edgeFor(CLIKind::openrouter(), false), ring);
+    TolvaneIconMap::setHostedProvider(provider);
 }

@@ -181,11 +181,6 @@ template <class T> void expectRoundTrip(const QJsonValue& doc)
 void decodeEverything(const QJsonValue& doc)
 {
     static const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-    static const CLISignInExpiry::SecondsReader reader = [](const std::optional<QString>& t) -> std::optional<double> {
-        bool ok = false;
-        const double n = t ? t->toDouble(&ok) : 0;
-        return ok ? std::optional<double>(n) : std::nullopt;
-    };
 
     expectDecodesOrJsonError<CLISignInStatus>(doc, true);
     expectDecodesOrJsonError<CLISignInMachineStatus>(doc, true);
@@ -211,8 +206,8 @@ void decodeEverything(const QJsonValue& doc)
     if (doc.isObject()) {
         const CLISignInStatus status = CLISignInStatus::fromJson(doc);
         (void)status.browserURL();
-        (void)status.minutesLeft(now, reader);
-        if (status.longLived) (void)status.longLived->savedLine(now, reader);
+        (void)status.minutesLeft(now);
+        if (status.longLived) (void)status.longLived->savedLine(now);
         try {
             const CLIUpdateOperationResponse update = CLIUpdateOperationResponse::fromJson(doc);
             EXPECT_FALSE(update.operation.summary().isEmpty());

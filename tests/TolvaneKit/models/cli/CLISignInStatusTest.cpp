@@ -16,18 +16,6 @@ const QString kOffline = QStringLiteral("Not answering right now. Check that it 
 
 const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 
-// Stands in for the shared date rule: epoch seconds as text, or an ISO date.
-std::optional<double> readSeconds(const std::optional<QString>& text)
-{
-    if (!text) return std::nullopt;
-    bool ok = false;
-    const double n = text->toDouble(&ok);
-    if (ok) return n > 0 ? std::optional<double>(n) : std::nullopt;
-    const QDateTime date = QDateTime::fromString(*text, Qt::ISODate);
-    if (!date.isValid()) return std::nullopt;
-    return date.toMSecsSinceEpoch() / 1000.0;
-}
-
 QString secondsFromNow(double delta)
 {
     return QString::number(1'700'000'000.0 + delta, 'f', 3);
@@ -116,7 +104,7 @@ TEST(CLISignInStatus, FullAnswerAndMalformedMembers)
     // Expiry sent as a number is not read.
     const CLISignInStatus numberExpiry = decode<CLISignInStatus>(R"({"expiresAt":1700000600})");
     EXPECT_FALSE(numberExpiry.expiresAt);
-    EXPECT_EQ(numberExpiry.minutesLeft(kNow, readSeconds), 0);
+    EXPECT_EQ(numberExpiry.minutesLeft(kNow), 0);
 
     // Long-lived offer: not an object is absent; bad members take defaults.
     EXPECT_FALSE(decode<CLISignInStatus>(R"({"longLived":"yes"})").longLived);
@@ -180,12 +168,23 @@ TEST(CLISignInStatus, MinutesLeftRoundsAndNeverShowsZeroWhileValid)
         {30, 1}, {1, 1}, {89, 1}, {90, 2}, {150, 3}, {3 * 3600, 180}, {0, 0}, {-30, 0}, {-3600, 0},
     };
     for (const auto& [delta, minutes] : cases)
-        EXPECT_EQ(withExpiry(delta).minutesLeft(kNow, readSeconds), minutes) << delta;
-    EXPECT_EQ(CLISignInStatus{}.minutesLeft(kNow, readSeconds), 0);
+        EXPECT_EQ(withExpiry(delta).minutesLeft(kNow), minutes) << delta;
+    EXPECT_EQ(CLISignInStatus{}.minutesLeft(kNow), 0);
     CLISignInStatus notADate;
     notADate.expiresAt = "soon";
-    EXPECT_EQ(notADate.minutesLeft(kNow, readSeconds), 0);
-    EXPECT_EQ(withExpiry(60).minutesLeft(kNow, {}), 0);
+    EXPECT_EQ(notADate.minutesLeft(kNow), 0);
+    // Expiry texts read by the session records' date rule: milliseconds above
+    // 1e10, blanks trimmed, zero and negative numbers are no time.
+    const std::pair<const char*, qint64> texts[] = {
+        {"1700000090000", 2},           {" 1700000090 ", 2},   {"2023-11-14T22:16:20Z", 3},
+        {"2023-11-14 22:16:20", 3},     {"0", 0},              {"-1700000090", 0},
+        {"", 0},                        {"1700000090 s", 0},
+    };
+    for (const auto& [text, minutes] : texts) {
+        CLISignInStatus s;
+        s.expiresAt = QString::fromUtf8(text);
+        EXPECT_EQ(s.minutesLeft(kNow), minutes) << text;
+    }
     // Beyond the integer range: clamped, not undefined.
     EXPECT_EQ(CLISignInExpiry::minutesLeft(1e300, 0), std::numeric_limits<qint64>::max());
     EXPECT_EQ(CLISignInExpiry::daysLeft(1e300, 0), std::numeric_limits<qint64>::max());
@@ -198,7 +197,7 @@ TEST(CLISignInLongLived, SavedLine)
         CLISignInLongLived offer;
         offer.saved = saved;
         offer.expiresAt = std::move(expiresAt);
-        return offer.savedLine(kNow, readSeconds);
+        return offer.savedLine(kNow);
     };
     const QString prefix = QString::fromUtf8("Long-lived sign-in saved · expires in ");
     EXPECT_EQ(line(true, secondsFromNow(36 * 3600)), prefix + "2 days");
@@ -211,8 +210,8 @@ TEST(CLISignInLongLived, SavedLine)
     EXPECT_EQ(line(false, secondsFromNow(36 * 3600)), "");
     CLISignInLongLived offer;
     offer.expiresAt = secondsFromNow(3 * 86400);
-    EXPECT_EQ(offer.daysLeft(kNow, readSeconds), 3);
-    EXPECT_FALSE(CLISignInLongLived{}.daysLeft(kNow, readSeconds));
+    EXPECT_EQ(offer.daysLeft(kNow), 3);
+    EXPECT_FALSE(CLISignInLongLived{}.daysLeft(kNow));
 }
 
 TEST(CLISignInMachineStatus, LiveMapCachedMapOrEmpty)

@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/models/cli/CLISignInTarget.h"
 #include "TolvaneKit/models/cli/CLISignedOutList.h"
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
 #include <QtCore/QSet>
 
@@ -95,6 +96,34 @@ TEST(CLISignInTarget, IdentityJsonAndMachineLabels)
     EXPECT_EQ(names.value("ghost"), "ghost");
     EXPECT_EQ(t.machineLabel(names), "Studio Mac");
     EXPECT_EQ((CLISignInTarget{"laptop", "codex"}).machineLabel(names), "laptop");
+}
+
+TEST(CLISignInTarget, ReadsTheMachineRegistrySnapshotAtEachCall)
+{
+    const auto row = [](const char* key, const char* name, std::optional<QString> state = {}) {
+        return MachineRow(MachineID(key), QString::fromUtf8(name), std::nullopt, MachineOS::linux, QString(), 0,
+                          false, false, std::move(state));
+    };
+    MachineRegistrySnapshot::publish({MachineRegistrySnapshot::builtinServerRow(), row("mac", "Studio Mac"),
+                                      row("new", "Fresh box", QStringLiteral("pending"))},
+                                     false);
+
+    EXPECT_EQ(CLISignInTarget::machines(), (QStringList{"server", "mac"}));
+    EXPECT_EQ(CLISignInTarget::fromLink("tolvane://settings/cli/mac/codex"), (CLISignInTarget{"mac", "codex"}));
+    // A machine that is not ready yet is not a target, and has no label row.
+    EXPECT_FALSE(CLISignInTarget::fromLink("tolvane://settings/cli/new/codex"));
+    EXPECT_FALSE(CLISignInTarget::fromPushUserInfo({{"kind", "signed_out"}, {"machine", "new"}, {"cli", "codex"}}));
+    EXPECT_EQ(CLISignInTarget::fromPushUserInfo({{"id", "cli-sign-in"}, {"machine", "mac"}, {"cli", "Codex"}}),
+              (CLISignInTarget{"mac", "Codex"}));
+    EXPECT_EQ((CLISignInTarget{"mac", "codex"}).machineLabel(), "Studio Mac");
+    EXPECT_EQ((CLISignInTarget{"server", "codex"}).machineLabel(), "Server");
+    EXPECT_EQ((CLISignInTarget{"new", "codex"}).machineLabel(), "new");
+    EXPECT_EQ(CLISignInTarget::machineNames().size(), 2);
+
+    // Republishing is seen by the next call; nothing is cached.
+    MachineRegistrySnapshot::publish({MachineRegistrySnapshot::builtinServerRow()}, false);
+    EXPECT_FALSE(CLISignInTarget::fromLink("tolvane://settings/cli/mac/codex"));
+    EXPECT_EQ((CLISignInTarget{"mac", "codex"}).machineLabel(), "mac");
 }
 
 TEST(CLISignedOutList, OneBadEntryEmptiesTheList)

@@ -10,7 +10,7 @@ namespace {
 QStringList keys(const QList<CLIInfo>& list)
 {
     QStringList out;
-    for (const CLIInfo& info : list) out.append(info.key);
+    for (const CLIInfo& info : list) out.append(info.key.rawValue);
     return out;
 }
 
@@ -28,9 +28,11 @@ TEST(MachineCLIList, DecodesAnswerAndSplitsStartableFromWaiting)
     EXPECT_TRUE(r.ok);
     EXPECT_FALSE(r.pending);
     ASSERT_EQ(r.clis.size(), 6);
-    EXPECT_EQ(r.clis[0], (CLIInfo{"claude", "Claude Code", true, true, true}));
-    EXPECT_EQ(r.clis[1], (CLIInfo{"codex", "Codex", true, false, false}));
+    EXPECT_EQ(r.clis[0], (CLIInfo{CLIKind::claude(), "Claude Code", true, true, true}));
+    EXPECT_EQ(r.clis[1], (CLIInfo{CLIKind::codex(), "Codex", true, false, false}));
     EXPECT_EQ(r.clis[4].id(), "myagentcli");
+    EXPECT_EQ(r.clis[4].key, CLIKind("myagentcli"));
+    EXPECT_FALSE(r.clis[4].key.isKnown());
     EXPECT_TRUE(r.clis[4].launchable);
     EXPECT_EQ(keys(CLIInfo::startable(r.clis)), (QStringList{"claude", "myagentcli", "claude"}));
     EXPECT_EQ(keys(CLIInfo::launchWaiting(r.clis)), (QStringList{"codex"}));
@@ -66,7 +68,7 @@ TEST(MachineCLIList, EncodesEveryFieldAndDecodesBack)
 {
     CLIsResponse r;
     r.ok = true;
-    r.clis = {CLIInfo{"claude", "Claude Code", true, true}, CLIInfo{"codex", "Codex", true, false, false}};
+    r.clis = {CLIInfo{CLIKind::claude(), "Claude Code", true, true}, CLIInfo{CLIKind::codex(), "Codex", true, false, false}};
     const QJsonObject o = r.toJson();
     EXPECT_EQ(o.value("pending"), QJsonValue(false));
     EXPECT_EQ(o.value("clis").toArray().at(0).toObject().value("launchable"), QJsonValue(true));
