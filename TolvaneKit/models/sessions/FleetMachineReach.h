@@ -1,9 +1,7 @@
 #pragma once
 // One machine's reachability in the fleet session search answer ("machines").
-//
-// INTEGRATION: the machine half of the fleet model (reach lines, offline
-// hides) builds on this record; it lives here because the search answer
-// decodes it.
+// Kept beside the search answer that decodes it; the reach lines
+// (MachineReachLine) and offline hides (OfflineMachineHides) read it.
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>

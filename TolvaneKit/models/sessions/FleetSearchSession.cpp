@@ -141,9 +141,9 @@ FleetSearchSession FleetSearchSession::fromJson(const QJsonValue& value, const Q
 QJsonObject FleetSearchSession::toJson() const
 {
     json::ObjectWriter w;
-    w.set(QStringLiteral("machine"), machine);
+    w.set(QStringLiteral("machine"), machine.toJson());
     w.set(QStringLiteral("machineName"), machineName);
-    w.set(QStringLiteral("cli"), cli);
+    w.set(QStringLiteral("cli"), cli.toJson());
     w.set(QStringLiteral("cliName"), cliName);
     w.set(QStringLiteral("id"), sessionID);
     w.set(QStringLiteral("title"), title);
@@ -202,7 +202,7 @@ FleetSearchSession FleetSearchSession::ended() const
 MergedSession FleetSearchSession::mergedSession() const
 {
     MergedSession m;
-    if (live && cli != QLatin1String("opencode")) m.tmuxName = cli + QLatin1Char('-') + sessionID;
+    if (live && cli != CLIKind::opencode()) m.tmuxName = cli.rawValue + QLatin1Char('-') + sessionID;
     m.cli = cli;
     m.sessionID = sessionID;
     m.title = title;
@@ -212,7 +212,7 @@ MergedSession FleetSearchSession::mergedSession() const
     // A time outside the 64-bit range of whole seconds counts as no time.
     const std::optional<qint64> whole = createdSeconds ? json::toInt64(*createdSeconds, false) : std::nullopt;
     m.created = whole.value_or(SessionDateParser::distantPastSeconds);
-    if (machine != SessionKeys::serverMachine) m.machine = machine;
+    m.machine = machine.homeMachine();
     m.local = local;
     return m;
 }
@@ -234,7 +234,7 @@ bool FleetSearchSession::matchesTrimmed(const QString& q, FleetSearchScope scope
     if (scope == FleetSearchScope::notLive && live) return false;
     if (q.isEmpty()) return true;
     constexpr Qt::CaseSensitivity ci = Qt::CaseInsensitive;
-    if (title.contains(q, ci) || cli.contains(q, ci) || cliName.contains(q, ci) || machine.contains(q, ci) ||
+    if (title.contains(q, ci) || cli.rawValue.contains(q, ci) || cliName.contains(q, ci) || machine.rawValue.contains(q, ci) ||
         machineName.contains(q, ci) || sessionID.contains(q, ci) || cwd.contains(q, ci))
         return true;
     if (tags)

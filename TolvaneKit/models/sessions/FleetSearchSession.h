@@ -33,9 +33,9 @@ public:
     /// Every field but the derived activity seconds, in construction order
     /// (tags after the timestamps).
     struct Fields {
-        MachineKey machine;
+        MachineID machine;
         QString machineName;
-        CliKey cli;
+        CLIKind cli;
         QString cliName;
         QString sessionID;
         QString title;
@@ -62,9 +62,9 @@ public:
     explicit FleetSearchSession(Fields fields);
 
     // Fixed once the row exists (kept public as plain data).
-    MachineKey machine;
+    MachineID machine;
     QString machineName;
-    CliKey cli;
+    CLIKind cli;
     QString cliName;
     QString sessionID;
     QString title;

@@ -10,8 +10,8 @@ FleetSessionCatalogResponse FleetSessionCatalogResponse::fromJson(const QJsonVal
     const json::ObjectReader r(value, path);
     FleetSessionCatalogResponse c;
     c.ok = r.required<bool>(u"ok");
-    c.machine = r.required<QString>(u"machine");
-    SessionKeys::checkKeyPart(c.machine, r.pathOf(u"machine"));
+    c.machine = MachineID(r.required<QString>(u"machine"));
+    SessionKeys::checkKeyPart(c.machine.rawValue, r.pathOf(u"machine"));
     c.live = r.required<QList<LiveHomeSession>>(u"live");
     c.history = JsonMaps::required<QList<HomeSession>>(r, u"history");
     for (auto it = c.history.keyBegin(); it != c.history.keyEnd(); ++it)
@@ -27,7 +27,7 @@ QJsonObject FleetSessionCatalogResponse::toJson() const
 {
     json::ObjectWriter w;
     w.set(QStringLiteral("ok"), QJsonValue(ok));
-    w.set(QStringLiteral("machine"), machine);
+    w.set(QStringLiteral("machine"), machine.toJson());
     w.set(QStringLiteral("live"), json::ObjectWriter::encode(live));
     w.set(QStringLiteral("history"), JsonMaps::encode(history));
     w.setOptional(QStringLiteral("observedAt"), observedAt);

@@ -22,7 +22,7 @@ namespace tolvane {
 
 struct FleetSessionCatalogResponse {
     bool ok = false;
-    MachineKey machine;
+    MachineID machine;
     QList<LiveHomeSession> live;
     /// CLI key to its saved sessions.
     QMap<QString, QList<HomeSession>> history;

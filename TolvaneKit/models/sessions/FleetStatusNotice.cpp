@@ -1,5 +1,7 @@
 #include "TolvaneKit/models/sessions/FleetStatusNotice.h"
 
+#include "TolvaneKit/stores/machines/MachineDisplayStore.h"
+
 #include <QtCore/QSet>
 
 #include <algorithm>
@@ -8,7 +10,7 @@ namespace tolvane {
 
 QString FleetStatusNotice::ownerName() const
 {
-    return SessionKeys::machineDisplayName(owner);
+    return MachineDisplayStore::defaultName(owner);
 }
 
 QString FleetStatusNotice::labeledMessage() const

@@ -3,7 +3,6 @@
 // search did not give that machine's catalog in full.
 
 #include "TolvaneKit/models/sessions/FleetCatalogNotice.h"
-#include "TolvaneKit/models/sessions/SessionKeys.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -15,12 +14,13 @@ namespace tolvane {
 
 struct FleetStatusNotice {
     /// The machine key the line is about (also its id).
-    MachineKey owner;
+    QString owner;
     QString message;
     bool isError = false;
 
     QString id() const { return owner; }
-    /// The machine's name (registry name, "Server" for "server", else the key).
+    /// The machine's name: its registry row's name, else the built-in default
+    /// name ("Server" for "server"), else the key itself.
     QString ownerName() const;
     /// ownerName + ": " + message.
     QString labeledMessage() const;

@@ -28,7 +28,7 @@ QJsonObject LiveHomeSession::toJson() const
 {
     json::ObjectWriter w;
     w.set(QStringLiteral("name"), name);
-    w.set(QStringLiteral("cli"), cli);
+    w.set(QStringLiteral("cli"), cli.toJson());
     w.set(QStringLiteral("id"), id);
     w.set(QStringLiteral("created"), created);
     w.set(QStringLiteral("attached"), QJsonValue(attached));

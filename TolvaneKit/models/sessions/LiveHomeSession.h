@@ -15,7 +15,7 @@ namespace tolvane {
 struct LiveHomeSession {
     /// The tmux session name.
     QString name;
-    CliKey cli;
+    CLIKind cli;
     /// The CLI's session id (the record's identity).
     QString id;
     /// Whole seconds since 1970.

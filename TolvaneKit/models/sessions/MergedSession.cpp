@@ -17,13 +17,13 @@ namespace tolvane {
 // | other kinds  | at least one set    | no           | yes            | yes unless local  |
 
 namespace {
-bool isOpenRouter(const QString& cli)
+bool isOpenRouter(const CLIKind& cli)
 {
-    return cli == QLatin1String("openrouter");
+    return cli.rawValue == QLatin1String("openrouter");
 }
-bool isOpenCode(const QString& cli)
+bool isOpenCode(const CLIKind& cli)
 {
-    return cli == QLatin1String("opencode");
+    return cli.rawValue == QLatin1String("opencode");
 }
 } // namespace
 
@@ -32,9 +32,9 @@ QString MergedSession::id() const
     return SessionKeys::identityKey(location(), cli, sessionID);
 }
 
-MachineKey MergedSession::location() const
+MachineID MergedSession::location() const
 {
-    return machine.value_or(QString(SessionKeys::serverMachine));
+    return machine.value_or(MachineID::server());
 }
 
 QDateTime MergedSession::createdDate() const

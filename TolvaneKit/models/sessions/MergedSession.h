@@ -17,21 +17,21 @@ struct SessionOrganizationEntry;
 struct MergedSession {
     /// The live tmux session that runs this CLI session, when one does.
     std::optional<QString> tmuxName;
-    CliKey cli;
+    CLIKind cli;
     QString sessionID;
     QString title;
     bool attached = false;
     /// Creation time in whole seconds since 1970.
     qint64 created = 0;
     /// None means the home server.
-    std::optional<MachineKey> machine;
+    std::optional<MachineID> machine;
     /// The session belongs to this computer itself.
     bool local = false;
 
     /// The session identity key; a missing machine writes "server".
     QString id() const;
     /// `machine`, or "server" when it is absent.
-    MachineKey location() const;
+    MachineID location() const;
     QDateTime createdDate() const;
     /// `title` is not empty and differs from `sessionID` (exact text).
     bool isNamed() const;

@@ -2,13 +2,13 @@
 
 namespace tolvane {
 
-SavedSessionOpenPresentation SavedSessionOpenPresentation::make(const MachineKey& machine, const CliKey& cli)
+SavedSessionOpenPresentation SavedSessionOpenPresentation::make(const MachineID& machine, const CLIKind& cli)
 {
-    if (machine == SessionKeys::serverMachine && cli == QLatin1String("opencode"))
+    if (machine.isServer() && cli == CLIKind::opencode())
         return {QStringLiteral("Launch on Server"), QStringLiteral("Runs on Server; opens here in Chat."),
                 QStringLiteral("SERVER SESSION"), QStringLiteral("server.rack")};
     return {QStringLiteral("Open in this Tolvane"),
-            QStringLiteral("View the saved conversation from ") + SessionKeys::machineDisplayName(machine) +
+            QStringLiteral("View the saved conversation from ") + machine.displayName() +
                 QStringLiteral(" here."),
             QStringLiteral("OPEN HERE"), QStringLiteral("rectangle.on.rectangle")};
 }

@@ -17,7 +17,7 @@ struct SavedSessionOpenPresentation {
 
     /// Reads the machine's name at the moment it is made; keeps nothing of
     /// the registry afterwards.
-    static SavedSessionOpenPresentation make(const MachineKey& machine, const CliKey& cli);
+    static SavedSessionOpenPresentation make(const MachineID& machine, const CLIKind& cli);
 
     bool operator==(const SavedSessionOpenPresentation&) const = default;
 };

@@ -23,7 +23,7 @@ QJsonObject ServerCatalogConversation::toJson() const
 {
     json::ObjectWriter w;
     w.set(QStringLiteral("id"), id);
-    w.set(QStringLiteral("cli"), cli);
+    w.set(QStringLiteral("cli"), cli.toJson());
     w.set(QStringLiteral("title"), title);
     w.set(QStringLiteral("created"), created);
     w.setOptional(QStringLiteral("modified"), modified);

@@ -14,7 +14,7 @@ namespace tolvane {
 
 struct ServerCatalogConversation {
     QString id;
-    CliKey cli;
+    CLIKind cli;
     QString title;
     /// Milliseconds since 1970.
     qint64 created = 0;

@@ -25,7 +25,7 @@ QJsonObject ServerSession::toJson() const
 {
     json::ObjectWriter w;
     w.set(QStringLiteral("name"), name);
-    w.set(QStringLiteral("cli"), cli);
+    w.set(QStringLiteral("cli"), cli.toJson());
     w.set(QStringLiteral("id"), id);
     w.set(QStringLiteral("title"), title);
     w.set(QStringLiteral("created"), created);

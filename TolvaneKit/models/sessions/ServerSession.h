@@ -12,7 +12,7 @@ namespace tolvane {
 
 struct ServerSession {
     QString name;
-    CliKey cli;
+    CLIKind cli;
     QString id;
     QString title;
     /// Whole seconds since 1970.

@@ -25,8 +25,8 @@ SessionAccessTarget SessionAccessTarget::fromJson(const QJsonValue& value, const
 QJsonObject SessionAccessTarget::toJson() const
 {
     json::ObjectWriter w;
-    w.set(QStringLiteral("machine"), machine);
-    w.set(QStringLiteral("cli"), cli);
+    w.set(QStringLiteral("machine"), machine.toJson());
+    w.set(QStringLiteral("cli"), cli.toJson());
     w.set(QStringLiteral("sessionID"), sessionID);
     w.set(QStringLiteral("title"), title);
     return w.toObject();

@@ -14,8 +14,8 @@ namespace tolvane {
 class FleetSearchSession;
 
 struct SessionAccessTarget {
-    MachineKey machine;
-    CliKey cli;
+    MachineID machine;
+    CLIKind cli;
     QString sessionID;
     QString title;
 

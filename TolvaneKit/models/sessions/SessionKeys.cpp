@@ -10,6 +10,11 @@ QString identityKey(const QString& machine, const QString& cli, const QString& s
     return key;
 }
 
+QString identityKey(const MachineID& machine, const CLIKind& cli, const QString& sessionID)
+{
+    return identityKey(machine.rawValue, cli.rawValue, sessionID);
+}
+
 bool isUsableKeyPart(const QString& key)
 {
     return !key.contains(QLatin1Char('|'));
@@ -20,63 +25,45 @@ void checkKeyPart(const QString& value, const QString& path)
     if (!isUsableKeyPart(value)) json::fail(path, QStringLiteral("a machine or CLI key must not contain \"|\""));
 }
 
-MachineKey requiredMachine(const json::ObjectReader& reader, QStringView key)
+MachineID requiredMachine(const json::ObjectReader& reader, QStringView key)
 {
     if (!reader.contains(key)) json::fail(reader.pathOf(key), QStringLiteral("missing"));
-    const QJsonValue v = reader.raw(key);
-    const QString machine = v.isString() ? v.toString() : QString();
-    checkKeyPart(machine, reader.pathOf(key));
+    MachineID machine = MachineID::fromJson(reader.raw(key), reader.pathOf(key));
+    checkKeyPart(machine.rawValue, reader.pathOf(key));
     return machine;
 }
 
-std::optional<MachineKey> optionalMachine(const json::ObjectReader& reader, QStringView key)
+std::optional<MachineID> optionalMachine(const json::ObjectReader& reader, QStringView key)
 {
-    if (!reader.contains(key)) return std::nullopt;
-    const QJsonValue v = reader.raw(key);
-    const QString machine = v.isString() ? v.toString() : QString();
-    checkKeyPart(machine, reader.pathOf(key));
+    if (!reader.has(key)) return std::nullopt;
+    MachineID machine = MachineID::fromJson(reader.raw(key), reader.pathOf(key));
+    checkKeyPart(machine.rawValue, reader.pathOf(key));
     return machine;
 }
 
-CliKey requiredCli(const json::ObjectReader& reader, QStringView key)
+CLIKind requiredCli(const json::ObjectReader& reader, QStringView key)
 {
-    const QString cli = reader.required<QString>(key);
-    checkKeyPart(cli, reader.pathOf(key));
+    CLIKind cli(reader.required<QString>(key));
+    checkKeyPart(cli.rawValue, reader.pathOf(key));
     return cli;
+}
+
+std::optional<CLIKind> optionalCli(const json::ObjectReader& reader, QStringView key)
+{
+    std::optional<QString> cli = reader.optional<QString>(key);
+    if (!cli) return std::nullopt;
+    checkKeyPart(*cli, reader.pathOf(key));
+    return CLIKind(std::move(*cli));
+}
+
+QString untitledTitle(const CLIKind& cli)
+{
+    return QStringLiteral("Untitled ") + cli.displayName() + QStringLiteral(" session");
 }
 
 QString capitalizedWords(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    bool wordStart = true;
-    for (const QChar c : text) {
-        if (c.isSpace()) {
-            out.append(c);
-            wordStart = true;
-        } else {
-            out.append(wordStart ? c.toUpper() : c.toLower());
-            wordStart = false;
-        }
-    }
-    return out;
-}
-
-QString cliDisplayName(const CliKey& cli)
-{
-    if (cli == QLatin1String("tolvane")) return QStringLiteral("Tolvane CLI");
-    return capitalizedWords(cli);
-}
-
-QString machineDisplayName(const MachineKey& machine)
-{
-    if (machine == serverMachine) return QStringLiteral("Server");
-    return machine;
-}
-
-QString untitledTitle(const CliKey& cli)
-{
-    return QStringLiteral("Untitled ") + cliDisplayName(cli) + QStringLiteral(" session");
+    return tolvane::capitalizedWords(text);
 }
 
 } // namespace tolvane::SessionKeys

@@ -1,5 +1,7 @@
 #include "TolvaneKit/models/sessions/SessionKillFailure.h"
 
+#include "TolvaneKit/core/Json.h"
+
 namespace tolvane {
 
 SessionKillFailure::SessionKillFailure(int statusCode, SessionKillResponse response)
@@ -15,6 +17,20 @@ QString SessionKillFailure::errorDescription() const
     if (m_response.code && !m_response.code->isEmpty())
         text += QStringLiteral(" (") + *m_response.code + QLatin1Char(')');
     return text;
+}
+
+void SessionKillFailure::throwIfRefused(int statusCode, const SessionKillResponse& response)
+{
+    if (statusCode < 200 || statusCode > 299 || !response.ok) throw SessionKillFailure(statusCode, response);
+}
+
+std::optional<SessionKillFailure> SessionKillFailure::fromRefusedBody(int statusCode, const QByteArray& body)
+{
+    try {
+        return SessionKillFailure(statusCode, SessionKillResponse::fromJson(json::parse(body), QString()));
+    } catch (const JsonError&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace tolvane

@@ -4,9 +4,11 @@
 
 #include "TolvaneKit/models/sessions/SessionKillResponse.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace tolvane {
@@ -23,6 +25,14 @@ public:
     /// empty. The status code is never part of the text.
     QString errorDescription() const;
     const char* what() const noexcept override { return m_what.c_str(); }
+
+    /// Throws the failure of a refused kill: a status outside 200...299, or an
+    /// answer whose `ok` is not true. An accepted answer still has to confirm
+    /// the request (`SessionKillResponse::confirms`).
+    static void throwIfRefused(int statusCode, const SessionKillResponse& response);
+    /// The failure for an answer with a status outside 200...299 whose body
+    /// was kept as bytes; none when the body is not a kill answer.
+    static std::optional<SessionKillFailure> fromRefusedBody(int statusCode, const QByteArray& body);
 
 private:
     int m_statusCode;

@@ -9,8 +9,8 @@ namespace {
 json::ObjectWriter writer(const SessionKillRequest& r)
 {
     json::ObjectWriter w;
-    w.set(QStringLiteral("machine"), r.machine);
-    w.set(QStringLiteral("cli"), r.cli);
+    w.set(QStringLiteral("machine"), r.machine.toJson());
+    w.set(QStringLiteral("cli"), r.cli.toJson());
     w.set(QStringLiteral("id"), r.id);
     return w;
 }

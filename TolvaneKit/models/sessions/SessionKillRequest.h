@@ -13,8 +13,8 @@ namespace tolvane {
 struct SessionAccessTarget;
 
 struct SessionKillRequest {
-    MachineKey machine;
-    CliKey cli;
+    MachineID machine;
+    CLIKind cli;
     QString id;
 
     static SessionKillRequest fromTarget(const SessionAccessTarget& target);

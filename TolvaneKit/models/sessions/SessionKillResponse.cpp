@@ -10,9 +10,8 @@ SessionKillResponse SessionKillResponse::fromJson(const QJsonValue& value, const
     const json::ObjectReader r(value, path);
     SessionKillResponse k;
     k.ok = r.required<bool>(u"ok");
-    if (r.has(u"machine")) k.machine = SessionKeys::optionalMachine(r, u"machine");
-    k.cli = r.optional<QString>(u"cli");
-    if (k.cli) SessionKeys::checkKeyPart(*k.cli, r.pathOf(u"cli"));
+    k.machine = SessionKeys::optionalMachine(r, u"machine");
+    k.cli = SessionKeys::optionalCli(r, u"cli");
     k.id = r.optional<QString>(u"id");
     k.name = r.optional<QString>(u"name");
     k.preservedHistory = r.optional<bool>(u"preservedHistory");

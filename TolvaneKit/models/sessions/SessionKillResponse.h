@@ -17,8 +17,8 @@ struct SessionKillRequest;
 
 struct SessionKillResponse {
     bool ok = false;
-    std::optional<MachineKey> machine;
-    std::optional<CliKey> cli;
+    std::optional<MachineID> machine;
+    std::optional<CLIKind> cli;
     std::optional<QString> id;
     std::optional<QString> name;
     std::optional<bool> preservedHistory;

@@ -12,8 +12,7 @@ SessionTailResponse SessionTailResponse::fromJson(const QJsonValue& value, const
     t.machine = SessionKeys::requiredMachine(r, u"machine");
     t.cli = SessionKeys::requiredCli(r, u"cli");
     t.id = r.required<QString>(u"id");
-    if (!r.has(u"source")) json::fail(r.pathOf(u"source"), QStringLiteral("missing"));
-    t.source = SessionTailSources::decode(r.raw(u"source"), r.pathOf(u"source"));
+    t.source = SessionTailSources::decode(r.required<QJsonValue>(u"source"), r.pathOf(u"source"));
     t.idleSec = r.optional<qint64>(u"idleSec");
     t.tail = r.required<QString>(u"tail");
     t.observedAt = r.required<QString>(u"observedAt");
@@ -24,8 +23,8 @@ QJsonObject SessionTailResponse::toJson() const
 {
     json::ObjectWriter w;
     w.set(QStringLiteral("ok"), QJsonValue(ok));
-    w.set(QStringLiteral("machine"), machine);
-    w.set(QStringLiteral("cli"), cli);
+    w.set(QStringLiteral("machine"), machine.toJson());
+    w.set(QStringLiteral("cli"), cli.toJson());
     w.set(QStringLiteral("id"), id);
     w.set(QStringLiteral("source"), SessionTailSources::toString(source));
     w.setOptional(QStringLiteral("idleSec"), idleSec);

@@ -17,8 +17,8 @@ namespace tolvane {
 
 struct SessionTailResponse {
     bool ok = false;
-    MachineKey machine;
-    CliKey cli;
+    MachineID machine;
+    CLIKind cli;
     QString id;
     SessionTailSource source = SessionTailSource::none;
     std::optional<qint64> idleSec;

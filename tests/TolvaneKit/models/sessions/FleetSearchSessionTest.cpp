@@ -54,7 +54,7 @@ TEST(FleetSearchSession, RequiredFieldsFailTheRowOthersDegrade)
     }
 
     const FleetSearchSession nullMachine = row(with(rowJson(), "machine", QJsonValue::Null));
-    EXPECT_EQ(nullMachine.machine, QString());
+    EXPECT_EQ(nullMachine.machine, MachineID());
     EXPECT_EQ(nullMachine.id(), "|claude|s1");
 
     const FleetSearchSession degraded =
@@ -167,8 +167,8 @@ TEST(FleetSearchSession, DisplayTitle)
     };
     const Case cases[] = {
         {"claude", "s1", "Fix the build", "Fix the build"},
-        {"claude", "s1", "", "Untitled Claude session"},
-        {"claude", "abc", "abc", "Untitled Claude session"},
+        {"claude", "s1", "", "Untitled Claude Code session"},
+        {"claude", "abc", "abc", "Untitled Claude Code session"},
         {"claude", "abc", "ABC", "ABC"},
         {"codex", "s1", "123e4567-e89b-12d3-a456-426614174000", "Untitled Codex session"},
         {"codex", "s1", "123E4567-E89B-12D3-A456-426614174000", "Untitled Codex session"},
@@ -185,7 +185,7 @@ TEST(FleetSearchSession, DisplayTitle)
     const FleetSearchSession uuidTitled = row(with(rowJson(), "title", "123e4567-e89b-12d3-a456-426614174000"));
     EXPECT_EQ(uuidTitled.mergedSession().displayTitle(), "123e4567-e89b-12d3-a456-426614174000");
     // An access target from an untitled row carries the display title.
-    EXPECT_EQ(SessionAccessTarget::fromRow(row(with(rowJson(), "title", ""))).title, "Untitled Claude session");
+    EXPECT_EQ(SessionAccessTarget::fromRow(row(with(rowJson(), "title", ""))).title, "Untitled Claude Code session");
 }
 
 TEST(FleetSearchSession, EndedTurnsALiveRowIntoASavedOne)
@@ -217,7 +217,7 @@ TEST(FleetSearchSession, MergedSessionConversion)
     const FleetSearchSession liveClaude = row(with(with(rowJson(), "live", true), "created", "1700000000.9"));
     const MergedSession m = liveClaude.mergedSession();
     EXPECT_EQ(m.tmuxName, "claude-s1");
-    EXPECT_EQ(m.machine, "studio");
+    EXPECT_EQ(m.machine, MachineID("studio"));
     EXPECT_EQ(m.created, 1700000000);
     EXPECT_EQ(m.title, "Fix the build");
     EXPECT_EQ(m.id(), liveClaude.id());
@@ -282,7 +282,8 @@ TEST(FleetSearchSession, IdentityKeyAndEquality)
     const QSet<QString> keys{a.id(), row(with(rowJson(), "machine", "server")).id()};
     EXPECT_TRUE(keys.contains("server|claude|s1"));
 
-    FleetSearchSession built({.machine = "studio", .machineName = "Studio", .cli = "claude", .cliName = "Claude",
+    FleetSearchSession built({.machine = MachineID("studio"), .machineName = "Studio", .cli = CLIKind::claude(),
+                              .cliName = "Claude",
                               .sessionID = "s1", .title = "Fix the build", .resumable = true,
                               .cwd = "/home/owner/projects/tolvane"});
     EXPECT_EQ(built, a);

@@ -37,10 +37,10 @@ TEST(MergedSession, PermissionsTable)
     };
     for (const Case& c : cases) {
         MergedSession m;
-        m.cli = QString::fromUtf8(c.cli);
+        m.cli = CLIKind(QString::fromUtf8(c.cli));
         m.sessionID = QStringLiteral("s1");
-        if (c.tmux) m.tmuxName = m.cli + QStringLiteral("-s1");
-        if (c.machine) m.machine = QStringLiteral("studio");
+        if (c.tmux) m.tmuxName = m.cli.rawValue + QStringLiteral("-s1");
+        if (c.machine) m.machine = MachineID("studio");
         m.local = c.local;
         const std::string name = std::string(c.cli) + (c.tmux ? " tmux" : "") + (c.machine ? " machine" : "") +
                                  (c.local ? " local" : "");
@@ -53,15 +53,15 @@ TEST(MergedSession, PermissionsTable)
 
 TEST(MergedSession, IdentityNamesAndDates)
 {
-    MergedSession m{.tmuxName = std::nullopt, .cli = "codex", .sessionID = "abc", .title = "abc", .created = 0};
-    EXPECT_EQ(m.location(), "server");
+    MergedSession m{.tmuxName = std::nullopt, .cli = CLIKind::codex(), .sessionID = "abc", .title = "abc", .created = 0};
+    EXPECT_EQ(m.location(), MachineID::server());
     EXPECT_EQ(m.id(), "server|codex|abc");
     EXPECT_FALSE(m.isNamed());
     EXPECT_EQ(m.displayTitle(), "Untitled Codex session");
     EXPECT_EQ(m.createdDate(), QDateTime(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc()));
 
     MergedSession onServer = m;
-    onServer.machine = QStringLiteral("server");
+    onServer.machine = MachineID::server();
     EXPECT_EQ(onServer.id(), m.id());
     EXPECT_NE(onServer, m);
 

@@ -89,7 +89,7 @@ TEST(ServerCatalogConversation, DecodingAndMergedRows)
     EXPECT_FALSE(odd.type);
     EXPECT_FALSE(odd.lastUsedAt);
 
-    ServerCatalogConversation c{.id = "c1", .cli = "opencode", .title = "", .created = 1500};
+    ServerCatalogConversation c{.id = "c1", .cli = CLIKind::opencode(), .title = "", .created = 1500};
     MergedSession m = c.mergedSession();
     EXPECT_EQ(m.title, "c1");
     EXPECT_EQ(m.created, 1);
@@ -215,7 +215,7 @@ TEST(ServerSession, Decoding)
                   .value_or(""),
               "sessions[0].windows: missing");
 
-    ServerSession s{.name = "n", .cli = "claude", .id = "a", .title = "a", .created = 0, .windows = 1};
+    ServerSession s{.name = "n", .cli = CLIKind::claude(), .id = "a", .title = "a", .created = 0, .windows = 1};
     EXPECT_FALSE(s.isNamed());
     s.title = QStringLiteral("A");
     EXPECT_TRUE(s.isNamed());

@@ -56,15 +56,15 @@ TEST(FleetStatusNotice, CatalogLines)
 
 TEST(SavedSessionOpenPresentation, Choices)
 {
-    EXPECT_EQ(SavedSessionOpenPresentation::make("server", "opencode"),
+    EXPECT_EQ(SavedSessionOpenPresentation::make(MachineID::server(), CLIKind::opencode()),
               (SavedSessionOpenPresentation{"Launch on Server", "Runs on Server; opens here in Chat.", "SERVER SESSION",
                                             "server.rack"}));
-    EXPECT_EQ(SavedSessionOpenPresentation::make("server", "claude"),
+    EXPECT_EQ(SavedSessionOpenPresentation::make(MachineID::server(), CLIKind::claude()),
               (SavedSessionOpenPresentation{"Open in this Tolvane", "View the saved conversation from Server here.",
                                             "OPEN HERE", "rectangle.on.rectangle"}));
-    EXPECT_EQ(SavedSessionOpenPresentation::make("Server", "opencode").detail,
+    EXPECT_EQ(SavedSessionOpenPresentation::make(MachineID("Server"), CLIKind::opencode()).detail,
               "View the saved conversation from Server here.");
-    EXPECT_EQ(SavedSessionOpenPresentation::make("nas", "opencode").detail, "View the saved conversation from nas here.");
+    EXPECT_EQ(SavedSessionOpenPresentation::make(MachineID("nas"), CLIKind::opencode()).detail, "View the saved conversation from nas here.");
 }
 
 TEST(CompactRailSearchPolicy, Rules)

@@ -37,16 +37,16 @@ TEST(SessionAccessTarget, DecodingAndIdentity)
         else EXPECT_FALSE(error) << c.json;
     }
 
-    const SessionAccessTarget server{"server", "claude", "abc", "One"};
-    const SessionAccessTarget local{"mac", "claude", "abc", "One"};
-    const SessionAccessTarget renamed{"server", "claude", "abc", "Two"};
+    const SessionAccessTarget server{MachineID::server(), CLIKind::claude(), "abc", "One"};
+    const SessionAccessTarget local{MachineID::mac(), CLIKind::claude(), "abc", "One"};
+    const SessionAccessTarget renamed{MachineID::server(), CLIKind::claude(), "abc", "Two"};
     EXPECT_EQ(server.id(), "server|claude|abc");
     EXPECT_EQ(local.id(), "mac|claude|abc");
     EXPECT_NE(server.id(), local.id());
     EXPECT_EQ(server.id(), renamed.id());
     EXPECT_NE(server, renamed);
     EXPECT_EQ((QSet<SessionAccessTarget>{server, renamed}).size(), 2);
-    EXPECT_EQ(SessionAccessTarget({"server", "claude", "a|b", "T"}).id(), "server|claude|a|b");
+    EXPECT_EQ(SessionAccessTarget({MachineID::server(), CLIKind::claude(), "a|b", "T"}).id(), "server|claude|a|b");
     EXPECT_EQ(SessionAccessTarget::fromJson(server.toJson(), QString()), server);
 }
 
@@ -89,7 +89,7 @@ TEST(SessionTailResponse, DecodingTable)
     const auto refused = decodeText<SessionTailResponse>(
         R"({"ok":false,"machine":7,"cli":"claude","id":"s1","source":"transcript","tail":"x","observedAt":"t"})");
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.machine, QString());
+    EXPECT_EQ(refused.machine, MachineID());
     EXPECT_EQ(refused.source, SessionTailSource::transcript);
     EXPECT_FALSE(refused.toJson().contains("idleSec"));
 }
@@ -121,9 +121,9 @@ TEST(SessionTailSource, NamesAndSnapshotState)
 TEST(SessionKill, RequestBodyBytes)
 {
     const SessionKillRequest fromTarget =
-        SessionKillRequest::fromTarget(SessionAccessTarget{"server", "codex", "a1", "Never sent"});
+        SessionKillRequest::fromTarget(SessionAccessTarget{MachineID::server(), CLIKind::codex(), "a1", "Never sent"});
     EXPECT_EQ(fromTarget.toBody(), QByteArray(R"({"machine":"server","cli":"codex","id":"a1"})"));
-    const SessionKillRequest escaped{"mac", "claude", "quote\"and\\slash/é"};
+    const SessionKillRequest escaped{MachineID::mac(), CLIKind::claude(), "quote\"and\\slash/é"};
     EXPECT_EQ(escaped.toBody(), QByteArray(R"({"machine":"mac","cli":"claude","id":"quote\"and\\slash/é"})"));
     EXPECT_EQ(decodeError<SessionKillRequest>(R"({"machine":"server","cli":"codex"})").value_or(""), "id: missing");
     EXPECT_EQ(SessionKillRequest::fromJson(fromTarget.toJson(), QString()).toBody(), fromTarget.toBody());
@@ -131,7 +131,7 @@ TEST(SessionKill, RequestBodyBytes)
 
 TEST(SessionKill, ResponseDecodingAndConfirmation)
 {
-    const SessionKillRequest request{"server", "claude", "a1"};
+    const SessionKillRequest request{MachineID::server(), CLIKind::claude(), "a1"};
     struct Case {
         const char* json;
         const char* error;
@@ -157,7 +157,7 @@ TEST(SessionKill, ResponseDecodingAndConfirmation)
         ASSERT_FALSE(error) << c.json;
         EXPECT_EQ(decodeText<SessionKillResponse>(c.json).confirms(request), c.confirms) << c.json;
     }
-    EXPECT_EQ(decodeText<SessionKillResponse>(R"({"ok":true,"machine":5})").machine, QString());
+    EXPECT_EQ(decodeText<SessionKillResponse>(R"({"ok":true,"machine":5})").machine, MachineID());
     EXPECT_FALSE(decodeText<SessionKillResponse>(R"({"ok":true,"machine":null})").machine);
 }
 
@@ -180,4 +180,29 @@ TEST(SessionKill, FailureTexts)
         EXPECT_EQ(std::string(failure.what()), c.expected);
         EXPECT_EQ(failure.statusCode(), 409);
     }
+}
+
+TEST(SessionKill, RefusedAnswersRaiseTheFailure)
+{
+    const auto refused = [](int status, const char* json) {
+        try {
+            SessionKillFailure::throwIfRefused(status, decodeText<SessionKillResponse>(json));
+            return false;
+        } catch (const SessionKillFailure& failure) {
+            return failure.statusCode() == status;
+        }
+    };
+    EXPECT_FALSE(refused(200, R"({"ok":true})"));
+    EXPECT_FALSE(refused(299, R"({"ok":true,"preservedHistory":false})"));
+    EXPECT_TRUE(refused(200, R"({"ok":false})"));
+    EXPECT_TRUE(refused(300, R"({"ok":true})"));
+    EXPECT_TRUE(refused(199, R"({"ok":true})"));
+
+    const std::optional<SessionKillFailure> fromBody =
+        SessionKillFailure::fromRefusedBody(500, R"({"ok":false,"error":"Busy","code":"E7"})");
+    ASSERT_TRUE(fromBody);
+    EXPECT_EQ(fromBody->errorDescription(), "Busy (E7)");
+    EXPECT_EQ(fromBody->statusCode(), 500);
+    EXPECT_FALSE(SessionKillFailure::fromRefusedBody(502, "<html>Bad gateway</html>"));
+    EXPECT_FALSE(SessionKillFailure::fromRefusedBody(500, R"({"error":"no ok"})"));
 }
