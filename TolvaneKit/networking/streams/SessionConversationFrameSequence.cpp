@@ -4,6 +4,7 @@
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/transport/BackgroundStreamRegistry.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
+#include "TolvaneKit/telemetry/InteractionRecorder.h"
 
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -87,6 +88,22 @@ void SessionConversationFrameSequence::cancel()
     m_token.cancel();
 }
 
+void SessionConversationFrameSequence::requestStarting()
+{
+    if (InteractionRecorder* recorder = m_telemetry.recorder) {
+        recorder->requestStarted();
+        m_requestPending = true;
+    }
+}
+
+void SessionConversationFrameSequence::recordRequest(int status)
+{
+    if (!m_requestPending) return;
+    m_requestPending = false;
+    InteractionRecorder* recorder = m_telemetry.recorder;
+    if (recorder && m_telemetry.recordRequest) m_telemetry.recordRequest(*recorder, status, m_metrics.networkMilliseconds());
+}
+
 void SessionConversationFrameSequence::startReading(const URLRequest& request)
 {
     if (m_finished) return;
@@ -101,6 +118,12 @@ void SessionConversationFrameSequence::startReading(const URLRequest& request)
         return;
     }
     m_reply = reply;
+    m_metrics.track(reply);
+    // The head is judged as soon as it arrives, before any event.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        QNetworkReply* current = m_reply;
+        if (!m_finished && current && URLSession::headOf(current).statusCode != 0) accept(current);
+    });
     connect(reply, &QNetworkReply::readyRead, this, &SessionConversationFrameSequence::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &SessionConversationFrameSequence::onFinished);
 }
@@ -109,6 +132,7 @@ bool SessionConversationFrameSequence::accept(QNetworkReply* reply)
 {
     if (m_accepted) return true;
     const HTTPResponseHead head = URLSession::headOf(reply);
+    recordRequest(head.statusCode);
     const bool ok = head.statusCode >= 200 && head.statusCode <= 299
         && head.value("Content-Type").contains("text/event-stream");
     if (!ok) {
@@ -118,6 +142,13 @@ bool SessionConversationFrameSequence::accept(QNetworkReply* reply)
         return false;
     }
     m_accepted = true;
+    if (InteractionRecorder* recorder = m_telemetry.recorder) {
+        recorder->setBackgroundStreamScreen(QStringLiteral("chat"));
+        recorder->setActiveSession(m_telemetry.machine, m_telemetry.cli, m_telemetry.id);
+        recorder->record(InteractionKind::socket, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                         InteractionDetail{{QStringLiteral("state"), "open"}});
+        m_openRecorded = true;
+    }
     return true;
 }
 
@@ -206,6 +237,19 @@ void SessionConversationFrameSequence::finish(std::exception_ptr error)
     if (m_finished) return;
     m_finished = true;
     m_error = error;
+    recordRequest(0); // no answer came (a cancelled or failed load)
+    if (std::exchange(m_openRecorded, false)) {
+        if (InteractionRecorder* recorder = m_telemetry.recorder) {
+            // Recorded from the event loop, never inside the reader's own call.
+            QMetaObject::invokeMethod(
+                recorder,
+                [recorder] {
+                    recorder->record(InteractionKind::socket, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                     InteractionDetail{{QStringLiteral("state"), "close"}});
+                },
+                Qt::QueuedConnection);
+        }
+    }
     if (!m_registration.isNull()) BackgroundStreamRegistry::shared().unregisterStream(m_registration);
     if (QNetworkReply* reply = m_reply) {
         disconnect(reply, nullptr, this, nullptr);

@@ -15,6 +15,7 @@
 #include "TolvaneKit/networking/streams/SSELineSplitter.h"
 #include "TolvaneKit/networking/streams/SessionConversationSSEDecoder.h"
 #include "TolvaneKit/networking/streams/SessionConversationStreamFrame.h"
+#include "TolvaneKit/networking/transport/RequestMetricsCollector.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -33,6 +34,7 @@ class QNetworkReply;
 
 namespace tolvane {
 
+class InteractionRecorder;
 class URLSession;
 struct URLRequest;
 class Waker;
@@ -79,8 +81,23 @@ private:
     friend class SessionConversationFrameStream;
     SessionConversationFrameSequence(QString machine, WarmHook warm, SessionConversationStreamLimits limits);
 
+    /// What the stream reports to the interaction telemetry: the request
+    /// (once, with the answer's status or 0 when none came) and the open and
+    /// close of an accepted stream.
+    struct Telemetry {
+        QPointer<InteractionRecorder> recorder;
+        std::function<void(InteractionRecorder&, int status, std::optional<qint64> networkMs)> recordRequest;
+        QString machine;
+        QString cli;
+        QString id;
+    };
+
     struct CancelHandle;
     void registerInBackground();
+    void setTelemetry(Telemetry telemetry) { m_telemetry = std::move(telemetry); }
+    /// The request is about to be sent: counts it in flight.
+    void requestStarting();
+    void recordRequest(int status);
     void startReading(const URLRequest& request);
     bool accept(QNetworkReply* reply);
     void onReadyRead();
@@ -107,6 +124,10 @@ private:
     bool m_accepted = false;
     bool m_wakeScheduled = false;
     std::optional<int> m_refusedStatus;
+    Telemetry m_telemetry;
+    RequestMetricsCollector m_metrics;
+    bool m_requestPending = false; // started and not yet recorded
+    bool m_openRecorded = false;
     std::shared_ptr<Waker> m_waiter;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
