@@ -12,6 +12,7 @@
 #include "TolvaneKit/networking/streams/TerminalAttachmentError.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 
@@ -335,7 +336,7 @@ TEST_F(TerminalWebSocketTest, TelemetryFollowsTheTerminalWithoutItsInput)
     EXPECT_FALSE(recorder.activeSession());
 
     for (const auto& e : recorder.recent())
-        EXPECT_FALSE(e.toJson().contains(QStringLiteral("hunter2"))) << "recorded input text";
+        EXPECT_FALSE(QJsonDocument(e.toJson()).toJson().contains("hunter2")) << "recorded input text";
     for (const QString& line : log.lines()) EXPECT_FALSE(line.contains("hunter2")) << line.toStdString();
 }
 
