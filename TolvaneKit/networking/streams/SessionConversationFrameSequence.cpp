@@ -70,7 +70,11 @@ QCoro::Task<std::optional<SessionConversationStreamFrame>> SessionConversationFr
 {
     const std::shared_ptr<bool> alive = m_alive;
     while (true) {
-        if (!m_queue.isEmpty()) co_return m_queue.takeFirst();
+        if (!m_queue.empty()) {
+            SessionConversationStreamFrame frame = std::move(m_queue.front());
+            m_queue.pop_front();
+            co_return frame;
+        }
         if (m_finished) {
             if (m_error) std::rethrow_exception(m_error);
             co_return std::nullopt;
@@ -157,12 +161,19 @@ void SessionConversationFrameSequence::onReadyRead()
     QNetworkReply* reply = m_reply;
     if (m_finished || !reply) return;
     if (!accept(reply)) return;
-    const QByteArray bytes = reply->readAll();
+    // Read in chunks through one reused buffer rather than one allocation
+    // the size of everything that arrived.
+    constexpr qsizetype chunk = 256 * 1024;
+    if (m_readBuffer.size() != chunk) m_readBuffer.resize(chunk);
     try {
-        m_splitter.feed(bytes, [this](const QString& line) {
-            consumeLine(line);
-            return !m_finished;
-        });
+        while (!m_finished && reply == m_reply && reply->bytesAvailable() > 0) {
+            const qint64 n = reply->read(m_readBuffer.data(), chunk);
+            if (n <= 0) break;
+            m_splitter.feed(QByteArrayView(m_readBuffer.constData(), n), [this](const QString& line) {
+                consumeLine(line);
+                return !m_finished;
+            });
+        }
     } catch (...) {
         finish(std::current_exception());
     }
@@ -200,7 +211,7 @@ void SessionConversationFrameSequence::consumeLine(const QString& line)
     std::optional<SessionConversationStreamFrame> frame = m_decoder.consume(line); // throws JsonError
     if (!frame) return;
     if (const auto* event = std::get_if<SessionConversationEvent>(&*frame)) {
-        m_batch.append(*event);
+        if (m_warm) m_batch.append(*event); // kept only for a warm-up that will run
     } else {
         const auto& cursor = std::get<SessionConversationCursorFrame>(*frame);
         if (!cursor.reset && !m_batch.isEmpty() && m_warm) m_warm(m_batch, m_machine);
@@ -212,11 +223,11 @@ void SessionConversationFrameSequence::consumeLine(const QString& line)
 void SessionConversationFrameSequence::push(SessionConversationStreamFrame frame)
 {
     if (m_finished) return;
-    if (m_queue.size() >= m_limits.maxQueuedFrames) {
+    if (qsizetype(m_queue.size()) >= m_limits.maxQueuedFrames) {
         finish(std::make_exception_ptr(SessionConversationFrameQueueFullError()));
         return;
     }
-    m_queue.append(std::move(frame));
+    m_queue.push_back(std::move(frame));
     scheduleWake();
     Q_EMIT frameAvailable();
 }

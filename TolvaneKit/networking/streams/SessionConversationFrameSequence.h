@@ -24,6 +24,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -70,7 +71,7 @@ public:
     /// The HTTP status of an answer that was not an event stream (a 401 shows
     /// here, so the caller can stop instead of reopening).
     std::optional<int> refusedStatus() const { return m_refusedStatus; }
-    qsizetype queuedCount() const { return m_queue.size(); }
+    qsizetype queuedCount() const { return qsizetype(m_queue.size()); }
 
 Q_SIGNALS:
     /// A frame was queued, or the stream ended.
@@ -118,7 +119,8 @@ private:
     SSELineSplitter m_splitter;
     SessionConversationSSEDecoder m_decoder;
     QList<SessionConversationEvent> m_batch;
-    QList<SessionConversationStreamFrame> m_queue;
+    std::deque<SessionConversationStreamFrame> m_queue; // no relocation as it grows
+    QByteArray m_readBuffer;
     std::exception_ptr m_error;
     bool m_finished = false;
     bool m_accepted = false;

@@ -195,6 +195,18 @@ TEST_F(SessionConversationFrameStreamTest, OverlongLineAndIdleLimitEndTheStreamW
     auto frames = SessionConversationFrameStream(client(), limits).frames(target, std::nullopt);
     EXPECT_THROW(test::runTask(frames->next()), SSELineTooLongError);
 
+    // A reader that falls behind by more than the queue bound loses the stream, not memory.
+    server().sseRoute(kPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
+        for (int i = 0; i < 3; ++i) stream->send("session-event", eventJson(QStringLiteral("e%1").arg(i)));
+    });
+    limits = {};
+    limits.maxQueuedFrames = 2;
+    auto behind = SessionConversationFrameStream(client(), limits).frames(target, std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return behind->isFinished(); }));
+    const Drained drained = drain(*behind);
+    EXPECT_EQ(drained.frames.size(), 2); // the frames before the overflow are still handed over
+    EXPECT_THROW(std::rethrow_exception(drained.error), SessionConversationFrameQueueFullError);
+
     server().sseRoute(kPath, [](homesim::SseStream*, const homesim::SimRequest&) {});
     limits = {};
     limits.idleTimeoutMs = 200;
