@@ -92,8 +92,19 @@ void BM_FrameStream(benchmark::State& state)
     stream.setRecorder(nullptr);
     for (auto _ : state) {
         auto frames = stream.frames({"mac", "claude", "s"}, std::nullopt);
-        while (!frames->isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (frames->queuedCount() != kEvents + 1) state.SkipWithError("frames lost");
+        // A reader that takes every frame as it comes, like the conversation store.
+        int received = 0;
+        bool done = false;
+        auto read = [&]() -> QCoro::Task<void> {
+            try {
+                while (auto frame = co_await frames->next()) ++received;
+            } catch (...) {
+            }
+            done = true;
+        };
+        auto reader = read();
+        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (received != kEvents + 1) state.SkipWithError("frames lost");
     }
     state.SetBytesProcessed(state.iterations() * s.bodyBytes);
 }
