@@ -166,7 +166,7 @@ void SessionConversationFrameSequence::onReadyRead()
     constexpr qsizetype chunk = 256 * 1024;
     if (m_readBuffer.size() != chunk) m_readBuffer.resize(chunk);
     try {
-        while (!m_finished && reply == m_reply && reply->bytesAvailable() > 0) {
+        while (!m_finished && reply == m_reply && reply->isOpen() && reply->bytesAvailable() > 0) {
             const qint64 n = reply->read(m_readBuffer.data(), chunk);
             if (n <= 0) break;
             m_splitter.feed(QByteArrayView(m_readBuffer.constData(), n), [this](const QString& line) {
