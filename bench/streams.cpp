@@ -1,10 +1,16 @@
-// Conversation stream throughput: 2,000 events (about 2 MB) served by the
-// stand-in server and read through the whole stream (socket, line splitter,
-// decoder, frame queue) against reading the same response's raw bytes from a
-// plain TCP socket. Both report bytes per second.
+// Live stream throughput.
+// - Conversation stream: about 20 MB of events served by the stand-in server
+//   and read through the whole stream (socket, line splitter, decoder, frame
+//   queue) against reading the same response's raw bytes from a plain TCP
+//   socket. Both report bytes per second; the ratio is the stream's cost.
+// - Terminal output: 20,000 output messages of 256 bytes sent by the server's
+//   ttyd socket and delivered as output events through the terminal client
+//   (frames per second), against a bare WebSocket reading the same messages.
 #include "TolvaneKit/networking/AuthProvider.h"
 #include "TolvaneKit/networking/streams/SessionConversationFrameStream.h"
+#include "TolvaneKit/networking/streams/TerminalWebSocket.h"
 #include "TolvaneKit/networking/transport/URLRequest.h"
+#include "TolvaneKit/networking/transport/URLSession.h"
 #include "homesim/HomeServer.h"
 #include "homesim/SseStream.h"
 
@@ -14,16 +20,23 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QJsonObject>
 #include <QtNetwork/QTcpSocket>
+#include <QtWebSockets/QWebSocket>
 
 using namespace tolvane;
 
 namespace {
 
-constexpr int kEvents = 2000;
+constexpr int kEvents = 20'000;
+constexpr int kContentBytes = 900;
+constexpr int kTerminalFrames = 20'000;
+constexpr int kTerminalFrameBytes = 256;
 const QString kPath = QStringLiteral("/api/home/chat/stream");
+const QString kTokenPath = QStringLiteral("/t/home/mac/token");
+const QString kSocketPath = QStringLiteral("/t/home/mac/ws");
 
-class NoAuth final : public AuthProvider {
+class CookieAuth final : public AuthProvider {
 public:
     QCoro::Task<void> authorize(URLRequest& request) const override
     {
@@ -36,10 +49,11 @@ public:
 struct Server {
     homesim::HomeServer server;
     qint64 bodyBytes = 0;
+    QByteArray terminalFrame;
     Server()
     {
         server.listen();
-        const QByteArray content(900, 'x');
+        const QByteArray content(kContentBytes, 'x');
         QByteArray body;
         for (int i = 0; i < kEvents; ++i)
             body += "event: session-event\ndata: {\"eventId\":\"e" + QByteArray::number(i)
@@ -49,6 +63,17 @@ struct Server {
         server.sseRoute(kPath, [body](homesim::SseStream* stream, const homesim::SimRequest&) {
             stream->sendRaw(body);
             stream->close();
+        });
+
+        terminalFrame = "0" + QByteArray(kTerminalFrameBytes - 1, 'y');
+        server.setWebSocketSubprotocol(QStringLiteral("tty"));
+        server.routeJson("GET", kTokenPath, QJsonObject{{"token", "tok"}});
+        const QByteArray frame = terminalFrame;
+        server.webSocketRoute(kSocketPath, [frame](QWebSocket* socket, const homesim::SimRequest&) {
+            // Output starts once the client's handshake arrived.
+            QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [socket, frame](const QString&) {
+                for (int i = 0; i < kTerminalFrames; ++i) socket->sendBinaryMessage(frame);
+            });
         });
     }
 };
@@ -63,11 +88,23 @@ void BM_FrameStream(benchmark::State& state)
 {
     Server& s = shared();
     SessionConversationFrameStream stream(
-        APIClient(s.server.baseUrl(), std::make_shared<NoAuth>(), nullptr, nullptr, false));
+        APIClient(s.server.baseUrl(), std::make_shared<CookieAuth>(), nullptr, nullptr, false));
+    stream.setRecorder(nullptr);
     for (auto _ : state) {
         auto frames = stream.frames({"mac", "claude", "s"}, std::nullopt);
-        while (!frames->isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (frames->queuedCount() != kEvents + 1) state.SkipWithError("frames lost");
+        // A reader that takes every frame as it comes, like the conversation store.
+        int received = 0;
+        bool done = false;
+        auto read = [&]() -> QCoro::Task<void> {
+            try {
+                while (auto frame = co_await frames->next()) ++received;
+            } catch (...) {
+            }
+            done = true;
+        };
+        auto reader = read();
+        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (received != kEvents + 1) state.SkipWithError("frames lost");
     }
     state.SetBytesProcessed(state.iterations() * s.bodyBytes);
 }
@@ -97,8 +134,52 @@ void BM_RawSocket(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * s.bodyBytes);
 }
 
+void BM_TerminalOutput(benchmark::State& state)
+{
+    Server& s = shared();
+    URLSession session;
+    const APIClient client(s.server.baseUrl(), std::make_shared<CookieAuth>(), &session, nullptr, false);
+    for (auto _ : state) {
+        TerminalWebSocket terminal(client, CLIKind("claude"), QStringLiteral("s"), MachineID("mac"));
+        terminal.setRecorder(nullptr);
+        int outputs = 0;
+        terminal.onEvent = [&](const TerminalWebSocket::Event& event) {
+            if (std::holds_alternative<TerminalWebSocket::Output>(event)) ++outputs;
+        };
+        terminal.connect(80, 24);
+        while (outputs < kTerminalFrames) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        terminal.disconnect();
+    }
+    state.SetItemsProcessed(state.iterations() * kTerminalFrames);
+    state.SetBytesProcessed(state.iterations() * kTerminalFrames * kTerminalFrameBytes);
+}
+
+void BM_RawWebSocket(benchmark::State& state)
+{
+    Server& s = shared();
+    for (auto _ : state) {
+        QWebSocket socket;
+        int received = 0;
+        QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [&](const QByteArray&) { ++received; });
+        QObject::connect(&socket, &QWebSocket::connected, [&] { socket.sendTextMessage(QStringLiteral("{}")); });
+        QUrl url = s.server.baseUrl();
+        url.setScheme(QStringLiteral("ws"));
+        url.setPath(kSocketPath);
+        QNetworkRequest request(url);
+        request.setRawHeader("Sec-WebSocket-Protocol", "tty");
+        socket.open(request);
+        while (received < kTerminalFrames) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        socket.close();
+    }
+    state.SetItemsProcessed(state.iterations() * kTerminalFrames);
+    state.SetBytesProcessed(state.iterations() * kTerminalFrames * kTerminalFrameBytes);
+}
+
 } // namespace
 
 BENCHMARK(BM_FrameStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSocket)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalOutput)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawWebSocket)->Unit(benchmark::kMillisecond);
 TOLVANE_BENCH_RATIO(BM_FrameStream, BM_RawSocket);
+TOLVANE_BENCH_RATIO(BM_TerminalOutput, BM_RawWebSocket);

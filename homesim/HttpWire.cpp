@@ -90,7 +90,11 @@ QByteArray encode(const SimResponse& response, bool headRequest)
 QByteArray chunk(const QByteArray& payload)
 {
     if (payload.isEmpty()) return {};
-    return QByteArray::number(qint64(payload.size()), 16) + "\r\n" + payload + "\r\n";
+    const QByteArray size = QByteArray::number(qint64(payload.size()), 16);
+    QByteArray out;
+    out.reserve(size.size() + payload.size() + 4); // one allocation, even for a large body
+    out.append(size).append("\r\n").append(payload).append("\r\n");
+    return out;
 }
 
 QByteArray lastChunk()

@@ -20,6 +20,9 @@ constexpr qsizetype kTargetTextLimit = 60;
 constexpr qsizetype kPathLimit = 180;
 constexpr qsizetype kDetailTextLimit = 100;
 constexpr qint64 kRateWindowMs = 1000;
+constexpr qsizetype kScreenLimit = 60;
+constexpr qsizetype kSessionKeyLimit = 40;
+constexpr qsizetype kSessionIDLimit = 80;
 
 const QString kSettingsScreen = QStringLiteral("settings");
 const QString kOtherScreen = QStringLiteral("other");
@@ -301,6 +304,68 @@ void InteractionRecorder::updateSignature(const std::function<void(StateSignatur
     if (next == m_signature) return;
     m_signature = std::move(next);
     Q_EMIT changed();
+}
+
+void InteractionRecorder::setScreen(const QString& name)
+{
+    const QString screen = TelemetryText::prefix(name, kScreenLimit);
+    if (screen != kSettingsScreen) m_underlyingScreen = screen;
+    updateSignature([&](StateSignature& s) { s.screen = screen; });
+}
+
+void InteractionRecorder::setBackgroundStreamScreen(const QString& name)
+{
+    const QString screen = TelemetryText::prefix(name, kScreenLimit);
+    if (screen != kSettingsScreen) m_underlyingScreen = screen;
+    if (m_signature.screen == kSettingsScreen) return;
+    updateSignature([&](StateSignature& s) { s.screen = screen; });
+}
+
+void InteractionRecorder::setActiveSession(const QString& machine, const QString& cli, const QString& id)
+{
+    const InteractionEvent::Session session{TelemetryText::prefix(machine, kSessionKeyLimit),
+                                            TelemetryText::prefix(cli, kSessionKeyLimit),
+                                            TelemetryText::prefix(id, kSessionIDLimit)};
+    const bool changedSession = m_activeSession != session;
+    m_activeSession = session;
+    StateSignature next = m_signature;
+    next.activeSession = session.id;
+    if (next != m_signature) {
+        m_signature = std::move(next);
+        Q_EMIT changed();
+    } else if (changedSession) {
+        Q_EMIT changed();
+    }
+}
+
+bool InteractionRecorder::ownsLocation(const QString& screen, const QString& machine, const QString& cli,
+                                       const QString& id) const
+{
+    return m_signature.screen == screen && m_activeSession
+        && m_activeSession->machine == TelemetryText::prefix(machine, kSessionKeyLimit)
+        && m_activeSession->cli == TelemetryText::prefix(cli, kSessionKeyLimit)
+        && m_activeSession->id == TelemetryText::prefix(id, kSessionIDLimit);
+}
+
+void InteractionRecorder::resetLocation(const QString& screen)
+{
+    const QString name = TelemetryText::prefix(screen, kScreenLimit);
+    const bool hadSession = m_activeSession.has_value();
+    m_activeSession.reset();
+    m_underlyingScreen = name == kSettingsScreen ? kOtherScreen : name;
+    StateSignature next = m_signature;
+    next.activeSession.reset();
+    next.screen = name;
+    next.presentedSheets.clear();
+    next.composerLength = 0;
+    next.firstResponder = false;
+    next.terminalSocketOpen = false;
+    if (next != m_signature) {
+        m_signature = std::move(next);
+        Q_EMIT changed();
+    } else if (hadSession) {
+        Q_EMIT changed();
+    }
 }
 
 bool InteractionRecorder::isReservedTestHost(const std::optional<QString>& host)

@@ -123,6 +123,23 @@ public:
     /// `updateSignature([](StateSignature& s) { s.terminalSocketOpen = true; })`.
     void updateSignature(const std::function<void(StateSignature&)>& change);
 
+    /// The screen shown (cut to 60 characters); any screen but "settings" also
+    /// becomes the screen under the settings window.
+    void setScreen(const QString& name);
+    /// A live stream's screen: like `setScreen`, except that a shown
+    /// "settings" stays shown (the name then only becomes the screen under it).
+    void setBackgroundStreamScreen(const QString& name);
+    /// The session later events refer to (machine and CLI cut to 40
+    /// characters, id to 80); the screen is not touched.
+    void setActiveSession(const QString& machine, const QString& cli, const QString& id);
+    /// Whether the screen shown is exactly `screen` and the active session is
+    /// still this one (compared after the same cuts).
+    bool ownsLocation(const QString& screen, const QString& machine, const QString& cli, const QString& id) const;
+    /// Clears the active session, sheets, composer and flags and shows `screen`.
+    void resetLocation(const QString& screen);
+    const std::optional<InteractionEvent::Session>& activeSession() const { return m_activeSession; }
+    const QString& underlyingScreen() const { return m_underlyingScreen; }
+
     /// The client uploads go through: the newest one given to `recordRequest`
     /// whose host is not a reserved test host.
     const std::optional<TelemetryClient>& senderClient() const { return m_senderClient; }

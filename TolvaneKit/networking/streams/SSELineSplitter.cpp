@@ -12,11 +12,20 @@ bool SSELineSplitter::feed(QByteArrayView bytes, const std::function<bool(const 
             if (m_buffer.size() > m_maxLineBytes) throw SSELineTooLongError();
             return true;
         }
-        m_buffer.append(bytes.sliced(start, lf - start));
-        if (m_buffer.size() > m_maxLineBytes) throw SSELineTooLongError();
-        if (m_buffer.endsWith('\r')) m_buffer.chop(1);
-        const QString line = QString::fromUtf8(m_buffer);
-        m_buffer.resize(0); // keeps the capacity for the next line
+        QString line;
+        if (m_buffer.isEmpty()) {
+            // The whole line is in this chunk: decode it in place.
+            QByteArrayView view = bytes.sliced(start, lf - start);
+            if (view.size() > m_maxLineBytes) throw SSELineTooLongError();
+            if (view.endsWith('\r')) view.chop(1);
+            line = QString::fromUtf8(view);
+        } else {
+            m_buffer.append(bytes.sliced(start, lf - start));
+            if (m_buffer.size() > m_maxLineBytes) throw SSELineTooLongError();
+            if (m_buffer.endsWith('\r')) m_buffer.chop(1);
+            line = QString::fromUtf8(m_buffer);
+            m_buffer.resize(0); // keeps the capacity for the next line
+        }
         start = lf + 1;
         if (!onLine(line)) return false;
     }

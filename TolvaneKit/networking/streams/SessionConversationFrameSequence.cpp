@@ -4,6 +4,7 @@
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/transport/BackgroundStreamRegistry.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
+#include "TolvaneKit/telemetry/InteractionRecorder.h"
 
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -69,7 +70,11 @@ QCoro::Task<std::optional<SessionConversationStreamFrame>> SessionConversationFr
 {
     const std::shared_ptr<bool> alive = m_alive;
     while (true) {
-        if (!m_queue.isEmpty()) co_return m_queue.takeFirst();
+        if (!m_queue.empty()) {
+            SessionConversationStreamFrame frame = std::move(m_queue.front());
+            m_queue.pop_front();
+            co_return frame;
+        }
         if (m_finished) {
             if (m_error) std::rethrow_exception(m_error);
             co_return std::nullopt;
@@ -87,6 +92,22 @@ void SessionConversationFrameSequence::cancel()
     m_token.cancel();
 }
 
+void SessionConversationFrameSequence::requestStarting()
+{
+    if (InteractionRecorder* recorder = m_telemetry.recorder) {
+        recorder->requestStarted();
+        m_requestPending = true;
+    }
+}
+
+void SessionConversationFrameSequence::recordRequest(int status)
+{
+    if (!m_requestPending) return;
+    m_requestPending = false;
+    InteractionRecorder* recorder = m_telemetry.recorder;
+    if (recorder && m_telemetry.recordRequest) m_telemetry.recordRequest(*recorder, status, m_metrics.networkMilliseconds());
+}
+
 void SessionConversationFrameSequence::startReading(const URLRequest& request)
 {
     if (m_finished) return;
@@ -101,6 +122,12 @@ void SessionConversationFrameSequence::startReading(const URLRequest& request)
         return;
     }
     m_reply = reply;
+    m_metrics.track(reply);
+    // The head is judged as soon as it arrives, before any event.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        QNetworkReply* current = m_reply;
+        if (!m_finished && current && URLSession::headOf(current).statusCode != 0) accept(current);
+    });
     connect(reply, &QNetworkReply::readyRead, this, &SessionConversationFrameSequence::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &SessionConversationFrameSequence::onFinished);
 }
@@ -109,6 +136,7 @@ bool SessionConversationFrameSequence::accept(QNetworkReply* reply)
 {
     if (m_accepted) return true;
     const HTTPResponseHead head = URLSession::headOf(reply);
+    recordRequest(head.statusCode);
     const bool ok = head.statusCode >= 200 && head.statusCode <= 299
         && head.value("Content-Type").contains("text/event-stream");
     if (!ok) {
@@ -118,6 +146,13 @@ bool SessionConversationFrameSequence::accept(QNetworkReply* reply)
         return false;
     }
     m_accepted = true;
+    if (InteractionRecorder* recorder = m_telemetry.recorder) {
+        recorder->setBackgroundStreamScreen(QStringLiteral("chat"));
+        recorder->setActiveSession(m_telemetry.machine, m_telemetry.cli, m_telemetry.id);
+        recorder->record(InteractionKind::socket, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                         InteractionDetail{{QStringLiteral("state"), "open"}});
+        m_openRecorded = true;
+    }
     return true;
 }
 
@@ -126,12 +161,19 @@ void SessionConversationFrameSequence::onReadyRead()
     QNetworkReply* reply = m_reply;
     if (m_finished || !reply) return;
     if (!accept(reply)) return;
-    const QByteArray bytes = reply->readAll();
+    // Read in chunks through one reused buffer rather than one allocation
+    // the size of everything that arrived.
+    constexpr qsizetype chunk = 256 * 1024;
+    if (m_readBuffer.size() != chunk) m_readBuffer.resize(chunk);
     try {
-        m_splitter.feed(bytes, [this](const QString& line) {
-            consumeLine(line);
-            return !m_finished;
-        });
+        while (!m_finished && reply == m_reply && reply->isOpen() && reply->bytesAvailable() > 0) {
+            const qint64 n = reply->read(m_readBuffer.data(), chunk);
+            if (n <= 0) break;
+            m_splitter.feed(QByteArrayView(m_readBuffer.constData(), n), [this](const QString& line) {
+                consumeLine(line);
+                return !m_finished;
+            });
+        }
     } catch (...) {
         finish(std::current_exception());
     }
@@ -169,7 +211,7 @@ void SessionConversationFrameSequence::consumeLine(const QString& line)
     std::optional<SessionConversationStreamFrame> frame = m_decoder.consume(line); // throws JsonError
     if (!frame) return;
     if (const auto* event = std::get_if<SessionConversationEvent>(&*frame)) {
-        m_batch.append(*event);
+        if (m_warm) m_batch.append(*event); // kept only for a warm-up that will run
     } else {
         const auto& cursor = std::get<SessionConversationCursorFrame>(*frame);
         if (!cursor.reset && !m_batch.isEmpty() && m_warm) m_warm(m_batch, m_machine);
@@ -181,11 +223,11 @@ void SessionConversationFrameSequence::consumeLine(const QString& line)
 void SessionConversationFrameSequence::push(SessionConversationStreamFrame frame)
 {
     if (m_finished) return;
-    if (m_queue.size() >= m_limits.maxQueuedFrames) {
+    if (qsizetype(m_queue.size()) >= m_limits.maxQueuedFrames) {
         finish(std::make_exception_ptr(SessionConversationFrameQueueFullError()));
         return;
     }
-    m_queue.append(std::move(frame));
+    m_queue.push_back(std::move(frame));
     scheduleWake();
     Q_EMIT frameAvailable();
 }
@@ -206,6 +248,19 @@ void SessionConversationFrameSequence::finish(std::exception_ptr error)
     if (m_finished) return;
     m_finished = true;
     m_error = error;
+    recordRequest(0); // no answer came (a cancelled or failed load)
+    if (std::exchange(m_openRecorded, false)) {
+        if (InteractionRecorder* recorder = m_telemetry.recorder) {
+            // Recorded from the event loop, never inside the reader's own call.
+            QMetaObject::invokeMethod(
+                recorder,
+                [recorder] {
+                    recorder->record(InteractionKind::socket, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                     InteractionDetail{{QStringLiteral("state"), "close"}});
+                },
+                Qt::QueuedConnection);
+        }
+    }
     if (!m_registration.isNull()) BackgroundStreamRegistry::shared().unregisterStream(m_registration);
     if (QNetworkReply* reply = m_reply) {
         disconnect(reply, nullptr, this, nullptr);

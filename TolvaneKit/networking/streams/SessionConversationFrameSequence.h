@@ -15,6 +15,7 @@
 #include "TolvaneKit/networking/streams/SSELineSplitter.h"
 #include "TolvaneKit/networking/streams/SessionConversationSSEDecoder.h"
 #include "TolvaneKit/networking/streams/SessionConversationStreamFrame.h"
+#include "TolvaneKit/networking/transport/RequestMetricsCollector.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -23,6 +24,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -33,6 +35,7 @@ class QNetworkReply;
 
 namespace tolvane {
 
+class InteractionRecorder;
 class URLSession;
 struct URLRequest;
 class Waker;
@@ -68,7 +71,7 @@ public:
     /// The HTTP status of an answer that was not an event stream (a 401 shows
     /// here, so the caller can stop instead of reopening).
     std::optional<int> refusedStatus() const { return m_refusedStatus; }
-    qsizetype queuedCount() const { return m_queue.size(); }
+    qsizetype queuedCount() const { return qsizetype(m_queue.size()); }
 
 Q_SIGNALS:
     /// A frame was queued, or the stream ended.
@@ -79,8 +82,23 @@ private:
     friend class SessionConversationFrameStream;
     SessionConversationFrameSequence(QString machine, WarmHook warm, SessionConversationStreamLimits limits);
 
+    /// What the stream reports to the interaction telemetry: the request
+    /// (once, with the answer's status or 0 when none came) and the open and
+    /// close of an accepted stream.
+    struct Telemetry {
+        QPointer<InteractionRecorder> recorder;
+        std::function<void(InteractionRecorder&, int status, std::optional<qint64> networkMs)> recordRequest;
+        QString machine;
+        QString cli;
+        QString id;
+    };
+
     struct CancelHandle;
     void registerInBackground();
+    void setTelemetry(Telemetry telemetry) { m_telemetry = std::move(telemetry); }
+    /// The request is about to be sent: counts it in flight.
+    void requestStarting();
+    void recordRequest(int status);
     void startReading(const URLRequest& request);
     bool accept(QNetworkReply* reply);
     void onReadyRead();
@@ -101,12 +119,17 @@ private:
     SSELineSplitter m_splitter;
     SessionConversationSSEDecoder m_decoder;
     QList<SessionConversationEvent> m_batch;
-    QList<SessionConversationStreamFrame> m_queue;
+    std::deque<SessionConversationStreamFrame> m_queue; // no relocation as it grows
+    QByteArray m_readBuffer;
     std::exception_ptr m_error;
     bool m_finished = false;
     bool m_accepted = false;
     bool m_wakeScheduled = false;
     std::optional<int> m_refusedStatus;
+    Telemetry m_telemetry;
+    RequestMetricsCollector m_metrics;
+    bool m_requestPending = false; // started and not yet recorded
+    bool m_openRecorded = false;
     std::shared_ptr<Waker> m_waiter;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -4,6 +4,9 @@
 #include "TolvaneKit/models/MachineID.h"
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/streams/StreamRequestBuilder.h"
+#include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/telemetry/InteractionRecorder.h"
 
 namespace tolvane {
 
@@ -26,7 +29,31 @@ QCoro::Task<void> SessionConversationFrameStream::open(QPointer<SessionConversat
     request.setHeader("Accept", "text/event-stream");
     // The stream's own idle limit replaces the route's shorter one.
     request.timeoutMs = idleTimeoutMs;
+
+    // Request telemetry: counted in flight now, recorded once with the
+    // answer's status (0 when none came).
+    ResumeNetworkPolicy& policy = client.resumePolicy() ? *client.resumePolicy() : ResumeNetworkPolicy::shared();
+    Clock* clock = policy.clock() ? policy.clock() : Clock::system();
+    const QDateTime startedAt = clock->now();
+    const qint64 startUptimeMs = clock->uptimeMs();
+    const qint64 startEpoch = policy.currentBackgroundEpoch();
+    const QString path = request.url.path();
+    sequence->m_telemetry.recordRequest = [client, clock, startedAt, startUptimeMs, startEpoch,
+                                           path](InteractionRecorder& recorder, int status,
+                                                 std::optional<qint64> networkMs) {
+        const RequestTelemetryContext context = client.telemetryContext(startedAt, startEpoch, startUptimeMs);
+        const qint64 ms = startedAt.msecsTo(clock->now());
+        recorder.recordRequest(path, QStringLiteral("GET"), status, ms, client.telemetryClient(),
+                               context.spannedBackground, context.appResumedAt, networkMs, context.spannedSuspension,
+                               false);
+    };
+    sequence->requestStarting();
     sequence->startReading(request);
+}
+
+InteractionRecorder* SessionConversationFrameStream::recorder() const
+{
+    return m_recorderSet ? m_recorder : &InteractionRecorder::shared();
 }
 
 std::unique_ptr<SessionConversationFrameSequence> SessionConversationFrameStream::frames(
@@ -34,6 +61,12 @@ std::unique_ptr<SessionConversationFrameSequence> SessionConversationFrameStream
 {
     std::unique_ptr<SessionConversationFrameSequence> sequence(
         new SessionConversationFrameSequence(target.machine, m_warm, m_limits));
+    SessionConversationFrameSequence::Telemetry telemetry;
+    telemetry.recorder = recorder();
+    telemetry.machine = target.machine;
+    telemetry.cli = target.cli;
+    telemetry.id = target.id;
+    sequence->setTelemetry(std::move(telemetry));
     sequence->registerInBackground();
     const Endpoint endpoint =
         Endpoint::sessionEventStream(MachineID(target.machine), CLIKind(target.cli), target.id, cursor);

@@ -29,6 +29,13 @@ public:
     /// Called on the main thread with a run's events, in arrival order,
     /// before the cursor frame that closes the run. Empty: no warm-up.
     void setWarmStreamBatch(SessionConversationFrameSequence::WarmHook hook) { m_warm = std::move(hook); }
+    /// Request, open and close records go to this recorder (the process-wide
+    /// one by default; null: nothing is recorded).
+    void setRecorder(InteractionRecorder* recorder)
+    {
+        m_recorder = recorder;
+        m_recorderSet = true;
+    }
 
     /// Opens the stream at once. An absent or empty cursor is left out of
     /// the query. Dropping the sequence tears the connection down.
@@ -38,10 +45,13 @@ public:
 private:
     static QCoro::Task<void> open(QPointer<SessionConversationFrameSequence> sequence, APIClient client,
                                   Endpoint endpoint, qint64 idleTimeoutMs);
+    InteractionRecorder* recorder() const;
 
     APIClient m_client;
     SessionConversationStreamLimits m_limits;
     SessionConversationFrameSequence::WarmHook m_warm;
+    InteractionRecorder* m_recorder = nullptr;
+    bool m_recorderSet = false;
 };
 
 } // namespace tolvane

@@ -2,6 +2,8 @@
 
 #include "TolvaneKit/core/Json.h"
 
+#include <QtCore/QStringEncoder>
+
 namespace tolvane {
 
 namespace {
@@ -58,7 +60,18 @@ std::optional<SessionConversationStreamFrame> SessionConversationSSEDecoder::con
         return std::nullopt;
     }
     const QString kind = m_kind;
-    const QByteArray text = m_lines.join(QLatin1Char('\n')).toUtf8();
+    // Join the data lines with LF straight into the reused UTF-8 buffer.
+    qsizetype units = m_lines.size() - 1;
+    for (const QString& l : m_lines) units += l.size();
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    m_json.resize(encoder.requiredSpace(units));
+    char* out = m_json.data();
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (i > 0) *out++ = '\n';
+        out = encoder.appendToBuffer(out, m_lines.at(i));
+    }
+    m_json.resize(out - m_json.constData());
+    const QByteArray text = m_json;
     reset();
     if (kind == QLatin1String("session-event")) return SessionConversationEvent::fromJson(json::parse(text));
     if (kind == QLatin1String("cursor")) return decodeCursor(json::parse(text));

@@ -24,6 +24,7 @@ private:
 
     QString m_kind;
     QStringList m_lines;
+    QByteArray m_json; // the joined data as UTF-8; its storage is reused per event
 };
 
 } // namespace tolvane

@@ -6,6 +6,7 @@
 #include "TolvaneKit/networking/AuthProvider.h"
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/streams/StreamRequestBuilder.h"
+#include "TolvaneKit/networking/streams/TerminalAttachmentError.h"
 #include "TolvaneKit/networking/streams/TtydProtocol.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
@@ -62,8 +63,21 @@ TerminalWebSocket::TerminalWebSocket(APIClient client, CLIKind cli, QString sess
       m_cli(std::move(cli)),
       m_sessionID(std::move(sessionID)),
       m_machine(std::move(machine)),
-      m_clock(clock ? clock : Clock::system())
+      m_clock(clock ? clock : Clock::system()),
+      m_recorder(&InteractionRecorder::shared()),
+      m_echoProbe(m_recorder, m_clock)
 {
+}
+
+void TerminalWebSocket::setRecorder(InteractionRecorder* recorder)
+{
+    m_recorder = recorder;
+    m_echoProbe.setRecorder(recorder);
+}
+
+bool TerminalWebSocket::writeFrame(QWebSocket* socket, const QByteArray& payload)
+{
+    return socket->sendBinaryMessage(payload) == payload.size();
 }
 
 TerminalWebSocket::~TerminalWebSocket()
@@ -133,6 +147,10 @@ void TerminalWebSocket::connect(qint64 columns, qint64 rows)
     m_columns = columns;
     m_rows = rows;
     m_closedByUser = false;
+    if (InteractionRecorder* recorder = m_recorder) {
+        recorder->setScreen(QStringLiteral("terminal"));
+        recorder->setActiveSession(machineKey(), m_cli.rawValue, m_sessionID);
+    }
     m_firstFrameRecorded = false;
     if (m_trace.beginTerminalConnect)
         m_trace.beginTerminalConnect(connectionKey(), traceTarget(),
@@ -156,6 +174,11 @@ void TerminalWebSocket::disconnect()
     m_isConnected = false;
     if (m_recorder) m_recorder->updateSignature([](StateSignature& s) { s.terminalSocketOpen = false; });
     recordSocket(false);
+    m_echoProbe.cancel();
+    if (InteractionRecorder* recorder = m_recorder) {
+        if (recorder->ownsLocation(QStringLiteral("terminal"), machineKey(), m_cli.rawValue, m_sessionID))
+            recorder->resetLocation(QStringLiteral("other"));
+    }
     emitEvent(Closed{QStringLiteral("disconnected")});
 }
 
@@ -308,6 +331,7 @@ void TerminalWebSocket::onBinaryMessage(QWebSocket* socket, const QByteArray& me
     if (const auto* title = std::get_if<TtydProtocol::Title>(&*inbound)) {
         emitEvent(Title{title->text});
     } else if (const auto* output = std::get_if<TtydProtocol::Output>(&*inbound)) {
+        if (!output->bytes.isEmpty()) m_echoProbe.receivedOutput();
         if (!m_firstFrameRecorded) {
             m_firstFrameRecorded = true;
             if (m_trace.terminalFirstFrame) m_trace.terminalFirstFrame(connectionKey(), output->bytes.size());
@@ -330,7 +354,7 @@ void TerminalWebSocket::onSocketDropped(QWebSocket* socket)
 void TerminalWebSocket::sendFrame(const QByteArray& payload)
 {
     if (m_socket && m_isConnected) {
-        if (m_socket->sendBinaryMessage(payload) == payload.size()) return;
+        if (writeFrame(m_socket, payload)) return;
         requeueFront({payload});
         m_isConnected = false;
         m_receiving = nullptr;
@@ -346,7 +370,7 @@ void TerminalWebSocket::flushPending()
     if (!m_socket || !m_isConnected || m_pending.isEmpty()) return;
     QList<QByteArray> frames = std::exchange(m_pending, {});
     for (qsizetype i = 0; i < frames.size(); ++i) {
-        if (m_socket->sendBinaryMessage(frames[i]) != frames[i].size()) {
+        if (!writeFrame(m_socket, frames[i])) {
             requeueFront(frames.mid(i)); // the unsent rest, as one block in order
             return;
         }
@@ -416,16 +440,33 @@ QCoro::Task<void> TerminalWebSocket::reconnectAfter(QPointer<TerminalWebSocket> 
 
 void TerminalWebSocket::recordInput(const QByteArray& bytes)
 {
-    if (!m_recorder) return;
-    m_recorder->record(InteractionKind::termInput, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                       InteractionDetail{{QStringLiteral("bytes"), InteractionDetailValue::integer(bytes.size())},
-                                         {QStringLiteral("keyClass"), keyClass(bytes)}});
+    const QString keyClassText = keyClass(bytes);
+    if (InteractionRecorder* recorder = m_recorder)
+        recorder->record(InteractionKind::termInput, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                         InteractionDetail{{QStringLiteral("bytes"), InteractionDetailValue::integer(bytes.size())},
+                                           {QStringLiteral("keyClass"), keyClassText}});
+    if (keyClassText == QLatin1String("enter")) m_echoProbe.sentEnter();
+}
+
+QCoro::Task<void> TerminalWebSocket::sendImmediate(QString text, SessionConversationTarget target)
+{
+    if (target.machine != machineKey() || target.cli != m_cli.rawValue || target.id != m_sessionID)
+        throw TerminalAttachmentError::unavailable();
+    QWebSocket* socket = m_socket;
+    if (!socket || !m_isConnected || m_closedByUser) throw TerminalAttachmentError::unavailable();
+    m_inputGeneration = QUuid::createUuid();
+    const QByteArray bytes = text.toUtf8();
+    recordInput(bytes);
+    if (!writeFrame(socket, TtydProtocol::encodeInput(text)))
+        throw URLError(URLError::networkConnectionLost, socketFailureText(socket));
+    co_return;
 }
 
 void TerminalWebSocket::recordSocket(bool open)
 {
-    if (!m_recorder) return;
-    m_recorder->record(InteractionKind::socket, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+    InteractionRecorder* recorder = m_recorder;
+    if (!recorder) return;
+    recorder->record(InteractionKind::socket, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                        InteractionDetail{{QStringLiteral("state"), open ? "open" : "close"}});
 }
 

@@ -8,14 +8,17 @@
 // goes out right after the next handshake's resize frame.
 //
 // Connection traces are reported through `TraceHooks` (each optional), the
-// interaction telemetry through an optional recorder. Input bytes are never
-// logged or recorded, only their count and key class. Main thread only.
+// interaction telemetry through a recorder (the process-wide one unless
+// another is set). Input bytes are never logged or recorded, only their count
+// and key class. Main thread only.
 
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/diagnostics/ConnectionTrace.h"
 #include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/models/MachineID.h"
+#include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/telemetry/TerminalEchoProbe.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -88,8 +91,9 @@ public:
     /// Receives every event, on the main thread; none set: events are dropped.
     std::function<void(const Event&)> onEvent;
     void setTraceHooks(TraceHooks hooks) { m_trace = std::move(hooks); }
-    /// Socket and input events go to this recorder; none: nothing is recorded.
-    void setRecorder(InteractionRecorder* recorder) { m_recorder = recorder; }
+    /// Socket, input and echo events go to this recorder; null: nothing is
+    /// recorded. By default the process-wide recorder.
+    void setRecorder(InteractionRecorder* recorder);
 
     /// Starts (or restarts) opening at this size. An open socket is closed first.
     void connect(qint64 columns, qint64 rows);
@@ -99,11 +103,17 @@ public:
     void send(const QString& text);
     void send(const QByteArray& bytes);
     void resize(qint64 columns, qint64 rows);
+    /// Sends `text` now on the open socket of exactly this session, never
+    /// queued. Throws TerminalAttachmentError::unavailable for another session
+    /// or without an open, connected socket; a send failure is thrown as is.
+    QCoro::Task<void> sendImmediate(QString text, SessionConversationTarget target);
 
     bool isConnected() const { return m_isConnected; }
     const QUuid& inputGeneration() const { return m_inputGeneration; }
     int attempt() const { return m_attempt; }
     qsizetype pendingCount() const { return m_pending.size(); }
+    /// Encoded frames waiting for a connected socket, oldest first.
+    const QList<QByteArray>& pendingFrames() const { return m_pending; }
 
     /// "machine|cli|id" ("server" for the home server).
     QString connectionKey() const;
@@ -112,6 +122,10 @@ public:
     /// The terminal socket URL for `base`; nothing when none can be made.
     static std::optional<QUrl> socketURL(const QUrl& base, const std::optional<MachineID>& machine, const CLIKind& cli,
                                          const QString& sessionID);
+
+protected:
+    /// Writes one binary frame; false when it could not be handed to the socket.
+    virtual bool writeFrame(QWebSocket* socket, const QByteArray& payload);
 
 private:
     static QCoro::Task<void> open(QPointer<TerminalWebSocket> self, CancellationToken token);
@@ -139,7 +153,8 @@ private:
     std::optional<MachineID> m_machine;
     Clock* m_clock;
     TraceHooks m_trace;
-    InteractionRecorder* m_recorder = nullptr;
+    QPointer<InteractionRecorder> m_recorder;
+    TerminalEchoProbe m_echoProbe;
 
     bool m_isConnected = false;
     QUuid m_inputGeneration = QUuid::createUuid();

@@ -93,4 +93,24 @@ TEST(SSELineSplitter, ALineOverTheBoundEndsTheStream)
     EXPECT_NO_THROW(splitter.feed("0123456789\n", ignore));
     EXPECT_NO_THROW(splitter.feed("0123456789", ignore));
     EXPECT_THROW(splitter.feed("0123456789", ignore), SSELineTooLongError);
+    SSELineSplitter whole(16); // the whole line in one chunk
+    EXPECT_THROW(whole.feed("0123456789abcdefg\n", ignore), SSELineTooLongError);
+}
+
+TEST(SSELineSplitter, ChunkBoundariesDoNotChangeTheLines)
+{
+    const QByteArray body("event: a\r\ndata: x\r\r\n\r\ndata: \xc3\xa9\xff\r\nlast\r", 38);
+    auto split = [&](qsizetype step) {
+        SSELineSplitter splitter;
+        QStringList lines;
+        auto collect = [&](const QString& l) {
+            lines.append(l);
+            return true;
+        };
+        for (qsizetype i = 0; i < body.size(); i += step) splitter.feed(QByteArrayView(body).sliced(i, std::min(step, body.size() - i)), collect);
+        splitter.finish(collect);
+        return lines;
+    };
+    const QStringList expected{"event: a", "data: x\r", "", QString::fromUtf8("data: \u00e9\uFFFD"), "last\r", ""};
+    for (qsizetype step : {1, 2, 3, 7, 38}) EXPECT_EQ(split(step), expected) << step;
 }

@@ -8,6 +8,12 @@
 #include "homesim/SseStream.h"
 #include "tests/support/HomesimFixture.h"
 #include "tests/support/RunTask.h"
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/telemetry/InteractionRecorder.h"
+
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
 
 #include <QtCore/QPointer>
 
@@ -189,6 +195,18 @@ TEST_F(SessionConversationFrameStreamTest, OverlongLineAndIdleLimitEndTheStreamW
     auto frames = SessionConversationFrameStream(client(), limits).frames(target, std::nullopt);
     EXPECT_THROW(test::runTask(frames->next()), SSELineTooLongError);
 
+    // A reader that falls behind by more than the queue bound loses the stream, not memory.
+    server().sseRoute(kPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
+        for (int i = 0; i < 3; ++i) stream->send("session-event", eventJson(QStringLiteral("e%1").arg(i)));
+    });
+    limits = {};
+    limits.maxQueuedFrames = 2;
+    auto behind = SessionConversationFrameStream(client(), limits).frames(target, std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return behind->isFinished(); }));
+    const Drained drained = drain(*behind);
+    EXPECT_EQ(drained.frames.size(), 2); // the frames before the overflow are still handed over
+    EXPECT_THROW(std::rethrow_exception(drained.error), SessionConversationFrameQueueFullError);
+
     server().sseRoute(kPath, [](homesim::SseStream*, const homesim::SimRequest&) {});
     limits = {};
     limits.idleTimeoutMs = 200;
@@ -199,6 +217,89 @@ TEST_F(SessionConversationFrameStreamTest, OverlongLineAndIdleLimitEndTheStreamW
     } catch (const URLError& error) {
         EXPECT_EQ(error.code(), URLError::timedOut);
     }
+}
+
+class SessionConversationStreamTelemetryTest : public SessionConversationFrameStreamTest {
+protected:
+    QTemporaryDir dir;
+    QSettings settings{dir.path() + "/prefs.ini", QSettings::IniFormat};
+    Preferences prefs{&settings};
+    ManualClock recorderClock;
+    InteractionRecorder recorder{&prefs, std::nullopt, QStringLiteral("device"), &recorderClock};
+
+    SessionConversationFrameStream stream()
+    {
+        SessionConversationFrameStream s(client());
+        s.setRecorder(&recorder);
+        return s;
+    }
+    QList<InteractionEvent> eventsOf(InteractionKind kind) const
+    {
+        QList<InteractionEvent> out;
+        for (const auto& e : recorder.recent())
+            if (e.kind == kind) out << e;
+        return out;
+    }
+    static InteractionDetailValue detail(const InteractionEvent& e, const char* key)
+    {
+        return e.detail.value_or(InteractionDetail{}).value(QString::fromLatin1(key));
+    }
+};
+
+TEST_F(SessionConversationStreamTelemetryTest, AcceptedStreamRecordsRequestOpenAndClose)
+{
+    server().sseRoute(kPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
+        stream->send("session-event", eventJson("e1"));
+        stream->close();
+    });
+    recorder.setScreen(QStringLiteral("sessions"));
+    auto s = stream();
+    auto frames = s.frames(target, QStringLiteral("c1"));
+    EXPECT_EQ(recorder.signature().requestsInFlight, 1);
+    const Drained drained = drain(*frames);
+    ASSERT_FALSE(drained.error);
+    ASSERT_TRUE(test::waitUntil([&] { return eventsOf(InteractionKind::socket).size() == 2; }));
+
+    const auto requests = eventsOf(InteractionKind::request);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(detail(requests[0], "path"), InteractionDetailValue("/api/home/chat/stream")); // no query
+    EXPECT_EQ(detail(requests[0], "method"), InteractionDetailValue("GET"));
+    EXPECT_EQ(detail(requests[0], "status"), InteractionDetailValue::integer(200));
+    EXPECT_EQ(recorder.signature().requestsInFlight, 0);
+
+    const auto sockets = eventsOf(InteractionKind::socket);
+    EXPECT_EQ(detail(sockets[0], "state"), InteractionDetailValue("open"));
+    EXPECT_EQ(detail(sockets[1], "state"), InteractionDetailValue("close"));
+    // The open made the chat of this session the place later events refer to.
+    EXPECT_EQ(sockets[0].view.screen, "chat");
+    ASSERT_TRUE(sockets[0].view.session);
+    EXPECT_EQ(*sockets[0].view.session, (InteractionEvent::Session{"mac", "claude", "s 1"}));
+    EXPECT_EQ(recorder.signature().activeSession, "s 1");
+}
+
+TEST_F(SessionConversationStreamTelemetryTest, RefusedOrUnansweredRequestsRecordOnlyTheRequest)
+{
+    server().route("GET", kPath, [](const homesim::SimRequest&) { return homesim::SimResponse::error(401, "no"); });
+    recorder.setScreen(QStringLiteral("settings"));
+    auto s = stream();
+    {
+        auto frames = s.frames(target, std::nullopt);
+        EXPECT_TRUE(drain(*frames).error);
+    }
+    // Nothing was served: the request is still recorded once, with status 0.
+    server().close();
+    {
+        auto frames = s.frames(target, std::nullopt);
+        EXPECT_TRUE(drain(*frames).error);
+    }
+    QCoreApplication::processEvents();
+    const auto requests = eventsOf(InteractionKind::request);
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(detail(requests[0], "status"), InteractionDetailValue::integer(401));
+    EXPECT_EQ(detail(requests[1], "status"), InteractionDetailValue::integer(0));
+    EXPECT_TRUE(eventsOf(InteractionKind::socket).isEmpty());
+    EXPECT_EQ(recorder.signature().requestsInFlight, 0);
+    EXPECT_EQ(recorder.signature().screen, "settings");
 }
 
 } // namespace

@@ -7,6 +7,14 @@
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "tests/support/HomesimFixture.h"
 #include "tests/support/RunTask.h"
+#include "TolvaneKit/core/Log.h"
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/networking/streams/TerminalAttachmentError.h"
+#include "TolvaneKit/telemetry/InteractionRecorder.h"
+
+#include <QtCore/QSet>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -27,6 +35,20 @@ public:
 
 const QString kTokenPath = QStringLiteral("/t/home/mac/token");
 const QString kSocketPath = QStringLiteral("/t/home/mac/ws");
+
+/// A terminal whose frame writes fail on demand.
+class FlakyTerminal : public TerminalWebSocket {
+public:
+    using TerminalWebSocket::TerminalWebSocket;
+    QSet<QByteArray> failing;
+
+protected:
+    bool writeFrame(QWebSocket* socket, const QByteArray& payload) override
+    {
+        if (failing.contains(payload)) return false;
+        return TerminalWebSocket::writeFrame(socket, payload);
+    }
+};
 
 /// What the server side of one terminal socket received, in order.
 struct ServerSocket {
@@ -53,10 +75,11 @@ protected:
             sockets << entry;
         });
         session = std::make_unique<URLSession>();
-        terminal = std::make_unique<TerminalWebSocket>(
+        terminal = std::make_unique<FlakyTerminal>(
             APIClient(baseUrl(), std::make_shared<CookieAuth>(), session.get(), nullptr, false), CLIKind("claude"),
             QStringLiteral("s 1"), MachineID("mac"), &clock);
         terminal->onEvent = [this](const TerminalWebSocket::Event& event) { events << event; };
+        terminal->setRecorder(&recorder);
     }
     void TearDown() override
     {
@@ -80,9 +103,22 @@ protected:
         EXPECT_FALSE(terminal->isConnected());
     }
 
+    QList<InteractionEvent> recorded(InteractionKind kind) const
+    {
+        QList<InteractionEvent> out;
+        for (const auto& e : recorder.recent())
+            if (e.kind == kind) out << e;
+        return out;
+    }
+
     ManualClock clock;
+    QTemporaryDir dir;
+    QSettings settings{dir.path() + "/prefs.ini", QSettings::IniFormat};
+    Preferences prefs{&settings};
+    ManualClock recorderClock; // its own, so the rate window never fills with the terminal's clock
+    InteractionRecorder recorder{&prefs, std::nullopt, QStringLiteral("device"), &recorderClock};
     std::unique_ptr<URLSession> session;
-    std::unique_ptr<TerminalWebSocket> terminal;
+    std::unique_ptr<FlakyTerminal> terminal;
     QList<std::shared_ptr<ServerSocket>> sockets;
     QList<TerminalWebSocket::Event> events;
 };
@@ -256,6 +292,144 @@ TEST(TerminalWebSocketRules, SocketURLs)
         ASSERT_TRUE(url) << c.base;
         EXPECT_EQ(url->toString(QUrl::FullyEncoded), c.expected);
     }
+}
+
+TEST_F(TerminalWebSocketTest, TelemetryFollowsTheTerminalWithoutItsInput)
+{
+    Log::Capture log;
+    terminal->connect(80, 24);
+    EXPECT_EQ(recorder.signature().screen, "terminal");
+    EXPECT_EQ(recorder.signature().activeSession, "s 1");
+    ASSERT_TRUE(waitConnected(1));
+    EXPECT_TRUE(recorder.signature().terminalSocketOpen);
+
+    terminal->send(QStringLiteral("hunter2\r"));
+    ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 1 && sockets[0]->messages.size() == 3; }));
+    clock.advance(120); // the echo is timed on the terminal's clock
+    sockets[0]->socket->sendBinaryMessage("0hunter2\r\n");
+    ASSERT_TRUE(test::waitUntil([&] { return recorded(InteractionKind::termEcho).size() == 1; }));
+    const InteractionEvent echo = recorded(InteractionKind::termEcho)[0];
+    EXPECT_EQ(echo.outcome, InteractionOutcome::responded);
+    EXPECT_EQ(echo.detail, (InteractionDetail{{"state", "output"}, {"durationMs", InteractionDetailValue::integer(120)}}));
+
+    const auto inputs = recorded(InteractionKind::termInput);
+    ASSERT_EQ(inputs.size(), 1);
+    EXPECT_EQ(inputs[0].detail, (InteractionDetail{{"bytes", InteractionDetailValue::integer(8)}, {"keyClass", "enter"}}));
+
+    // An Enter that sees no output ends as "no_output" after 3 s; disconnect cancels pending ones.
+    terminal->send(QByteArray("\r"));
+    clock.advance(3000);
+    ASSERT_TRUE(test::waitUntil([&] { return recorded(InteractionKind::termEcho).size() == 2; }));
+    EXPECT_EQ(recorded(InteractionKind::termEcho)[1].detail.value().value("state"), InteractionDetailValue("no_output"));
+    terminal->send(QByteArray("\n"));
+    terminal->disconnect();
+    clock.advance(3000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorded(InteractionKind::termEcho).size(), 2);
+
+    const auto socketEvents = recorded(InteractionKind::socket);
+    ASSERT_EQ(socketEvents.size(), 2);
+    EXPECT_EQ(socketEvents[0].detail.value().value("state"), InteractionDetailValue("open"));
+    EXPECT_EQ(socketEvents[1].detail.value().value("state"), InteractionDetailValue("close"));
+    EXPECT_FALSE(recorder.signature().terminalSocketOpen);
+    EXPECT_EQ(recorder.signature().screen, "other"); // the terminal still owned the location
+    EXPECT_FALSE(recorder.activeSession());
+
+    for (const auto& e : recorder.recent())
+        EXPECT_FALSE(QJsonDocument(e.toJson()).toJson().contains("hunter2")) << "recorded input text";
+    for (const QString& line : log.lines()) EXPECT_FALSE(line.contains("hunter2")) << line.toStdString();
+}
+
+TEST_F(TerminalWebSocketTest, DisconnectLeavesAnotherOwnersLocationAlone)
+{
+    terminal->connect(80, 24);
+    recorder.setScreen(QStringLiteral("chat"));
+    terminal->disconnect();
+    EXPECT_EQ(recorder.signature().screen, "chat");
+    EXPECT_EQ(recorder.signature().activeSession, "s 1");
+}
+
+TEST_F(TerminalWebSocketTest, ImmediateSendNeedsThisSessionConnected)
+{
+    const SessionConversationTarget mine{"mac", "claude", "s 1"};
+    auto attempt = [&](SessionConversationTarget target) {
+        return test::runTask([&]() -> QCoro::Task<QString> {
+            try {
+                auto task = terminal->sendImmediate(QStringLiteral("@file.png"), target);
+                co_await std::move(task);
+                co_return QStringLiteral("sent");
+            } catch (const TerminalAttachmentError& e) {
+                co_return e.errorDescription();
+            } catch (...) {
+                co_return QStringLiteral("other error");
+            }
+        }());
+    };
+    const QString unavailable = TerminalAttachmentError::unavailable().errorDescription();
+    EXPECT_EQ(attempt(mine), unavailable); // not connected
+    EXPECT_EQ(terminal->pendingCount(), 0);
+
+    terminal->connect(80, 24);
+    ASSERT_TRUE(waitConnected(1));
+    EXPECT_EQ(attempt({"mac", "codex", "s 1"}), unavailable);
+    EXPECT_EQ(attempt({"mac", "claude", "s 2"}), unavailable);
+    EXPECT_EQ(attempt({"server", "claude", "s 1"}), unavailable);
+    const QUuid before = terminal->inputGeneration();
+    EXPECT_EQ(attempt(mine), "sent");
+    EXPECT_NE(terminal->inputGeneration(), before);
+    ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 1 && sockets[0]->messages.size() == 3; }));
+    EXPECT_EQ(sockets[0]->messages[2], "0@file.png");
+
+    // A failed write is the caller's error; nothing is queued, nothing reconnects.
+    terminal->failing.insert("0again");
+    auto failed = test::runTask([&]() -> QCoro::Task<bool> {
+        try {
+            auto task = terminal->sendImmediate(QStringLiteral("again"), mine);
+            co_await std::move(task);
+            co_return false;
+        } catch (const URLError&) {
+            co_return true;
+        }
+    }());
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(terminal->pendingCount(), 0);
+    EXPECT_TRUE(terminal->isConnected());
+    EXPECT_EQ(count(TerminalWebSocket::Reconnecting{1}), 0);
+
+    // The home server's own terminal answers to the "server" machine.
+    FlakyTerminal home(APIClient(baseUrl(), std::make_shared<CookieAuth>(), session.get(), nullptr, false),
+                       CLIKind("claude"), QStringLiteral("s 1"), std::nullopt, &clock);
+    home.setRecorder(nullptr);
+    EXPECT_EQ(home.connectionKey(), "server|claude|s 1");
+}
+
+TEST_F(TerminalWebSocketTest, FramesThatFailToSendGoBackAsOneBlockInOrder)
+{
+    terminal->connect(80, 24);
+    ASSERT_TRUE(waitConnected(1));
+    dropSocket(1);
+    for (int i = 0; i < 5; ++i) terminal->send(QStringLiteral("k%1").arg(i));
+    terminal->failing.insert("0k2");
+    clock.advance(1800);
+    ASSERT_TRUE(waitConnected(2));
+    // The flush stopped at k2: k2, k3, k4 wait at the front, in order; no reconnect.
+    EXPECT_EQ(terminal->pendingFrames(), (QList<QByteArray>{"0k2", "0k3", "0k4"}));
+    ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 2 && sockets[1]->messages.size() == 4; }));
+    EXPECT_EQ(sockets[1]->messages.mid(2), (QList<QByteArray>{"0k0", "0k1"}));
+    EXPECT_TRUE(terminal->isConnected());
+
+    // A live send that fails goes back to the front and schedules a reconnect.
+    terminal->failing.insert("0k5");
+    terminal->send(QStringLiteral("k5"));
+    EXPECT_FALSE(terminal->isConnected());
+    EXPECT_EQ(terminal->pendingFrames(), (QList<QByteArray>{"0k5", "0k2", "0k3", "0k4"}));
+    EXPECT_EQ(count(TerminalWebSocket::Reconnecting{1}), 2);
+
+    terminal->failing.clear();
+    clock.advance(1800);
+    ASSERT_TRUE(waitConnected(3));
+    ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 3 && sockets[2]->messages.size() == 6; }));
+    EXPECT_EQ(sockets[2]->messages.mid(2), (QList<QByteArray>{"0k5", "0k2", "0k3", "0k4"}));
 }
 
 } // namespace
