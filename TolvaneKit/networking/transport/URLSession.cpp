@@ -1,5 +1,8 @@
 #include "TolvaneKit/networking/transport/URLSession.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
+
 #include "TolvaneKit/core/Waker.h"
 #include "TolvaneKit/networking/transport/RequestMetricsCollector.h"
 
@@ -252,16 +255,24 @@ QCoro::Task<URLSessionResponse> URLSession::data(URLRequest request, Cancellatio
     connect(reply, &QNetworkReply::finished, this, [self, host] {
         if (self) self->release(host);
     });
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    // The reply may go with its session (invalidation, or the owner freeing
+    // the session) before this task resumes: hold it weakly.
+    const QPointer<QNetworkReply> guarded(reply);
+    const auto dropReply = qScopeGuard([guarded] {
+        if (guarded) guarded->deleteLater();
+    });
     if (!reply->isFinished()) {
         Waker finished;
         QObject context;
         // Resume from the event loop, never inside the reply's own signal:
         // the awaiting code may finish and free the session (and so this
         // reply) while Qt is still in the middle of an abort or a redirect.
-        connect(reply, &QNetworkReply::finished, &context, [&finished] { finished.wake(); }, Qt::QueuedConnection);
+        const auto wake = [&finished] { finished.wake(); };
+        connect(reply, &QNetworkReply::finished, &context, wake, Qt::QueuedConnection);
+        connect(reply, &QObject::destroyed, &context, wake, Qt::QueuedConnection);
         co_await finished.wait();
     }
+    if (!guarded) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
     if (auto failure = failureOf(reply)) throw *failure;
     co_return URLSessionResponse{reply->readAll(), headOf(reply)};
 }
