@@ -93,8 +93,9 @@ TEST_F(SessionConversationStreamTest, FramesToEvents)
 {
     server().sseRoute(kPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
         const QByteArray e2 = eventJson("e2");
+        const qsizetype half = e2.indexOf(',') + 1; // the halves join with a line feed between members
         stream->send("session-event", eventJson("e1"));
-        stream->sendRaw("event: session-event\ndata: " + e2.left(20) + "\ndata:" + e2.mid(20) + "\t \n\n");
+        stream->sendRaw("event: session-event\ndata: " + e2.left(half) + "\ndata:" + e2.mid(half) + "\t \n\n");
         stream->send("cursor", R"({"nextCursor":"c2","hasMore":false})");
         stream->sendRaw(": keep-alive comment\nid: 7\nretry: 100\n\n");
         stream->sendRaw("data: {not json\n\n");
