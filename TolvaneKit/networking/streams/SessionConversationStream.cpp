@@ -75,6 +75,7 @@ struct SessionConversationStream::Events::State : QObject, std::enable_shared_fr
     {
         if (finished || !reply) return;
         if (!accept()) return;
+        if (!reply->isOpen()) return; // a failed reply has nothing more to read
         const QByteArray bytes = reply->readAll();
         try {
             splitter.feed(bytes, [this](const QString& line) {
