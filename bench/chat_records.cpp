@@ -80,8 +80,10 @@ const QList<SessionConversationEvent>& datedEvents()
     return e;
 }
 
+// Every fixture is made before its benchmark's timed loop.
 void BM_BarePagesParse(benchmark::State& state)
 {
+    pageBytes();
     for (auto _ : state) {
         QJsonDocument doc = QJsonDocument::fromJson(pageBytes());
         benchmark::DoNotOptimize(doc);
@@ -90,6 +92,7 @@ void BM_BarePagesParse(benchmark::State& state)
 
 void BM_PageDecode(benchmark::State& state)
 {
+    pageBytes();
     for (auto _ : state) {
         SessionConversationPage page = SessionConversationPage::fromBytes(pageBytes());
         benchmark::DoNotOptimize(page);
@@ -98,6 +101,7 @@ void BM_PageDecode(benchmark::State& state)
 
 void BM_BareDatesParse(benchmark::State& state)
 {
+    datedBytes();
     for (auto _ : state) {
         QJsonDocument doc = QJsonDocument::fromJson(datedBytes());
         benchmark::DoNotOptimize(doc);

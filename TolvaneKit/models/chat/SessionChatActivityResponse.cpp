@@ -1,14 +1,15 @@
 #include "TolvaneKit/models/chat/SessionChatActivityResponse.h"
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/networking/APIError.h"
 
 namespace tolvane {
 
 SessionChatActivity SessionChatActivityResponse::validated(const SessionConversationTarget& target) const
 {
     if (ok && machine == target.machine && cli == target.cli && id == target.id) return activity;
-    throw SessionResponseMismatch(QStringLiteral("session activity"),
-                                  error.value_or(QStringLiteral("Activity response identity mismatch")));
+    throw APIError::decoding(QStringLiteral("session activity"),
+                             error.value_or(QStringLiteral("Activity response identity mismatch")));
 }
 
 SessionChatActivityResponse SessionChatActivityResponse::fromJson(const QJsonValue& value, const QString& path)

@@ -3,7 +3,6 @@
 
 #include "TolvaneKit/models/chat/SessionChatActivity.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
-#include "TolvaneKit/models/chat/SessionResponseMismatch.h"
 
 #include <QtCore/QByteArray>
 
@@ -18,8 +17,9 @@ struct SessionChatActivityResponse {
     std::optional<QString> error;
 
     /// The reading, when the answer is `ok` and about exactly this session;
-    /// otherwise throws SessionResponseMismatch("session activity", the answer's
-    /// error or "Activity response identity mismatch").
+    /// otherwise throws APIError::decoding("session activity", the answer's
+    /// error or "Activity response identity mismatch"); its user text is
+    /// "Unexpected response shape from session activity.".
     SessionChatActivity validated(const SessionConversationTarget& target) const;
 
     static SessionChatActivityResponse fromJson(const QJsonValue& value, const QString& path = {});

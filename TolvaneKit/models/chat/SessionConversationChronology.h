@@ -3,17 +3,21 @@
 // lists.
 //
 // A time text is either a number of seconds since 1970 (a value above 1e11 is
-// taken as milliseconds) or a date in one of five forms, all read as UTC:
+// taken as milliseconds) or a date in one of five forms, the zone-less ones
+// read as UTC:
 //   2025-01-31T10:00:00.250Z / +01:00   (internet date-time with fraction)
 //   2025-01-31T10:00:00Z / +01:00       (internet date-time)
 //   2025-01-31 10:00:00                 (no zone: UTC)
 //   2025-01-31 10:00:00.250             (no zone: UTC)
 //   2025-01-31T10:00:00+0100            (zone without colon)
 // Anything else (a "T" time without a zone, a word, an empty text) is no time.
-// Parsed dates are kept in a bounded, thread-safe memo; numbers and failures
-// are never kept. Every function may be called from any thread.
+// The reading itself is the session records' one time reader
+// (SessionTimeText::chronologySeconds) with its bounded, thread-safe memo of
+// parsed dates; numbers and failures are never kept. Every function may be
+// called from any thread.
 
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
+#include "TolvaneKit/models/sessions/SessionTimeText.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -23,7 +27,7 @@
 namespace tolvane::SessionConversationChronology {
 
 /// Upper bound of the memo of parsed date texts.
-inline constexpr qsizetype kMemoLimit = 50000;
+inline constexpr qsizetype kMemoLimit = SessionTimeText::cacheLimit;
 
 /// Seconds since 1970 of a time text, or none.
 std::optional<double> seconds(const QString& text);

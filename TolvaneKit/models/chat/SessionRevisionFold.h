@@ -3,7 +3,12 @@
 // canonical order, so that the result does not depend on the order in which a
 // base and its revisions arrived: each base takes its revisions in ascending
 // (time, event id) order, the newest revision's content winning. Revisions
-// whose base is not in the batch are handed back as pending.
+// whose base is not in the batch are handed back as pending; passing them in
+// again with a later batch gives the same result as one batch holding all.
+// A folded event does not keep the times of the revisions folded into it, so
+// a revision that arrives after its base was folded and stored wins only if
+// the caller folds it last: a store that wants the canonical result keeps a
+// base's revisions and folds them again together.
 
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <shared_mutex>
 
 namespace tolvane::SessionTimeText {
 
@@ -126,9 +127,46 @@ std::optional<double> spaced(QStringView t, bool withMilliseconds)
     return toSeconds(p);
 }
 
-struct Cache {
-    std::mutex mutex;
-    QHash<QString, double> entries;
+// Two generations, each at most half the limit.
+class Cache {
+public:
+    std::optional<double> find(const QString& text) const
+    {
+        std::shared_lock lock(m_mutex);
+        auto it = m_current.constFind(text);
+        if (it != m_current.cend()) return *it;
+        it = m_previous.constFind(text);
+        if (it != m_previous.cend()) return *it;
+        return std::nullopt;
+    }
+
+    void store(const QString& text, double value)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_current.size() >= cacheLimit / 2) {
+            m_previous = std::move(m_current);
+            m_current = QHash<QString, double>();
+        }
+        m_current.insert(text, value);
+    }
+
+    qsizetype count() const
+    {
+        std::shared_lock lock(m_mutex);
+        return m_current.size() + m_previous.size();
+    }
+
+    void clear()
+    {
+        std::unique_lock lock(m_mutex);
+        m_current.clear();
+        m_previous.clear();
+    }
+
+private:
+    mutable std::shared_mutex m_mutex;
+    QHash<QString, double> m_current;
+    QHash<QString, double> m_previous;
 };
 
 Cache& cache()
@@ -177,18 +215,9 @@ std::optional<double> parseDate(QStringView text)
 
 std::optional<double> dateSeconds(const QString& text)
 {
-    Cache& c = cache();
-    {
-        std::lock_guard lock(c.mutex);
-        const auto it = c.entries.constFind(text);
-        if (it != c.entries.constEnd()) return *it;
-    }
+    if (auto hit = cache().find(text)) return hit;
     const std::optional<double> seconds = parseDate(text);
-    if (seconds) {
-        std::lock_guard lock(c.mutex);
-        if (c.entries.size() >= cacheLimit) c.entries.clear();
-        c.entries.insert(text, *seconds);
-    }
+    if (seconds) cache().store(text, *seconds);
     return seconds;
 }
 
@@ -200,16 +229,12 @@ std::optional<double> chronologySeconds(const QString& text)
 
 qsizetype cachedCount()
 {
-    Cache& c = cache();
-    std::lock_guard lock(c.mutex);
-    return c.entries.size();
+    return cache().count();
 }
 
 void clearCache()
 {
-    Cache& c = cache();
-    std::lock_guard lock(c.mutex);
-    c.entries.clear();
+    cache().clear();
 }
 
 } // namespace tolvane::SessionTimeText

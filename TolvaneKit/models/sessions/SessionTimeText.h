@@ -12,13 +12,14 @@
 // zone reads as none. Fields are range-checked (no 2025-02-30, no hour 24).
 //
 // The parser is hand-written, pure and thread-safe. Successful date readings
-// are kept in a process-wide cache of at most `cacheLimit` texts behind a
-// mutex; when it is full it starts afresh. Numbers and failures are never
-// cached.
+// are kept in a process-wide cache of at most `cacheLimit` texts (two
+// generations of half the limit behind a reader-writer lock: lookups read
+// both, a full newer generation replaces the older one). Numbers and
+// failures are never cached.
 //
-// INTEGRATION: the conversation chronology of the chat model reads event
-// times by the same rule (`chronologySeconds`); whichever side is merged
-// second should call the other rather than keep a second reader.
+// This is the one reader of server time texts: the session records read
+// through SessionDateParser, the chat model's conversation chronology through
+// `chronologySeconds`.
 
 #include <QtCore/QString>
 #include <QtCore/QStringView>

@@ -4,6 +4,7 @@
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/models/chat/LiveStripGate.h"
 #include "TolvaneKit/models/chat/SessionChatActivityResponse.h"
+#include "TolvaneKit/networking/APIError.h"
 
 #include <gtest/gtest.h>
 
@@ -113,16 +114,18 @@ TEST(ChatActivityResponse, Validation)
     try {
         notOk.validated(target);
         FAIL();
-    } catch (const SessionResponseMismatch& e) {
-        EXPECT_EQ(e.userText(), "Unexpected response shape from session activity.");
-        EXPECT_EQ(e.detail(), "poll failed");
+    } catch (const APIError& e) {
+        EXPECT_EQ(e.kind(), APIError::Case::decoding);
+        EXPECT_EQ(e.errorDescription(), "Unexpected response shape from session activity.");
+        EXPECT_EQ(e.detail(), "poll failed"); // carried, not shown
+        EXPECT_EQ(APIError::from(e), e);     // callers that map errors keep it as it is
     }
     const auto otherCase = SessionChatActivityResponse::fromBytes(
         R"({"ok":true,"machine":"server","cli":"Codex","id":"a1","activity":{}})");
     try {
         otherCase.validated(target);
         FAIL();
-    } catch (const SessionResponseMismatch& e) {
+    } catch (const APIError& e) {
         EXPECT_EQ(e.detail(), "Activity response identity mismatch");
     }
     EXPECT_THROW(SessionChatActivityResponse::fromBytes(R"({"ok":true,"machine":"server","cli":"codex","id":"a1"})"),

@@ -210,6 +210,68 @@ TEST(ConversationEvent, FoldIsIndependentOfArrivalOrder)
     }
 }
 
+// Property: a base and any set of its revisions (chains included, times tied,
+// undated or missing) fold to the same single event whatever their arrival
+// order, also when the revisions come first and wait as pending.
+TEST(ConversationEvent, AnyArrivalOrderFoldsToTheSameEvent)
+{
+    std::mt19937 rng(424242);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    for (int round = 0; round < 400; ++round) {
+        QList<SessionConversationEvent> batch;
+        SessionConversationEvent base;
+        base.eventID = QStringLiteral("B");
+        base.type = QStringLiteral("assistant.output");
+        base.source = QStringLiteral("native");
+        base.content = QStringLiteral("base");
+        base.at = QStringLiteral("100");
+        if (pick(2)) base.replyTo = SessionReplyTo{QStringLiteral("q"), QStringLiteral("owner")};
+        batch << base;
+        QStringList revisionIds;
+        const int count = 1 + pick(6);
+        for (int k = 0; k < count; ++k) {
+            SessionConversationEvent r;
+            r.eventID = QStringLiteral("r%1").arg(pick(1000), 3, 10, QLatin1Char('0'));
+            if (revisionIds.contains(r.eventID)) continue;
+            r.type = QStringLiteral("assistant.output");
+            r.source = QStringLiteral("native");
+            r.content = QStringLiteral("v") + r.eventID;
+            // Revises the base or an earlier revision; times often tie or are absent.
+            r.revisionOf = revisionIds.isEmpty() || pick(2) ? QStringLiteral("B") : revisionIds[pick(int(revisionIds.size()))];
+            const int time = pick(4);
+            if (time == 0) r.at.reset();
+            else if (time == 1) r.at = QStringLiteral("1970-01-01 00:02:00"); // 120 as a date text
+            else r.at = QString::number(100 + 10 * pick(3));
+            if (pick(3) == 0) r.renderAs = QStringLiteral("activity");
+            revisionIds << r.eventID;
+            batch << r;
+        }
+        const auto reference = SessionRevisionFold::fold(batch);
+        ASSERT_TRUE(reference.pending.isEmpty());
+        ASSERT_EQ(reference.events.size(), 1);
+        const SessionConversationEvent& folded = reference.events[0];
+        EXPECT_EQ(folded.eventID, "B");
+        EXPECT_EQ(folded.at, QString("100"));
+        EXPECT_FALSE(folded.revisionOf);
+        QStringList sortedIds = revisionIds;
+        sortedIds.sort();
+        EXPECT_EQ(folded.revisionEventIDs, sortedIds); // sorted, unique, never B
+
+        for (int shuffle = 0; shuffle < 8; ++shuffle) {
+            QList<SessionConversationEvent> order = batch;
+            std::shuffle(order.begin(), order.end(), rng);
+            ASSERT_EQ(SessionRevisionFold::fold(order).events, reference.events) << "round " << round;
+            // Revisions first (pending), the base later with the rest.
+            const qsizetype basePos = order.indexOf(base);
+            const auto early = SessionRevisionFold::fold(order.mid(0, basePos));
+            EXPECT_TRUE(early.events.isEmpty());
+            const auto late = SessionRevisionFold::fold(order.mid(basePos), early.pending);
+            ASSERT_EQ(late.events, reference.events) << "round " << round;
+            EXPECT_TRUE(late.pending.isEmpty());
+        }
+    }
+}
+
 TEST(ConversationEvent, RevisionWithoutBaseIsPending)
 {
     const auto r = event(R"({"eventId":"R","type":"t","source":"s","revisionOf":"missing"})");
