@@ -4,6 +4,7 @@
 // - A 25 MB body through the client (authorised request, coalescer, reply
 //   checks that read only the start of the body) against a bare
 //   QNetworkAccessManager GET of the same bytes.
+#include "tests/support/CookieAuth.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/networking/AuthProvider.h"
 #include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
@@ -31,16 +32,6 @@ namespace {
 constexpr int kWaiters = 1000;
 constexpr qint64 kBigBody = 25LL * 1024 * 1024;
 
-class BenchAuth final : public AuthProvider {
-public:
-    QCoro::Task<void> authorize(URLRequest& request) const override
-    {
-        setSessionCookie(request, QStringLiteral("bench"));
-        co_return;
-    }
-    QCoro::Task<void> signOut() const override { co_return; }
-};
-
 struct Fixture {
     homesim::HomeServer server;
     std::unique_ptr<ResumeNetworkPolicy> policy;
@@ -60,7 +51,7 @@ struct Fixture {
         options.longPollSession = new URLSession();
         policy = std::make_unique<ResumeNetworkPolicy>(options);
         mutation = std::make_unique<URLSession>();
-        client = std::make_unique<APIClient>(server.baseUrl(), std::make_shared<BenchAuth>(), mutation.get(),
+        client = std::make_unique<APIClient>(server.baseUrl(), std::make_shared<test::CookieAuth>(QStringLiteral("bench")), mutation.get(),
                                              policy.get(), false);
     }
 };

@@ -6,6 +6,7 @@
 // - Terminal output: 20,000 output messages of 256 bytes sent by the server's
 //   ttyd socket and delivered as output events through the terminal client
 //   (frames per second), against a bare WebSocket reading the same messages.
+#include "tests/support/CookieAuth.h"
 #include "TolvaneKit/networking/AuthProvider.h"
 #include "TolvaneKit/networking/streams/SessionConversationFrameStream.h"
 #include "TolvaneKit/networking/streams/TerminalWebSocket.h"
@@ -35,16 +36,6 @@ constexpr int kTerminalFrameBytes = 256;
 const QString kPath = QStringLiteral("/api/home/chat/stream");
 const QString kTokenPath = QStringLiteral("/t/home/mac/token");
 const QString kSocketPath = QStringLiteral("/t/home/mac/ws");
-
-class CookieAuth final : public AuthProvider {
-public:
-    QCoro::Task<void> authorize(URLRequest& request) const override
-    {
-        setSessionCookie(request, QStringLiteral("bench"));
-        co_return;
-    }
-    QCoro::Task<void> signOut() const override { co_return; }
-};
 
 struct Server {
     homesim::HomeServer server;
@@ -88,7 +79,7 @@ void BM_FrameStream(benchmark::State& state)
 {
     Server& s = shared();
     SessionConversationFrameStream stream(
-        APIClient(s.server.baseUrl(), std::make_shared<CookieAuth>(), nullptr, nullptr, false));
+        APIClient(s.server.baseUrl(), std::make_shared<test::CookieAuth>(QStringLiteral("bench")), nullptr, nullptr, false));
     stream.setRecorder(nullptr);
     for (auto _ : state) {
         auto frames = stream.frames({"mac", "claude", "s"}, std::nullopt);
@@ -138,7 +129,7 @@ void BM_TerminalOutput(benchmark::State& state)
 {
     Server& s = shared();
     URLSession session;
-    const APIClient client(s.server.baseUrl(), std::make_shared<CookieAuth>(), &session, nullptr, false);
+    const APIClient client(s.server.baseUrl(), std::make_shared<test::CookieAuth>(QStringLiteral("bench")), &session, nullptr, false);
     for (auto _ : state) {
         TerminalWebSocket terminal(client, CLIKind("claude"), QStringLiteral("s"), MachineID("mac"));
         terminal.setRecorder(nullptr);

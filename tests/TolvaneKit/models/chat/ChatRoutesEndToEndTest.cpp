@@ -1,5 +1,6 @@
 // The conversation routes end to end against the stand-in server: what goes
 // on the wire (query, body bytes) and how every answer comes back.
+#include "tests/support/CookieAuth.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/AuthProvider.h"
 #include "TolvaneKit/networking/chat/SessionChatAPI.h"
@@ -18,16 +19,6 @@ namespace {
 
 using homesim::SimRequest;
 using homesim::SimResponse;
-
-class CookieAuth final : public AuthProvider {
-public:
-    QCoro::Task<void> authorize(URLRequest& request) const override
-    {
-        setSessionCookie(request, QStringLiteral("c00kie"));
-        co_return;
-    }
-    QCoro::Task<void> signOut() const override { co_return; }
-};
 
 const QString kEvents = QStringLiteral("/api/home/chat/events");
 const QString kSend = QStringLiteral("/api/home/chat/send");
@@ -52,7 +43,7 @@ protected:
         session.reset();
         HomesimTest::TearDown();
     }
-    APIClient client() const { return APIClient(baseUrl(), std::make_shared<CookieAuth>(), session.get(), nullptr, false); }
+    APIClient client() const { return APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), session.get(), nullptr, false); }
 
     /// A page about `target` (or another session) with the given events.
     QJsonObject page(const QJsonArray& events, bool hasMore, const QJsonObject& extra = {}) const

@@ -3,6 +3,7 @@
 // types; the request the server saw (method, path with query, body bytes) is
 // checked too.
 
+#include "tests/support/CookieAuth.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/models/MachineID.h"
 #include "TolvaneKit/models/cli/AgentRunRequest.h"
@@ -40,16 +41,6 @@ using homesim::SimResponse;
 
 namespace {
 
-class CookieAuth : public AuthProvider {
-public:
-    QCoro::Task<void> authorize(URLRequest& request) const override
-    {
-        if (auto cookie = SessionCookieCache::read()) setSessionCookie(request, *cookie);
-        co_return;
-    }
-    QCoro::Task<void> signOut() const override { co_return; }
-};
-
 class CLIRoutesEndToEndTest : public test::HomesimTest {
 protected:
     void SetUp() override
@@ -62,7 +53,7 @@ protected:
         options.longPollSession = new URLSession();
         policy = std::make_unique<ResumeNetworkPolicy>(options);
         mutation = std::make_unique<URLSession>();
-        api = std::make_unique<APIClient>(baseUrl(), std::make_shared<CookieAuth>(), mutation.get(), policy.get(),
+        api = std::make_unique<APIClient>(baseUrl(), test::CookieAuth::fromCache(), mutation.get(), policy.get(),
                                           false);
     }
     void TearDown() override

@@ -1,6 +1,7 @@
 // Session records read from the stand-in home server through the API client:
 // what the server saw of each request (path, escaped query, body bytes) and
 // what the client made of the answers, malformed ones included.
+#include "TolvaneKit/networking/FixtureAuth.h"
 #include "TolvaneKit/models/sessions/FleetSessionCatalogResponse.h"
 #include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
 #include "TolvaneKit/models/sessions/FleetStatusNotice.h"
@@ -29,12 +30,6 @@ using homesim::SimResponse;
 
 namespace {
 
-class NoAuth : public AuthProvider {
-public:
-    QCoro::Task<void> authorize(URLRequest&) const override { co_return; }
-    QCoro::Task<void> signOut() const override { co_return; }
-};
-
 class SessionRoutesEndToEndTest : public test::HomesimTest {
 protected:
     void SetUp() override
@@ -43,7 +38,7 @@ protected:
         session = std::make_unique<URLSession>();
     }
 
-    APIClient client() const { return APIClient(baseUrl(), std::make_shared<NoAuth>(), session.get(), nullptr, false); }
+    APIClient client() const { return APIClient(baseUrl(), std::make_shared<FixtureAuth>(), session.get(), nullptr, false); }
 
     /// GET of `route` decoded as T. The client and the route stay alive
     /// until the task has finished.

@@ -1,3 +1,4 @@
+#include "tests/support/CookieAuth.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/diagnostics/NativeErrorOutbox.h"
 #include "TolvaneKit/diagnostics/NativeErrorThrottle.h"
@@ -15,16 +16,6 @@ using namespace tolvane;
 
 namespace {
 
-class CookieAuth : public AuthProvider {
-public:
-    QCoro::Task<void> authorize(URLRequest& request) const override
-    {
-        setSessionCookie(request, QStringLiteral("report-cookie"));
-        co_return;
-    }
-    QCoro::Task<void> signOut() const override { co_return; }
-};
-
 class ErrorReportPostTest : public test::HomesimTest {};
 
 TEST_F(ErrorReportPostTest, ThrottledReportWaitsOnDiskAndGoesOutAfterRestart)
@@ -35,7 +26,7 @@ TEST_F(ErrorReportPostTest, ThrottledReportWaitsOnDiskAndGoesOutAfterRestart)
         return homesim::SimResponse::json(QJsonObject{{"ok", true}});
     });
     URLSession session;
-    const APIClient client(baseUrl(), std::make_shared<CookieAuth>(), &session, nullptr, false);
+    const APIClient client(baseUrl(), std::make_shared<test::CookieAuth>(QStringLiteral("report-cookie")), &session, nullptr, false);
     QTemporaryDir dir;
     ManualClock clock;
     const auto filesLeft = [&] { return QDir(dir.path()).entryList(QDir::Files).size(); };

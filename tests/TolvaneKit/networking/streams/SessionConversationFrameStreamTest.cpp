@@ -1,3 +1,4 @@
+#include "tests/support/CookieAuth.h"
 #include "TolvaneKit/networking/streams/SessionConversationFrameStream.h"
 
 #include "TolvaneKit/networking/APIError.h"
@@ -20,16 +21,6 @@
 namespace tolvane {
 namespace {
 
-class CookieAuth final : public AuthProvider {
-public:
-    QCoro::Task<void> authorize(URLRequest& request) const override
-    {
-        setSessionCookie(request, QStringLiteral("c00kie"));
-        co_return;
-    }
-    QCoro::Task<void> signOut() const override { co_return; }
-};
-
 const QString kPath = QStringLiteral("/api/home/chat/stream");
 
 QByteArray eventJson(const QString& id)
@@ -39,7 +30,7 @@ QByteArray eventJson(const QString& id)
 
 class SessionConversationFrameStreamTest : public test::HomesimTest {
 protected:
-    APIClient client() { return APIClient(baseUrl(), std::make_shared<CookieAuth>(), nullptr, nullptr, false); }
+    APIClient client() { return APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false); }
     SessionConversationTarget target{QStringLiteral("mac"), QStringLiteral("claude"), QStringLiteral("s 1")};
 
     /// Reads every frame until the end; returns the error text when it failed.

@@ -1,4 +1,5 @@
 // The plain conversation event reader against the stand-in server's SSE.
+#include "tests/support/CookieAuth.h"
 #include "TolvaneKit/networking/streams/SessionConversationStream.h"
 
 #include "TolvaneKit/networking/APIError.h"
@@ -15,16 +16,6 @@
 namespace tolvane {
 namespace {
 
-class CookieAuth final : public AuthProvider {
-public:
-    QCoro::Task<void> authorize(URLRequest& request) const override
-    {
-        setSessionCookie(request, QStringLiteral("c00kie"));
-        co_return;
-    }
-    QCoro::Task<void> signOut() const override { co_return; }
-};
-
 const QString kPath = QStringLiteral("/api/home/chat/stream");
 
 QByteArray eventJson(const QString& id)
@@ -36,7 +27,7 @@ QByteArray eventJson(const QString& id)
 
 class SessionConversationStreamTest : public test::HomesimTest {
 protected:
-    APIClient client() { return APIClient(baseUrl(), std::make_shared<CookieAuth>(), nullptr, nullptr, false); }
+    APIClient client() { return APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false); }
     SessionConversationTarget target{QStringLiteral("mac"), QStringLiteral("claude"), QStringLiteral("s 1/&?")};
 
     struct Drained {

@@ -1,3 +1,4 @@
+#include "tests/support/CookieAuth.h"
 #include "TolvaneKit/networking/streams/TerminalWebSocket.h"
 
 #include "TolvaneKit/core/Clock.h"
@@ -22,16 +23,6 @@
 
 namespace tolvane {
 namespace {
-
-class CookieAuth final : public AuthProvider {
-public:
-    QCoro::Task<void> authorize(URLRequest& request) const override
-    {
-        setSessionCookie(request, QStringLiteral("c00kie"));
-        co_return;
-    }
-    QCoro::Task<void> signOut() const override { co_return; }
-};
 
 const QString kTokenPath = QStringLiteral("/t/home/mac/token");
 const QString kSocketPath = QStringLiteral("/t/home/mac/ws");
@@ -76,7 +67,7 @@ protected:
         });
         session = std::make_unique<URLSession>();
         terminal = std::make_unique<FlakyTerminal>(
-            APIClient(baseUrl(), std::make_shared<CookieAuth>(), session.get(), nullptr, false), CLIKind("claude"),
+            APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), session.get(), nullptr, false), CLIKind("claude"),
             QStringLiteral("s 1"), MachineID("mac"), &clock);
         terminal->onEvent = [this](const TerminalWebSocket::Event& event) { events << event; };
         terminal->setRecorder(&recorder);
@@ -397,7 +388,7 @@ TEST_F(TerminalWebSocketTest, ImmediateSendNeedsThisSessionConnected)
     EXPECT_EQ(count(TerminalWebSocket::Reconnecting{1}), 0);
 
     // The home server's own terminal answers to the "server" machine.
-    FlakyTerminal home(APIClient(baseUrl(), std::make_shared<CookieAuth>(), session.get(), nullptr, false),
+    FlakyTerminal home(APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), session.get(), nullptr, false),
                        CLIKind("claude"), QStringLiteral("s 1"), std::nullopt, &clock);
     home.setRecorder(nullptr);
     EXPECT_EQ(home.connectionKey(), "server|claude|s 1");

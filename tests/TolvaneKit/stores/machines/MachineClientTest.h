@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in server and a client of it whose requests carry a session cookie.
 
+#include "tests/support/CookieAuth.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 
@@ -12,16 +13,6 @@ namespace tolvane::test {
 
 class MachineClientTest : public HomesimTest {
 protected:
-    class CookieAuth final : public AuthProvider {
-    public:
-        QCoro::Task<void> authorize(URLRequest& request) const override
-        {
-            setSessionCookie(request, QStringLiteral("machines-test"));
-            co_return;
-        }
-        QCoro::Task<void> signOut() const override { co_return; }
-    };
-
     void SetUp() override
     {
         HomesimTest::SetUp();
@@ -35,7 +26,7 @@ protected:
 
     APIClient client() const
     {
-        return APIClient(baseUrl(), std::make_shared<CookieAuth>(), session.get(), nullptr, false);
+        return APIClient(baseUrl(), std::make_shared<CookieAuth>(QStringLiteral("machines-test")), session.get(), nullptr, false);
     }
 
     std::unique_ptr<URLSession> session;
