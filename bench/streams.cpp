@@ -52,7 +52,11 @@ struct Server {
         body += "event: cursor\ndata: {\"nextCursor\":\"c\",\"hasMore\":false}\n\n";
         bodyBytes = body.size();
         server.sseRoute(kPath, [body](homesim::SseStream* stream, const homesim::SimRequest&) {
-            stream->sendRaw(body);
+            // Written in 64 KB chunks, as a server flushing its events would,
+            // cut anywhere (mid-line too); one chunk of 20 MB would measure
+            // Qt's handling of giant chunks instead of the stream.
+            constexpr qsizetype block = 64 * 1024;
+            for (qsizetype at = 0; at < body.size(); at += block) stream->sendRaw(body.mid(at, block));
             stream->close();
         });
 
