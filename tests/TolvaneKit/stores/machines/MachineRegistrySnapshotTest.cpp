@@ -243,7 +243,10 @@ TEST(MachineRegistrySnapshot, ReadersOnOtherThreadsSeeOnlyWholePublishes)
 
     std::thread reader([&] {
         qint64 lastGeneration = -1;
-        for (int i = 0; i < 20000; ++i) {
+        // Read until the writer has been seen to move on at least once, so a
+        // scheduler that runs this thread alone for long still proves something.
+        for (int i = 0; i < 20000 || distinctSeen.load() < 2; ++i) {
+            if (i >= 20000) std::this_thread::yield();
             const auto state = Snapshot::current();
             if (state->published.isEmpty()) {
                 ++violations;
