@@ -253,15 +253,36 @@ QCoro::Task<QByteArray> APIClient::sendRaw(APIClient self, Endpoint endpoint, QS
     co_return reply.data;
 }
 
+namespace {
+struct SentGET {
+    URLRequest request;
+    URLSessionResponse reply;
+};
+
+/// Builds the authorised GET for `route` (with "If-None-Match" when given)
+/// and sends it; the reply is not checked yet.
+QCoro::Task<SentGET> sendGET(APIClient self, Endpoint route, std::optional<QString> ifNoneMatch,
+                             CancellationToken token)
+{
+    const QString method = QStringLiteral("GET");
+    auto build = self.authorizedRequest(route, method);
+    SentGET sent;
+    sent.request = co_await std::move(build);
+    sent.request.method = "GET";
+    if (ifNoneMatch) sent.request.setHeader("If-None-Match", ifNoneMatch->toUtf8());
+    auto send = sendMapped(self, sent.request, route, method, token);
+    sent.reply = co_await std::move(send);
+    co_return sent;
+}
+} // namespace
+
 QCoro::Task<QByteArray> APIClient::getData(const Endpoint& endpoint, CancellationToken token) const
 {
     const APIClient self = *this;
-    const Endpoint route = endpoint;
-    URLRequest request = co_await self.authorizedRequest(route, QStringLiteral("GET"));
-    request.method = "GET";
-    const URLSessionResponse reply = co_await sendMapped(self, request, route, QStringLiteral("GET"), token);
-    co_await checkReply(self, request, reply, Checks{true, true, false});
-    co_return reply.data;
+    auto send = sendGET(self, endpoint, std::nullopt, token);
+    const SentGET sent = co_await std::move(send);
+    co_await checkReply(self, sent.request, sent.reply, Checks{true, true, false});
+    co_return sent.reply.data;
 }
 
 QCoro::Task<QByteArray> APIClient::postData(const Endpoint& endpoint, QByteArray body, CancellationToken token) const
@@ -273,11 +294,10 @@ QCoro::Task<ConditionalResponse> APIClient::getConditional(const Endpoint& endpo
                                                            CancellationToken token) const
 {
     const APIClient self = *this;
-    const Endpoint route = endpoint;
-    URLRequest request = co_await self.authorizedRequest(route, QStringLiteral("GET"));
-    request.method = "GET";
-    if (ifNoneMatch) request.setHeader("If-None-Match", ifNoneMatch->toUtf8());
-    const URLSessionResponse reply = co_await sendMapped(self, request, route, QStringLiteral("GET"), token);
+    auto send = sendGET(self, endpoint, ifNoneMatch, token);
+    const SentGET sent = co_await std::move(send);
+    const URLRequest& request = sent.request;
+    const URLSessionResponse& reply = sent.reply;
     if (reply.head.statusCode == 0) co_return ConditionalResponse{0, reply.data, std::nullopt};
     co_await checkReply(self, request, reply, Checks{true, false, false});
     if (reply.head.statusCode == 304) co_return ConditionalResponse{304, {}, ifNoneMatch};
@@ -290,13 +310,11 @@ QCoro::Task<ConditionalResponse> APIClient::getConditional(const Endpoint& endpo
 QCoro::Task<QString> APIClient::getText(const Endpoint& endpoint, CancellationToken token) const
 {
     const APIClient self = *this;
-    const Endpoint route = endpoint;
-    URLRequest request = co_await self.authorizedRequest(route, QStringLiteral("GET"));
-    request.method = "GET";
-    const URLSessionResponse reply = co_await sendMapped(self, request, route, QStringLiteral("GET"), token);
-    co_await checkReply(self, request, reply, Checks{false, true, false});
+    auto send = sendGET(self, endpoint, std::nullopt, token);
+    const SentGET sent = co_await std::move(send);
+    co_await checkReply(self, sent.request, sent.reply, Checks{false, true, false});
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(reply.data);
+    QString text = decoder.decode(sent.reply.data);
     if (decoder.hasError()) co_return QString();
     co_return text;
 }

@@ -229,17 +229,25 @@ const SessionConversationLookupIndex::IndexedEvent* SessionConversationLookupInd
     return b->index > a->index ? b : a;
 }
 
+const SessionConversationLookupIndex::IndexedEvent*
+SessionConversationLookupIndex::latestFor(const SessionConversationEvent& userMessage,
+                                          const QHash<QString, IndexedEvent>& byUserID,
+                                          const QHash<QString, IndexedEvent>& byClientID)
+{
+    const auto a = byUserID.constFind(userMessage.eventID);
+    const IndexedEvent* byUser = a != byUserID.cend() ? &*a : nullptr;
+    const IndexedEvent* byClient = nullptr;
+    if (userMessage.clientEventID) {
+        const auto b = byClientID.constFind(*userMessage.clientEventID);
+        if (b != byClientID.cend()) byClient = &*b;
+    }
+    return newer(byUser, byClient);
+}
+
 std::optional<SessionDeliveryMark> SessionConversationLookupIndex::deliveryMark(const SessionConversationEvent& event) const
 {
     if (event.type != u"user.message") return std::nullopt;
-    const auto a = m_latestReceiptByUserID.constFind(event.eventID);
-    const IndexedEvent* byUser = a != m_latestReceiptByUserID.cend() ? &*a : nullptr;
-    const IndexedEvent* byClient = nullptr;
-    if (event.clientEventID) {
-        const auto b = m_latestReceiptWithoutUserIDByClientID.constFind(*event.clientEventID);
-        if (b != m_latestReceiptWithoutUserIDByClientID.cend()) byClient = &*b;
-    }
-    const IndexedEvent* chosen = newer(byUser, byClient);
+    const IndexedEvent* chosen = latestFor(event, m_latestReceiptByUserID, m_latestReceiptWithoutUserIDByClientID);
     if (!chosen) return std::nullopt;
     return SessionDeliveryMark::make(chosen->event);
 }
@@ -283,14 +291,7 @@ std::optional<SessionSendAgain::ClearedNote>
 SessionConversationLookupIndex::clearedNote(const SessionConversationEvent& event) const
 {
     if (event.type != u"user.message") return std::nullopt;
-    const auto a = m_latestClearedByUserID.constFind(event.eventID);
-    const IndexedEvent* byUser = a != m_latestClearedByUserID.cend() ? &*a : nullptr;
-    const IndexedEvent* byClient = nullptr;
-    if (event.clientEventID) {
-        const auto b = m_latestClearedByClientID.constFind(*event.clientEventID);
-        if (b != m_latestClearedByClientID.cend()) byClient = &*b;
-    }
-    const IndexedEvent* chosen = newer(byUser, byClient);
+    const IndexedEvent* chosen = latestFor(event, m_latestClearedByUserID, m_latestClearedByClientID);
     if (!chosen || !chosen->event.receipt || !chosen->event.receipt->cleared) return std::nullopt;
     return SessionSendAgain::formatClearedNote(*chosen->event.receipt->cleared);
 }

@@ -77,6 +77,10 @@ private:
     const SessionConversationEvent* messageFor(const SessionConversationEvent& receiptEvent) const;
     static std::optional<QString> sendKey(const SessionConversationEvent& e);
     static const IndexedEvent* newer(const IndexedEvent* a, const IndexedEvent* b);
+    /// The newer of the entries for a user message: by its event id, else by its client event id.
+    static const IndexedEvent* latestFor(const SessionConversationEvent& userMessage,
+                                         const QHash<QString, IndexedEvent>& byUserID,
+                                         const QHash<QString, IndexedEvent>& byClientID);
 
     QSet<QString> m_supersededReceipts;
     std::optional<QString> m_latestOwnerOrNilUserMessageID;
