@@ -12,6 +12,8 @@ ArchivedSessionSnapshot ArchivedSessionSnapshot::fromJson(const QJsonValue& valu
     s.machine = r.optional<QString>(u"machine");
     s.cli = r.required<QString>(u"cli");
     s.id = r.required<QString>(u"id");
+    if (s.machine) SessionKeys::checkKeyPart(*s.machine, r.pathOf(u"machine"));
+    SessionKeys::checkKeyPart(s.cli, r.pathOf(u"cli"));
     s.title = r.optional<QString>(u"title");
     s.modified = r.optional<QString>(u"modified");
     s.type = SessionTypes::optional(r, u"type");

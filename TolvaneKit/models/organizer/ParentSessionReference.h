@@ -15,8 +15,16 @@ struct ParentSessionReference {
     QString id;
 
     /// A JSON object: "cli" and "id" required text, "machine" optional text.
+    /// A machine or CLI key holding "|" fails, so the key names one session.
     static ParentSessionReference fromJson(const QJsonValue& value, const QString& path);
     QJsonObject toJson() const;
+
+    /// The parent's session key: machine (or "server"), "|", cli, "|", id.
+    QString sessionKey() const;
+    /// `id` is neither empty nor exactly "unknown".
+    bool isKnown() const;
+    /// "Parent unknown", or "Parent " + the session key.
+    QString displayLabel() const;
 
     bool operator==(const ParentSessionReference&) const = default;
 };

@@ -13,6 +13,8 @@ SessionOrganizationEntry SessionOrganizationEntry::fromJson(const QJsonValue& va
     e.machine = r.optional<QString>(u"machine");
     e.cli = r.required<QString>(u"cli");
     e.id = r.required<QString>(u"id");
+    if (e.machine) SessionKeys::checkKeyPart(*e.machine, r.pathOf(u"machine"));
+    SessionKeys::checkKeyPart(e.cli, r.pathOf(u"cli"));
     if (!r.has(u"kind")) json::fail(r.pathOf(u"kind"), QStringLiteral("missing"));
     e.kind = SessionOrganizationKinds::decode(r.raw(u"kind"), r.pathOf(u"kind"));
     e.pinned = r.optional<bool>(u"pinned");

@@ -4,6 +4,7 @@
 
 #include "TolvaneKit/core/Json.h"
 
+#include <QtCore/QHashFunctions>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -12,6 +13,11 @@
 namespace tolvane {
 
 enum class SessionType { main, worker, automation };
+
+inline size_t qHash(SessionType type, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(type), seed);
+}
 
 namespace SessionTypes {
 

@@ -3,6 +3,9 @@
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/models/sessions/ValueHash.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace tolvane {
 
 namespace {
@@ -36,6 +39,26 @@ QJsonObject SessionWorkerCounts::toJson() const
     w.set(QStringLiteral("finished"), finished);
     w.setOptional(QStringLiteral("idle"), idle);
     return w.toObject();
+}
+
+QString SessionWorkerCounts::shortLabel() const
+{
+    qint64 idleCount = 0;
+    if (idle) {
+        idleCount = *idle;
+    } else {
+        // Overflow-safe: huge counts from the server must not wrap.
+        const long double difference = static_cast<long double>(total) - static_cast<long double>(finished)
+                                       - static_cast<long double>(live);
+        const qint64 rest = difference < 1 ? 0
+                            : difference > static_cast<long double>(std::numeric_limits<qint64>::max() / 2)
+                                ? std::numeric_limits<qint64>::max() / 2
+                                : static_cast<qint64>(difference);
+        idleCount = rest < 1 ? 0 : rest;
+    }
+    if (idleCount > 0 && live < total)
+        return QStringLiteral("%1 working \u00B7 %2 idle").arg(live).arg(idleCount);
+    return QStringLiteral("%1 worker%2").arg(total).arg(total == 1 ? QString() : QStringLiteral("s"));
 }
 
 size_t qHash(const SessionWorkerCounts& c, size_t seed)

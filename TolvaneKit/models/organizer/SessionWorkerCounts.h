@@ -22,6 +22,10 @@ struct SessionWorkerCounts {
     /// "total", "live", "finished" always, "idle" when present; never "working".
     QJsonObject toJson() const;
 
+    /// "2 working · 1 idle" while some live workers idle and not all are
+    /// live; otherwise "1 worker" / "5 workers" of the total.
+    QString shortLabel() const;
+
     bool operator==(const SessionWorkerCounts&) const = default;
 };
 

@@ -167,6 +167,11 @@ QJsonObject FleetSearchSession::toJson() const
     return w.toObject();
 }
 
+SessionTagIdentity FleetSearchSession::tagIdentity() const
+{
+    return SessionTagIdentity{machine.rawValue, cli.rawValue, sessionID};
+}
+
 QString FleetSearchSession::id() const
 {
     return SessionKeys::identityKey(machine, cli, sessionID);

@@ -9,6 +9,7 @@
 // degrade to none instead of failing.
 
 #include "TolvaneKit/models/organizer/ParentSessionReference.h"
+#include "TolvaneKit/models/organizer/SessionTagIdentity.h"
 #include "TolvaneKit/models/organizer/SessionType.h"
 #include "TolvaneKit/models/organizer/SessionWorkerCounts.h"
 #include "TolvaneKit/models/sessionactions/SessionActivity.h"
@@ -100,6 +101,8 @@ public:
 
     /// The session identity key.
     QString id() const;
+    /// The row's machine, CLI and session id as a tag identity.
+    SessionTagIdentity tagIdentity() const;
     /// `title` unless it is empty, equal to the session id or a UUID text;
     /// otherwise "Untitled <CLI> session". Never trimmed.
     QString displayTitle() const;

@@ -1,0 +1,61 @@
+#pragma once
+// One row of the session rail: a fleet session joined with the server's
+// organisation entry for it, and the index of rows by session key.
+
+#include "TolvaneKit/models/organizer/ParentSessionReference.h"
+#include "TolvaneKit/models/organizer/SessionOrganizationEntry.h"
+#include "TolvaneKit/models/sessions/FleetSearchSession.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+
+namespace tolvane {
+
+struct OrganizedSession {
+    /// The row as the fleet lists it, or as rebuilt from an archive snapshot.
+    FleetSearchSession session;
+    /// The organisation entry with the same session key, if any.
+    std::optional<SessionOrganizationEntry> entry;
+    /// False for rows rebuilt from an archive snapshot.
+    bool inCatalog = true;
+
+    /// The session key of `session`.
+    QString id() const { return session.id(); }
+    /// The session's type is worker (automation, main and untyped rows are not).
+    bool isAgent() const;
+    bool isPinned() const { return entry && entry->isPinned(); }
+    bool isArchived() const { return entry && entry->isArchived(); }
+    /// The session's parent, else the entry's.
+    std::optional<ParentSessionReference> parent() const;
+    std::optional<QString> status() const { return entry ? entry->status : std::nullopt; }
+
+    bool operator==(const OrganizedSession&) const = default;
+};
+
+size_t qHash(const OrganizedSession& row, size_t seed = 0);
+
+/// Rows by session key; built whole and never changed. Of two rows with one
+/// key the first wins.
+class SessionOrganizerLookup {
+public:
+    SessionOrganizerLookup() = default;
+    explicit SessionOrganizerLookup(const QList<OrganizedSession>& rows);
+
+    /// One shared lookup without rows.
+    static std::shared_ptr<const SessionOrganizerLookup> empty();
+
+    const QHash<QString, OrganizedSession>& byID() const { return m_byID; }
+    const OrganizedSession* row(const QString& key) const;
+    std::optional<FleetSearchSession> session(const MachineID& machine, const CLIKind& cli, const QString& id) const;
+    /// The parent's row, or null when the parent is unknown or not listed.
+    const OrganizedSession* parentSession(const OrganizedSession& row) const;
+
+private:
+    QHash<QString, OrganizedSession> m_byID;
+};
+
+} // namespace tolvane
