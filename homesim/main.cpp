@@ -2,6 +2,7 @@
 // desktop app can be run against something real.
 #include "homesim/DemoFleet.h"
 #include "homesim/HomeServer.h"
+#include "homesim/demo/OrganizerDemo.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
@@ -46,6 +47,10 @@ int main(int argc, char** argv)
     parser.addOption(portOption);
     parser.addOption(addressOption);
     parser.addOption(passwordOption);
+    const QCommandLineOption sessionsOption(
+        QStringLiteral("sessions"), QStringLiteral("Serve this many extra generated sessions (seeded, the same each run)."),
+        QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOption(sessionsOption);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -62,6 +67,14 @@ int main(int argc, char** argv)
         err << "tolvane-homesim: not a port: " << parser.value(portOption) << "\n";
         return kExitRefused;
     }
+
+    bool sessionsOk = false;
+    const int generatedSessions = parser.value(sessionsOption).toInt(&sessionsOk);
+    if (!sessionsOk || generatedSessions < 0 || generatedSessions > 100000) {
+        err << "tolvane-homesim: not a session count (0 to 100000): " << parser.value(sessionsOption) << "\n";
+        return kExitRefused;
+    }
+    tolvane::homesim::setOrganizerDemoGeneratedSessions(generatedSessions);
 
     QString password = parser.value(passwordOption);
     if (password.isEmpty()) password = qEnvironmentVariable(DemoFleet::kPasswordEnvironmentVariable);
