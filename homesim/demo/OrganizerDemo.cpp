@@ -45,6 +45,8 @@ bool isText(const QJsonObject& o, const char* key)
     return o.value(QLatin1String(key)).isString();
 }
 
+/// A refusal the client reads as {"ok": false, "error": ...}; malformed
+/// requests get 400, refused organisation actions the usual 200.
 SimResponse refused(const QString& message, int status = 400)
 {
     return SimResponse::json(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), message}}, status);
@@ -139,7 +141,7 @@ SimResponse organizationAction(OrganizerState& s, const QJsonObject& body)
     } else if (action == QLatin1String("classify")) {
         const QString kind = text(body, "kind");
         if (kind != QLatin1String("agent") && kind != QLatin1String("conversation"))
-            return refused(QStringLiteral("classify needs the kind agent or conversation"));
+            return refused(QStringLiteral("classify needs the kind agent or conversation"), 200);
         entry.insert(QStringLiteral("kind"), kind);
         entry.insert(QStringLiteral("classificationSource"), QStringLiteral("owner"));
     } else if (action == QLatin1String("archive") || action == QLatin1String("review-archive")) {
@@ -161,7 +163,7 @@ SimResponse organizationAction(OrganizerState& s, const QJsonObject& body)
         entry.remove(QStringLiteral("archivedAt"));
         entry.remove(QStringLiteral("archivedSnapshot"));
     } else {
-        return refused(QStringLiteral("unknown action %1").arg(action));
+        return refused(QStringLiteral("unknown action %1").arg(action), 200);
     }
     entry.insert(QStringLiteral("updatedAt"), nowText());
     if (index >= 0) s.entries.replace(index, entry);

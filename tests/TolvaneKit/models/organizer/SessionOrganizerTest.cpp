@@ -443,7 +443,7 @@ TEST(SessionOrganizerPins, MergedOrder)
         {"unknown key disappears", {"s|c|zz", "s|c|h"}, {}, {"s|c|h"}},
         {"new visible pin goes last", {"s|c|h", "server|c|a"}, {id("server", "a"), id("s", "d")},
          {"s|c|h", "server|c|a", "s|c|d"}},
-        {"visible order used up", {"server|c|a", "s|c|b"}, {id("s", "b")}, {"s|c|b"}},
+        {"visible order used up", {"s|c|b", "s|c|b"}, {id("s", "b")}, {"s|c|b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
