@@ -68,7 +68,9 @@ TEST(OrganizerDemoFixtures, GeneratedSessionsAreSeededAndWellFormed)
     for (const QJsonValue& value : a) {
         const FleetSearchSession row = FleetSearchSession::fromJson(value, {});
         if (row.type == SessionType::main) mains.insert(row.id());
-        if (row.parent) EXPECT_TRUE(mains.contains(row.parent->sessionKey())) << row.id().toStdString();
+        if (row.parent) {
+            EXPECT_TRUE(mains.contains(row.parent->sessionKey())) << row.id().toStdString();
+        }
     }
     EXPECT_GE(mains.size(), 30);
     EXPECT_TRUE(homesim::generatedDemoSessions(0, 7).isEmpty());
