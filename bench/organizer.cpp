@@ -143,9 +143,25 @@ void BM_ResolveProjectionUnchanged5000(benchmark::State& state)
     state.counters["projections"] = double(cache.projectionComputeCount());
 }
 
+/// A redraw handed the very lists the cache last saw (shared, as a view
+/// passing its store's lists does): the list comparison ends at once.
+void BM_ResolveProjectionUnchangedShared5000(benchmark::State& state)
+{
+    const Fleet& f = fleet();
+    SessionOrganizerSnapshotCache cache;
+    const SessionOrganizerFilter filter;
+    for (auto _ : state) {
+        const SessionOrganizerProjection p =
+            cache.resolveProjection(f.rows, f.entries, filter, f.pinnedOrder, false, kNow, QTimeZone::utc());
+        benchmark::DoNotOptimize(p.visible.size());
+    }
+    state.counters["projections"] = double(cache.projectionComputeCount());
+}
+
 BENCHMARK(BM_BareMatchesTrimmed5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResolveProjectionKeystroke5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResolveProjectionUnchanged5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResolveProjectionUnchangedShared5000)->Unit(benchmark::kMillisecond);
 
 TOLVANE_BENCH_RATIO(BM_ResolveProjectionKeystroke5000, BM_BareMatchesTrimmed5000);
 TOLVANE_BENCH_RATIO(BM_ResolveProjectionUnchanged5000, BM_BareMatchesTrimmed5000);
