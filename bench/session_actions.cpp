@@ -32,7 +32,9 @@ QByteArray makeAnswer(int count)
         row.insert(QStringLiteral("id"), row.value(QStringLiteral("id")).toString() + QStringLiteral("-%1").arg(i));
         rows.append(row);
     }
-    return QJsonDocument(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("sessions"), rows}})
+    return QJsonDocument(QJsonObject{{QStringLiteral("ok"), true},
+                                     {QStringLiteral("sessions"), rows},
+                                     {QStringLiteral("errors"), QJsonObject{}}})
         .toJson(QJsonDocument::Compact);
 }
 
