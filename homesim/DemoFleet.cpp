@@ -2,6 +2,7 @@
 
 #include "homesim/HomeServer.h"
 #include "homesim/demo/OrganizerDemo.h"
+#include "homesim/demo/SessionActionsDemo.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -127,6 +128,8 @@ void DemoFleet::install(HomeServer& server) const
                                  QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
                      return SimResponse::json(body);
                  }));
+    installSessionActionsDemo(server, signedIn);
+    // With --sessions N the organizer's search route (fixture plus generated rows) replaces the one above.
     installOrganizerDemo(server, signedIn);
 }
 

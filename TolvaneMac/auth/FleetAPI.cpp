@@ -261,4 +261,24 @@ APIClient makeClient(bool allowReconnect)
                      &ResumeNetworkPolicy::shared(), /*followsMigratedAppOrigin=*/true);
 }
 
+QCoro::Task<LiveTaskResponse> agentStartLive(MachineID machine, QString cli, QString prompt, std::optional<QString> cwd)
+{
+    const CLIKind kind = CLIKind::fromSettingsKey(cli);
+    if (!kind.canStartLiveTask())
+        throw FleetError::http(400, QStringLiteral("This CLI cannot start a live follow-up session."));
+    const LiveTaskRequest body{std::move(machine), kind, std::move(prompt), std::move(cwd)};
+    const APIClient client = makeClient(/*allowReconnect=*/false);
+    const Endpoint endpoint = Endpoint::homeAssignLive();
+    QCoro::Task<LiveTaskResponse> post = client.post<LiveTaskResponse>(endpoint, body.toJsonBytes());
+    LiveTaskResponse response = co_await std::move(post);
+    co_return response;
+}
+
+LiveTaskSession confirmedLiveSession(const LiveTaskResponse& response)
+{
+    if (!response.isDeliveryConfirmed())
+        throw FleetError::http(200, QStringLiteral("The server did not confirm delivery to the new session."));
+    return response.session;
+}
+
 } // namespace tolvane::FleetAPI

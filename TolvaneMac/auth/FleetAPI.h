@@ -6,6 +6,8 @@
 // session listener, the request helper of every hand-built desktop call, and
 // the factory of the kit clients the desktop uses.
 
+#include "TolvaneKit/models/MachineID.h"
+#include "TolvaneKit/models/sessionactions/LiveTask.h"
 #include "TolvaneKit/networking/APIClient.h"
 
 #include <QtCore/QByteArray>
@@ -71,6 +73,17 @@ QCoro::Task<QByteArray> request(QString path, QByteArray method, std::optional<Q
 
 /// A kit client for the configured server with the desktop's cookie provider.
 APIClient makeClient(bool allowReconnect);
+
+/// Starts a live task: a new live session of the CLI (a settings key) on
+/// `machine` with `prompt` as its first prompt. A CLI that cannot start one
+/// fails at once with FleetError::http(400, "This CLI cannot start a live
+/// follow-up session.") and nothing is sent; client errors propagate. The
+/// reply is returned as decoded: see `confirmedLiveSession`.
+QCoro::Task<LiveTaskResponse> agentStartLive(MachineID machine, QString cli, QString prompt, std::optional<QString> cwd);
+/// The session of a start whose delivery the server confirmed; otherwise
+/// throws FleetError::http(200, "The server did not confirm delivery to the
+/// new session.") and no session may be opened.
+LiveTaskSession confirmedLiveSession(const LiveTaskResponse& response);
 
 } // namespace FleetAPI
 } // namespace tolvane

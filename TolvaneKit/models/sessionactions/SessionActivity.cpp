@@ -1,6 +1,7 @@
 #include "TolvaneKit/models/sessionactions/SessionActivity.h"
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/models/chat/GraphemeText.h"
 #include "TolvaneKit/models/sessions/ValueHash.h"
 
 namespace tolvane {
@@ -92,5 +93,88 @@ SessionActivity SessionActivity::fromChat(const SessionChatActivity& chat)
     return a;
 }
 
+SessionActivity::Tint SessionActivity::tint() const
+{
+    switch (state) {
+    case State::working: return Tint::blue;
+    case State::idle: return Tint::yellow;
+    case State::waiting: return Tint::amber;
+    case State::waiting_on_helpers: return Tint::blue;
+    case State::locked: return Tint::yellow;
+    case State::disconnected: return Tint::red;
+    case State::failed: return Tint::red;
+    case State::unknown: return Tint::green;
+    }
+    return Tint::green;
+}
+
+QString SessionActivity::railLabel() const
+{
+    switch (state) {
+    case State::working: return QStringLiteral("Working");
+    case State::idle: return QStringLiteral("Idle");
+    case State::waiting: return QStringLiteral("Needs you");
+    case State::waiting_on_helpers:
+        return QStringLiteral("Waiting on helpers (%1)").arg(helperCount ? *helperCount : helperCountFrom(phrase));
+    case State::locked: return QStringLiteral("Locked");
+    case State::disconnected: return QStringLiteral("Exited");
+    case State::failed: return failedLabel(phrase);
+    case State::unknown: return QStringLiteral("Checking\u2026");
+    }
+    return QStringLiteral("Checking\u2026");
+}
+
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x000A: // line feed
+    case 0x000B: // vertical tab
+    case 0x000C: // form feed
+    case 0x000D: // carriage return
+    case 0x0085: // next line
+    case 0x2028: // line separator
+    case 0x2029: // paragraph separator
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// Spaces, tabs and the other space separators; never line breaks (they are
+/// split off before).
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+} // namespace
+
+QString SessionActivity::failedLabel(const std::optional<QString>& phrase)
+{
+    const QString text = phrase.value_or(QString());
+    // The first non-empty line.
+    qsizetype start = 0;
+    QStringView line;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !isLineBreak(text.at(end))) ++end;
+        if (end > start) {
+            line = QStringView(text).mid(start, end - start);
+            break;
+        }
+        start = end + 1;
+    }
+    qsizetype first = 0;
+    qsizetype last = line.size();
+    while (first < last && isBlank(line.at(first))) ++first;
+    while (last > first && isBlank(line.at(last - 1))) --last;
+    line = line.mid(first, last - first);
+    if (line.isEmpty()) return QStringLiteral("Failed");
+    QString shown = line.toString();
+    if (GraphemeText::count(shown) > 28) shown = GraphemeText::prefix(shown, 27) + QStringLiteral("\u2026");
+    return QStringLiteral("Failed \u00b7 ") + shown;
+}
 
 } // namespace tolvane

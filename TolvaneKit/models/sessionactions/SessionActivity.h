@@ -40,6 +40,17 @@ struct SessionActivity {
     /// The integer inside the last "(...)" of a text; 0 when unreadable.
     static qint64 helperCountFrom(const std::optional<QString>& text);
 
+    /// Only `working` is busy.
+    bool isBusy() const { return state == State::working; }
+    /// The activity dot pulses for `working` and `waiting_on_helpers`.
+    bool pulses() const { return state == State::working || state == State::waiting_on_helpers; }
+    Tint tint() const;
+    /// The short status text of the session rail and header.
+    QString railLabel() const;
+    /// "Failed", or "Failed · " and the phrase's first non-empty line, trimmed
+    /// and cut to 28 user-perceived characters (27 and "…" when longer).
+    static QString failedLabel(const std::optional<QString>& phrase);
+
     bool operator==(const SessionActivity&) const = default;
 };
 

@@ -34,6 +34,20 @@ struct SessionResumeOnRestart {
     /// Writes only the fields that hold a value.
     QJsonObject toJson() const;
 
+    /// `enabled` is true (empty counts as false).
+    bool isEnabled() const { return enabled == true; }
+    /// The state is `resumeFailed` or `paused`.
+    bool canResumeNow() const;
+    /// The session's resume badge; none unless enabled.
+    std::optional<QString> badgeText() const;
+    /// The state line of the session in the resume-on-restart list (whether
+    /// or not it is enabled).
+    QString stateText() const;
+    /// The local short time (hour and minute, current locale and time zone)
+    /// of an ISO-8601 date-time with, else without, fractional seconds; none
+    /// for an empty or unreadable text.
+    static std::optional<QString> clock(const std::optional<QString>& isoText);
+
     bool operator==(const SessionResumeOnRestart&) const = default;
 };
 
