@@ -1,6 +1,7 @@
 #include "homesim/DemoFleet.h"
 
 #include "homesim/HomeServer.h"
+#include "homesim/demo/DraftsDemo.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -126,6 +127,7 @@ void DemoFleet::install(HomeServer& server) const
                                  QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
                      return SimResponse::json(body);
                  }));
+    installDraftsDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim
