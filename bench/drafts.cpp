@@ -48,6 +48,12 @@ struct Fixture {
                          std::nullopt, {});
         workspace = std::make_unique<SessionDraftWorkspace>(kTarget, &prefs, &store);
     }
+    ~Fixture()
+    {
+        workspace.reset();
+        SessionDraftWorkspace::waitForBackgroundWrites();
+        store.flushWrites();
+    }
 };
 
 const QString kTyped = QStringLiteral("Let me check the build on the second machine before we merge this chang");

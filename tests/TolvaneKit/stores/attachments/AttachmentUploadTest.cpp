@@ -164,7 +164,7 @@ TEST(AttachmentUpload, ProgressOnlyRisesAndTheCentreKeepsItsHighest)
         input("abc", QString("f"), "text/plain"),
         [&](SessionAttachmentInput, AttachmentUpload::Progress progress, CancellationToken) -> QCoro::Task<SessionAttachment> {
             report = progress;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+            co_await QCoro::sleepFor(std::chrono::milliseconds(500));
             throw APIError::httpStatus(404, QString());
         });
     up->start({});

@@ -71,6 +71,10 @@ TEST(DraftCrash, KilledAtRandomPointsLosesNothingThatWasSaved)
         if (quitting) args << QStringLiteral("40");
         tool.start(QStringLiteral(TOLVANE_DRAFT_CRASH_DRIVER), args);
         ASSERT_TRUE(tool.waitForStarted(5000));
+        // Kill points count from the moment the workspace has loaded.
+        QByteArray output;
+        while (!output.contains("READY") && tool.waitForReadyRead(10'000)) output += tool.readAllStandardOutput();
+        ASSERT_TRUE(output.contains("READY")) << tool.readAllStandardError().constData();
         if (quitting) {
             ASSERT_TRUE(tool.waitForFinished(10'000));
             EXPECT_EQ(tool.exitCode(), 0);
@@ -80,7 +84,8 @@ TEST(DraftCrash, KilledAtRandomPointsLosesNothingThatWasSaved)
             tool.waitForFinished(5000);
         }
         ++runs;
-        const RunLog log = parse(tool.readAllStandardOutput());
+        output += tool.readAllStandardOutput();
+        const RunLog log = parse(output);
         ASSERT_TRUE(log.ready) << tool.readAllStandardError().constData();
         everySent.append(log.sent);
 
@@ -103,10 +108,13 @@ TEST(DraftCrash, KilledAtRandomPointsLosesNothingThatWasSaved)
         QStringList outbox;
         for (const SessionDraftSubmission& s : reloaded.outbox()) outbox.append(s.requestID);
         for (const QString& id : std::as_const(everySent)) EXPECT_TRUE(outbox.contains(id)) << id.toStdString();
-        if (log.quitText) EXPECT_EQ(reloaded.text(), *log.quitText);
-        else EXPECT_TRUE(log.allowedTexts.contains(reloaded.text()))
-            << "reloaded \"" << reloaded.text().toStdString() << "\"; newest allowed \""
-            << log.allowedTexts.last().toStdString() << "\"";
+        if (log.quitText) {
+            EXPECT_EQ(reloaded.text(), *log.quitText);
+        } else {
+            EXPECT_TRUE(log.allowedTexts.contains(reloaded.text()))
+                << "reloaded \"" << reloaded.text().toStdString() << "\"; newest allowed \""
+                << log.allowedTexts.last().toStdString() << "\"";
+        }
     }
     EXPECT_GE(runs, 4);
     EXPECT_FALSE(everySent.isEmpty());

@@ -73,8 +73,8 @@ TEST_F(DiskStore, InlineWriteIsOnDiskWithPrivateModesAndReadsBack)
     store.saveInline(env("hello"), kKey, false, std::nullopt, {});
     // On disk when the call returns.
     EXPECT_EQ(SessionDraftDiskEnvelope::decode(readAll(store.filePath(kKey))), env("hello"));
-    EXPECT_EQ(QFileInfo(store.filePath(kKey)).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(QFileInfo(folder()).permissions() & 0x7777,
+    EXPECT_EQ(QFileInfo(store.filePath(kKey)).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(QFileInfo(folder()).permissions() & 0x7077,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     SessionDraftDiskStore fresh(folder());
     EXPECT_EQ(fresh.load(kKey), env("hello"));
@@ -194,11 +194,15 @@ TEST_F(DiskStore, UnreadableFileIsNeverOverwrittenUntilItCanBeMerged)
         s.flushWrites();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !failure.isEmpty(); }, 5000));
         EXPECT_TRUE(logs.contains("DROVANIX session draft write refused while file remains unreadable"));
-        if (QFileInfo(path).isFile()) EXPECT_EQ(QFileInfo(path).size(), original.size());
+        if (QFileInfo(path).isFile()) {
+            EXPECT_EQ(QFileInfo(path).size(), original.size());
+        }
 
         // Readable again: the next write merges and says so.
         b.unblock();
-        if (QFileInfo(path).isFile() && ::geteuid() != 0) EXPECT_EQ(readAll(path), original);
+        if (QFileInfo(path).isFile() && ::geteuid() != 0) {
+            EXPECT_EQ(readAll(path), original);
+        }
         std::optional<SessionDraftWriteOutcome> recovered;
         s.saveLater(env("typed"), kKey, false, {}, [&](const SessionDraftWriteOutcome& o) { recovered = o; });
         s.flushWrites();

@@ -390,7 +390,8 @@ TEST_F(DraftWorkspace, PruningTable)
         recorded.append(attempt(QString("rec%1").arg(i), rev, false, i < 5 ? std::nullopt : std::optional<qint64>(1000 + i)));
     QList<SessionDraftSubmission> tenFailed;
     for (int i = 0; i < 505; ++i)
-        tenFailed.append(attempt(QString("o%1").arg(i), rev, true, 2000 + (504 - i), i % 50 == 0 ? "failed" : "sending"));
+        tenFailed.append(attempt(QString("o%1").arg(i), rev, true, 2000 + (504 - i),
+                                (i % 51 == 0 && i < 459) || i == 503 ? "failed" : "sending"));
     QList<SessionDraftSubmission> mostlyFailed;
     for (int i = 0; i < 505; ++i)
         mostlyFailed.append(attempt(QString("f%1").arg(i), rev, true, 3000 + i, i == 7 || i == 400 ? "sending" : "failed"));
@@ -405,9 +406,11 @@ TEST_F(DraftWorkspace, PruningTable)
          }},
         {"505 with 10 failed", tenFailed, 500, 5,
          [](const QList<SessionDraftSubmission>& out) {
-             // Oldest createdAt are the last in the list; o500 is failed and stays.
-             for (const char* id : {"o499", "o501", "o502", "o503", "o504"}) EXPECT_FALSE(ids(out).contains(QString::fromLatin1(id))) << id;
-             EXPECT_TRUE(ids(out).contains("o500"));
+             // The oldest are last in the list; o503 is failed and stays.
+             for (const char* id : {"o499", "o500", "o501", "o502", "o504"})
+                 EXPECT_FALSE(ids(out).contains(QString::fromLatin1(id))) << id;
+             EXPECT_TRUE(ids(out).contains("o503"));
+             EXPECT_TRUE(ids(out).contains("o498"));
          }},
         {"505 with 503 failed", mostlyFailed, 503, 2,
          [](const QList<SessionDraftSubmission>& out) {
@@ -467,8 +470,11 @@ TEST_F(DraftWorkspace, SettlingReceipts)
         ws->beginSend(s, {}, "msg", std::nullopt);
         EXPECT_EQ(ws->reconcile({receipt(s.requestID, c.status, c.stage)}, attachments), c.settles);
         EXPECT_EQ(ws->outbox().isEmpty(), c.settles);
-        if (c.settles) EXPECT_TRUE(onDisk()->attempts.isEmpty());
-        else ws->finishOutbox(s.requestID);
+        if (c.settles) {
+            EXPECT_TRUE(onDisk()->attempts.isEmpty());
+        } else {
+            ws->finishOutbox(s.requestID);
+        }
     }
     // A receipt without a client event id settles nothing.
     auto ws = make();
