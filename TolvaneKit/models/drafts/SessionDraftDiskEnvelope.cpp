@@ -1,6 +1,7 @@
 #include "TolvaneKit/models/drafts/SessionDraftDiskEnvelope.h"
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/models/drafts/SessionDraftSubmission.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -9,11 +10,18 @@ namespace tolvane {
 
 QByteArray SessionDraftDiskEnvelope::encode() const
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("plainText"), plainText);
-    if (reconciledData) o.insert(QStringLiteral("reconciledData"), QString::fromLatin1(reconciledData->toBase64()));
-    o.insert(QStringLiteral("plainTextOverridesReconciled"), plainTextOverridesReconciled);
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    QByteArray out;
+    out.reserve(64 + plainText.size() + (reconciledData ? reconciledData->size() * 4 / 3 + 4 : 0));
+    out += "{\"plainText\":";
+    DraftJson::appendString(out, plainText);
+    if (reconciledData) {
+        out += ",\"reconciledData\":\"";
+        out += reconciledData->toBase64();
+        out += '"';
+    }
+    out += plainTextOverridesReconciled ? ",\"plainTextOverridesReconciled\":true}"
+                                        : ",\"plainTextOverridesReconciled\":false}";
+    return out;
 }
 
 SessionDraftDiskEnvelope SessionDraftDiskEnvelope::decode(const QByteArray& bytes)

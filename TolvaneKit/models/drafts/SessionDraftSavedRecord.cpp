@@ -31,7 +31,21 @@ QJsonObject SessionDraftSavedRecord::toJson() const
 
 QByteArray SessionDraftSavedRecord::encode() const
 {
-    return QJsonDocument(toJson()).toJson(QJsonDocument::Compact);
+    // Written by hand: saves of a long outbox happen on the main thread
+    // before a send, and this is several times faster than QJsonDocument.
+    QByteArray out;
+    out.reserve(256 + attempts.size() * 320);
+    out += "{\"text\":";
+    DraftJson::appendString(out, text);
+    out += ",\"revision\":\"";
+    out += revision.toByteArray(QUuid::WithoutBraces).toUpper();
+    out += "\",\"attempts\":[";
+    for (qsizetype i = 0; i < attempts.size(); ++i) {
+        if (i) out += ',';
+        attempts.at(i).appendJson(out);
+    }
+    out += needsLegacyReview ? "],\"needsLegacyReview\":true}" : "],\"needsLegacyReview\":false}";
+    return out;
 }
 
 SessionDraftSavedRecord SessionDraftSavedRecord::decode(const QByteArray& bytes)

@@ -3,6 +3,8 @@
 #include "TolvaneKit/core/Json.h"
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QLocale>
 #include <QtCore/QRandomGenerator>
 
 #include <algorithm>
@@ -49,11 +51,23 @@ QUuid uuidFromJson(const QJsonValue& value, const QString& path)
     return uuid;
 }
 
+namespace {
+// splitmix64, seeded once per thread from the system generator: revisions
+// only need to be unique, and a keystroke makes one.
+quint64 nextRandom()
+{
+    thread_local quint64 state = QRandomGenerator::system()->generate64();
+    quint64 z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+} // namespace
+
 QUuid fastRandomUuid()
 {
-    QRandomGenerator* random = QRandomGenerator::global();
-    const quint64 hi = random->generate64();
-    const quint64 lo = random->generate64();
+    const quint64 hi = nextRandom();
+    const quint64 lo = nextRandom();
     // Version 4, RFC 4122 variant.
     const quint16 w2 = quint16((hi & 0x0fff) | 0x4000);
     const quint8 b0 = quint8(((lo >> 56) & 0x3f) | 0x80);
@@ -66,10 +80,43 @@ QString newRequestID()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
 }
 
+void appendString(QByteArray& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const char* p = utf8.constData();
+    const qsizetype n = utf8.size();
+    out.reserve(out.size() + n + 2);
+    out += '"';
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(p + start, i - start);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default: {
+            static const char hex[] = "0123456789abcdef";
+            const char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
+            out.append(escaped, 6);
+        }
+        }
+        start = i + 1;
+    }
+    out.append(p + start, n - start);
+    out += '"';
+}
+
 } // namespace DraftJson
 
 QStringList SessionDraftSubmission::attachmentList() const
 {
+    if (attachmentIDs.isEmpty()) return {};
     QStringList list(attachmentIDs.begin(), attachmentIDs.end());
     std::sort(list.begin(), list.end());
     return list;
@@ -82,6 +129,56 @@ QList<SessionMessageAttachment> SessionDraftSubmission::messageAttachments() con
     out.reserve(stagedAttachments->size());
     for (const SessionAttachment& a : *stagedAttachments) out.append(SessionMessageAttachment::from(a));
     return out;
+}
+
+void SessionDraftSubmission::appendJson(QByteArray& out) const
+{
+    using DraftJson::appendString;
+    out += "{\"requestID\":";
+    appendString(out, requestID);
+    out += ",\"target\":{\"machine\":";
+    appendString(out, target.machine);
+    out += ",\"cli\":";
+    appendString(out, target.cli);
+    out += ",\"id\":";
+    appendString(out, target.id);
+    out += "},\"revision\":\"";
+    out += revision.toByteArray(QUuid::WithoutBraces).toUpper();
+    out += "\",\"text\":";
+    appendString(out, text);
+    out += ",\"attachmentIDs\":[";
+    const QStringList ids = attachmentList();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i) out += ',';
+        appendString(out, ids.at(i));
+    }
+    out += ']';
+    const auto optionalText = [&out](const char* key, const std::optional<QString>& value) {
+        if (!value) return;
+        out += ",\"";
+        out += key;
+        out += "\":";
+        appendString(out, *value);
+    };
+    optionalText("sentText", sentText);
+    optionalText("inputMode", inputMode);
+    if (createdAt) {
+        out += ",\"createdAt\":";
+        out += QByteArray::number(DraftJson::referenceSeconds(*createdAt), 'g', QLocale::FloatingPointShortest);
+    }
+    optionalText("state", state);
+    optionalText("failure", failure);
+    if (serverClaimed) out += *serverClaimed ? ",\"serverClaimed\":true" : ",\"serverClaimed\":false";
+    optionalText("retryOf", retryOf);
+    if (stagedAttachments) {
+        out += ",\"stagedAttachments\":[";
+        for (qsizetype i = 0; i < stagedAttachments->size(); ++i) {
+            if (i) out += ',';
+            out += QJsonDocument(stagedAttachments->at(i).toJson()).toJson(QJsonDocument::Compact);
+        }
+        out += ']';
+    }
+    out += '}';
 }
 
 SessionDraftSubmission SessionDraftSubmission::fromJson(const QJsonValue& value, const QString& path)

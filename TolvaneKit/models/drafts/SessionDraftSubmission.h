@@ -33,6 +33,8 @@ QUuid uuidFromJson(const QJsonValue& value, const QString& path);
 QUuid fastRandomUuid();
 /// A new random UUID as lower-case text (request ids).
 QString newRequestID();
+/// Appends `text` as a JSON string (UTF-8, escaped).
+void appendString(QByteArray& out, const QString& text);
 } // namespace DraftJson
 
 struct SessionDraftSubmission {
@@ -59,6 +61,8 @@ struct SessionDraftSubmission {
 
     static SessionDraftSubmission fromJson(const QJsonValue& value, const QString& path = {});
     QJsonObject toJson() const;
+    /// The same JSON as `toJson`, appended as compact bytes (the fast path of saves).
+    void appendJson(QByteArray& out) const;
 
     bool operator==(const SessionDraftSubmission&) const = default;
 };

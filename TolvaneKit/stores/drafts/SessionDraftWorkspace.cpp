@@ -21,6 +21,8 @@
 
 #include <algorithm>
 
+#include <time.h>
+
 namespace tolvane {
 
 namespace {
@@ -82,6 +84,7 @@ SessionDraftWorkspace::SessionDraftWorkspace(SessionConversationTarget target, P
     : QObject(parent), m_target(std::move(target)), m_key(m_target.workspaceKey()),
       m_clock(clock ? clock : Clock::system())
 {
+    m_systemClock = dynamic_cast<SystemClock*>(m_clock) != nullptr;
     if (!defaults) {
         m_ownedDefaults = std::make_unique<Preferences>();
         m_defaults = m_ownedDefaults.get();
@@ -90,7 +93,7 @@ SessionDraftWorkspace::SessionDraftWorkspace(SessionConversationTarget target, P
         m_defaults = defaults;
         m_diskStore = diskStore;
     }
-    m_revision = DraftJson::fastRandomUuid();
+    setRevision(DraftJson::fastRandomUuid());
     const bool hasSavedAttachments = m_defaults->contains(kAttachmentsPrefix + m_key);
     loadInitialDraftState(hasSavedAttachments);
     pruneObsoleteAttempts({});
@@ -117,7 +120,7 @@ void SessionDraftWorkspace::loadInitialDraftState(bool hasSavedAttachments)
     if (!m_diskStore) {
         const QString legacy = m_defaults->string(kDraftPrefix + m_key).value_or(QString());
         assignText(legacy, true);
-        m_revision = DraftJson::fastRandomUuid();
+        setRevision(DraftJson::fastRandomUuid());
         m_attempts.clear();
         m_needsLegacyReview = !legacy.isEmpty() || hasSavedAttachments;
         const QVariant data = m_defaults->value(kReconciledPrefix + m_key);
@@ -126,7 +129,7 @@ void SessionDraftWorkspace::loadInitialDraftState(bool hasSavedAttachments)
             try {
                 const Saved record = Saved::decode(bytes);
                 assignText(record.text, true);
-                m_revision = record.revision;
+                setRevision(record.revision);
                 m_attempts = record.attempts;
                 m_needsLegacyReview = record.needsLegacyReview;
             } catch (const std::exception& e) {
@@ -145,7 +148,7 @@ void SessionDraftWorkspace::loadInitialDraftState(bool hasSavedAttachments)
         const SessionDraftDiskEnvelope& envelope = result.envelope;
         m_needsUnreadableRecovery = false;
         assignText(envelope.plainText, true);
-        m_revision = DraftJson::fastRandomUuid();
+        setRevision(DraftJson::fastRandomUuid());
         m_attempts.clear();
         const bool review = !envelope.plainText.isEmpty() || hasSavedAttachments;
         m_needsLegacyReview = review;
@@ -154,12 +157,12 @@ void SessionDraftWorkspace::loadInitialDraftState(bool hasSavedAttachments)
                 const Saved record = Saved::decode(*envelope.reconciledData);
                 if (envelope.plainTextOverridesReconciled) {
                     assignText(envelope.plainText, true);
-                    m_revision = DraftJson::fastRandomUuid();
+                    setRevision(DraftJson::fastRandomUuid());
                     m_attempts = record.attempts;
                     m_needsLegacyReview = review;
                 } else {
                     assignText(record.text, true);
-                    m_revision = record.revision;
+                    setRevision(record.revision);
                     m_attempts = record.attempts;
                     m_needsLegacyReview = record.needsLegacyReview;
                 }
@@ -174,7 +177,7 @@ void SessionDraftWorkspace::loadInitialDraftState(bool hasSavedAttachments)
     case SessionDraftDiskLoadResult::Kind::unreadable:
         m_needsUnreadableRecovery = true;
         assignText(QString(), true);
-        m_revision = DraftJson::fastRandomUuid();
+        setRevision(DraftJson::fastRandomUuid());
         m_attempts.clear();
         m_needsLegacyReview = false;
         m_error = QStringLiteral("Saved draft could not be read: ") + result.error;
@@ -201,7 +204,7 @@ void SessionDraftWorkspace::loadAndMigrateLegacyDefaults(bool hasSavedAttachment
 {
     const QString legacy = m_defaults->string(kDraftPrefix + m_key).value_or(QString());
     assignText(legacy, true);
-    m_revision = DraftJson::fastRandomUuid();
+    setRevision(DraftJson::fastRandomUuid());
     m_attempts.clear();
     m_needsLegacyReview = !legacy.isEmpty() || hasSavedAttachments;
 
@@ -211,7 +214,7 @@ void SessionDraftWorkspace::loadAndMigrateLegacyDefaults(bool hasSavedAttachment
         try {
             const Saved record = Saved::decode(bytes);
             assignText(record.text, true);
-            m_revision = record.revision;
+            setRevision(record.revision);
             m_attempts = record.attempts;
             m_needsLegacyReview = record.needsLegacyReview;
         } catch (const std::exception& e) {
@@ -251,7 +254,7 @@ void SessionDraftWorkspace::applyRecoveredOutcome(const SessionDraftWriteOutcome
     if (record) {
         const QString next = envelope.plainTextOverridesReconciled ? envelope.plainText : record->text;
         if (next != m_text) assignText(next, true);
-        m_revision = record->revision;
+        setRevision(record->revision);
         setAttempts(record->attempts);
         setNeedsLegacyReview(record->needsLegacyReview);
     } else if (envelope.plainText != m_text) {
@@ -302,7 +305,7 @@ void SessionDraftWorkspace::setText(const QString& text)
     m_text = text;
     Q_EMIT textChanged();
     if (m_suppressTextDidSetPersist) return;
-    m_revision = DraftJson::fastRandomUuid();
+    m_revisionStale = true; // a new random revision, made when it is first read
     if (m_needsLegacyReview) setNeedsLegacyReview(false);
     schedulePersist();
 }
@@ -330,7 +333,7 @@ void SessionDraftWorkspace::setAttempts(QList<SessionDraftSubmission> attempts)
 std::optional<QString> SessionDraftWorkspace::reviewMessage() const
 {
     for (const SessionDraftSubmission& a : m_attempts)
-        if (a.revision == m_revision) return kSendReviewMessage;
+        if (a.revision == revision()) return kSendReviewMessage;
     if (m_needsLegacyReview) return kLegacyReviewMessage;
     return std::nullopt;
 }
@@ -340,7 +343,7 @@ SessionDraftSubmission SessionDraftWorkspace::submission(const QSet<QString>& at
     SessionDraftSubmission s;
     s.requestID = DraftJson::newRequestID();
     s.target = m_target;
-    s.revision = m_revision;
+    s.revision = revision();
     s.text = m_text;
     s.attachmentIDs = attachmentIDs;
     return s;
@@ -367,7 +370,7 @@ void SessionDraftWorkspace::reportError(NativeErrorOutbox& outbox)
 
 SessionDraftWorkspace::Saved SessionDraftWorkspace::snapshot() const
 {
-    return Saved{m_text, m_revision, m_attempts, m_needsLegacyReview};
+    return Saved{m_text, revision(), m_attempts, m_needsLegacyReview};
 }
 
 SessionDraftDiskEnvelope SessionDraftWorkspace::envelopeOf(const QByteArray& json) const
@@ -391,10 +394,22 @@ void SessionDraftWorkspace::cancelPendingPersist()
     m_pendingWaiting = false;
 }
 
+qint64 SessionDraftWorkspace::changeTimeMs() const
+{
+    // Every keystroke notes its time: with the system clock, the coarse
+    // monotonic clock (a few ms of resolution) costs a fraction of the fine one.
+    if (m_systemClock) {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+        return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+    }
+    return m_clock->uptimeMs();
+}
+
 void SessionDraftWorkspace::schedulePersist()
 {
     ++m_persistGeneration;
-    m_persistDeadline = m_clock->uptimeMs() + draftSaveCoalescingWindowMs;
+    m_persistDeadline = changeTimeMs() + draftSaveCoalescingWindowMs;
     if (m_pendingPersist && m_pendingWaiting) return; // the waiting save picks up the new deadline
     cancelPendingPersist();
     CancellationToken token;
@@ -409,7 +424,7 @@ QCoro::Task<void> SessionDraftWorkspacePrivate::debounce(QPointer<SessionDraftWo
     try {
         for (;;) {
             if (!self || token.isCancelled()) co_return;
-            const qint64 wait = self->m_persistDeadline - clock->uptimeMs();
+            const qint64 wait = self->m_persistDeadline - self->changeTimeMs();
             if (wait <= 0) break;
             try {
                 co_await clock->sleepFor(wait, token);
@@ -566,7 +581,7 @@ void SessionDraftWorkspace::beginSend(const SessionDraftSubmission& submission, 
 {
     if (submission.target != m_target) throw ValidationError();
     const QString oldText = m_text;
-    const QUuid oldRevision = m_revision;
+    const QUuid oldRevision = revision();
     const bool oldReview = m_needsLegacyReview;
     const QList<SessionDraftSubmission> oldAttempts = m_attempts;
 
@@ -579,18 +594,15 @@ void SessionDraftWorkspace::beginSend(const SessionDraftSubmission& submission, 
     entry.state = QStringLiteral("sending");
     entry.failure.reset();
     if (!staged.isEmpty()) entry.stagedAttachments = staged;
-    QList<SessionDraftSubmission> next;
-    next.reserve(m_attempts.size() + 1);
-    for (const SessionDraftSubmission& a : std::as_const(m_attempts))
-        if (a.requestID != entry.requestID) next.append(a);
-    next.append(entry);
-    setAttempts(std::move(next));
+    m_attempts.removeIf([&](const SessionDraftSubmission& a) { return a.requestID == entry.requestID; });
+    m_attempts.append(entry);
+    Q_EMIT attemptsChanged();
     pruneObsoleteAttempts({entry.requestID});
     try {
         persist(true, submission.text, {});
     } catch (const std::exception& e) {
         assignText(oldText, true);
-        m_revision = oldRevision;
+        setRevision(oldRevision);
         setNeedsLegacyReview(oldReview);
         setAttempts(oldAttempts);
         ++m_persistGeneration;
@@ -705,7 +717,7 @@ bool SessionDraftWorkspace::reconcile(const QList<SessionConversationReceipt>& r
         if (settled.contains(a.requestID) && a.target == m_target) matched.append(a);
     if (matched.isEmpty()) return false;
     for (const SessionDraftSubmission& a : std::as_const(matched)) {
-        if (a.revision == m_revision && a.text == m_text) {
+        if (a.revision == revision() && a.text == m_text) {
             setText(QString());
             setNeedsLegacyReview(false);
             break;
@@ -741,10 +753,23 @@ void SessionDraftWorkspace::record(const SessionDraftSubmission& submission)
 void SessionDraftWorkspace::pruneObsoleteAttempts(const QSet<QString>& keeping)
 {
     const qsizetype start = m_attempts.size();
+    const QUuid current = revision();
+    qsizetype recordedCount = 0, outboxTotal = 0;
+    bool anyStale = false;
+    for (const SessionDraftSubmission& a : std::as_const(m_attempts)) {
+        if (a.sentText) {
+            ++outboxTotal;
+        } else {
+            ++recordedCount;
+            if (a.revision != current && !keeping.contains(a.requestID)) anyStale = true;
+        }
+    }
+    // The common case removes nothing: no copy, no notification.
+    if (!anyStale && recordedCount <= maximumRetainedAttempts && outboxTotal <= maximumRetainedOutbox) return;
     QList<SessionDraftSubmission> list;
     list.reserve(start);
     for (const SessionDraftSubmission& a : std::as_const(m_attempts))
-        if (a.sentText || a.revision == m_revision || keeping.contains(a.requestID)) list.append(a);
+        if (a.sentText || a.revision == current || keeping.contains(a.requestID)) list.append(a);
 
     // Recorded attempts (no sent text) beyond the cap: keep the newest.
     QList<int> recorded;

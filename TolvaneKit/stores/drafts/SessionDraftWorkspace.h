@@ -68,7 +68,14 @@ public:
     const std::optional<QString>& error() const { return m_error; }
     void setError(const std::optional<QString>& error);
     bool needsLegacyReview() const { return m_needsLegacyReview; }
-    const QUuid& revision() const { return m_revision; }
+    const QUuid& revision() const
+    {
+        if (m_revisionStale) {
+            m_revision = DraftJson::fastRandomUuid();
+            m_revisionStale = false;
+        }
+        return m_revision;
+    }
     std::optional<QString> reviewMessage() const;
 
     /// A new attempt of the current text under a new lower-case request id.
@@ -128,6 +135,12 @@ private:
     friend struct SessionDraftWorkspacePrivate;
 
     void assignText(const QString& text, bool suppressed);
+    void setRevision(const QUuid& revision)
+    {
+        m_revision = revision;
+        m_revisionStale = false;
+    }
+    qint64 changeTimeMs() const;
     void setNeedsLegacyReview(bool value);
     void setAttempts(QList<SessionDraftSubmission> attempts);
     void schedulePersist();
@@ -152,7 +165,9 @@ private:
     QString m_text;
     bool m_needsLegacyReview = false;
     std::optional<QString> m_error;
-    QUuid m_revision;
+    mutable QUuid m_revision;
+    mutable bool m_revisionStale = false;
+    bool m_systemClock = false;
     QList<SessionDraftSubmission> m_attempts;
     std::unique_ptr<Preferences> m_ownedDefaults;
     Preferences* m_defaults = nullptr;

@@ -144,3 +144,23 @@ TEST(SessionDraftRecords, EnvelopeForm)
         EXPECT_THROW(SessionDraftDiskEnvelope::decode(bad), JsonError) << bad.constData();
     }
 }
+
+TEST(SessionDraftRecords, FastEncodingMatchesTheJsonForm)
+{
+    SessionDraftSubmission s = minimal();
+    s.text = QString::fromUtf8("quote \" backslash \\ tab\t nl\n ctrl\x01 é 😀 </script>");
+    s.sentText = s.text;
+    s.createdAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
+    s.state = "failed";
+    s.serverClaimed = true;
+    SessionAttachment a;
+    a.attachmentId = "att";
+    a.name = "n\"ame";
+    s.stagedAttachments = QList<SessionAttachment>{a};
+    const SessionDraftSavedRecord record{s.text, s.revision, {s, minimal()}, true};
+    const QByteArray fast = record.encode();
+    EXPECT_EQ(QJsonDocument::fromJson(fast).object(), record.toJson());
+    EXPECT_EQ(SessionDraftSavedRecord::decode(fast), record);
+    const SessionDraftDiskEnvelope envelope{s.text, fast, true};
+    EXPECT_EQ(SessionDraftDiskEnvelope::decode(envelope.encode()), envelope);
+}
