@@ -3,6 +3,7 @@
 #include "homesim/HomeServer.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
+#include "homesim/demo/DraftsDemo.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -131,6 +132,7 @@ void DemoFleet::install(HomeServer& server) const
     installSessionActionsDemo(server, signedIn);
     // With --sessions N the organizer's search route (fixture plus generated rows) replaces the one above.
     installOrganizerDemo(server, signedIn);
+    installDraftsDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

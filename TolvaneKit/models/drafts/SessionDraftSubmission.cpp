@@ -1,0 +1,230 @@
+#include "TolvaneKit/models/drafts/SessionDraftSubmission.h"
+
+#include "TolvaneKit/core/Json.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QLocale>
+#include <QtCore/QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tolvane {
+
+namespace {
+// 2001-01-01 00:00:00 UTC in milliseconds since the Unix epoch.
+constexpr qint64 kReferenceEpochMs = 978'307'200'000LL;
+// Dates further out than about ±100,000 years are refused.
+constexpr double kMaxAbsSeconds = 3.2e12;
+} // namespace
+
+namespace DraftJson {
+
+double referenceSeconds(const QDateTime& when)
+{
+    return double(when.toMSecsSinceEpoch() - kReferenceEpochMs) / 1000.0;
+}
+
+QDateTime dateFromJson(const QJsonValue& value, const QString& path)
+{
+    const double seconds = json::decodeDouble(value, path);
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxAbsSeconds)
+        json::fail(path, QStringLiteral("date out of range"));
+    const std::optional<qint64> ms = json::toInt64(std::round(seconds * 1000.0), false);
+    if (!ms) json::fail(path, QStringLiteral("date out of range"));
+    return QDateTime::fromMSecsSinceEpoch(*ms + kReferenceEpochMs, Qt::UTC);
+}
+
+QString uuidText(const QUuid& uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QUuid uuidFromJson(const QJsonValue& value, const QString& path)
+{
+    const QString text = json::decodeString(value, path);
+    if (text.size() != 36) json::fail(path, QStringLiteral("expected a UUID"));
+    const QUuid uuid = QUuid::fromString(text);
+    if (uuid.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
+        json::fail(path, QStringLiteral("expected a UUID"));
+    return uuid;
+}
+
+namespace {
+// splitmix64, seeded once per thread from the system generator: revisions
+// only need to be unique, and a keystroke makes one.
+quint64 nextRandom()
+{
+    thread_local quint64 state = QRandomGenerator::system()->generate64();
+    quint64 z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+} // namespace
+
+QUuid fastRandomUuid()
+{
+    const quint64 hi = nextRandom();
+    const quint64 lo = nextRandom();
+    // Version 4, RFC 4122 variant.
+    const quint16 w2 = quint16((hi & 0x0fff) | 0x4000);
+    const quint8 b0 = quint8(((lo >> 56) & 0x3f) | 0x80);
+    return QUuid(uint(hi >> 32), ushort(hi >> 16), w2, b0, uchar(lo >> 48), uchar(lo >> 40), uchar(lo >> 32),
+                 uchar(lo >> 24), uchar(lo >> 16), uchar(lo >> 8), uchar(lo));
+}
+
+QString newRequestID()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
+
+void appendString(QByteArray& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const char* p = utf8.constData();
+    const qsizetype n = utf8.size();
+    out.reserve(out.size() + n + 2);
+    out += '"';
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(p + start, i - start);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default: {
+            static const char hex[] = "0123456789abcdef";
+            const char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
+            out.append(escaped, 6);
+        }
+        }
+        start = i + 1;
+    }
+    out.append(p + start, n - start);
+    out += '"';
+}
+
+} // namespace DraftJson
+
+QStringList SessionDraftSubmission::attachmentList() const
+{
+    if (attachmentIDs.isEmpty()) return {};
+    QStringList list(attachmentIDs.begin(), attachmentIDs.end());
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+QList<SessionMessageAttachment> SessionDraftSubmission::messageAttachments() const
+{
+    QList<SessionMessageAttachment> out;
+    if (!stagedAttachments) return out;
+    out.reserve(stagedAttachments->size());
+    for (const SessionAttachment& a : *stagedAttachments) out.append(SessionMessageAttachment::from(a));
+    return out;
+}
+
+void SessionDraftSubmission::appendJson(QByteArray& out) const
+{
+    using DraftJson::appendString;
+    out += "{\"requestID\":";
+    appendString(out, requestID);
+    out += ",\"target\":{\"machine\":";
+    appendString(out, target.machine);
+    out += ",\"cli\":";
+    appendString(out, target.cli);
+    out += ",\"id\":";
+    appendString(out, target.id);
+    out += "},\"revision\":\"";
+    out += revision.toByteArray(QUuid::WithoutBraces).toUpper();
+    out += "\",\"text\":";
+    appendString(out, text);
+    out += ",\"attachmentIDs\":[";
+    const QStringList ids = attachmentList();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i) out += ',';
+        appendString(out, ids.at(i));
+    }
+    out += ']';
+    const auto optionalText = [&out](const char* key, const std::optional<QString>& value) {
+        if (!value) return;
+        out += ",\"";
+        out += key;
+        out += "\":";
+        appendString(out, *value);
+    };
+    optionalText("sentText", sentText);
+    optionalText("inputMode", inputMode);
+    if (createdAt) {
+        out += ",\"createdAt\":";
+        out += QByteArray::number(DraftJson::referenceSeconds(*createdAt), 'g', QLocale::FloatingPointShortest);
+    }
+    optionalText("state", state);
+    optionalText("failure", failure);
+    if (serverClaimed) out += *serverClaimed ? ",\"serverClaimed\":true" : ",\"serverClaimed\":false";
+    optionalText("retryOf", retryOf);
+    if (stagedAttachments) {
+        out += ",\"stagedAttachments\":[";
+        for (qsizetype i = 0; i < stagedAttachments->size(); ++i) {
+            if (i) out += ',';
+            out += QJsonDocument(stagedAttachments->at(i).toJson()).toJson(QJsonDocument::Compact);
+        }
+        out += ']';
+    }
+    out += '}';
+}
+
+SessionDraftSubmission SessionDraftSubmission::fromJson(const QJsonValue& value, const QString& path)
+{
+    const json::ObjectReader r(value, path);
+    SessionDraftSubmission s;
+    s.requestID = r.required<QString>(u"requestID");
+    if (!r.has(u"target")) json::fail(r.pathOf(u"target"), QStringLiteral("missing"));
+    s.target = SessionConversationTarget::fromJson(r.raw(u"target"), r.pathOf(u"target"));
+    if (!r.has(u"revision")) json::fail(r.pathOf(u"revision"), QStringLiteral("missing"));
+    s.revision = DraftJson::uuidFromJson(r.raw(u"revision"), r.pathOf(u"revision"));
+    s.text = r.required<QString>(u"text");
+    const QStringList ids = r.required<QStringList>(u"attachmentIDs");
+    s.attachmentIDs = QSet<QString>(ids.begin(), ids.end());
+    s.sentText = r.optional<QString>(u"sentText");
+    s.inputMode = r.optional<QString>(u"inputMode");
+    if (r.has(u"createdAt")) s.createdAt = DraftJson::dateFromJson(r.raw(u"createdAt"), r.pathOf(u"createdAt"));
+    s.state = r.optional<QString>(u"state");
+    s.failure = r.optional<QString>(u"failure");
+    s.serverClaimed = r.optional<bool>(u"serverClaimed");
+    s.retryOf = r.optional<QString>(u"retryOf");
+    s.stagedAttachments = r.optional<QList<SessionAttachment>>(u"stagedAttachments");
+    return s;
+}
+
+QJsonObject SessionDraftSubmission::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("requestID"), requestID);
+    o.insert(QStringLiteral("target"), target.toJson());
+    o.insert(QStringLiteral("revision"), DraftJson::uuidText(revision));
+    o.insert(QStringLiteral("text"), text);
+    o.insert(QStringLiteral("attachmentIDs"), QJsonArray::fromStringList(attachmentList()));
+    if (sentText) o.insert(QStringLiteral("sentText"), *sentText);
+    if (inputMode) o.insert(QStringLiteral("inputMode"), *inputMode);
+    if (createdAt) o.insert(QStringLiteral("createdAt"), DraftJson::referenceSeconds(*createdAt));
+    if (state) o.insert(QStringLiteral("state"), *state);
+    if (failure) o.insert(QStringLiteral("failure"), *failure);
+    if (serverClaimed) o.insert(QStringLiteral("serverClaimed"), *serverClaimed);
+    if (retryOf) o.insert(QStringLiteral("retryOf"), *retryOf);
+    if (stagedAttachments) {
+        QJsonArray list;
+        for (const SessionAttachment& a : *stagedAttachments) list.append(a.toJson());
+        o.insert(QStringLiteral("stagedAttachments"), list);
+    }
+    return o;
+}
+
+} // namespace tolvane

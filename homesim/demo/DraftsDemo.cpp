@@ -1,0 +1,103 @@
+#include "homesim/demo/DraftsDemo.h"
+
+#include "homesim/HomeServer.h"
+#include "homesim/SimRequest.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QUuid>
+
+#include <memory>
+
+namespace tolvane::homesim {
+
+namespace {
+
+struct DraftsState {
+    int failuresLeft = 0;
+    int failureStatus = 503;
+    int delayMs = 0;
+    QList<QJsonObject> reports;
+};
+
+int envNumber(const char* name)
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue(name, &ok);
+    return ok && n > 0 ? n : 0;
+}
+
+} // namespace
+
+void installDraftsDemo(HomeServer& server, const DemoSignedIn& signedIn)
+{
+    auto state = std::make_shared<DraftsState>();
+    state->failuresLeft = envNumber("TOLVANE_HOMESIM_ATTACHMENT_FAILURES");
+    state->delayMs = std::min(envNumber("TOLVANE_HOMESIM_ATTACHMENT_DELAY_MS"), 120'000);
+
+    server.route("POST", QStringLiteral("/api/home/chat/attachment"), signedIn([state](const SimRequest& request) {
+        SimResponse answer = [&] {
+            if (state->failuresLeft > 0) {
+                --state->failuresLeft;
+                return SimResponse::error(state->failureStatus, QStringLiteral("Upload failed on the demo server"));
+            }
+            const QString machine = request.queryValue(QStringLiteral("machine"));
+            const QString cli = request.queryValue(QStringLiteral("cli"));
+            const QString id = request.queryValue(QStringLiteral("id"));
+            if (machine.isEmpty() || cli.isEmpty() || id.isEmpty())
+                return SimResponse::error(400, QStringLiteral("machine, cli and id are required"));
+            if (request.body.isEmpty()) return SimResponse::error(400, QStringLiteral("empty upload"));
+            QString name = request.queryValue(QStringLiteral("name"));
+            if (name.isEmpty()) name = QStringLiteral("attachment");
+            const QString attachmentId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+            const QString reference = QStringLiteral("attachment://") + attachmentId;
+            const QJsonObject attachment{
+                {QStringLiteral("attachmentId"), attachmentId},
+                {QStringLiteral("machine"), machine},
+                {QStringLiteral("cli"), cli},
+                {QStringLiteral("id"), id},
+                {QStringLiteral("name"), name},
+                {QStringLiteral("mime"), request.queryValue(QStringLiteral("mime"))},
+                {QStringLiteral("size"), qint64(request.body.size())},
+                {QStringLiteral("sha256"),
+                 QString::fromLatin1(QCryptographicHash::hash(request.body, QCryptographicHash::Sha256).toHex())},
+                {QStringLiteral("path"), QStringLiteral("/tmp/tolvane-attachments/") + attachmentId + QLatin1Char('-') + name},
+            };
+            return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true},
+                                                 {QStringLiteral("attachment"), attachment},
+                                                 {QStringLiteral("reference"), reference}});
+        }();
+        if (state->delayMs > 0) answer.withDelay(state->delayMs);
+        return answer;
+    }));
+
+    server.route("POST", QStringLiteral("/api/app-log"), signedIn([state](const SimRequest& request) {
+        const QJsonObject report = request.json().toObject();
+        if (!report.value(QStringLiteral("kind")).isString() || !report.value(QStringLiteral("detail")).isString())
+            return SimResponse::error(400, QStringLiteral("Expected kind and detail"));
+        state->reports.append(report);
+        if (state->reports.size() > 200) state->reports.removeFirst();
+        return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
+    }));
+
+    server.route("POST", QStringLiteral("/api/homesim/drafts/attachment-script"), [state](const SimRequest& request) {
+        const QJsonObject body = request.json().toObject();
+        const auto number = [&](const char* key, int fallback, int low, int high) {
+            const QJsonValue v = body.value(QLatin1String(key));
+            if (!v.isDouble()) return fallback;
+            const double d = v.toDouble();
+            if (!(d >= low && d <= high)) return fallback;
+            return int(d);
+        };
+        state->failuresLeft = number("failures", 0, 0, 1000);
+        state->failureStatus = number("status", 503, 400, 599);
+        state->delayMs = number("delayMs", 0, 0, 120'000);
+        return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true},
+                                             {QStringLiteral("failures"), state->failuresLeft},
+                                             {QStringLiteral("status"), state->failureStatus},
+                                             {QStringLiteral("delayMs"), state->delayMs}});
+    });
+}
+
+} // namespace tolvane::homesim
