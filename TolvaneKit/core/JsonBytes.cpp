@@ -102,7 +102,8 @@ QJsonValue toQJsonValue(simdjson::ondemand::value value, const Path& path, int d
     failRead(simdjson::INCORRECT_TYPE);
 }
 
-bool readDocument(const QByteArray& bytes, const std::function<void(BytesNode&)>& read)
+bool readDocument(const QByteArray& bytes, const std::function<void(BytesNode&)>& read,
+                  std::optional<JsonError>* recordError)
 {
     ThreadReader& shared = threadReader();
     std::unique_ptr<ThreadReader> own;
@@ -139,7 +140,10 @@ bool readDocument(const QByteArray& bytes, const std::function<void(BytesNode&)>
         // Anything after the document's value makes the bytes invalid.
         const char* rest = nullptr;
         return document.current_location().get(rest) == simdjson::OUT_OF_BOUNDS;
-    } catch (const JsonError&) {
+    } catch (const BytesSyntaxError&) {
+        return false;
+    } catch (const JsonError& error) {
+        if (recordError) *recordError = error;
         return false;
     }
 }

@@ -18,6 +18,12 @@
 
 #include "TolvaneKit/core/JsonNodes.h"
 
+// The reader's development checks assert on documents nested deeper than its
+// depth table (they are on in unoptimised builds); the reader itself needs no
+// table to pass over deep members, so they stay off in every build.
+#ifndef SIMDJSON_DEVELOPMENT_CHECKS
+#define SIMDJSON_DEVELOPMENT_CHECKS 0
+#endif
 #include <simdjson.h>
 
 #include <QtCore/QByteArray>
@@ -168,17 +174,25 @@ namespace bytes {
 
 /// Reads `bytes` with `read(rootNode)`. False when the bytes are not one
 /// complete JSON document for the byte reader or `read` threw JsonError.
-bool readDocument(const QByteArray& bytes, const std::function<void(BytesNode&)>& read);
+/// A JsonError thrown by `read` that is not about the bytes themselves goes
+/// to `recordError` when given.
+bool readDocument(const QByteArray& bytes, const std::function<void(BytesNode&)>& read,
+                  std::optional<JsonError>* recordError = nullptr);
 
 /// `T::readNode` over the bytes; on any failure the value form reads them and
 /// names the fault (see the top of this file).
 template <class T> T decode(const QByteArray& bytes)
 {
     std::optional<T> out;
-    if (readDocument(bytes, [&](BytesNode& root) { out.emplace(T::template readNode<BytesNode>(root)); }))
+    std::optional<JsonError> recordError;
+    if (readDocument(bytes, [&](BytesNode& root) { out.emplace(T::template readNode<BytesNode>(root)); }, &recordError))
         return std::move(*out);
     const QJsonValue value = json::parse(bytes);
-    return readValueNode<T>(value, Path());
+    T read = readValueNode<T>(value, Path());
+    // The value form cannot see what the bytes showed (a whole number past
+    // the int64 range arrives there already rounded into it).
+    if (recordError) throw *recordError;
+    return read;
 }
 
 } // namespace bytes
