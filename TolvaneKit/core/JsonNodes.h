@@ -226,4 +226,38 @@ template <class T, class Node> QList<T> lossyList(Node& node)
     return out;
 }
 
+/// An optional text member that stands in for another key when that one is
+/// absent or null: read during the walk, but a wrong kind fails only if the
+/// alias is then needed (`take`).
+class AliasText {
+public:
+    template <class Node> void read(Node& node)
+    {
+        if (node.isAbsentOrNull()) return;
+        try {
+            m_text = node.text();
+        } catch (const BytesSyntaxError&) {
+            throw;
+        } catch (const JsonError& error) {
+            m_error = error;
+        }
+    }
+    std::optional<QString> take() const
+    {
+        if (m_error) throw *m_error;
+        return m_text;
+    }
+
+private:
+    std::optional<QString> m_text;
+    std::optional<JsonError> m_error;
+};
+
+/// An optional text member: absent or null gives none, another kind fails.
+template <class Node> std::optional<QString> optionalText(Node& node)
+{
+    if (node.isAbsentOrNull()) return std::nullopt;
+    return node.text();
+}
+
 } // namespace tolvane::json
