@@ -1,6 +1,8 @@
 // Decoding a 5,000-row JSON list through the coding helper, against a bare
-// QJsonDocument parse of the same bytes.
+// QJsonDocument parse of the same bytes: straight from the bytes (the road of
+// the hot answers) and through the value form (parse, then read by key).
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 
 #include "support/Ratios.h"
 
@@ -25,6 +27,47 @@ struct Row {
         tolvane::json::ObjectReader r(value, path);
         return Row{r.required<QString>(u"id"), r.required<QString>(u"title"), r.required<qint64>(u"updatedAt"),
                    r.value<bool>(u"live", false), r.optional<QString>(u"model"), r.lossyList<QString>(u"tags")};
+    }
+
+    /// The same rules as one member table, for both forms.
+    template <class Node> static Row readNode(Node& node)
+    {
+        namespace json = tolvane::json;
+        using L = QLatin1StringView;
+        Row row;
+        unsigned seen = 0;
+        node.members([&](const json::Key& key, Node& v) {
+            if (key == L("id")) { row.id = json::required<QString>(v); seen |= 1; }
+            else if (key == L("title")) { row.title = json::required<QString>(v); seen |= 2; }
+            else if (key == L("updatedAt")) { row.updatedAt = json::required<qint64>(v); seen |= 4; }
+            else if (key == L("live")) { if (!v.isAbsentOrNull()) row.live = json::read<bool>(v); }
+            else if (key == L("model")) row.model = json::optional<QString>(v);
+            else if (key == L("tags")) row.tags = json::lossyList<QString>(v);
+        });
+        if (seen != 7) {
+            auto missing = [](Node& m) { json::requirePresent(m); };
+            if (!(seen & 1)) node.absent(L("id"), missing);
+            if (!(seen & 2)) node.absent(L("title"), missing);
+            if (!(seen & 4)) node.absent(L("updatedAt"), missing);
+        }
+        return row;
+    }
+};
+
+struct Rows {
+    QList<Row> rows;
+    template <class Node> static Rows readNode(Node& node)
+    {
+        Rows out;
+        bool seen = false;
+        node.members([&](const tolvane::json::Key& key, Node& v) {
+            if (key == QLatin1StringView("rows")) {
+                out.rows = tolvane::json::required<QList<Row>>(v);
+                seen = true;
+            }
+        });
+        if (!seen) node.absent(QLatin1StringView("rows"), [](Node& m) { tolvane::json::requirePresent(m); });
+        return out;
     }
 };
 
@@ -61,6 +104,15 @@ void BM_BareParse(benchmark::State& state)
 void BM_HelperDecode(benchmark::State& state)
 {
     for (auto _ : state) {
+        Rows rows = tolvane::json::bytes::decode<Rows>(bytes());
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes().size());
+}
+
+void BM_HelperValueDecode(benchmark::State& state)
+{
+    for (auto _ : state) {
         const QJsonObject object = tolvane::json::parseObject(bytes());
         tolvane::json::ObjectReader r(object);
         QList<Row> rows = r.required<QList<Row>>(u"rows");
@@ -71,6 +123,8 @@ void BM_HelperDecode(benchmark::State& state)
 
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HelperDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HelperValueDecode)->Unit(benchmark::kMillisecond);
 TOLVANE_BENCH_RATIO(BM_HelperDecode, BM_BareParse);
+TOLVANE_BENCH_RATIO(BM_HelperValueDecode, BM_BareParse);
 
 } // namespace

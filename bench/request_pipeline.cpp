@@ -85,21 +85,24 @@ void runWaiters(benchmark::State& state, int waiters)
 {
     Fixture& f = fixture();
     const Endpoint route = Endpoint::railPath(QStringLiteral("/api/bench/shared"));
-    int attempts = 0;
+    // The server's request log is read only outside the timed loop (reading
+    // it copies the whole log), and starts empty so it stays small.
+    f.server.clearRequests();
+    bool failed = false;
     for (auto _ : state) {
-        const int before = f.server.hitCount(QStringLiteral("/api/bench/shared"));
         std::vector<QCoro::Task<QJsonObject>> tasks;
         tasks.reserve(size_t(waiters));
         for (int i = 0; i < waiters; ++i) tasks.push_back(f.client->get<QJsonObject>(route));
         int finished = 0;
-        bool failed = false;
         auto all = awaitAll(std::move(tasks), &finished, &failed);
         spinUntil([&] { return finished == waiters; });
-        if (failed) state.SkipWithError("a waiter failed");
-        attempts = f.server.hitCount(QStringLiteral("/api/bench/shared")) - before;
-        if (attempts != 1) state.SkipWithError("identical GETs were not joined into one attempt");
     }
-    state.counters["attempts_per_iteration"] = attempts;
+    const int attempts = f.server.hitCount(QStringLiteral("/api/bench/shared"));
+    f.server.clearRequests();
+    if (failed) state.SkipWithError("a waiter failed");
+    else if (attempts != int(state.iterations()))
+        state.SkipWithError("identical GETs were not joined into one attempt per iteration");
+    state.counters["attempts_per_iteration"] = state.iterations() ? double(attempts) / double(state.iterations()) : 0;
     // Wall time per waiter, the one shared network attempt included.
     state.counters["per_waiter"] =
         benchmark::Counter(waiters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

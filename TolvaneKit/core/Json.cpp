@@ -4,7 +4,9 @@
 #include <QtCore/QJsonParseError>
 #include <QtCore/QVariant>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tolvane {
@@ -34,17 +36,82 @@ QString indexPath(const QString& parent, qsizetype index)
     return parent + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
 }
 
+void Path::appendTo(QString& out) const
+{
+    switch (m_kind) {
+    case Kind::root: return;
+    case Kind::text: out.append(*m_text); return;
+    case Kind::index:
+        if (m_parent) m_parent->appendTo(out);
+        out.append(QLatin1Char('[')).append(QString::number(m_size)).append(QLatin1Char(']'));
+        return;
+    case Kind::utf16Key:
+    case Kind::latin1Key:
+    case Kind::utf8Key:
+        if (m_parent) m_parent->appendTo(out);
+        if (!out.isEmpty()) out.append(QLatin1Char('.'));
+        if (m_kind == Kind::utf16Key) out.append(QStringView(static_cast<const QChar*>(m_data), m_size));
+        else if (m_kind == Kind::latin1Key) out.append(QLatin1StringView(static_cast<const char*>(m_data), m_size));
+        else out.append(QString::fromUtf8(static_cast<const char*>(m_data), m_size));
+        return;
+    }
+}
+
+QString Path::toString() const
+{
+    if (m_kind == Kind::text) return *m_text;
+    QString out;
+    appendTo(out);
+    return out;
+}
+
 void fail(const QString& path, const QString& message)
 {
     throw JsonError(path, message);
 }
 
-/// Qt's parser lets raw control characters through inside strings; JSON does not.
-static bool hasRawControlCharacterInString(const QByteArray& bytes)
+void fail(const Path& path, const QString& message)
 {
+    throw JsonError(path.toString(), message);
+}
+
+/// Qt's parser lets raw control characters through inside strings; JSON does
+/// not. Outside strings, JSON allows only blanks (tab, LF, CR) below 0x20, and
+/// Qt already refuses anything else there, so any byte below 0x20 that is not
+/// one of those lies inside a string. Blanks inside strings need the string
+/// walk, which runs only when the body holds a tab, LF or CR at all; the scan
+/// for them takes machine words at a time. Returns the offset, or -1.
+static qsizetype rawControlCharacterInString(const QByteArray& bytes)
+{
+    const char* const data = bytes.constData();
+    const qsizetype size = bytes.size();
+    bool blanks = false;
+    qsizetype i = 0;
+    // Eight bytes at a time: a byte below 0x20 sets the high bit of (b - 0x20) & ~b.
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        if (((word - 0x20 * ones) & ~word & highs) == 0) continue;
+        for (qsizetype k = i; k < i + 8; ++k) {
+            const auto u = static_cast<unsigned char>(data[k]);
+            if (u >= 0x20) continue;
+            if (u != '\t' && u != '\n' && u != '\r') return k;
+            blanks = true;
+        }
+    }
+    for (; i < size; ++i) {
+        const auto u = static_cast<unsigned char>(data[i]);
+        if (u >= 0x20) continue;
+        if (u != '\t' && u != '\n' && u != '\r') return i;
+        blanks = true;
+    }
+    if (!blanks) return -1;
     bool inString = false;
     bool escaped = false;
-    for (const char c : bytes) {
+    for (i = 0; i < size; ++i) {
+        const char c = data[i];
         const auto u = static_cast<unsigned char>(c);
         if (!inString) {
             if (c == '"') inString = true;
@@ -57,10 +124,10 @@ static bool hasRawControlCharacterInString(const QByteArray& bytes)
         } else if (c == '"') {
             inString = false;
         } else if (u < 0x20) {
-            return true;
+            return i;
         }
     }
-    return false;
+    return -1;
 }
 
 QJsonValue parse(const QByteArray& bytes)
@@ -71,12 +138,15 @@ QJsonValue parse(const QByteArray& bytes)
     wrapped.reserve(bytes.size() + 2);
     wrapped.append('[').append(bytes).append(']');
     const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
-        fail(QString(), QStringLiteral("not valid JSON: ") +
-                            (error.error != QJsonParseError::NoError ? error.errorString()
-                                                                     : QStringLiteral("expected one value")));
-    if (hasRawControlCharacterInString(bytes))
-        fail(QString(), QStringLiteral("not valid JSON: unescaped control character in text"));
+    if (error.error != QJsonParseError::NoError) {
+        // The offset is counted in the caller's bytes, not the wrapped ones.
+        const qsizetype at = std::clamp<qsizetype>(error.offset - 1, 0, bytes.size());
+        fail(QString(), QStringLiteral("not valid JSON: %1 (at byte %2)").arg(error.errorString()).arg(at));
+    }
+    if (!doc.isArray() || doc.array().size() != 1)
+        fail(QString(), QStringLiteral("not valid JSON: expected one value (at byte 0)"));
+    if (const qsizetype at = rawControlCharacterInString(bytes); at >= 0)
+        fail(QString(), QStringLiteral("not valid JSON: unescaped control character in text (at byte %1)").arg(at));
     return doc.array().at(0);
 }
 
@@ -93,7 +163,7 @@ QByteArray toBytes(const QJsonValue& value)
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
-static QString kindName(const QJsonValue& v)
+QString kindName(const QJsonValue& v)
 {
     switch (v.type()) {
     case QJsonValue::Null: return QStringLiteral("null");
@@ -107,18 +177,18 @@ static QString kindName(const QJsonValue& v)
     return QStringLiteral("something else");
 }
 
-static void expect(bool ok, const QJsonValue& v, const QString& path, const char* what)
+static void expect(bool ok, const QJsonValue& v, const Path& path, const char* what)
 {
     if (!ok) fail(path, QStringLiteral("expected %1, found %2").arg(QLatin1String(what), kindName(v)));
 }
 
-QString decodeString(const QJsonValue& v, const QString& path)
+QString decodeStringAt(const QJsonValue& v, const Path& path)
 {
     expect(v.isString(), v, path, "text");
     return v.toString();
 }
 
-bool decodeBool(const QJsonValue& v, const QString& path)
+bool decodeBoolAt(const QJsonValue& v, const Path& path)
 {
     expect(v.isBool(), v, path, "true or false");
     return v.toBool();
@@ -134,27 +204,31 @@ std::optional<qint64> toInt64(double d, bool requireWhole)
     return static_cast<qint64>(d);
 }
 
-qint64 decodeInt64(const QJsonValue& v, const QString& path)
+qint64 decodeInt64At(const QJsonValue& v, const Path& path)
 {
     expect(v.isDouble(), v, path, "a whole number");
     // Qt keeps integers that fit int64 exactly; everything else arrives as double.
     const QVariant variant = v.toVariant();
     if (variant.typeId() == QMetaType::LongLong) return variant.toLongLong();
     if (variant.typeId() == QMetaType::Int) return variant.toInt();
-    const auto whole = toInt64(v.toDouble());
-    if (!whole) fail(path, QStringLiteral("expected a whole number that fits 64 bits"));
+    // A double of -2^63 is what every whole number just below the int64 range
+    // rounds to ("-9223372036854775809"); the integer -2^63 itself arrives as
+    // an integer above, so the double is refused.
+    const double d = v.toDouble();
+    const auto whole = toInt64(d);
+    if (!whole || d <= -9223372036854775808.0) fail(path, QStringLiteral("expected a whole number that fits 64 bits"));
     return *whole;
 }
 
-int decodeInt(const QJsonValue& v, const QString& path)
+int decodeIntAt(const QJsonValue& v, const Path& path)
 {
-    const qint64 n = decodeInt64(v, path);
+    const qint64 n = decodeInt64At(v, path);
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
         fail(path, QStringLiteral("expected a whole number that fits 32 bits"));
     return static_cast<int>(n);
 }
 
-double decodeDouble(const QJsonValue& v, const QString& path)
+double decodeDoubleAt(const QJsonValue& v, const Path& path)
 {
     expect(v.isDouble(), v, path, "a number");
     const double d = v.toDouble();
@@ -162,17 +236,25 @@ double decodeDouble(const QJsonValue& v, const QString& path)
     return d;
 }
 
-QJsonObject decodeObject(const QJsonValue& v, const QString& path)
+QJsonObject decodeObjectAt(const QJsonValue& v, const Path& path)
 {
     expect(v.isObject(), v, path, "an object");
     return v.toObject();
 }
 
-QJsonArray decodeArray(const QJsonValue& v, const QString& path)
+QJsonArray decodeArrayAt(const QJsonValue& v, const Path& path)
 {
     expect(v.isArray(), v, path, "a list");
     return v.toArray();
 }
+
+QString decodeString(const QJsonValue& v, const QString& path) { return decodeStringAt(v, Path(path)); }
+bool decodeBool(const QJsonValue& v, const QString& path) { return decodeBoolAt(v, Path(path)); }
+qint64 decodeInt64(const QJsonValue& v, const QString& path) { return decodeInt64At(v, Path(path)); }
+int decodeInt(const QJsonValue& v, const QString& path) { return decodeIntAt(v, Path(path)); }
+double decodeDouble(const QJsonValue& v, const QString& path) { return decodeDoubleAt(v, Path(path)); }
+QJsonObject decodeObject(const QJsonValue& v, const QString& path) { return decodeObjectAt(v, Path(path)); }
+QJsonArray decodeArray(const QJsonValue& v, const QString& path) { return decodeArrayAt(v, Path(path)); }
 
 ObjectReader::ObjectReader(const QJsonValue& value, QString path)
     : m_object(decodeObject(value, path))

@@ -47,6 +47,46 @@ private:
 
 namespace json {
 
+/// A key path that becomes text only when it is needed (when a read fails).
+/// A path is a chain of parent links and key or index views on the stack of
+/// the decoding calls: `Path child = parent.key(u"events");` costs no text.
+/// Children point at their parent, so a child never outlives it (they are
+/// made from named paths only, never from temporaries).
+class Path {
+public:
+    Path() = default;
+    /// A path already in text form (the root of a read, or a caller's path).
+    /// The text must outlive the path.
+    Path(const QString& text) : m_kind(Kind::text), m_text(&text) {}
+
+    Path key(QStringView key) const& { return Path(this, Kind::utf16Key, key.data(), key.size()); }
+    Path key(QLatin1StringView key) const& { return Path(this, Kind::latin1Key, key.data(), key.size()); }
+    /// A key as UTF-8 bytes (as read straight from a document).
+    Path utf8Key(const char* data, qsizetype size) const& { return Path(this, Kind::utf8Key, data, size); }
+    Path index(qsizetype index) const& { return Path(this, index); }
+    Path key(QStringView) const&& = delete;
+    Path key(QLatin1StringView) const&& = delete;
+    Path utf8Key(const char*, qsizetype) const&& = delete;
+    Path index(qsizetype) const&& = delete;
+
+    /// "events[3].at"; empty for the root.
+    QString toString() const;
+    bool isRoot() const { return m_kind == Kind::root || (m_kind == Kind::text && m_text->isEmpty()); }
+
+private:
+    enum class Kind : unsigned char { root, text, utf16Key, latin1Key, utf8Key, index };
+    Path(const Path* parent, Kind kind, const void* data, qsizetype size)
+        : m_parent(parent), m_kind(kind), m_data(data), m_size(size) {}
+    Path(const Path* parent, qsizetype index) : m_parent(parent), m_kind(Kind::index), m_size(index) {}
+    void appendTo(QString& out) const;
+
+    const Path* m_parent = nullptr;
+    Kind m_kind = Kind::root;
+    const QString* m_text = nullptr;
+    const void* m_data = nullptr;
+    qsizetype m_size = 0;
+};
+
 /// Child key path: "a" + "b" -> "a.b"; "" + "b" -> "b".
 QString keyPath(const QString& parent, QStringView key);
 /// Element path: "events" + 3 -> "events[3]".
@@ -61,11 +101,24 @@ QJsonObject parseObject(const QByteArray& bytes);
 QByteArray toBytes(const QJsonValue& value);
 
 [[noreturn]] void fail(const QString& path, const QString& message);
+[[noreturn]] void fail(const Path& path, const QString& message);
 
-// Exact scalar readers.
+/// The kind of a value as error texts name it ("text", "a number", ...).
+QString kindName(const QJsonValue& v);
+
+// Exact scalar readers. The Path forms build the path's text only on failure.
+QString decodeStringAt(const QJsonValue& v, const Path& path);
+bool decodeBoolAt(const QJsonValue& v, const Path& path);
+qint64 decodeInt64At(const QJsonValue& v, const Path& path);
+int decodeIntAt(const QJsonValue& v, const Path& path);
+double decodeDoubleAt(const QJsonValue& v, const Path& path);
+QJsonObject decodeObjectAt(const QJsonValue& v, const Path& path);
+QJsonArray decodeArrayAt(const QJsonValue& v, const Path& path);
 QString decodeString(const QJsonValue& v, const QString& path);
 bool decodeBool(const QJsonValue& v, const QString& path);
-/// A whole number that fits int64 (an integral double in range is accepted).
+/// A whole number that fits int64 (an integral double in range is accepted;
+/// a number that left the int64 range at either end fails, also one that
+/// rounded to -2^63 on the way in).
 qint64 decodeInt64(const QJsonValue& v, const QString& path);
 /// A whole number that fits int32.
 int decodeInt(const QJsonValue& v, const QString& path);
@@ -83,54 +136,72 @@ template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 template <class T> struct IsList : std::false_type {};
 template <class T> struct IsList<QList<T>> : std::true_type {};
 
-template <class T> T decode(const QJsonValue& v, const QString& path);
+class ValueNode;
+/// Types that read themselves through a shared member table (see JsonNodes.h)
+/// declare `template <class Node> static T readNode(Node&)`.
+template <class T>
+concept ReadsNodes = requires(ValueNode& node) { { T::template readNode<ValueNode>(node) } -> std::same_as<T>; };
+template <class T> T readValueNode(const QJsonValue& v, const Path& path);
 
-template <class T> QList<T> decodeList(const QJsonValue& v, const QString& path)
+/// The Path forms (`…At`) build the key path's text only on failure.
+template <class T> T decodeAt(const QJsonValue& v, const Path& path);
+template <class T> T decode(const QJsonValue& v, const QString& path) { return decodeAt<T>(v, Path(path)); }
+
+template <class T> QList<T> decodeListAt(const QJsonValue& v, const Path& path)
 {
-    const QJsonArray array = decodeArray(v, path);
+    const QJsonArray array = decodeArrayAt(v, path);
     QList<T> out;
     out.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i)
-        out.append(decode<T>(array.at(i), indexPath(path, i)));
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const Path element = path.index(i);
+        out.append(decodeAt<T>(array.at(i), element));
+    }
     return out;
 }
+template <class T> QList<T> decodeList(const QJsonValue& v, const QString& path) { return decodeListAt<T>(v, Path(path)); }
 
 /// Lenient list: elements that fail to decode are skipped. A value that is not
 /// a list at all still fails.
-template <class T> QList<T> decodeLossyList(const QJsonValue& v, const QString& path)
+template <class T> QList<T> decodeLossyListAt(const QJsonValue& v, const Path& path)
 {
-    const QJsonArray array = decodeArray(v, path);
+    const QJsonArray array = decodeArrayAt(v, path);
     QList<T> out;
     out.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
         try {
-            out.append(decode<T>(array.at(i), indexPath(path, i)));
+            const Path element = path.index(i);
+            out.append(decodeAt<T>(array.at(i), element));
         } catch (const JsonError&) {
         }
     }
     return out;
 }
-
-template <class T> T decode(const QJsonValue& v, const QString& path)
+template <class T> QList<T> decodeLossyList(const QJsonValue& v, const QString& path)
 {
-    if constexpr (std::is_same_v<T, QString>) return decodeString(v, path);
-    else if constexpr (std::is_same_v<T, bool>) return decodeBool(v, path);
-    else if constexpr (std::is_same_v<T, qint64>) return decodeInt64(v, path);
-    else if constexpr (std::is_same_v<T, int>) return decodeInt(v, path);
-    else if constexpr (std::is_same_v<T, double>) return decodeDouble(v, path);
-    else if constexpr (std::is_same_v<T, QJsonObject>) return decodeObject(v, path);
-    else if constexpr (std::is_same_v<T, QJsonArray>) return decodeArray(v, path);
+    return decodeLossyListAt<T>(v, Path(path));
+}
+
+template <class T> T decodeAt(const QJsonValue& v, const Path& path)
+{
+    if constexpr (std::is_same_v<T, QString>) return decodeStringAt(v, path);
+    else if constexpr (std::is_same_v<T, bool>) return decodeBoolAt(v, path);
+    else if constexpr (std::is_same_v<T, qint64>) return decodeInt64At(v, path);
+    else if constexpr (std::is_same_v<T, int>) return decodeIntAt(v, path);
+    else if constexpr (std::is_same_v<T, double>) return decodeDoubleAt(v, path);
+    else if constexpr (std::is_same_v<T, QJsonObject>) return decodeObjectAt(v, path);
+    else if constexpr (std::is_same_v<T, QJsonArray>) return decodeArrayAt(v, path);
     else if constexpr (std::is_same_v<T, QJsonValue>) return v;
     else if constexpr (std::is_same_v<T, QStringList>) {
-        const QList<QString> list = decodeList<QString>(v, path);
+        const QList<QString> list = decodeListAt<QString>(v, path);
         return QStringList(list);
     }
     else if constexpr (IsOptional<T>::value) {
         if (v.isNull() || v.isUndefined()) return T{};
-        return T{decode<typename T::value_type>(v, path)};
+        return T{decodeAt<typename T::value_type>(v, path)};
     }
-    else if constexpr (IsList<T>::value) return decodeList<typename T::value_type>(v, path);
-    else return T::fromJson(v, path);
+    else if constexpr (IsList<T>::value) return decodeListAt<typename T::value_type>(v, path);
+    else if constexpr (ReadsNodes<T>) return readValueNode<T>(v, path);
+    else return T::fromJson(v, path.toString());
 }
 
 /// Reads the members of one JSON object, carrying the key path for errors.
@@ -154,9 +225,11 @@ public:
     template <class T> T required(QStringView key) const
     {
         const QJsonValue v = m_object.value(key);
-        if (v.isUndefined()) fail(pathOf(key), QStringLiteral("missing"));
-        if (v.isNull()) fail(pathOf(key), QStringLiteral("is null"));
-        return decode<T>(v, pathOf(key));
+        const Path base(m_path);
+        const Path at = base.key(key);
+        if (v.isUndefined()) fail(at, QStringLiteral("missing"));
+        if (v.isNull()) fail(at, QStringLiteral("is null"));
+        return decodeAt<T>(v, at);
     }
 
     /// Absent or null gives nullopt; a present value of the wrong type fails.
@@ -164,7 +237,8 @@ public:
     {
         const QJsonValue v = m_object.value(key);
         if (v.isUndefined() || v.isNull()) return std::nullopt;
-        return decode<T>(v, pathOf(key));
+        const Path base(m_path);
+        return decodeAt<T>(v, base.key(key));
     }
 
     /// Absent or null gives `fallback`; a present value of the wrong type fails.
@@ -172,7 +246,8 @@ public:
     {
         const QJsonValue v = m_object.value(key);
         if (v.isUndefined() || v.isNull()) return fallback;
-        return decode<T>(v, pathOf(key));
+        const Path base(m_path);
+        return decodeAt<T>(v, base.key(key));
     }
 
     /// Absent, null or of the wrong type gives `fallback` (tolerant reading).
@@ -181,7 +256,8 @@ public:
         const QJsonValue v = m_object.value(key);
         if (v.isUndefined() || v.isNull()) return fallback;
         try {
-            return decode<T>(v, pathOf(key));
+            const Path base(m_path);
+            return decodeAt<T>(v, base.key(key));
         } catch (const JsonError&) {
             return fallback;
         }
@@ -193,7 +269,8 @@ public:
     {
         const QJsonValue v = m_object.value(key);
         if (v.isUndefined() || v.isNull()) return {};
-        return decodeLossyList<T>(v, pathOf(key));
+        const Path base(m_path);
+        return decodeLossyListAt<T>(v, base.key(key));
     }
 
     /// Nested object reader for a required member.

@@ -213,7 +213,9 @@ private:
     template <class T> static T decodeReply(const QByteArray& bytes, const QString& what)
     {
         try {
-            return json::decode<T>(json::parse(bytes), QString());
+            // Answers that read their own bytes (the hot ones) skip the value form.
+            if constexpr (requires { { T::fromBytes(bytes) } -> std::same_as<T>; }) return T::fromBytes(bytes);
+            else return json::decode<T>(json::parse(bytes), QString());
         } catch (const JsonError& e) {
             throw APIError::decoding(what, e.text());
         }

@@ -4,8 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -26,19 +30,38 @@ int registerRatio(const char* numerator, const char* denominator)
     return int(ratios().size());
 }
 
+/// Prints the console report and, after it, every registered ratio. A ratio
+/// compares the medians of the repetitions (`--benchmark_repetitions=5`);
+/// without repetitions it compares the single runs. It works the same with
+/// `--benchmark_report_aggregates_only=true`, where only the aggregates
+/// reach the reporter.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                // In seconds, so benchmarks in different units compare.
-                times[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.str();
+            // In seconds, so benchmarks in different units compare.
+            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") medians[name] = seconds;
+            } else if (run.iterations > 0) {
+                repetitions[name].push_back(seconds);
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        std::map<std::string, double> times = medians;
+        for (auto& [name, values] : repetitions) {
+            if (times.count(name) || values.empty()) continue;
+            std::sort(values.begin(), values.end());
+            const size_t n = values.size();
+            times[name] = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+        }
         for (const auto& [num, den] : ratios()) {
             for (const auto& [name, t] : times) {
                 // Match "BM_X" and "BM_X/arg" pairs with the same suffix.
@@ -52,7 +75,10 @@ public:
         }
         std::fflush(stdout);
     }
-    std::map<std::string, double> times;
+
+private:
+    std::map<std::string, double> medians;
+    std::map<std::string, std::vector<double>> repetitions;
 };
 
 } // namespace tolvane::bench
@@ -60,7 +86,15 @@ public:
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing a benchmark writes (settings, caches, app data) reaches the
+    // user's home folder: every user location points into a temporary folder
+    // that goes away with the run.
+    QTemporaryDir home;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(name, QFile::encodeName(home.path() + QLatin1Char('/') + QString::fromLatin1(name)));
     QApplication app(argc, argv);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path() + QStringLiteral("/settings"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path() + QStringLiteral("/settings"));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     tolvane::bench::RatioReporter reporter;

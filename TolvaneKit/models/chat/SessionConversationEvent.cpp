@@ -1,7 +1,6 @@
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
 
-#include "TolvaneKit/core/Json.h"
-#include "TolvaneKit/models/chat/ConversationJson.h"
+#include "TolvaneKit/core/JsonBytes.h"
 #include "TolvaneKit/models/presentation/SessionEventCardsLog.h"
 
 #include <QtCore/QSet>
@@ -12,29 +11,13 @@ namespace tolvane {
 
 namespace {
 
-// Lenient readers: anything but the expected kind gives absent.
-std::optional<QString> lenientText(const QJsonObject& o, QLatin1String key)
+/// An optional text member of a lenient carrier ("from"): absent or null is
+/// fine, another kind makes the carrier unreadable.
+template <class Node> bool optionalTextMember(Node& node, std::optional<QString>& out)
 {
-    const QJsonValue v = o.value(key);
-    if (v.isString()) return v.toString();
-    return std::nullopt;
-}
-
-std::optional<bool> lenientBool(const QJsonObject& o, QLatin1String key)
-{
-    const QJsonValue v = o.value(key);
-    if (v.isBool()) return v.toBool();
-    return std::nullopt;
-}
-
-// An optional text member of a lenient carrier: absent/null is fine, another
-// kind makes the carrier unreadable.
-bool optionalTextMember(const QJsonObject& o, QLatin1String key, std::optional<QString>& out)
-{
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull()) return true;
-    if (!v.isString()) return false;
-    out = v.toString();
+    if (node.isAbsentOrNull()) return true;
+    if (node.kind() != json::NodeKind::text) return false;
+    out = node.text();
     return true;
 }
 
@@ -86,58 +69,121 @@ QList<SessionMessageAttachment> SessionConversationEvent::cards() const
 
 SessionConversationEvent SessionConversationEvent::fromJson(const QJsonValue& value, const QString& path)
 {
-    using namespace ConversationJson;
-    if (!value.isObject()) json::decodeObject(value, path);
-    const QJsonObject o = value.toObject();
-    SessionConversationEvent e;
-    e.eventID = reqText(o, QLatin1String("eventId"), path);
-    e.at = optText(o, QLatin1String("at"), path);
-    if (!e.at) e.at = optText(o, QLatin1String("createdAt"), path);
-    if (!e.at) e.at = optText(o, QLatin1String("timestamp"), path);
-    e.type = reqText(o, QLatin1String("type"), path);
-    e.source = reqText(o, QLatin1String("source"), path);
-    e.content = optText(o, QLatin1String("content"), path);
-    e.receipt = optObject<SessionConversationReceipt>(o, QLatin1String("receipt"), path);
-    e.displayContent = optText(o, QLatin1String("displayContent"), path);
-    const QJsonValue attachments = o.value(QLatin1String("attachments"));
-    if (!attachments.isUndefined() && !attachments.isNull())
-        e.attachments = json::decodeList<SessionMessageAttachment>(attachments, json::keyPath(path, u"attachments"));
-    e.pathAttachments = SessionEventCardsLog::decode(o, e.eventID);
-    e.helperReport = optObject<SessionHelperReport>(o, QLatin1String("helperReport"), path);
-    e.helperNotice = optObject<SessionHelperNotice>(o, QLatin1String("helperNotice"), path);
-    e.revisionOf = optText(o, QLatin1String("revisionOf"), path);
-    if (!e.revisionOf) e.revisionOf = optText(o, QLatin1String("replacesEventId"), path);
-    const QJsonValue revisions = o.value(QLatin1String("revisionEventIDs"));
-    if (!revisions.isUndefined() && !revisions.isNull())
-        e.revisionEventIDs = json::decode<QStringList>(revisions, json::keyPath(path, u"revisionEventIDs"));
-    e.code = optText(o, QLatin1String("code"), path);
-    e.clientEventID = optText(o, QLatin1String("clientEventId"), path);
-    e.userEventID = optText(o, QLatin1String("userEventId"), path);
-    e.undoOf = optText(o, QLatin1String("undoOf"), path);
+    return json::readValueNode<SessionConversationEvent>(value, json::Path(path));
+}
 
-    e.origin = lenientText(o, QLatin1String("origin"));
-    const QJsonValue from = o.value(QLatin1String("from"));
-    if (from.isObject()) {
-        const QJsonObject f = from.toObject();
-        std::optional<QString> title, cli;
-        if (optionalTextMember(f, QLatin1String("title"), title) && optionalTextMember(f, QLatin1String("cli"), cli)) {
-            e.fromTitle = title;
-            e.fromCLI = cli;
+SessionConversationEvent SessionConversationEvent::fromBytes(const QByteArray& bytes)
+{
+    return json::bytes::decode<SessionConversationEvent>(bytes);
+}
+
+template <class Node> SessionConversationEvent SessionConversationEvent::readNode(Node& node)
+{
+    using json::NodeKind;
+    bool hasEventID = false, hasType = false, hasSource = false;
+    // Aliases are kept apart and resolved after the walk: an alias is read
+    // (and can fail) only when the keys before it are absent or null.
+    struct Alias {
+        std::optional<QString> text;
+        std::optional<JsonError> error;
+        std::optional<QString> take() const
+        {
+            if (error) throw *error;
+            return text;
         }
+    };
+    Alias createdAt, timestamp, replacesEventID;
+    std::optional<QJsonValue> pathAttachments;
+    auto text = [](Node& n) -> std::optional<QString> {
+        if (n.isAbsentOrNull()) return std::nullopt;
+        return n.text();
+    };
+    auto required = [](Node& n) {
+        json::requirePresent(n);
+        return n.text();
+    };
+    auto alias = [&](Node& n, Alias& out) {
+        try {
+            out.text = text(n);
+        } catch (const json::BytesSyntaxError&) {
+            throw;
+        } catch (const JsonError& error) {
+            out.error = error;
+        }
+    };
+
+    SessionConversationEvent e;
+    node.members([&](const json::Key& key, Node& v) {
+        using L = QLatin1StringView;
+        if (key == L("eventId")) { e.eventID = required(v); hasEventID = true; }
+        else if (key == L("type")) { e.type = required(v); hasType = true; }
+        else if (key == L("source")) { e.source = required(v); hasSource = true; }
+        else if (key == L("at")) e.at = text(v);
+        else if (key == L("content")) e.content = text(v);
+        else if (key == L("createdAt")) alias(v, createdAt);
+        else if (key == L("timestamp")) alias(v, timestamp);
+        else if (key == L("receipt")) e.receipt = json::optional<SessionConversationReceipt>(v);
+        else if (key == L("displayContent")) e.displayContent = text(v);
+        else if (key == L("attachments")) e.attachments = json::optional<QList<SessionMessageAttachment>>(v);
+        else if (key == L("pathAttachments")) pathAttachments = v.value();
+        else if (key == L("helperReport")) e.helperReport = json::optional<SessionHelperReport>(v);
+        else if (key == L("helperNotice")) e.helperNotice = json::optional<SessionHelperNotice>(v);
+        else if (key == L("revisionOf")) e.revisionOf = text(v);
+        else if (key == L("replacesEventId")) alias(v, replacesEventID);
+        else if (key == L("revisionEventIDs")) {
+            if (!v.isAbsentOrNull()) e.revisionEventIDs = json::read<QStringList>(v);
+        }
+        else if (key == L("code")) e.code = text(v);
+        else if (key == L("clientEventId")) e.clientEventID = text(v);
+        else if (key == L("userEventId")) e.userEventID = text(v);
+        else if (key == L("undoOf")) e.undoOf = text(v);
+        else if (key == L("origin")) e.origin = v.lenientText();
+        else if (key == L("from")) {
+            if (v.kind() != NodeKind::object) return;
+            std::optional<QString> title, cli;
+            bool readable = true;
+            v.members([&](const json::Key& k, Node& m) {
+                if (k == L("title")) readable = optionalTextMember(m, title) && readable;
+                else if (k == L("cli")) readable = optionalTextMember(m, cli) && readable;
+            });
+            if (readable) {
+                e.fromTitle = title;
+                e.fromCLI = cli;
+            }
+        }
+        else if (key == L("replyTo")) {
+            if (v.kind() != NodeKind::object) return;
+            std::optional<QString> id, origin;
+            v.members([&](const json::Key& k, Node& m) {
+                if (k == L("eventId")) id = m.lenientText();
+                else if (k == L("origin")) origin = m.lenientText();
+            });
+            if (id && origin) e.replyTo = SessionReplyTo{*id, *origin};
+        }
+        else if (key == L("answeredBy")) e.answeredBy = v.lenientText();
+        else if (key == L("userTurn")) e.userTurn = v.lenientBool();
+        else if (key == L("renderAs")) e.renderAs = v.lenientText();
+        else if (key == L("turnNarration")) e.turnNarration = v.lenientBool();
+    });
+    auto requireText = [&](bool seen, QLatin1StringView key) {
+        if (!seen) node.absent(key, [](Node& missing) { json::requirePresent(missing); });
+    };
+    requireText(hasEventID, QLatin1StringView("eventId"));
+    requireText(hasType, QLatin1StringView("type"));
+    requireText(hasSource, QLatin1StringView("source"));
+    if (!e.at) e.at = createdAt.take();
+    if (!e.at) e.at = timestamp.take();
+    if (!e.revisionOf) e.revisionOf = replacesEventID.take();
+    if (pathAttachments) {
+        QJsonObject carrier;
+        carrier.insert(QStringLiteral("pathAttachments"), *pathAttachments);
+        e.pathAttachments = SessionEventCardsLog::decode(carrier, e.eventID);
     }
-    const QJsonValue reply = o.value(QLatin1String("replyTo"));
-    if (reply.isObject()) {
-        const QJsonObject ro = reply.toObject();
-        const QJsonValue id = ro.value(QLatin1String("eventId"));
-        const QJsonValue origin = ro.value(QLatin1String("origin"));
-        if (id.isString() && origin.isString()) e.replyTo = SessionReplyTo{id.toString(), origin.toString()};
-    }
-    e.answeredBy = lenientText(o, QLatin1String("answeredBy"));
-    e.userTurn = lenientBool(o, QLatin1String("userTurn"));
-    e.renderAs = lenientText(o, QLatin1String("renderAs"));
-    e.turnNarration = lenientBool(o, QLatin1String("turnNarration"));
     return e;
 }
+
+template SessionConversationEvent SessionConversationEvent::readNode<json::ValueNode>(json::ValueNode&);
+template SessionConversationEvent SessionConversationEvent::readNode<json::BytesNode>(json::BytesNode&);
 
 QJsonObject SessionConversationEvent::toJson() const
 {

@@ -12,6 +12,7 @@
 // absent fields out. `displayContent` is written too, so that a saved copy
 // keeps the text the owner saw.
 
+#include "TolvaneKit/core/JsonNodes.h"
 #include "TolvaneKit/models/chat/SessionConversationReceipt.h"
 #include "TolvaneKit/models/chat/SessionHelperNotice.h"
 #include "TolvaneKit/models/chat/SessionHelperReport.h"
@@ -68,6 +69,10 @@ struct SessionConversationEvent {
     QList<SessionMessageAttachment> cards() const;
 
     static SessionConversationEvent fromJson(const QJsonValue& value, const QString& path = {});
+    /// Reads the bytes of one event (a live stream event's data). Throws JsonError.
+    static SessionConversationEvent fromBytes(const QByteArray& bytes);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static SessionConversationEvent readNode(Node& node);
     QJsonObject toJson() const;
 
     bool operator==(const SessionConversationEvent&) const = default;

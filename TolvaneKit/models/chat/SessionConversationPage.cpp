@@ -1,6 +1,6 @@
 #include "TolvaneKit/models/chat/SessionConversationPage.h"
 
-#include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 
 namespace tolvane {
 
@@ -23,47 +23,69 @@ std::optional<QString> SessionConversationPage::cursorAfterReplacement(const std
 
 SessionConversationPage SessionConversationPage::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
-    SessionConversationPage p;
-    p.ok = r.required<bool>(u"ok");
-    if (!r.has(u"machine")) json::fail(r.pathOf(u"machine"), QString::fromLatin1(r.contains(u"machine") ? "is null" : "missing"));
-    p.machine = SessionConversationTarget::decodeMachine(r.raw(u"machine"));
-    if (!r.has(u"cli")) json::fail(r.pathOf(u"cli"), QString::fromLatin1(r.contains(u"cli") ? "is null" : "missing"));
-    p.cli = SessionConversationTarget::decodeCli(r.raw(u"cli"), r.pathOf(u"cli"));
-    p.id = r.required<QString>(u"id");
-
-    const QJsonArray events = r.required<QJsonArray>(u"events");
-    const QString eventsPath = r.pathOf(u"events");
-    p.events.reserve(events.size());
-    for (qsizetype i = 0; i < events.size(); ++i) {
-        const QJsonValue item = events.at(i);
-        try {
-            // Read without a path; the element's path is only built on failure.
-            p.events.append(SessionConversationEvent::fromJson(item));
-        } catch (const JsonError& error) {
-            const QString at = json::indexPath(eventsPath, i);
-            const QString where = error.path().isEmpty() ? at : at + QLatin1Char('.') + error.path();
-            // Name the event, when it has a readable id, so the failure can be traced.
-            const QJsonValue id = item.toObject().value(QLatin1String("eventId"));
-            if (!id.isString()) throw JsonError(where, error.message());
-            throw JsonError(where, error.message() + QStringLiteral(" (event ") + id.toString() + QLatin1Char(')'));
-        }
-    }
-    p.nextCursor = r.optional<QString>(u"nextCursor");
-    p.hasMore = r.required<bool>(u"hasMore");
-    p.liveOutput = r.optional<SessionLiveOutput>(u"liveOutput");
-    p.ownerWarning = r.optional<SessionOwnerWarning>(u"ownerWarning");
-    p.resetCursor = r.optional<bool>(u"resetCursor");
-    p.nextBefore = r.optional<QString>(u"nextBefore");
-    p.latestEventId = r.optional<QString>(u"latestEventId");
-    p.resetBefore = r.optional<bool>(u"resetBefore");
-    p.protocolVersion = r.optional<QString>(u"protocol");
-    return p;
+    return json::readValueNode<SessionConversationPage>(value, json::Path(path));
 }
 
 SessionConversationPage SessionConversationPage::fromBytes(const QByteArray& bytes)
 {
-    return fromJson(json::parse(bytes));
+    return json::bytes::decode<SessionConversationPage>(bytes);
 }
+
+template <class Node> SessionConversationPage SessionConversationPage::readNode(Node& node)
+{
+    using L = QLatin1StringView;
+    SessionConversationPage p;
+    bool hasOk = false, hasMachine = false, hasCli = false, hasID = false, hasEvents = false, hasHasMore = false;
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == L("ok")) { p.ok = json::required<bool>(v); hasOk = true; }
+        else if (key == L("machine")) {
+            json::requirePresent(v);
+            p.machine = v.lenientText().value_or(QString());
+            hasMachine = true;
+        }
+        else if (key == L("cli")) { p.cli = json::required<QString>(v); hasCli = true; }
+        else if (key == L("id")) { p.id = json::required<QString>(v); hasID = true; }
+        else if (key == L("events")) {
+            json::requirePresent(v);
+            hasEvents = true;
+            v.elements([&](Node& item) {
+                try {
+                    p.events.append(SessionConversationEvent::readNode(item));
+                } catch (const JsonError& error) {
+                    // Name the event, when it has a readable id, so the failure can be traced.
+                    if constexpr (std::is_same_v<Node, json::ValueNode>) {
+                        const QJsonValue id = item.value().toObject().value(QLatin1String("eventId"));
+                        if (id.isString())
+                            throw JsonError(error.path(),
+                                            error.message() + QStringLiteral(" (event ") + id.toString() + QLatin1Char(')'));
+                    }
+                    throw;
+                }
+            });
+        }
+        else if (key == L("nextCursor")) p.nextCursor = json::optional<QString>(v);
+        else if (key == L("hasMore")) { p.hasMore = json::required<bool>(v); hasHasMore = true; }
+        else if (key == L("liveOutput")) p.liveOutput = json::optional<SessionLiveOutput>(v);
+        else if (key == L("ownerWarning")) p.ownerWarning = json::optional<SessionOwnerWarning>(v);
+        else if (key == L("resetCursor")) p.resetCursor = json::optional<bool>(v);
+        else if (key == L("nextBefore")) p.nextBefore = json::optional<QString>(v);
+        else if (key == L("latestEventId")) p.latestEventId = json::optional<QString>(v);
+        else if (key == L("resetBefore")) p.resetBefore = json::optional<bool>(v);
+        else if (key == L("protocol")) p.protocolVersion = json::optional<QString>(v);
+    });
+    auto require = [&](bool seen, const char* key) {
+        if (!seen) node.absent(QLatin1StringView(key), [](Node& missing) { json::requirePresent(missing); });
+    };
+    require(hasOk, "ok");
+    require(hasMachine, "machine");
+    require(hasCli, "cli");
+    require(hasID, "id");
+    require(hasEvents, "events");
+    require(hasHasMore, "hasMore");
+    return p;
+}
+
+template SessionConversationPage SessionConversationPage::readNode<json::ValueNode>(json::ValueNode&);
+template SessionConversationPage SessionConversationPage::readNode<json::BytesNode>(json::BytesNode&);
 
 } // namespace tolvane

@@ -43,8 +43,10 @@ struct SessionConversationPage {
     std::optional<QString> cursorAfterReplacement(const std::optional<QString>& storeCursor) const;
 
     static SessionConversationPage fromJson(const QJsonValue& value, const QString& path = {});
-    /// Parses and reads answer bytes (throws JsonError).
+    /// Reads answer bytes straight into the page (throws JsonError).
     static SessionConversationPage fromBytes(const QByteArray& bytes);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static SessionConversationPage readNode(Node& node);
 };
 
 } // namespace tolvane

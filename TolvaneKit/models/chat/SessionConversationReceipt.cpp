@@ -1,5 +1,7 @@
 #include "TolvaneKit/models/chat/SessionConversationReceipt.h"
 
+#include "TolvaneKit/core/JsonBytes.h"
+
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/models/chat/ConversationJson.h"
 
@@ -78,28 +80,42 @@ QJsonObject SessionConversationReceipt::ClearedInput::toJson() const
 
 SessionConversationReceipt SessionConversationReceipt::fromJson(const QJsonValue& value, const QString& path)
 {
-    using namespace ConversationJson;
-    if (!value.isObject()) json::decodeObject(value, path);
-    const QJsonObject o = value.toObject();
+    return json::readValueNode<SessionConversationReceipt>(value, json::Path(path));
+}
+
+template <class Node> SessionConversationReceipt SessionConversationReceipt::readNode(Node& node)
+{
+    using L = QLatin1StringView;
     SessionConversationReceipt c;
-    c.clientEventID = optText(o, QLatin1String("clientEventId"), path);
-    // A malformed "status" fails; only an absent one falls through to "state".
-    if (auto s = optText(o, QLatin1String("status"), path)) c.status = *s;
-    else if (auto s2 = optText(o, QLatin1String("state"), path)) c.status = *s2;
-    else c.status = QStringLiteral("unknown");
-    c.stage = optText(o, QLatin1String("stage"), path);
-    if (!c.stage) c.stage = optText(o, QLatin1String("detail"), path);
-    c.transportStage = optText(o, QLatin1String("transportStage"), path);
-    c.error = optText(o, QLatin1String("error"), path);
-    c.code = optText(o, QLatin1String("code"), path);
-    c.message = optText(o, QLatin1String("message"), path);
-    c.cleared = optObject<ClearedInput>(o, QLatin1String("cleared"), path);
-    c.draft = optText(o, QLatin1String("draft"), path);
-    c.deliveryMode = optText(o, QLatin1String("deliveryMode"), path);
-    c.notCleared = optBool(o, QLatin1String("notCleared"), path);
-    c.settled = optBool(o, QLatin1String("settled"), path);
+    std::optional<QString> status;
+    // A malformed "status" fails; only an absent one falls through to "state"
+    // (and "stage" to "detail").
+    json::AliasText state, detail;
+    auto flag = [](Node& v) { return json::optional<bool>(v); };
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == L("clientEventId")) c.clientEventID = json::optionalText(v);
+        else if (key == L("status")) status = json::optionalText(v);
+        else if (key == L("state")) state.read(v);
+        else if (key == L("stage")) c.stage = json::optionalText(v);
+        else if (key == L("detail")) detail.read(v);
+        else if (key == L("transportStage")) c.transportStage = json::optionalText(v);
+        else if (key == L("error")) c.error = json::optionalText(v);
+        else if (key == L("code")) c.code = json::optionalText(v);
+        else if (key == L("message")) c.message = json::optionalText(v);
+        else if (key == L("cleared")) c.cleared = json::optional<ClearedInput>(v);
+        else if (key == L("draft")) c.draft = json::optionalText(v);
+        else if (key == L("deliveryMode")) c.deliveryMode = json::optionalText(v);
+        else if (key == L("notCleared")) c.notCleared = flag(v);
+        else if (key == L("settled")) c.settled = flag(v);
+    });
+    if (!status) status = state.take();
+    c.status = status.value_or(QStringLiteral("unknown"));
+    if (!c.stage) c.stage = detail.take();
     return c;
 }
+
+template SessionConversationReceipt SessionConversationReceipt::readNode<json::ValueNode>(json::ValueNode&);
+template SessionConversationReceipt SessionConversationReceipt::readNode<json::BytesNode>(json::BytesNode&);
 
 QJsonObject SessionConversationReceipt::toJson() const
 {

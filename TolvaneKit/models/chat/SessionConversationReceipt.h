@@ -4,6 +4,8 @@
 // "stage" falls back to "detail". `status` is compared after lower-casing, every
 // other code exactly.
 
+#include "TolvaneKit/core/JsonNodes.h"
+
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
 #include <QtCore/QString>
@@ -51,6 +53,8 @@ struct SessionConversationReceipt {
     QString loweredStatus() const { return status.toLower(); }
 
     static SessionConversationReceipt fromJson(const QJsonValue& value, const QString& path = {});
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static SessionConversationReceipt readNode(Node& node);
     QJsonObject toJson() const;
 
     bool operator==(const SessionConversationReceipt&) const = default;

@@ -1,6 +1,6 @@
 #include "TolvaneKit/models/sessions/FleetSearchSession.h"
 
-#include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 #include "TolvaneKit/models/sessions/RelativeTimeText.h"
 #include "TolvaneKit/models/sessions/SessionDateParser.h"
 #include "TolvaneKit/models/sessions/ValueHash.h"
@@ -27,36 +27,43 @@ QString numberText(double d)
     return text;
 }
 
-/// A timestamp member: text as sent, a number as its text, anything else none.
-std::optional<QString> timestampText(const json::ObjectReader& r, QStringView key)
+/// A timestamp member: text as sent, a finite number kept as a number,
+/// anything else none.
+template <class Node> SessionTimestamp timestamp(Node& v)
 {
-    const QJsonValue v = r.raw(key);
-    if (v.isString()) return v.toString();
-    if (v.isDouble() && std::isfinite(v.toDouble())) return numberText(v.toDouble());
-    return std::nullopt;
+    if (const std::optional<QString> text = v.lenientText()) return SessionTimestamp(text);
+    if (const std::optional<double> d = v.anyNumber(); d && std::isfinite(*d)) return SessionTimestamp::number(*d);
+    return SessionTimestamp();
 }
 
 /// Tags: a list of texts or of objects with a text "name"; other elements are
 /// skipped. Anything but a list gives none.
-std::optional<QStringList> tagNames(const QJsonValue& v)
+template <class Node> std::optional<QStringList> tagNames(Node& v)
 {
-    if (!v.isArray()) return std::nullopt;
-    const QJsonArray array = v.toArray();
+    if (v.kind() != json::NodeKind::list) return std::nullopt;
     QStringList names;
-    names.reserve(array.size());
-    for (const QJsonValue& e : array) {
-        if (e.isString()) names.append(e.toString());
-        else if (e.isObject()) {
-            const QJsonValue name = e.toObject().value(QLatin1String("name"));
-            if (name.isString()) names.append(name.toString());
+    v.elements([&](Node& e) {
+        if (const std::optional<QString> text = e.lenientText()) names.append(*text);
+        else if (e.kind() == json::NodeKind::object) {
+            std::optional<QString> name;
+            e.members([&](const json::Key& key, Node& m) {
+                if (key == QLatin1StringView("name")) name = m.lenientText();
+            });
+            if (name) names.append(*name);
         }
-    }
+    });
     return names;
 }
 
-template <class T> std::optional<T> annotation(const json::ObjectReader& r, QStringView key)
+template <class T, class Node> std::optional<T> annotation(Node& v)
 {
-    return r.tolerant<std::optional<T>>(key, std::nullopt);
+    return json::tolerant<std::optional<T>>(v, std::nullopt);
+}
+
+/// A machine or CLI key: no "|" (the key path is made only for the error).
+template <class Node> void checkKeyPart(const QString& value, Node& v)
+{
+    if (!SessionKeys::isUsableKeyPart(value)) SessionKeys::checkKeyPart(value, v.path().toString());
 }
 
 bool isHex(QChar c)
@@ -92,7 +99,28 @@ FleetSearchSession::FleetSearchSession(Fields f)
     , m_created(std::move(f.created))
     , m_lastUsedAt(std::move(f.lastUsedAt))
 {
-    recomputeActivitySeconds();
+}
+
+SessionTimestamp SessionTimestamp::number(double value)
+{
+    SessionTimestamp t;
+    t.m_number = value;
+    return t;
+}
+
+std::optional<QString> SessionTimestamp::text() const
+{
+    if (m_number) return numberText(*m_number);
+    return m_text;
+}
+
+std::optional<double> FleetSearchSession::cachedActivitySeconds() const
+{
+    return m_cachedActivitySeconds.get([this] {
+        std::optional<double> seconds = SessionDateParser::seconds(m_lastUsedAt);
+        if (!seconds) seconds = SessionDateParser::seconds(m_created.text());
+        return seconds;
+    });
 }
 
 void FleetSearchSession::setLastUsedAt(std::optional<QString> lastUsedAt)
@@ -103,40 +131,79 @@ void FleetSearchSession::setLastUsedAt(std::optional<QString> lastUsedAt)
 
 void FleetSearchSession::recomputeActivitySeconds()
 {
-    m_cachedActivitySeconds = SessionDateParser::seconds(m_lastUsedAt);
-    if (!m_cachedActivitySeconds) m_cachedActivitySeconds = SessionDateParser::seconds(m_created);
+    m_cachedActivitySeconds.reset();
 }
 
 FleetSearchSession FleetSearchSession::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
-    Fields f;
-    f.machine = SessionKeys::requiredMachine(r, u"machine");
-    f.machineName = r.required<QString>(u"machineName");
-    f.cli = SessionKeys::requiredCli(r, u"cli");
-    f.cliName = r.required<QString>(u"cliName");
-    f.sessionID = r.required<QString>(u"id");
-    f.title = r.required<QString>(u"title");
-    f.live = r.required<bool>(u"live");
-    f.resumable = r.required<bool>(u"resumable");
-    f.local = r.required<bool>(u"local");
-    f.attached = r.required<bool>(u"attached");
-    f.cwd = r.required<QString>(u"cwd");
-    f.tags = tagNames(r.raw(u"tags"));
-    f.created = timestampText(r, u"created");
-    f.modified = timestampText(r, u"modified");
-    f.lastUsedAt = timestampText(r, u"lastUsedAt");
-    f.type = SessionTypes::tolerant(r, u"type");
-    f.parent = annotation<ParentSessionReference>(r, u"parent");
-    f.workers = annotation<SessionWorkerCounts>(r, u"workers");
-    f.resumeOnRestart = annotation<SessionResumeOnRestart>(r, u"resumeOnRestart");
-    f.handoff = annotation<SessionHandoffAnnotation>(r, u"handoff");
-    f.activity = annotation<SessionActivity>(r, u"activity");
-    if (!f.activity && f.live) f.activity = SessionActivity::unknownActivity();
-    f.restart = annotation<SessionRestartStatus>(r, u"restart");
-    f.rudez = annotation<SessionRudezSummary>(r, u"rudez");
-    return FleetSearchSession(std::move(f));
+    return json::readValueNode<FleetSearchSession>(value, json::Path(path));
 }
+
+template <class Node> FleetSearchSession FleetSearchSession::readNode(Node& node)
+{
+    using L = QLatin1StringView;
+    Fields f;
+    SessionTimestamp created;
+    enum : unsigned { kMachine = 1, kMachineName = 2, kCli = 4, kCliName = 8, kID = 16, kTitle = 32, kLive = 64,
+                      kResumable = 128, kLocal = 256, kAttached = 512, kCwd = 1024 };
+    unsigned seen = 0;
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == L("machine")) {
+            // Present; a value that is not text (null too) gives the empty id.
+            const QJsonValue machine = v.value();
+            try {
+                f.machine = MachineID::fromJson(machine, QString());
+            } catch (const JsonError& error) {
+                throw JsonError(v.path().toString(), error.message());
+            }
+            checkKeyPart(f.machine.rawValue, v);
+            seen |= kMachine;
+        }
+        else if (key == L("machineName")) { f.machineName = json::required<QString>(v); seen |= kMachineName; }
+        else if (key == L("cli")) {
+            f.cli = CLIKind(json::required<QString>(v));
+            checkKeyPart(f.cli.rawValue, v);
+            seen |= kCli;
+        }
+        else if (key == L("cliName")) { f.cliName = json::required<QString>(v); seen |= kCliName; }
+        else if (key == L("id")) { f.sessionID = json::required<QString>(v); seen |= kID; }
+        else if (key == L("title")) { f.title = json::required<QString>(v); seen |= kTitle; }
+        else if (key == L("live")) { f.live = json::required<bool>(v); seen |= kLive; }
+        else if (key == L("resumable")) { f.resumable = json::required<bool>(v); seen |= kResumable; }
+        else if (key == L("local")) { f.local = json::required<bool>(v); seen |= kLocal; }
+        else if (key == L("attached")) { f.attached = json::required<bool>(v); seen |= kAttached; }
+        else if (key == L("cwd")) { f.cwd = json::required<QString>(v); seen |= kCwd; }
+        else if (key == L("tags")) f.tags = tagNames(v);
+        else if (key == L("created")) created = timestamp(v);
+        else if (key == L("modified")) f.modified = timestamp(v).text();
+        else if (key == L("lastUsedAt")) f.lastUsedAt = timestamp(v).text();
+        else if (key == L("type")) {
+            if (const std::optional<QString> text = v.lenientText()) f.type = SessionTypes::fromString(*text);
+        }
+        else if (key == L("parent")) f.parent = annotation<ParentSessionReference>(v);
+        else if (key == L("workers")) f.workers = annotation<SessionWorkerCounts>(v);
+        else if (key == L("resumeOnRestart")) f.resumeOnRestart = annotation<SessionResumeOnRestart>(v);
+        else if (key == L("handoff")) f.handoff = annotation<SessionHandoffAnnotation>(v);
+        else if (key == L("activity")) f.activity = annotation<SessionActivity>(v);
+        else if (key == L("restart")) f.restart = annotation<SessionRestartStatus>(v);
+        else if (key == L("rudez")) f.rudez = annotation<SessionRudezSummary>(v);
+    });
+    if (seen != 2047u) {
+        static const std::pair<unsigned, const char*> required[] = {
+            {kMachine, "machine"}, {kMachineName, "machineName"}, {kCli, "cli"}, {kCliName, "cliName"},
+            {kID, "id"}, {kTitle, "title"}, {kLive, "live"}, {kResumable, "resumable"}, {kLocal, "local"},
+            {kAttached, "attached"}, {kCwd, "cwd"}};
+        for (const auto& [bit, key] : required)
+            if (!(seen & bit)) node.absent(QLatin1StringView(key), [](Node& missing) { json::requirePresent(missing); });
+    }
+    if (!f.activity && f.live) f.activity = SessionActivity::unknownActivity();
+    FleetSearchSession row(std::move(f));
+    row.m_created = std::move(created);
+    return row;
+}
+
+template FleetSearchSession FleetSearchSession::readNode<json::ValueNode>(json::ValueNode&);
+template FleetSearchSession FleetSearchSession::readNode<json::BytesNode>(json::BytesNode&);
 
 QJsonObject FleetSearchSession::toJson() const
 {
@@ -153,7 +220,7 @@ QJsonObject FleetSearchSession::toJson() const
     w.set(QStringLiteral("attached"), QJsonValue(attached));
     w.set(QStringLiteral("cwd"), cwd);
     if (tags) w.set(QStringLiteral("tags"), QJsonArray::fromStringList(*tags));
-    w.setOptional(QStringLiteral("created"), m_created);
+    w.setOptional(QStringLiteral("created"), created());
     w.setOptional(QStringLiteral("modified"), modified);
     w.setOptional(QStringLiteral("lastUsedAt"), m_lastUsedAt);
     if (type) w.set(QStringLiteral("type"), SessionTypes::toString(*type));
@@ -212,7 +279,7 @@ MergedSession FleetSearchSession::mergedSession() const
     m.sessionID = sessionID;
     m.title = title;
     m.attached = attached;
-    std::optional<double> createdSeconds = SessionDateParser::seconds(m_created);
+    std::optional<double> createdSeconds = SessionDateParser::seconds(m_created.text());
     if (!createdSeconds) createdSeconds = SessionDateParser::seconds(modified);
     // A time outside the 64-bit range of whole seconds counts as no time.
     const std::optional<qint64> whole = createdSeconds ? json::toInt64(*createdSeconds, false) : std::nullopt;
@@ -250,8 +317,9 @@ bool FleetSearchSession::matchesTrimmed(const QString& q, FleetSearchScope scope
 
 std::optional<QDateTime> FleetSearchSession::parsedActivityDate() const
 {
-    if (!m_cachedActivitySeconds) return std::nullopt;
-    return SessionDateParser::dateFromSeconds(*m_cachedActivitySeconds);
+    const std::optional<double> seconds = cachedActivitySeconds();
+    if (!seconds) return std::nullopt;
+    return SessionDateParser::dateFromSeconds(*seconds);
 }
 
 QDateTime FleetSearchSession::activityDate() const
@@ -261,7 +329,7 @@ QDateTime FleetSearchSession::activityDate() const
 
 double FleetSearchSession::activityTimestamp() const
 {
-    return m_cachedActivitySeconds.value_or(-std::numeric_limits<double>::infinity());
+    return cachedActivitySeconds().value_or(-std::numeric_limits<double>::infinity());
 }
 
 QString FleetSearchSession::relativeTime(const QDateTime& now) const

@@ -8,6 +8,7 @@
 // (a list of rows then drops it alone); tags, timestamps and annotations
 // degrade to none instead of failing.
 
+#include "TolvaneKit/core/JsonNodes.h"
 #include "TolvaneKit/models/organizer/ParentSessionReference.h"
 #include "TolvaneKit/models/organizer/SessionTagIdentity.h"
 #include "TolvaneKit/models/organizer/SessionType.h"
@@ -25,9 +26,67 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <optional>
 
 namespace tolvane {
+
+/// A time member as sent: text kept as it is, or a JSON number kept as the
+/// number and given as text only when asked ("1234.0"). Compares by its text.
+class SessionTimestamp {
+public:
+    SessionTimestamp() = default;
+    SessionTimestamp(std::optional<QString> text) : m_text(std::move(text)) {}
+    static SessionTimestamp number(double value);
+
+    bool has_value() const { return m_text.has_value() || m_number.has_value(); }
+    std::optional<QString> text() const;
+    bool operator==(const SessionTimestamp& other) const { return text() == other.text(); }
+
+private:
+    std::optional<QString> m_text;
+    std::optional<double> m_number;
+};
+
+/// Seconds worked out from a row's times on first use, not while a list is
+/// decoded. Safe to read from several threads (each may work it out once).
+/// Never part of a row's equality: it follows from the times.
+class LazyActivitySeconds {
+public:
+    LazyActivitySeconds() = default;
+    LazyActivitySeconds(const LazyActivitySeconds& other) { copyFrom(other); }
+    LazyActivitySeconds& operator=(const LazyActivitySeconds& other)
+    {
+        copyFrom(other);
+        return *this;
+    }
+    bool operator==(const LazyActivitySeconds&) const { return true; }
+
+    template <class Compute> std::optional<double> get(Compute&& compute) const
+    {
+        switch (m_state.load(std::memory_order_acquire)) {
+        case kNone: return std::nullopt;
+        case kValue: return m_value.load(std::memory_order_relaxed);
+        default: break;
+        }
+        const std::optional<double> seconds = compute();
+        if (seconds) m_value.store(*seconds, std::memory_order_relaxed);
+        m_state.store(seconds ? kValue : kNone, std::memory_order_release);
+        return seconds;
+    }
+    void reset() { m_state.store(kUnknown, std::memory_order_release); }
+
+private:
+    static constexpr unsigned char kUnknown = 0, kNone = 1, kValue = 2;
+    void copyFrom(const LazyActivitySeconds& other)
+    {
+        const unsigned char state = other.m_state.load(std::memory_order_acquire);
+        m_value.store(other.m_value.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        m_state.store(state, std::memory_order_release);
+    }
+    mutable std::atomic<unsigned char> m_state{kUnknown};
+    mutable std::atomic<double> m_value{0};
+};
 
 class FleetSearchSession {
 public:
@@ -87,16 +146,19 @@ public:
     std::optional<SessionRestartStatus> restart;
     std::optional<SessionRudezSummary> rudez;
 
-    /// Creation time as sent (a JSON number is kept as its text, "1234.0").
-    const std::optional<QString>& created() const { return m_created; }
+    /// Creation time as sent (a JSON number is given as its text, "1234.0").
+    std::optional<QString> created() const { return m_created.text(); }
     /// Time of last use as sent.
     const std::optional<QString>& lastUsedAt() const { return m_lastUsedAt; }
     /// Replaces the time of last use and recomputes the activity seconds.
     void setLastUsedAt(std::optional<QString> lastUsedAt);
     /// Seconds since 1970 of `lastUsedAt`, else of `created`; never encoded.
-    std::optional<double> cachedActivitySeconds() const { return m_cachedActivitySeconds; }
+    /// Worked out on first use.
+    std::optional<double> cachedActivitySeconds() const;
 
     static FleetSearchSession fromJson(const QJsonValue& value, const QString& path);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static FleetSearchSession readNode(Node& node);
     QJsonObject toJson() const;
 
     /// The session identity key.
@@ -142,9 +204,9 @@ public:
 private:
     void recomputeActivitySeconds();
 
-    std::optional<QString> m_created;
+    SessionTimestamp m_created;
     std::optional<QString> m_lastUsedAt;
-    std::optional<double> m_cachedActivitySeconds;
+    LazyActivitySeconds m_cachedActivitySeconds;
 };
 
 size_t qHash(const FleetSearchSession& row, size_t seed = 0);

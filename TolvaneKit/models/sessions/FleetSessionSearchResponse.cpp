@@ -1,6 +1,6 @@
 #include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
 
-#include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 #include "TolvaneKit/models/sessions/JsonMaps.h"
 
 #include <QtCore/QJsonArray>
@@ -9,21 +9,44 @@ namespace tolvane {
 
 FleetSessionSearchResponse FleetSessionSearchResponse::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
-    FleetSessionSearchResponse a;
-    a.ok = r.required<bool>(u"ok");
-    a.generatedAt = r.optional<QString>(u"generatedAt");
-    a.sessions = r.lossyList<FleetSearchSession>(u"sessions");
-    a.errors = JsonMaps::required<QString>(r, u"errors");
-    a.notices = JsonMaps::optional<FleetCatalogNotice>(r, u"notices");
-    a.machines = JsonMaps::optional<FleetMachineReach>(r, u"machines");
-    return a;
+    return json::readValueNode<FleetSessionSearchResponse>(value, json::Path(path));
 }
 
 FleetSessionSearchResponse FleetSessionSearchResponse::fromBytes(const QByteArray& bytes)
 {
-    return fromJson(json::parse(bytes), QString());
+    return json::bytes::decode<FleetSessionSearchResponse>(bytes);
 }
+
+template <class Node> FleetSessionSearchResponse FleetSessionSearchResponse::readNode(Node& node)
+{
+    using L = QLatin1StringView;
+    FleetSessionSearchResponse a;
+    bool hasOk = false, hasErrors = false;
+    // The small maps are read through their value form.
+    auto map = [](Node& v) { return v.value(); };
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == L("ok")) { a.ok = json::required<bool>(v); hasOk = true; }
+        else if (key == L("generatedAt")) a.generatedAt = json::optional<QString>(v);
+        else if (key == L("sessions")) a.sessions = json::lossyList<FleetSearchSession>(v);
+        else if (key == L("errors")) {
+            json::requirePresent(v);
+            a.errors = JsonMaps::decode<QString>(map(v), v.path().toString());
+            hasErrors = true;
+        }
+        else if (key == L("notices")) {
+            if (!v.isAbsentOrNull()) a.notices = JsonMaps::decode<FleetCatalogNotice>(map(v), v.path().toString());
+        }
+        else if (key == L("machines")) {
+            if (!v.isAbsentOrNull()) a.machines = JsonMaps::decode<FleetMachineReach>(map(v), v.path().toString());
+        }
+    });
+    if (!hasOk) node.absent(L("ok"), [](Node& missing) { json::requirePresent(missing); });
+    if (!hasErrors) node.absent(L("errors"), [](Node& missing) { json::requirePresent(missing); });
+    return a;
+}
+
+template FleetSessionSearchResponse FleetSessionSearchResponse::readNode<json::ValueNode>(json::ValueNode&);
+template FleetSessionSearchResponse FleetSessionSearchResponse::readNode<json::BytesNode>(json::BytesNode&);
 
 QJsonObject FleetSessionSearchResponse::toJson() const
 {

@@ -32,8 +32,10 @@ struct FleetSessionSearchResponse {
     std::optional<QMap<QString, FleetMachineReach>> machines;
 
     static FleetSessionSearchResponse fromJson(const QJsonValue& value, const QString& path);
-    /// Parses and decodes answer bytes.
+    /// Reads answer bytes straight into the answer.
     static FleetSessionSearchResponse fromBytes(const QByteArray& bytes);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static FleetSessionSearchResponse readNode(Node& node);
     QJsonObject toJson() const;
 };
 

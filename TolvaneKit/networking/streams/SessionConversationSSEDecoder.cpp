@@ -73,7 +73,7 @@ std::optional<SessionConversationStreamFrame> SessionConversationSSEDecoder::con
     m_json.resize(out - m_json.constData());
     const QByteArray text = m_json;
     reset();
-    if (kind == QLatin1String("session-event")) return SessionConversationEvent::fromJson(json::parse(text));
+    if (kind == QLatin1String("session-event")) return SessionConversationEvent::fromBytes(text);
     if (kind == QLatin1String("cursor")) return decodeCursor(json::parse(text));
     return std::nullopt;
 }

@@ -265,8 +265,15 @@ std::unique_ptr<SessionConversationStream::Events> SessionConversationStream::ev
 std::optional<SessionConversationEvent> SessionConversationStream::decode(const QStringList& data)
 {
     if (data.isEmpty()) return std::nullopt;
+    const QByteArray bytes = data.join(QLatin1Char('\n')).toUtf8();
+    try {
+        return SessionConversationEvent::fromBytes(bytes);
+    } catch (const JsonError&) {
+        // Read leniently below: this stream has always let raw control
+        // characters inside texts through.
+    }
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(data.join(QLatin1Char('\n')).toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
     try {
         return SessionConversationEvent::fromJson(document.object());
