@@ -33,7 +33,7 @@ inline constexpr qsizetype labelLimit = 40;
 /// The cache is emptied whole when it holds this many texts…
 inline constexpr qsizetype cacheCountLimit = 2048;
 /// …or when storing one more would pass this many bytes of texts and links.
-inline constexpr qsizetype cacheByteBudget = 16 * 1024 * 1024;
+inline constexpr qsizetype cacheByteBudget = 8 * 1024 * 1024;
 
 /// Query item names (lower case) that mark an address as holding a credential.
 const QSet<QString>& tokenQueryNames();

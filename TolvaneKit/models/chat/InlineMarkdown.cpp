@@ -194,11 +194,71 @@ private:
     bool m_afterMarker = false;
 };
 
-} // namespace
+// The library's emphasis handling grows with the square of a paragraph's
+// length once links and emphasis mix (a 80 KB paragraph of them takes
+// seconds). Long texts are therefore read in pieces: blocks apart at blank
+// lines outside fenced code, and a long paragraph in pieces of at most
+// `pieceLimit` cut at a line break or space. Markup that spans a cut in such
+// a paragraph reads as plain text; nothing else changes.
+constexpr qsizetype pieceLimit = 4096;
 
-ReadableText parse(const QString& markdown)
+bool isFenceLine(QStringView line)
 {
-    if (markdown.isEmpty()) return ReadableText();
+    const QStringView t = line.trimmed();
+    return t.startsWith(u"```") || t.startsWith(u"~~~");
+}
+
+QStringList blockGroups(const QString& text)
+{
+    QStringList groups;
+    QString current;
+    bool inFence = false;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start <= n) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) end = n;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        if (isFenceLine(line)) inFence = !inFence;
+        if (!inFence && line.trimmed().isEmpty()) {
+            if (!current.isEmpty()) groups.append(current);
+            current.clear();
+        } else {
+            if (!current.isEmpty()) current += QLatin1Char('\n');
+            current += line;
+        }
+        start = end + 1;
+    }
+    if (!current.isEmpty()) groups.append(current);
+    return groups;
+}
+
+QStringList pieces(const QString& group)
+{
+    if (group.size() <= pieceLimit || isFenceLine(QStringView(group).left(group.indexOf(QLatin1Char('\n')))))
+        return {group};
+    QStringList out;
+    QStringView rest(group);
+    while (rest.size() > pieceLimit) {
+        const QStringView window = rest.left(pieceLimit);
+        qsizetype cut = window.lastIndexOf(u'\n');
+        if (cut < pieceLimit / 2) cut = window.lastIndexOf(u' ');
+        if (cut < pieceLimit / 2) {
+            cut = pieceLimit;
+            if (rest[cut - 1].isHighSurrogate()) --cut;
+            out.append(rest.left(cut).toString());
+            rest = rest.mid(cut);
+        } else {
+            out.append(rest.left(cut).toString());
+            rest = rest.mid(cut + 1);
+        }
+    }
+    if (!rest.isEmpty()) out.append(rest.toString());
+    return out;
+}
+
+ReadableText parseWhole(const QString& markdown)
+{
     const auto document = parseTree(markdown.toUtf8());
     if (!document) return ReadableText(markdown);
     Reader reader;
@@ -209,6 +269,39 @@ ReadableText parse(const QString& markdown)
         else if (ev == CMARK_EVENT_EXIT) reader.exit(node);
     }
     return reader.finish();
+}
+
+void appendTo(QString& text, QList<ReadableText::Run>& runs, const ReadableText& part)
+{
+    const qsizetype base = text.size();
+    text += part.text();
+    for (ReadableText::Run run : part.runs()) {
+        run.start += base;
+        runs.append(std::move(run));
+    }
+}
+
+} // namespace
+
+ReadableText parse(const QString& markdown)
+{
+    if (markdown.isEmpty()) return ReadableText();
+    if (markdown.size() <= pieceLimit) return parseWhole(markdown);
+    QString text;
+    QList<ReadableText::Run> runs;
+    bool firstGroup = true;
+    for (const QString& group : blockGroups(markdown)) {
+        bool firstInGroup = true;
+        for (const QString& piece : pieces(group)) {
+            const ReadableText part = parseWhole(piece);
+            if (part.text().isEmpty()) continue;
+            if (!text.isEmpty()) text += (firstInGroup && !firstGroup) ? QLatin1Char('\n') : QLatin1Char(' ');
+            appendTo(text, runs, part);
+            firstInGroup = false;
+            firstGroup = false;
+        }
+    }
+    return ReadableText::fromRuns(std::move(text), std::move(runs));
 }
 
 } // namespace tolvane::InlineMarkdown

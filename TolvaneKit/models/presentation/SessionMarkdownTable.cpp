@@ -19,27 +19,31 @@ QString trimSpaces(QStringView s)
     return s.mid(a, b - a).toString();
 }
 
-// Cells of a trimmed line: "\|" is a literal pipe, other escapes stay.
+// Cells of a trimmed line: a backslash before "|" makes a literal pipe;
+// other escapes stay as written.
 QStringList splitCells(QStringView line)
 {
     QStringList cells;
     QString cell;
-    bool escaped = false;
-    for (const QChar c : line) {
-        if (escaped) {
-            if (c != u'|') cell += QLatin1Char('\\');
-            cell += c;
-            escaped = false;
-        } else if (c == u'\\') {
-            escaped = true;
+    qsizetype copied = 0;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = line[i];
+        if (c == u'\\') {
+            if (i + 1 < n && line[i + 1] == u'|') {
+                cell += line.mid(copied, i - copied);
+                cell += QLatin1Char('|');
+                copied = i + 2;
+            }
+            ++i; // the escaped character is kept as written
         } else if (c == u'|') {
+            cell += line.mid(copied, i - copied);
             cells.append(cell);
-            cell.clear();
-        } else {
-            cell += c;
+            cell = QString();
+            copied = i + 1;
         }
     }
-    if (escaped) cell += QLatin1Char('\\');
+    cell += line.mid(copied);
     cells.append(cell);
     return cells;
 }

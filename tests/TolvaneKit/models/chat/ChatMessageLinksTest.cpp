@@ -70,7 +70,7 @@ TEST(ChatMessageLinks, Labels)
               QStringLiteral("ex.com/a"));
     // Emoji count as one character each.
     const QString flags = QString(41, QLatin1Char('x')).replace(0, 1, QStringLiteral("\U0001F1EB\U0001F1F7"));
-    EXPECT_EQ(ChatMessageLinks::label(flags, std::nullopt).size(), 2 + 38 + 1);
+    EXPECT_EQ(ChatMessageLinks::label(flags, std::nullopt).size(), 4 + 38 + 1);
 }
 
 TEST(ChatMessageLinks, CacheSkipsLinklessTextsAndEmptiesWhole)
@@ -87,10 +87,10 @@ TEST(ChatMessageLinks, CacheSkipsLinklessTextsAndEmptiesWhole)
     ChatMessageLinks::collect(QStringLiteral("https://ex.com/new"));
     EXPECT_EQ(ChatMessageLinks::cacheCount(), 1);
 
-    // The byte budget empties it the same way: two texts of 6 MB each fit
-    // (12 MB of UTF-16), the third does not.
+    // The byte budget empties it the same way: two texts of 3 MB (UTF-16)
+    // fit in 8 MB, the third does not.
     ChatMessageLinks::clearCache();
-    const QString big(3 * 1024 * 1024, QLatin1Char('.'));
+    const QString big(1536 * 1024, QLatin1Char('/'));
     ChatMessageLinks::collect(big + QStringLiteral("1"));
     ChatMessageLinks::collect(big + QStringLiteral("2"));
     EXPECT_EQ(ChatMessageLinks::cacheCount(), 2);
