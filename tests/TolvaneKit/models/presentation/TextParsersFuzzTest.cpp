@@ -61,7 +61,7 @@ void parseAll(const QString& text)
 double bestSeconds(const std::function<void()>& work)
 {
     double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
         QElapsedTimer timer;
         timer.start();
         work();
@@ -70,18 +70,23 @@ double bestSeconds(const std::function<void()>& work)
     return best;
 }
 
-// Quadrupling the input must cost clearly less than the sixteen times a
-// quadratic scan would (the quadratic paths this guards against cost 30 times
-// and more at these sizes); the bound leaves room for cache effects, the floor
-// keeps timer noise of tiny runs out.
+// The small input grows until one run takes a few milliseconds (so timer and
+// load noise stay small against it), then an input eight times larger must
+// cost far less than the 64 times a quadratic scan would.
 void expectLinear(const std::string& name, const std::function<QString(int)>& make,
                   const std::function<void(const QString&)>& run)
 {
-    const QString small = make(1);
-    const QString large = make(4);
-    const double a = std::max(bestSeconds([&] { run(small); }), 0.001);
+    int k = 1;
+    QString small = make(k);
+    double a = bestSeconds([&] { run(small); });
+    while (a < 0.004 && k < 256) {
+        k *= 2;
+        small = make(k);
+        a = bestSeconds([&] { run(small); });
+    }
+    const QString large = make(8 * k);
     const double b = bestSeconds([&] { run(large); });
-    EXPECT_LT(b / a, 12.0) << name << ": " << a << " s then " << b << " s";
+    EXPECT_LT(b / a, 28.0) << name << ": " << a << " s then " << b << " s";
 }
 
 QString repeated(const QString& piece, int times)
@@ -134,18 +139,18 @@ TEST(TextParsersFuzz, HostileInputsStayLinear)
         QList<std::pair<const char*, Run>> parsers;
     };
     const QList<Input> inputs{
-        {"one long line", [&](int k) { return repeated(line, 200 * k); },
+        {"one long line", [&](int k) { return repeated(line, 50 * k); },
          {{"blocks", blocks}, {"tree", tree}, {"inline", inlineRuns}, {"links", links}}},
-        {"unclosed comments", [](int k) { return QStringLiteral("<p>") + repeated(QStringLiteral("<!--"), 5'000 * k); },
+        {"unclosed comments", [](int k) { return QStringLiteral("<p>") + repeated(QStringLiteral("<!--"), 1'000 * k); },
          {{"tree", tree}, {"balanced", balanced}, {"inline", inlineRuns}}},
-        {"open divs", [](int k) { return repeated(QStringLiteral("<div>"), 5'000 * k); }, {{"tree", tree}, {"balanced", balanced}}},
-        {"open quotes in tags", [](int k) { return repeated(QStringLiteral("<a x=\"<b y='"), 4'000 * k) + "\"'<"; },
+        {"open divs", [](int k) { return repeated(QStringLiteral("<div>"), 1'000 * k); }, {{"tree", tree}, {"balanced", balanced}}},
+        {"open quotes in tags", [](int k) { return repeated(QStringLiteral("<a x=\"<b y='"), 500 * k) + "\"'<"; },
          {{"tree", tree}, {"balanced", balanced}}},
-        {"brackets", [](int k) { return repeated(QStringLiteral("[["), 10'000 * k) + "]("; }, {{"inline", inlineRuns}}},
-        {"stars", [](int k) { return repeated(QStringLiteral("*a"), 2'000 * k); }, {{"inline", inlineRuns}}},
-        {"quote markers", [](int k) { return repeated(QStringLiteral("> > > > > >\n"), 1'000 * k); }, {{"blocks", blocks}}},
+        {"brackets", [](int k) { return repeated(QStringLiteral("[["), 2'000 * k) + "]("; }, {{"inline", inlineRuns}}},
+        {"stars", [](int k) { return repeated(QStringLiteral("*a"), 500 * k); }, {{"inline", inlineRuns}}},
+        {"quote markers", [](int k) { return repeated(QStringLiteral("> > > > > >\n"), 200 * k); }, {{"blocks", blocks}}},
         {"table lines",
-         [](int k) { return QStringLiteral("| a | b |\n|---|---|\n") + repeated(QStringLiteral("| 1 | 2 |\n"), 1'000 * k); },
+         [](int k) { return QStringLiteral("| a | b |\n|---|---|\n") + repeated(QStringLiteral("| 1 | 2 |\n"), 200 * k); },
          {{"blocks", blocks}}},
     };
     for (const Input& input : inputs)
@@ -161,6 +166,10 @@ TEST(TextParsersFuzz, LimitsHoldOnDeepAndLargeInput)
     const auto blocks = D::parseMarkdownBlocks(mb);
     ASSERT_EQ(blocks.size(), 1);
     EXPECT_EQ(blocks[0].content, mb);
+    EXPECT_EQ(InlineMarkdown::parse(mb).text(), mb);
+    (void)SessionHtmlTree::parse(mb);
+    (void)SessionHtmlReply::split(mb);
+    EXPECT_TRUE(ChatMessageLinks::collect(mb).isEmpty());
 
     // Deep nesting: 64 open elements at most; blocks never deeper than that.
     const QString deep = repeated(QStringLiteral("<ul><li>x"), 5'000);
@@ -174,6 +183,7 @@ TEST(TextParsersFuzz, LimitsHoldOnDeepAndLargeInput)
     // balance scan finishes and says no.
     const QString comments = QStringLiteral("<p>kept</p>") + repeated(QStringLiteral("<!--"), 100'000);
     EXPECT_EQ(SessionHtmlTree::parse(comments).size(), 1);
+    parseAll(comments);
     EXPECT_TRUE(SessionHtmlReply::balanced(comments));
     EXPECT_FALSE(SessionHtmlReply::balanced(QStringLiteral("<div>") + repeated(QStringLiteral("<!--"), 100'000)));
 
@@ -184,6 +194,7 @@ TEST(TextParsersFuzz, LimitsHoldOnDeepAndLargeInput)
          b && b->kind == SessionMarkdownBlock::Kind::quote; b = b->children.isEmpty() ? nullptr : &b->children[0])
         ++quoteDepth;
     EXPECT_EQ(quoteDepth, D::maxQuoteDepth);
+    ChatMessageLinks::clearCache();
 }
 
 TEST(TextParsersFuzz, FourThreadsAgreeWithOne)
