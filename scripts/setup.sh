@@ -7,6 +7,7 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 libvterm-dev tmux libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsimdjson-dev
+  libcmark-gfm-dev libcmark-gfm-extensions-dev
 )
 missing=()
 for p in "${packages[@]}"; do

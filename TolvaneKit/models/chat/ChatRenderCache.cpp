@@ -18,29 +18,51 @@ BoundedCache<ReadableText>& richCache()
     return cache;
 }
 
-QString flag(bool value)
+QLatin1Char flag(bool value)
 {
-    return value ? QStringLiteral("1") : QStringLiteral("0");
+    return value ? QLatin1Char('1') : QLatin1Char('0');
 }
 
 } // namespace
 
+// Keys are built in one allocation: they are made on every lookup of a drawn text.
 QString blocksKey(const QString& text, bool html)
 {
-    return (html ? QStringLiteral("1|") : QStringLiteral("0|")) + text;
+    QString key;
+    key.reserve(2 + text.size());
+    key += html ? QLatin1Char('1') : QLatin1Char('0');
+    key += QLatin1Char('|');
+    key += text;
+    return key;
 }
 
 QString bubbleKey(const QString& text, bool userOutline, bool allowFilePaths, const std::optional<QString>& machineOS)
 {
     const QString system = allowFilePaths && machineOS ? *machineOS : QString();
-    return flag(userOutline) + QLatin1Char('|') + flag(allowFilePaths) + QLatin1Char('|') + system + QLatin1Char('|') +
-           text;
+    QString key;
+    key.reserve(6 + system.size() + text.size());
+    key += flag(userOutline);
+    key += QLatin1Char('|');
+    key += flag(allowFilePaths);
+    key += QLatin1Char('|');
+    key += system;
+    key += QLatin1Char('|');
+    key += text;
+    return key;
 }
 
 QString codeKey(const QString& text, bool allowFilePaths, const std::optional<QString>& machineOS)
 {
     const QString system = allowFilePaths && machineOS ? *machineOS : QString();
-    return QStringLiteral("code|") + flag(allowFilePaths) + QLatin1Char('|') + system + QLatin1Char('|') + text;
+    QString key;
+    key.reserve(9 + system.size() + text.size());
+    key += QStringLiteral("code|");
+    key += flag(allowFilePaths);
+    key += QLatin1Char('|');
+    key += system;
+    key += QLatin1Char('|');
+    key += text;
+    return key;
 }
 
 std::shared_ptr<const QList<SessionMarkdownBlock>> cachedBlocks(const QString& text, bool html)

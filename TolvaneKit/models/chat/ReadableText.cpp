@@ -15,6 +15,25 @@ ReadableText::ReadableText(QString text, Attributes attributes)
     if (!m_text.isEmpty()) m_runs.append(Run{0, m_text.size(), std::move(attributes)});
 }
 
+ReadableText ReadableText::fromRuns(QString text, QList<Run> runs)
+{
+    ReadableText out;
+    out.m_text = std::move(text);
+    const qsizetype n = out.m_text.size();
+    qsizetype at = 0;
+    out.m_runs.reserve(runs.size() + 1);
+    for (Run run : runs) {
+        const qsizetype start = std::clamp<qsizetype>(run.start, at, n);
+        const qsizetype end = std::clamp<qsizetype>(run.start + run.length, start, n);
+        if (start > at) out.m_runs.append(Run{at, start - at, Attributes()});
+        if (end > start) out.m_runs.append(Run{start, end - start, std::move(run.attributes)});
+        at = std::max(at, end);
+    }
+    if (at < n) out.m_runs.append(Run{at, n - at, Attributes()});
+    out.normalize();
+    return out;
+}
+
 void ReadableText::append(const QString& text)
 {
     append(text, Attributes());

@@ -19,6 +19,9 @@ struct ReadableText {
         StronglyEmphasized = 2,
         Code = 4,
         Strikethrough = 8,
+        /// A link drawn in an outlined owner bubble: underlined, in the
+        /// outline's link colour.
+        OutlineLink = 16,
     };
 
     struct Attributes {
@@ -37,6 +40,9 @@ struct ReadableText {
     ReadableText() = default;
     explicit ReadableText(QString text);
     ReadableText(QString text, Attributes attributes);
+    /// A text from runs given in order; runs are clipped to the text, merged
+    /// where neighbours are equal, and gaps get no attributes.
+    static ReadableText fromRuns(QString text, QList<Run> runs);
 
     const QString& text() const { return m_text; }
     /// Contiguous runs covering the text; adjacent runs differ.

@@ -7,6 +7,9 @@
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
 #include "TolvaneKit/models/presentation/SessionConversationContentSegment.h"
 #include "TolvaneKit/models/presentation/SessionConversationEventPresentation.h"
+#include "TolvaneKit/models/presentation/SessionMarkdownBlock.h"
+#include "TolvaneKit/models/presentation/SessionTerminalActivitySummary.h"
+#include "TolvaneKit/models/chat/ReadableText.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -35,5 +38,33 @@ QList<SessionConversationEvent> merged(const QList<SessionConversationEvent>& ex
                                        const QList<SessionConversationEvent>& incoming);
 /// Ids of 13 characters or more become the first 6, "…" and the last 4.
 QString shortID(const QString& id);
+
+// Message blocks --------------------------------------------------------------
+
+/// The deepest quote nesting still read as a quote.
+inline constexpr int maxQuoteDepth = 4;
+
+/// The blocks of a message text, from the process-wide render cache when
+/// there. With `html` true an HTML reply is converted as HTML; otherwise, and
+/// for any text that is not an HTML reply, the markdown line parser runs.
+QList<SessionMarkdownBlock> markdownBlocks(const QString& text, bool html);
+/// The uncached markdown line parser.
+QList<SessionMarkdownBlock> parseMarkdownBlocks(const QString& text, int quoteDepth = 0);
+/// The inside of a message that is one fenced block; else the trimmed text.
+QString fencedCodeContent(const QString& text);
+/// Inline markdown as styled text, with web addresses made links.
+ReadableText markdownContent(const QString& text);
+
+// Terminal and thinking previews ----------------------------------------------
+
+/// Terminal output cleaned into one line; none when no letter is left. At most
+/// 360 characters.
+std::optional<QString> sanitizeTerminalFallback(const QString& text);
+std::optional<QString> terminalSummary(const SessionConversationEvent& event);
+/// At most 180 characters; "Terminal activity is available." when only a
+/// status line was left.
+std::optional<QString> terminalActivityPreview(const SessionConversationEvent& event);
+std::optional<SessionTerminalActivitySummary> terminalActivitySummary(const QList<SessionConversationEvent>& events);
+std::optional<SessionThinkingActivitySummary> thinkingActivitySummary(const QList<SessionConversationEvent>& events);
 
 } // namespace tolvane::SessionConversationDisplay
