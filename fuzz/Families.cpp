@@ -214,7 +214,7 @@ QByteArray makeRouteId(const QList<QByteArray>& seeds, Random& random)
     return mutateBytes(id, random);
 }
 
-void runRoute(const QByteArray& input, Random& random)
+void runRoute(const QByteArray& input, Random& /*random*/)
 {
     const QString id = QString::fromUtf8(input);
     const QUrl base(QStringLiteral("https://home.example.org/"));

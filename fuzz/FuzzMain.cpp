@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     const QList<QByteArray> seeds = loadJsonSeeds(QStringLiteral(TOLVANE_SOURCE_DIR));
     const QList<Family>& all = families();
     QList<Counts> counts(all.size());
-    Random random(quint64(seed));
+    Random random{quint64(seed)};
     std::printf("tolvane-fuzz: %lld inputs, seed %lld, %lld seeds, %lld families\n", (long long)inputs, (long long)seed,
                 (long long)seeds.size(), (long long)all.size());
     std::fflush(stdout);

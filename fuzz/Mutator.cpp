@@ -173,7 +173,7 @@ QString hostileText(Random& random)
     case 0: return QString();
     case 1: return QStringLiteral(".");
     case 2: return QStringLiteral("..");
-    case 3: return QStringLiteral("a\0b", 3);
+    case 3: return QString::fromUtf16(u"a\0b", 3);
     case 4: return QString(QChar(0xDC00)) + QStringLiteral("x");
     case 5: return QStringLiteral("x") + QChar(0xD83D);
     case 6: return QStringLiteral("%2e%2e");

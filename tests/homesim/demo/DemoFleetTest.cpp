@@ -88,7 +88,9 @@ TEST_F(DemoFleetRoutes, SignInTakesOnlyJSONFromThisOriginOrNone)
         const Reply reply = send("POST", QStringLiteral("/api/auth/login"), body, c.headers);
         EXPECT_EQ(reply.status, c.status) << c.headers.last().second.toStdString();
         EXPECT_EQ(reply.header("Set-Cookie").isEmpty(), c.status != 200);
-        if (c.status == 200) EXPECT_TRUE(reply.header("Set-Cookie").contains("SameSite=Strict"));
+        if (c.status == 200) {
+            EXPECT_TRUE(reply.header("Set-Cookie").contains("SameSite=Strict"));
+        }
     }
     const QByteArray cookie = cookieOf(send("POST", QStringLiteral("/api/auth/login"), body, {{"Content-Type", "application/json"}}));
     const Reply out = send("POST", QStringLiteral("/api/auth/logout"), {}, {{"Cookie", "cli_session=" + cookie}});
