@@ -21,11 +21,10 @@
 #include <string>
 #include <unistd.h>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/common_interface_defs.h>)
+// The sanitizer runtime is linked only into sanitized builds.
+#if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
 #define TOLVANE_FUZZ_HAS_SANITIZER_API 1
-#endif
 #endif
 
 namespace {
