@@ -112,6 +112,10 @@ int main(int argc, char** argv)
                         (long long)done);
             break;
         }
+        if (done > 0 && inputs >= 10'000 && done % (inputs / 10) == 0) {
+            std::printf("tolvane-fuzz: %lld inputs, %.0f s\n", (long long)done, double(whole.elapsed()) / 1000.0);
+            std::fflush(stdout);
+        }
         const qsizetype f = qsizetype(done % all.size());
         const Family& family = all.at(f);
         const QByteArray input = family.make(seeds, random);
