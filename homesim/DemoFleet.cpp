@@ -63,6 +63,14 @@ QJsonObject DemoFleet::fixture(const QString& name)
     return doc.object();
 }
 
+bool DemoFleet::isSameOriginOrAbsent(const SimRequest& request)
+{
+    if (!request.headers.contains("origin")) return true;
+    const QByteArray origin = request.header("origin").trimmed();
+    const QByteArray host = request.header("host").trimmed();
+    return !host.isEmpty() && origin.compare("http://" + host, Qt::CaseInsensitive) == 0;
+}
+
 QByteArray DemoFleet::sessionCookie(const SimRequest& request)
 {
     const QByteArray prefix = QByteArray(kCookieName) + '=';
@@ -85,6 +93,12 @@ void DemoFleet::install(HomeServer& server) const
     const QByteArray cookieName(kCookieName);
 
     server.route("POST", QStringLiteral("/api/auth/login"), [state, cookieName](const SimRequest& request) {
+        // Only a JSON body from this origin (or from no page at all) signs in,
+        // so no other page in a browser can post a form here.
+        const QByteArray contentType = request.header("content-type").split(';').first().trimmed().toLower();
+        if (contentType != "application/json")
+            return SimResponse::error(415, QStringLiteral("Expected Content-Type application/json"));
+        if (!isSameOriginOrAbsent(request)) return SimResponse::error(403, QStringLiteral("Cross-origin sign-in refused"));
         const QJsonObject body = request.json().toObject();
         const QJsonValue user = body.value(QStringLiteral("user"));
         const QJsonValue password = body.value(QStringLiteral("password"));
@@ -95,14 +109,14 @@ void DemoFleet::install(HomeServer& server) const
         const QByteArray value = newSessionValue();
         state->sessions.insert(value);
         SimResponse response = SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("user"), user}});
-        response.withHeader("Set-Cookie", cookieName + '=' + value + "; Path=/; HttpOnly");
+        response.withHeader("Set-Cookie", cookieName + '=' + value + "; Path=/; HttpOnly; SameSite=Strict");
         return response;
     });
 
     server.route("POST", QStringLiteral("/api/auth/logout"), [state, cookieName](const SimRequest& request) {
         state->sessions.remove(sessionCookie(request));
         SimResponse response = SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
-        response.withHeader("Set-Cookie", cookieName + "=; Path=/; Max-Age=0; HttpOnly");
+        response.withHeader("Set-Cookie", cookieName + "=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict");
         return response;
     });
 

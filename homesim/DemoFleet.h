@@ -42,6 +42,9 @@ public:
     /// The value of the "cli_session" cookie in a request's Cookie header;
     /// empty when there is none.
     static QByteArray sessionCookie(const SimRequest& request);
+    /// True when the request has no "Origin" header, or one that names the
+    /// origin it was sent to ("http://" and its "Host").
+    static bool isSameOriginOrAbsent(const SimRequest& request);
 
 private:
     struct State;

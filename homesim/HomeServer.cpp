@@ -169,6 +169,9 @@ public:
     /// Takes the socket and returns true when the head is a WebSocket upgrade
     /// that it serves.
     std::function<bool(QTcpSocket*, const QByteArray& head)> divert;
+    /// Answers a head that cannot be read (400) and closes the connection.
+    std::function<void(QTcpSocket*, const QByteArray& head)> refuse;
+    int headTimeoutMs = HomeServer::kDefaultHeadTimeoutMs;
 
 protected:
     void incomingConnection(qintptr handle) override
@@ -182,6 +185,17 @@ protected:
         auto* gate = new QObject(socket);
         connect(socket, &QIODevice::readyRead, gate, [this, socket, gate] { inspect(socket, gate); });
         connect(socket, &QAbstractSocket::disconnected, gate, [socket] { socket->deleteLater(); });
+        // A head that does not arrive in time (nothing sent, or half a head
+        // held open) does not keep the connection.
+        auto* timer = new QTimer(gate);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, gate, [socket, gate] {
+            QObject::disconnect(socket, nullptr, gate, nullptr);
+            gate->deleteLater();
+            connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
+        });
+        timer->start(headTimeoutMs);
     }
 
 private:
@@ -189,10 +203,18 @@ private:
     {
         const QByteArray bytes = socket->peek(kMaxHeadBytes);
         const qsizetype end = HttpWire::headEnd(bytes);
-        if (end < 0 && bytes.size() < kMaxHeadBytes) return; // wait for the whole head
+        // A request line that is complete but malformed is answered at once,
+        // whether or not the rest of the head follows.
+        const qsizetype lineEnd = bytes.indexOf('\n');
+        const bool badLine = lineEnd >= 0 && !HttpWire::isRequestLine(bytes.left(lineEnd + 1));
+        if (end < 0 && bytes.size() < kMaxHeadBytes && !badLine) return; // wait for the whole head
         QObject::disconnect(socket, nullptr, gate, nullptr);
         gate->deleteLater();
-        if (end > 0 && divert && divert(socket, bytes.left(end))) return;
+        if (badLine || end < 0 || !HttpWire::parseHead(bytes.left(end))) {
+            if (refuse) refuse(socket, badLine || end < 0 ? bytes.left(lineEnd + 1) : bytes.left(end));
+            return;
+        }
+        if (divert && divert(socket, bytes.left(end))) return;
         addPendingConnection(socket); // the engine connects to it right here
         // The engine missed the readyRead that brought these bytes.
         QMetaObject::invokeMethod(socket, [socket] { Q_EMIT socket->readyRead(); }, Qt::QueuedConnection);
@@ -223,10 +245,32 @@ struct HomeServer::Private {
     QList<QPointer<QWebSocket>> webSockets;
     QHash<quint16, SimRequest> upgradesByPeerPort;
 
+    qsizetype logMaxRequests = -1; // < 0: unbounded (tests)
+    qsizetype logMaxBodyBytes = -1;
+    int headTimeoutMs = HomeServer::kDefaultHeadTimeoutMs;
+
     void record(const SimRequest& request)
     {
-        log.append(request);
+        if (logMaxRequests < 0) {
+            log.append(request);
+        } else if (logMaxRequests > 0) {
+            SimRequest kept = request;
+            if (logMaxBodyBytes >= 0 && kept.body.size() > logMaxBodyBytes) kept.body = kept.body.left(logMaxBodyBytes);
+            log.append(std::move(kept));
+            if (log.size() > logMaxRequests) log.remove(0, log.size() - logMaxRequests);
+        }
         Q_EMIT q->requestReceived(request);
+    }
+
+    void refuseHead(QTcpSocket* socket, const QByteArray& head)
+    {
+        SimRequest request;
+        request.method = "INVALID";
+        request.rawPathAndQuery = QString::fromLatin1(head.left(256).trimmed()); // the refused line, for the log
+        record(request);
+        respond(socket, SimResponse::error(400, QStringLiteral("Malformed request")), false);
+        QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        socket->disconnectFromHost();
     }
 
     void track(QTcpSocket* socket)
@@ -443,6 +487,8 @@ bool HomeServer::listen(const QHostAddress& address, quint16 port)
     auto* front = new FrontServer();
     front->onAccepted = [this](QTcpSocket* socket) { d->track(socket); };
     front->divert = [this](QTcpSocket* socket, const QByteArray& head) { return d->divertUpgrade(socket, head); };
+    front->refuse = [this](QTcpSocket* socket, const QByteArray& head) { d->refuseHead(socket, head); };
+    front->headTimeoutMs = d->headTimeoutMs;
     if (!front->listen(address, port)) {
         delete front;
         return false;
@@ -579,6 +625,22 @@ int HomeServer::hitCount(const QString& path) const
 void HomeServer::clearRequests()
 {
     d->log.clear();
+}
+
+void HomeServer::setRequestLogLimit(qsizetype maxRequests, qsizetype maxBodyBytes)
+{
+    d->logMaxRequests = maxRequests < 0 ? -1 : maxRequests;
+    d->logMaxBodyBytes = maxBodyBytes;
+    if (d->logMaxRequests >= 0 && d->log.size() > d->logMaxRequests) d->log.remove(0, d->log.size() - d->logMaxRequests);
+    if (d->logMaxBodyBytes >= 0)
+        for (SimRequest& request : d->log)
+            if (request.body.size() > d->logMaxBodyBytes) request.body = request.body.left(d->logMaxBodyBytes);
+}
+
+void HomeServer::setHeadTimeoutMs(int milliseconds)
+{
+    d->headTimeoutMs = milliseconds;
+    if (d->front) d->front->headTimeoutMs = milliseconds;
 }
 
 int HomeServer::openConnectionCount() const

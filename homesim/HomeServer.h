@@ -72,7 +72,8 @@ public:
     /// WebSockets currently open on `path` (oldest first).
     QList<QWebSocket*> openWebSockets(const QString& path) const;
 
-    /// Every request received, in arrival order (unknown routes included).
+    /// Every request received, in arrival order (unknown routes included;
+    /// see setRequestLogLimit).
     QList<SimRequest> requests() const;
     /// Requests whose path (without query) equals `path`.
     QList<SimRequest> requestsTo(const QString& path) const;
@@ -81,6 +82,16 @@ public:
 
     /// Number of TCP connections currently open.
     int openConnectionCount() const;
+
+    /// Bounds the request log for a long-running server (the demo): only the
+    /// newest `maxRequests` requests are kept, each with at most
+    /// `maxBodyBytes` of its body. Hit counts then count the kept requests.
+    /// Tests keep the default, an unbounded log.
+    void setRequestLogLimit(qsizetype maxRequests, qsizetype maxBodyBytes);
+    /// A connection whose first request head is not complete this long after
+    /// it opened is closed (default 10 seconds).
+    void setHeadTimeoutMs(int milliseconds);
+    static constexpr int kDefaultHeadTimeoutMs = 10'000;
 
 Q_SIGNALS:
     void requestReceived(const tolvane::homesim::SimRequest& request);

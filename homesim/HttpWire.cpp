@@ -127,12 +127,33 @@ void setTarget(SimRequest& request, const QByteArray& target)
     request.query = mark < 0 ? QUrlQuery() : QUrlQuery(QString::fromLatin1(target.mid(mark + 1)));
 }
 
+bool isRequestLine(const QByteArray& line)
+{
+    QByteArray text = line;
+    if (text.endsWith('\n')) text.chop(1);
+    if (text.endsWith('\r')) text.chop(1);
+    const QList<QByteArray> parts = text.split(' ');
+    if (parts.size() != 3) return false;
+    const QByteArray& method = parts[0];
+    const QByteArray& target = parts[1];
+    if (method.isEmpty() || target.isEmpty() || !target.startsWith('/')) return false;
+    for (const char c : method) {
+        const bool token = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+            || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+        if (!token) return false;
+    }
+    for (const char c : target) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b == 0x7F) return false;
+    }
+    return parts[2] == "HTTP/1.1" || parts[2] == "HTTP/1.0";
+}
+
 std::optional<SimRequest> parseHead(const QByteArray& head)
 {
     const QList<QByteArray> lines = head.split('\n');
-    if (lines.isEmpty()) return std::nullopt;
+    if (lines.isEmpty() || !isRequestLine(lines.first())) return std::nullopt;
     const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/")) return std::nullopt;
     SimRequest request;
     request.method = requestLine[0];
     if (!requestLine[1].startsWith('/')) return std::nullopt;

@@ -51,6 +51,12 @@ qsizetype headEnd(const QByteArray& bytes);
 /// such as "/a%2Fb?x=1". The path is percent-decoded; the raw form is kept.
 void setTarget(SimRequest& request, const QByteArray& target);
 
+/// Whether `line` (with or without its CRLF) is a request line this server
+/// reads: a method of token characters, a target that starts with "/" and
+/// holds no blank or control character, and "HTTP/1.0" or "HTTP/1.1",
+/// separated by single spaces.
+bool isRequestLine(const QByteArray& line);
+
 /// Parses a complete request head (request line and headers, no body).
 /// Returns nothing when the head is malformed.
 std::optional<SimRequest> parseHead(const QByteArray& head);

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kExitRefused = 2;
+constexpr qsizetype kLoggedRequests = 1000;
+constexpr qsizetype kLoggedBodyBytes = 4096;
 
 QHostAddress parseAddress(const QString& text)
 {
@@ -82,6 +84,9 @@ int main(int argc, char** argv)
     if (demoDefault) password = QString::fromLatin1(DemoFleet::kDefaultDemoPassword);
 
     HomeServer server;
+    // A demo server runs for hours: it keeps only the newest requests, with
+    // their bodies cut, instead of everything it was ever sent.
+    server.setRequestLogLimit(kLoggedRequests, kLoggedBodyBytes);
     try {
         DemoFleet fleet(password);
         fleet.install(server);

@@ -3,6 +3,8 @@
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/platform/Appearance.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtWidgets/QWidget>
 
 namespace tolvane::DesignQtPalette {
@@ -35,10 +37,38 @@ QPalette palette(ColorScheme scheme)
     return p;
 }
 
+namespace {
+
+constexpr const char* kFollows = "tolvaneFollowsDesignPalette";
+
+class EveryWindow final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && !widget->property(kFollows).toBool() && !widget->testAttribute(Qt::WA_SetPalette))
+            follow(widget);
+        return false;
+    }
+};
+
+} // namespace
+
 void follow(QWidget* window)
 {
-    if (!window) return;
+    if (!window || window->property(kFollows).toBool()) return;
+    window->setProperty(kFollows, true);
     Appearance::follow(window, [window] { window->setPalette(palette(Appearance::of(window))); });
+}
+
+void followEveryWindow()
+{
+    static EveryWindow* installed = nullptr;
+    if (installed || !QCoreApplication::instance()) return;
+    installed = new EveryWindow(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(installed);
 }
 
 } // namespace tolvane::DesignQtPalette

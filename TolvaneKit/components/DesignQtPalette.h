@@ -14,7 +14,14 @@ namespace tolvane::DesignQtPalette {
 
 /// The toolkit palette for one scheme, built from RedesignPalette.
 QPalette palette(ColorScheme scheme);
-/// Applies the palette of the scheme in which `window` is drawn, now and after every change.
+/// Applies the palette of the scheme in which `window` is drawn, now and after
+/// every change. Calling it again for the same widget does nothing more.
 void follow(QWidget* window);
+/// Makes every top-level window of the application (sheets, popups, message
+/// boxes, menus) follow the palette from its first show, as the main window
+/// does: a separate window inherits no palette from its parent. Windows that
+/// set a palette of their own before they are shown are left alone. Main
+/// thread; calling it again does nothing more.
+void followEveryWindow();
 
 } // namespace tolvane::DesignQtPalette

@@ -1,5 +1,7 @@
 #include "TolvaneKit/components/SheetWindow.h"
 
+#include "TolvaneKit/components/DesignQtPalette.h"
+
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QVBoxLayout>
 
@@ -10,6 +12,7 @@ SheetWindow::SheetWindow(QWidget* frame, QWidget* parent)
     , m_frame(frame)
 {
     setWindowModality(Qt::WindowModal);
+    DesignQtPalette::follow(this); // a separate window inherits no palette from its parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

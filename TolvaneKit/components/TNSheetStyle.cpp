@@ -1,5 +1,6 @@
 #include "TolvaneKit/components/TNSheetStyle.h"
 
+#include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/platform/Appearance.h"
 
@@ -67,6 +68,7 @@ void apply(QWidget* root)
     if (!root->property(kMarker).toBool()) {
         root->setProperty(kMarker, true);
         new Watcher(root);
+        DesignQtPalette::follow(root); // a sheet is its own window: it inherits no palette
         Appearance::follow(root, [root] { style(root); });
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The design's sheet background for any sheet or window: the sheet colour
 // behind the view, and no default backgrounds or frames on the scrolling
-// containers inside it (lists, forms and scroll views show the sheet colour).
+// containers inside it (lists, forms and scroll views show the sheet colour),
+// and the design's toolkit palette for the appearance in effect.
 
 class QWidget;
 

@@ -1,5 +1,7 @@
 #include "TolvaneKit/core/AtomicFileWriter.h"
 
+#include "TolvaneKit/core/PrivateFiles.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -11,19 +13,11 @@ namespace tolvane {
 
 namespace {
 
-constexpr QFileDevice::Permissions kFolderPermissions =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions kFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+using PrivateFiles::kFilePermissions;
 
 bool makeFolder(const QString& folder, QString* error)
 {
-    QDir dir(folder);
-    if (!dir.exists() && !QDir().mkpath(folder)) {
-        *error = QStringLiteral("could not create folder %1").arg(folder);
-        return false;
-    }
-    QFile::setPermissions(folder, kFolderPermissions);
-    return true;
+    return PrivateFiles::makeFolder(folder, error);
 }
 
 } // namespace

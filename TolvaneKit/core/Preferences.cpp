@@ -1,13 +1,37 @@
 #include "TolvaneKit/core/Preferences.h"
 
+#include "TolvaneKit/core/PrivateFiles.h"
+
+#include <QtCore/QSet>
 #include <QtCore/QSettings>
 
+#include <mutex>
+
 namespace tolvane {
+
+namespace {
+
+/// The settings file holds the device id: 0600 in a 0700 folder, made so
+/// before QSettings first writes it (its atomic writes keep the existing
+/// file's permissions). Done once per settings file and process.
+void makeSettingsFilePrivate(const QSettings& settings)
+{
+    static std::mutex mutex;
+    static QSet<QString> done;
+    const QString file = settings.fileName();
+    if (file.isEmpty()) return;
+    std::lock_guard lock(mutex);
+    if (done.contains(file)) return;
+    if (PrivateFiles::makeFile(file)) done.insert(file);
+}
+
+} // namespace
 
 Preferences::Preferences()
     : m_settings(new QSettings())
     , m_owned(true)
 {
+    makeSettingsFilePrivate(*m_settings);
 }
 
 Preferences::Preferences(QSettings* settings)

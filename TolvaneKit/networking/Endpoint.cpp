@@ -3,6 +3,7 @@
 #include "TolvaneKit/diagnostics/ConnectionTraceContract.h"
 #include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/models/MachineID.h"
+#include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/PercentEscaping.h"
 
 #include <QtCore/QStringList>
@@ -13,13 +14,36 @@ namespace {
 
 using Case = Endpoint::Case;
 
-QString p(QStringView value)
+QString q(QStringView value)
 {
+    return PercentEscaping::queryValue(value);
+}
+
+/// An id that stands for one path segment. Escaping cannot make "", "." or
+/// ".." safe: the first lands on the collection route and the others are dot
+/// segments that URL resolution removes, so the request would reach another
+/// route. Such an id is refused before anything is built.
+void checkSegment(Case route, QStringView value, const char* family)
+{
+    if (!value.isEmpty() && value != u"." && value != u"..") return;
+    const QString name = QString::fromLatin1(family ? family : Endpoint::caseName(route));
+    const QString shown = value.isEmpty() ? QStringLiteral("an empty id") : QStringLiteral("the id \"%1\"").arg(value);
+    throw APIError::badURL(QStringLiteral("%1 route refused %2 as a path segment").arg(name, shown));
+}
+
+/// A path segment escaped as a path segment ("/" included), refused when it
+/// would change the route.
+QString seg(Case route, QStringView value, const char* family = nullptr)
+{
+    checkSegment(route, value, family);
     return PercentEscaping::pathSegment(value);
 }
 
-QString q(QStringView value)
+/// A path segment these routes have always escaped with the query-value set
+/// (which escapes "/" as well), refused when it would change the route.
+QString querySeg(Case route, QStringView value)
 {
+    checkSegment(route, value, nullptr);
     return PercentEscaping::queryValue(value);
 }
 
@@ -97,17 +121,17 @@ Endpoint Endpoint::accountProfile(std::optional<qint64> after)
 
 Endpoint Endpoint::askCardAnswer(const QString& cardId)
 {
-    return Endpoint(Case::askCardAnswer, QStringLiteral("/api/home/ask-cards/") + p(cardId) + QStringLiteral("/answer"), 60);
+    return Endpoint(Case::askCardAnswer, QStringLiteral("/api/home/ask-cards/") + seg(Case::askCardAnswer, cardId) + QStringLiteral("/answer"), 60);
 }
 
 Endpoint Endpoint::askCardDecline(const QString& cardId)
 {
-    return Endpoint(Case::askCardDecline, QStringLiteral("/api/home/ask-cards/") + p(cardId) + QStringLiteral("/decline"), 60);
+    return Endpoint(Case::askCardDecline, QStringLiteral("/api/home/ask-cards/") + seg(Case::askCardDecline, cardId) + QStringLiteral("/decline"), 60);
 }
 
 Endpoint Endpoint::askCardDismiss(const QString& cardId)
 {
-    return Endpoint(Case::askCardDismiss, QStringLiteral("/api/home/ask-cards/") + p(cardId) + QStringLiteral("/dismiss"), 60);
+    return Endpoint(Case::askCardDismiss, QStringLiteral("/api/home/ask-cards/") + seg(Case::askCardDismiss, cardId) + QStringLiteral("/dismiss"), 60);
 }
 
 Endpoint Endpoint::askCards(const MachineID& machine, const CLIKind& cli, const QString& id)
@@ -214,17 +238,17 @@ Endpoint Endpoint::commands(const CLIKind& cli, const QString& machine, const st
 
 Endpoint Endpoint::connection(const QString& id)
 {
-    return Endpoint(Case::connection, QStringLiteral("/api/home/connections/") + p(id), 60);
+    return Endpoint(Case::connection, QStringLiteral("/api/home/connections/") + seg(Case::connection, id), 60);
 }
 
 Endpoint Endpoint::connectionEnabled(const QString& id)
 {
-    return Endpoint(Case::connectionEnabled, QStringLiteral("/api/home/connections/") + p(id) + QStringLiteral("/enabled"), 60);
+    return Endpoint(Case::connectionEnabled, QStringLiteral("/api/home/connections/") + seg(Case::connectionEnabled, id) + QStringLiteral("/enabled"), 60);
 }
 
 Endpoint Endpoint::connectionTest(const QString& id)
 {
-    return Endpoint(Case::connectionTest, QStringLiteral("/api/home/connections/") + p(id) + QStringLiteral("/test"), 60);
+    return Endpoint(Case::connectionTest, QStringLiteral("/api/home/connections/") + seg(Case::connectionTest, id) + QStringLiteral("/test"), 60);
 }
 
 Endpoint Endpoint::continuityHistory(qint64 limit)
@@ -300,22 +324,22 @@ Endpoint Endpoint::homeLive(const MachineID& machine)
 
 Endpoint Endpoint::mcpServerTools(const QString& id)
 {
-    return Endpoint(Case::mcpServerTools, QStringLiteral("/api/home/mcp/servers/") + p(id) + QStringLiteral("/tools"), 60);
+    return Endpoint(Case::mcpServerTools, QStringLiteral("/api/home/mcp/servers/") + seg(Case::mcpServerTools, id) + QStringLiteral("/tools"), 60);
 }
 
 Endpoint Endpoint::notifyAuditItem(const QString& id)
 {
-    return Endpoint(Case::notifyAuditItem, QStringLiteral("/api/home/notify/audit/") + q(id), 60);
+    return Endpoint(Case::notifyAuditItem, QStringLiteral("/api/home/notify/audit/") + querySeg(Case::notifyAuditItem, id), 60);
 }
 
 Endpoint Endpoint::notifyAuditFeedback(const QString& id)
 {
-    return Endpoint(Case::notifyAuditFeedback, QStringLiteral("/api/home/notify/audit/") + q(id) + QStringLiteral("/feedback"), 60);
+    return Endpoint(Case::notifyAuditFeedback, QStringLiteral("/api/home/notify/audit/") + querySeg(Case::notifyAuditFeedback, id) + QStringLiteral("/feedback"), 60);
 }
 
 Endpoint Endpoint::notifyAuditRecheck(const QString& id)
 {
-    return Endpoint(Case::notifyAuditRecheck, QStringLiteral("/api/home/notify/audit/") + q(id) + QStringLiteral("/recheck"), 60);
+    return Endpoint(Case::notifyAuditRecheck, QStringLiteral("/api/home/notify/audit/") + querySeg(Case::notifyAuditRecheck, id) + QStringLiteral("/recheck"), 60);
 }
 
 Endpoint Endpoint::notifyAudit(qint64 limit, const std::optional<QString>& cursor, const std::optional<QString>& verdict)
@@ -336,27 +360,27 @@ Endpoint Endpoint::notifyFeed(qint64 after, const QString& device, qint64 wait)
 
 Endpoint Endpoint::openCodeCommands(const QString& id)
 {
-    return Endpoint(Case::openCodeCommands, QStringLiteral("/api/home/opencode/sessions/") + p(id) + QStringLiteral("/commands"), 60);
+    return Endpoint(Case::openCodeCommands, QStringLiteral("/api/home/opencode/sessions/") + seg(Case::openCodeCommands, id) + QStringLiteral("/commands"), 60);
 }
 
 Endpoint Endpoint::openCodeSettings(const QString& id)
 {
-    return Endpoint(Case::openCodeSettings, QStringLiteral("/api/home/opencode/sessions/") + p(id) + QStringLiteral("/settings"), 60);
+    return Endpoint(Case::openCodeSettings, QStringLiteral("/api/home/opencode/sessions/") + seg(Case::openCodeSettings, id) + QStringLiteral("/settings"), 60);
 }
 
 Endpoint Endpoint::openCodeTitle(const QString& id)
 {
-    return Endpoint(Case::openCodeTitle, QStringLiteral("/api/home/opencode/sessions/") + p(id) + QStringLiteral("/title"), 60);
+    return Endpoint(Case::openCodeTitle, QStringLiteral("/api/home/opencode/sessions/") + seg(Case::openCodeTitle, id) + QStringLiteral("/title"), 60);
 }
 
 Endpoint Endpoint::page(const QString& id)
 {
-    return Endpoint(Case::page, QStringLiteral("/api/home/pages/") + q(id), 60);
+    return Endpoint(Case::page, QStringLiteral("/api/home/pages/") + querySeg(Case::page, id), 60);
 }
 
 Endpoint Endpoint::pageOpen(const QString& id)
 {
-    return Endpoint(Case::pageOpen, QStringLiteral("/api/home/pages/") + q(id) + QStringLiteral("/open?format=json"), 60);
+    return Endpoint(Case::pageOpen, QStringLiteral("/api/home/pages/") + querySeg(Case::pageOpen, id) + QStringLiteral("/open?format=json"), 60);
 }
 
 Endpoint Endpoint::homeSessionCatalog(const MachineID& machine)
@@ -439,7 +463,7 @@ Endpoint Endpoint::homeTail(const MachineID& machine, const CLIKind& cli, const 
 
 Endpoint Endpoint::subscriptionsLoginState(const QString& loginId)
 {
-    return Endpoint(Case::subscriptionsLoginState, QStringLiteral("/api/home/tolvane-subscriptions/login/") + p(loginId), 60);
+    return Endpoint(Case::subscriptionsLoginState, QStringLiteral("/api/home/tolvane-subscriptions/login/") + seg(Case::subscriptionsLoginState, loginId), 60);
 }
 
 Endpoint Endpoint::subscriptionsStatus(const MachineID& machine)
@@ -455,33 +479,33 @@ Endpoint Endpoint::homeUpdateStatus(const QString& id)
 
 Endpoint Endpoint::recording(const QString& file)
 {
-    return Endpoint(Case::recording, QStringLiteral("/api/recordings/") + p(file), 60);
+    return Endpoint(Case::recording, QStringLiteral("/api/recordings/") + seg(Case::recording, file), 60);
 }
 
 Endpoint Endpoint::sessionKill(const QString& name)
 {
-    return Endpoint(Case::sessionKill, QStringLiteral("/api/sessions/") + p(name), 60);
+    return Endpoint(Case::sessionKill, QStringLiteral("/api/sessions/") + seg(Case::sessionKill, name), 60);
 }
 
 Endpoint Endpoint::sessionTitle(const QString& name)
 {
-    return Endpoint(Case::sessionTitle, QStringLiteral("/api/sessions/") + p(name) + QStringLiteral("/title"), 60);
+    return Endpoint(Case::sessionTitle, QStringLiteral("/api/sessions/") + seg(Case::sessionTitle, name) + QStringLiteral("/title"), 60);
 }
 
 Endpoint Endpoint::chatSession(const QString& id)
 {
-    return Endpoint(Case::chatSession, QStringLiteral("/chat/api/sessions/") + p(id), 60);
+    return Endpoint(Case::chatSession, QStringLiteral("/chat/api/sessions/") + seg(Case::chatSession, id), 60);
 }
 
 Endpoint Endpoint::chatSessionTitle(const QString& id)
 {
-    return Endpoint(Case::chatSessionTitle, QStringLiteral("/chat/api/sessions/") + p(id) + QStringLiteral("/title"), 60);
+    return Endpoint(Case::chatSessionTitle, QStringLiteral("/chat/api/sessions/") + seg(Case::chatSessionTitle, id) + QStringLiteral("/title"), 60);
 }
 
 Endpoint Endpoint::terminalToken(const std::optional<MachineID>& machine)
 {
     if (!machine) return Endpoint(Case::terminalToken, QStringLiteral("/t/token"), 60);
-    return Endpoint(Case::terminalToken, QStringLiteral("/t/home/") + p(machine->rawValue) + QStringLiteral("/token"), 60);
+    return Endpoint(Case::terminalToken, QStringLiteral("/t/home/") + seg(Case::terminalToken, machine->rawValue) + QStringLiteral("/token"), 60);
 }
 
 Endpoint Endpoint::railPath(const QString& path)
@@ -497,12 +521,12 @@ Endpoint Endpoint::settingsNativePath(const QString& path)
 
 Endpoint Endpoint::machineConnection(const QString& machine)
 {
-    return railPath(QStringLiteral("/api/home/machines/") + p(machine) + QStringLiteral("/connection"));
+    return railPath(QStringLiteral("/api/home/machines/") + seg(Case::railPath, machine, "machineConnection") + QStringLiteral("/connection"));
 }
 
 Endpoint Endpoint::machineReconnect(const QString& machine)
 {
-    return railPath(QStringLiteral("/api/home/machines/") + p(machine) + QStringLiteral("/reconnect"));
+    return railPath(QStringLiteral("/api/home/machines/") + seg(Case::railPath, machine, "machineReconnect") + QStringLiteral("/reconnect"));
 }
 
 double Endpoint::requestTimeoutInterval(QStringView method) const

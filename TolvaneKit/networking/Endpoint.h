@@ -5,6 +5,9 @@
 // caller values are percent-escaped wherever they enter a path or a query
 // (path segments with "/" escaped too, query values with the RFC 3986
 // unreserved set), so for ordinary keys the bytes are the literal ones.
+// An id that fills a whole path segment can still change the route when it is
+// empty, "." or ".." (URL resolution removes dot segments): the factories that
+// take one throw APIError::badURL naming the route instead of building it.
 
 #include "TolvaneKit/models/SessionAttachmentKind.h"
 

@@ -34,6 +34,7 @@ MainWindow::MainWindow(QWidget* parent)
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
     DesignQtPalette::follow(this);
+    DesignQtPalette::followEveryWindow(); // sheets, popups and message boxes too
 }
 
 QString MainWindow::windowTitleText()

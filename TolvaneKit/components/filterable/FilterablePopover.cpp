@@ -1,5 +1,7 @@
 #include "TolvaneKit/components/filterable/FilterablePopover.h"
 
+#include "TolvaneKit/components/DesignQtPalette.h"
+
 #include <QtCore/QPointer>
 #include <QtGui/QScreen>
 #include <QtWidgets/QVBoxLayout>
@@ -11,6 +13,7 @@ FilterablePopover::FilterablePopover(QWidget* anchor)
     , m_anchor(anchor)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    DesignQtPalette::follow(this); // a popup is its own window and inherits no palette
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

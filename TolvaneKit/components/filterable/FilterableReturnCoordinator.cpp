@@ -16,6 +16,25 @@ FilterableReturnCoordinator::FilterableReturnCoordinator(double deduplicationWin
 {
 }
 
+FilterableReturnCoordinator::~FilterableReturnCoordinator()
+{
+    *m_alive = false;
+}
+
+// A copy has its own life: it shares the state, never the alive flag.
+FilterableReturnCoordinator::FilterableReturnCoordinator(const FilterableReturnCoordinator& other)
+    : m_lastTriggerUptime(other.m_lastTriggerUptime)
+    , m_deduplicationWindow(other.m_deduplicationWindow)
+{
+}
+
+FilterableReturnCoordinator& FilterableReturnCoordinator::operator=(const FilterableReturnCoordinator& other)
+{
+    m_lastTriggerUptime = other.m_lastTriggerUptime;
+    m_deduplicationWindow = other.m_deduplicationWindow;
+    return *this;
+}
+
 FilterableReturnAction FilterableReturnCoordinator::trigger(const FilterableReturnInputs& in, double now,
     const std::function<void()>& onSubmitQuery, const std::function<bool(qsizetype)>& onPick)
 {
@@ -32,12 +51,14 @@ FilterableReturnAction FilterableReturnCoordinator::trigger(const FilterableRetu
         && in.activeIndex < in.itemCount && onPick) {
         const qsizetype index = in.activeIndex;
         // The time is recorded before the pick runs: a pick may close the view
-        // that owns this coordinator, so nothing here is touched after a pick
-        // that was carried out.
+        // that owns this coordinator, whether or not it is carried out, so
+        // nothing here is touched once the coordinator is gone.
         const double previous = m_lastTriggerUptime;
         m_lastTriggerUptime = now;
-        if (onPick(index)) return FilterableReturnAction::pick(index);
-        m_lastTriggerUptime = previous;
+        const std::shared_ptr<bool> alive = m_alive;
+        const bool picked = onPick(index);
+        if (picked) return FilterableReturnAction::pick(index);
+        if (*alive) m_lastTriggerUptime = previous;
     }
     return FilterableReturnAction::ignore();
 }

@@ -8,6 +8,7 @@
 #include "TolvaneKit/components/filterable/FilterableReturnInputs.h"
 
 #include <functional>
+#include <memory>
 
 namespace tolvane {
 
@@ -17,10 +18,14 @@ public:
     static constexpr double defaultWindow = 0.05;
 
     explicit FilterableReturnCoordinator(double deduplicationWindow = defaultWindow);
+    ~FilterableReturnCoordinator();
+    FilterableReturnCoordinator(const FilterableReturnCoordinator& other);
+    FilterableReturnCoordinator& operator=(const FilterableReturnCoordinator& other);
 
     /// `now`: the monotonic uptime in seconds, read just before the call.
     /// `onPick` answers whether the pick was carried out; a refused pick does
-    /// not start the window.
+    /// not start the window. `onPick` may destroy this coordinator (a pick
+    /// that closes its view): nothing here is touched after that.
     FilterableReturnAction trigger(const FilterableReturnInputs& in, double now,
         const std::function<void()>& onSubmitQuery, const std::function<bool(qsizetype)>& onPick);
 
@@ -30,7 +35,10 @@ public:
 
 private:
     double m_lastTriggerUptime = -1;
-    const double m_deduplicationWindow;
+    double m_deduplicationWindow;
+    /// False once this coordinator is destroyed; a trigger holds a copy
+    /// across the pick callback.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace tolvane

@@ -180,7 +180,10 @@ QString workingLabel(const ChatActivityGroup& group)
 
 QString duration(double seconds)
 {
-    const qint64 s = std::isfinite(seconds) && seconds > 0 ? qint64(std::floor(seconds)) : 0;
+    // Out-of-range values never reach the integer cast: clamped as the working
+    // indicator clamps its elapsed time.
+    qint64 s = 0;
+    if (std::isfinite(seconds) && seconds > 0) s = seconds >= 9e15 ? qint64(9e15) : qint64(std::floor(seconds));
     if (s <= 59) return QString::number(s) + QLatin1Char('s');
     if (s < 3600) {
         QString out = QString::number(s / 60) + QLatin1Char('m');

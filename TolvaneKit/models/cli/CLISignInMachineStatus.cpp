@@ -30,7 +30,7 @@ CLISignInMachineStatus CLISignInMachineStatus::fromJson(const QJsonValue& value,
 {
     const json::ObjectReader r(value, path);
     CLISignInMachineStatus status;
-    status.ok = r.tolerant<bool>(u"ok", true);
+    status.ok = r.value<bool>(u"ok", true); // a success flag of another type must not read as success
     status.reason = r.tolerant<std::optional<QString>>(u"reason", std::nullopt);
     status.refreshing = r.tolerant<bool>(u"refreshing", false);
     const std::optional<QMap<QString, CLISignInStatus>> live = statusMap(r, u"clis");

@@ -25,7 +25,8 @@ struct CLISignInMachineStatus {
     /// CLI id -> state.
     QMap<QString, CLISignInStatus> clis;
 
-    /// Lenient: fails only when the value is not an object. `clis` is the
+    /// Lenient, except that a present "ok" that is not a bool fails, as does a
+    /// value that is not an object. `clis` is the
     /// answer's map when it decodes and is not empty, else the cached map,
     /// else empty. One entry that is not an object fails its whole map.
     static CLISignInMachineStatus fromJson(const QJsonValue& value, const QString& path = {});

@@ -41,7 +41,7 @@ CLISignInStatus CLISignInStatus::fromJson(const QJsonValue& value, const QString
 {
     const json::ObjectReader r(value, path);
     CLISignInStatus status;
-    status.ok = r.tolerant<bool>(u"ok", true);
+    status.ok = r.value<bool>(u"ok", true); // a success flag of another type must not read as success
     status.reason = tolerantText(r, u"reason");
     status.machine = r.tolerant<QString>(u"machine", QString());
     status.cli = r.tolerant<QString>(u"cli", QString());

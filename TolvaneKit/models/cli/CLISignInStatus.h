@@ -3,8 +3,10 @@
 // answer it ("/api/home/cli-sign-in/status?machine=&cli=", start, submit,
 // cancel, forget-long-lived).
 //
-// Decoding is forgiving: only a value that is not an object fails; every
-// member that is missing, null or of the wrong type takes its default.
+// Decoding is forgiving: every member that is missing, null or of the wrong
+// type takes its default, except "ok": a present "ok" that is not a bool fails
+// (a success flag of another type must never read as success), as does a value
+// that is not an object.
 // Holds a user code and a sign-in link: never log or print one.
 
 #include "TolvaneKit/models/cli/CLISignInLongLived.h"

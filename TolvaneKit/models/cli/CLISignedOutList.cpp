@@ -13,7 +13,7 @@ CLISignedOutList::Entry CLISignedOutList::Entry::fromJson(const QJsonValue& valu
 CLISignedOutList CLISignedOutList::fromJson(const QJsonValue& value, const QString& path)
 {
     const json::ObjectReader r(value, path);
-    return {r.tolerant<QList<Entry>>(u"signedOut", {})};
+    return {r.value<QList<Entry>>(u"signedOut", {})};
 }
 
 } // namespace tolvane

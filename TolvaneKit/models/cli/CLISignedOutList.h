@@ -23,8 +23,9 @@ struct CLISignedOutList {
 
     QList<Entry> signedOut;
 
-    /// Fails only when the answer is not an object. A "signedOut" that is
-    /// missing, null, not a list or holds any bad entry gives an empty list.
+    /// A "signedOut" that is missing or null gives an empty list; one that is
+    /// not a list, or holds an entry that does not decode, fails the answer
+    /// (a broken answer must not read as "nobody is signed out").
     static CLISignedOutList fromJson(const QJsonValue& value, const QString& path = {});
 
     friend bool operator==(const CLISignedOutList&, const CLISignedOutList&) = default;

@@ -8,7 +8,7 @@ MachineRegistryResponse MachineRegistryResponse::fromJson(const QJsonValue& valu
 {
     const json::ObjectReader r(value, path);
     MachineRegistryResponse response;
-    response.ok = r.tolerant<bool>(u"ok", true);
+    response.ok = r.value<bool>(u"ok", true); // a success flag of another type must not read as success
     response.rows = r.lossyList<MachineRow>(u"machines");
     return response;
 }

@@ -8,7 +8,8 @@
 namespace tolvane {
 
 struct MachineRegistryResponse {
-    /// True when "ok" is missing or not a bool.
+    /// True when "ok" is missing or null; an "ok" that is not a bool fails the
+    /// answer rather than reading as success.
     bool ok = true;
     /// "machines", read leniently: missing or null is empty, a row that fails
     /// (no string "id") is skipped; a value that is not a list fails the answer.

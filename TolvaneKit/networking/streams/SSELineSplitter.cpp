@@ -24,7 +24,8 @@ bool SSELineSplitter::feed(QByteArrayView bytes, const std::function<bool(const 
             if (m_buffer.size() > m_maxLineBytes) throw SSELineTooLongError();
             if (m_buffer.endsWith('\r')) m_buffer.chop(1);
             line = QString::fromUtf8(m_buffer);
-            m_buffer.resize(0); // keeps the capacity for the next line
+            if (m_buffer.capacity() > kKeptBufferBytes) m_buffer = QByteArray(); // a long line's buffer goes
+            else m_buffer.resize(0); // keeps the capacity for the next line
         }
         start = lf + 1;
         if (!onLine(line)) return false;

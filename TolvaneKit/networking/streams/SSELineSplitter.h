@@ -17,9 +17,18 @@ public:
     SSELineTooLongError() : std::runtime_error("An event-stream line exceeded 8 MiB.") {}
 };
 
+/// One event's data lines together exceeded the event bound (16 MiB).
+class SSEEventTooLargeError : public std::runtime_error {
+public:
+    SSEEventTooLargeError() : std::runtime_error("An event-stream event exceeded 16 MiB of data.") {}
+};
+
 class SSELineSplitter {
 public:
     static constexpr qsizetype kMaxLineBytes = 8 * 1024 * 1024;
+    /// A pending-line buffer that grew past this is released after its line
+    /// instead of being kept for the life of the stream.
+    static constexpr qsizetype kKeptBufferBytes = 256 * 1024;
 
     explicit SSELineSplitter(qsizetype maxLineBytes = kMaxLineBytes) : m_maxLineBytes(maxLineBytes) {}
 
@@ -30,6 +39,8 @@ public:
     /// removal) and followed by an empty line.
     void finish(const std::function<bool(const QString&)>& onLine);
     bool hasPending() const { return !m_buffer.isEmpty(); }
+    /// Bytes held by the pending-line buffer, used or not.
+    qsizetype retainedBytes() const { return m_buffer.capacity(); }
 
 private:
     QByteArray m_buffer;

@@ -23,6 +23,18 @@ QString trimBlanks(QStringView text)
     return text.mid(start, end - start).toString();
 }
 
+/// The UTF-8 size of `text` (an unpaired surrogate counts as the three bytes
+/// of its replacement character).
+qsizetype utf8Size(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isSurrogate(u) ? 2 : 3;
+    }
+    return bytes;
+}
+
 SessionConversationCursorFrame decodeCursor(const QJsonValue& value)
 {
     json::ObjectReader r(value);
@@ -41,6 +53,7 @@ void SessionConversationSSEDecoder::reset()
 {
     m_kind.clear();
     m_lines.clear();
+    m_dataBytes = 0;
 }
 
 std::optional<SessionConversationStreamFrame> SessionConversationSSEDecoder::consume(const QString& line)
@@ -51,6 +64,12 @@ std::optional<SessionConversationStreamFrame> SessionConversationSSEDecoder::con
         } else if (line.startsWith(QLatin1String("data:"))) {
             QStringView rest = QStringView(line).mid(5);
             if (rest.startsWith(QLatin1Char(' '))) rest = rest.mid(1);
+            m_dataBytes += utf8Size(rest) + (m_lines.isEmpty() ? 0 : 1);
+            if (m_dataBytes > m_maxEventDataBytes) {
+                reset();
+                m_lines = QStringList(); // the collected lines go now, not at the next event
+                throw SSEEventTooLargeError();
+            }
             m_lines.append(rest.toString());
         }
         return std::nullopt;
@@ -73,6 +92,10 @@ std::optional<SessionConversationStreamFrame> SessionConversationSSEDecoder::con
     m_json.resize(out - m_json.constData());
     const QByteArray text = m_json;
     reset();
+    if (m_json.capacity() > kKeptBufferBytes) {
+        m_json = QByteArray(); // `text` still holds the bytes until it is decoded
+        m_lines = QStringList();
+    }
     if (kind == QLatin1String("session-event")) return SessionConversationEvent::fromBytes(text);
     if (kind == QLatin1String("cursor")) return decodeCursor(json::parse(text));
     return std::nullopt;

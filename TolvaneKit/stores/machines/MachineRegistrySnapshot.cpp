@@ -53,7 +53,7 @@ QList<MachineID> State::activeOrderedIDs() const
     out.reserve(order.size());
     for (const MachineID& id : order) {
         const auto it = rows.constFind(id);
-        if (it == rows.constEnd() || !it->disconnected) out.append(id);
+        if (it == rows.constEnd() || !it->isDisconnected()) out.append(id); // "server" is never disconnected
     }
     return out;
 }

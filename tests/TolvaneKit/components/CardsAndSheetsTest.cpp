@@ -21,12 +21,14 @@
 #include "TolvaneKit/components/TNSectionHeader.h"
 #include "TolvaneKit/components/TNSheet.h"
 #include "TolvaneKit/components/TNSheetStyle.h"
+#include "TolvaneKit/platform/Appearance.h"
 
 #include <gtest/gtest.h>
 
 #include <QtGui/QAccessible>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -259,4 +261,44 @@ TEST(CardSnapshots, CardsSheetsAndRailSheetInLightAndDark)
         EXPECT_EQ(test::snapshot(&rail, QStringLiteral("rail-sheet"), scheme, QSize(360, 260)).size(),
             QSize(360, 260) * rail.devicePixelRatioF());
     }
+}
+
+// A separate window inherits no palette from its parent: sheet windows, popups
+// and any other window the application shows follow the appearance themselves.
+TEST(DesignQtPalette, EverySeparateWindowFollowsTheAppearance)
+{
+    Appearance* appearance = Appearance::instance();
+    const ColorScheme account = appearance->accountScheme();
+    const ColorScheme portal = appearance->portalScheme();
+    appearance->setPortalScheme(ColorScheme::light);
+    appearance->setAccountScheme(ColorScheme::dark);
+    const QColor darkText = DesignQtPalette::palette(ColorScheme::dark).color(QPalette::WindowText);
+    const QColor lightText = DesignQtPalette::palette(ColorScheme::light).color(QPalette::WindowText);
+    ASSERT_NE(darkText, lightText);
+    {
+        QWidget host;
+        host.show();
+        auto* frame = new QLabel(QStringLiteral("Sheet"));
+        SheetWindow sheet(frame, &host);
+        EXPECT_EQ(sheet.palette().color(QPalette::WindowText), darkText);
+
+        DesignQtPalette::followEveryWindow();
+        QDialog plain(&host); // a window nobody styled
+        auto* text = new QLabel(QStringLiteral("Plain"), &plain);
+        plain.show();
+        EXPECT_EQ(text->palette().color(QPalette::WindowText), darkText);
+
+        QDialog own(&host); // a window with a palette of its own keeps it
+        QPalette mine;
+        mine.setColor(QPalette::WindowText, Qt::red);
+        own.setPalette(mine);
+        own.show();
+        EXPECT_EQ(own.palette().color(QPalette::WindowText), QColor(Qt::red));
+
+        appearance->setAccountScheme(ColorScheme::light);
+        EXPECT_EQ(sheet.palette().color(QPalette::WindowText), lightText);
+        EXPECT_EQ(text->palette().color(QPalette::WindowText), lightText);
+    }
+    appearance->setAccountScheme(account);
+    appearance->setPortalScheme(portal);
 }

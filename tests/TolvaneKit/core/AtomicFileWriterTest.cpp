@@ -63,3 +63,25 @@ TEST(FileNames, AreTheHexDigestOfTheKey)
     EXPECT_EQ(FileNames::jsonFileName(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855.json");
     EXPECT_EQ(FileNames::jsonFileName("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad.json");
 }
+
+// Only the file's own folder used to be made 0700: the folders created above it
+// kept the umask's 0755. Every folder the writer creates is 0700; folders that
+// already existed keep their permissions.
+TEST(AtomicFileWriter, EveryFolderItCreatesIsPrivate)
+{
+    QTemporaryDir dir;
+    const QFileDevice::Permissions before = QFileInfo(dir.path()).permissions();
+    const QString top = dir.path() + "/Tolvane";
+    const QString path = top + "/Conversations/mac/claude/s1.json";
+    AtomicFileWriter writer;
+    ASSERT_TRUE(writer.write(path, "{}").result().ok());
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const QString& folder : {top, top + "/Conversations", top + "/Conversations/mac", top + "/Conversations/mac/claude"}) {
+        const QFileDevice::Permissions p = QFileInfo(folder).permissions();
+        EXPECT_EQ(p & owner, owner) << folder.toStdString();
+        EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                          QFileDevice::WriteOther | QFileDevice::ExeOther))
+            << folder.toStdString() << " is 0" << std::oct << int(p & 0777);
+    }
+    EXPECT_EQ(QFileInfo(dir.path()).permissions(), before); // an existing folder is left alone
+}

@@ -48,14 +48,16 @@ TEST(Cancellation, CancellingWakesASleepWithCancelledError)
     CancellationToken token;
     QList<qint64> woke;
     bool cancelled = false;
-    auto task = [&]() -> QCoro::Task<void> {
+    // Named, so the closure the coroutine reads lives as long as the task.
+    const auto sleeper = [&]() -> QCoro::Task<void> {
         try {
             co_await clock.sleepFor(10'000, token);
             woke.append(1);
         } catch (const CancelledError&) {
             cancelled = true;
         }
-    }();
+    };
+    auto task = sleeper();
     token.cancel();
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(woke.isEmpty());

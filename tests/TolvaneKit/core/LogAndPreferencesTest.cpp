@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 
@@ -38,4 +39,32 @@ TEST(Preferences, KeepsDottedKeysAndTypes)
     EXPECT_FALSE(again.string("absent"));
     EXPECT_EQ(again.integer("absent", 9), 9);
     EXPECT_TRUE(reread.childGroups().isEmpty());
+}
+
+// The settings file holds the device id; QSettings wrote it 0644 in a 0755
+// folder. The application's own settings are 0600 in a 0700 folder.
+TEST(Preferences, TheSettingsFileIsPrivate)
+{
+    const QString previousRoot = QFileInfo(QFileInfo(QSettings().fileName()).absolutePath()).absolutePath();
+    QTemporaryDir root;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root.path() + "/config");
+    QString file;
+    {
+        Preferences prefs;
+        file = prefs.settings()->fileName();
+        prefs.setValue("device.id", "d-1");
+        prefs.sync();
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, previousRoot);
+    ASSERT_TRUE(file.startsWith(root.path())) << file.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(file).permissions() & (others | QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (QString folder = QFileInfo(file).absolutePath(); folder.startsWith(root.path() + "/");
+         folder = QFileInfo(folder).absolutePath())
+        EXPECT_FALSE(QFileInfo(folder).permissions() & others) << folder.toStdString();
+    QSettings reread(file, QSettings::NativeFormat);
+    EXPECT_EQ(reread.value("device.id").toString(), "d-1");
 }

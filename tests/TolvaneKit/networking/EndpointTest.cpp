@@ -1,5 +1,6 @@
 #include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/models/MachineID.h"
+#include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/PercentEscaping.h"
 #include "TolvaneKit/networking/ServerOrigin.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QSet>
+
+#include <functional>
 
 using namespace tolvane;
 
@@ -347,4 +350,87 @@ TEST(Endpoint, EscapedPathsSurviveResolutionAgainstTheBase)
     const auto title = ServerOrigin::resolve(base, Endpoint::sessionTitle("x/y z").path());
     ASSERT_TRUE(title);
     EXPECT_EQ(title->toEncoded(), QByteArray("https://home.example.org/api/sessions/x%2Fy%20z/title"));
+}
+
+namespace {
+
+struct PathBuilder {
+    const char* family; // the name a refusal must carry
+    QString prefix;
+    QString suffix;
+    bool queryEscaped; // escaped with the query-value set rather than the path-segment set
+    std::function<Endpoint(const QString&)> build;
+};
+
+QList<PathBuilder> pathBuilders()
+{
+    using E = Endpoint;
+    const auto rail = [](const char* f, const char* s, auto fn) {
+        return PathBuilder{f, QStringLiteral("/api/home/machines/"), QString::fromLatin1(s), false, fn};
+    };
+    return {
+        {"askCardAnswer", "/api/home/ask-cards/", "/answer", false, [](const QString& id) { return E::askCardAnswer(id); }},
+        {"askCardDecline", "/api/home/ask-cards/", "/decline", false, [](const QString& id) { return E::askCardDecline(id); }},
+        {"askCardDismiss", "/api/home/ask-cards/", "/dismiss", false, [](const QString& id) { return E::askCardDismiss(id); }},
+        {"connection", "/api/home/connections/", "", false, [](const QString& id) { return E::connection(id); }},
+        {"connectionEnabled", "/api/home/connections/", "/enabled", false, [](const QString& id) { return E::connectionEnabled(id); }},
+        {"connectionTest", "/api/home/connections/", "/test", false, [](const QString& id) { return E::connectionTest(id); }},
+        {"mcpServerTools", "/api/home/mcp/servers/", "/tools", false, [](const QString& id) { return E::mcpServerTools(id); }},
+        {"notifyAuditItem", "/api/home/notify/audit/", "", true, [](const QString& id) { return E::notifyAuditItem(id); }},
+        {"notifyAuditFeedback", "/api/home/notify/audit/", "/feedback", true, [](const QString& id) { return E::notifyAuditFeedback(id); }},
+        {"notifyAuditRecheck", "/api/home/notify/audit/", "/recheck", true, [](const QString& id) { return E::notifyAuditRecheck(id); }},
+        {"openCodeCommands", "/api/home/opencode/sessions/", "/commands", false, [](const QString& id) { return E::openCodeCommands(id); }},
+        {"openCodeSettings", "/api/home/opencode/sessions/", "/settings", false, [](const QString& id) { return E::openCodeSettings(id); }},
+        {"openCodeTitle", "/api/home/opencode/sessions/", "/title", false, [](const QString& id) { return E::openCodeTitle(id); }},
+        {"page", "/api/home/pages/", "", true, [](const QString& id) { return E::page(id); }},
+        {"pageOpen", "/api/home/pages/", "/open?format=json", true, [](const QString& id) { return E::pageOpen(id); }},
+        {"subscriptionsLoginState", "/api/home/tolvane-subscriptions/login/", "", false,
+         [](const QString& id) { return E::subscriptionsLoginState(id); }},
+        {"recording", "/api/recordings/", "", false, [](const QString& id) { return E::recording(id); }},
+        {"sessionKill", "/api/sessions/", "", false, [](const QString& id) { return E::sessionKill(id); }},
+        {"sessionTitle", "/api/sessions/", "/title", false, [](const QString& id) { return E::sessionTitle(id); }},
+        {"chatSession", "/chat/api/sessions/", "", false, [](const QString& id) { return E::chatSession(id); }},
+        {"chatSessionTitle", "/chat/api/sessions/", "/title", false, [](const QString& id) { return E::chatSessionTitle(id); }},
+        {"terminalToken", "/t/home/", "/token", false, [](const QString& id) { return E::terminalToken(MachineID{id}); }},
+        rail("machineConnection", "/connection", [](const QString& id) { return E::machineConnection(id); }),
+        rail("machineReconnect", "/reconnect", [](const QString& id) { return E::machineReconnect(id); }),
+    };
+}
+
+} // namespace
+
+// Ids from server data fill whole path segments. Whatever the id, the request
+// goes to exactly prefix + escaped id + suffix, or is refused before it is
+// built with an error that names the route.
+TEST(Endpoint, PathIdsNeverChangeTheRoute)
+{
+    const QUrl base(QStringLiteral("https://home.example.org/"));
+    const QStringList ids{QString(), ".", "..", "a/b", "%2e%2e", "?x", "#x"};
+    const QSet<QString> refused{QString(), ".", ".."};
+    for (const PathBuilder& builder : pathBuilders()) {
+        for (const QString& id : ids) {
+            SCOPED_TRACE(std::string(builder.family) + " with id \"" + id.toStdString() + "\"");
+            std::optional<Endpoint> endpoint;
+            try {
+                endpoint = builder.build(id);
+            } catch (const APIError& error) {
+                EXPECT_TRUE(refused.contains(id)) << "an ordinary id was refused";
+                EXPECT_EQ(error.kind(), APIError::Case::badURL);
+                EXPECT_TRUE(error.text().contains(QLatin1String(builder.family))) << error.text().toStdString();
+                continue;
+            }
+            EXPECT_FALSE(refused.contains(id)) << "built " << endpoint->path().toStdString();
+            const QString escaped = builder.queryEscaped ? PercentEscaping::queryValue(id) : PercentEscaping::pathSegment(id);
+            const QString expected = builder.prefix + escaped + builder.suffix;
+            EXPECT_EQ(endpoint->path(), expected);
+            const auto url = ServerOrigin::resolve(base, endpoint->path());
+            ASSERT_TRUE(url);
+            EXPECT_EQ(QString::fromLatin1(url->toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)), expected);
+        }
+    }
+}
+
+TEST(Endpoint, TerminalTokenWithoutAMachineKeepsTheServerRoute)
+{
+    EXPECT_EQ(Endpoint::terminalToken(std::nullopt).path(), QStringLiteral("/t/token"));
 }

@@ -51,17 +51,50 @@ TEST_F(DemoFleetRoutes, SignInSetsTheSessionCookieOnlyForTheDemoPassword)
 {
     EXPECT_EQ(login(QStringLiteral("owner"), QStringLiteral("wrong")).status, 401);
     EXPECT_EQ(login(QString(), QStringLiteral("right-password")).status, 401);
-    EXPECT_EQ(send("POST", QStringLiteral("/api/auth/login"), "not json").status, 400);
+    EXPECT_EQ(send("POST", QStringLiteral("/api/auth/login"), "not json", {{"Content-Type", "application/json"}}).status, 400);
 
     const Reply first = login(QStringLiteral("owner"), QStringLiteral("right-password"));
     ASSERT_EQ(first.status, 200);
-    EXPECT_TRUE(first.header("Set-Cookie").endsWith("; Path=/; HttpOnly")) << first.header("Set-Cookie").toStdString();
+    EXPECT_TRUE(first.header("Set-Cookie").endsWith("; Path=/; HttpOnly; SameSite=Strict")) << first.header("Set-Cookie").toStdString();
     const QByteArray cookie = cookieOf(first);
     EXPECT_EQ(cookie.size(), 64);
     EXPECT_TRUE(fleet.isSignedIn(cookie));
     const QByteArray second = cookieOf(login(QStringLiteral("owner"), QStringLiteral("right-password")));
     EXPECT_NE(second, cookie);
     EXPECT_TRUE(fleet.isSignedIn(second));
+}
+
+// Sign-in used to take any body from any page: a form posted by another site in
+// a browser would have signed in. Only JSON from this origin, or from no page,
+// signs in; the cookie is never sent on another site's requests.
+TEST_F(DemoFleetRoutes, SignInTakesOnlyJSONFromThisOriginOrNone)
+{
+    const QByteArray body = R"({"user":"owner","password":"right-password"})";
+    const QByteArray self = "http://" + baseUrl().authority().toUtf8();
+    struct Case {
+        HeaderList headers;
+        int status;
+    };
+    const Case cases[] = {
+        {{{"Content-Type", "application/json"}}, 200},
+        {{{"Content-Type", "application/json; charset=utf-8"}, {"Origin", self}}, 200},
+        {{{"Content-Type", "text/plain"}}, 415},
+        {{{"Content-Type", "application/x-www-form-urlencoded"}, {"Origin", self}}, 415},
+        {{{"Content-Type", "application/json"}, {"Origin", "http://evil.example"}}, 403},
+        {{{"Content-Type", "application/json"}, {"Origin", "null"}}, 403},
+        {{{"Content-Type", "application/json"}, {"Origin", self + ":1"}}, 403},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = send("POST", QStringLiteral("/api/auth/login"), body, c.headers);
+        EXPECT_EQ(reply.status, c.status) << c.headers.last().second.toStdString();
+        EXPECT_EQ(reply.header("Set-Cookie").isEmpty(), c.status != 200);
+        if (c.status == 200) {
+            EXPECT_TRUE(reply.header("Set-Cookie").contains("SameSite=Strict"));
+        }
+    }
+    const QByteArray cookie = cookieOf(send("POST", QStringLiteral("/api/auth/login"), body, {{"Content-Type", "application/json"}}));
+    const Reply out = send("POST", QStringLiteral("/api/auth/logout"), {}, {{"Cookie", "cli_session=" + cookie}});
+    EXPECT_TRUE(out.header("Set-Cookie").contains("SameSite=Strict"));
 }
 
 TEST_F(DemoFleetRoutes, HomeRoutesNeedASignedInSessionAndSignOutRevokesIt)
@@ -145,7 +178,7 @@ TEST(DemoFleetFixtures, SessionSearchIsStampedWhenServed)
     ASSERT_TRUE(server.listen());
     QNetworkAccessManager manager;
     const auto login = HomesimTest::request(manager, server.url(QStringLiteral("/api/auth/login")), "POST",
-                                            R"({"user":"u","password":"pw"})");
+                                            R"({"user":"u","password":"pw"})", {{"Content-Type", "application/json"}});
     ASSERT_EQ(login.status, 200);
     const QByteArray cookie = login.header("Set-Cookie").split(';').first();
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);

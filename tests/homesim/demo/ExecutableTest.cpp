@@ -61,11 +61,11 @@ TEST_F(HomesimExecutable, ServesTheDemoFleetOnAFreePort)
     const auto url = [&](const QString& path) { return QUrl(base.toString() + path); };
     EXPECT_EQ(HomesimTest::request(manager, url(QStringLiteral("/api/home/health"))).status, 401);
     EXPECT_EQ(HomesimTest::request(manager, url(QStringLiteral("/api/auth/login")), "POST",
-                                   R"({"user":"owner","password":"tolvane-demo"})")
+                                   R"({"user":"owner","password":"tolvane-demo"})", {{"Content-Type", "application/json"}})
                   .status,
               401);
     const auto login = HomesimTest::request(manager, url(QStringLiteral("/api/auth/login")), "POST",
-                                            R"({"user":"owner","password":"from-the-environment"})");
+                                            R"({"user":"owner","password":"from-the-environment"})", {{"Content-Type", "application/json"}});
     ASSERT_EQ(login.status, 200);
     const QByteArray cookie = login.header("Set-Cookie").split(';').first();
     ASSERT_TRUE(cookie.startsWith("cli_session="));

@@ -119,5 +119,88 @@ TEST_F(HomeServerFaults, CloseCutsOpenConnections)
     stuck->deleteLater();
 }
 
+
+/// Reads what a raw connection receives until the server closes it.
+QByteArray readUntilClosed(QTcpSocket& socket)
+{
+    QByteArray received;
+    waitUntil([&] {
+        received += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    });
+    received += socket.readAll();
+    return received;
+}
+
+// A request line the server cannot read used to get no answer at all; it gets
+// a 400 and the connection is closed.
+TEST_F(HomeServerFaults, AMalformedRequestLineIsAnsweredWith400)
+{
+    for (const QByteArray& head : {QByteArray("GARBAGE\r\n\r\n"), QByteArray("GET /x HTTP/9.9\r\nHost: a\r\n\r\n"),
+                                   QByteArray("GET x HTTP/1.1\r\n\r\n"), QByteArray("GET /a b HTTP/1.1\r\n\r\n"),
+                                   QByteArray("G(T /x HTTP/1.1\r\n"), QByteArray("GET /x HTTP/1.1\r\nno colon\r\n\r\n")}) {
+        SCOPED_TRACE(head.toStdString());
+        QTcpSocket raw;
+        raw.connectToHost(QHostAddress::LocalHost, server().port());
+        ASSERT_TRUE(raw.waitForConnected(5000));
+        raw.write(head);
+        const QByteArray answer = readUntilClosed(raw);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 400 ")) << answer.toStdString();
+    }
+    // A good request on a fresh connection is still served.
+    EXPECT_EQ(get(QStringLiteral("/api/home/health")).status, 200);
+}
+
+// Half-sent heads (and connections that send nothing) used to be held open
+// for ever; a head that is not complete within the time-out (10 s by
+// default) closes its connection.
+TEST_F(HomeServerFaults, AHeadThatDoesNotArriveInTimeClosesTheConnection)
+{
+    server().close();
+    homesim::HomeServer fresh;
+    EXPECT_EQ(homesim::HomeServer::kDefaultHeadTimeoutMs, 10'000);
+    fresh.setHeadTimeoutMs(300);
+    fresh.routeJson("GET", QStringLiteral("/ok"), QJsonObject{{QStringLiteral("ok"), true}});
+    ASSERT_TRUE(fresh.listen());
+    QTcpSocket half;
+    QTcpSocket silent;
+    half.connectToHost(QHostAddress::LocalHost, fresh.port());
+    silent.connectToHost(QHostAddress::LocalHost, fresh.port());
+    ASSERT_TRUE(half.waitForConnected(5000) && silent.waitForConnected(5000));
+    half.write("GET /ok HTTP/1.1\r\nHost: x\r\n");
+    EXPECT_TRUE(waitUntil([&] { return fresh.openConnectionCount() == 2; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return half.state() == QAbstractSocket::UnconnectedState && silent.state() == QAbstractSocket::UnconnectedState;
+    }));
+    EXPECT_EQ(fresh.hitCount(QStringLiteral("/ok")), 0);
+    EXPECT_TRUE(waitUntil([&] { return fresh.openConnectionCount() == 0; }));
+
+    // A head that completes in time is served.
+    QNetworkAccessManager manager;
+    EXPECT_EQ(HomesimTest::request(manager, fresh.url(QStringLiteral("/ok"))).status, 200);
+}
+
+// The log kept every body (50 MB requests grew the demo server to 676 MB).
+// Bounded, it keeps the newest requests with their bodies cut.
+TEST_F(HomeServerFaults, ABoundedRequestLogKeepsTheNewestRequestsAndCutsBodies)
+{
+    server().routeJson("POST", QStringLiteral("/api/upload"), QJsonObject{{QStringLiteral("ok"), true}});
+    server().setRequestLogLimit(3, 16);
+    QList<qsizetype> seenBodies;
+    QObject::connect(&server(), &homesim::HomeServer::requestReceived, &server(),
+                     [&](const homesim::SimRequest& request) { seenBodies.append(request.body.size()); });
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(send("POST", QStringLiteral("/api/upload?n=%1").arg(i), QByteArray(1000, 'x'),
+                       {{"Content-Type", "application/octet-stream"}})
+                      .status,
+                  200);
+    const QList<homesim::SimRequest> kept = server().requests();
+    ASSERT_EQ(kept.size(), 3);
+    EXPECT_EQ(kept.first().queryValue(QStringLiteral("n")), QStringLiteral("2"));
+    EXPECT_EQ(kept.last().queryValue(QStringLiteral("n")), QStringLiteral("4"));
+    for (const homesim::SimRequest& request : kept) EXPECT_EQ(request.body, QByteArray(16, 'x'));
+    EXPECT_EQ(seenBodies, (QList<qsizetype>{1000, 1000, 1000, 1000, 1000})); // handlers and listeners see everything
+}
+
 } // namespace
 } // namespace tolvane::test

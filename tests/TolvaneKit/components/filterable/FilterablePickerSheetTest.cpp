@@ -2,7 +2,11 @@
 
 #include "TolvaneKit/components/filterable/FilterablePickerSheet.h"
 
+#include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/platform/Appearance.h"
+
 #include <QtCore/QPointer>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 using namespace tolvane;
@@ -105,7 +109,10 @@ TEST(FilterablePickerSheet, ReturnWithAQueryPicksTheBestMatch)
     SheetFixture f;
     f.open(f.defaults({option("claude", "claude-sonnet"), option("mini", "gpt-4o-mini"), option("4o", "gpt-4o")}));
     QTest::keyClicks(f.field(), QStringLiteral("gpt4o"));
-    EXPECT_EQ(titles({}), QStringList{}); // (helper sanity)
+    QStringList shown;
+    for (const Option& o : f.sheet->list()->flatItems()) shown << o.title;
+    EXPECT_EQ(shown.value(0), QStringLiteral("gpt-4o")) << shown.join(", ").toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("claude-sonnet")));
     f.key(Qt::Key_Return);
     ASSERT_EQ(f.selected.size(), 1);
     EXPECT_EQ(f.selected[0].first, QStringLiteral("4o"));
@@ -247,4 +254,40 @@ TEST(FilterablePickerSheet, RequiredSelectionNeverReceivesAnAbsentValue)
     EXPECT_EQ(value, QStringLiteral("x"));
     binding.set(QStringLiteral("y"));
     EXPECT_EQ(value, QStringLiteral("y"));
+}
+
+// With the account set to dark on a light desktop the sheet painted its dark
+// fill while its title, "Done" and the typed text stayed black: a separate
+// window does not inherit the main window's palette. Every top-level window
+// follows the appearance.
+TEST(FilterablePickerSheet, FollowsTheAccountAppearanceOnALightDesktop)
+{
+    Appearance* appearance = Appearance::instance();
+    const ColorScheme account = appearance->accountScheme();
+    const ColorScheme portal = appearance->portalScheme();
+    appearance->setPortalScheme(ColorScheme::light);
+    appearance->setAccountScheme(ColorScheme::dark);
+    {
+        SheetFixture f;
+        f.open(f.defaults({option("a", "Alpha"), option("b", "Bravo")}));
+        QTest::keyClicks(f.field(), QStringLiteral("al"));
+        const QColor fill = RedesignPalette::sheet.resolve(f.sheet.data());
+        const auto contrasts = [&](const QColor& text) { return std::abs(text.lightnessF() - fill.lightnessF()) > 0.4; };
+        QLabel* title = nullptr;
+        for (QLabel* label : f.sheet->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("Model")) title = label;
+        ASSERT_TRUE(title);
+        EXPECT_TRUE(contrasts(title->palette().color(title->foregroundRole()))) << "title";
+        QPushButton* done = f.sheet->findChild<QPushButton*>(QStringLiteral("filterable-picker-done"));
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(contrasts(done->palette().color(QPalette::ButtonText))) << "Done";
+        EXPECT_TRUE(contrasts(f.field()->palette().color(QPalette::Text))) << "typed text";
+
+        // And it follows a change while it is open.
+        appearance->setAccountScheme(ColorScheme::light);
+        const QColor lightFill = RedesignPalette::sheet.resolve(f.sheet.data());
+        EXPECT_GT(std::abs(title->palette().color(title->foregroundRole()).lightnessF() - lightFill.lightnessF()), 0.4);
+    }
+    appearance->setAccountScheme(account);
+    appearance->setPortalScheme(portal);
 }

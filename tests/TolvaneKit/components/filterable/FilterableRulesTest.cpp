@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace tolvane;
 namespace L = tolvane::FilterableListLogic;
 
@@ -339,4 +341,31 @@ TEST(FilterableOption, SearchFieldsAndEquality)
     EXPECT_NE(o, muted);
     EXPECT_NE(qHash(o), qHash(muted));
     EXPECT_EQ(qHash(o), qHash(FilterableOption<QString>(o)));
+}
+
+// A pick callback may close the view that owns the coordinator even when it
+// refuses the pick; the coordinator used to write its time back afterwards,
+// into freed memory (the sanitizer suite reports that as a use after free).
+TEST(FilterableReturnCoordinator, ARefusedPickThatDestroysTheCoordinatorIsNotTouchedAfter)
+{
+    const FilterableReturnInputs in{.isListOrFilterFocused = true, .activeIndex = 0, .itemCount = 1, .allowPick = true};
+    auto owner = std::make_unique<FilterableReturnCoordinator>();
+    FilterableReturnCoordinator* coordinator = owner.get();
+    int picks = 0;
+    const FilterableReturnAction action = coordinator->trigger(in, 10.0, {}, [&](qsizetype) {
+        ++picks;
+        owner.reset(); // the view closes
+        return false;
+    });
+    EXPECT_EQ(picks, 1);
+    EXPECT_FALSE(owner);
+    EXPECT_EQ(action, FilterableReturnAction::ignore());
+
+    // A surviving coordinator still forgets a refused pick, and a copy keeps the state.
+    FilterableReturnCoordinator kept;
+    EXPECT_EQ(kept.trigger(in, 10.0, {}, [](qsizetype) { return true; }), FilterableReturnAction::pick(0));
+    EXPECT_EQ(kept.trigger(in, 20.0, {}, [](qsizetype) { return false; }), FilterableReturnAction::ignore());
+    EXPECT_EQ(kept.lastTriggerUptime(), 10.0);
+    const FilterableReturnCoordinator copy = kept;
+    EXPECT_EQ(copy.lastTriggerUptime(), 10.0);
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace tolvane;
 using namespace tolvane::test;
 
@@ -108,4 +111,21 @@ TEST(ActivityGroups, LabelsAndDurations)
     EXPECT_EQ(ChatActivityGroups::workingLabel(reading), "Working · 3 steps · Reading src/main.c");
     ChatActivityGroup longPreview{{tool("a", QString(100, QLatin1Char('z')))}, {}, true};
     EXPECT_EQ(ChatActivityGroups::workingLabel(longPreview), "Working · 1 step · " + QString(60, QLatin1Char('z')));
+}
+
+// Elapsed seconds come from server times: 1e30 used to reach the integer cast
+// unchecked ("-9223372036854775808s", undefined behaviour). Out-of-range and
+// non-finite values are clamped, as the working indicator clamps them.
+TEST(ChatActivityGroups, DurationsFromOutOfRangeSecondsAreClamped)
+{
+    const QString most = ChatActivityGroups::duration(9e15);
+    EXPECT_EQ(most, "2500000000000h");
+    for (double seconds : {1e30, 1e308, std::numeric_limits<double>::infinity(), 9.3e18})
+        EXPECT_EQ(ChatActivityGroups::duration(seconds), std::isinf(seconds) ? QStringLiteral("0s") : most) << seconds;
+    EXPECT_EQ(ChatActivityGroups::duration(std::numeric_limits<double>::quiet_NaN()), "0s");
+    EXPECT_EQ(ChatActivityGroups::duration(-1e30), "0s");
+
+    // Through a group whose step times are far apart.
+    ChatActivityGroup far{{tool("a", "x", QString("1")), tool("b", "x", QString("1e30"))}, {}, false};
+    EXPECT_FALSE(ChatActivityGroups::label(far).contains(QLatin1Char('-')));
 }

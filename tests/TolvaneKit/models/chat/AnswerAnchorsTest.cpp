@@ -101,9 +101,11 @@ TEST(AnswerAnchors, PagingToATarget)
     auto waiting = makePaging(done, 1, 10, doneLoads);
     waiting.isLoadingOlder = [&busyRounds] { return busyRounds > 0; };
     std::optional<bool> result;
-    auto task = [&]() -> QCoro::Task<void> {
+    // Named, so the closure the coroutine reads lives as long as the task.
+    const auto load = [&]() -> QCoro::Task<void> {
         result = co_await SessionAnswerAnchorPaging::loadUntilTarget(waiting, CancellationToken::none(), &clock);
-    }();
+    };
+    auto task = load();
     while (!result && waited < 10) {
         --busyRounds;
         clock.advance(40);

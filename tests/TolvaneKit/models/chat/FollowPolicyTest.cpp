@@ -128,7 +128,9 @@ TEST(LayoutSignal, WaitForChange)
         ChatTranscriptLayoutSignal signal(&clock);
         signal.observe(1000);
         std::optional<bool> result;
-        auto task = [&]() -> QCoro::Task<void> { result = co_await signal.waitForChange(1000.0); }();
+        // Named, so the closure the coroutine reads lives as long as the task.
+        const auto wait = [&]() -> QCoro::Task<void> { result = co_await signal.waitForChange(1000.0); };
+        auto task = wait();
         const double heights[] = {1000, 1500, 1500, 1500};
         int waits = 0;
         for (double h : heights) {
@@ -145,7 +147,9 @@ TEST(LayoutSignal, WaitForChange)
         ChatTranscriptLayoutSignal signal(&clock);
         signal.observe(1000);
         std::optional<bool> result;
-        auto task = [&]() -> QCoro::Task<void> { result = co_await signal.waitForChange(1000.0); }();
+        // Named, so the closure the coroutine reads lives as long as the task.
+        const auto wait = [&]() -> QCoro::Task<void> { result = co_await signal.waitForChange(1000.0); };
+        auto task = wait();
         int waits = 0;
         while (!result && waits < 100) {
             clock.advance(ChatTranscriptLayoutSignal::sampleMs);
@@ -159,7 +163,8 @@ TEST(LayoutSignal, WaitForChange)
         ChatTranscriptLayoutSignal signal(&clock);
         signal.observe(700);
         std::optional<bool> result;
-        auto task = [&]() -> QCoro::Task<void> { result = co_await signal.waitForChange(std::nullopt); }();
+        const auto wait = [&]() -> QCoro::Task<void> { result = co_await signal.waitForChange(std::nullopt); };
+        auto task = wait();
         clock.advance(ChatTranscriptLayoutSignal::sampleMs);
         EXPECT_FALSE(result);
         clock.advance(ChatTranscriptLayoutSignal::sampleMs);

@@ -182,11 +182,17 @@ void decodeEverything(const QJsonValue& doc)
 {
     static const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
 
-    expectDecodesOrJsonError<CLISignInStatus>(doc, true);
-    expectDecodesOrJsonError<CLISignInMachineStatus>(doc, true);
+    // A success flag of another type, and a broken signed-out list, fail
+    // these three on purpose; they are forgiving about everything else.
+    expectDecodesOrJsonError<CLISignInStatus>(doc, false);
+    expectDecodesOrJsonError<CLISignInMachineStatus>(doc, false);
     expectDecodesOrJsonError<CLISignInLongLived>(doc, true);
     expectDecodesOrJsonError<CLISignInRefusal>(doc, true);
-    expectDecodesOrJsonError<CLISignedOutList>(doc, true);
+    expectDecodesOrJsonError<CLISignedOutList>(doc, false);
+    if (doc.isObject() && !doc.toObject().contains(QStringLiteral("ok"))) {
+        expectDecodesOrJsonError<CLISignInStatus>(doc, true);
+        expectDecodesOrJsonError<CLISignInMachineStatus>(doc, true);
+    }
     expectDecodesOrJsonError<CLIsResponse>(doc, false);
     expectDecodesOrJsonError<CLICommandsResponse>(doc, false);
     expectDecodesOrJsonError<JunieModelCatalog>(doc, false);
@@ -204,10 +210,13 @@ void decodeEverything(const QJsonValue& doc)
     (void)reopenWindowFromJson(doc);
 
     if (doc.isObject()) {
-        const CLISignInStatus status = CLISignInStatus::fromJson(doc);
-        (void)status.browserURL();
-        (void)status.minutesLeft(now);
-        if (status.longLived) (void)status.longLived->savedLine(now);
+        try {
+            const CLISignInStatus status = CLISignInStatus::fromJson(doc);
+            (void)status.browserURL();
+            (void)status.minutesLeft(now);
+            if (status.longLived) (void)status.longLived->savedLine(now);
+        } catch (const JsonError&) {
+        }
         try {
             const CLIUpdateOperationResponse update = CLIUpdateOperationResponse::fromJson(doc);
             EXPECT_FALSE(update.operation.summary().isEmpty());

@@ -395,16 +395,20 @@ TEST_F(CLIRoutesEndToEndTest, CLISignInFlow)
     EXPECT_EQ(lastRequest().rawPathAndQuery, "/api/home/cli-sign-in/forget-long-lived");
     EXPECT_EQ(lastRequest().body, R"({"machine":"mac","cli":"claude"})");
 
-    // Signed-out list: lenient, one bad entry empties the list.
+    // Signed-out list: one bad entry fails the answer.
     serve("GET", "/api/home/cli-sign-in/signed-out",
           R"({"signedOut":[{"machine":"mac","cli":"codex","label":"Codex"},{"machine":"server","cli":"kimi","label":"Kimi"}]})");
     const CLISignedOutList list = getValue<CLISignedOutList>(Endpoint::cliSignInSignedOut());
     EXPECT_EQ(lastRequest().rawPathAndQuery, "/api/home/cli-sign-in/signed-out");
     ASSERT_EQ(list.signedOut.size(), 2);
     EXPECT_EQ(list.signedOut[1].target(), (CLISignInTarget{"server", "kimi"}));
-    serve("GET", "/api/home/cli-sign-in/signed-out",
-          R"({"signedOut":[{"machine":"mac","cli":"codex","label":"Codex"},{"machine":"server","cli":"kimi"}]})");
-    EXPECT_TRUE(getValue<CLISignedOutList>(Endpoint::cliSignInSignedOut()).signedOut.isEmpty());
+    expectDecodingError<CLISignedOutList>(
+        Endpoint::cliSignInSignedOut(), "/api/home/cli-sign-in/signed-out",
+        R"({"signedOut":[{"machine":"mac","cli":"codex","label":"Codex"},{"machine":"server","cli":"kimi"}]})",
+        "signedOut[1].label: missing");
+    expectDecodingError<CLISignInStatus>(Endpoint::cliSignInStatus("mac", QStringLiteral("claude")),
+                                         "/api/home/cli-sign-in/status", R"({"ok":"false","state":"done"})",
+                                         "ok: expected true or false, found text");
 
     // Only an answer that is not an object fails a lenient type.
     expectDecodingError<CLISignInStatus>(Endpoint::cliSignInStatus("mac", QStringLiteral("claude")),

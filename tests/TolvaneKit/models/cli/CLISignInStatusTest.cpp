@@ -41,7 +41,6 @@ TEST(CLISignInStatus, ForgivingDecodingTable)
     const Case cases[] = {
         {R"({})", true, "idle", std::nullopt},
         {R"({"ok":false})", false, "failed", std::nullopt},
-        {R"({"ok":"false"})", true, "idle", std::nullopt},
         {R"({"ok":null,"state":null})", true, "idle", std::nullopt},
         {R"({"reason":"machine_disconnected"})", true, "disconnected", kDisconnected},
         {R"({"reason":"machine_disconnected","error":""})", true, "disconnected", kDisconnected},
@@ -242,7 +241,7 @@ TEST(CLISignInMachineStatus, LiveMapCachedMapOrEmpty)
     EXPECT_EQ(s.clis.value("claude").state, "failed");
     EXPECT_EQ(s.clis.value("claude").error, kOffline);
 
-    const CLISignInMachineStatus lenient = decode<CLISignInMachineStatus>(R"({"ok":"no","refreshing":1,"reason":[]})");
+    const CLISignInMachineStatus lenient = decode<CLISignInMachineStatus>(R"({"refreshing":1,"reason":[]})");
     EXPECT_TRUE(lenient.ok);
     EXPECT_FALSE(lenient.refreshing);
     EXPECT_FALSE(lenient.reason);
@@ -261,4 +260,29 @@ TEST(CLISignInRefusal, ReadFromErrorBodies)
               (CLISignInRefusal{opt("Sign-in already running"), std::nullopt, true}));
     EXPECT_EQ(CLISignInRefusal::from(R"({"ok":false,"error":"","code":"expired","startAgain":"yes"})"),
               (CLISignInRefusal{opt(""), opt("expired"), false}));
+}
+
+// A success flag of another type used to read as success ("ok":"false" gave
+// ok true). Absent or null keeps the default; any other type fails with its path.
+TEST(CLISignInStatus, AnOkOfTheWrongTypeFailsInsteadOfReadingAsSuccess)
+{
+    for (const char* json : {R"({"ok":"false"})", R"({"ok":0})", R"({"ok":"true"})", R"({"ok":[]})", R"({"ok":{}})"}) {
+        SCOPED_TRACE(json);
+        try {
+            decode<CLISignInStatus>(json);
+            ADD_FAILURE() << "decoded";
+        } catch (const JsonError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QLatin1String("ok:"))) << e.what();
+        }
+        EXPECT_THROW(decode<CLISignInMachineStatus>(json), JsonError);
+    }
+    EXPECT_TRUE(decode<CLISignInStatus>(R"({"ok":null})").ok);
+    EXPECT_TRUE(decode<CLISignInMachineStatus>(R"({})").ok);
+    EXPECT_FALSE(decode<CLISignInMachineStatus>(R"({"ok":false})").ok);
+    // A status inside the machine map with a bad flag fails its map, which then
+    // falls back to the cached one rather than reporting a success.
+    const CLISignInMachineStatus machine = decode<CLISignInMachineStatus>(
+        R"({"clis":{"codex":{"ok":"false","state":"done"}},"cached":{"clis":{"codex":{"ok":false}}}})");
+    ASSERT_TRUE(machine.clis.contains("codex"));
+    EXPECT_FALSE(machine.clis.value("codex").ok);
 }

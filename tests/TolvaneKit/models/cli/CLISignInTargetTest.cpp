@@ -126,7 +126,7 @@ TEST(CLISignInTarget, ReadsTheMachineRegistrySnapshotAtEachCall)
     EXPECT_EQ((CLISignInTarget{"mac", "codex"}).machineLabel(), "mac");
 }
 
-TEST(CLISignedOutList, OneBadEntryEmptiesTheList)
+TEST(CLISignedOutList, OneBadEntryFailsTheAnswer)
 {
     const CLISignedOutList good = decode<CLISignedOutList>(R"({"signedOut":[
         {"machine":"mac","cli":"claude","label":"Claude Code"},{"machine":"server","cli":"codex","label":"Codex"}]})");
@@ -134,14 +134,15 @@ TEST(CLISignedOutList, OneBadEntryEmptiesTheList)
     EXPECT_EQ(good.signedOut[1], (CLISignedOutList::Entry{"server", "codex", "Codex"}));
     EXPECT_EQ(good.signedOut[0].target(), (CLISignInTarget{"mac", "claude"}));
 
+    for (const char* json : {R"({"signedOut":null})", R"({})"})
+        EXPECT_TRUE(decode<CLISignedOutList>(json).signedOut.isEmpty()) << json;
+    // A broken answer fails rather than reading as "nobody is signed out".
     for (const char* json : {
              R"({"signedOut":[{"machine":"mac","cli":"claude","label":"Claude"},{"machine":"server","cli":"codex"}]})",
              R"({"signedOut":[{"machine":"mac","cli":"claude","label":7}]})",
              R"({"signedOut":[5]})",
-             R"({"signedOut":null})",
              R"({"signedOut":"none"})",
-             R"({})",
+             "[]",
          })
-        EXPECT_TRUE(decode<CLISignedOutList>(json).signedOut.isEmpty()) << json;
-    EXPECT_THROW(decode<CLISignedOutList>("[]"), JsonError);
+        EXPECT_THROW(decode<CLISignedOutList>(json), JsonError) << json;
 }

@@ -159,7 +159,10 @@ TEST(MachineRegistryResponse, SkipsRowsWithoutIdAndFailsOnlyOnANonListMachines)
     const MachineRegistryResponse b = decode(R"({"ok":false})");
     EXPECT_FALSE(b.ok);
     EXPECT_TRUE(b.rows.isEmpty());
-    EXPECT_TRUE(decode(R"({"ok":"no","machines":null})").ok);
+    EXPECT_TRUE(decode(R"({"ok":null,"machines":null})").ok);
+    // A success flag of another type fails the answer instead of reading as success.
+    for (const char* json : {R"({"ok":"no"})", R"({"ok":"false","machines":[]})", R"({"ok":0})"})
+        EXPECT_THROW(decode(json), JsonError) << json;
 
     EXPECT_THROW(decode(R"({"machines":{"id":"k"}})"), JsonError);
     EXPECT_THROW(decode(R"([])"), JsonError);

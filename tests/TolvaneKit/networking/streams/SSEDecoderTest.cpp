@@ -114,3 +114,58 @@ TEST(SSELineSplitter, ChunkBoundariesDoNotChangeTheLines)
     const QStringList expected{"event: a", "data: x\r", "", QString::fromUtf8("data: \u00e9\uFFFD"), "last\r", ""};
     for (qsizetype step : {1, 2, 3, 7, 38}) EXPECT_EQ(split(step), expected) << step;
 }
+
+// Data lines without a blank line used to pile up without limit; one event's
+// data is bounded like a line is, and the stream can go on after the error.
+TEST(SessionConversationSSEDecoder, AnEventOverTheDataBoundEndsWithAStreamError)
+{
+    const QString mebibyte = QStringLiteral("data: ") + QString(1024 * 1024 - 1, QLatin1Char('x'));
+    SessionConversationSSEDecoder decoder;
+    EXPECT_NO_THROW(decoder.consume(QStringLiteral("event: session-event")));
+    int accepted = 0;
+    try {
+        for (; accepted < 64; ++accepted) decoder.consume(mebibyte);
+    } catch (const SSEEventTooLargeError&) {
+    }
+    EXPECT_EQ(accepted, 16); // 16 lines of 1 MiB minus the joining line ends fit; the 17th does not
+    EXPECT_TRUE(decoder.isIdle());
+
+    // A small bound shows the boundary exactly: joined data of 10 bytes fits, 11 does not.
+    SessionConversationSSEDecoder small(10);
+    EXPECT_NO_THROW(small.consume(QStringLiteral("data: 12345")));
+    EXPECT_NO_THROW(small.consume(QStringLiteral("data: 1234"))); // 5 + "\n" + 4
+    EXPECT_THROW(small.consume(QStringLiteral("data: ")), SSEEventTooLargeError); // one more line end
+    EXPECT_THROW(small.consume(QStringLiteral("data: \u00e9\u00e9\u00e9\u00e9\u00e9\u00e9")), SSEEventTooLargeError); // 12 bytes of UTF-8
+
+    // After the error the next event decodes normally.
+    EXPECT_EQ(run({"event: session-event", "data: " + kEvent, ""}), QStringList{"event:e1"});
+}
+
+TEST(SessionConversationSSEDecoder, ALargeEventsStorageIsReleasedAfterIt)
+{
+    SessionConversationSSEDecoder decoder;
+    const QString big = R"({"eventId":"big","type":"assistant.output","source":"cli","content":")" +
+                        QString(4 * 1024 * 1024, QLatin1Char('y')) + R"("})";
+    decoder.consume(QStringLiteral("event: session-event"));
+    decoder.consume(QStringLiteral("data: ") + big);
+    const auto frame = decoder.consume(QString());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(std::get<SessionConversationEvent>(*frame).eventID, QStringLiteral("big"));
+    EXPECT_LE(decoder.retainedBytes(), SessionConversationSSEDecoder::kKeptBufferBytes);
+
+    // Small events keep reusing their storage.
+    decoder.consume(QStringLiteral("event: session-event"));
+    decoder.consume(QStringLiteral("data: ") + kEvent);
+    ASSERT_TRUE(decoder.consume(QString()));
+    EXPECT_GT(decoder.retainedBytes(), 0);
+
+    SSELineSplitter splitter;
+    const QByteArray longLine(3 * 1024 * 1024, 'z');
+    int lines = 0;
+    const auto count = [&](const QString&) { return ++lines, true; };
+    splitter.feed(longLine.left(1000), count); // the line arrives in pieces, so it is buffered
+    splitter.feed(QByteArrayView(longLine).sliced(1000), count);
+    splitter.feed("\n", count);
+    EXPECT_EQ(lines, 1);
+    EXPECT_LE(splitter.retainedBytes(), SSELineSplitter::kKeptBufferBytes);
+}

@@ -131,6 +131,15 @@ TEST(MachineRegistrySnapshot, DisconnectedMachinesLeaveTheActiveList)
     Snapshot::publish({Snapshot::builtinServerRow(), off, machine("k2", "Lab", MachineOS::linux)}, false);
     EXPECT_EQ(Snapshot::orderedIDs().size(), 3);
     EXPECT_EQ(Snapshot::activeOrderedIDs(), (QList<MachineID>{MachineID::server(), MachineID("k2")}));
+
+    // "server" stays even when its row says disconnected, as do ids without a row.
+    MachineRow server = Snapshot::builtinServerRow();
+    server.disconnected = true; // set after construction on purpose
+    Snapshot::publish({server, off, machine("k2", "Lab", MachineOS::linux)}, false);
+    EXPECT_EQ(Snapshot::activeOrderedIDs(), (QList<MachineID>{MachineID::server(), MachineID("k2")}));
+    Snapshot::State state = *Snapshot::current();
+    state.order.append(MachineID("no-row"));
+    EXPECT_EQ(state.activeOrderedIDs(), (QList<MachineID>{MachineID::server(), MachineID("k2"), MachineID("no-row")}));
     EXPECT_TRUE(Snapshot::isDisconnected(MachineID("k1")));
     EXPECT_FALSE(Snapshot::isDisconnected(MachineID("unknown")));
 }
