@@ -1,6 +1,7 @@
 #include "homesim/DemoFleet.h"
 
 #include "homesim/HomeServer.h"
+#include "homesim/demo/TerminalDemo.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -126,6 +127,8 @@ void DemoFleet::install(HomeServer& server) const
                                  QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
                      return SimResponse::json(body);
                  }));
+
+    installTerminalDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim
