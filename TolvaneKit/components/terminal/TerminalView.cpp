@@ -191,7 +191,14 @@ void TerminalView::selectAll()
 {
     if (!m_frame) return;
     const qint64 first = m_frame->scrollbackEnd - m_frame->scrollbackLines;
-    m_selection.selectAll(first, m_frame->scrollbackEnd + m_frame->rows - 1, m_frame->columns);
+    // Down to the last row with content, or the cursor's row when lower.
+    int lastRow = m_frame->cursorRow;
+    for (int row = m_frame->rows - 1; row > lastRow; --row)
+        if (!m_frame->lines[static_cast<std::size_t>(row)]->cells.empty()) {
+            lastRow = row;
+            break;
+        }
+    m_selection.selectAll(first, m_frame->scrollbackEnd + lastRow, m_frame->columns);
     update();
 }
 
