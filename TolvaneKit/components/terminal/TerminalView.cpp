@@ -22,7 +22,8 @@
 
 namespace tolvane {
 
-const QColor TerminalView::defaultBackground = QColor::fromRgbF(0.1f, 0.1f, 0.12f);
+// rgb(0.1, 0.1, 0.12) in 8-bit components.
+const QColor TerminalView::defaultBackground = QColor(26, 26, 31);
 
 namespace {
 

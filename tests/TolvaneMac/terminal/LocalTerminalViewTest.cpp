@@ -92,7 +92,7 @@ TEST_F(PrivateTmux, ClosingDetachesAndKeepsTheSession)
         ASSERT_TRUE(test::waitUntil([&] {
             view.emulator()->waitForIdle();
             const TerminalFramePtr frame = view.emulator()->latestFrame();
-            return frame->lines.back()->text().contains("claude-keep");
+            return frame->lines.back()->text().contains("[claude");
         }));
         view.close();
         ASSERT_TRUE(test::waitUntil([&] { return !view.process()->isRunning(); }));

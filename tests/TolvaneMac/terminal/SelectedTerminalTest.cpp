@@ -21,16 +21,19 @@ TEST(SelectedTerminal, IdsPerKindAndEqualityByIdAlone)
 {
     const SessionAccessTarget t = target("box", "codex", "s1", "Fix it");
     EXPECT_EQ(SelectedTerminal::local(session("codex", "a-b")).id(), "local/codex-a-b");
-    EXPECT_EQ(SelectedTerminal::remote(RemoteTarget{MachineID("box"), CLIKind("codex"), "s1", "T"}).id(), "box/codex/s1");
+    const RemoteTarget remote{MachineID("box"), CLIKind("codex"), "s1", "T"};
+    EXPECT_EQ(SelectedTerminal::remote(remote).id(), "box/codex/s1");
     EXPECT_EQ(SelectedTerminal::viewOnly(t).id(), "view-only/box|codex|s1");
     EXPECT_EQ(SelectedTerminal::conversation(t).id(), "conversation/box|codex|s1");
-    EXPECT_EQ(SelectedTerminal::recording(Recording{"a.cast", 1, {}}).id(), "recording/a.cast");
+    const Recording recording{"a.cast", 1, {}};
+    EXPECT_EQ(SelectedTerminal::recording(recording).id(), "recording/a.cast");
 
     LocalSession other = session("codex", "a-b", QString("title"));
     other.attached = true;
     EXPECT_EQ(SelectedTerminal::local(session("codex", "a-b")), SelectedTerminal::local(other));
-    EXPECT_EQ(SelectedTerminal::remote(RemoteTarget{MachineID("box"), CLIKind("codex"), "s1", "A"}),
-              SelectedTerminal::remote(RemoteTarget{MachineID("box"), CLIKind("codex"), "s1", "B"}));
+    RemoteTarget renamed = remote;
+    renamed.title = "B";
+    EXPECT_EQ(SelectedTerminal::remote(remote), SelectedTerminal::remote(renamed));
     EXPECT_FALSE(SelectedTerminal::viewOnly(t) == SelectedTerminal::conversation(t));
     EXPECT_EQ(qHash(SelectedTerminal::viewOnly(t)), qHash(SelectedTerminal::viewOnly(target("box", "codex", "s1", "X"))));
 }
@@ -57,8 +60,8 @@ TEST(SelectedTerminal, TitlesPreferLiveOnes)
     const SessionAccessTarget t = target("server", "codex", "s1", "Plain");
     EXPECT_EQ(SelectedTerminal::viewOnly(t).navigationTitle(), "View only \u2014 Plain");
     EXPECT_EQ(SelectedTerminal::conversation(t).navigationTitle(nullptr, book), "Conversation \u2014 Renamed");
-    EXPECT_EQ(SelectedTerminal::recording(Recording{"x-20261217-083015.cast", {}, {}}).navigationTitle(),
-              "2026-12-17 08:30");
+    const Recording recording{"x-20261217-083015.cast", {}, {}};
+    EXPECT_EQ(SelectedTerminal::recording(recording).navigationTitle(), "2026-12-17 08:30");
 }
 
 TEST(SelectedTerminal, SessionTargets)
@@ -67,10 +70,12 @@ TEST(SelectedTerminal, SessionTargets)
     ASSERT_TRUE(local);
     EXPECT_EQ(local->machine.rawValue, "mac") << "always this computer's fixed id";
     EXPECT_EQ(local->title, "codex-w1");
-    EXPECT_EQ(SelectedTerminal::recording(Recording{"a", {}, {}}).sessionTarget(), std::nullopt);
+    const Recording recording{"a", {}, {}};
+    EXPECT_EQ(SelectedTerminal::recording(recording).sessionTarget(), std::nullopt);
     const SessionAccessTarget t = target("box", "codex", "s1", "T");
     EXPECT_EQ(SelectedTerminal::conversation(t).sessionTarget(), t);
-    EXPECT_EQ(SelectedTerminal::remote(RemoteTarget{t.machine, t.cli, t.sessionID, t.title}).sessionTarget(), t);
+    const RemoteTarget remote{t.machine, t.cli, t.sessionID, t.title};
+    EXPECT_EQ(SelectedTerminal::remote(remote).sessionTarget(), t);
 }
 
 TEST(SelectedTerminal, DestinationTable)

@@ -47,15 +47,17 @@ TEST(TmuxListing, ReadsSessionsNewestFirst)
 
 TEST(TmuxListing, FailuresAndNoServer)
 {
-    EXPECT_TRUE(TmuxCommands::parseListing(CommandResult{1, {}, QStringLiteral("no server running on /tmp/x")}, allowed)
-                    .success);
+    const CommandResult noServer{1, {}, QStringLiteral("no server running on /tmp/x")};
+    EXPECT_TRUE(TmuxCommands::parseListing(noServer, allowed).success);
+    EXPECT_TRUE(TmuxCommands::parseListing(noServer, allowed).sessions.isEmpty());
     const TmuxListResult failed =
         TmuxCommands::parseListing(CommandResult{1, {}, QStringLiteral("  lost server\n")}, allowed);
     EXPECT_FALSE(failed.success);
     EXPECT_EQ(failed.error, QString("lost server"));
-    EXPECT_EQ(TmuxCommands::parseListing(CommandResult{3, {}, {}}, allowed).error, QString("tmux failed (status 3)"));
-    EXPECT_EQ(TmuxCommands::parseListing(CommandResult{-1, {}, QStringLiteral("No such file")}, allowed).error,
-              QString("No such file"));
+    const CommandResult silent{3, {}, {}};
+    EXPECT_EQ(TmuxCommands::parseListing(silent, allowed).error, QString("tmux failed (status 3)"));
+    const CommandResult notStarted{-1, {}, QStringLiteral("No such file")};
+    EXPECT_EQ(TmuxCommands::parseListing(notStarted, allowed).error, QString("No such file"));
 }
 
 TEST(TmuxCommandLines, TargetsAreExactAndTheAttachQuotesTheName)
@@ -133,7 +135,8 @@ TEST(Tailscale, StatusFromItsJson)
     EXPECT_EQ(stopped.backendState, "Stopped");
     for (const char* bad : {"[]", "{", R"({"TailscaleIPs":[]})", R"({"BackendState":1})"})
         EXPECT_EQ(TmuxCommands::parseTailscale(ok(QString::fromUtf8(bad))), TailscaleStatus{}) << bad;
-    EXPECT_EQ(TmuxCommands::parseTailscale(CommandResult{1, "{}", ""}).backendState, "unreachable");
+    const CommandResult failed{1, "{}", ""};
+    EXPECT_EQ(TmuxCommands::parseTailscale(failed).backendState, "unreachable");
 }
 
 } // namespace

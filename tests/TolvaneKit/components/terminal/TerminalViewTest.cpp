@@ -22,9 +22,10 @@ class TerminalViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        view.setFixedSize(QSize(int(view.cellSize().width() * 80) + 2, int(view.cellSize().height() * 24) + 2));
         view.show();
-        view.resize(QSize(int(view.cellSize().width() * 80) + 2, int(view.cellSize().height() * 24) + 2));
         emulator.waitForIdle();
+        ASSERT_EQ(view.rows(), 24) << view.height() << " / " << view.cellSize().height();
         clock.advance(100);
     }
 
@@ -114,7 +115,7 @@ TEST_F(TerminalViewTest, RepaintsOnlyTheRowsThatChanged)
     EXPECT_EQ(image.pixelColor(inRed.toPoint()), view.resolve(TerminalColor::indexed(1), false));
     const QPointF blank = cellCentre(40, 12) * image.devicePixelRatio();
     EXPECT_EQ(image.pixelColor(blank.toPoint()), TerminalView::defaultBackground);
-    EXPECT_EQ(TerminalView::defaultBackground, QColor::fromRgbF(0.1f, 0.1f, 0.12f));
+    EXPECT_EQ(TerminalView::defaultBackground, QColor(26, 26, 31)) << "rgb(0.1, 0.1, 0.12) in 8-bit components";
 }
 
 TEST_F(TerminalViewTest, WithoutMouseReportingADragSelectsAndTheWheelScrollsBack)

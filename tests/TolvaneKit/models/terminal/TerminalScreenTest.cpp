@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
-#include <QtCore/QSignalSpy>
+#include <QtCore/QSize>
+#include <QtTest/QSignalSpy>
 
 #include <unistd.h>
 
