@@ -24,7 +24,9 @@ QCoro::Task<TerminalTextSnapshot> load(APIClient client, SessionConversationTarg
     try {
         const Endpoint endpoint =
             Endpoint::sessionTerminalText(MachineID(target.machine), CLIKind(target.cli), target.id);
-        reply = co_await client.get<TerminalTextReply>(endpoint);
+        QCoro::Task<TerminalTextReply> request = client.get<TerminalTextReply>(endpoint);
+        TerminalTextReply answer = co_await request;
+        reply = std::move(answer);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -123,7 +123,9 @@ QString castPath(const QString& file)
 
 QCoro::Task<Asciicast> recordingCast(QString file)
 {
-    const QByteArray body = co_await FleetAPI::request(castPath(file), "GET", std::nullopt, fetchTimeoutSeconds);
+    const QString path = castPath(file);
+    QCoro::Task<QByteArray> request = FleetAPI::request(path, QByteArrayLiteral("GET"), std::nullopt, fetchTimeoutSeconds);
+    const QByteArray body = co_await request;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(body);
     if (decoder.hasError()) {

@@ -58,7 +58,9 @@ QCoro::Task<void> RecordingPlayer::load()
     std::optional<Asciicast> cast;
     std::optional<QString> failure;
     try {
-        cast = co_await loader(file);
+        QCoro::Task<Asciicast> task = loader(file);
+        Asciicast loaded = co_await task;
+        cast = std::move(loaded);
     } catch (...) {
         failure = userText(std::current_exception());
     }
@@ -122,13 +124,15 @@ QCoro::Task<void> RecordingPlayer::runLoop(QPointer<RecordingPlayer> self, Cance
             if (ms > 0) {
                 Clock* clock = self->m_clock;
                 try {
-                    co_await clock->sleepFor(ms, token);
+                    QCoro::Task<void> sleep = clock->sleepFor(ms, token);
+                    co_await sleep;
                 } catch (...) {
                     // A cut-short wait ends nothing by itself; the loop checks again.
                 }
                 busy.restart();
             } else if (busy.elapsed() >= feedBudgetMs) {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                QCoro::Task<void> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+                co_await turn;
                 busy.restart();
             }
         }

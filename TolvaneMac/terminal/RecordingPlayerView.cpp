@@ -17,7 +17,10 @@ namespace {
 QCoro::Task<void> loadQuietly(QPointer<RecordingPlayer> player)
 {
     try {
-        if (player) co_await player->load();
+        if (player) {
+            QCoro::Task<void> load = player->load();
+            co_await load;
+        }
     } catch (...) {
         // load() keeps its failures in the player.
     }

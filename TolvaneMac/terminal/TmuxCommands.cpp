@@ -134,8 +134,9 @@ CommandResult run(const QString& program, const QStringList& arguments, int time
 
 QCoro::Task<CommandResult> runAsync(QString program, QStringList arguments, int timeoutMs)
 {
-    CommandResult result = co_await QtConcurrent::run(
-        [program, arguments, timeoutMs] { return run(program, arguments, timeoutMs); });
+    QFuture<CommandResult> future =
+        QtConcurrent::run([program, arguments, timeoutMs] { return run(program, arguments, timeoutMs); });
+    CommandResult result = co_await future;
     co_return result;
 }
 
@@ -217,13 +218,19 @@ TmuxListResult parseListing(const CommandResult& result, const QSet<QString>& al
 
 QCoro::Task<TmuxListResult> fetchSessions(QSet<QString> allowedCLIs)
 {
-    const CommandResult result = co_await runAsync(tmuxProgram(), listArguments());
+    const QString program = tmuxProgram();
+    const QStringList arguments = listArguments();
+    QCoro::Task<CommandResult> task = runAsync(program, arguments);
+    const CommandResult result = co_await task;
     co_return parseListing(result, allowedCLIs);
 }
 
 QCoro::Task<bool> hasSession(QString name)
 {
-    const CommandResult result = co_await runAsync(tmuxProgram(), hasSessionArguments(name));
+    const QString program = tmuxProgram();
+    const QStringList arguments = hasSessionArguments(name);
+    QCoro::Task<CommandResult> task = runAsync(program, arguments);
+    const CommandResult result = co_await task;
     co_return result.status == 0;
 }
 
@@ -256,8 +263,10 @@ TailscaleStatus parseTailscale(const CommandResult& result)
 
 QCoro::Task<TailscaleStatus> checkTailscale()
 {
+    const QString program = tailscaleProgram();
     const QStringList arguments{QStringLiteral("status"), QStringLiteral("--json")};
-    const CommandResult result = co_await runAsync(tailscaleProgram(), arguments);
+    QCoro::Task<CommandResult> task = runAsync(program, arguments);
+    const CommandResult result = co_await task;
     co_return parseTailscale(result);
 }
 

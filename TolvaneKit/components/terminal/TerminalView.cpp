@@ -36,7 +36,8 @@ constexpr std::array<QRgb, 16> xtermColors = {
 QCoro::Task<void> takeLater(Clock* clock, qint64 ms, std::weak_ptr<bool> alive, std::function<void()> take)
 {
     try {
-        co_await clock->sleepFor(ms);
+        QCoro::Task<void> sleep = clock->sleepFor(ms);
+        co_await sleep;
     } catch (...) {
         co_return;
     }

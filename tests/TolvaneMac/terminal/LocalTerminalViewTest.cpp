@@ -62,8 +62,12 @@ protected:
 TEST_F(PrivateTmux, AttachesToExactlyTheNamedSessionWhateverItsCharacters)
 {
     const QString marker = dir.filePath("ran");
-    const QStringList names{QStringLiteral("codex-1"), QStringLiteral("codex 1 it's"),
-                            QStringLiteral("$(touch %1)").arg(marker), QStringLiteral("x;touch %1").arg(marker)};
+    // Session names are a CLI key, "-" and an id; the id may hold anything a
+    // shell would act on. (tmux reads a target that starts with "$" as a
+    // session id, which a CLI key never does.)
+    const QStringList names{QStringLiteral("codex-1"), QStringLiteral("codex-a b"), QStringLiteral("codex-it's"),
+                            QStringLiteral("codex-$(touch %1)").arg(marker),
+                            QStringLiteral("codex-x;touch %1").arg(marker), QStringLiteral("codex-`touch %1`").arg(marker)};
     newSession(QStringLiteral("codex-12")); // a prefix match would land here
     for (const QString& name : names) newSession(name);
     for (const QString& name : names) {

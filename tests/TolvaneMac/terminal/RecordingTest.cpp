@@ -279,6 +279,7 @@ TEST(RecordingPlayerViewTest, SizesTheTerminalOnceAndSendsNothing)
     cast.width = 100;
     cast.height = 30;
     cast.events[0].data = QStringLiteral("\x1b[6nhello");
+    cast.events[1].data = QStringLiteral("!");
     RecordingPlayer player(Recording{"build-20261217-083015.cast", {}, {}}, &clock, loaderOf(cast));
     RecordingPlayerView view(&player, &clock);
     EXPECT_FALSE(view.playButton()->isEnabled());
@@ -292,7 +293,7 @@ TEST(RecordingPlayerViewTest, SizesTheTerminalOnceAndSendsNothing)
     view.emulator()->waitForIdle();
     EXPECT_EQ(view.emulator()->latestFrame()->rows, 30);
     EXPECT_EQ(view.emulator()->latestFrame()->columns, 100);
-    EXPECT_EQ(view.emulator()->latestFrame()->lines[0]->text(), "hello");
+    EXPECT_EQ(view.emulator()->latestFrame()->lines[0]->text(), "hello!");
     EXPECT_EQ(view.statusLabel()->text(), "2/2 events \u00b7 0s recorded");
     view.restartButton()->click();
     EXPECT_EQ(view.sizeChanges(), 1) << "the same size is not applied again";
