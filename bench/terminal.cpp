@@ -127,6 +127,25 @@ void BM_CellDamageBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_CellDamageBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+/// libvterm's parser and screen with no callbacks at all: the floor both
+/// paths stand on.
+void BM_ParseOnly(benchmark::State& state)
+{
+    const QByteArray& data = tenMegabytes();
+    for (auto _ : state) {
+        VTerm* vt = vterm_new(kRows, kColumns);
+        vterm_set_utf8(vt, 1);
+        VTermScreen* screen = vterm_obtain_screen(vt);
+        vterm_screen_enable_altscreen(screen, 1);
+        vterm_screen_reset(screen, 1);
+        for (qsizetype at = 0; at < data.size(); at += kChunk)
+            vterm_input_write(vt, data.constData() + at, static_cast<size_t>(std::min(kChunk, data.size() - at)));
+        vterm_free(vt);
+    }
+    state.SetBytesProcessed(state.iterations() * data.size());
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
 // ---- The terminal path ----------------------------------------------------------
 
 void BM_TerminalPath(benchmark::State& state)
@@ -158,11 +177,11 @@ void BM_TerminalPath(benchmark::State& state)
         qsizetype at = 0;
         QEventLoop loop;
         QTimer pump;
-        pump.setInterval(0);
+        pump.setInterval(1);
         QObject::connect(&pump, &QTimer::timeout, [&] {
             // Feed like a reader of a program's terminal: pause while the
             // parser is behind.
-            for (int i = 0; i < 8 && at < data.size() && emulator.backlogBytes() < 256 * 1024; ++i) {
+            for (int i = 0; i < 64 && at < data.size() && emulator.backlogBytes() < 512 * 1024; ++i) {
                 const qsizetype n = std::min(kChunk, data.size() - at);
                 emulator.feed(data.mid(at, n));
                 at += n;

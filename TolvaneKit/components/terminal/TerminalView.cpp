@@ -7,6 +7,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -59,6 +60,20 @@ TerminalView::TerminalView(TerminalEmulator* emulator, Clock* clock, QWidget* pa
     const QFontMetricsF metrics(m_font);
     m_cell = QSizeF(std::max(1.0, metrics.horizontalAdvance(QLatin1Char('M'))), std::max(1.0, std::ceil(metrics.height())));
     m_ascent = metrics.ascent();
+    QString ascii;
+    for (char16_t c = 32; c < 127; ++c) ascii.append(QChar(c));
+    for (std::size_t i = 0; i < m_faces.size(); ++i) {
+        Face& face = m_faces[i];
+        face.font = m_font;
+        face.font.setBold(i & 1);
+        face.font.setItalic(i & 2);
+        face.raw = QRawFont::fromFont(face.font);
+        if (!face.raw.isValid()) continue;
+        const QList<quint32> glyphs = face.raw.glyphIndexesForString(ascii);
+        if (glyphs.size() != qsizetype(face.ascii.size())) continue;
+        std::copy(glyphs.begin(), glyphs.end(), face.ascii.begin());
+        face.usable = true;
+    }
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -363,12 +378,33 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine* line, int y,
         const QRectF rect(column * m_cell.width(), y, (end - column) * m_cell.width(), h);
         if (bg != m_background) painter.fillRect(rect, bg);
         painter.setPen(fg);
-        QFont font = (style.style & TerminalStyle::bold) ? m_boldFont : m_font;
-        font.setItalic(style.style & TerminalStyle::italic);
-        font.setUnderline(style.style & TerminalStyle::underline);
-        font.setStrikeOut(style.style & TerminalStyle::strike);
-        painter.setFont(font);
-        if (hasWide) {
+        const Face& face = m_faces[((style.style & TerminalStyle::bold) ? 1 : 0) |
+                                   ((style.style & TerminalStyle::italic) ? 2 : 0)];
+        bool plainAscii = face.usable && !hasWide;
+        for (int c = column; plainAscii && c < end; ++c) {
+            const char32_t ch = line->cells[static_cast<std::size_t>(c)];
+            plainAscii = ch == 0 || (ch >= 32 && ch < 127);
+        }
+        if (!plainAscii) painter.setFont(face.font);
+        if (plainAscii) {
+            QList<quint32> glyphs;
+            QList<QPointF> positions;
+            glyphs.reserve(end - column);
+            positions.reserve(end - column);
+            for (int c = column; c < end; ++c) {
+                const char32_t ch = line->cells[static_cast<std::size_t>(c)];
+                if (ch == 0 || ch == U' ') continue;
+                glyphs.append(face.ascii[ch - 32]);
+                positions.append(QPointF(c * m_cell.width(), 0));
+            }
+            if (!glyphs.isEmpty()) {
+                QGlyphRun run;
+                run.setRawFont(face.raw);
+                run.setGlyphIndexes(glyphs);
+                run.setPositions(positions);
+                painter.drawGlyphRun(QPointF(0, y + m_ascent), run);
+            }
+        } else if (hasWide) {
             for (int c = column; c < end; ++c) {
                 const QString text = line->text(c, c + 1);
                 if (!text.trimmed().isEmpty())
@@ -377,6 +413,14 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine* line, int y,
         } else {
             const QString text = line->text(column, end);
             if (!text.trimmed().isEmpty()) painter.drawText(QPointF(column * m_cell.width(), y + m_ascent), text);
+        }
+        if (style.style & (TerminalStyle::underline | TerminalStyle::strike)) {
+            const qreal x0 = column * m_cell.width();
+            const qreal x1 = end * m_cell.width();
+            if (style.style & TerminalStyle::underline)
+                painter.drawLine(QPointF(x0, y + m_ascent + 1.5), QPointF(x1, y + m_ascent + 1.5));
+            if (style.style & TerminalStyle::strike)
+                painter.drawLine(QPointF(x0, y + m_ascent * 0.65), QPointF(x1, y + m_ascent * 0.65));
         }
         column = end;
     }

@@ -22,6 +22,7 @@
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QImage>
+#include <QtGui/QRawFont>
 #include <QtWidgets/QWidget>
 
 #include <array>
@@ -157,6 +158,16 @@ private:
     bool m_backingValid = false;
     QFont m_font;
     QFont m_boldFont;
+    /// Regular, bold, italic, bold italic: the font, its raw form and the
+    /// glyphs of printable ASCII, so plain text is drawn as glyph runs on
+    /// the cell grid without text layout.
+    struct Face {
+        QFont font;
+        QRawFont raw;
+        std::array<quint32, 95> ascii{};
+        bool usable = false;
+    };
+    std::array<Face, 4> m_faces;
     QSizeF m_cell{8, 16};
     qreal m_ascent = 12;
     QColor m_background;
