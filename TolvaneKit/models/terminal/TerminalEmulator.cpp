@@ -1,6 +1,7 @@
 #include "TolvaneKit/models/terminal/TerminalEmulator.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 
 namespace tolvane {
@@ -10,8 +11,10 @@ public:
     Worker(int rows, int columns, std::shared_ptr<TerminalScrollback> scrollback)
         : screen(rows, columns, std::move(scrollback))
     {
+        sincePublish.start();
     }
     TerminalScreen screen;
+    QElapsedTimer sincePublish;
 };
 
 TerminalEmulator::TerminalEmulator(int rows, int columns, int scrollbackLines, QObject* parent)
@@ -47,7 +50,17 @@ void TerminalEmulator::post(std::function<void(TerminalScreen&)> work)
 void TerminalEmulator::publish(TerminalScreen& screen)
 {
     // Runs on the parser thread. Notices go to the main thread through this
-    // object, so they are dropped with it.
+    // object, so they are dropped with it. While more output is already
+    // queued, a frame is made at most every few milliseconds: views take one
+    // per 16 ms at most, and the last chunk of a burst always publishes.
+    const bool moreQueued = m_backlog.load() > 0;
+    if (moreQueued && m_worker->sincePublish.elapsed() < busyFrameIntervalMs) {
+        const QByteArray bytes = screen.takeOutput();
+        if (!bytes.isEmpty())
+            QMetaObject::invokeMethod(this, [this, bytes] { Q_EMIT output(bytes); }, Qt::QueuedConnection);
+        return;
+    }
+    m_worker->sincePublish.restart();
     if (TerminalFramePtr frame = screen.takeFrame()) {
         {
             std::lock_guard lock(m_frameMutex);

@@ -1,7 +1,8 @@
 #pragma once
 // One terminal's state machine on a parser thread of its own. Output of the
 // program is parsed there; after each chunk the thread publishes an immutable
-// frame, which views take with `latestFrame()` when `frameAvailable` fires
+// frame (while more output waits in the queue, at most one per 4 ms), which
+// views take with `latestFrame()` when `frameAvailable` fires
 // (one notice is pending at most, however many chunks arrive). Keys, pastes
 // and mouse events are encoded on the same thread and come back as `output`,
 // together with the program's query replies. Create and use on the main thread.
@@ -24,6 +25,8 @@ public:
     /// Bytes given to `feed` and not yet parsed above which `backlogged()` is
     /// true; readers of a fast program pause until `backlogDrained`.
     static constexpr qint64 backlogLimit = 1 << 20;
+    /// While output is queued behind a chunk, frames are made at most this often.
+    static constexpr qint64 busyFrameIntervalMs = 4;
 
     TerminalEmulator(int rows, int columns, int scrollbackLines = TerminalScrollback::defaultCapacity,
                      QObject* parent = nullptr);
