@@ -4,6 +4,7 @@
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
 #include "homesim/demo/DraftsDemo.h"
+#include "homesim/demo/TerminalDemo.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -147,6 +148,8 @@ void DemoFleet::install(HomeServer& server) const
     // With --sessions N the organizer's search route (fixture plus generated rows) replaces the one above.
     installOrganizerDemo(server, signedIn);
     installDraftsDemo(server, signedIn);
+
+    installTerminalDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

@@ -1,0 +1,204 @@
+#pragma once
+// The terminal emulator view: draws the newest frame of a `TerminalEmulator`
+// (taken at most once per 16 ms, repainting only the rows that changed), keeps
+// its own selection across the scrollback, scrolls the scrollback, and turns
+// keys, pastes, clicks and wheel motion into input for the program.
+//
+// Pointer rules while the program reports the mouse (tmux's mouse mode,
+// full-screen programs): a press held back until release or a 4-pixel drag (a
+// click reaches the program as press and release; a drag selects locally);
+// double and triple clicks select a word and a line; the wheel goes to the
+// program on the alternate screen (32 pixels per wheel step) and to the
+// scrollback otherwise. Shift is never reported, so Shift-drag and
+// Shift-wheel always act locally.
+
+#include "TolvaneKit/models/terminal/TerminalEmulator.h"
+#include "TolvaneKit/models/terminal/TerminalScrollAccumulator.h"
+#include "TolvaneKit/models/terminal/TerminalSelection.h"
+#include "TolvaneKit/models/terminal/TerminalViewportFollowState.h"
+#include "TolvaneKit/models/terminal/TerminalWheelRoute.h"
+
+#include <QtCore/QPointF>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QImage>
+#include <QtGui/QRawFont>
+#include <QtWidgets/QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QMenu;
+class QMimeData;
+
+namespace tolvane {
+
+class Clock;
+
+class TerminalView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 frameIntervalMs = 16;
+    static constexpr double dragThreshold = 4.0;
+    static constexpr double applicationWheelRowHeight = 32.0;
+    static const QColor defaultBackground; ///< rgb(0.1, 0.1, 0.12)
+
+    /// The view does not own the emulator.
+    explicit TerminalView(TerminalEmulator* emulator, Clock* clock = nullptr, QWidget* parent = nullptr);
+    ~TerminalView() override;
+
+    TerminalEmulator* emulator() const { return m_emulator; }
+
+    // ---- Appearance -----------------------------------------------------------
+    void setColors(const QColor& background, const QColor& foreground);
+    /// Colours 0 to 15.
+    void setAnsiPalette(const std::array<QColor, 16>& colors);
+    QColor resolve(const TerminalColor& color, bool foreground) const;
+    QSizeF cellSize() const { return m_cell; }
+    void setSelectionHintVisible(bool visible);
+
+    // ---- Geometry and scrolling ---------------------------------------------
+    int rows() const;
+    int columns() const;
+    /// Screen cell under a point of the view, clamped to the screen.
+    QPoint cellAt(QPointF point) const;
+    /// Line number shown in the top row (see `TerminalSelection`).
+    qint64 firstVisibleLine() const;
+    /// How many lines the view is scrolled back from the newest output.
+    int scrollOffset() const { return m_scrollOffset; }
+    void scrollUp(int lines);
+    void scrollDown(int lines);
+    void scrollToBottom();
+
+    // ---- Selection -------------------------------------------------------------
+    bool hasActiveSelection() const { return m_selection.isActive(); }
+    QString selectedText() const;
+    void selectAll();
+    void clearSelection();
+    const TerminalSelection& selection() const { return m_selection; }
+
+    // ---- Input -------------------------------------------------------------------
+    /// Whether program mouse reporting is honoured at all (on by default).
+    bool allowMouseReporting() const { return m_allowMouseReporting; }
+    void setAllowMouseReporting(bool allow) { m_allowMouseReporting = allow; }
+    /// True when the program reports the mouse and the view lets it.
+    bool mouseReportingActive() const;
+    /// Types text into the program as one paste.
+    void pasteText(const QString& text);
+    /// The clipboard's files and images go to `onAttachmentPaste` when it is
+    /// set; otherwise its text is pasted.
+    void pasteFromClipboard();
+    /// Keeps the terminal at this size whatever the widget's size (a player).
+    void setFixedTerminalSize(int rows, int columns);
+    /// Keys and mouse events are discarded (a player).
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    std::function<void(const QString& message)> onClipboardError;
+    std::function<void(const QMimeData& data)> onAttachmentPaste;
+    /// Called before each input that the view sends to the program.
+    std::function<void()> onDirectInput;
+
+    /// Builds the edit menu for this view (owned by the caller).
+    QMenu* makeEditMenu(QWidget* parent);
+
+    // ---- Frames -------------------------------------------------------------------
+    /// Takes the newest frame now if 16 ms passed since the last take, else
+    /// once they have.
+    void requestFrame();
+    const TerminalFramePtr& shownFrame() const { return m_frame; }
+    /// Rows drawn again by the last take (for checks of partial repaint).
+    int lastRepaintedRows() const { return m_lastRepaintedRows; }
+    int frameTakes() const { return m_frameTakes; }
+    /// Renders the view into an image without a window (benchmarks).
+    const QImage& backingImage() const { return m_backing; }
+    TerminalViewportFollowState& viewportFollow() { return m_follow; }
+
+Q_SIGNALS:
+    /// The terminal's size in cells changed.
+    void terminalResized(int rows, int columns);
+    /// The reader clicked or scrolled in the view.
+    void readerInteracted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* event) override;
+
+private:
+    void takeFrame();
+    void renderRows(const std::vector<int>& rows);
+    void paintLine(QPainter& painter, const TerminalLine* line, int y, qint64 number);
+    void ensureBacking();
+    void updateGeometryInCells();
+    void beginInput();
+    TerminalLinePtr lineAt(qint64 number) const;
+    TerminalCell cellNumberAt(QPointF point) const;
+    int clickCountFor(const QMouseEvent* event);
+    void sendClick(const QMouseEvent* press, const QMouseEvent* release);
+    bool consumeWheel(QWheelEvent* event);
+
+    TerminalEmulator* m_emulator;
+    Clock* m_clock;
+    TerminalFramePtr m_frame;
+    std::vector<TerminalLinePtr> m_paintedLines;
+    int m_paintedCursorRow = -1;
+    QImage m_backing;
+    bool m_backingValid = false;
+    QFont m_font;
+    QFont m_boldFont;
+    /// Regular, bold, italic, bold italic: the font, its raw form and the
+    /// glyphs of printable ASCII, so plain text is drawn as glyph runs on
+    /// the cell grid without text layout.
+    struct Face {
+        QFont font;
+        QRawFont raw;
+        std::array<quint32, 95> ascii{};
+        bool usable = false;
+    };
+    std::array<Face, 4> m_faces;
+    QSizeF m_cell{8, 16};
+    qreal m_ascent = 12;
+    QColor m_background;
+    QColor m_foreground{Qt::white};
+    std::array<QColor, 16> m_palette;
+    qint64 m_lastTakeMs = -1'000'000;
+    bool m_takeScheduled = false;
+    int m_lastRepaintedRows = 0;
+    int m_frameTakes = 0;
+    int m_scrollOffset = 0;
+    TerminalScrollAccumulator m_baseAccumulator;
+    TerminalScrollAccumulator m_wheelAccumulator;
+    std::optional<TerminalWheelRoute> m_activeRoute;
+    TerminalSelection m_selection;
+    bool m_allowMouseReporting = true;
+    bool m_readOnly = false;
+    std::optional<QSize> m_fixedTerminalSize; // columns × rows
+    // Pointer state.
+    struct HeldPress {
+        QPointF position;
+        Qt::KeyboardModifiers modifiers;
+    };
+    std::optional<HeldPress> m_deferredDown;
+    bool m_selecting = false;
+    bool m_baseDragging = false;
+    int m_clickCount = 0;
+    quint64 m_lastClickTime = 0;
+    QPoint m_lastClickCell{-1, -1};
+    TerminalViewportFollowState m_follow;
+    QLabel* m_hint = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace tolvane

@@ -1,0 +1,245 @@
+// Terminal output throughput and memory.
+// - 10 MB of mixed ANSI output (colours, cursor moves, scrolling, 200
+//   columns) in 4 KB chunks through the terminal path (parser thread, frames,
+//   the view painting its offscreen image at most every 16 ms) against
+//   libvterm's screen layer fed the same chunks with per-cell damage, reading
+//   every damaged cell. The ratio is baseline time / terminal path time.
+//   The longest gap of a 5 ms heartbeat on the main thread meanwhile is
+//   reported as max_stall_ms.
+// - Ten terminals with 10,000 scrollback lines of 200 columns each: growth of
+//   the resident set in MB.
+#include "TolvaneKit/components/terminal/TerminalView.h"
+#include "TolvaneKit/models/terminal/TerminalEmulator.h"
+
+#include "support/Ratios.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+
+#include <vterm.h>
+
+#include <memory>
+#include <unistd.h>
+
+using namespace tolvane;
+
+namespace {
+
+constexpr int kColumns = 200;
+constexpr int kRows = 50;
+constexpr qsizetype kChunk = 4096;
+
+/// Deterministic mixed output of about `bytes` bytes.
+QByteArray mixedOutput(qsizetype bytes)
+{
+    QByteArray out;
+    out.reserve(bytes + 1024);
+    quint32 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    int line = 0;
+    while (out.size() < bytes) {
+        ++line;
+        if (line % 97 == 0) out += "\x1b[H\x1b[2J"; // clear now and then
+        if (line % 13 == 0) out += "\x1b[" + QByteArray::number(1 + next() % kRows) + ";" +
+                                   QByteArray::number(1 + next() % 150) + "H";
+        if (line % 31 == 0) out += "\x1b[5;40r\x1b[40;1H\n\n\n\x1b[r\x1b[" + QByteArray::number(kRows) + ";1H";
+        int column = 0;
+        while (column < kColumns) {
+            const int run = 4 + int(next() % 16);
+            switch (next() % 5) {
+            case 0: out += "\x1b[0m"; break;
+            case 1: out += "\x1b[3" + QByteArray::number(next() % 8) + "m"; break;
+            case 2: out += "\x1b[1;4" + QByteArray::number(next() % 8) + "m"; break;
+            case 3: out += "\x1b[38;5;" + QByteArray::number(next() % 256) + "m"; break;
+            default: out += "\x1b[38;2;" + QByteArray::number(next() % 256) + ";40;" + QByteArray::number(next() % 256) + "m"; break;
+            }
+            for (int i = 0; i < run && column < kColumns; ++i, ++column) out += char('a' + next() % 26);
+        }
+        out += "\x1b[0m\r\n";
+    }
+    return out;
+}
+
+const QByteArray& tenMegabytes()
+{
+    static const QByteArray data = mixedOutput(10 * 1024 * 1024);
+    return data;
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// ---- Baseline: libvterm's screen layer with per-cell damage ------------------
+
+struct CellReader {
+    VTermScreen* screen = nullptr;
+    std::uint64_t checksum = 0;
+};
+
+int readDamage(VTermRect rect, void* user)
+{
+    auto* reader = static_cast<CellReader*>(user);
+    VTermScreenCell cell;
+    for (int row = rect.start_row; row < rect.end_row; ++row)
+        for (int column = rect.start_col; column < rect.end_col; ++column) {
+            vterm_screen_get_cell(reader->screen, VTermPos{row, column}, &cell);
+            reader->checksum += cell.chars[0] + cell.fg.rgb.red;
+        }
+    return 1;
+}
+
+void BM_CellDamageBaseline(benchmark::State& state)
+{
+    const QByteArray& data = tenMegabytes();
+    for (auto _ : state) {
+        VTerm* vt = vterm_new(kRows, kColumns);
+        vterm_set_utf8(vt, 1);
+        VTermScreen* screen = vterm_obtain_screen(vt);
+        CellReader reader{screen};
+        VTermScreenCallbacks callbacks{};
+        callbacks.damage = readDamage;
+        vterm_screen_set_callbacks(screen, &callbacks, &reader);
+        vterm_screen_set_damage_merge(screen, VTERM_DAMAGE_CELL);
+        vterm_screen_enable_altscreen(screen, 1);
+        vterm_screen_reset(screen, 1);
+        for (qsizetype at = 0; at < data.size(); at += kChunk) {
+            const qsizetype n = std::min(kChunk, data.size() - at);
+            vterm_input_write(vt, data.constData() + at, static_cast<size_t>(n));
+            vterm_screen_flush_damage(screen);
+        }
+        benchmark::DoNotOptimize(reader.checksum);
+        vterm_free(vt);
+    }
+    state.SetBytesProcessed(state.iterations() * data.size());
+}
+BENCHMARK(BM_CellDamageBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+/// libvterm's parser and screen with no callbacks at all: the floor both
+/// paths stand on.
+void BM_ParseOnly(benchmark::State& state)
+{
+    const QByteArray& data = tenMegabytes();
+    for (auto _ : state) {
+        VTerm* vt = vterm_new(kRows, kColumns);
+        vterm_set_utf8(vt, 1);
+        VTermScreen* screen = vterm_obtain_screen(vt);
+        vterm_screen_enable_altscreen(screen, 1);
+        vterm_screen_reset(screen, 1);
+        for (qsizetype at = 0; at < data.size(); at += kChunk)
+            vterm_input_write(vt, data.constData() + at, static_cast<size_t>(std::min(kChunk, data.size() - at)));
+        vterm_free(vt);
+    }
+    state.SetBytesProcessed(state.iterations() * data.size());
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// ---- The terminal path ----------------------------------------------------------
+
+void BM_TerminalPath(benchmark::State& state)
+{
+    const QByteArray& data = tenMegabytes();
+    double maxStall = 0;
+    int takes = 0;
+    for (auto _ : state) {
+        TerminalEmulator emulator(kRows, kColumns);
+        TerminalView view(&emulator);
+        view.resize(int(view.cellSize().width() * kColumns) + 1, int(view.cellSize().height() * kRows) + 1);
+        view.show();
+        emulator.waitForIdle();
+
+        QElapsedTimer heartbeat;
+        heartbeat.start();
+        qint64 lastBeat = 0;
+        qint64 longest = 0;
+        QTimer beat;
+        beat.setTimerType(Qt::PreciseTimer);
+        beat.setInterval(5);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = heartbeat.nsecsElapsed();
+            longest = std::max(longest, now - lastBeat);
+            lastBeat = now;
+        });
+        beat.start();
+
+        qsizetype at = 0;
+        QEventLoop loop;
+        QTimer pump;
+        pump.setInterval(1);
+        QObject::connect(&pump, &QTimer::timeout, [&] {
+            // Feed like a reader of a program's terminal: pause while the
+            // parser is behind.
+            for (int i = 0; i < 64 && at < data.size() && emulator.backlogBytes() < 512 * 1024; ++i) {
+                const qsizetype n = std::min(kChunk, data.size() - at);
+                emulator.feed(data.mid(at, n));
+                at += n;
+            }
+            if (at >= data.size() && emulator.backlogBytes() == 0) loop.quit();
+        });
+        pump.start();
+        loop.exec();
+        pump.stop();
+        emulator.waitForIdle();
+        QEventLoop settle;
+        QTimer::singleShot(20, &settle, &QEventLoop::quit);
+        settle.exec();
+        beat.stop();
+        maxStall = std::max(maxStall, double(longest) / 1e6);
+        takes = view.frameTakes();
+        benchmark::DoNotOptimize(view.backingImage().constBits());
+    }
+    state.SetBytesProcessed(state.iterations() * data.size());
+    state.counters["max_stall_ms"] = maxStall;
+    state.counters["frames_painted"] = takes;
+}
+BENCHMARK(BM_TerminalPath)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+TOLVANE_BENCH_RATIO(BM_CellDamageBaseline, BM_TerminalPath);
+
+// ---- Memory of full scrollbacks -------------------------------------------------
+
+void BM_TenFullScrollbacks(benchmark::State& state)
+{
+    QByteArray lines;
+    {
+        const QByteArray sample = mixedOutput(4 * 1024 * 1024);
+        lines = sample;
+    }
+    double growthMb = 0;
+    int kept = 0;
+    for (auto _ : state) {
+        const qint64 before = residentBytes();
+        std::vector<std::unique_ptr<TerminalEmulator>> terminals;
+        for (int t = 0; t < 10; ++t) {
+            terminals.push_back(std::make_unique<TerminalEmulator>(kRows, kColumns));
+            // Feed until 10,000 lines are in the scrollback (and some more).
+            while (terminals.back()->scrollback()->size() < TerminalScrollback::defaultCapacity) {
+                for (qsizetype at = 0; at < lines.size(); at += 64 * 1024)
+                    terminals.back()->feed(lines.mid(at, 64 * 1024));
+                terminals.back()->waitForIdle();
+            }
+        }
+        growthMb = double(residentBytes() - before) / (1024.0 * 1024.0);
+        kept = terminals.back()->scrollback()->size();
+        state.PauseTiming();
+        terminals.clear();
+        state.ResumeTiming();
+    }
+    state.counters["rss_growth_mb"] = growthMb;
+    state.counters["lines_kept_each"] = kept;
+}
+BENCHMARK(BM_TenFullScrollbacks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace

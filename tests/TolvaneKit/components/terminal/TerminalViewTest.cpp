@@ -1,0 +1,306 @@
+// The terminal view: frame pacing on the clock, partial repaint, pointer
+// rules with and without program mouse reporting, the wheel, keys, and the
+// edit menu with its clipboard sentences.
+#include "TolvaneKit/components/terminal/TerminalEditMenu.h"
+#include "TolvaneKit/components/terminal/TerminalView.h"
+#include "TolvaneKit/core/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+
+namespace tolvane {
+namespace {
+
+class TerminalViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.setFixedSize(QSize(int(view.cellSize().width() * 80) + 2, int(view.cellSize().height() * 24) + 2));
+        view.show();
+        emulator.waitForIdle();
+        ASSERT_EQ(view.rows(), 24) << view.height() << " / " << view.cellSize().height();
+        clock.advance(100);
+    }
+
+    /// Feeds output and lets the view take the frame.
+    void feed(const QByteArray& bytes)
+    {
+        emulator.feed(bytes);
+        emulator.waitForIdle();
+        clock.advance(TerminalView::frameIntervalMs);
+    }
+
+    QPointF cellCentre(int column, int row) const
+    {
+        return QPointF((column + 0.5) * view.cellSize().width(), (row + 0.5) * view.cellSize().height());
+    }
+
+    void mouse(QEvent::Type type, QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, view.mapToGlobal(at), button, held, modifiers);
+        event.setTimestamp(m_time);
+        QApplication::sendEvent(&view, &event);
+    }
+    /// A separate click later in time (no double click with the last one).
+    void later() { m_time += 5000; }
+
+    void wheel(QPoint angle, QPoint pixels = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPointF at = cellCentre(10, 5);
+        QWheelEvent event(at, view.mapToGlobal(at), pixels, angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &event);
+    }
+
+    void key(int key, Qt::KeyboardModifiers modifiers, const QString& text = {})
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(&view, &event);
+    }
+
+    QByteArray sent()
+    {
+        emulator.waitForIdle();
+        QByteArray all;
+        for (const QList<QVariant>& args : output) all += args.at(0).toByteArray();
+        output.clear();
+        return all;
+    }
+
+    ManualClock clock;
+    TerminalEmulator emulator{24, 80};
+    TerminalView view{&emulator, &clock};
+    QSignalSpy output{&emulator, &TerminalEmulator::output};
+    ulong m_time = 10'000;
+};
+
+TEST_F(TerminalViewTest, TakesTheNewestFrameAtMostEvery16Milliseconds)
+{
+    ASSERT_EQ(view.rows(), 24);
+    ASSERT_EQ(view.columns(), 80);
+    const int takes = view.frameTakes();
+    emulator.feed("one");
+    emulator.waitForIdle();
+    EXPECT_EQ(view.frameTakes(), takes + 1) << "16 ms passed since the last take: taken at once";
+
+    emulator.feed(" two");
+    emulator.waitForIdle();
+    emulator.feed(" three");
+    emulator.waitForIdle();
+    EXPECT_EQ(view.frameTakes(), takes + 1);
+    clock.advance(15);
+    EXPECT_EQ(view.frameTakes(), takes + 1);
+    clock.advance(1);
+    EXPECT_EQ(view.frameTakes(), takes + 2) << "one take for both chunks";
+    EXPECT_EQ(view.shownFrame()->lines[0]->text(), "one two three");
+}
+
+TEST_F(TerminalViewTest, RepaintsOnlyTheRowsThatChanged)
+{
+    feed("\x1b[6;1Hrow five");
+    feed("!");
+    EXPECT_EQ(view.lastRepaintedRows(), 1);
+    feed("\x1b[41m  \x1b[0m\x1b[1;1H");
+    EXPECT_EQ(view.lastRepaintedRows(), 2) << "the changed row and the row the cursor moved to";
+    const QImage& image = view.backingImage();
+    const QPointF inRed = cellCentre(10, 5) * image.devicePixelRatio();
+    EXPECT_EQ(image.pixelColor(inRed.toPoint()), view.resolve(TerminalColor::indexed(1), false));
+    const QPointF blank = cellCentre(40, 12) * image.devicePixelRatio();
+    EXPECT_EQ(image.pixelColor(blank.toPoint()), TerminalView::defaultBackground);
+    EXPECT_EQ(TerminalView::defaultBackground, QColor(26, 26, 31)) << "rgb(0.1, 0.1, 0.12) in 8-bit components";
+}
+
+TEST_F(TerminalViewTest, WithoutMouseReportingADragSelectsAndTheWheelScrollsBack)
+{
+    QByteArray lines;
+    for (int i = 0; i < 60; ++i) lines += "line " + QByteArray::number(i) + "\r\n";
+    feed(lines);
+    mouse(QEvent::MouseButtonPress, cellCentre(0, 0));
+    mouse(QEvent::MouseMove, cellCentre(3, 1));
+    mouse(QEvent::MouseButtonRelease, cellCentre(3, 1));
+    EXPECT_EQ(view.selectedText(), "line 37\nline");
+    EXPECT_TRUE(sent().isEmpty());
+
+    wheel(QPoint(0, 120));
+    EXPECT_GT(view.scrollOffset(), 0);
+    const int offset = view.scrollOffset();
+    EXPECT_EQ(view.firstVisibleLine(), 37 - offset);
+    EXPECT_TRUE(sent().isEmpty());
+
+    // A selection across the scrollback.
+    later();
+    mouse(QEvent::MouseButtonPress, cellCentre(0, 0));
+    mouse(QEvent::MouseMove, cellCentre(6, 0));
+    mouse(QEvent::MouseButtonRelease, cellCentre(6, 0));
+    EXPECT_EQ(view.selectedText(), QStringLiteral("line %1").arg(37 - offset));
+}
+
+TEST_F(TerminalViewTest, WithMouseReportingAClickReachesTheProgramAndADragSelects)
+{
+    feed("hello world\x1b[?1000h");
+    ASSERT_TRUE(view.mouseReportingActive());
+    const QPointF down = cellCentre(2, 0);
+    mouse(QEvent::MouseButtonPress, down);
+    mouse(QEvent::MouseMove, down + QPointF(3.9, 0));
+    EXPECT_TRUE(sent().isEmpty()) << "the press is held back";
+    mouse(QEvent::MouseButtonRelease, down + QPointF(3.9, 0));
+    const char releaseColumn = char(33 + view.cellAt(down + QPointF(3.9, 0)).x());
+    EXPECT_EQ(sent(), QByteArray("\x1b[M" " #!" "\x1b[M" "#") + releaseColumn + "!") << "press replayed, then release";
+    EXPECT_FALSE(view.hasActiveSelection());
+
+    later();
+    mouse(QEvent::MouseButtonPress, cellCentre(0, 0));
+    mouse(QEvent::MouseMove, cellCentre(0, 0) + QPointF(4, 0));
+    mouse(QEvent::MouseMove, cellCentre(4, 0));
+    mouse(QEvent::MouseButtonRelease, cellCentre(4, 0));
+    EXPECT_TRUE(sent().isEmpty()) << "a drag of 4 px or more is a local selection";
+    EXPECT_EQ(view.selectedText(), "hello");
+
+    // Double click: a word, even with reporting on.
+    later();
+    mouse(QEvent::MouseButtonPress, cellCentre(8, 0));
+    mouse(QEvent::MouseButtonRelease, cellCentre(8, 0));
+    mouse(QEvent::MouseButtonDblClick, cellCentre(8, 0));
+    mouse(QEvent::MouseButtonRelease, cellCentre(8, 0));
+    EXPECT_EQ(view.selectedText(), "world");
+    sent();
+
+    // Shift is never reported: Shift-drag selects through the base rules.
+    later();
+    mouse(QEvent::MouseButtonPress, cellCentre(0, 0), Qt::ShiftModifier);
+    mouse(QEvent::MouseMove, cellCentre(1, 0), Qt::ShiftModifier);
+    mouse(QEvent::MouseButtonRelease, cellCentre(1, 0), Qt::ShiftModifier);
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_EQ(view.selectedText(), "he");
+}
+
+TEST_F(TerminalViewTest, TheWheelOnTheAlternateScreenGoesToTheProgram)
+{
+    QByteArray lines;
+    for (int i = 0; i < 40; ++i) lines += "l\r\n";
+    feed(lines + "\x1b[?1049h\x1b[?1000h");
+    wheel(QPoint(0, 120));
+    const QByteArray up("\x1b[M" "`+&"); // button 4 at column 10, row 5
+    EXPECT_EQ(sent(), up + up + up) << "one notch of 100 points at 32 per step: 3 steps, 4 kept";
+    wheel(QPoint(0, 0), QPoint(0, 28));
+    EXPECT_EQ(sent(), up) << "28 points and the 4 kept make one more step";
+    EXPECT_EQ(view.scrollOffset(), 0);
+
+    wheel(QPoint(0, 120), {}, Qt::ShiftModifier);
+    EXPECT_TRUE(sent().isEmpty()) << "Shift scrolls the scrollback instead";
+    EXPECT_GT(view.scrollOffset(), 0);
+}
+
+TEST_F(TerminalViewTest, ReportingOnThePrimaryScreenScrollsTheScrollback)
+{
+    QByteArray lines;
+    for (int i = 0; i < 40; ++i) lines += "l\r\n";
+    feed(lines + "\x1b[?1000h");
+    wheel(QPoint(0, 120));
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_GT(view.scrollOffset(), 0);
+    view.setAllowMouseReporting(false);
+    EXPECT_FALSE(view.mouseReportingActive());
+}
+
+TEST_F(TerminalViewTest, KeysReachTheProgramAndEditKeysStayLocal)
+{
+    feed("text   \r\nmore\t");
+    key(Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    EXPECT_EQ(sent(), QByteArray("\x03")) << "Ctrl+C interrupts the program";
+    key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(sent().isEmpty()) << "Ctrl+Shift+C with nothing selected is neither copied nor sent";
+
+    key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(view.hasActiveSelection());
+    key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "text\nmore") << "trailing blanks of each line removed";
+    EXPECT_TRUE(sent().isEmpty());
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    key(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(sent(), QByteArray("pasted"));
+    key(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_EQ(sent(), QByteArray("\x1b\x16")) << "with Alt it is no edit key";
+
+    key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    EXPECT_EQ(sent(), QByteArray("\rx"));
+    view.setReadOnly(true);
+    key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    EXPECT_TRUE(sent().isEmpty());
+}
+
+TEST_F(TerminalViewTest, TheEditMenuAndItsSentences)
+{
+    feed("copy me");
+    std::unique_ptr<QMenu> menu(view.makeEditMenu(nullptr));
+    EXPECT_EQ(menu->title(), "Terminal");
+    QStringList titles;
+    for (QAction* action : menu->actions()) titles << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    EXPECT_EQ(titles, (QStringList{"Copy", "Paste", "Select All", "Clear selection", "|",
+                                   "Drag to select. Double-click selects a word; triple-click selects a line."}));
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    EXPECT_TRUE(menu->actions()[2]->isEnabled());
+    EXPECT_FALSE(menu->actions()[3]->isEnabled());
+    EXPECT_FALSE(menu->actions()[5]->isEnabled());
+
+    QStringList reports;
+    view.onClipboardError = [&](const QString& message) { reports << message; };
+    TerminalEditMenu::copy(&view, [&](const QString& m) { reports << m; });
+    EXPECT_EQ(reports.value(0),
+              "Nothing is selected. Drag to select. Double-click selects a word; triple-click selects a line.");
+
+    auto* noText = new QMimeData;
+    noText->setData(QStringLiteral("application/x-other"), "x");
+    QGuiApplication::clipboard()->setMimeData(noText);
+    TerminalEditMenu::paste(&view, [&](const QString& m) { reports << m; });
+    EXPECT_EQ(reports.value(1), "Paste failed because the clipboard does not contain text.");
+    EXPECT_TRUE(sent().isEmpty());
+
+    // Files go to the attachment handler and are never called "not text".
+    auto* files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/shot.png"))});
+    QGuiApplication::clipboard()->setMimeData(files);
+    int handed = 0;
+    view.onAttachmentPaste = [&](const QMimeData& data) { handed += int(data.urls().size()); };
+    TerminalEditMenu::paste(&view, [&](const QString& m) { reports << m; });
+    EXPECT_EQ(handed, 1);
+    EXPECT_EQ(reports.size(), 2);
+
+    view.selectAll();
+    menu.reset(view.makeEditMenu(nullptr));
+    EXPECT_TRUE(menu->actions()[0]->isEnabled());
+    EXPECT_TRUE(menu->actions()[3]->isEnabled());
+    view.clearSelection();
+    EXPECT_FALSE(view.hasActiveSelection());
+}
+
+TEST(TerminalEditMenuRules, CopyTrimsTrailingBlanksOfEveryLine)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"a   \nb\t", "a\nb"},
+        {"   \nx", "\nx"},
+        {"x  \r\ny", "x\r\ny"},
+        {"a b\tc", "a b\tc"},
+        {"end \t ", "end"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TerminalEditMenu::trimTrailingBlanks(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    EXPECT_EQ(TerminalEditMenu::selectionHint(),
+              QStringLiteral("Shift-drag selects \u00b7 Ctrl+Shift+C copy \u00b7 Ctrl+Shift+V paste"));
+}
+
+} // namespace
+} // namespace tolvane

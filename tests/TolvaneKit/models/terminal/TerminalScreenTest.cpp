@@ -1,0 +1,256 @@
+// The terminal state machine: text and colours, scrollback, the alternate
+// screen, replies and input bytes for the program, damage, and hostile output.
+#include "TolvaneKit/models/terminal/TerminalEmulator.h"
+#include "TolvaneKit/models/terminal/TerminalScreen.h"
+#include "TolvaneKit/models/terminal/TerminalSelection.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QSize>
+#include <QtTest/QSignalSpy>
+
+#include <unistd.h>
+
+namespace tolvane {
+namespace {
+
+QString rowText(const TerminalFramePtr& frame, int row)
+{
+    return frame->lines[static_cast<std::size_t>(row)]->text();
+}
+
+struct Screen {
+    explicit Screen(int rows = 24, int columns = 80, int capacity = TerminalScrollback::defaultCapacity)
+        : scrollback(std::make_shared<TerminalScrollback>(capacity)), screen(rows, columns, scrollback)
+    {
+    }
+    TerminalFramePtr feed(const QByteArray& bytes)
+    {
+        screen.feed(bytes);
+        if (TerminalFramePtr frame = screen.takeFrame()) return frame;
+        return screen.lastFrame();
+    }
+    std::shared_ptr<TerminalScrollback> scrollback;
+    TerminalScreen screen;
+};
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+TEST(TerminalScreen, TextAndColoursLandInRuns)
+{
+    Screen s;
+    const TerminalFramePtr frame = s.feed("ab\x1b[31mred\x1b[0m plain \x1b[1;38;2;10;20;30mrgb\x1b[0m");
+    EXPECT_EQ(rowText(frame, 0), "abred plain rgb");
+    const TerminalLine& line = *frame->lines[0];
+    EXPECT_EQ(line.styleAt(0).foreground.kind, TerminalColor::Kind::defaultColor);
+    for (int column = 2; column < 5; ++column) EXPECT_EQ(line.styleAt(column).foreground, TerminalColor::indexed(1));
+    EXPECT_EQ(line.styleAt(5).foreground.kind, TerminalColor::Kind::defaultColor);
+    EXPECT_EQ(line.styleAt(12).foreground, TerminalColor::rgb(0x0A141E));
+    EXPECT_TRUE(line.styleAt(12).style & TerminalStyle::bold);
+    EXPECT_EQ(frame->cursorRow, 0);
+    EXPECT_EQ(frame->cursorColumn, 15);
+}
+
+TEST(TerminalScreen, ScrollbackKeepsTheNewestTenThousandLines)
+{
+    Screen s;
+    QByteArray out;
+    for (int i = 0; i < 10050; ++i) out += "line " + QByteArray::number(i) + "\r\n";
+    const TerminalFramePtr frame = s.feed(out);
+    // 24 rows: lines 10027..10049 and the empty cursor row are on screen.
+    ASSERT_EQ(s.scrollback->size(), 10000);
+    EXPECT_EQ(s.scrollback->line(0)->text(), "line 27");
+    EXPECT_EQ(s.scrollback->line(9999)->text(), "line 10026");
+    EXPECT_EQ(rowText(frame, 0), "line 10027");
+    EXPECT_EQ(frame->scrollbackLines, 10000);
+    EXPECT_EQ(frame->scrollbackEnd, 10027);
+    EXPECT_EQ(s.scrollback->lineAt(10026)->text(), "line 10026");
+    EXPECT_EQ(s.scrollback->lineAt(26), nullptr) << "dropped lines are gone";
+}
+
+TEST(TerminalScreen, ScrollbackLinesComeBackWhenTheScreenGrowsTaller)
+{
+    Screen s(10, 40);
+    QByteArray out;
+    for (int i = 0; i < 30; ++i) out += "\x1b[3" + QByteArray::number(i % 8) + "mrow " + QByteArray::number(i) + "\r\n";
+    s.feed(out);
+    ASSERT_EQ(s.scrollback->size(), 21);
+    s.screen.resize(20, 40);
+    const TerminalFramePtr frame = s.screen.takeFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->rows, 20);
+    EXPECT_EQ(s.scrollback->size(), 11);
+    EXPECT_EQ(rowText(frame, 0), "row 11");
+    EXPECT_EQ(frame->lines[0]->styleAt(0).foreground, TerminalColor::indexed(3)) << "colours survive the round trip";
+}
+
+TEST(TerminalScreen, AlternateScreenSwitchesAndRestores)
+{
+    Screen s(5, 20);
+    s.feed("primary");
+    TerminalFramePtr frame = s.feed("\x1b[?1049h");
+    EXPECT_TRUE(frame->alternateScreen);
+    frame = s.feed("\x1b[Hfull screen");
+    EXPECT_EQ(rowText(frame, 0), "full screen");
+    frame = s.feed("\x1b[?1049l");
+    EXPECT_FALSE(frame->alternateScreen);
+    EXPECT_EQ(rowText(frame, 0), "primary");
+}
+
+TEST(TerminalScreen, RepliesKeysAndMouseBytesGoToTheProgram)
+{
+    Screen s(24, 80);
+    s.feed("\x1b[3;5H\x1b[6n");
+    EXPECT_EQ(s.screen.takeOutput(), QByteArray("\x1b[3;5R"));
+
+    s.screen.typeCharacter(U'c', TerminalModifier::control);
+    EXPECT_EQ(s.screen.takeOutput(), QByteArray("\x03"));
+    s.screen.typeKey(TerminalKey::up, TerminalModifier::none);
+    EXPECT_EQ(s.screen.takeOutput(), QByteArray("\x1b[A"));
+
+    // No mouse mode: clicks send nothing.
+    s.screen.mouseButton(2, 3, 1, true, 0);
+    EXPECT_TRUE(s.screen.takeOutput().isEmpty());
+
+    const TerminalFramePtr frame = s.feed("\x1b[?1000h");
+    EXPECT_EQ(frame->mouseMode, TerminalMouseMode::click);
+    s.screen.mouseButton(2, 3, 1, true, 0);
+    s.screen.mouseButton(2, 3, 1, false, 0);
+    // X10 encoding: button + 32, column + 33, row + 33.
+    EXPECT_EQ(s.screen.takeOutput(), QByteArray("\x1b[M" " $#" "\x1b[M" "#$#"));
+    s.screen.mouseButton(0, 0, 4, true, 0);
+    EXPECT_EQ(s.screen.takeOutput(), QByteArray("\x1b[M" "`!!"));
+}
+
+TEST(TerminalScreen, BracketedPasteWrapsPastedText)
+{
+    Screen s;
+    s.screen.paste(QStringLiteral("a\nb"));
+    EXPECT_EQ(s.screen.takeOutput(), QByteArray("a\rb"));
+    s.feed("\x1b[?2004h");
+    s.screen.paste(QStringLiteral("x"));
+    EXPECT_EQ(s.screen.takeOutput(), QByteArray("\x1b[200~x\x1b[201~"));
+}
+
+TEST(TerminalScreen, TitleBellAndCursorVisibility)
+{
+    Screen s;
+    TerminalFramePtr frame = s.feed("\x1b]0;build log\x07");
+    EXPECT_EQ(frame->title, "build log");
+    frame = s.feed("\x07\x07");
+    EXPECT_EQ(frame->bells, 2u);
+    frame = s.feed("\x1b[?25l");
+    EXPECT_FALSE(frame->cursorVisible);
+}
+
+TEST(TerminalScreen, FramesShareUnchangedLinesAndNameDirtyRows)
+{
+    Screen s(4, 20);
+    const TerminalFramePtr first = s.feed("one\r\ntwo\r\nthree\r\nfour");
+    const TerminalFramePtr typed = s.feed("!");
+    EXPECT_EQ(typed->dirtyRows, std::vector<int>{3});
+    EXPECT_EQ(typed->lines[0], first->lines[0]) << "an untouched row is the same line object";
+    EXPECT_EQ(s.screen.takeFrame(), nullptr) << "nothing changed, no frame";
+
+    // A scroll moves lines instead of reading them again.
+    const TerminalFramePtr scrolled = s.feed("\r\nfive");
+    EXPECT_EQ(scrolled->lines[0], typed->lines[1]);
+    EXPECT_EQ(scrolled->lines[1], typed->lines[2]);
+    EXPECT_EQ(rowText(scrolled, 3), "five");
+    EXPECT_EQ(s.scrollback->line(0)->text(), "one");
+    EXPECT_GT(scrolled->sequence, typed->sequence);
+}
+
+TEST(TerminalScreen, HostileOutputNeitherCrashesNorGrowsMemory)
+{
+    Screen s(24, 80);
+    const qint64 before = residentBytes();
+    // Unterminated OSC and DCS strings of 8 MB each.
+    const QByteArray filler(1 << 20, 'A');
+    s.feed("\x1b]0;");
+    for (int i = 0; i < 8; ++i) s.feed(filler);
+    s.feed("\x1b\\\x1bP");
+    for (int i = 0; i < 8; ++i) s.feed(filler);
+    s.feed("\x1b\\");
+    // Huge parameters, also split across chunks.
+    s.feed("\x1b[99999999999999999999999999L\x1b[999999999999;999999999999H\x1b[9999999999999@");
+    s.feed("\x1b[4294967296X\x1b[-99999999999P\x1b[99999999999999999999S\x1b[99999999999999999999T");
+    s.feed("\x1b[");
+    s.feed("77777777777777777777");
+    s.feed("M\x1b[999999999999999999999999;1r");
+    for (const QSize size : {QSize(1, 1), QSize(1000, 1000), QSize(1, 1000), QSize(1000, 1), QSize(0, -5), QSize(80, 24)}) {
+        s.screen.resize(size.height(), size.width());
+        s.screen.takeFrame();
+    }
+    const TerminalFramePtr frame = s.feed("\x1b[r\x1b[2J\x1b[Hstill here");
+    EXPECT_EQ(frame->rows, 24);
+    EXPECT_EQ(frame->columns, 80);
+    EXPECT_EQ(rowText(frame, 0), "still here");
+    EXPECT_LE(frame->title.size(), 1024);
+    s.screen.takeOutput();
+    const qint64 growth = residentBytes() - before;
+    EXPECT_LT(growth, 64ll << 20) << "RSS grew by " << growth;
+}
+
+TEST(TerminalEmulator, ParsesOnItsThreadAndCoalescesNotices)
+{
+    TerminalEmulator emulator(24, 80);
+    QSignalSpy notices(&emulator, &TerminalEmulator::frameAvailable);
+    QSignalSpy output(&emulator, &TerminalEmulator::output);
+    for (int i = 0; i < 200; ++i) emulator.feed("x");
+    emulator.feed("\x1b[6n");
+    emulator.waitForIdle();
+    EXPECT_EQ(rowText(emulator.latestFrame(), 0), QString(200, QLatin1Char('x')).left(80));
+    EXPECT_GE(notices.count(), 1);
+    EXPECT_LT(notices.count(), 200) << "one notice pending at most";
+    ASSERT_EQ(output.count(), 1);
+    EXPECT_EQ(output.at(0).at(0).toByteArray(), QByteArray("\x1b[3;41R"));
+    EXPECT_EQ(emulator.backlogBytes(), 0);
+
+    QSignalSpy bell(&emulator, &TerminalEmulator::bell);
+    QSignalSpy title(&emulator, &TerminalEmulator::titleChanged);
+    emulator.feed("\x07\x1b]2;t\x07");
+    emulator.waitForIdle();
+    EXPECT_EQ(bell.count(), 1);
+    ASSERT_EQ(title.count(), 1);
+    EXPECT_EQ(title.at(0).at(0).toString(), "t");
+}
+
+TEST(TerminalSelection, SelectsAcrossLinesWordsAndEverything)
+{
+    Screen s(3, 20);
+    s.feed("alpha beta\r\n/usr/bin/tmux x\r\nlast");
+    s.screen.takeFrame();
+    const TerminalFramePtr frame = s.screen.lastFrame();
+    const auto read = [&](qint64 n) -> TerminalLinePtr {
+        if (n >= frame->scrollbackEnd) return frame->lines[static_cast<std::size_t>(n - frame->scrollbackEnd)];
+        return s.scrollback->lineAt(n);
+    };
+    TerminalSelection selection;
+    EXPECT_FALSE(selection.isActive());
+    selection.softStart({0, 6});
+    EXPECT_FALSE(selection.isActive()) << "a soft start selects nothing yet";
+    selection.extend({1, 3});
+    EXPECT_EQ(selection.text(read), "beta\n/usr");
+    selection.extend({0, 2}); // dragged back before the anchor
+    EXPECT_EQ(selection.text(read), "pha ");
+
+    selection.selectWord({1, 6}, read(1), 20);
+    EXPECT_EQ(selection.text(read), "/usr/bin/tmux");
+    selection.selectLine(2, 20);
+    EXPECT_EQ(selection.text(read), "last");
+    selection.selectAll(0, 2, 20);
+    EXPECT_EQ(selection.text(read), "alpha beta\n/usr/bin/tmux x\nlast");
+    selection.clear();
+    EXPECT_TRUE(selection.text(read).isEmpty());
+}
+
+} // namespace
+} // namespace tolvane
