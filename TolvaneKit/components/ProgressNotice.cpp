@@ -8,7 +8,7 @@
 #include "TolvaneKit/components/SystemColors.h"
 #include "TolvaneKit/components/TNPillButton.h"
 #include "TolvaneKit/core/Clock.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>

@@ -3,6 +3,7 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/diagnostics/ConnectionTraceContext.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/EndpointContract.h"
 #include "TolvaneKit/networking/GETFailureClassifier.h"
 #include "TolvaneKit/networking/ServerConfig.h"
@@ -76,7 +77,7 @@ bool hasPrefix(const QString& path, std::initializer_list<const char*> prefixes)
     return false;
 }
 
-bool isDownload(const Endpoint& endpoint, const URLRequest& request)
+bool isDownload(Endpoint endpoint, const URLRequest& request)
 {
     switch (endpoint.route()) {
     case Endpoint::Case::speedtestPayload:
@@ -98,8 +99,7 @@ struct Checks {
     bool successPage = true;
 };
 
-QCoro::Task<void> checkReply(const APIClient& client, const URLRequest& sent, const URLSessionResponse& reply,
-                             Checks checks)
+QCoro::Task<void> checkReply(APIClient client, URLRequest sent, URLSessionResponse reply, Checks checks)
 {
     const HTTPResponseHead& head = reply.head;
     if (head.statusCode == 0) co_return; // not an HTTP answer
@@ -120,11 +120,12 @@ QCoro::Task<void> checkReply(const APIClient& client, const URLRequest& sent, co
         throw APIError::serverRestarting();
 }
 
-QCoro::Task<URLSessionResponse> sendMapped(const APIClient& client, URLRequest request, const Endpoint& endpoint,
-                                           const QString& method, CancellationToken token)
+QCoro::Task<URLSessionResponse> sendMapped(APIClient client, URLRequest request, Endpoint endpoint, QString method,
+                                           CancellationToken token)
 {
     try {
-        co_return co_await client.requestData(std::move(request), endpoint, method, token);
+        auto send = client.requestData(std::move(request), std::move(endpoint), std::move(method), token);
+        co_return co_await std::move(send);
     } catch (const APIError&) {
         throw;
     } catch (...) {
@@ -169,7 +170,7 @@ QCoro::Task<QUrl> chooseBase(QUrl baseURL, bool follows)
 }
 } // namespace
 
-QCoro::Task<URLRequest> APIClient::authorizedRequest(const Endpoint& endpoint, const QString& method) const
+QCoro::Task<URLRequest> APIClient::authorizedRequest(Endpoint endpoint, QString method) const
 {
     const APIClient self = *this;
     const Endpoint route = endpoint;
@@ -185,7 +186,7 @@ QCoro::Task<URLRequest> APIClient::authorizedRequest(const Endpoint& endpoint, c
     co_return request;
 }
 
-QCoro::Task<APIError> APIClient::handleUnauthorizedResponse(const URLRequest& refused) const
+QCoro::Task<APIError> APIClient::handleUnauthorizedResponse(URLRequest refused) const
 {
     const std::shared_ptr<const AuthProvider> auth = m_auth;
     const std::optional<QString> rejected = sentSessionCookie(refused);
@@ -239,18 +240,22 @@ TelemetryClient APIClient::telemetryClient() const
 
 // ---- Typed verbs ------------------------------------------------------------
 
-QCoro::Task<QByteArray> APIClient::sendRaw(APIClient self, Endpoint endpoint, QString method,
-                                           std::optional<QByteArray> body, CancellationToken token)
+QCoro::Task<APIClient::CheckedAnswer> APIClient::sendChecked(APIClient self, Endpoint endpoint, QString method,
+                                                             std::optional<QByteArray> body, bool signOut,
+                                                             CancellationToken token)
 {
-    URLRequest request = co_await self.authorizedRequest(endpoint, method);
+    auto build = self.authorizedRequest(endpoint, method);
+    URLRequest request = co_await std::move(build);
     request.method = method.toUtf8();
     if (body) {
         request.setHeader("Content-Type", "application/json");
         request.body = std::move(body);
     }
-    const URLSessionResponse reply = co_await sendMapped(self, request, endpoint, method, token);
-    co_await checkReply(self, request, reply, Checks{});
-    co_return reply.data;
+    auto send = sendMapped(self, request, endpoint, method, token);
+    const URLSessionResponse reply = co_await std::move(send);
+    auto check = checkReply(self, request, reply, signOut ? Checks{} : Checks{false, true, true});
+    co_await std::move(check);
+    co_return CheckedAnswer{reply.head.statusCode, reply.data, endpoint.path()};
 }
 
 namespace {
@@ -276,7 +281,7 @@ QCoro::Task<SentGET> sendGET(APIClient self, Endpoint route, std::optional<QStri
 }
 } // namespace
 
-QCoro::Task<QByteArray> APIClient::getData(const Endpoint& endpoint, CancellationToken token) const
+QCoro::Task<QByteArray> APIClient::getData(Endpoint endpoint, CancellationToken token) const
 {
     const APIClient self = *this;
     auto send = sendGET(self, endpoint, std::nullopt, token);
@@ -285,12 +290,14 @@ QCoro::Task<QByteArray> APIClient::getData(const Endpoint& endpoint, Cancellatio
     co_return sent.reply.data;
 }
 
-QCoro::Task<QByteArray> APIClient::postData(const Endpoint& endpoint, QByteArray body, CancellationToken token) const
+QCoro::Task<QByteArray> APIClient::postData(Endpoint endpoint, QByteArray body, CancellationToken token) const
 {
-    co_return co_await sendRaw(*this, endpoint, QStringLiteral("POST"), std::move(body), token);
+    auto send = sendChecked(*this, std::move(endpoint), QStringLiteral("POST"), std::move(body), true, token);
+    const CheckedAnswer answer = co_await std::move(send);
+    co_return answer.data;
 }
 
-QCoro::Task<ConditionalResponse> APIClient::getConditional(const Endpoint& endpoint, std::optional<QString> ifNoneMatch,
+QCoro::Task<ConditionalResponse> APIClient::getConditional(Endpoint endpoint, std::optional<QString> ifNoneMatch,
                                                            CancellationToken token) const
 {
     const APIClient self = *this;
@@ -307,7 +314,7 @@ QCoro::Task<ConditionalResponse> APIClient::getConditional(const Endpoint& endpo
     co_return ConditionalResponse{reply.head.statusCode, reply.data, etag};
 }
 
-QCoro::Task<QString> APIClient::getText(const Endpoint& endpoint, CancellationToken token) const
+QCoro::Task<QString> APIClient::getText(Endpoint endpoint, CancellationToken token) const
 {
     const APIClient self = *this;
     auto send = sendGET(self, endpoint, std::nullopt, token);
@@ -317,21 +324,6 @@ QCoro::Task<QString> APIClient::getText(const Endpoint& endpoint, CancellationTo
     QString text = decoder.decode(sent.reply.data);
     if (decoder.hasError()) co_return QString();
     co_return text;
-}
-
-QCoro::Task<std::pair<int, QByteArray>> APIClient::preservingRaw(APIClient self, Endpoint endpoint, QString method,
-                                                                 std::optional<QByteArray> body,
-                                                                 CancellationToken token)
-{
-    URLRequest request = co_await self.authorizedRequest(endpoint, method);
-    request.method = method.toUtf8();
-    if (body) {
-        request.setHeader("Content-Type", "application/json");
-        request.body = std::move(body);
-    }
-    const URLSessionResponse reply = co_await sendMapped(self, request, endpoint, method, token);
-    co_await checkReply(self, request, reply, Checks{false, true, true});
-    co_return std::pair<int, QByteArray>{reply.head.statusCode, reply.data};
 }
 
 QCoro::Task<QByteArray> APIClient::requestPathRaw(APIClient self, QString path, QString method,
@@ -359,8 +351,8 @@ QCoro::Task<QByteArray> APIClient::requestPathRaw(APIClient self, QString path, 
 
 // ---- Execution ----------------------------------------------------------------
 
-QCoro::Task<URLSessionResponse> APIClient::requestData(URLRequest request, const Endpoint& endpoint,
-                                                       const QString& method, CancellationToken token) const
+QCoro::Task<URLSessionResponse> APIClient::requestData(URLRequest request, Endpoint endpoint,
+                                                       QString method, CancellationToken token) const
 {
     const APIClient self = *this;
     const Endpoint route = endpoint;
@@ -400,8 +392,8 @@ QCoro::Task<URLSessionResponse> APIClient::data(URLRequest request, URLSession* 
     co_return co_await via->data(std::move(request), token);
 }
 
-QCoro::Task<URLSessionResponse> APIClient::performNonResumeRequest(URLRequest request, const Endpoint& endpoint,
-                                                                   const QString& method, bool telemetryPath,
+QCoro::Task<URLSessionResponse> APIClient::performNonResumeRequest(URLRequest request, Endpoint endpoint,
+                                                                   QString method, bool telemetryPath,
                                                                    CancellationToken token) const
 {
     Q_UNUSED(endpoint);

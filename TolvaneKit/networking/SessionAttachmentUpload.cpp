@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/models/CLIKind.h"

@@ -5,6 +5,7 @@
 #include "TolvaneKit/models/chat/GraphemeText.h"
 #include "TolvaneKit/models/machines/MachineConnectionCopy.h"
 #include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/networking/Endpoint.h"
 
 #include <QtCore/QPointer>
 

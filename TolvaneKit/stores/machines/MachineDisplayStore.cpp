@@ -8,6 +8,7 @@
 #include "TolvaneKit/models/machines/MachineIconCatalog.h"
 #include "TolvaneKit/models/organizer/SessionTagError.h"
 #include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 

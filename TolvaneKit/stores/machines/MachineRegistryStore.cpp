@@ -1,6 +1,7 @@
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 
 #include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
 #include <QtCore/QCollator>

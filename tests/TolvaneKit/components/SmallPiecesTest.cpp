@@ -7,7 +7,7 @@
 #include "TolvaneKit/components/GoogleCloudApproval.h"
 #include "TolvaneKit/components/GoogleCloudApprovalDetail.h"
 #include "TolvaneKit/components/RichClipboard.h"
-#include "TolvaneKit/views/TitleSheetType.h"
+#include "TolvaneKit/design/TitleSheetType.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/networking/DevSecrets.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/FixtureAuth.h"
 #include "TolvaneKit/networking/EndpointContract.h"
 #include "TolvaneKit/networking/KeychainStore.h"

@@ -1,5 +1,6 @@
 #include "TolvaneKit/core/Waker.h"
 #include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"

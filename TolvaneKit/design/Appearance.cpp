@@ -1,4 +1,4 @@
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>

@@ -11,7 +11,7 @@
 // a snapshot) with `setSchemeOverride`; `of(widget)` answers for the nearest
 // override first.
 
-#include "TolvaneKit/platform/AppearanceScheme.h"
+#include "TolvaneKit/design/AppearanceScheme.h"
 
 #include <QtCore/QObject>
 
