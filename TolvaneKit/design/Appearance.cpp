@@ -1,13 +1,10 @@
 #include "TolvaneKit/design/Appearance.h"
 
+#include "TolvaneKit/platform/ColorSchemePortal.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
-#include <QtDBus/QDBusConnection>
-#include <QtDBus/QDBusMessage>
-#include <QtDBus/QDBusPendingCallWatcher>
-#include <QtDBus/QDBusPendingReply>
-#include <QtDBus/QDBusVariant>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
 #include <QtWidgets/QWidget>
@@ -18,70 +15,7 @@ namespace {
 
 constexpr const char* kOverrideProperty = "tolvaneColorScheme";
 
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kPortalInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString kAppearanceNamespace = QStringLiteral("org.freedesktop.appearance");
-const QString kColorSchemeKey = QStringLiteral("color-scheme");
-
-/// The portal wraps the value in one or two variants; unwraps them all.
-QVariant unwrapDBusVariant(QVariant value)
-{
-    while (value.metaType() == QMetaType::fromType<QDBusVariant>())
-        value = qvariant_cast<QDBusVariant>(value).variant();
-    return value;
-}
-
-ColorScheme schemeFromPortalVariant(const QVariant& raw)
-{
-    const QVariant value = unwrapDBusVariant(raw);
-    bool ok = false;
-    const qint64 number = value.toLongLong(&ok);
-    return ok ? Appearance::fromPortalValue(number) : ColorScheme::unknown;
-}
-
 } // namespace
-
-/// Reads the desktop portal's colour scheme once and follows its changes.
-class PortalColorSchemeWatcher final : public QObject {
-    Q_OBJECT
-public:
-    explicit PortalColorSchemeWatcher(Appearance* target)
-        : QObject(target)
-        , m_target(target)
-    {
-    }
-
-    void start()
-    {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) return;
-        bus.connect(kPortalService, kPortalPath, kPortalInterface, QStringLiteral("SettingChanged"), this,
-            SLOT(settingChanged(QString, QString, QDBusVariant)));
-
-        QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalInterface,
-            QStringLiteral("Read"));
-        call << kAppearanceNamespace << kColorSchemeKey;
-        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
-            finished->deleteLater();
-            const QDBusMessage reply = finished->reply();
-            // No portal, or a portal without the key: the palette decides.
-            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
-            if (m_target) m_target->setPortalScheme(schemeFromPortalVariant(reply.arguments().constFirst()));
-        });
-    }
-
-private Q_SLOTS:
-    void settingChanged(const QString& space, const QString& key, const QDBusVariant& value)
-    {
-        if (space != kAppearanceNamespace || key != kColorSchemeKey || !m_target) return;
-        m_target->setPortalScheme(schemeFromPortalVariant(value.variant()));
-    }
-
-private:
-    QPointer<Appearance> m_target;
-};
 
 Appearance* Appearance::instance()
 {
@@ -127,13 +61,14 @@ void Appearance::watchPlatform()
         QCoreApplication::instance()->installEventFilter(this);
     }
     recompute();
-    watchPortal();
 }
 
-void Appearance::watchPortal()
+void Appearance::followPortal(ColorSchemePortal* portal)
 {
-    auto* watcher = new PortalColorSchemeWatcher(this);
-    watcher->start();
+    if (!portal) return;
+    connect(portal, &ColorSchemePortal::schemeChanged, this, &Appearance::setPortalScheme);
+    setPortalScheme(portal->scheme());
+    portal->start();
 }
 
 bool Appearance::eventFilter(QObject* watched, QEvent* event)
@@ -160,11 +95,7 @@ ColorScheme Appearance::resolve(ColorScheme account, ColorScheme portal, bool pa
 
 ColorScheme Appearance::fromPortalValue(qint64 value)
 {
-    switch (value) {
-    case 1: return ColorScheme::dark;
-    case 2: return ColorScheme::light;
-    default: return ColorScheme::unknown;
-    }
+    return ColorSchemePortal::fromPortalValue(value);
 }
 
 bool Appearance::isDarkPalette(const QPalette& palette)
@@ -197,4 +128,3 @@ void Appearance::follow(QObject* context, std::function<void()> apply)
 
 } // namespace tolvane
 
-#include "Appearance.moc"
