@@ -1,6 +1,8 @@
 #include "TolvaneKit/app/AppContext.h"
 
+#include "TolvaneKit/components/CLIBrandColor.h"
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/models/chat/ChatRowLabel.h"
 #include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
@@ -20,5 +22,15 @@ AppContext::AppContext(Parts parts)
 }
 
 AppContext::~AppContext() = default;
+
+QColor AppContext::brandColor(const CLIKind& kind) const
+{
+    return CLIBrandColor::of(kind, m_parts.catalog->catalog());
+}
+
+QString AppContext::cliLabel(const QString& cli) const
+{
+    return ChatRowLabel::cliName(cli, m_parts.catalog->catalog());
+}
 
 } // namespace tolvane

@@ -21,11 +21,14 @@
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/platform/PlatformServices.h"
 
+#include <QtGui/QColor>
+
 #include <memory>
 
 namespace tolvane {
 
 class Appearance;
+struct CLIKind;
 class Clock;
 class ErrorOutbox;
 class HarnessCatalogStore;
@@ -60,6 +63,11 @@ public:
     ErrorOutbox& errors() const { return *m_parts.errors; }
     MachineRegistryStore& machines() const { return *m_machines; }
     PlatformServices& platform() { return m_parts.platform; }
+
+    /// The brand colour of `kind` from the current catalogue.
+    QColor brandColor(const CLIKind& kind) const;
+    /// The label agent rows show for `cli` (its catalogue label when there is one).
+    QString cliLabel(const QString& cli) const;
 
 private:
     Parts m_parts;

@@ -1,5 +1,6 @@
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
@@ -92,6 +93,15 @@ TEST_F(DesktopContextTest, MainWindowBuiltFromTheContextUsesItsServerAndPlatform
     EXPECT_TRUE(context->appearance().isDark());
     fake.colorScheme->say(ColorScheme::light);
     EXPECT_FALSE(context->appearance().isDark());
+}
+
+// Names and colours of CLIs come from the context's catalogue.
+TEST_F(DesktopContextTest, CLINamesAndColoursComeFromTheCatalogue)
+{
+    const auto context = makeContext();
+    EXPECT_EQ(context->cliLabel("claude"), "Claude Code");
+    EXPECT_EQ(context->cliLabel("dsh"), "DeepSeek Harness");
+    EXPECT_EQ(context->brandColor(CLIKind("codex")).rgb(), QColor(0x10, 0xa3, 0x7f).rgb());
 }
 
 // Without a tray the window still opens and nothing is shown in a tray.
