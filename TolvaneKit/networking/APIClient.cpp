@@ -164,7 +164,8 @@ QCoro::Task<QUrl> chooseBase(QUrl baseURL, bool follows)
 {
     if (follows && (EndpointContract::isKnownLegacyDefault(baseURL) || baseURL == ServerConfig::newBaseURL())) {
         Preferences defaults;
-        co_return co_await ServerConfig::resolveBaseURLAfterReadiness(defaults);
+        auto resolving = ServerConfig::resolveBaseURLAfterReadiness(&defaults);
+        co_return co_await std::move(resolving);
     }
     co_return baseURL;
 }
@@ -182,8 +183,8 @@ QCoro::Task<URLRequest> APIClient::authorizedRequest(Endpoint endpoint, QString 
     request.timeoutMs = timeoutMs(route.requestTimeoutInterval(method));
     if (auto trace = ConnectionTraceContext::currentTraceId())
         request.setHeader(ConnectionTraceContext::headerName, trace->toUtf8());
-    co_await self.m_auth->authorize(request);
-    co_return request;
+    auto authorising = self.m_auth->authorize(std::move(request));
+    co_return co_await std::move(authorising);
 }
 
 QCoro::Task<APIError> APIClient::handleUnauthorizedResponse(URLRequest refused) const
@@ -339,7 +340,8 @@ QCoro::Task<QByteArray> APIClient::requestPathRaw(APIClient self, QString path, 
     if (auto trace = ConnectionTraceContext::currentTraceId())
         request.setHeader(ConnectionTraceContext::headerName, trace->toUtf8());
     if (method != QLatin1String("GET")) request.setHeader("Origin", ServerOrigin::originText(*url).toUtf8());
-    co_await self.m_auth->authorize(request);
+    auto authorising = self.m_auth->authorize(std::move(request));
+    request = co_await std::move(authorising);
     if (body) {
         request.setHeader("Content-Type", "application/json");
         request.body = std::move(body);

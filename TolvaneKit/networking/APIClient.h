@@ -187,8 +187,8 @@ public:
     /// Uploads one file for a conversation (raw body, MIME type or
     /// "application/octet-stream") and returns the checked receipt.
     /// `progress` gets fractions 0...1 while the body is sent.
-    QCoro::Task<SessionAttachment> uploadSessionAttachment(const SessionConversationTarget& target,
-                                                           const SessionAttachmentInput& input,
+    QCoro::Task<SessionAttachment> uploadSessionAttachment(SessionConversationTarget target,
+                                                           SessionAttachmentInput input,
                                                            std::function<void(double)> progress = {},
                                                            CancellationToken token = CancellationToken::none()) const;
 

@@ -257,7 +257,8 @@ QCoro::Task<void> TerminalWebSocket::run(QPointer<TerminalWebSocket> self, Cance
     request.timeoutMs = 60'000;
     bool authorised = true;
     try {
-        co_await client.auth()->authorize(request);
+        auto authorising = client.auth()->authorize(request);
+        request = co_await std::move(authorising);
     } catch (...) {
         authorised = false;
     }

@@ -213,7 +213,7 @@ protected:
     QUrl resolve()
     {
         Preferences defaults;
-        return test::runTask(ServerConfig::resolveBaseURLAfterReadiness(defaults));
+        return test::runTask(ServerConfig::resolveBaseURLAfterReadiness(&defaults));
     }
     std::optional<QString> stored() { return Preferences().string(ServerConfig::baseURLDefaultsKey); }
     int probeCount() { return server().requests().size() + mcp->requests().size(); }

@@ -23,12 +23,12 @@ namespace {
 class TestAuth : public AuthProvider {
 public:
     mutable int signOuts = 0;
-    QCoro::Task<void> authorize(URLRequest& request) const override
+    QCoro::Task<URLRequest> authorize(URLRequest request) const override
     {
         if (auto cookie = SessionCookieCache::read()) setSessionCookie(request, *cookie);
         request.setHeader("Origin", (request.url.scheme() + "://" + request.url.host() + ":"
                                      + QString::number(request.url.port())).toUtf8());
-        co_return;
+        co_return request;
     }
     QCoro::Task<void> signOut() const override
     {
