@@ -437,32 +437,53 @@ TEST_F(TerminalWebSocketTest, FramesThatFailToSendGoBackAsOneBlockInOrder)
     EXPECT_EQ(terminal->pendingCount(), 0);
 }
 
-// Keys typed on an open socket whose second write fails: the failure ends
-// that socket, and after the reconnect the terminal has received every key
-// exactly once, in the order typed.
-TEST_F(TerminalWebSocketTest, AFailedLiveSendKeepsTheOrderOfEveryKey)
+// Keys a, b, c wait while the socket is down; on the next socket the second
+// write fails. Nothing typed later (d, e) goes out before them: the failure
+// ends that socket, and after the reconnect the terminal has received every
+// key exactly once, in the order typed.
+TEST_F(TerminalWebSocketTest, AFailedSendKeepsTheOrderOfEveryKey)
 {
     terminal->open(80, 24);
     ASSERT_TRUE(waitConnected(1));
+    dropSocket(1);
+    for (const char* key : {"a", "b", "c"}) terminal->send(QString::fromLatin1(key));
     terminal->failing.insert("0b");
-    terminal->send(QStringLiteral("a"));
-    terminal->send(QStringLiteral("b"));
-    EXPECT_FALSE(terminal->isConnected());
-    terminal->send(QStringLiteral("c"));
-    terminal->failing.clear();
+    clock.advance(1800);
+    ASSERT_TRUE(test::waitUntil([&] { return count(TerminalWebSocket::Connected{}) == 2; }));
     terminal->send(QStringLiteral("d"));
     terminal->send(QStringLiteral("e"));
+    EXPECT_FALSE(terminal->isConnected());
     EXPECT_EQ(terminal->pendingFrames(), (QList<QByteArray>{"0b", "0c", "0d", "0e"}));
-    EXPECT_EQ(count(TerminalWebSocket::Reconnecting{1}), 1);
 
-    clock.advance(1800);
-    ASSERT_TRUE(waitConnected(2));
-    ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 2 && sockets[1]->messages.size() == 2 + 4; }));
+    terminal->failing.clear();
+    clock.advance(10'000);
+    ASSERT_TRUE(waitConnected(3));
+    ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 3 && sockets[2]->messages.size() == 2 + 4; }));
     QList<QByteArray> received;
     for (const auto& socket : sockets)
         for (const QByteArray& m : socket->messages)
             if (m.startsWith('0')) received << m;
     EXPECT_EQ(received, (QList<QByteArray>{"0a", "0b", "0c", "0d", "0e"}));
+}
+
+// A live write that fails on an open socket ends that socket (no second
+// write goes to it) and the key goes out after the reconnect.
+TEST_F(TerminalWebSocketTest, AFailedLiveSendEndsTheSocketAndReconnects)
+{
+    terminal->open(80, 24);
+    ASSERT_TRUE(waitConnected(1));
+    terminal->failing.insert("0x");
+    terminal->send(QStringLiteral("x"));
+    EXPECT_FALSE(terminal->isConnected());
+    EXPECT_EQ(count(TerminalWebSocket::Reconnecting{1}), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 1 && !sockets[0]->socket; }))
+        << "the socket of the failed write stays open";
+    terminal->failing.clear();
+    terminal->send(QStringLiteral("y"));
+    clock.advance(1800);
+    ASSERT_TRUE(waitConnected(2));
+    ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 2 && sockets[1]->messages.size() == 2 + 2; }));
+    EXPECT_EQ(sockets[1]->messages.mid(2), (QList<QByteArray>{"0x", "0y"}));
 }
 
 // The token comes through the API client: a final "/login" is signed out,
