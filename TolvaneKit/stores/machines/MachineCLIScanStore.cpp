@@ -1,5 +1,7 @@
 #include "TolvaneKit/stores/machines/MachineCLIScanStore.h"
 
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
+
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/models/chat/GraphemeText.h"
@@ -69,7 +71,7 @@ QString MachineCLIScanStore::errorText(const std::exception_ptr& failure)
 QCoro::Task<void> MachineCLIScanStore::scan(QString machine)
 {
     if (machine == QLatin1String("server")) co_return;
-    if (const auto refusal = MachineConnectionCopy::disconnectedMessage(machine)) {
+    if (const auto refusal = MachineConnectionCopy::disconnectedMessage(machine, MachineRegistrySnapshot::row(MachineID(machine)))) {
         setResult(machine, *refusal);
         co_return;
     }
