@@ -19,6 +19,19 @@ function(tolvane_glob out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# tolvane_glob_dirs(<out-var> <root> <dir>...): tolvane_glob over each
+# existing <root>/<dir>, in order.
+function(tolvane_glob_dirs out root)
+  set(all)
+  foreach(dir IN LISTS ARGN)
+    if(IS_DIRECTORY ${root}/${dir})
+      tolvane_glob(found ${root}/${dir})
+      list(APPEND all ${found})
+    endif()
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
 function(tolvane_qt_pch target)
   target_precompile_headers(${target} PRIVATE
     <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QByteArray>

@@ -8,6 +8,7 @@
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 #include "tests/support/HomesimFixture.h"
+#include "tests/support/RequestRecords.h"
 #include "tests/support/RunTask.h"
 
 #include <QtCore/QJsonObject>
@@ -61,17 +62,7 @@ protected:
         return APIClient(baseUrl(), auth, mutation.get(), withPolicy ? policy.get() : nullptr, false);
     }
     static qint64 inFlight() { return InteractionRecorder::shared().signature().requestsInFlight; }
-    static int requestEvents(const QString& path)
-    {
-        int n = 0;
-        for (const auto& e : InteractionRecorder::shared().recent())
-            if (e.kind == InteractionKind::request && e.detail) {
-                const InteractionDetailValue value = e.detail->value(QStringLiteral("path"));
-                const auto* text = std::get_if<QString>(&value.value);
-                n += text && *text == path;
-            }
-        return n;
-    }
+    static int requestEvents(const QString& path) { return test::requestRecords(path); }
 
     std::unique_ptr<ResumeNetworkPolicy> policy;
     std::shared_ptr<TestAuth> auth;

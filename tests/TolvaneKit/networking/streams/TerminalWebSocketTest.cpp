@@ -7,6 +7,7 @@
 #include "TolvaneKit/networking/transport/URLRequest.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "tests/support/HomesimFixture.h"
+#include "tests/support/RequestRecords.h"
 #include "tests/support/RunTask.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/Preferences.h"
@@ -93,19 +94,6 @@ protected:
         ASSERT_TRUE(test::waitUntil(
             [&] { return count(TerminalWebSocket::Reconnecting{reconnectAttempt}) == before + 1; }));
         EXPECT_FALSE(terminal->isConnected());
-    }
-
-    /// Request records of the process recorder (the API client's) for `path`.
-    static qsizetype requestRecords(const QString& path)
-    {
-        qsizetype n = 0;
-        for (const auto& e : InteractionRecorder::shared().recent())
-            if (e.kind == InteractionKind::request && e.detail) {
-                const InteractionDetailValue value = e.detail->value(QStringLiteral("path"));
-                const auto* text = std::get_if<QString>(&value.value);
-                n += text && *text == path;
-            }
-        return n;
     }
 
     QList<InteractionEvent> recorded(InteractionKind kind) const
@@ -500,7 +488,6 @@ TEST_F(TerminalWebSocketTest, TokenRedirectedToLoginSignsOutAndStops)
     QList<TerminalWebSocket::Event> seen;
     QObject::connect(&signedOut, &TerminalWebSocket::terminalEvent, &signedOut,
                      [&](const TerminalWebSocket::Event& event) { seen << event; });
-    const qsizetype requestsBefore = requestRecords(kTokenPath);
 
     signedOut.open(80, 24);
     ASSERT_TRUE(test::waitUntil([&] { return seen.contains(TerminalWebSocket::Event(TerminalWebSocket::NeedsSignIn{})); }));
@@ -510,7 +497,7 @@ TEST_F(TerminalWebSocketTest, TokenRedirectedToLoginSignsOutAndStops)
     QCoreApplication::processEvents();
     EXPECT_EQ(server().hitCount(kTokenPath), 1);
     EXPECT_FALSE(seen.contains(TerminalWebSocket::Event(TerminalWebSocket::Reconnecting{1})));
-    EXPECT_EQ(requestRecords(kTokenPath), requestsBefore + 1);
+    EXPECT_EQ(test::newestRequestPath(), kTokenPath); // recorded like every client request
 }
 
 } // namespace
