@@ -204,6 +204,13 @@ public:
     QCoro::Task<URLSessionResponse> data(URLRequest request, URLSession* via,
                                          CancellationToken token = CancellationToken::none()) const;
 
+    RequestTelemetryContext telemetryContext(const QDateTime& startedAt, std::optional<qint64> startBackgroundEpoch,
+                                             std::optional<qint64> startUptimeMs) const;
+    /// What the telemetry recorder keeps of this client.
+    TelemetryClient telemetryClient() const;
+
+private:
+    // The two roads behind `requestData`.
     using Fetch = std::function<QCoro::Task<CoalescedResponse>(CancellationToken)>;
     /// The plain road: one attempt on `session()`, one record.
     QCoro::Task<URLSessionResponse> performNonResumeRequest(URLRequest request, Endpoint endpoint,
@@ -217,18 +224,13 @@ public:
     static QCoro::Task<CoalescedResponse> fetchWithMetrics(URLSession* session, URLRequest request,
                                                            CancellationToken token = CancellationToken::none());
 
-    RequestTelemetryContext telemetryContext(const QDateTime& startedAt, std::optional<qint64> startBackgroundEpoch,
-                                             std::optional<qint64> startUptimeMs) const;
     /// A query item "wait" with exactly the value "1".
     static bool isLongPoll(const URLRequest& request);
     /// A long poll, or a notify-feed request whose "wait" is above 0.
     static bool isLongHeldPoll(const Endpoint& endpoint, const URLRequest& request);
     /// "METHOD|url|If-None-Match|cookie generation".
     static QString coalesceKey(const URLRequest& request);
-    /// What the telemetry recorder keeps of this client.
-    TelemetryClient telemetryClient() const;
 
-private:
     template <class T> static T decodeReply(const QByteArray& bytes, const QString& what)
     {
         try {
