@@ -77,8 +77,14 @@ bool hasPrefix(const QString& path, std::initializer_list<const char*> prefixes)
     return false;
 }
 
-bool isDownload(Endpoint endpoint, const URLRequest& request)
+bool isDownload(const std::optional<Endpoint>& route, const URLRequest& request)
 {
+    const auto byPath = [&] {
+        return hasPrefix(request.url.path(), {"/api/home/chat/attachment", "/api/home/session-file",
+                                              "/api/home/diagnostics/speedtest/payload"});
+    };
+    if (!route) return byPath();
+    const Endpoint& endpoint = *route;
     switch (endpoint.route()) {
     case Endpoint::Case::speedtestPayload:
     case Endpoint::Case::sessionAttachmentPreview:
@@ -87,9 +93,28 @@ bool isDownload(Endpoint endpoint, const URLRequest& request)
     case Endpoint::Case::railPath:
         return endpoint.path().startsWith(QLatin1String("/api/home/session-file"));
     default:
-        return hasPrefix(request.url.path(), {"/api/home/chat/attachment", "/api/home/session-file",
-                                              "/api/home/diagnostics/speedtest/payload"});
+        return byPath();
     }
+}
+
+/// The sent request's failures below HTTP as `APIError`s.
+QCoro::Task<URLSessionResponse> mappedFailures(QCoro::Task<URLSessionResponse> sending)
+{
+    try {
+        co_return co_await std::move(sending);
+    } catch (const APIError&) {
+        throw;
+    } catch (...) {
+        throw APIError::from(std::current_exception());
+    }
+}
+
+/// `requestData` with failures mapped.
+QCoro::Task<URLSessionResponse> sendMapped(APIClient client, URLRequest request, Endpoint endpoint, QString method,
+                                           CancellationToken token)
+{
+    auto sending = mappedFailures(client.requestData(std::move(request), std::move(endpoint), std::move(method), token));
+    co_return co_await std::move(sending);
 }
 
 /// Sign-out step, status check and success-page step on an answer.
@@ -118,19 +143,6 @@ QCoro::Task<void> checkReply(APIClient client, URLRequest sent, URLSessionRespon
     if (checks.successPage
         && (head.value("Content-Type").toLower().contains("text/html") || APIError::containsHTMLMarker(bodyText)))
         throw APIError::serverRestarting();
-}
-
-QCoro::Task<URLSessionResponse> sendMapped(APIClient client, URLRequest request, Endpoint endpoint, QString method,
-                                           CancellationToken token)
-{
-    try {
-        auto send = client.requestData(std::move(request), std::move(endpoint), std::move(method), token);
-        co_return co_await std::move(send);
-    } catch (const APIError&) {
-        throw;
-    } catch (...) {
-        throw APIError::from(std::current_exception());
-    }
 }
 
 } // namespace
@@ -346,18 +358,25 @@ QCoro::Task<QByteArray> APIClient::requestPathRaw(APIClient self, QString path, 
         request.setHeader("Content-Type", "application/json");
         request.body = std::move(body);
     }
-    const URLSessionResponse reply = co_await sendMapped(self, request, Endpoint::appLog(), method, token);
+    auto send = mappedFailures(self.send(request, std::nullopt, method, token));
+    const URLSessionResponse reply = co_await std::move(send);
     co_await checkReply(self, request, reply, Checks{});
     co_return reply.data;
 }
 
 // ---- Execution ----------------------------------------------------------------
 
-QCoro::Task<URLSessionResponse> APIClient::requestData(URLRequest request, Endpoint endpoint,
-                                                       QString method, CancellationToken token) const
+QCoro::Task<URLSessionResponse> APIClient::requestData(URLRequest request, Endpoint endpoint, QString method,
+                                                       CancellationToken token) const
+{
+    auto sending = send(std::move(request), std::optional<Endpoint>(std::move(endpoint)), std::move(method), token);
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<URLSessionResponse> APIClient::send(URLRequest request, std::optional<Endpoint> route, QString method,
+                                                CancellationToken token) const
 {
     const APIClient self = *this;
-    const Endpoint route = endpoint;
     const QString upper = method.toUpper();
     const bool telemetryPath = isTelemetryUpload(request);
     if (!telemetryPath) InteractionRecorder::shared().requestStarted();
@@ -383,22 +402,20 @@ QCoro::Task<URLSessionResponse> APIClient::requestData(URLRequest request, Endpo
         co_return co_await self.performResumePolicyGET(std::move(request), policy, telemetryPath, std::move(fetch),
                                                        token);
     }
-    co_return co_await self.performNonResumeRequest(std::move(request), route, upper, telemetryPath, token);
+    co_return co_await self.performNonResumeRequest(std::move(request), upper, telemetryPath, token);
 }
 
 QCoro::Task<URLSessionResponse> APIClient::data(URLRequest request, URLSession* via, CancellationToken token) const
 {
     const APIClient self = *this;
     if (via == defaultMutationSession() && request.method.toUpper() == "GET" && self.m_resumePolicy)
-        co_return co_await self.requestData(std::move(request), Endpoint::appLog(), QStringLiteral("GET"), token);
+        co_return co_await self.send(std::move(request), std::nullopt, QStringLiteral("GET"), token);
     co_return co_await via->data(std::move(request), token);
 }
 
-QCoro::Task<URLSessionResponse> APIClient::performNonResumeRequest(URLRequest request, Endpoint endpoint,
-                                                                   QString method, bool telemetryPath,
-                                                                   CancellationToken token) const
+QCoro::Task<URLSessionResponse> APIClient::performNonResumeRequest(URLRequest request, QString method,
+                                                                   bool telemetryPath, CancellationToken token) const
 {
-    Q_UNUSED(endpoint);
     const APIClient self = *this;
     const QString upper = method;
     const StartMarks marks = takeStartMarks(self);
@@ -533,11 +550,11 @@ bool APIClient::isLongPoll(const URLRequest& request)
     return false;
 }
 
-bool APIClient::isLongHeldPoll(const Endpoint& endpoint, const URLRequest& request)
+bool APIClient::isLongHeldPoll(const std::optional<Endpoint>& route, const URLRequest& request)
 {
     if (isLongPoll(request)) return true;
-    const bool isFeed = endpoint.route() == Endpoint::Case::notifyFeed
-        || (endpoint.route() == Endpoint::Case::appLog && request.url.path() == QLatin1String("/api/home/notify/feed"));
+    const bool isFeed = route ? route->route() == Endpoint::Case::notifyFeed
+                              : request.url.path() == QLatin1String("/api/home/notify/feed");
     if (!isFeed) return false;
     const QUrlQuery query(request.url);
     if (!query.hasQueryItem(QStringLiteral("wait"))) return false;

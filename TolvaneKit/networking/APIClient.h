@@ -210,11 +210,14 @@ public:
     TelemetryClient telemetryClient() const;
 
 private:
-    // The two roads behind `requestData`.
+    /// `requestData` for a request with or without a route (a path the
+    /// caller built); the route only decides the GET session kind.
+    QCoro::Task<URLSessionResponse> send(URLRequest request, std::optional<Endpoint> route, QString method,
+                                         CancellationToken token) const;
+    // The two roads behind `send`.
     using Fetch = std::function<QCoro::Task<CoalescedResponse>(CancellationToken)>;
     /// The plain road: one attempt on `session()`, one record.
-    QCoro::Task<URLSessionResponse> performNonResumeRequest(URLRequest request, Endpoint endpoint,
-                                                            QString method, bool telemetryPath,
+    QCoro::Task<URLSessionResponse> performNonResumeRequest(URLRequest request, QString method, bool telemetryPath,
                                                             CancellationToken token = CancellationToken::none()) const;
     /// The resume road for GETs: coalesced attempts, failure actions, one record.
     QCoro::Task<URLSessionResponse> performResumePolicyGET(URLRequest request, ResumeNetworkPolicy* policy,
@@ -227,7 +230,8 @@ private:
     /// A query item "wait" with exactly the value "1".
     static bool isLongPoll(const URLRequest& request);
     /// A long poll, or a notify-feed request whose "wait" is above 0.
-    static bool isLongHeldPoll(const Endpoint& endpoint, const URLRequest& request);
+    /// `route` is none for a request built on a path without a route.
+    static bool isLongHeldPoll(const std::optional<Endpoint>& route, const URLRequest& request);
     /// "METHOD|url|If-None-Match|cookie generation".
     static QString coalesceKey(const URLRequest& request);
 
