@@ -1,6 +1,7 @@
 // tolvane-desktop: the application entry.
 #include "TolvaneKit/components/AppVersionIdentity.h"
 #include "TolvaneKit/components/filterable/FilterableTelemetry.h"
+#include "TolvaneMac/app/DesktopContext.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/SignalQuit.h"
 
@@ -16,7 +17,8 @@ int main(int argc, char** argv)
                                                         {QStringLiteral("CFBundleVersion"), QStringLiteral(TOLVANE_BUILD_NUMBER)}});
     tolvane::FilterableTelemetry::installShared();
     tolvane::SignalQuit signalQuit;
-    tolvane::MainWindow window;
+    const std::unique_ptr<tolvane::AppContext> context = tolvane::DesktopContext::make();
+    tolvane::MainWindow window(*context);
     window.show();
     return app.exec();
 }

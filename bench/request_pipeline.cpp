@@ -7,6 +7,7 @@
 #include "tests/support/CookieAuth.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/networking/AuthProvider.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
 #include "TolvaneKit/networking/transport/URLRequest.h"
 #include "TolvaneKit/networking/transport/URLSession.h"

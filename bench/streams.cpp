@@ -222,13 +222,13 @@ void BM_TerminalOutput(benchmark::State& state)
         TerminalWebSocket terminal(client, CLIKind("claude"), QStringLiteral("s"), MachineID("mac"));
         terminal.setRecorder(nullptr);
         int outputs = 0;
-        terminal.onEvent = [&](const TerminalWebSocket::Event& event) {
+        QObject::connect(&terminal, &TerminalWebSocket::terminalEvent, &terminal, [&](const TerminalWebSocket::Event& event) {
             if (std::holds_alternative<TerminalWebSocket::Output>(event)) ++outputs;
-        };
-        terminal.connect(80, 24);
+        });
+        terminal.open(80, 24);
         while (outputs < kTerminalFrames)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        terminal.disconnect();
+        terminal.close();
     }
     state.SetItemsProcessed(state.iterations() * kTerminalFrames);
     state.SetBytesProcessed(state.iterations() * kTerminalFrames * kTerminalFrameBytes);

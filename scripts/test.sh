@@ -1,12 +1,32 @@
 #!/usr/bin/env bash
-# Sets up, builds (warnings as errors) and runs every test.
+# Sets up, builds (warnings as errors) and runs every test, printing how long
+# the configure, the build and the tests took.
+#
+#   scripts/test.sh                  the CI preset in build/ci
+#   BUILD_DIR=/tmp/x scripts/test.sh  the CI preset in another folder (a clean
+#                                     measurement: also CCACHE_DISABLE=1 and,
+#                                     for two cores, taskset -c 0,1)
+#   JOBS=2 scripts/test.sh           build and test jobs (default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+jobs="${JOBS:-$(nproc)}"
+dir_args=()
+[ -n "${BUILD_DIR:-}" ] && dir_args=(-B "$BUILD_DIR")
+build_dir="${BUILD_DIR:-build/ci}"
+
 start=$(date +%s)
-cmake --preset ci
-cmake --build --preset ci
-echo "Build time: $(( $(date +%s) - start )) s"
+cmake --preset ci "${dir_args[@]}"
+configured=$(date +%s)
+cmake --build "$build_dir" -j "$jobs"
+built=$(date +%s)
 export QT_QPA_PLATFORM=offscreen
-ctest --preset ci
-echo "Build and test time: $(( $(date +%s) - start )) s"
+status=0
+(cd "$build_dir" && ctest -j "$jobs" --output-on-failure) || status=$?
+tested=$(date +%s)
+
+echo "Configure time: $(( configured - start )) s"
+echo "Build time: $(( built - configured )) s"
+echo "Test time: $(( tested - built )) s"
+echo "Build and test time: $(( tested - start )) s"
+exit $status

@@ -4,7 +4,7 @@
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/SystemColors.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QVariantAnimation>

@@ -1,7 +1,7 @@
 #include "TolvaneKit/components/ActivitySpinner.h"
 
 #include "TolvaneKit/components/SystemColors.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtCore/QTimerEvent>
 #include <QtGui/QPainter>

@@ -31,4 +31,10 @@ QColor forKind(const QString& key, const std::function<std::optional<QString>(co
     return fromCatalogueColor(catalogueColor ? catalogueColor(key) : std::nullopt);
 }
 
+QColor of(const CLIKind& kind, const HarnessCatalog& catalog)
+{
+    const std::optional<HarnessProfile> profile = catalog.profile(kind.rawValue);
+    return fromCatalogueColor(profile ? profile->color : std::nullopt);
+}
+
 } // namespace tolvane::CLIBrandColor

@@ -4,6 +4,9 @@
 // digits, else the colour is the fallback grey (white level 0.42). Nothing is
 // cached: the colour follows the catalogue entry it is given.
 
+#include "TolvaneKit/models/CLIKind.h"
+#include "TolvaneKit/models/HarnessCatalog.h"
+
 #include <QtCore/QString>
 #include <QtGui/QColor>
 
@@ -19,5 +22,8 @@ QColor fromCatalogueColor(const std::optional<QString>& color);
 /// The colour of the CLI kind `key`, given a lookup of its catalogue entry's colour
 /// (absent when the catalogue has no entry or the entry no colour).
 QColor forKind(const QString& key, const std::function<std::optional<QString>(const QString&)>& catalogueColor);
+/// The brand colour of `kind`: the colour of its profile in `catalog` (the
+/// application context's catalogue), or the fallback.
+QColor of(const CLIKind& kind, const HarnessCatalog& catalog);
 
 } // namespace tolvane::CLIBrandColor

@@ -6,7 +6,7 @@
 // the primary colour at 0.12 (dark) or 0.08, centred on the shape's edge.
 // ChatGlassFrame applies it to a view; ChatGlassRow is the full-width row.
 
-#include "TolvaneKit/platform/AppearanceScheme.h"
+#include "TolvaneKit/platform/ColorScheme.h"
 
 #include <QtGui/QColor>
 

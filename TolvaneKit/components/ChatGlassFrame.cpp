@@ -1,7 +1,7 @@
 #include "TolvaneKit/components/ChatGlassFrame.h"
 
 #include "TolvaneKit/components/ChatGlass.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>

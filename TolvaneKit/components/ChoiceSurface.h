@@ -4,7 +4,7 @@
 // colour at 0.04 otherwise) and outlined with a 1-point line in the accent
 // (selected) or the console line colour, the stroke centred on the edge.
 
-#include "TolvaneKit/platform/AppearanceScheme.h"
+#include "TolvaneKit/platform/ColorScheme.h"
 
 #include <QtGui/QColor>
 

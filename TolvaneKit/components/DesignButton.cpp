@@ -1,6 +1,6 @@
 #include "TolvaneKit/components/DesignButton.h"
 
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QImage>

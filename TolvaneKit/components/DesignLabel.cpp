@@ -1,6 +1,6 @@
 #include "TolvaneKit/components/DesignLabel.h"
 
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtGui/QAccessible>
 #include <QtWidgets/QAccessibleWidget>

@@ -1,7 +1,7 @@
 #include "TolvaneKit/components/DesignQtPalette.h"
 
 #include "TolvaneKit/components/RedesignPalette.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>

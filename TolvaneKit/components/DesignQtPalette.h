@@ -4,7 +4,7 @@
 // or dark values. A window that follows it gets the palette again on every
 // appearance change.
 
-#include "TolvaneKit/platform/AppearanceScheme.h"
+#include "TolvaneKit/platform/ColorScheme.h"
 
 #include <QtGui/QPalette>
 

@@ -1,6 +1,6 @@
 #include "TolvaneKit/components/DynamicColor.h"
 
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 namespace tolvane {
 

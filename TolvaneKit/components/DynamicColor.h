@@ -6,7 +6,7 @@
 // channels are fixed when the colour is made; only the choice happens at
 // drawing time, so an appearance change needs nothing rebuilt.
 
-#include "TolvaneKit/platform/AppearanceScheme.h"
+#include "TolvaneKit/platform/ColorScheme.h"
 
 #include <QtCore/QtGlobal>
 #include <QtGui/QColor>

@@ -3,7 +3,7 @@
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/models/TolvaneIconMap.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtGui/QAccessible>
 #include <QtGui/QFontInfo>

@@ -8,7 +8,8 @@
 #include "TolvaneKit/components/SystemColors.h"
 #include "TolvaneKit/components/TNPillButton.h"
 #include "TolvaneKit/core/Clock.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -271,7 +272,8 @@ void ProgressNotice::restartTicking()
     if (!isVisible() || nextWakeMs() < 0) return;
     m_tickToken = CancellationToken();
     m_ticking = true;
-    tick(m_tickToken);
+    OwnedTask::start(this, QStringLiteral("progress notice ticking"),
+                     [this](CancellationToken token) { return tick(token); }, m_tickToken);
 }
 
 void ProgressNotice::stopTicking()
@@ -282,17 +284,12 @@ void ProgressNotice::stopTicking()
 
 QCoro::Task<void> ProgressNotice::tick(CancellationToken token)
 {
-    try {
-        for (;;) {
-            const qint64 wait = nextWakeMs();
-            if (wait < 0) break;
-            co_await m_clock->sleepFor(wait, token);
-            refresh();
-        }
-    } catch (const CancelledError&) {
-        co_return; // the notice may be gone: touch nothing
-    } catch (...) {
-        co_return;
+    for (;;) {
+        const qint64 wait = nextWakeMs();
+        if (wait < 0) break;
+        co_await m_clock->sleepFor(wait, token);
+        token.throwIfCancelled(); // the notice may be gone: touch nothing
+        refresh();
     }
     m_ticking = false;
 }

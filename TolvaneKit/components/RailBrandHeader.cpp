@@ -2,7 +2,7 @@
 
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/SystemColors.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>

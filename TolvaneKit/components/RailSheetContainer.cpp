@@ -4,7 +4,7 @@
 #include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/components/SheetHeader.h"
 #include "TolvaneKit/components/SystemColors.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollArea>

@@ -1,7 +1,7 @@
 #include "TolvaneKit/components/SettingsEmbeddedCard.h"
 
 #include "TolvaneKit/components/SystemColors.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

@@ -1,7 +1,7 @@
 #include "TolvaneKit/components/SymbolView.h"
 
 #include "TolvaneKit/components/SymbolIcon.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtGui/QPainter>
 

@@ -4,7 +4,7 @@
 #include "TolvaneKit/components/FittedLabel.h"
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/SymbolView.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

@@ -1,7 +1,7 @@
 #include "TolvaneKit/components/TNRow.h"
 
 #include "TolvaneKit/components/RedesignPalette.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtWidgets/QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/components/RedesignPalette.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>

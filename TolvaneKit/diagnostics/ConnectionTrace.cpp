@@ -1,24 +1,12 @@
 #include "TolvaneKit/diagnostics/ConnectionTrace.h"
 
+#include "TolvaneKit/core/EnumNames.h"
 #include "TolvaneKit/core/Json.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QRandomGenerator>
 
 namespace tolvane {
-
-namespace {
-
-template <class E>
-E decodeEnum(const json::ObjectReader& reader, QStringView key, std::optional<E> (*fromString)(QStringView))
-{
-    const QString text = reader.required<QString>(key);
-    const std::optional<E> value = fromString(text);
-    if (!value) json::fail(reader.pathOf(key), QStringLiteral("unknown value \"%1\"").arg(text));
-    return *value;
-}
-
-} // namespace
 
 // Network
 
@@ -33,7 +21,7 @@ ConnectionTrace::Network ConnectionTrace::Network::fromJson(const QJsonValue& js
 {
     const json::ObjectReader r(json, path);
     Network network;
-    network.type = decodeEnum(r, u"type", ConnectionTraceContract::networkTypeFromString);
+    network.type = EnumNames::decode(r, u"type", ConnectionTraceContract::networkTypeFromString);
     network.constrained = r.required<bool>(u"constrained");
     network.expensive = r.required<bool>(u"expensive");
     return network;
@@ -123,10 +111,10 @@ ConnectionTrace ConnectionTrace::fromJson(const QJsonValue& json, const QString&
     const json::ObjectReader r(json, path);
     ConnectionTrace trace;
     trace.traceId = r.required<QString>(u"traceId");
-    trace.platform = decodeEnum(r, u"platform", ConnectionTraceContract::platformFromString);
+    trace.platform = EnumNames::decode(r, u"platform", ConnectionTraceContract::platformFromString);
     trace.appVersion = r.required<QString>(u"appVersion");
     trace.network = r.required<Network>(u"network");
-    trace.kind = decodeEnum(r, u"kind", ConnectionTraceContract::kindFromString);
+    trace.kind = EnumNames::decode(r, u"kind", ConnectionTraceContract::kindFromString);
     trace.target = r.required<Target>(u"target");
     trace.startedAt = r.required<QString>(u"startedAt");
     trace.spans = r.required<QList<SpanRecord>>(u"spans");

@@ -1,13 +1,15 @@
 #include "TolvaneKit/diagnostics/ConnectionTraceContract.h"
 
-#include <array>
-#include <utility>
+#include "TolvaneKit/core/EnumNames.h"
 
 namespace tolvane::ConnectionTraceContract {
 
 namespace {
 
-template <class E, std::size_t N> using Table = std::array<std::pair<E, const char16_t*>, N>;
+using EnumNames::Table;
+using EnumNames::casesOf;
+using EnumNames::nameOf;
+using EnumNames::parse;
 
 constexpr Table<Platform, 3> kPlatforms{{
     {Platform::ios, u"ios"},
@@ -46,28 +48,6 @@ constexpr Table<SpeedtestSpan, 4> kSpeedtestSpans{{
     {SpeedtestSpan::openCycle, u"speedtest_open_cycle"},
     {SpeedtestSpan::total, u"speedtest_total"},
 }};
-
-template <class E, std::size_t N> QString nameOf(const Table<E, N>& table, E value)
-{
-    for (const auto& [e, name] : table)
-        if (e == value) return QString::fromUtf16(name);
-    return QString();
-}
-
-template <class E, std::size_t N> std::optional<E> parse(const Table<E, N>& table, QStringView text)
-{
-    for (const auto& [e, name] : table)
-        if (text == QStringView(name)) return e;
-    return std::nullopt;
-}
-
-template <class E, std::size_t N> QList<E> casesOf(const Table<E, N>& table)
-{
-    QList<E> out;
-    out.reserve(qsizetype(N));
-    for (const auto& entry : table) out.append(entry.first);
-    return out;
-}
 
 } // namespace
 

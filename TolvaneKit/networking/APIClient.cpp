@@ -3,6 +3,7 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/diagnostics/ConnectionTraceContext.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/EndpointContract.h"
 #include "TolvaneKit/networking/GETFailureClassifier.h"
 #include "TolvaneKit/networking/ServerConfig.h"
@@ -76,8 +77,14 @@ bool hasPrefix(const QString& path, std::initializer_list<const char*> prefixes)
     return false;
 }
 
-bool isDownload(const Endpoint& endpoint, const URLRequest& request)
+bool isDownload(const std::optional<Endpoint>& route, const URLRequest& request)
 {
+    const auto byPath = [&] {
+        return hasPrefix(request.url.path(), {"/api/home/chat/attachment", "/api/home/session-file",
+                                              "/api/home/diagnostics/speedtest/payload"});
+    };
+    if (!route) return byPath();
+    const Endpoint& endpoint = *route;
     switch (endpoint.route()) {
     case Endpoint::Case::speedtestPayload:
     case Endpoint::Case::sessionAttachmentPreview:
@@ -86,9 +93,28 @@ bool isDownload(const Endpoint& endpoint, const URLRequest& request)
     case Endpoint::Case::railPath:
         return endpoint.path().startsWith(QLatin1String("/api/home/session-file"));
     default:
-        return hasPrefix(request.url.path(), {"/api/home/chat/attachment", "/api/home/session-file",
-                                              "/api/home/diagnostics/speedtest/payload"});
+        return byPath();
     }
+}
+
+/// The sent request's failures below HTTP as `APIError`s.
+QCoro::Task<URLSessionResponse> mappedFailures(QCoro::Task<URLSessionResponse> sending)
+{
+    try {
+        co_return co_await std::move(sending);
+    } catch (const APIError&) {
+        throw;
+    } catch (...) {
+        throw APIError::from(std::current_exception());
+    }
+}
+
+/// `requestData` with failures mapped.
+QCoro::Task<URLSessionResponse> sendMapped(APIClient client, URLRequest request, Endpoint endpoint, QString method,
+                                           CancellationToken token)
+{
+    auto sending = mappedFailures(client.requestData(std::move(request), std::move(endpoint), std::move(method), token));
+    co_return co_await std::move(sending);
 }
 
 /// Sign-out step, status check and success-page step on an answer.
@@ -98,8 +124,7 @@ struct Checks {
     bool successPage = true;
 };
 
-QCoro::Task<void> checkReply(const APIClient& client, const URLRequest& sent, const URLSessionResponse& reply,
-                             Checks checks)
+QCoro::Task<void> checkReply(APIClient client, URLRequest sent, URLSessionResponse reply, Checks checks)
 {
     const HTTPResponseHead& head = reply.head;
     if (head.statusCode == 0) co_return; // not an HTTP answer
@@ -118,18 +143,6 @@ QCoro::Task<void> checkReply(const APIClient& client, const URLRequest& sent, co
     if (checks.successPage
         && (head.value("Content-Type").toLower().contains("text/html") || APIError::containsHTMLMarker(bodyText)))
         throw APIError::serverRestarting();
-}
-
-QCoro::Task<URLSessionResponse> sendMapped(const APIClient& client, URLRequest request, const Endpoint& endpoint,
-                                           const QString& method, CancellationToken token)
-{
-    try {
-        co_return co_await client.requestData(std::move(request), endpoint, method, token);
-    } catch (const APIError&) {
-        throw;
-    } catch (...) {
-        throw APIError::from(std::current_exception());
-    }
 }
 
 } // namespace
@@ -163,13 +176,14 @@ QCoro::Task<QUrl> chooseBase(QUrl baseURL, bool follows)
 {
     if (follows && (EndpointContract::isKnownLegacyDefault(baseURL) || baseURL == ServerConfig::newBaseURL())) {
         Preferences defaults;
-        co_return co_await ServerConfig::resolveBaseURLAfterReadiness(defaults);
+        auto resolving = ServerConfig::resolveBaseURLAfterReadiness(&defaults);
+        co_return co_await std::move(resolving);
     }
     co_return baseURL;
 }
 } // namespace
 
-QCoro::Task<URLRequest> APIClient::authorizedRequest(const Endpoint& endpoint, const QString& method) const
+QCoro::Task<URLRequest> APIClient::authorizedRequest(Endpoint endpoint, QString method) const
 {
     const APIClient self = *this;
     const Endpoint route = endpoint;
@@ -181,11 +195,11 @@ QCoro::Task<URLRequest> APIClient::authorizedRequest(const Endpoint& endpoint, c
     request.timeoutMs = timeoutMs(route.requestTimeoutInterval(method));
     if (auto trace = ConnectionTraceContext::currentTraceId())
         request.setHeader(ConnectionTraceContext::headerName, trace->toUtf8());
-    co_await self.m_auth->authorize(request);
-    co_return request;
+    auto authorising = self.m_auth->authorize(std::move(request));
+    co_return co_await std::move(authorising);
 }
 
-QCoro::Task<APIError> APIClient::handleUnauthorizedResponse(const URLRequest& refused) const
+QCoro::Task<APIError> APIClient::handleUnauthorizedResponse(URLRequest refused) const
 {
     const std::shared_ptr<const AuthProvider> auth = m_auth;
     const std::optional<QString> rejected = sentSessionCookie(refused);
@@ -239,18 +253,22 @@ TelemetryClient APIClient::telemetryClient() const
 
 // ---- Typed verbs ------------------------------------------------------------
 
-QCoro::Task<QByteArray> APIClient::sendRaw(APIClient self, Endpoint endpoint, QString method,
-                                           std::optional<QByteArray> body, CancellationToken token)
+QCoro::Task<APIClient::CheckedAnswer> APIClient::sendChecked(APIClient self, Endpoint endpoint, QString method,
+                                                             std::optional<QByteArray> body, bool signOut,
+                                                             CancellationToken token)
 {
-    URLRequest request = co_await self.authorizedRequest(endpoint, method);
+    auto build = self.authorizedRequest(endpoint, method);
+    URLRequest request = co_await std::move(build);
     request.method = method.toUtf8();
     if (body) {
         request.setHeader("Content-Type", "application/json");
         request.body = std::move(body);
     }
-    const URLSessionResponse reply = co_await sendMapped(self, request, endpoint, method, token);
-    co_await checkReply(self, request, reply, Checks{});
-    co_return reply.data;
+    auto send = sendMapped(self, request, endpoint, method, token);
+    const URLSessionResponse reply = co_await std::move(send);
+    auto check = checkReply(self, request, reply, signOut ? Checks{} : Checks{false, true, true});
+    co_await std::move(check);
+    co_return CheckedAnswer{reply.head.statusCode, reply.data, endpoint.path()};
 }
 
 namespace {
@@ -276,7 +294,7 @@ QCoro::Task<SentGET> sendGET(APIClient self, Endpoint route, std::optional<QStri
 }
 } // namespace
 
-QCoro::Task<QByteArray> APIClient::getData(const Endpoint& endpoint, CancellationToken token) const
+QCoro::Task<QByteArray> APIClient::getData(Endpoint endpoint, CancellationToken token) const
 {
     const APIClient self = *this;
     auto send = sendGET(self, endpoint, std::nullopt, token);
@@ -285,12 +303,14 @@ QCoro::Task<QByteArray> APIClient::getData(const Endpoint& endpoint, Cancellatio
     co_return sent.reply.data;
 }
 
-QCoro::Task<QByteArray> APIClient::postData(const Endpoint& endpoint, QByteArray body, CancellationToken token) const
+QCoro::Task<QByteArray> APIClient::postData(Endpoint endpoint, QByteArray body, CancellationToken token) const
 {
-    co_return co_await sendRaw(*this, endpoint, QStringLiteral("POST"), std::move(body), token);
+    auto send = sendChecked(*this, std::move(endpoint), QStringLiteral("POST"), std::move(body), true, token);
+    const CheckedAnswer answer = co_await std::move(send);
+    co_return answer.data;
 }
 
-QCoro::Task<ConditionalResponse> APIClient::getConditional(const Endpoint& endpoint, std::optional<QString> ifNoneMatch,
+QCoro::Task<ConditionalResponse> APIClient::getConditional(Endpoint endpoint, std::optional<QString> ifNoneMatch,
                                                            CancellationToken token) const
 {
     const APIClient self = *this;
@@ -307,7 +327,7 @@ QCoro::Task<ConditionalResponse> APIClient::getConditional(const Endpoint& endpo
     co_return ConditionalResponse{reply.head.statusCode, reply.data, etag};
 }
 
-QCoro::Task<QString> APIClient::getText(const Endpoint& endpoint, CancellationToken token) const
+QCoro::Task<QString> APIClient::getText(Endpoint endpoint, CancellationToken token) const
 {
     const APIClient self = *this;
     auto send = sendGET(self, endpoint, std::nullopt, token);
@@ -317,21 +337,6 @@ QCoro::Task<QString> APIClient::getText(const Endpoint& endpoint, CancellationTo
     QString text = decoder.decode(sent.reply.data);
     if (decoder.hasError()) co_return QString();
     co_return text;
-}
-
-QCoro::Task<std::pair<int, QByteArray>> APIClient::preservingRaw(APIClient self, Endpoint endpoint, QString method,
-                                                                 std::optional<QByteArray> body,
-                                                                 CancellationToken token)
-{
-    URLRequest request = co_await self.authorizedRequest(endpoint, method);
-    request.method = method.toUtf8();
-    if (body) {
-        request.setHeader("Content-Type", "application/json");
-        request.body = std::move(body);
-    }
-    const URLSessionResponse reply = co_await sendMapped(self, request, endpoint, method, token);
-    co_await checkReply(self, request, reply, Checks{false, true, true});
-    co_return std::pair<int, QByteArray>{reply.head.statusCode, reply.data};
 }
 
 QCoro::Task<QByteArray> APIClient::requestPathRaw(APIClient self, QString path, QString method,
@@ -347,23 +352,31 @@ QCoro::Task<QByteArray> APIClient::requestPathRaw(APIClient self, QString path, 
     if (auto trace = ConnectionTraceContext::currentTraceId())
         request.setHeader(ConnectionTraceContext::headerName, trace->toUtf8());
     if (method != QLatin1String("GET")) request.setHeader("Origin", ServerOrigin::originText(*url).toUtf8());
-    co_await self.m_auth->authorize(request);
+    auto authorising = self.m_auth->authorize(std::move(request));
+    request = co_await std::move(authorising);
     if (body) {
         request.setHeader("Content-Type", "application/json");
         request.body = std::move(body);
     }
-    const URLSessionResponse reply = co_await sendMapped(self, request, Endpoint::appLog(), method, token);
+    auto send = mappedFailures(self.send(request, std::nullopt, method, token));
+    const URLSessionResponse reply = co_await std::move(send);
     co_await checkReply(self, request, reply, Checks{});
     co_return reply.data;
 }
 
 // ---- Execution ----------------------------------------------------------------
 
-QCoro::Task<URLSessionResponse> APIClient::requestData(URLRequest request, const Endpoint& endpoint,
-                                                       const QString& method, CancellationToken token) const
+QCoro::Task<URLSessionResponse> APIClient::requestData(URLRequest request, Endpoint endpoint, QString method,
+                                                       CancellationToken token) const
+{
+    auto sending = send(std::move(request), std::optional<Endpoint>(std::move(endpoint)), std::move(method), token);
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<URLSessionResponse> APIClient::send(URLRequest request, std::optional<Endpoint> route, QString method,
+                                                CancellationToken token) const
 {
     const APIClient self = *this;
-    const Endpoint route = endpoint;
     const QString upper = method.toUpper();
     const bool telemetryPath = isTelemetryUpload(request);
     if (!telemetryPath) InteractionRecorder::shared().requestStarted();
@@ -389,22 +402,20 @@ QCoro::Task<URLSessionResponse> APIClient::requestData(URLRequest request, const
         co_return co_await self.performResumePolicyGET(std::move(request), policy, telemetryPath, std::move(fetch),
                                                        token);
     }
-    co_return co_await self.performNonResumeRequest(std::move(request), route, upper, telemetryPath, token);
+    co_return co_await self.performNonResumeRequest(std::move(request), upper, telemetryPath, token);
 }
 
 QCoro::Task<URLSessionResponse> APIClient::data(URLRequest request, URLSession* via, CancellationToken token) const
 {
     const APIClient self = *this;
     if (via == defaultMutationSession() && request.method.toUpper() == "GET" && self.m_resumePolicy)
-        co_return co_await self.requestData(std::move(request), Endpoint::appLog(), QStringLiteral("GET"), token);
+        co_return co_await self.send(std::move(request), std::nullopt, QStringLiteral("GET"), token);
     co_return co_await via->data(std::move(request), token);
 }
 
-QCoro::Task<URLSessionResponse> APIClient::performNonResumeRequest(URLRequest request, const Endpoint& endpoint,
-                                                                   const QString& method, bool telemetryPath,
-                                                                   CancellationToken token) const
+QCoro::Task<URLSessionResponse> APIClient::performNonResumeRequest(URLRequest request, QString method,
+                                                                   bool telemetryPath, CancellationToken token) const
 {
-    Q_UNUSED(endpoint);
     const APIClient self = *this;
     const QString upper = method;
     const StartMarks marks = takeStartMarks(self);
@@ -539,11 +550,11 @@ bool APIClient::isLongPoll(const URLRequest& request)
     return false;
 }
 
-bool APIClient::isLongHeldPoll(const Endpoint& endpoint, const URLRequest& request)
+bool APIClient::isLongHeldPoll(const std::optional<Endpoint>& route, const URLRequest& request)
 {
     if (isLongPoll(request)) return true;
-    const bool isFeed = endpoint.route() == Endpoint::Case::notifyFeed
-        || (endpoint.route() == Endpoint::Case::appLog && request.url.path() == QLatin1String("/api/home/notify/feed"));
+    const bool isFeed = route ? route->route() == Endpoint::Case::notifyFeed
+                              : request.url.path() == QLatin1String("/api/home/notify/feed");
     if (!isFeed) return false;
     const QUrlQuery query(request.url);
     if (!query.hasQueryItem(QStringLiteral("wait"))) return false;

@@ -20,16 +20,17 @@
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/AuthProvider.h"
-#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/transport/CoalescedResponse.h"
 #include "TolvaneKit/networking/transport/URLRequest.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QString>
 #include <QtCore/QUrl>
 
 #include <qcoro/qcorotask.h>
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,7 @@
 
 namespace tolvane {
 
+class Endpoint;
 class ResumeNetworkPolicy;
 struct SessionAttachment;
 struct SessionAttachmentInput;
@@ -91,10 +93,10 @@ public:
     /// the trace header and the provider's authorisation; the caller sets the
     /// HTTP method and any body. Throws `APIError::badURL` for a path that
     /// forms no URL on the server's origin; provider errors pass unchanged.
-    QCoro::Task<URLRequest> authorizedRequest(const Endpoint& endpoint, const QString& method) const;
+    QCoro::Task<URLRequest> authorizedRequest(Endpoint endpoint, QString method) const;
     /// Signs out after the refused request's session and returns the error the
     /// caller throws (`notAuthenticated`). Never throws.
-    QCoro::Task<APIError> handleUnauthorizedResponse(const URLRequest& refused) const;
+    QCoro::Task<APIError> handleUnauthorizedResponse(URLRequest refused) const;
     /// The "cli_session" cookie value a request carried, if any.
     static std::optional<QString> sentSessionCookie(const URLRequest& request);
     /// Whether the resume policy asks screens to refresh (clears the request).
@@ -103,73 +105,90 @@ public:
     // ---- Typed verbs ------------------------------------------------------------
     // Bodies are JSON bytes made by the caller (`json::toOrderedBytes`, ...).
 
-    template <class T> QCoro::Task<T> get(const Endpoint& endpoint, CancellationToken token = CancellationToken::none()) const
+    // The route is a template parameter only so that this header needs no
+    // route catalogue (`Endpoint.h`): it is always `Endpoint`, taken by value
+    // so that a task started with a temporary route stays valid.
+    template <class T, class Route>
+        requires std::same_as<Route, Endpoint>
+    QCoro::Task<T> get(Route endpoint, CancellationToken token = CancellationToken::none()) const
     {
-        co_return decodeReply<T>(co_await sendRaw(*this, endpoint, "GET", std::nullopt, token), endpoint.path());
+        auto send = sendTyped<T>(*this, std::move(endpoint), QStringLiteral("GET"), std::nullopt, token);
+        co_return co_await std::move(send);
     }
-    template <class T>
-    QCoro::Task<T> post(const Endpoint& endpoint, std::optional<QByteArray> body = std::nullopt,
+    template <class T, class Route>
+        requires std::same_as<Route, Endpoint>
+    QCoro::Task<T> post(Route endpoint, std::optional<QByteArray> body = std::nullopt,
                         CancellationToken token = CancellationToken::none()) const
     {
-        co_return decodeReply<T>(co_await sendRaw(*this, endpoint, "POST", std::move(body), token), endpoint.path());
+        auto send = sendTyped<T>(*this, std::move(endpoint), QStringLiteral("POST"), std::move(body), token);
+        co_return co_await std::move(send);
     }
-    template <class T>
-    QCoro::Task<T> put(const Endpoint& endpoint, std::optional<QByteArray> body = std::nullopt,
+    template <class T, class Route>
+        requires std::same_as<Route, Endpoint>
+    QCoro::Task<T> put(Route endpoint, std::optional<QByteArray> body = std::nullopt,
                        CancellationToken token = CancellationToken::none()) const
     {
-        co_return decodeReply<T>(co_await sendRaw(*this, endpoint, "PUT", std::move(body), token), endpoint.path());
+        auto send = sendTyped<T>(*this, std::move(endpoint), QStringLiteral("PUT"), std::move(body), token);
+        co_return co_await std::move(send);
     }
     /// DELETE, with a body when one is given.
-    template <class T>
-    QCoro::Task<T> del(const Endpoint& endpoint, std::optional<QByteArray> body = std::nullopt,
+    template <class T, class Route>
+        requires std::same_as<Route, Endpoint>
+    QCoro::Task<T> del(Route endpoint, std::optional<QByteArray> body = std::nullopt,
                        CancellationToken token = CancellationToken::none()) const
     {
-        co_return decodeReply<T>(co_await sendRaw(*this, endpoint, "DELETE", std::move(body), token), endpoint.path());
+        auto send = sendTyped<T>(*this, std::move(endpoint), QStringLiteral("DELETE"), std::move(body), token);
+        co_return co_await std::move(send);
     }
 
     /// The reply bytes; no success-page check (an HTML page comes back as is).
-    QCoro::Task<QByteArray> getData(const Endpoint& endpoint, CancellationToken token = CancellationToken::none()) const;
+    QCoro::Task<QByteArray> getData(Endpoint endpoint, CancellationToken token = CancellationToken::none()) const;
     /// POST with a JSON body; the reply bytes.
-    QCoro::Task<QByteArray> postData(const Endpoint& endpoint, QByteArray body,
+    QCoro::Task<QByteArray> postData(Endpoint endpoint, QByteArray body,
                                      CancellationToken token = CancellationToken::none()) const;
     /// GET with "If-None-Match" when a tag is given; 304 gives (304, empty, tag).
-    QCoro::Task<ConditionalResponse> getConditional(const Endpoint& endpoint, std::optional<QString> ifNoneMatch,
+    QCoro::Task<ConditionalResponse> getConditional(Endpoint endpoint, std::optional<QString> ifNoneMatch,
                                                     CancellationToken token = CancellationToken::none()) const;
     /// The reply as text. Only the status check applies: a 401 is an HTTP
     /// status error without sign-out. A final path "/login" is still an error
     /// (`notAuthenticated`, without sign-out): a sign-in page is never text.
-    QCoro::Task<QString> getText(const Endpoint& endpoint, CancellationToken token = CancellationToken::none()) const;
+    QCoro::Task<QString> getText(Endpoint endpoint, CancellationToken token = CancellationToken::none()) const;
 
     /// A JSON request on a path the caller built; the reply decoded as T.
     template <class T>
     QCoro::Task<T> request(QString path, QString method, std::optional<QByteArray> body = std::nullopt,
                            CancellationToken token = CancellationToken::none()) const
     {
-        QByteArray bytes = co_await requestPathRaw(*this, path, method, std::move(body), token);
+        auto send = requestPathRaw(*this, path, method, std::move(body), token);
+        const QByteArray bytes = co_await std::move(send);
         co_return decodeReply<T>(bytes, path);
     }
     /// GET keeping the success status (200 vs 202); no sign-out, "/login" is
     /// `notAuthenticated`, a 401 an HTTP status error.
-    template <class T>
-    QCoro::Task<PreservedResponse<T>> getPreservingResponse(const Endpoint& endpoint,
+    template <class T, class Route>
+        requires std::same_as<Route, Endpoint>
+    QCoro::Task<PreservedResponse<T>> getPreservingResponse(Route endpoint,
                                                             CancellationToken token = CancellationToken::none()) const
     {
-        auto [status, bytes] = co_await preservingRaw(*this, endpoint, "GET", std::nullopt, token);
-        co_return PreservedResponse<T>{status, decodeReply<T>(bytes, endpoint.path())};
+        auto send = sendChecked(*this, std::move(endpoint), QStringLiteral("GET"), std::nullopt, false, token);
+        const CheckedAnswer answer = co_await std::move(send);
+        co_return PreservedResponse<T>{answer.status, decodeReply<T>(answer.data, answer.route)};
     }
-    template <class T>
-    QCoro::Task<PreservedResponse<T>> postPreservingResponse(const Endpoint& endpoint, QByteArray body,
+    template <class T, class Route>
+        requires std::same_as<Route, Endpoint>
+    QCoro::Task<PreservedResponse<T>> postPreservingResponse(Route endpoint, QByteArray body,
                                                              CancellationToken token = CancellationToken::none()) const
     {
-        auto [status, bytes] = co_await preservingRaw(*this, endpoint, "POST", std::move(body), token);
-        co_return PreservedResponse<T>{status, decodeReply<T>(bytes, endpoint.path())};
+        auto send = sendChecked(*this, std::move(endpoint), QStringLiteral("POST"), std::move(body), false, token);
+        const CheckedAnswer answer = co_await std::move(send);
+        co_return PreservedResponse<T>{answer.status, decodeReply<T>(answer.data, answer.route)};
     }
 
     /// Uploads one file for a conversation (raw body, MIME type or
     /// "application/octet-stream") and returns the checked receipt.
     /// `progress` gets fractions 0...1 while the body is sent.
-    QCoro::Task<SessionAttachment> uploadSessionAttachment(const SessionConversationTarget& target,
-                                                           const SessionAttachmentInput& input,
+    QCoro::Task<SessionAttachment> uploadSessionAttachment(SessionConversationTarget target,
+                                                           SessionAttachmentInput input,
                                                            std::function<void(double)> progress = {},
                                                            CancellationToken token = CancellationToken::none()) const;
 
@@ -177,7 +196,7 @@ public:
 
     /// Sends a built request for `endpoint`: counts it in flight (unless it is
     /// the telemetry upload) and picks the road. Errors are the transport's.
-    QCoro::Task<URLSessionResponse> requestData(URLRequest request, const Endpoint& endpoint, const QString& method,
+    QCoro::Task<URLSessionResponse> requestData(URLRequest request, Endpoint endpoint, QString method,
                                                 CancellationToken token = CancellationToken::none()) const;
     /// The door for feature wrappers with sessions of their own: GETs on the
     /// shared mutation session take the resume road; anything else goes
@@ -185,10 +204,20 @@ public:
     QCoro::Task<URLSessionResponse> data(URLRequest request, URLSession* via,
                                          CancellationToken token = CancellationToken::none()) const;
 
+    RequestTelemetryContext telemetryContext(const QDateTime& startedAt, std::optional<qint64> startBackgroundEpoch,
+                                             std::optional<qint64> startUptimeMs) const;
+    /// What the telemetry recorder keeps of this client.
+    TelemetryClient telemetryClient() const;
+
+private:
+    /// `requestData` for a request with or without a route (a path the
+    /// caller built); the route only decides the GET session kind.
+    QCoro::Task<URLSessionResponse> send(URLRequest request, std::optional<Endpoint> route, QString method,
+                                         CancellationToken token) const;
+    // The two roads behind `send`.
     using Fetch = std::function<QCoro::Task<CoalescedResponse>(CancellationToken)>;
     /// The plain road: one attempt on `session()`, one record.
-    QCoro::Task<URLSessionResponse> performNonResumeRequest(URLRequest request, const Endpoint& endpoint,
-                                                            const QString& method, bool telemetryPath,
+    QCoro::Task<URLSessionResponse> performNonResumeRequest(URLRequest request, QString method, bool telemetryPath,
                                                             CancellationToken token = CancellationToken::none()) const;
     /// The resume road for GETs: coalesced attempts, failure actions, one record.
     QCoro::Task<URLSessionResponse> performResumePolicyGET(URLRequest request, ResumeNetworkPolicy* policy,
@@ -198,18 +227,14 @@ public:
     static QCoro::Task<CoalescedResponse> fetchWithMetrics(URLSession* session, URLRequest request,
                                                            CancellationToken token = CancellationToken::none());
 
-    RequestTelemetryContext telemetryContext(const QDateTime& startedAt, std::optional<qint64> startBackgroundEpoch,
-                                             std::optional<qint64> startUptimeMs) const;
     /// A query item "wait" with exactly the value "1".
     static bool isLongPoll(const URLRequest& request);
     /// A long poll, or a notify-feed request whose "wait" is above 0.
-    static bool isLongHeldPoll(const Endpoint& endpoint, const URLRequest& request);
+    /// `route` is none for a request built on a path without a route.
+    static bool isLongHeldPoll(const std::optional<Endpoint>& route, const URLRequest& request);
     /// "METHOD|url|If-None-Match|cookie generation".
     static QString coalesceKey(const URLRequest& request);
-    /// What the telemetry recorder keeps of this client.
-    TelemetryClient telemetryClient() const;
 
-private:
     template <class T> static T decodeReply(const QByteArray& bytes, const QString& what)
     {
         try {
@@ -221,11 +246,25 @@ private:
         }
     }
 
-    static QCoro::Task<QByteArray> sendRaw(APIClient self, Endpoint endpoint, QString method,
-                                           std::optional<QByteArray> body, CancellationToken token);
-    static QCoro::Task<std::pair<int, QByteArray>> preservingRaw(APIClient self, Endpoint endpoint, QString method,
-                                                                 std::optional<QByteArray> body,
-                                                                 CancellationToken token);
+    /// A checked answer: its status, its body and the route's path (for errors).
+    struct CheckedAnswer {
+        int status = 0;
+        QByteArray data;
+        QString route;
+    };
+    /// Builds, sends and checks a request for a route. `signOut`: a 401 or a
+    /// final "/login" runs the sign-out step (else "/login" is
+    /// `notAuthenticated` and a 401 a status error).
+    static QCoro::Task<CheckedAnswer> sendChecked(APIClient self, Endpoint endpoint, QString method,
+                                                  std::optional<QByteArray> body, bool signOut, CancellationToken token);
+    template <class T, class Route>
+    static QCoro::Task<T> sendTyped(APIClient self, Route endpoint, QString method, std::optional<QByteArray> body,
+                                    CancellationToken token)
+    {
+        auto send = sendChecked(std::move(self), std::move(endpoint), std::move(method), std::move(body), true, token);
+        const CheckedAnswer answer = co_await std::move(send);
+        co_return decodeReply<T>(answer.data, answer.route);
+    }
     static QCoro::Task<QByteArray> requestPathRaw(APIClient self, QString path, QString method,
                                                   std::optional<QByteArray> body, CancellationToken token);
 

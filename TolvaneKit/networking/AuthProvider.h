@@ -17,9 +17,9 @@ class AuthProvider {
 public:
     virtual ~AuthProvider() = default;
 
-    /// Adds the provider's headers to `request`; may throw, in which case
+    /// `request` with the provider's headers added; may throw, in which case
     /// nothing must be sent.
-    virtual QCoro::Task<void> authorize(URLRequest& request) const = 0;
+    virtual QCoro::Task<URLRequest> authorize(URLRequest request) const = 0;
     /// Called when the server refused a request that carried no known cookie.
     virtual QCoro::Task<void> signOut() const = 0;
     /// Called with the cookie a refused request carried; by default `signOut()`.

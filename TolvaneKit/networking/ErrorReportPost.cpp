@@ -1,6 +1,7 @@
 #include "TolvaneKit/networking/ErrorReportPost.h"
 
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/networking/Endpoint.h"
 
 namespace tolvane {
 

@@ -33,12 +33,16 @@ LegacyCookieAuth LegacyCookieAuth::resolvingFrom(const KeychainStore& keychain)
     return LegacyCookieAuth([keychain]() -> QCoro::Task<std::optional<QString>> { co_return ServerConfig::resolveCookie(keychain); });
 }
 
-QCoro::Task<void> LegacyCookieAuth::authorize(URLRequest& request) const
+QCoro::Task<URLRequest> LegacyCookieAuth::authorize(URLRequest request) const
 {
     std::optional<QString> cookie;
-    if (m_cookieProvider) cookie = co_await m_cookieProvider();
+    if (m_cookieProvider) {
+        auto provide = m_cookieProvider();
+        cookie = co_await std::move(provide);
+    }
     if (!cookie || cookie->isEmpty()) throw AuthError();
     setSessionCookie(request, *cookie);
+    co_return request;
 }
 
 QCoro::Task<void> LegacyCookieAuth::signOut() const

@@ -31,7 +31,7 @@ public:
     /// (`ServerConfig::resolveCookie`); a refusal changes nothing locally.
     static LegacyCookieAuth resolvingFrom(const KeychainStore& keychain);
 
-    QCoro::Task<void> authorize(URLRequest& request) const override;
+    QCoro::Task<URLRequest> authorize(URLRequest request) const override;
     QCoro::Task<void> signOut() const override;
     QCoro::Task<void> handleUnauthorized(std::optional<QString> rejectedCookie) const override;
 

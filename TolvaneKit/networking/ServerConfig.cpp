@@ -25,14 +25,15 @@ struct ProbeAnswer {
 };
 
 /// A plain GET: no header added, no cookie.
-QCoro::Task<ProbeAnswer> probe(URLSession& session, QUrl url)
+QCoro::Task<ProbeAnswer> probe(URLSession* session, QUrl url)
 {
     URLRequest request;
     request.url = url;
     request.timeoutMs = qint64(readinessTimeout * 1000);
     ProbeAnswer result;
     try {
-        result.response = co_await session.data(request);
+        auto fetch = session->data(request);
+        result.response = co_await std::move(fetch);
         result.sent = true;
     } catch (const std::exception&) {
         result.sent = false;
@@ -70,7 +71,7 @@ QUrl resolveBaseURL(const Preferences& defaults)
 QCoro::Task<EndpointReadiness> verifyNewServiceReadiness(bool verifyMCPMetadata)
 {
     URLSession session; // of its own: no cookie jar, no cache
-    const ProbeAnswer auth = co_await probe(session, withPath(newBaseURL(), QStringLiteral("/.well-known/oauth-authorization-server")));
+    const ProbeAnswer auth = co_await probe(&session, withPath(newBaseURL(), QStringLiteral("/.well-known/oauth-authorization-server")));
     if (!auth.sent) co_return EndpointReadiness::legacyOnly;
     if (!EndpointContract::isValidNewAuthorizationMetadata(auth.response.data, auth.response.head.url,
                                                            auth.response.head.statusCode))
@@ -79,7 +80,7 @@ QCoro::Task<EndpointReadiness> verifyNewServiceReadiness(bool verifyMCPMetadata)
     const QStringList resourcePaths{QStringLiteral("/.well-known/oauth-protected-resource"),
                                     QStringLiteral("/.well-known/oauth-protected-resource/mcp")};
     for (const QString& path : resourcePaths) {
-        const ProbeAnswer resource = co_await probe(session, withPath(mcpBaseURL(), path));
+        const ProbeAnswer resource = co_await probe(&session, withPath(mcpBaseURL(), path));
         if (!resource.sent) co_return EndpointReadiness::legacyOnly;
         if (!EndpointContract::isValidNewProtectedResourceMetadata(resource.response.data, resource.response.head.url,
                                                                     resource.response.head.statusCode))
@@ -100,12 +101,12 @@ QUrl migrateKnownLegacyDefaultIfReady(Preferences& defaults, EndpointReadiness r
     return stored ? *stored : defaultBaseURL();
 }
 
-QCoro::Task<QUrl> resolveBaseURLAfterReadiness(Preferences& defaults)
+QCoro::Task<QUrl> resolveBaseURLAfterReadiness(Preferences* defaults)
 {
-    const std::optional<QUrl> stored = storedBaseURL(defaults);
+    const std::optional<QUrl> stored = storedBaseURL(*defaults);
     if (stored && !EndpointContract::isKnownLegacyDefault(stored)) co_return *stored;
     const EndpointReadiness readiness = co_await verifyNewServiceReadiness(true);
-    co_return migrateKnownLegacyDefaultIfReady(defaults, readiness);
+    co_return migrateKnownLegacyDefaultIfReady(*defaults, readiness);
 }
 
 std::optional<QString> resolveCookie(const KeychainStore& keychain)

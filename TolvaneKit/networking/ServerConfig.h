@@ -40,7 +40,7 @@ std::optional<QUrl> storedBaseURL(const Preferences& defaults);
 QUrl resolveBaseURL(const Preferences& defaults);
 /// A stored non-legacy origin at once; otherwise probes the public web
 /// origin and answers the migration's result. Never fails.
-QCoro::Task<QUrl> resolveBaseURLAfterReadiness(Preferences& defaults);
+QCoro::Task<QUrl> resolveBaseURLAfterReadiness(Preferences* defaults);
 /// Fetches the discovery documents (each a plain GET with a 5-second
 /// time-out, on a URL session of its own) and validates them. Never fails.
 QCoro::Task<EndpointReadiness> verifyNewServiceReadiness(bool verifyMCPMetadata);

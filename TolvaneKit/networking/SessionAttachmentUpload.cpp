@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/models/CLIKind.h"
@@ -52,8 +53,8 @@ namespace {
 const QString receiptMismatch = QStringLiteral("The upload receipt did not match this session and file.");
 }
 
-QCoro::Task<SessionAttachment> APIClient::uploadSessionAttachment(const SessionConversationTarget& target,
-                                                                  const SessionAttachmentInput& input,
+QCoro::Task<SessionAttachment> APIClient::uploadSessionAttachment(SessionConversationTarget target,
+                                                                  SessionAttachmentInput input,
                                                                   std::function<void(double)> progress,
                                                                   CancellationToken token) const
 {

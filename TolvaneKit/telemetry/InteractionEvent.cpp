@@ -1,16 +1,14 @@
 #include "TolvaneKit/telemetry/InteractionEvent.h"
 
+#include "TolvaneKit/core/EnumNames.h"
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/telemetry/InteractionDetailContract.h"
-
-#include <array>
-#include <utility>
 
 namespace tolvane {
 
 namespace {
 
-constexpr std::array<std::pair<InteractionKind, const char16_t*>, 15> kKinds{{
+constexpr EnumNames::Table<InteractionKind, 15> kKinds{{
     {InteractionKind::click, u"click"},
     {InteractionKind::tap, u"tap"},
     {InteractionKind::key, u"key"},
@@ -28,59 +26,30 @@ constexpr std::array<std::pair<InteractionKind, const char16_t*>, 15> kKinds{{
     {InteractionKind::typing, u"typing"},
 }};
 
-constexpr std::array<std::pair<InteractionPlatform, const char16_t*>, 3> kPlatforms{{
+constexpr EnumNames::Table<InteractionPlatform, 3> kPlatforms{{
     {InteractionPlatform::ios, u"ios"},
     {InteractionPlatform::ipados, u"ipados"},
     {InteractionPlatform::mac, u"mac"},
 }};
 
-constexpr std::array<std::pair<InteractionOutcome, const char16_t*>, 4> kOutcomes{{
+constexpr EnumNames::Table<InteractionOutcome, 4> kOutcomes{{
     {InteractionOutcome::responded, u"RESPONDED"},
     {InteractionOutcome::noStateChange, u"NO_STATE_CHANGE"},
     {InteractionOutcome::error, u"ERROR"},
     {InteractionOutcome::interrupted, u"INTERRUPTED"},
 }};
 
-template <class E, std::size_t N> QString nameOf(const std::array<std::pair<E, const char16_t*>, N>& table, E value)
-{
-    for (const auto& [e, name] : table)
-        if (e == value) return QString::fromUtf16(name);
-    return QString();
-}
-
-template <class E, std::size_t N>
-std::optional<E> parse(const std::array<std::pair<E, const char16_t*>, N>& table, QStringView text)
-{
-    for (const auto& [e, name] : table)
-        if (text == QStringView(name)) return e;
-    return std::nullopt;
-}
-
-template <class E> E decodeEnum(const json::ObjectReader& reader, QStringView key,
-                                std::optional<E> (*fromString)(QStringView))
-{
-    const QString text = reader.required<QString>(key);
-    const std::optional<E> value = fromString(text);
-    if (!value) json::fail(reader.pathOf(key), QStringLiteral("unknown value \"%1\"").arg(text));
-    return *value;
-}
-
 } // namespace
 
-QString toString(InteractionKind kind) { return nameOf(kKinds, kind); }
-QString toString(InteractionPlatform platform) { return nameOf(kPlatforms, platform); }
-QString toString(InteractionOutcome outcome) { return nameOf(kOutcomes, outcome); }
+QString toString(InteractionKind kind) { return EnumNames::nameOf(kKinds, kind); }
+QString toString(InteractionPlatform platform) { return EnumNames::nameOf(kPlatforms, platform); }
+QString toString(InteractionOutcome outcome) { return EnumNames::nameOf(kOutcomes, outcome); }
 
-std::optional<InteractionKind> interactionKindFromString(QStringView text) { return parse(kKinds, text); }
-std::optional<InteractionPlatform> interactionPlatformFromString(QStringView text) { return parse(kPlatforms, text); }
-std::optional<InteractionOutcome> interactionOutcomeFromString(QStringView text) { return parse(kOutcomes, text); }
+std::optional<InteractionKind> interactionKindFromString(QStringView text) { return EnumNames::parse(kKinds, text); }
+std::optional<InteractionPlatform> interactionPlatformFromString(QStringView text) { return EnumNames::parse(kPlatforms, text); }
+std::optional<InteractionOutcome> interactionOutcomeFromString(QStringView text) { return EnumNames::parse(kOutcomes, text); }
 
-QList<InteractionKind> allInteractionKinds()
-{
-    QList<InteractionKind> kinds;
-    for (const auto& entry : kKinds) kinds.append(entry.first);
-    return kinds;
-}
+QList<InteractionKind> allInteractionKinds() { return EnumNames::casesOf(kKinds); }
 
 // Device
 
@@ -96,7 +65,7 @@ InteractionEvent::Device InteractionEvent::Device::fromJson(const QJsonValue& js
     const json::ObjectReader r(json, path);
     Device device;
     device.id = r.required<QString>(u"id");
-    device.platform = decodeEnum<InteractionPlatform>(r, u"platform", interactionPlatformFromString);
+    device.platform = EnumNames::decode(r, u"platform", interactionPlatformFromString);
     device.appVersion = r.required<QString>(u"appVersion");
     return device;
 }
@@ -191,11 +160,11 @@ InteractionEvent InteractionEvent::fromJson(const QJsonValue& json, const QStrin
     event.t = r.required<QString>(u"t");
     event.device = r.required<Device>(u"device");
     event.view = r.required<View>(u"view");
-    event.kind = decodeEnum<InteractionKind>(r, u"kind", interactionKindFromString);
+    event.kind = EnumNames::decode(r, u"kind", interactionKindFromString);
     event.target = r.optional<Target>(u"target");
     event.key = r.optional<QString>(u"key");
     if (r.has(u"outcome"))
-        event.outcome = decodeEnum<InteractionOutcome>(r, u"outcome", interactionOutcomeFromString);
+        event.outcome = EnumNames::decode(r, u"outcome", interactionOutcomeFromString);
     event.latencyMs = r.optional<qint64>(u"latencyMs");
     if (r.has(u"detail")) {
         const QString detailPath = r.pathOf(u"detail");

@@ -1,7 +1,10 @@
 #include "TolvaneMac/app/MainWindow.h"
 
+#include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/components/AppVersionIdentity.h"
 #include "TolvaneKit/components/DesignQtPalette.h"
+#include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
@@ -9,8 +12,9 @@
 
 namespace tolvane {
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QMainWindow(parent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("main-window"));
     setWindowTitle(windowTitleText());
@@ -35,6 +39,21 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(splitter);
     DesignQtPalette::follow(this);
     DesignQtPalette::followEveryWindow(); // sheets, popups and message boxes too
+
+    SystemTray& tray = *m_context.platform().tray;
+    connect(&tray, &SystemTray::activated, this, &MainWindow::bringToFront);
+    tray.show(windowTitleText());
+
+    MachineRegistryStore* machines = &m_context.machines();
+    OwnedTask::start(this, QStringLiteral("machine list load"),
+                     [machines](CancellationToken token) { return machines->refresh(token); });
+}
+
+void MainWindow::bringToFront()
+{
+    showNormal();
+    raise();
+    activateWindow();
 }
 
 QString MainWindow::windowTitleText()

@@ -227,7 +227,8 @@ URLSession* networkSession()
 QCoro::Task<QByteArray> request(QString path, QByteArray method, std::optional<QJsonObject> body, double timeoutSeconds)
 {
     Preferences defaults;
-    const QUrl base = co_await ServerConfig::resolveBaseURLAfterReadiness(defaults);
+    auto resolving = ServerConfig::resolveBaseURLAfterReadiness(&defaults);
+    const QUrl base = co_await std::move(resolving);
     const std::optional<QUrl> url = ServerOrigin::resolve(base, path);
     if (!url) throw APIError::badURL(path);
 

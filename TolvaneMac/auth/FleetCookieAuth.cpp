@@ -6,13 +6,13 @@
 
 namespace tolvane {
 
-QCoro::Task<void> FleetCookieAuth::authorize(URLRequest& request) const
+QCoro::Task<URLRequest> FleetCookieAuth::authorize(URLRequest request) const
 {
     const QString cookie = FleetAPI::cookie(m_allowReconnect);
     setSessionCookie(request, cookie);
     const QString origin = ServerOrigin::originText(request.url);
     if (!origin.isEmpty()) request.setHeader("Origin", origin.toUtf8());
-    co_return;
+    co_return request;
 }
 
 QCoro::Task<void> FleetCookieAuth::signOut() const

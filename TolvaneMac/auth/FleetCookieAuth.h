@@ -13,7 +13,7 @@ public:
 
     bool allowReconnect() const { return m_allowReconnect; }
 
-    QCoro::Task<void> authorize(URLRequest& request) const override;
+    QCoro::Task<URLRequest> authorize(URLRequest request) const override;
     QCoro::Task<void> signOut() const override;
     QCoro::Task<void> handleUnauthorized(std::optional<QString> rejectedCookie) const override;
 

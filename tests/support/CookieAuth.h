@@ -30,11 +30,11 @@ public:
 
     mutable int signOuts = 0;
 
-    QCoro::Task<void> authorize(URLRequest& request) const override
+    QCoro::Task<URLRequest> authorize(URLRequest request) const override
     {
         const std::optional<QString> cookie = m_cookie ? m_cookie : SessionCookieCache::read();
         if (cookie) setSessionCookie(request, *cookie);
-        co_return;
+        co_return request;
     }
     QCoro::Task<void> signOut() const override
     {

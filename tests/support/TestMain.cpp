@@ -1,16 +1,25 @@
-// Test entry point: one QApplication (offscreen), test-mode standard paths and
-// a temporary settings scope, then GoogleTest.
+// Test entry point: one application object (a QApplication, offscreen, for
+// suites with widgets; a QCoreApplication below the UI layer), test-mode
+// standard paths and a temporary settings scope, then GoogleTest.
 #include <gtest/gtest.h>
 
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#ifdef TOLVANE_TEST_WIDGETS
 #include <QtWidgets/QApplication>
+#else
+#include <QtCore/QCoreApplication>
+#endif
 
 int main(int argc, char** argv)
 {
+#ifdef TOLVANE_TEST_WIDGETS
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+#else
+    QCoreApplication app(argc, argv);
+#endif
     QCoreApplication::setOrganizationName(QStringLiteral("TolvaneTests"));
     QCoreApplication::setApplicationName(QStringLiteral("tolvane-tests"));
     QStandardPaths::setTestModeEnabled(true);

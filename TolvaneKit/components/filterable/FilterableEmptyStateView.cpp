@@ -1,8 +1,8 @@
 #include "TolvaneKit/components/filterable/FilterableEmptyStateView.h"
 
-#include "TolvaneKit/components/filterable/FilterableLook.h"
+#include "TolvaneKit/design/FilterableLook.h"
 #include "TolvaneKit/components/filterable/FilterableNoMatchesView.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>

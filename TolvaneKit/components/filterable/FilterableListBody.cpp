@@ -1,8 +1,8 @@
 #include "TolvaneKit/components/filterable/FilterableListBody.h"
 
-#include "TolvaneKit/components/filterable/FilterableLook.h"
+#include "TolvaneKit/design/FilterableLook.h"
 #include "TolvaneKit/components/filterable/FilterableRowsView.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

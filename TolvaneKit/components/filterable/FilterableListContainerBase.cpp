@@ -3,7 +3,7 @@
 #include "TolvaneKit/components/filterable/FilterableEmptyStateView.h"
 #include "TolvaneKit/components/filterable/FilterableKeyboardNavigationModifier.h"
 #include "TolvaneKit/components/filterable/FilterableListLogic.h"
-#include "TolvaneKit/components/filterable/FilterableLook.h"
+#include "TolvaneKit/design/FilterableLook.h"
 #include "TolvaneKit/components/filterable/FilterableNativeListBody.h"
 #include "TolvaneKit/components/filterable/FilterableRowsView.h"
 #include "TolvaneKit/components/filterable/FilterableScrollBody.h"

@@ -1,8 +1,8 @@
 #include "TolvaneKit/components/filterable/FilterableNoMatchesView.h"
 
 #include "TolvaneKit/components/TNPillButton.h"
-#include "TolvaneKit/components/filterable/FilterableLook.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/FilterableLook.h"
+#include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/core/Log.h"
 
 #include <QtWidgets/QLabel>

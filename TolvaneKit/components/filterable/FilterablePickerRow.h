@@ -6,10 +6,10 @@
 
 #include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/components/filterable/FilterableBinding.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/components/filterable/FilterableDefaultOptionRow.h"
 #include "TolvaneKit/components/filterable/FilterableListContainer.h"
-#include "TolvaneKit/components/filterable/FilterableLook.h"
+#include "TolvaneKit/design/FilterableLook.h"
 #include "TolvaneKit/components/filterable/FilterableOptionGrouping.h"
 #include "TolvaneKit/components/filterable/FilterablePickerPresentation.h"
 #include "TolvaneKit/components/filterable/FilterablePickerRowStyle.h"

@@ -15,7 +15,7 @@
 #include "TolvaneKit/components/filterable/FilterableBinding.h"
 #include "TolvaneKit/components/filterable/FilterableDefaultOptionRow.h"
 #include "TolvaneKit/components/filterable/FilterableListContainer.h"
-#include "TolvaneKit/components/filterable/FilterableLook.h"
+#include "TolvaneKit/design/FilterableLook.h"
 #include "TolvaneKit/components/filterable/FilterableOptionGrouping.h"
 
 #include <QtCore/QPointer>

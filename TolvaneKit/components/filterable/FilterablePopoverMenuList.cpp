@@ -1,6 +1,6 @@
 #include "TolvaneKit/components/filterable/FilterablePopoverMenuList.h"
 
-#include "TolvaneKit/components/filterable/FilterableLook.h"
+#include "TolvaneKit/design/FilterableLook.h"
 #include "TolvaneKit/components/filterable/FilterableSearchBar.h"
 
 #include <QtWidgets/QLineEdit>

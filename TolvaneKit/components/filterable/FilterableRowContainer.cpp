@@ -2,7 +2,7 @@
 
 #include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/components/filterable/FilterableListLogic.h"
-#include "TolvaneKit/components/filterable/FilterableLook.h"
+#include "TolvaneKit/design/FilterableLook.h"
 #include "TolvaneKit/components/filterable/FilterableRowContent.h"
 #include "TolvaneKit/components/filterable/FilterableRowsModel.h"
 #include "TolvaneKit/components/filterable/FilterableRowsView.h"

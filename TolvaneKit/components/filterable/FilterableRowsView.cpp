@@ -1,6 +1,6 @@
 #include "TolvaneKit/components/filterable/FilterableRowsView.h"
 
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>

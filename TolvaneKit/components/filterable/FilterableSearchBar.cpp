@@ -1,8 +1,8 @@
 #include "TolvaneKit/components/filterable/FilterableSearchBar.h"
 
 #include "TolvaneKit/components/SymbolIcon.h"
-#include "TolvaneKit/components/filterable/FilterableLook.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/FilterableLook.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtGui/QFocusEvent>
 #include <QtGui/QIcon>

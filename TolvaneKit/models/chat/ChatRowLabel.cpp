@@ -25,24 +25,25 @@ QString capitalised(const QString& key)
 
 } // namespace
 
-QString cliName(const QString& cli, const std::optional<QString>& catalogueLabel)
+QString cliName(const QString& cli, const HarnessCatalog& catalog)
 {
-    if (catalogueLabel) return *catalogueLabel;
+    if (const std::optional<HarnessProfile> profile = catalog.profile(cli); profile && !profile->label.isEmpty())
+        return profile->label;
     if (cli == u"tolvane") return QStringLiteral("Tolvane CLI");
     return capitalised(cli);
 }
 
-QString title(const QString& cli, const std::optional<QString>& modelLabel, const std::optional<QString>& catalogueLabel)
+QString title(const QString& cli, const std::optional<QString>& modelLabel, const HarnessCatalog& catalog)
 {
-    const QString name = cliName(cli, catalogueLabel);
+    const QString name = cliName(cli, catalog);
     if (modelLabel && !modelLabel->isEmpty()) return name + QStringLiteral(" · ") + *modelLabel;
     return name;
 }
 
 QString assistantTitle(const QString& proposed, const QString& cli, const std::optional<QString>& modelLabel,
-                       const std::optional<QString>& catalogueLabel)
+                       const HarnessCatalog& catalog)
 {
-    return proposed == u"Assistant" ? title(cli, modelLabel, catalogueLabel) : proposed;
+    return proposed == u"Assistant" ? title(cli, modelLabel, catalog) : proposed;
 }
 
 QString userTitle(const QString& proposed, const std::optional<AccountProfile>& profile)

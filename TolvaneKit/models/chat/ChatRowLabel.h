@@ -2,6 +2,7 @@
 // The headings of transcript rows: the agent's CLI name with the model, the
 // owner's profile name, and the shared row date style.
 
+#include "TolvaneKit/models/HarnessCatalog.h"
 #include "TolvaneKit/models/account/AccountProfile.h"
 
 #include <QtCore/QDateTime>
@@ -12,15 +13,15 @@
 
 namespace tolvane::ChatRowLabel {
 
-/// The CLI's display name: the catalogue label when the catalogue has the
-/// CLI, "Tolvane CLI" for "tolvane", else the key capitalised.
-QString cliName(const QString& cli, const std::optional<QString>& catalogueLabel = std::nullopt);
+/// The CLI's display name: the label of its profile in `catalog` (the
+/// application context's catalogue) when it has one, "Tolvane CLI" for
+/// "tolvane", else the key capitalised.
+QString cliName(const QString& cli, const HarnessCatalog& catalog);
 /// "<CLI name> · <model>", or the name alone without a model label.
-QString title(const QString& cli, const std::optional<QString>& modelLabel,
-              const std::optional<QString>& catalogueLabel = std::nullopt);
+QString title(const QString& cli, const std::optional<QString>& modelLabel, const HarnessCatalog& catalog);
 /// "Assistant" becomes the agent title; any other title stays.
 QString assistantTitle(const QString& proposed, const QString& cli, const std::optional<QString>& modelLabel,
-                       const std::optional<QString>& catalogueLabel = std::nullopt);
+                       const HarnessCatalog& catalog);
 /// "You" becomes the profile's display name when it has one.
 QString userTitle(const QString& proposed, const std::optional<AccountProfile>& profile);
 /// The last "/"-separated part of a model id; none for a missing or empty id.

@@ -1,7 +1,6 @@
 #include "TolvaneKit/models/cli/CLISignInTarget.h"
 
 #include "TolvaneKit/core/Json.h"
-#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
 #include <QtCore/QHashFunctions>
 #include <QtCore/QRegularExpression>
@@ -88,36 +87,6 @@ QHash<QString, QString> CLISignInTarget::machineNames(
 QString CLISignInTarget::machineLabel(const QHash<QString, QString>& machineNames) const
 {
     return machineNames.value(machine, machine);
-}
-
-QStringList CLISignInTarget::machines()
-{
-    QStringList keys;
-    for (const MachineID& id : MachineRegistrySnapshot::orderedIDs()) keys.append(id.rawValue);
-    return keys;
-}
-
-QHash<QString, QString> CLISignInTarget::machineNames()
-{
-    return machineNames(machines(), [](const QString& key) -> std::optional<QString> {
-        if (const std::optional<MachineRow> row = MachineRegistrySnapshot::row(MachineID(key))) return row->name;
-        return std::nullopt;
-    });
-}
-
-QString CLISignInTarget::machineLabel() const
-{
-    return machineLabel(machineNames());
-}
-
-std::optional<CLISignInTarget> CLISignInTarget::fromLink(const QString& link)
-{
-    return fromLink(link, machines());
-}
-
-std::optional<CLISignInTarget> CLISignInTarget::fromPushUserInfo(const QVariantMap& userInfo)
-{
-    return fromPushUserInfo(userInfo, machines());
 }
 
 size_t qHash(const CLISignInTarget& target, size_t seed)

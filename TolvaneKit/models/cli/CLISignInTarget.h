@@ -24,22 +24,9 @@ struct CLISignInTarget {
     static CLISignInTarget fromJson(const QJsonValue& value, const QString& path = {});
     QJsonObject toJson() const;
 
-    // Reads of the process-wide machine registry snapshot, made afresh on
-    // every call (the ordered keys under one lock period, then one per row).
-
-    /// Raw keys of the machines the snapshot lists as ready, in registry order.
-    static QStringList machines();
-    /// Machine key -> the snapshot row's name (the key without a row), for
-    /// every key of `machines()`.
-    static QHash<QString, QString> machineNames();
-    /// `machineNames()` at this target's machine, or its raw key.
-    QString machineLabel() const;
-    /// `fromLink(link, machines())`.
-    static std::optional<CLISignInTarget> fromLink(const QString& link);
-    /// `fromPushUserInfo(userInfo, machines())`.
-    static std::optional<CLISignInTarget> fromPushUserInfo(const QVariantMap& userInfo);
-
-    // The same rules over a given list of ready machine keys and row names.
+    // The rules over a list of ready machine keys and row names that the
+    // caller reads from the machine registry (its snapshot's ordered ids and
+    // rows); nothing here reads a process-wide store.
 
     /// The target of a settings link ("tolvane://settings/cli/<machine>/<cli>"
     /// or a web address holding "#settings/cli/<machine>/<cli>"): exactly two

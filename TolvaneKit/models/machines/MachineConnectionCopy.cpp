@@ -1,7 +1,6 @@
 #include "TolvaneKit/models/machines/MachineConnectionCopy.h"
 
 #include "TolvaneKit/networking/APIError.h"
-#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -37,17 +36,16 @@ QString MachineConnectionCopy::refusedMessage(const QString& machineName)
     return machineName + QStringLiteral(" is disconnected. Connect it in Settings \u2192 Machines.");
 }
 
-std::optional<QString> MachineConnectionCopy::disconnectedMessage(const QString& machine)
+std::optional<QString> MachineConnectionCopy::disconnectedMessage(const QString& machine,
+                                                                 const std::optional<MachineRow>& row)
 {
-    const MachineID id(machine);
-    if (!MachineRegistrySnapshot::isDisconnected(id)) return std::nullopt;
-    // A separate lookup: a list published in between only changes the name.
-    return refusedMessage(id.displayName());
+    if (MachineID(machine).isServer() || !row || !row->disconnected) return std::nullopt;
+    return refusedMessage(row->name);
 }
 
-void MachineConnectionCopy::ensureConnected(const MachineID& machine)
+void MachineConnectionCopy::ensureConnected(const MachineID& machine, const std::optional<MachineRow>& row)
 {
-    const std::optional<QString> refusal = disconnectedMessage(machine.rawValue);
+    const std::optional<QString> refusal = disconnectedMessage(machine.rawValue, row);
     if (!refusal) return;
     const QByteArray body =
         QJsonDocument(QJsonObject{{QStringLiteral("error"), *refusal}}).toJson(QJsonDocument::Compact);

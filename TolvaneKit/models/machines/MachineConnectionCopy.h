@@ -6,6 +6,8 @@
 
 #include "TolvaneKit/models/MachineID.h"
 
+#include "TolvaneKit/models/machines/MachineRow.h"
+
 #include <QtCore/QString>
 
 #include <optional>
@@ -24,13 +26,14 @@ QString confirmPrompt(const QString& name);
 /// "<name> is disconnected. Connect it in Settings → Machines."
 QString refusedMessage(const QString& machineName);
 
-/// The refusal for the machine with this raw key, or nothing when it may be
-/// used ("server" and machines the registry does not list always may).
-std::optional<QString> disconnectedMessage(const QString& machine);
+/// The refusal for the machine with this raw key, given its registry row (the
+/// caller reads the registry), or nothing when it may be used ("server" and
+/// machines without a row always may).
+std::optional<QString> disconnectedMessage(const QString& machine, const std::optional<MachineRow>& row);
 
 /// Returns when the machine may be used; otherwise throws the refusal as a
 /// server-style refusal: APIError::httpStatus(400, {"error": refusal}), whose
 /// description is the refusal text itself.
-void ensureConnected(const MachineID& machine);
+void ensureConnected(const MachineID& machine, const std::optional<MachineRow>& row);
 
 } // namespace tolvane::MachineConnectionCopy

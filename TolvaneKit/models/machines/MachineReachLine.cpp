@@ -1,7 +1,6 @@
 #include "TolvaneKit/models/machines/MachineReachLine.h"
 
 #include "TolvaneKit/models/MachineID.h"
-#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,18 +25,14 @@ bool MachineReachLine::isOffline(const QDateTime& now) const
 }
 
 QList<MachineReachLine> MachineReachLine::lines(const std::optional<QMap<QString, FleetMachineReach>>& machines,
-                                                const QDateTime& now)
+                                                const QDateTime& now, const QSet<QString>& disconnected)
 {
     if (!machines) return {};
     QList<QString> keys = machines->keys();
     std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) { return compareCodePoints(a, b) < 0; });
     QList<MachineReachLine> out;
     for (const QString& key : keys) {
-        const MachineID id(key);
-        if (!id.isServer()) {
-            const auto row = MachineRegistrySnapshot::row(id);
-            if (row && row->disconnected) continue;
-        }
+        if (!MachineID(key).isServer() && disconnected.contains(key)) continue;
         const FleetMachineReach& reach = machines->value(key);
         const bool slow = reach.state == QLatin1String("slow");
         if (!slow && reach.state != QLatin1String("offline")) continue;

@@ -7,6 +7,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <optional>
@@ -29,10 +30,11 @@ struct MachineReachLine {
     bool isOffline(const QDateTime& now) const;
 
     /// One line per key whose state is "offline" or "slow", in ascending key
-    /// order; machines the owner disconnected give none ("server" is never
+    /// order; machines the owner disconnected (`disconnected`: their raw keys,
+    /// read by the caller from the registry) give none ("server" is never
     /// filtered). `since` is `now` less a non-negative "elapsedMs".
     static QList<MachineReachLine> lines(const std::optional<QMap<QString, FleetMachineReach>>& machines,
-                                         const QDateTime& now);
+                                         const QDateTime& now, const QSet<QString>& disconnected);
 
     friend bool operator==(const MachineReachLine&, const MachineReachLine&) = default;
 };

@@ -1,21 +1,14 @@
 #include "TolvaneKit/models/sessions/FleetStatusNotice.h"
 
-#include "TolvaneKit/stores/machines/MachineDisplayStore.h"
-
 #include <QtCore/QSet>
 
 #include <algorithm>
 
 namespace tolvane {
 
-QString FleetStatusNotice::ownerName() const
+QString FleetStatusNotice::labeledMessage(const QString& ownerName) const
 {
-    return MachineDisplayStore::defaultName(owner);
-}
-
-QString FleetStatusNotice::labeledMessage() const
-{
-    return ownerName() + QStringLiteral(": ") + message;
+    return ownerName + QStringLiteral(": ") + message;
 }
 
 QList<FleetStatusNotice> FleetStatusNotice::catalog(const QMap<QString, QString>& errors,

@@ -19,11 +19,9 @@ struct FleetStatusNotice {
     bool isError = false;
 
     QString id() const { return owner; }
-    /// The machine's name: its registry row's name, else the built-in default
-    /// name ("Server" for "server"), else the key itself.
-    QString ownerName() const;
-    /// ownerName + ": " + message.
-    QString labeledMessage() const;
+    /// `ownerName` (the machine's name as the caller knows it, e.g.
+    /// `MachineDisplayStore::defaultName(owner)`) + ": " + message.
+    QString labeledMessage(const QString& ownerName) const;
 
     /// The lines for the error texts and notices of a search answer, one per
     /// machine at most, in ascending key order. `notices` none and an empty

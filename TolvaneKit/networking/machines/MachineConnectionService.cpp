@@ -1,6 +1,7 @@
 #include "TolvaneKit/networking/machines/MachineConnectionService.h"
 
 #include "TolvaneKit/models/machines/MachineConnectionResponse.h"
+#include "TolvaneKit/networking/Endpoint.h"
 
 namespace tolvane {
 

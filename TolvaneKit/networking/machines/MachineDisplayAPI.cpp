@@ -4,6 +4,7 @@
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/models/organizer/SessionTagError.h"
 #include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/ServerFailure.h"
 
 namespace tolvane {

@@ -1,4 +1,5 @@
 #include "TolvaneKit/networking/machines/MachineReconnectService.h"
+#include "TolvaneKit/networking/Endpoint.h"
 
 namespace tolvane {
 

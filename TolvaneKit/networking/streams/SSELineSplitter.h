@@ -1,6 +1,9 @@
 #pragma once
-// Cuts a byte stream into lines at LF. One CR directly before the LF is
-// dropped; any other CR stays inside the line. Lines decode as UTF-8 with
+// Cuts a byte stream into lines. `LineEnds::lf` (the conversation frame
+// stream): lines end at LF, one CR directly before the LF is dropped and any
+// other CR stays inside the line. `LineEnds::any` (the plain event reader):
+// lines end at LF, CR or CRLF, also when the CR and LF arrive in different
+// chunks. Lines decode as UTF-8 with
 // invalid sequences replaced by U+FFFD. A line longer than the bound ends the
 // stream with an error instead of growing memory.
 
@@ -30,7 +33,13 @@ public:
     /// instead of being kept for the life of the stream.
     static constexpr qsizetype kKeptBufferBytes = 256 * 1024;
 
-    explicit SSELineSplitter(qsizetype maxLineBytes = kMaxLineBytes) : m_maxLineBytes(maxLineBytes) {}
+    enum class LineEnds { lf, any };
+
+    explicit SSELineSplitter(qsizetype maxLineBytes = kMaxLineBytes, LineEnds ends = LineEnds::lf)
+        : m_maxLineBytes(maxLineBytes)
+        , m_ends(ends)
+    {
+    }
 
     /// Feeds bytes; calls `onLine` for every completed line, in order. Stops
     /// early (returning false) when `onLine` returns false.
@@ -43,8 +52,12 @@ public:
     qsizetype retainedBytes() const { return m_buffer.capacity(); }
 
 private:
+    bool feedAnyEnd(QByteArrayView bytes, const std::function<bool(const QString&)>& onLine);
+
     QByteArray m_buffer;
     qsizetype m_maxLineBytes;
+    LineEnds m_ends;
+    bool m_skipLF = false; // the last chunk ended with a CR: an LF next belongs to it
 };
 
 } // namespace tolvane

@@ -26,7 +26,7 @@ namespace tolvane {
 // stream's URL session, and it outlives the `Events` handle while a reader
 // waits or the request is still being built.
 struct SessionConversationStream::Events::State : QObject, std::enable_shared_from_this<State> {
-    explicit State(Limits l) : limits(l), splitter(l.maxLineBytes) {}
+    explicit State(Limits l) : limits(l), splitter(l.maxLineBytes, SSELineSplitter::LineEnds::any) {}
 
     Limits limits;
     CancellationToken token;
@@ -114,23 +114,20 @@ struct SessionConversationStream::Events::State : QObject, std::enable_shared_fr
         end(nullptr);
     }
 
-    // The splitter ends lines at LF (dropping a CR right before it); a CR
-    // anywhere else ends a line too.
+    // Lines end at LF, CR or CRLF (the splitter's `LineEnds::any`).
     void consumeLine(const QString& line)
     {
-        for (QStringView part : QStringView(line).split(u'\r')) {
-            if (finished) return;
-            if (part.isEmpty()) {
-                dispatch();
-            } else if (part.startsWith(u"data:")) {
-                QStringView text = part.mid(5);
-                auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-                while (!text.isEmpty() && blank(text.front())) text = text.mid(1);
-                while (!text.isEmpty() && blank(text.back())) text.chop(1);
-                pending.append(text.toString());
-            }
-            // "event:", "id:", "retry:", comments and anything else: ignored.
+        if (finished) return;
+        if (line.isEmpty()) {
+            dispatch();
+        } else if (line.startsWith(u"data:")) {
+            QStringView text = QStringView(line).mid(5);
+            auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+            while (!text.isEmpty() && blank(text.front())) text = text.mid(1);
+            while (!text.isEmpty() && blank(text.back())) text.chop(1);
+            pending.append(text.toString());
         }
+        // "event:", "id:", "retry:", comments and anything else: ignored.
     }
 
     void dispatch()

@@ -1,17 +1,16 @@
 #include "TolvaneKit/networking/streams/TerminalWebSocket.h"
 
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/core/Waker.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/AuthProvider.h"
 #include "TolvaneKit/networking/Endpoint.h"
-#include "TolvaneKit/networking/streams/StreamRequestBuilder.h"
 #include "TolvaneKit/networking/streams/TerminalAttachmentError.h"
 #include "TolvaneKit/networking/streams/TtydProtocol.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 
-#include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtNetwork/QNetworkRequest>
 #include <QtWebSockets/QWebSocket>
@@ -47,6 +46,17 @@ bool isNotAuthenticated(std::exception_ptr error)
         return false;
     }
 }
+
+/// The terminal token answer: an object whose "token" is text, or absent or
+/// null when the server needs none.
+struct TerminalTokenAnswer {
+    std::optional<QString> token;
+    static TerminalTokenAnswer fromJson(const QJsonValue& value, const QString& path)
+    {
+        const json::ObjectReader reader(value, path);
+        return TerminalTokenAnswer{reader.optional<QString>(u"token")};
+    }
+};
 
 QString socketFailureText(QWebSocket* socket)
 {
@@ -103,7 +113,7 @@ ConnectionTrace::Target TerminalWebSocket::traceTarget() const
 
 void TerminalWebSocket::emitEvent(const Event& event)
 {
-    if (onEvent) onEvent(event);
+    Q_EMIT terminalEvent(event);
 }
 
 QString TerminalWebSocket::keyClass(const QByteArray& bytes)
@@ -137,7 +147,7 @@ std::optional<QUrl> TerminalWebSocket::socketURL(const QUrl& base, const std::op
     return url;
 }
 
-void TerminalWebSocket::connect(qint64 columns, qint64 rows)
+void TerminalWebSocket::open(qint64 columns, qint64 rows)
 {
     if (m_socket) { // a new connect never leaves the old socket open
         closeSocket();
@@ -154,15 +164,15 @@ void TerminalWebSocket::connect(qint64 columns, qint64 rows)
     m_firstFrameRecorded = false;
     if (m_trace.beginTerminalConnect)
         m_trace.beginTerminalConnect(connectionKey(), traceTarget(),
-                                     m_attempt != 0 ? ConnectionTraceContract::Kind::reconnect
+                                     m_reconnect.attempt() != 0 ? ConnectionTraceContract::Kind::reconnect
                                                     : ConnectionTraceContract::Kind::open);
     if (m_openTask) m_openTask->cancel();
     CancellationToken token;
     m_openTask = token;
-    open(this, token);
+    run(this, token);
 }
 
-void TerminalWebSocket::disconnect()
+void TerminalWebSocket::close()
 {
     m_closedByUser = true;
     if (m_openTask) m_openTask->cancel();
@@ -196,24 +206,15 @@ void TerminalWebSocket::closeSocket()
 QCoro::Task<std::optional<QString>> TerminalWebSocket::fetchToken(APIClient client, std::optional<MachineID> machine,
                                                                  CancellationToken token)
 {
-    URLRequest request = co_await StreamRequestBuilder::authorizedRequest(client, Endpoint::terminalToken(machine), "GET");
-    URLSession* session = client.session() ? client.session() : APIClient::defaultMutationSession();
-    const URLSessionResponse response = co_await session->data(request, token);
-    const int status = response.head.statusCode;
-    if (status == 401) throw APIError::notAuthenticated();
-    if (status < 200 || status > 299) throw APIError::fromResponse(status, response.data);
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(response.data, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        throw APIError::decoding(QStringLiteral("terminal token"), QStringLiteral("The answer is not a JSON object."));
-    const QJsonValue value = document.object().value(QLatin1String("token"));
-    if (value.isUndefined() || value.isNull()) co_return std::nullopt;
-    if (!value.isString())
-        throw APIError::decoding(QStringLiteral("terminal token"), QStringLiteral("token: expected text"));
-    co_return value.toString();
+    // The client's own rules: a 401 or a final "/login" runs its sign-out
+    // step and throws `notAuthenticated`; the request is recorded like every
+    // other one.
+    auto request = client.get<TerminalTokenAnswer>(Endpoint::terminalToken(machine), token);
+    const TerminalTokenAnswer answer = co_await std::move(request);
+    co_return answer.token;
 }
 
-QCoro::Task<void> TerminalWebSocket::open(QPointer<TerminalWebSocket> self, CancellationToken token)
+QCoro::Task<void> TerminalWebSocket::run(QPointer<TerminalWebSocket> self, CancellationToken token)
 {
     if (!self) co_return;
     const APIClient client = self->m_client;
@@ -223,7 +224,8 @@ QCoro::Task<void> TerminalWebSocket::open(QPointer<TerminalWebSocket> self, Canc
     std::optional<QString> terminalToken;
     std::exception_ptr failure;
     try {
-        terminalToken = co_await fetchToken(client, machine, token);
+        auto fetch = fetchToken(client, machine, token);
+        terminalToken = co_await std::move(fetch);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -255,7 +257,8 @@ QCoro::Task<void> TerminalWebSocket::open(QPointer<TerminalWebSocket> self, Canc
     request.timeoutMs = 60'000;
     bool authorised = true;
     try {
-        co_await client.auth()->authorize(request);
+        auto authorising = client.auth()->authorize(request);
+        request = co_await std::move(authorising);
     } catch (...) {
         authorised = false;
     }
@@ -311,7 +314,7 @@ void TerminalWebSocket::becomeConnected(QWebSocket* socket)
     m_isConnected = true;
     if (m_recorder) m_recorder->updateSignature([](StateSignature& s) { s.terminalSocketOpen = true; });
     recordSocket(true);
-    m_attempt = 0;
+    m_reconnect.reset();
     if (m_trace.terminalConnected) m_trace.terminalConnected(connectionKey());
     emitEvent(Connected{});
     // Receive before sending, so a drop seen while sending is handled once.
@@ -319,7 +322,11 @@ void TerminalWebSocket::becomeConnected(QWebSocket* socket)
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
                      [this, socket](const QByteArray& message) { onBinaryMessage(socket, message); });
     QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] { onSocketDropped(socket); });
-    sendFrame(TtydProtocol::encodeResize(m_columns, m_rows));
+    // The size goes first; queued input follows it in order.
+    if (!writeFrame(socket, TtydProtocol::encodeResize(m_columns, m_rows))) {
+        dropAfterFailedWrite();
+        return;
+    }
     flushPending();
 }
 
@@ -353,35 +360,38 @@ void TerminalWebSocket::onSocketDropped(QWebSocket* socket)
 
 void TerminalWebSocket::sendFrame(const QByteArray& payload)
 {
-    if (m_socket && m_isConnected) {
+    // Straight to the socket only when nothing older waits.
+    if (m_socket && m_isConnected && m_pending.isEmpty()) {
         if (writeFrame(m_socket, payload)) return;
-        requeueFront({payload});
-        m_isConnected = false;
-        m_receiving = nullptr;
-        scheduleReconnect(socketFailureText(m_socket));
+        m_pending.putBack({payload});
+        dropAfterFailedWrite();
         return;
     }
-    if (m_pending.size() >= maxPendingFrames) return; // the queue is full: the frame is lost
-    m_pending.append(payload);
+    m_pending.push(payload); // a full queue loses the frame
 }
 
 void TerminalWebSocket::flushPending()
 {
     if (!m_socket || !m_isConnected || m_pending.isEmpty()) return;
-    QList<QByteArray> frames = std::exchange(m_pending, {});
+    const QList<QByteArray> frames = m_pending.takeAll();
     for (qsizetype i = 0; i < frames.size(); ++i) {
         if (!writeFrame(m_socket, frames[i])) {
-            requeueFront(frames.mid(i)); // the unsent rest, as one block in order
+            m_pending.putBack(frames.mid(i)); // the unsent rest, as one block in order
+            dropAfterFailedWrite();
             return;
         }
     }
 }
 
-void TerminalWebSocket::requeueFront(QList<QByteArray> block)
+void TerminalWebSocket::dropAfterFailedWrite()
 {
-    block.append(m_pending);
-    if (block.size() > maxPendingFrames) block.resize(maxPendingFrames);
-    m_pending = std::move(block);
+    const QString reason = socketFailureText(m_socket);
+    m_isConnected = false;
+    closeSocket();
+    m_inputGeneration = QUuid::createUuid();
+    if (m_recorder) m_recorder->updateSignature([](StateSignature& s) { s.terminalSocketOpen = false; });
+    recordSocket(false);
+    scheduleReconnect(reason);
 }
 
 void TerminalWebSocket::send(const QString& text)
@@ -412,11 +422,10 @@ void TerminalWebSocket::scheduleReconnect(const QString& reason)
         emitEvent(Closed{reason});
         return;
     }
-    ++m_attempt;
-    emitEvent(Reconnecting{m_attempt});
-    const qint64 delayMs = std::min<qint64>(reconnectStepMs * m_attempt, reconnectCapMs);
-    if (m_trace.reconnectAttempt)
-        m_trace.reconnectAttempt(connectionKey(), traceTarget(), reason, m_attempt, double(delayMs));
+    const qint64 delayMs = m_reconnect.nextDelayMs();
+    const int attempt = m_reconnect.attempt();
+    emitEvent(Reconnecting{attempt});
+    if (m_trace.reconnectAttempt) m_trace.reconnectAttempt(connectionKey(), traceTarget(), reason, attempt, double(delayMs));
     if (m_reconnectTask) m_reconnectTask->cancel();
     CancellationToken token;
     m_reconnectTask = token;
@@ -435,7 +444,7 @@ QCoro::Task<void> TerminalWebSocket::reconnectAfter(QPointer<TerminalWebSocket> 
     if (self->m_openTask) self->m_openTask->cancel();
     CancellationToken openToken;
     self->m_openTask = openToken;
-    open(self, openToken);
+    run(self, openToken);
 }
 
 void TerminalWebSocket::recordInput(const QByteArray& bytes)

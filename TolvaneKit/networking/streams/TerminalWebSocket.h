@@ -1,11 +1,15 @@
 #pragma once
-// The client of one session's live terminal: fetches a terminal token, opens
-// the server's ttyd WebSocket ("tty" subprotocol, the session cookie), sends
-// the handshake and a resize, carries input and size changes, and hands
-// output and title changes to its owner. A failed socket reconnects by itself
-// after 1.8 s x attempt (at most 10 s) until the owner disconnects. Input
-// typed while the socket is down waits in a queue of at most 256 frames and
-// goes out right after the next handshake's resize frame.
+// The client of one session's live terminal: fetches a terminal token through
+// the API client's `get` (a 401 or a final "/login" signs out: `NeedsSignIn`,
+// and no retry), opens the server's ttyd WebSocket ("tty" subprotocol, the
+// session cookie), sends the handshake and a resize, carries input and size
+// changes, and reports output, title changes and connection changes as the
+// `terminalEvent` signal. A failed socket reconnects by itself
+// (`TerminalReconnectPolicy`) until the owner closes it. Input typed while
+// the socket is down waits in a `TerminalInputQueue` and goes out right after
+// the next handshake's resize frame. A frame that cannot be written ends that
+// socket: it and every frame after it go back to the queue in order, and the
+// reconnect sends them.
 //
 // Connection traces are reported through `TraceHooks` (each optional), the
 // interaction telemetry through a recorder (the process-wide one unless
@@ -18,6 +22,8 @@
 #include "TolvaneKit/models/MachineID.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/networking/streams/TerminalInputQueue.h"
+#include "TolvaneKit/networking/streams/TerminalReconnectPolicy.h"
 #include "TolvaneKit/telemetry/TerminalEchoProbe.h"
 
 #include <QtCore/QByteArray>
@@ -79,27 +85,25 @@ public:
             reconnectAttempt;
     };
 
-    static constexpr int maxPendingFrames = 256;
-    static constexpr qint64 reconnectStepMs = 1800;
-    static constexpr qint64 reconnectCapMs = 10'000;
+    static constexpr qsizetype maxPendingFrames = TerminalInputQueue::capacity;
+    static constexpr qint64 reconnectStepMs = TerminalReconnectPolicy::stepMs;
+    static constexpr qint64 reconnectCapMs = TerminalReconnectPolicy::capMs;
 
     /// `clock` (the system clock when none) times the reconnect delays.
     TerminalWebSocket(APIClient client, CLIKind cli, QString sessionID, std::optional<MachineID> machine,
                       Clock* clock = nullptr, QObject* parent = nullptr);
     ~TerminalWebSocket() override;
 
-    /// Receives every event, on the main thread; none set: events are dropped.
-    std::function<void(const Event&)> onEvent;
     void setTraceHooks(TraceHooks hooks) { m_trace = std::move(hooks); }
     /// Socket, input and echo events go to this recorder; null: nothing is
     /// recorded. By default the process-wide recorder.
     void setRecorder(InteractionRecorder* recorder);
 
     /// Starts (or restarts) opening at this size. An open socket is closed first.
-    void connect(qint64 columns, qint64 rows);
-    /// Closes for good until the next `connect`; queued input is dropped.
+    void open(qint64 columns, qint64 rows);
+    /// Closes for good until the next `open`; queued input is dropped.
     /// Ends with `Closed{"disconnected"}`.
-    void disconnect();
+    void close();
     void send(const QString& text);
     void send(const QByteArray& bytes);
     void resize(qint64 columns, qint64 rows);
@@ -110,10 +114,10 @@ public:
 
     bool isConnected() const { return m_isConnected; }
     const QUuid& inputGeneration() const { return m_inputGeneration; }
-    int attempt() const { return m_attempt; }
+    int attempt() const { return m_reconnect.attempt(); }
     qsizetype pendingCount() const { return m_pending.size(); }
     /// Encoded frames waiting for a connected socket, oldest first.
-    const QList<QByteArray>& pendingFrames() const { return m_pending; }
+    const QList<QByteArray>& pendingFrames() const { return m_pending.frames(); }
 
     /// "machine|cli|id" ("server" for the home server).
     QString connectionKey() const;
@@ -123,12 +127,16 @@ public:
     static std::optional<QUrl> socketURL(const QUrl& base, const std::optional<MachineID>& machine, const CLIKind& cli,
                                          const QString& sessionID);
 
+Q_SIGNALS:
+    /// Every event of the terminal, in order, on the main thread.
+    void terminalEvent(const tolvane::TerminalWebSocket::Event& event);
+
 protected:
     /// Writes one binary frame; false when it could not be handed to the socket.
     virtual bool writeFrame(QWebSocket* socket, const QByteArray& payload);
 
 private:
-    static QCoro::Task<void> open(QPointer<TerminalWebSocket> self, CancellationToken token);
+    static QCoro::Task<void> run(QPointer<TerminalWebSocket> self, CancellationToken token);
     static QCoro::Task<std::optional<QString>> fetchToken(APIClient client, std::optional<MachineID> machine,
                                                           CancellationToken token);
     static QCoro::Task<void> reconnectAfter(QPointer<TerminalWebSocket> self, Clock* clock, qint64 delayMs,
@@ -138,7 +146,8 @@ private:
     void onSocketDropped(QWebSocket* socket);
     void sendFrame(const QByteArray& payload);
     void flushPending();
-    void requeueFront(QList<QByteArray> block);
+    /// A frame could not be written: ends this socket and starts the reconnect.
+    void dropAfterFailedWrite();
     void scheduleReconnect(const QString& reason);
     void closeSocket();
     void recordInput(const QByteArray& bytes);
@@ -162,11 +171,11 @@ private:
     QPointer<QWebSocket> m_receiving; // the socket whose messages are read
     std::optional<CancellationToken> m_openTask;
     std::optional<CancellationToken> m_reconnectTask;
-    int m_attempt = 0;
+    TerminalReconnectPolicy m_reconnect;
     qint64 m_columns = 80;
     qint64 m_rows = 24;
     bool m_closedByUser = false;
-    QList<QByteArray> m_pending;
+    TerminalInputQueue m_pending;
     bool m_firstFrameRecorded = false;
 };
 

@@ -141,7 +141,7 @@ void URLSession::invalidateAndCancel()
     cancelTasks();
 }
 
-QCoro::Task<void> URLSession::admit(const QString& host, CancellationToken token)
+QCoro::Task<void> URLSession::admit(QString host, CancellationToken token)
 {
     const int cap = std::max(1, m_configuration.maxConnectionsPerHost);
     while (m_activePerHost.value(host, 0) >= cap) {

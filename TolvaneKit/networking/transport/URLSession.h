@@ -87,7 +87,7 @@ public:
     QNetworkAccessManager* manager() const { return m_manager; }
 
 private:
-    QCoro::Task<void> admit(const QString& host, CancellationToken token);
+    QCoro::Task<void> admit(QString host, CancellationToken token);
     void release(const QString& host);
     void track(QNetworkReply* reply, const QByteArray& method, const QString& host, bool admitted);
 

@@ -1,10 +1,13 @@
 #include "TolvaneKit/stores/machines/MachineCLIScanStore.h"
 
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
+
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/models/chat/GraphemeText.h"
 #include "TolvaneKit/models/machines/MachineConnectionCopy.h"
 #include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/networking/Endpoint.h"
 
 #include <QtCore/QPointer>
 
@@ -68,7 +71,7 @@ QString MachineCLIScanStore::errorText(const std::exception_ptr& failure)
 QCoro::Task<void> MachineCLIScanStore::scan(QString machine)
 {
     if (machine == QLatin1String("server")) co_return;
-    if (const auto refusal = MachineConnectionCopy::disconnectedMessage(machine)) {
+    if (const auto refusal = MachineConnectionCopy::disconnectedMessage(machine, MachineRegistrySnapshot::row(MachineID(machine)))) {
         setResult(machine, *refusal);
         co_return;
     }

@@ -1,13 +1,12 @@
 #include "TolvaneKit/stores/machines/MachineDisplayStore.h"
 
-#include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/diagnostics/AppLogBuild.h"
-#include "TolvaneKit/diagnostics/NativeErrorThrottle.h"
 #include "TolvaneKit/models/chat/GraphemeText.h"
 #include "TolvaneKit/models/machines/MachineIconCatalog.h"
 #include "TolvaneKit/models/organizer/SessionTagError.h"
 #include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
@@ -38,29 +37,12 @@ bool isCancelled(const std::exception_ptr& failure)
 
 } // namespace
 
-MachineDisplayStore::MachineDisplayStore(APIClient client, URLSession* session, QObject* parent)
+MachineDisplayStore::MachineDisplayStore(APIClient client, URLSession* session, ErrorOutbox& errors, QObject* parent)
     : QObject(parent)
     , m_api(client, session)
-    , m_reportError(directReporter(client))
+    , m_errors(&errors)
     , m_machines(defaults())
 {
-}
-
-MachineDisplayStore::ReportError MachineDisplayStore::directReporter(APIClient client)
-{
-    return [client](NativeErrorEntry report) -> QCoro::Task<void> {
-        static NativeErrorThrottle throttle(60, 10);
-        if (!throttle.allow(report.kind, report.detail, Clock::system()->uptimeMs())) co_return;
-        const APIClient sender = client; // the closure may go before the answer comes
-        const Endpoint endpoint = Endpoint::appLog();
-        try {
-            QCoro::Task<QByteArray> posted = sender.postData(endpoint, report.toJsonBytes());
-            co_await std::move(posted);
-        } catch (...) {
-            throttle.forget(report.kind, report.detail); // not delivered: a later report may go
-            throw;
-        }
-    };
 }
 
 const QMap<QString, MachineDisplay>& MachineDisplayStore::defaults()
@@ -184,15 +166,10 @@ QCoro::Task<std::optional<QString>> MachineDisplayStore::save(QMap<QString, Mach
         m_appliedGeneration = generation;
         setError(text);
     }
-    // A copy: the store may go away while the report is on its way.
-    const ReportError report = m_reportError;
-    NativeErrorEntry entry{QStringLiteral("machine_display_error"), AppLogBuild::current(), text};
-    try {
-        QCoro::Task<void> delivery = report(std::move(entry));
-        co_await std::move(delivery);
-    } catch (...) {
-        Log::failure(QStringLiteral("machine display error report failed: ") + describe(std::current_exception()));
-    }
+    // The outbox outlives the store; the store may go while the report is on its way.
+    ErrorOutbox* const errors = m_errors;
+    auto reporting = errors->report(QStringLiteral("machine_display_error"), AppLogBuild::current(), text);
+    co_await std::move(reporting);
     co_return text;
 }
 

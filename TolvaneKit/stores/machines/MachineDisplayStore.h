@@ -5,11 +5,11 @@
 //
 // Main thread only. A successful save announces
 // `MachineNotifications::accountMachineDisplayChanged`; a failed one keeps
-// the choices, sets `error` and sends an error report. A result that arrives
+// the choices, sets `error` and sends an error report through the
+// application's error outbox. A result that arrives
 // after a newer one was applied is dropped.
 
 #include "TolvaneKit/core/Cancellation.h"
-#include "TolvaneKit/diagnostics/NativeErrorEntry.h"
 #include "TolvaneKit/models/machines/MachineDisplay.h"
 #include "TolvaneKit/networking/machines/MachineDisplayAPI.h"
 
@@ -19,30 +19,19 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 namespace tolvane {
 
+class ErrorOutbox;
+
 class MachineDisplayStore : public QObject {
     Q_OBJECT
 public:
-    /// Delivers one error report ({kind, build, detail}); throws when it could
-    /// not be delivered.
-    using ReportError = std::function<QCoro::Task<void>(NativeErrorEntry report)>;
-
     /// `machines` starts as `defaults()`, no error. Choices are read and saved
-    /// on `session` (not owned); error reports go straight to the server's
-    /// app log through `client`, at most 10 a minute in the process, until
-    /// `setErrorReporter` routes them elsewhere.
-    MachineDisplayStore(APIClient client, URLSession* session, QObject* parent = nullptr);
-
-    /// Where the error reports of failed saves go (the application's report
-    /// outbox).
-    void setErrorReporter(ReportError reportError) { m_reportError = std::move(reportError); }
-    /// POSTs a report to "/api/app-log" through `client`, dropping reports
-    /// beyond 10 a minute in the process.
-    static ReportError directReporter(APIClient client);
+    /// on `session` (not owned); error reports of failed saves go to `errors`
+    /// (which outlives the store).
+    MachineDisplayStore(APIClient client, URLSession* session, ErrorOutbox& errors, QObject* parent = nullptr);
 
     const QMap<QString, MachineDisplay>& machines() const { return m_machines; }
     const std::optional<QString>& error() const { return m_error; }
@@ -82,7 +71,7 @@ private:
     void setError(std::optional<QString> error);
 
     MachineDisplayAPI m_api;
-    ReportError m_reportError;
+    ErrorOutbox* m_errors;
     QMap<QString, MachineDisplay> m_machines;
     std::optional<QString> m_error;
     quint64 m_startedGeneration = 0;

@@ -1,6 +1,7 @@
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 
 #include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
 #include <QtCore/QCollator>
@@ -35,6 +36,7 @@ MachineRegistryStore::MachineRegistryStore(Fetch fetch, QObject* parent)
     : QObject(parent)
     , m_fetch(std::move(fetch))
 {
+    rebuildRows();
 }
 
 MachineRegistryStore::MachineRegistryStore(Fetch fetch, QList<MachineRow> rows, QList<MachineHealth> health,
@@ -44,6 +46,7 @@ MachineRegistryStore::MachineRegistryStore(Fetch fetch, QList<MachineRow> rows, 
     , m_fetchedRows(std::move(rows))
     , m_health(std::move(health))
 {
+    rebuildRows();
     MachineRegistrySnapshot::publish(m_fetchedRows, false);
 }
 
@@ -59,7 +62,7 @@ QList<MachineRow> MachineRegistryStore::ordered(QList<MachineRow> rows)
     return rows;
 }
 
-QList<MachineRow> MachineRegistryStore::rows() const
+QList<MachineRow> MachineRegistryStore::deriveRows() const
 {
     QList<MachineRow> base = m_fetchedRows;
     if (base.isEmpty()) {
@@ -139,6 +142,7 @@ void MachineRegistryStore::applyHealth(QList<MachineHealth> health)
 {
     if (health == m_health) return;
     m_health = std::move(health);
+    rebuildRows();
     Q_EMIT healthChanged();
     Q_EMIT changed();
 }
@@ -167,11 +171,32 @@ void MachineRegistryStore::updateConnection(const QString& key, bool disconnecte
     publish(MachineRegistrySnapshot::loaded());
 }
 
+void MachineRegistryStore::rebuildRows()
+{
+    QList<MachineRow> next = deriveRows();
+    if (next == m_rows) return;
+    bool sameMachines = next.size() == m_rows.size();
+    for (qsizetype i = 0; sameMachines && i < next.size(); ++i) sameMachines = next.at(i).id == m_rows.at(i).id;
+    const QList<MachineRow> before = std::exchange(m_rows, std::move(next));
+    if (sameMachines) {
+        qsizetype first = 0;
+        while (before.at(first) == m_rows.at(first)) ++first;
+        qsizetype last = m_rows.size() - 1;
+        while (before.at(last) == m_rows.at(last)) --last;
+        Q_EMIT rowsChanged(first, last);
+        return;
+    }
+    m_rowIndex.clear();
+    // From the end, so that the first row of an id wins, as a scan would find it.
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) m_rowIndex.insert(m_rows.at(i).id.rawValue, i);
+    Q_EMIT rowsReset();
+}
+
 std::optional<MachineRow> MachineRegistryStore::row(const MachineID& id) const
 {
-    for (const MachineRow& r : rows())
-        if (r.id == id) return r;
-    return std::nullopt;
+    const auto it = m_rowIndex.constFind(id.rawValue);
+    if (it == m_rowIndex.constEnd()) return std::nullopt;
+    return m_rows.at(*it);
 }
 
 QString MachineRegistryStore::name(const MachineID& id) const
@@ -222,7 +247,7 @@ std::optional<QString> MachineRegistryStore::errorText(const MachineID& id) cons
 
 std::optional<MachineRow> MachineRegistryStore::firstRow(MachineOS os) const
 {
-    for (const MachineRow& r : rows())
+    for (const MachineRow& r : m_rows)
         if (r.os == os) return r;
     return std::nullopt;
 }
@@ -247,6 +272,7 @@ bool MachineRegistryStore::isDisconnected(const MachineID& id) const
 void MachineRegistryStore::setFetchedRows(QList<MachineRow> rows)
 {
     m_fetchedRows = std::move(rows);
+    rebuildRows();
     Q_EMIT fetchedRowsChanged();
     Q_EMIT changed();
 }

@@ -16,6 +16,7 @@
 #include "TolvaneKit/models/machines/MachineRow.h"
 #include "TolvaneKit/networking/APIClient.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 
@@ -49,10 +50,11 @@ public:
     const QList<MachineHealth>& health() const { return m_health; }
     const std::optional<QString>& error() const { return m_error; }
 
-    // Derived lists, rebuilt at every read.
+    // Derived lists. `rows()` is kept and rebuilt only when the fetched rows
+    // or the health list change; lookups by id use its index.
     /// The fetched rows (or, without any, one row per health entry), with the
     /// built-in server row in front when the list has none, ordered.
-    QList<MachineRow> rows() const;
+    const QList<MachineRow>& rows() const { return m_rows; }
     QList<MachineRow> readyRows() const;
     QList<MachineRow> homeRows() const;
     /// Ready rows other than the server whose sessions are polled.
@@ -90,6 +92,11 @@ Q_SIGNALS:
     void fetchedRowsChanged();
     void healthChanged();
     void errorChanged();
+    /// Rows `first`...`last` of `rows()` changed in place (same machines,
+    /// same order).
+    void rowsChanged(qsizetype first, qsizetype last);
+    /// `rows()` gained, lost or reordered machines: read it again.
+    void rowsReset();
     /// After any of the above.
     void changed();
 
@@ -98,11 +105,16 @@ private:
     void setError(std::optional<QString> error);
     const MachineHealth* healthOf(const MachineID& id) const;
     void publish(bool fromServer) const;
+    /// Derives `rows()` again and announces which rows changed.
+    void rebuildRows();
+    QList<MachineRow> deriveRows() const;
 
     Fetch m_fetch;
     QList<MachineRow> m_fetchedRows;
     QList<MachineHealth> m_health;
     std::optional<QString> m_error;
+    QList<MachineRow> m_rows;
+    QHash<QString, qsizetype> m_rowIndex; // raw id -> index in m_rows
     quint64 m_startedGeneration = 0;
     quint64 m_appliedGeneration = 0;
 };

@@ -2,7 +2,7 @@
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/TerminalANSIPalette.h"
 #include "TolvaneKit/components/TerminalOverlayPermission.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <gtest/gtest.h>
 

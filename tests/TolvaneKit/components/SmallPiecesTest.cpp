@@ -1,5 +1,6 @@
 #include "TolvaneKit/components/AppVersionIdentity.h"
 #include "TolvaneKit/components/CLIBrandColor.h"
+#include "TolvaneKit/stores/HarnessCatalogStore.h"
 #include "TolvaneKit/components/DPadPlacement.h"
 #include "TolvaneKit/components/DPadRoamingBounds.h"
 #include "TolvaneKit/components/DesignFont.h"
@@ -7,7 +8,7 @@
 #include "TolvaneKit/components/GoogleCloudApproval.h"
 #include "TolvaneKit/components/GoogleCloudApprovalDetail.h"
 #include "TolvaneKit/components/RichClipboard.h"
-#include "TolvaneKit/views/TitleSheetType.h"
+#include "TolvaneKit/design/TitleSheetType.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,19 @@ TEST(CLIBrandColor, FollowsTheCatalogueEntryOnEveryRead)
     entry = QStringLiteral("#4285f4");
     EXPECT_EQ(CLIBrandColor::forKind(QStringLiteral("codex"), lookup).rgb(), QColor(66, 133, 244).rgb());
     EXPECT_EQ(CLIBrandColor::forKind(QStringLiteral("other"), lookup), CLIBrandColor::fallback());
+}
+
+// A CLI kind's brand colour is its catalogue profile's colour.
+TEST(CLIBrandColor, ReadFromTheKindsCatalogueProfile)
+{
+    const HarnessCatalog& bundled = HarnessCatalogStore::bundled();
+    EXPECT_EQ(CLIBrandColor::of(CLIKind("claude"), bundled).rgb(), QColor(217, 119, 87).rgb());
+    EXPECT_EQ(CLIBrandColor::of(CLIKind("dsh"), bundled).rgb(), QColor(0x4d, 0x6b, 0xfe).rgb());
+    EXPECT_EQ(CLIBrandColor::of(CLIKind("not-in-catalogue"), bundled), CLIBrandColor::fallback());
+    HarnessCatalog changed = bundled;
+    for (HarnessProfile& p : changed.harnesses)
+        if (p.id == QLatin1String("claude")) p.color = QStringLiteral("#4285f4");
+    EXPECT_EQ(CLIBrandColor::of(CLIKind("claude"), changed).rgb(), QColor(66, 133, 244).rgb());
 }
 
 TEST(GoogleCloudApproval, SplitsProseAndCode)

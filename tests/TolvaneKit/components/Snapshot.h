@@ -2,7 +2,7 @@
 // Renders a widget in one scheme to a PNG under <test binary dir>/snapshots for
 // review, and returns the image.
 
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -169,14 +169,14 @@ TEST(LegacyCookieAuth, SetsTheCookieOrRefusesBeforeSending)
     URLRequest request;
     request.url = QUrl("https://home.example.org/api/home/health");
     request.setHeader("Cookie", "old=1");
-    test::runTask(withCookie.authorize(request));
+    request = test::runTask(withCookie.authorize(request));
     EXPECT_EQ(request.header("Cookie"), "cli_session=c1");
     EXPECT_FALSE(request.hasHeader("Origin"));
 
     const LegacyCookieAuth empty([]() -> QCoro::Task<std::optional<QString>> { co_return QString(); });
     URLRequest other;
     try {
-        test::runTask(empty.authorize(other));
+        other = test::runTask(empty.authorize(other));
         ADD_FAILURE() << "no error";
     } catch (const LegacyCookieAuth::AuthError& e) {
         EXPECT_EQ(e.errorDescription(), "Your session has expired. Sign out to sign in again.");
@@ -207,12 +207,12 @@ TEST(LegacyCookieAuth, RefusalsGoToTheGivenHandlers)
 
     const LegacyCookieAuth fromKeychain = LegacyCookieAuth::resolvingFrom(KeychainStore::inMemory({{"cli_session", "kc"}}));
     URLRequest request;
-    test::runTask(fromKeychain.authorize(request));
+    request = test::runTask(fromKeychain.authorize(request));
     EXPECT_EQ(request.header("Cookie"), "cli_session=kc");
     SessionCookieCache::write(std::nullopt);
 
     FixtureAuth fixture;
     URLRequest untouched;
-    test::runTask(fixture.authorize(untouched));
+    untouched = test::runTask(fixture.authorize(untouched));
     EXPECT_TRUE(untouched.headers.isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/networking/DevSecrets.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/FixtureAuth.h"
 #include "TolvaneKit/networking/EndpointContract.h"
 #include "TolvaneKit/networking/KeychainStore.h"
@@ -212,7 +213,7 @@ protected:
     QUrl resolve()
     {
         Preferences defaults;
-        return test::runTask(ServerConfig::resolveBaseURLAfterReadiness(defaults));
+        return test::runTask(ServerConfig::resolveBaseURLAfterReadiness(&defaults));
     }
     std::optional<QString> stored() { return Preferences().string(ServerConfig::baseURLDefaultsKey); }
     int probeCount() { return server().requests().size() + mcp->requests().size(); }

@@ -208,30 +208,30 @@ TEST_F(FleetSessionTest, CookieAuthAddsCookieAndTheRequestsOwnOrigin)
     const FleetCookieAuth auth(false);
     URLRequest withPort;
     withPort.url = QUrl("https://home.example.org:8443/api/home/health?x=1");
-    test::runTask(auth.authorize(withPort));
+    withPort = test::runTask(auth.authorize(withPort));
     EXPECT_EQ(withPort.header("Cookie"), "cli_session=c1");
     EXPECT_EQ(withPort.header("Origin"), "https://home.example.org:8443");
 
     URLRequest plain;
     plain.url = QUrl("https://home.example.org/api/home/sessions");
     plain.method = "GET";
-    test::runTask(auth.authorize(plain));
+    plain = test::runTask(auth.authorize(plain));
     EXPECT_EQ(plain.header("Origin"), "https://home.example.org");
 
     URLRequest noHost;
     noHost.url = QUrl("/relative");
-    test::runTask(auth.authorize(noHost));
+    noHost = test::runTask(auth.authorize(noHost));
     EXPECT_EQ(noHost.header("Cookie"), "cli_session=c1");
     EXPECT_FALSE(noHost.hasHeader("Origin"));
 
     Preferences().setValue(FleetAPI::signedOutKey, true);
     URLRequest refused;
     refused.url = plain.url;
-    EXPECT_EQ(errorOf<APIError>([&] { test::runTask(auth.authorize(refused)); }), APIError::notAuthenticated());
+    EXPECT_EQ(errorOf<APIError>([&] { refused = test::runTask(auth.authorize(refused)); }), APIError::notAuthenticated());
     EXPECT_FALSE(refused.hasHeader("Cookie"));
     URLRequest reconnecting;
     reconnecting.url = plain.url;
-    test::runTask(FleetCookieAuth(true).authorize(reconnecting));
+    reconnecting = test::runTask(FleetCookieAuth(true).authorize(reconnecting));
     EXPECT_EQ(reconnecting.header("Cookie"), "cli_session=c1");
 }
 

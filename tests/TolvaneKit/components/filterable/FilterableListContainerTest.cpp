@@ -2,7 +2,7 @@
 
 #include "TolvaneKit/components/filterable/FilterableEmptyStateView.h"
 #include "TolvaneKit/components/filterable/FilterableKeyboardNavigationModifier.h"
-#include "TolvaneKit/components/filterable/FilterableLook.h"
+#include "TolvaneKit/design/FilterableLook.h"
 #include "TolvaneKit/components/filterable/FilterableNoMatchesView.h"
 
 #include <QtWidgets/QLabel>

@@ -5,6 +5,7 @@
 #include "TolvaneKit/models/chat/ChatRenderCache.h"
 #include "TolvaneKit/models/chat/ChatReplyQuote.h"
 #include "TolvaneKit/models/chat/ChatRowLabel.h"
+#include "TolvaneKit/stores/HarnessCatalogStore.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,19 @@ using namespace tolvane;
 
 TEST(RowLabel, Titles)
 {
-    EXPECT_EQ(ChatRowLabel::title("mycli", QString("gpt-5")), "Mycli · gpt-5");
-    EXPECT_EQ(ChatRowLabel::title("mycli", QString("")), "Mycli");
-    EXPECT_EQ(ChatRowLabel::title("tolvane", std::nullopt), "Tolvane CLI");
-    EXPECT_EQ(ChatRowLabel::title("claude", QString("opus"), QString("Claude Code")), "Claude Code · opus");
-    EXPECT_EQ(ChatRowLabel::title("my-cli tool", std::nullopt), "My-Cli Tool");
-    EXPECT_EQ(ChatRowLabel::assistantTitle("Assistant", "codex", std::nullopt), "Codex");
-    EXPECT_EQ(ChatRowLabel::assistantTitle("Session status", "codex", std::nullopt), "Session status");
+    const HarnessCatalog none;
+    EXPECT_EQ(ChatRowLabel::title("mycli", QString("gpt-5"), none), "Mycli · gpt-5");
+    EXPECT_EQ(ChatRowLabel::title("mycli", QString(""), none), "Mycli");
+    EXPECT_EQ(ChatRowLabel::title("tolvane", std::nullopt, none), "Tolvane CLI");
+    EXPECT_EQ(ChatRowLabel::title("my-cli tool", std::nullopt, none), "My-Cli Tool");
+    EXPECT_EQ(ChatRowLabel::assistantTitle("Assistant", "codex", std::nullopt, none), "Codex");
+    EXPECT_EQ(ChatRowLabel::assistantTitle("Session status", "codex", std::nullopt, none), "Session status");
+
+    // With the catalogue the row names are the profiles' labels.
+    const HarnessCatalog& bundled = HarnessCatalogStore::bundled();
+    EXPECT_EQ(ChatRowLabel::title("claude", QString("opus"), bundled), "Claude Code · opus");
+    EXPECT_EQ(ChatRowLabel::assistantTitle("Assistant", "dsh", std::nullopt, bundled), "DeepSeek Harness");
+    EXPECT_EQ(ChatRowLabel::cliName("not-in-catalogue", bundled), "Not-In-Catalogue");
 
     AccountProfile blank{"acct", "   ", {}, {}, {}, {}, 1};
     AccountProfile named{"acct", "  Vesk ", {}, {}, {}, {}, 1};

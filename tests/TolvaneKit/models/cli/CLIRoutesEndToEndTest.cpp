@@ -28,6 +28,7 @@
 #include "TolvaneKit/models/cli/SubscriptionLoginState.h"
 #include "TolvaneKit/models/cli/SubscriptionStatus.h"
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/SessionCookieCache.h"
 #include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
 #include "tests/support/HomesimFixture.h"

@@ -108,22 +108,34 @@ TEST(CLISignInTarget, ReadsTheMachineRegistrySnapshotAtEachCall)
                                       row("new", "Fresh box", QStringLiteral("pending"))},
                                      false);
 
-    EXPECT_EQ(CLISignInTarget::machines(), (QStringList{"server", "mac"}));
-    EXPECT_EQ(CLISignInTarget::fromLink("tolvane://settings/cli/mac/codex"), (CLISignInTarget{"mac", "codex"}));
+    // What a caller reads from the registry snapshot and hands in.
+    const auto machines = [] {
+        QStringList keys;
+        for (const MachineID& id : MachineRegistrySnapshot::orderedIDs()) keys.append(id.rawValue);
+        return keys;
+    };
+    const auto names = [&] {
+        return CLISignInTarget::machineNames(machines(), [](const QString& key) -> std::optional<QString> {
+            if (const auto r = MachineRegistrySnapshot::row(MachineID(key))) return r->name;
+            return std::nullopt;
+        });
+    };
+    EXPECT_EQ(machines(), (QStringList{"server", "mac"}));
+    EXPECT_EQ(CLISignInTarget::fromLink("tolvane://settings/cli/mac/codex", machines()), (CLISignInTarget{"mac", "codex"}));
     // A machine that is not ready yet is not a target, and has no label row.
-    EXPECT_FALSE(CLISignInTarget::fromLink("tolvane://settings/cli/new/codex"));
-    EXPECT_FALSE(CLISignInTarget::fromPushUserInfo({{"kind", "signed_out"}, {"machine", "new"}, {"cli", "codex"}}));
-    EXPECT_EQ(CLISignInTarget::fromPushUserInfo({{"id", "cli-sign-in"}, {"machine", "mac"}, {"cli", "Codex"}}),
+    EXPECT_FALSE(CLISignInTarget::fromLink("tolvane://settings/cli/new/codex", machines()));
+    EXPECT_FALSE(CLISignInTarget::fromPushUserInfo({{"kind", "signed_out"}, {"machine", "new"}, {"cli", "codex"}}, machines()));
+    EXPECT_EQ(CLISignInTarget::fromPushUserInfo({{"id", "cli-sign-in"}, {"machine", "mac"}, {"cli", "Codex"}}, machines()),
               (CLISignInTarget{"mac", "Codex"}));
-    EXPECT_EQ((CLISignInTarget{"mac", "codex"}).machineLabel(), "Studio Mac");
-    EXPECT_EQ((CLISignInTarget{"server", "codex"}).machineLabel(), "Server");
-    EXPECT_EQ((CLISignInTarget{"new", "codex"}).machineLabel(), "new");
-    EXPECT_EQ(CLISignInTarget::machineNames().size(), 2);
+    EXPECT_EQ((CLISignInTarget{"mac", "codex"}).machineLabel(names()), "Studio Mac");
+    EXPECT_EQ((CLISignInTarget{"server", "codex"}).machineLabel(names()), "Server");
+    EXPECT_EQ((CLISignInTarget{"new", "codex"}).machineLabel(names()), "new");
+    EXPECT_EQ(names().size(), 2);
 
-    // Republishing is seen by the next call; nothing is cached.
+    // Republishing is seen by the next read; nothing is cached.
     MachineRegistrySnapshot::publish({MachineRegistrySnapshot::builtinServerRow()}, false);
-    EXPECT_FALSE(CLISignInTarget::fromLink("tolvane://settings/cli/mac/codex"));
-    EXPECT_EQ((CLISignInTarget{"mac", "codex"}).machineLabel(), "mac");
+    EXPECT_FALSE(CLISignInTarget::fromLink("tolvane://settings/cli/mac/codex", machines()));
+    EXPECT_EQ((CLISignInTarget{"mac", "codex"}).machineLabel(names()), "mac");
 }
 
 TEST(CLISignedOutList, OneBadEntryFailsTheAnswer)

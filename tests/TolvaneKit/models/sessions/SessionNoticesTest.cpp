@@ -1,3 +1,4 @@
+#include "TolvaneKit/stores/machines/MachineDisplayStore.h"
 #include "TolvaneKit/models/sessions/CompactRailSearchPolicy.h"
 #include "TolvaneKit/models/sessions/FleetStatusNotice.h"
 #include "TolvaneKit/models/sessions/SavedSessionOpenPresentation.h"
@@ -50,8 +51,9 @@ TEST(FleetStatusNotice, CatalogLines)
     };
     for (const Case& c : cases) EXPECT_EQ(FleetStatusNotice::catalog(c.errors, c.notices), c.expected) << c.name;
 
-    EXPECT_EQ(FleetStatusNotice({"nas", "Down", true}).labeledMessage(), "nas: Down");
-    EXPECT_EQ(FleetStatusNotice({"server", "Down", true}).labeledMessage(), "Server: Down");
+    EXPECT_EQ(FleetStatusNotice({"nas", "Down", true}).labeledMessage(MachineDisplayStore::defaultName("nas")), "nas: Down");
+    EXPECT_EQ(FleetStatusNotice({"server", "Down", true}).labeledMessage(MachineDisplayStore::defaultName("server")),
+              "Server: Down");
 }
 
 TEST(SavedSessionOpenPresentation, Choices)

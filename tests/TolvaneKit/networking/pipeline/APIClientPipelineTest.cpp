@@ -1,5 +1,6 @@
 #include "TolvaneKit/diagnostics/ConnectionTraceContext.h"
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/SessionAttachmentUpload.h"
 #include "TolvaneKit/networking/SessionCookieCache.h"
 #include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
@@ -7,6 +8,7 @@
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 #include "tests/support/HomesimFixture.h"
+#include "tests/support/RequestRecords.h"
 #include "tests/support/RunTask.h"
 
 #include <QtCore/QJsonObject>
@@ -22,12 +24,12 @@ namespace {
 class TestAuth : public AuthProvider {
 public:
     mutable int signOuts = 0;
-    QCoro::Task<void> authorize(URLRequest& request) const override
+    QCoro::Task<URLRequest> authorize(URLRequest request) const override
     {
         if (auto cookie = SessionCookieCache::read()) setSessionCookie(request, *cookie);
         request.setHeader("Origin", (request.url.scheme() + "://" + request.url.host() + ":"
                                      + QString::number(request.url.port())).toUtf8());
-        co_return;
+        co_return request;
     }
     QCoro::Task<void> signOut() const override
     {
@@ -60,17 +62,7 @@ protected:
         return APIClient(baseUrl(), auth, mutation.get(), withPolicy ? policy.get() : nullptr, false);
     }
     static qint64 inFlight() { return InteractionRecorder::shared().signature().requestsInFlight; }
-    static int requestEvents(const QString& path)
-    {
-        int n = 0;
-        for (const auto& e : InteractionRecorder::shared().recent())
-            if (e.kind == InteractionKind::request && e.detail) {
-                const InteractionDetailValue value = e.detail->value(QStringLiteral("path"));
-                const auto* text = std::get_if<QString>(&value.value);
-                n += text && *text == path;
-            }
-        return n;
-    }
+    static int requestEvents(const QString& path) { return test::requestRecords(path); }
 
     std::unique_ptr<ResumeNetworkPolicy> policy;
     std::shared_ptr<TestAuth> auth;
@@ -406,3 +398,30 @@ TEST(APIClientCookieTest, SentSessionCookieReadsFirstNamedPiece)
 }
 
 } // namespace
+
+// A verb task built from a temporary route and awaited later keeps its own
+// copy of the route: a wrongly shaped answer names the route and nothing
+// reads freed memory (the verbs, and the routes they hand on, are by value).
+TEST_F(APIClientPipelineTest, StoredVerbTasksOwnTheirRoute)
+{
+    server().routeJson("GET", "/api/x/shape", QJsonObject{{"unexpected", true}});
+    server().routeJson("POST", "/api/x/shape", QJsonObject{{"unexpected", true}});
+    const APIClient api = client();
+    for (const QString& verb : {QStringLiteral("GET"), QStringLiteral("POST"), QStringLiteral("preserving GET")}) {
+        QCoro::Task<QString> stored = verb == QLatin1String("GET")    ? api.get<QString>(Endpoint::railPath(QStringLiteral("/api/x/shape")))
+                                      : verb == QLatin1String("POST") ? api.post<QString>(Endpoint::railPath(QStringLiteral("/api/x/shape")))
+                                                                      : [](APIClient c) -> QCoro::Task<QString> {
+                                                                            auto t = c.getPreservingResponse<QString>(Endpoint::railPath(QStringLiteral("/api/x/shape")));
+                                                                            const auto answer = co_await std::move(t);
+                                                                            co_return answer.value;
+                                                                        }(api);
+        // Clobber the freed heap where the temporary route's text lived.
+        for (int i = 0; i < 64; ++i) {
+            QString filler(64, QLatin1Char('#'));
+            Q_UNUSED(filler);
+        }
+        const APIError error = apiErrorOf(std::move(stored));
+        EXPECT_EQ(error.kind(), APIError::Case::decoding) << verb.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("/api/x/shape"))) << error.what();
+    }
+}

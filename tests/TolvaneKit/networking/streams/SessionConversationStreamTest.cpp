@@ -207,6 +207,30 @@ TEST_F(SessionConversationStreamTest, CutConnectionAndTimeOutAreFailureElementsA
     EXPECT_THROW(std::rethrow_exception(drained.failures[0]), URLError);
 }
 
+// Frames ended by a bare CR are read as they arrive, not when the body ends;
+// a CRLF split across two chunks is one line end.
+TEST_F(SessionConversationStreamTest, BareCarriageReturnsEndFramesAtOnce)
+{
+    QPointer<homesim::SseStream> open;
+    server().sseRoute(kPath, [&open](homesim::SseStream* stream, const homesim::SimRequest&) {
+        stream->sendRaw("data: " + eventJson("e1") + "\r\r"); // no line feed anywhere yet
+        open = stream;
+    });
+    auto events = SessionConversationStream(client()).events(target, std::nullopt);
+    auto idOf = [](const std::optional<SessionConversationStream::Element>& element) {
+        if (!element || !std::holds_alternative<SessionConversationEvent>(*element)) return QStringLiteral("<none>");
+        return std::get<SessionConversationEvent>(*element).eventID;
+    };
+    EXPECT_EQ(idOf(test::runTask(events->next())), "e1");
+    ASSERT_TRUE(open);
+    open->sendRaw("data: " + eventJson("e2") + "\r");
+    open->sendRaw("\n\r\n"); // the CRLF split across chunks ends one line
+    EXPECT_EQ(idOf(test::runTask(events->next())), "e2");
+    EXPECT_FALSE(events->isFinished()); // read while the body is still open
+    open->close();
+    EXPECT_FALSE(test::runTask(events->next()));
+}
+
 TEST_F(SessionConversationStreamTest, StoppingCancelsTheRequestWithoutAFailure)
 {
     server().sseRoute(kPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {

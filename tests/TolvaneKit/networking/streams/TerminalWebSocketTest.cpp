@@ -7,6 +7,7 @@
 #include "TolvaneKit/networking/transport/URLRequest.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "tests/support/HomesimFixture.h"
+#include "tests/support/RequestRecords.h"
 #include "tests/support/RunTask.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/Preferences.h"
@@ -69,7 +70,8 @@ protected:
         terminal = std::make_unique<FlakyTerminal>(
             APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), session.get(), nullptr, false), CLIKind("claude"),
             QStringLiteral("s 1"), MachineID("mac"), &clock);
-        terminal->onEvent = [this](const TerminalWebSocket::Event& event) { events << event; };
+        QObject::connect(terminal.get(), &TerminalWebSocket::terminalEvent, terminal.get(),
+                         [this](const TerminalWebSocket::Event& event) { events << event; });
         terminal->setRecorder(&recorder);
     }
     void TearDown() override
@@ -119,7 +121,7 @@ TEST_F(TerminalWebSocketTest, OpensWithTokenHandshakeResizeThenQueuedInput)
     terminal->send(QStringLiteral("ab"));
     terminal->send(QByteArray("\x1b[A"));
     terminal->resize(100, 30); // not connected: only remembered
-    terminal->connect(120, 40);
+    terminal->open(120, 40);
     ASSERT_TRUE(waitConnected(1));
     ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 1 && sockets[0]->messages.size() == 4; }));
 
@@ -156,7 +158,7 @@ TEST_F(TerminalWebSocketTest, OpensWithTokenHandshakeResizeThenQueuedInput)
 
 TEST_F(TerminalWebSocketTest, ReconnectDelaysGrowToTheCapAndResetAfterAGoodHandshake)
 {
-    terminal->connect(80, 24);
+    terminal->open(80, 24);
     ASSERT_TRUE(waitConnected(1));
     server().script("GET", kTokenPath, homesim::SimResponse::error(500, "down"), 7);
     dropSocket(1);
@@ -194,7 +196,7 @@ TEST_F(TerminalWebSocketTest, SignedOutTokenStopsWithoutRetrying)
     TerminalWebSocket::TraceHooks hooks;
     hooks.fail = [&](const QString& key, const QString& error) { failures << key + " " + error; };
     terminal->setTraceHooks(hooks);
-    terminal->connect(80, 24);
+    terminal->open(80, 24);
     ASSERT_TRUE(test::waitUntil([&] { return count(TerminalWebSocket::NeedsSignIn{}) == 1; }));
     EXPECT_EQ(failures, QStringList{"mac|claude|s 1 sign-in required"});
     EXPECT_EQ(clock.pendingSleepers(), 0);
@@ -214,7 +216,7 @@ TEST_F(TerminalWebSocketTest, InputWhileDownIsBoundedAndFollowsTheResize)
         attempts << std::pair{attempt, backoffMs};
     };
     terminal->setTraceHooks(hooks);
-    terminal->connect(80, 24);
+    terminal->open(80, 24);
     ASSERT_TRUE(waitConnected(1));
     dropSocket(1);
     EXPECT_EQ(attempts, (QList<std::pair<int, double>>{{1, 1800.0}}));
@@ -234,12 +236,12 @@ TEST_F(TerminalWebSocketTest, InputWhileDownIsBoundedAndFollowsTheResize)
 
 TEST_F(TerminalWebSocketTest, DisconnectClosesDropsQueuedInputAndStopsRetrying)
 {
-    terminal->connect(80, 24);
+    terminal->open(80, 24);
     ASSERT_TRUE(waitConnected(1));
     dropSocket(1);
     terminal->send(QStringLiteral("secret"));
     EXPECT_EQ(terminal->pendingCount(), 1);
-    terminal->disconnect();
+    terminal->close();
     EXPECT_EQ(events.last(), TerminalWebSocket::Event(TerminalWebSocket::Closed{"disconnected"}));
     EXPECT_EQ(terminal->pendingCount(), 0);
     clock.advance(60'000);
@@ -247,12 +249,12 @@ TEST_F(TerminalWebSocketTest, DisconnectClosesDropsQueuedInputAndStopsRetrying)
     EXPECT_EQ(server().hitCount(kTokenPath), 1);
 
     // A new connect works again; an open socket is closed before the next one.
-    terminal->connect(80, 24);
+    terminal->open(80, 24);
     ASSERT_TRUE(waitConnected(2));
-    terminal->connect(80, 24);
+    terminal->open(80, 24);
     ASSERT_TRUE(waitConnected(3));
     ASSERT_TRUE(test::waitUntil([&] { return server().openWebSockets(kSocketPath).size() == 1; }));
-    terminal->disconnect();
+    terminal->close();
     EXPECT_TRUE(test::waitUntil([&] { return server().openWebSockets(kSocketPath).isEmpty(); }));
 }
 
@@ -288,7 +290,7 @@ TEST(TerminalWebSocketRules, SocketURLs)
 TEST_F(TerminalWebSocketTest, TelemetryFollowsTheTerminalWithoutItsInput)
 {
     Log::Capture log;
-    terminal->connect(80, 24);
+    terminal->open(80, 24);
     EXPECT_EQ(recorder.signature().screen, "terminal");
     EXPECT_EQ(recorder.signature().activeSession, "s 1");
     ASSERT_TRUE(waitConnected(1));
@@ -313,7 +315,7 @@ TEST_F(TerminalWebSocketTest, TelemetryFollowsTheTerminalWithoutItsInput)
     ASSERT_TRUE(test::waitUntil([&] { return recorded(InteractionKind::termEcho).size() == 2; }));
     EXPECT_EQ(recorded(InteractionKind::termEcho)[1].detail.value().value("state"), InteractionDetailValue("no_output"));
     terminal->send(QByteArray("\n"));
-    terminal->disconnect();
+    terminal->close();
     clock.advance(3000);
     QCoreApplication::processEvents();
     EXPECT_EQ(recorded(InteractionKind::termEcho).size(), 2);
@@ -333,9 +335,9 @@ TEST_F(TerminalWebSocketTest, TelemetryFollowsTheTerminalWithoutItsInput)
 
 TEST_F(TerminalWebSocketTest, DisconnectLeavesAnotherOwnersLocationAlone)
 {
-    terminal->connect(80, 24);
+    terminal->open(80, 24);
     recorder.setScreen(QStringLiteral("chat"));
-    terminal->disconnect();
+    terminal->close();
     EXPECT_EQ(recorder.signature().screen, "chat");
     EXPECT_EQ(recorder.signature().activeSession, "s 1");
 }
@@ -360,7 +362,7 @@ TEST_F(TerminalWebSocketTest, ImmediateSendNeedsThisSessionConnected)
     EXPECT_EQ(attempt(mine), unavailable); // not connected
     EXPECT_EQ(terminal->pendingCount(), 0);
 
-    terminal->connect(80, 24);
+    terminal->open(80, 24);
     ASSERT_TRUE(waitConnected(1));
     EXPECT_EQ(attempt({"mac", "codex", "s 1"}), unavailable);
     EXPECT_EQ(attempt({"mac", "claude", "s 2"}), unavailable);
@@ -396,31 +398,106 @@ TEST_F(TerminalWebSocketTest, ImmediateSendNeedsThisSessionConnected)
 
 TEST_F(TerminalWebSocketTest, FramesThatFailToSendGoBackAsOneBlockInOrder)
 {
-    terminal->connect(80, 24);
+    terminal->open(80, 24);
     ASSERT_TRUE(waitConnected(1));
     dropSocket(1);
     for (int i = 0; i < 5; ++i) terminal->send(QStringLiteral("k%1").arg(i));
     terminal->failing.insert("0k2");
     clock.advance(1800);
-    ASSERT_TRUE(waitConnected(2));
-    // The flush stopped at k2: k2, k3, k4 wait at the front, in order; no reconnect.
+    ASSERT_TRUE(test::waitUntil([&] { return count(TerminalWebSocket::Connected{}) == 2; }));
+    // The flush stopped at k2: that socket is ended, k2, k3, k4 wait at the
+    // front in order, and a reconnect is on its way.
+    EXPECT_FALSE(terminal->isConnected());
     EXPECT_EQ(terminal->pendingFrames(), (QList<QByteArray>{"0k2", "0k3", "0k4"}));
+    EXPECT_EQ(count(TerminalWebSocket::Reconnecting{1}), 2);
     ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 2 && sockets[1]->messages.size() == 4; }));
     EXPECT_EQ(sockets[1]->messages.mid(2), (QList<QByteArray>{"0k0", "0k1"}));
-    EXPECT_TRUE(terminal->isConnected());
 
-    // A live send that fails goes back to the front and schedules a reconnect.
-    terminal->failing.insert("0k5");
+    // Typed while down: queued behind the failed block, never ahead of it.
     terminal->send(QStringLiteral("k5"));
-    EXPECT_FALSE(terminal->isConnected());
-    EXPECT_EQ(terminal->pendingFrames(), (QList<QByteArray>{"0k5", "0k2", "0k3", "0k4"}));
-    EXPECT_EQ(count(TerminalWebSocket::Reconnecting{1}), 2);
+    EXPECT_EQ(terminal->pendingFrames(), (QList<QByteArray>{"0k2", "0k3", "0k4", "0k5"}));
 
     terminal->failing.clear();
     clock.advance(1800);
     ASSERT_TRUE(waitConnected(3));
     ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 3 && sockets[2]->messages.size() == 6; }));
-    EXPECT_EQ(sockets[2]->messages.mid(2), (QList<QByteArray>{"0k5", "0k2", "0k3", "0k4"}));
+    EXPECT_EQ(sockets[2]->messages.mid(2), (QList<QByteArray>{"0k2", "0k3", "0k4", "0k5"}));
+    EXPECT_EQ(terminal->pendingCount(), 0);
+}
+
+// Keys a, b, c wait while the socket is down; on the next socket the second
+// write fails. Nothing typed later (d, e) goes out before them: the failure
+// ends that socket, and after the reconnect the terminal has received every
+// key exactly once, in the order typed.
+TEST_F(TerminalWebSocketTest, AFailedSendKeepsTheOrderOfEveryKey)
+{
+    terminal->open(80, 24);
+    ASSERT_TRUE(waitConnected(1));
+    dropSocket(1);
+    for (const char* key : {"a", "b", "c"}) terminal->send(QString::fromLatin1(key));
+    terminal->failing.insert("0b");
+    clock.advance(1800);
+    ASSERT_TRUE(test::waitUntil([&] { return count(TerminalWebSocket::Connected{}) == 2; }));
+    terminal->send(QStringLiteral("d"));
+    terminal->send(QStringLiteral("e"));
+    EXPECT_FALSE(terminal->isConnected());
+    EXPECT_EQ(terminal->pendingFrames(), (QList<QByteArray>{"0b", "0c", "0d", "0e"}));
+
+    terminal->failing.clear();
+    clock.advance(10'000);
+    ASSERT_TRUE(waitConnected(3));
+    ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 3 && sockets[2]->messages.size() == 2 + 4; }));
+    QList<QByteArray> received;
+    for (const auto& socket : sockets)
+        for (const QByteArray& m : socket->messages)
+            if (m.startsWith('0')) received << m;
+    EXPECT_EQ(received, (QList<QByteArray>{"0a", "0b", "0c", "0d", "0e"}));
+}
+
+// A live write that fails on an open socket ends that socket (no second
+// write goes to it) and the key goes out after the reconnect.
+TEST_F(TerminalWebSocketTest, AFailedLiveSendEndsTheSocketAndReconnects)
+{
+    terminal->open(80, 24);
+    ASSERT_TRUE(waitConnected(1));
+    terminal->failing.insert("0x");
+    terminal->send(QStringLiteral("x"));
+    EXPECT_FALSE(terminal->isConnected());
+    EXPECT_EQ(count(TerminalWebSocket::Reconnecting{1}), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 1 && !sockets[0]->socket; }))
+        << "the socket of the failed write stays open";
+    terminal->failing.clear();
+    terminal->send(QStringLiteral("y"));
+    clock.advance(1800);
+    ASSERT_TRUE(waitConnected(2));
+    ASSERT_TRUE(test::waitUntil([&] { return sockets.size() == 2 && sockets[1]->messages.size() == 2 + 2; }));
+    EXPECT_EQ(sockets[1]->messages.mid(2), (QList<QByteArray>{"0x", "0y"}));
+}
+
+// The token comes through the API client: a final "/login" is signed out,
+// runs the client's sign-out step, asks for sign-in and stops; the token
+// request is recorded like every other client request.
+TEST_F(TerminalWebSocketTest, TokenRedirectedToLoginSignsOutAndStops)
+{
+    server().script("GET", kTokenPath, homesim::SimResponse::redirect(QStringLiteral("/login")), -1);
+    server().route("GET", "/login", [](const auto&) { return homesim::SimResponse::html("<html>sign in</html>"); });
+    auto auth = std::make_shared<test::CookieAuth>();
+    URLSession own;
+    TerminalWebSocket signedOut(APIClient(baseUrl(), auth, &own, nullptr, false), CLIKind("claude"), QStringLiteral("s 1"),
+                                MachineID("mac"), &clock);
+    QList<TerminalWebSocket::Event> seen;
+    QObject::connect(&signedOut, &TerminalWebSocket::terminalEvent, &signedOut,
+                     [&](const TerminalWebSocket::Event& event) { seen << event; });
+
+    signedOut.open(80, 24);
+    ASSERT_TRUE(test::waitUntil([&] { return seen.contains(TerminalWebSocket::Event(TerminalWebSocket::NeedsSignIn{})); }));
+    EXPECT_EQ(auth->signOuts, 1);
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+    clock.advance(60'000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server().hitCount(kTokenPath), 1);
+    EXPECT_FALSE(seen.contains(TerminalWebSocket::Event(TerminalWebSocket::Reconnecting{1})));
+    EXPECT_EQ(test::newestRequestPath(), kTokenPath); // recorded like every client request
 }
 
 } // namespace

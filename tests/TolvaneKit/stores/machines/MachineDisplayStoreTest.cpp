@@ -1,6 +1,8 @@
+#include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/models/organizer/SessionTagError.h"
+#include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/machines/MachineDisplayStore.h"
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
@@ -8,6 +10,8 @@
 #include "MachineClientTest.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 
 using namespace tolvane;
@@ -28,12 +32,14 @@ protected:
     void SetUp() override
     {
         MachineClientTest::SetUp();
-        store = std::make_unique<MachineDisplayStore>(client(), session.get());
+        errors = std::make_unique<ErrorOutbox>(outboxDir.path(), client(), &clock);
+        store = std::make_unique<MachineDisplayStore>(client(), session.get(), *errors);
         server().routeJson("POST", "/api/app-log", QJsonObject{{"ok", true}});
     }
     void TearDown() override
     {
         store.reset();
+        errors.reset();
         MachineClientTest::TearDown();
     }
 
@@ -48,6 +54,11 @@ protected:
         return n;
     }
 
+    int queuedReports() const { return int(QDir(outboxDir.path()).entryList({"*.json"}, QDir::Files).size()); }
+
+    QTemporaryDir outboxDir;
+    ManualClock clock;
+    std::unique_ptr<ErrorOutbox> errors;
     std::unique_ptr<MachineDisplayStore> store;
 };
 
@@ -243,12 +254,21 @@ TEST_F(MachineDisplayStoreTest, FailedSaveLogsReportsAndKeepsTheChoices)
     EXPECT_EQ(save({}), "The disk is full.");
     EXPECT_EQ(server().requestsTo("/api/app-log").size(), 1);
 
-    // A report that cannot be delivered is logged, and the save still fails.
+    // A report that cannot be delivered is logged and kept, and the save still
+    // fails; the next flush of the one outbox delivers it.
     server().routeJson("PUT", kPath, QJsonObject{{"error", "The disk is still full."}}, 500);
     server().routeJson("POST", "/api/app-log", QJsonObject{{"error", "no"}}, 500);
     EXPECT_EQ(save({}), "The disk is still full.");
     EXPECT_EQ(server().requestsTo("/api/app-log").size(), 2);
-    EXPECT_EQ(log.lines().filter("DROVANIX machine display error report failed: ").size(), 1);
+    EXPECT_EQ(log.lines().filter("DROVANIX error report not sent, kept for the next try: ").size(), 1);
+    EXPECT_EQ(queuedReports(), 2); // the throttled repeat and the undelivered one
+    server().routeJson("POST", "/api/app-log", QJsonObject{{"ok", true}});
+    clock.advance(61'000);
+    test::runTask(errors->flush());
+    EXPECT_EQ(queuedReports(), 0);
+    QStringList delivered;
+    for (const auto& r : server().requestsTo("/api/app-log")) delivered.append(r.json().toObject().value("detail").toString());
+    EXPECT_EQ(delivered.count("The disk is still full."), 2) << delivered.join(", ").toStdString();
 
     // A success answer without "ok" is no success.
     server().routeJson("PUT", kPath, QJsonObject{{"machines", QJsonObject{}}});

@@ -7,6 +7,16 @@ using namespace tolvane;
 
 namespace {
 
+/// The raw keys of the published rows the owner disconnected.
+QSet<QString> disconnectedKeys()
+{
+    QSet<QString> keys;
+    for (const MachineRow& row : MachineRegistrySnapshot::allRows())
+        if (row.disconnected) keys.insert(row.id.rawValue);
+    return keys;
+}
+
+
 FleetMachineReach reach(const char* state, std::optional<double> elapsedMs = std::nullopt)
 {
     FleetMachineReach r;
@@ -32,20 +42,20 @@ TEST(MachineReachLine, OfflineAndSlowMachinesGiveOneLineEachInKeyOrder)
         {"b", reach("offline")}, {"a", reach("offline", 90000)}, {"c", reach("slow", 1500.4)},
         {"d", reach("ok", 5)},   {"e", reach("Offline")},        {"gone", reach("offline")},
         {"server", reach("offline", -3)}};
-    const QList<MachineReachLine> lines = MachineReachLine::lines(map, kNow);
+    const QList<MachineReachLine> lines = MachineReachLine::lines(map, kNow, disconnectedKeys());
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], (MachineReachLine{"a", false, kNow.addSecs(-90)}));
     EXPECT_EQ(lines[1], (MachineReachLine{"b", false, kNow}));
     EXPECT_EQ(lines[2], (MachineReachLine{"c", true, kNow.addMSecs(-1500)}));
     EXPECT_EQ(lines[3], (MachineReachLine{"server", false, kNow}));
 
-    EXPECT_TRUE(MachineReachLine::lines(std::nullopt, kNow).isEmpty());
+    EXPECT_TRUE(MachineReachLine::lines(std::nullopt, kNow, disconnectedKeys()).isEmpty());
 }
 
 TEST(MachineReachLine, CountsAsOfflineOnlyAfterMoreThanAMinute)
 {
     const auto line = [](const char* state, double elapsed) {
-        return MachineReachLine::lines(QMap<QString, FleetMachineReach>{{"k", reach(state, elapsed)}}, kNow).first();
+        return MachineReachLine::lines(QMap<QString, FleetMachineReach>{{"k", reach(state, elapsed)}}, kNow, {}).first();
     };
     EXPECT_TRUE(line("offline", 90000).isOffline(kNow));
     EXPECT_FALSE(line("offline", 60000).isOffline(kNow));

@@ -197,15 +197,15 @@ TEST(MachineConnectionCopy, TextsAndTheGuard)
     Snapshot::publish({server, studio, quoted, machine("k3", "Desk", MachineOS::linux)}, false);
 
     const QString refusal = QString::fromUtf8("Studio is disconnected. Connect it in Settings \xE2\x86\x92 Machines.");
-    EXPECT_EQ(MachineConnectionCopy::disconnectedMessage("k1"), refusal);
-    EXPECT_EQ(MachineConnectionCopy::disconnectedMessage("server"), std::nullopt);
-    EXPECT_EQ(MachineConnectionCopy::disconnectedMessage("k3"), std::nullopt);
-    EXPECT_EQ(MachineConnectionCopy::disconnectedMessage("nobody"), std::nullopt);
-    EXPECT_NO_THROW(MachineConnectionCopy::ensureConnected(MachineID::server()));
-    EXPECT_NO_THROW(MachineConnectionCopy::ensureConnected(MachineID("nobody")));
+    EXPECT_EQ(MachineConnectionCopy::disconnectedMessage("k1", Snapshot::row(MachineID("k1"))), refusal);
+    EXPECT_EQ(MachineConnectionCopy::disconnectedMessage("server", Snapshot::row(MachineID("server"))), std::nullopt);
+    EXPECT_EQ(MachineConnectionCopy::disconnectedMessage("k3", Snapshot::row(MachineID("k3"))), std::nullopt);
+    EXPECT_EQ(MachineConnectionCopy::disconnectedMessage("nobody", Snapshot::row(MachineID("nobody"))), std::nullopt);
+    EXPECT_NO_THROW(MachineConnectionCopy::ensureConnected(MachineID::server(), Snapshot::row(MachineID::server())));
+    EXPECT_NO_THROW(MachineConnectionCopy::ensureConnected(MachineID("nobody"), Snapshot::row(MachineID("nobody"))));
 
     try {
-        MachineConnectionCopy::ensureConnected(MachineID("k1"));
+        MachineConnectionCopy::ensureConnected(MachineID("k1"), Snapshot::row(MachineID("k1")));
         FAIL() << "a disconnected machine passed the guard";
     } catch (const APIError& e) {
         EXPECT_EQ(e.kind(), APIError::Case::httpStatus);
@@ -213,7 +213,7 @@ TEST(MachineConnectionCopy, TextsAndTheGuard)
         EXPECT_EQ(e.errorDescription(), refusal);
     }
     try {
-        MachineConnectionCopy::ensureConnected(MachineID("k2"));
+        MachineConnectionCopy::ensureConnected(MachineID("k2"), Snapshot::row(MachineID("k2")));
         FAIL() << "a disconnected machine passed the guard";
     } catch (const APIError& e) {
         QJsonParseError parseError{};

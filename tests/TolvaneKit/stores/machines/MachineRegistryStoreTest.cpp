@@ -1,5 +1,6 @@
 #include "TolvaneKit/core/Waker.h"
 #include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
@@ -201,6 +202,46 @@ TEST(MachineRegistryStore, ConnectionChangesEditTheRowAndPublishAtOnce)
     store.updateConnection("nobody", true, std::nullopt);
     EXPECT_EQ(rowsChanged.count(), 0);
     EXPECT_EQ(keys(Snapshot::allRows()), (QList<QString>{"server", "k1"}));
+}
+
+// The derived rows are kept between reads; a change says which rows it
+// touched: one machine edited in place is a row range, a machine added,
+// removed or moved is a reset, and nothing is announced when nothing changed.
+TEST(MachineRegistryStore, KeptRowsAnnounceWhichRowsChanged)
+{
+    MachineRegistryStore store(unused());
+    QSignalSpy ranges(&store, &MachineRegistryStore::rowsChanged);
+    QSignalSpy resets(&store, &MachineRegistryStore::rowsReset);
+    store.seed({machine("k1", "Alpha", 1), machine("k2", "Beta", 2)});
+    EXPECT_EQ(keys(store.rows()), (QList<QString>{"server", "k1", "k2"}));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(&store.rows(), &store.rows()); // the same kept list, not a new one per read
+
+    store.updateConnection("k2", true, std::nullopt);
+    ASSERT_GE(ranges.count(), 1);
+    for (const auto& args : ranges) {
+        EXPECT_EQ(args.at(0).toLongLong(), 2);
+        EXPECT_EQ(args.at(1).toLongLong(), 2);
+    }
+    EXPECT_TRUE(store.isDisconnected(MachineID("k2")));
+    EXPECT_EQ(resets.count(), 1);
+
+    ranges.clear();
+    store.seed({machine("k1", "Alpha", 1), machine("k2", "Beta", 2)}); // k2 connected again, k1 as it was
+    EXPECT_EQ(ranges.count(), 1);
+    EXPECT_EQ(ranges.first().at(0).toLongLong(), 2);
+    store.seed({machine("k1", "Alpha", 1), machine("k2", "Beta", 2)});
+    EXPECT_EQ(ranges.count(), 1); // unchanged: nothing announced
+
+    store.seed({machine("k2", "Beta", 0), machine("k1", "Alpha", 1)}); // reordered
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(keys(store.rows()), (QList<QString>{"server", "k2", "k1"}));
+    EXPECT_EQ(store.name(MachineID("k1")), "Alpha");
+    EXPECT_EQ(store.row(MachineID("k2"))->sortOrder, 0);
+    store.seed({machine("k1", "Alpha", 1)});
+    EXPECT_EQ(resets.count(), 3);
+    EXPECT_EQ(store.row(MachineID("k2")), std::nullopt);
+    EXPECT_EQ(store.name(MachineID("k2")), "k2");
 }
 
 TEST(MachineRegistryStore, SeededConstructorPublishesTheRowsUnchanged)

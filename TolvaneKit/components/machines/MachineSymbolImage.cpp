@@ -1,4 +1,4 @@
-#include "TolvaneKit/models/machines/MachineSymbolImage.h"
+#include "TolvaneKit/components/machines/MachineSymbolImage.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QColor>

@@ -1,4 +1,4 @@
-#include "TolvaneKit/views/TitleSheetType.h"
+#include "TolvaneKit/design/TitleSheetType.h"
 
 #include "TolvaneKit/components/DesignFont.h"
 

@@ -1,11 +1,11 @@
-#include "TolvaneKit/components/filterable/FilterableLook.h"
+#include "TolvaneKit/design/FilterableLook.h"
 
 #include "TolvaneKit/components/ConsolePalette.h"
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/SystemColors.h"
-#include "TolvaneKit/platform/Appearance.h"
-#include "TolvaneKit/views/TitleSheetType.h"
+#include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/design/TitleSheetType.h"
 
 namespace tolvane::FilterableLook {
 

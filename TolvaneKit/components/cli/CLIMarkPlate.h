@@ -4,7 +4,7 @@
 // to a rounded square, with the edge stroked inside the clip shape.
 
 #include "TolvaneKit/models/CLIKind.h"
-#include "TolvaneKit/models/cli/CLIMarkEdge.h"
+#include "TolvaneKit/components/cli/CLIMarkEdge.h"
 
 #include <QtCore/QPointF>
 #include <QtCore/QRectF>

@@ -7,7 +7,7 @@
 // `fullBleedKey` gives it, so the icon-map lookup happens once per CLI.
 
 #include "TolvaneKit/models/CLIKind.h"
-#include "TolvaneKit/models/cli/CLIMarkEdge.h"
+#include "TolvaneKit/components/cli/CLIMarkEdge.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -1,4 +1,4 @@
-#include "TolvaneKit/models/cli/CLIMarkFill.h"
+#include "TolvaneKit/components/cli/CLIMarkFill.h"
 
 #include "TolvaneKit/models/TolvaneIconMap.h"
 

@@ -1,6 +1,6 @@
-#include "TolvaneKit/models/cli/CLIMarkPlate.h"
+#include "TolvaneKit/components/cli/CLIMarkPlate.h"
 
-#include "TolvaneKit/models/cli/CLIMarkFill.h"
+#include "TolvaneKit/components/cli/CLIMarkFill.h"
 
 #include <algorithm>
 

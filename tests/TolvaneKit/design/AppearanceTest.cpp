@@ -1,6 +1,6 @@
 #include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/components/RedesignPalette.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "TolvaneKit/models/cli/CLIMarkEdge.h"
+#include "TolvaneKit/components/cli/CLIMarkEdge.h"
 
-#include "TolvaneKit/models/cli/CLIMarkFill.h"
+#include "TolvaneKit/components/cli/CLIMarkFill.h"
 
 namespace tolvane {
 

@@ -11,7 +11,7 @@
 // a snapshot) with `setSchemeOverride`; `of(widget)` answers for the nearest
 // override first.
 
-#include "TolvaneKit/platform/AppearanceScheme.h"
+#include "TolvaneKit/platform/ColorScheme.h"
 
 #include <QtCore/QObject>
 
@@ -22,11 +22,14 @@ class QWidget;
 
 namespace tolvane {
 
+class ColorSchemePortal;
+
 class Appearance final : public QObject {
     Q_OBJECT
 public:
     /// The process-wide appearance (main thread). Created on first use; it follows
-    /// the application palette and, where a session bus answers, the desktop portal.
+    /// the application palette, and the desktop portal once the application
+    /// context hands it one (`followPortal`).
     static Appearance* instance();
 
     /// A stand-alone appearance that follows nothing until `watchPlatform` is called
@@ -50,9 +53,11 @@ public:
     bool paletteIsDark() const { return m_paletteDark; }
     void setPaletteIsDark(bool dark);
 
-    /// Starts following the application palette and the desktop portal (asynchronous;
-    /// without a session bus the portal is simply left out).
+    /// Starts following the application palette.
     void watchPlatform();
+    /// Follows the desktop's colour-scheme portal (the application context
+    /// hands in its platform's portal) and starts it.
+    void followPortal(ColorSchemePortal* portal);
 
     /// The rule: the account's scheme when it names one, else the portal's, else the palette's.
     static ColorScheme resolve(ColorScheme account, ColorScheme portal, bool paletteIsDark);
@@ -82,7 +87,6 @@ protected:
 
 private:
     void recompute();
-    void watchPortal();
 
     ColorScheme m_account = ColorScheme::unknown;
     ColorScheme m_portal = ColorScheme::unknown;

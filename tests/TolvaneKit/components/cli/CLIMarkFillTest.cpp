@@ -1,7 +1,7 @@
-#include "CLITestSupport.h"
+#include "tests/TolvaneKit/models/cli/CLITestSupport.h"
 
-#include "TolvaneKit/models/cli/CLIMarkFill.h"
-#include "TolvaneKit/models/cli/CLIMarkPlate.h"
+#include "TolvaneKit/components/cli/CLIMarkFill.h"
+#include "TolvaneKit/components/cli/CLIMarkPlate.h"
 #include "TolvaneKit/models/TolvaneIconMap.h"
 
 #include <QtGui/QPainterPathStroker>

@@ -1,0 +1,139 @@
+#pragma once
+// Fakes of the platform services for tests: they record what the app asked
+// for and answer what the test scripted. `test::fakePlatform()` gives a full
+// set and keeps raw pointers for the test to inspect.
+
+#include "TolvaneKit/platform/PlatformServices.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+
+#include <optional>
+
+namespace tolvane::test {
+
+class FakeSystemTray final : public SystemTray {
+public:
+    bool available = true;
+    bool visible = false;
+    QString toolTip;
+    bool isAvailable() const override { return available; }
+    void show(const QString& tip) override
+    {
+        if (!available) return;
+        toolTip = tip;
+        visible = true;
+    }
+    void hide() override { visible = false; }
+    bool isVisible() const override { return visible; }
+    /// As if the owner clicked the icon.
+    void click() { Q_EMIT activated(); }
+};
+
+class FakeDesktopNotifier final : public DesktopNotifier {
+public:
+    QList<QPair<QString, QString>> posted;
+    bool answers = true;
+    bool notify(const QString& title, const QString& body) override
+    {
+        if (!answers) return false;
+        posted.append({title, body});
+        return true;
+    }
+};
+
+class FakeURLOpener final : public URLOpener {
+public:
+    QList<QUrl> opened;
+
+protected:
+    bool openOutside(const QUrl& url) override
+    {
+        opened.append(url);
+        return true;
+    }
+};
+
+class FakeClipboard final : public Clipboard {
+public:
+    QString contents;
+    QString text() const override { return contents; }
+    void setText(const QString& text) override { contents = text; }
+};
+
+class FakeFilePicker final : public FilePicker {
+public:
+    QStringList nextOpen;
+    std::optional<QString> nextSave;
+    QStringList titles;
+    QStringList openFiles(const QString& title, const QString&) override
+    {
+        titles.append(title);
+        return nextOpen;
+    }
+    std::optional<QString> saveFile(const QString& title, const QString&) override
+    {
+        titles.append(title);
+        return nextSave;
+    }
+};
+
+class FakeColorSchemePortal final : public ColorSchemePortal {
+public:
+    bool started = false;
+    void start() override { started = true; }
+    /// As if the desktop changed its preference.
+    void say(ColorScheme scheme) { setScheme(scheme); }
+};
+
+class FakeHostSystem final : public HostSystem {
+public:
+    MachineOS hostOS = MachineOS::linux;
+    QString name = QStringLiteral("test-host");
+    MachineOS os() const override { return hostOS; }
+    QString hostName() const override { return name; }
+};
+
+struct FakePlatform {
+    PlatformServices services;
+    FakeSystemTray* tray = nullptr;
+    FakeDesktopNotifier* notifier = nullptr;
+    FakeURLOpener* urlOpener = nullptr;
+    FakeClipboard* clipboard = nullptr;
+    FakeFilePicker* filePicker = nullptr;
+    FakeColorSchemePortal* colorScheme = nullptr;
+    FakeHostSystem* host = nullptr;
+};
+
+/// A full set of fakes; the pointers stay valid while `services` lives
+/// (also after it is moved into an application context).
+inline FakePlatform fakePlatform()
+{
+    FakePlatform fake;
+    auto tray = std::make_unique<FakeSystemTray>();
+    auto notifier = std::make_unique<FakeDesktopNotifier>();
+    auto opener = std::make_unique<FakeURLOpener>();
+    auto clipboard = std::make_unique<FakeClipboard>();
+    auto picker = std::make_unique<FakeFilePicker>();
+    auto portal = std::make_unique<FakeColorSchemePortal>();
+    auto host = std::make_unique<FakeHostSystem>();
+    fake.tray = tray.get();
+    fake.notifier = notifier.get();
+    fake.urlOpener = opener.get();
+    fake.clipboard = clipboard.get();
+    fake.filePicker = picker.get();
+    fake.colorScheme = portal.get();
+    fake.host = host.get();
+    fake.services.tray = std::move(tray);
+    fake.services.notifier = std::move(notifier);
+    fake.services.urlOpener = std::move(opener);
+    fake.services.clipboard = std::move(clipboard);
+    fake.services.filePicker = std::move(picker);
+    fake.services.colorScheme = std::move(portal);
+    fake.services.host = std::move(host);
+    return fake;
+}
+
+} // namespace tolvane::test
