@@ -1,7 +1,7 @@
 #include "TolvaneKit/components/ChatBubbleImageRenderer.h"
 
 #include "TolvaneKit/components/DesignQtPalette.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QLocale>

@@ -3,7 +3,7 @@
 // bubble widget laid out 680 points wide with 16 points of padding on the
 // opaque window colour of a chosen scheme, PNG encoding, and a file name.
 
-#include "TolvaneKit/platform/AppearanceScheme.h"
+#include "TolvaneKit/platform/ColorScheme.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>

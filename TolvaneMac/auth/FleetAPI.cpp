@@ -3,6 +3,7 @@
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/AuthService.h"
 #include "TolvaneKit/networking/KeychainStore.h"
 #include "TolvaneKit/networking/ServerConfig.h"

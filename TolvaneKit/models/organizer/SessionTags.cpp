@@ -6,7 +6,7 @@
 namespace tolvane {
 
 namespace {
-std::optional<qint64> wholeNumber(const json::ObjectReader& r, QStringView key)
+std::optional<qint64> optionalWholeNumber(const json::ObjectReader& r, QStringView key)
 {
     return r.tolerant<std::optional<qint64>>(key, std::nullopt);
 }
@@ -31,15 +31,15 @@ QJsonObject SessionTag::toJson() const
 SessionTagWorkers SessionTagWorkers::fromJson(const QJsonValue& value, const QString& path)
 {
     const json::ObjectReader r(value, path);
-    const std::optional<qint64> total = wholeNumber(r, u"total");
+    const std::optional<qint64> total = optionalWholeNumber(r, u"total");
     if (!total)
         json::fail(r.pathOf(u"total"),
                    QStringLiteral("Worker counts need a total; the counts are dropped, not read as 0."));
     SessionTagWorkers w;
     w.total = *total;
-    if (const auto working = wholeNumber(r, u"working")) w.working = *working;
-    else w.working = wholeNumber(r, u"live").value_or(0);
-    w.finished = wholeNumber(r, u"finished").value_or(0);
+    if (const auto working = optionalWholeNumber(r, u"working")) w.working = *working;
+    else w.working = optionalWholeNumber(r, u"live").value_or(0);
+    w.finished = optionalWholeNumber(r, u"finished").value_or(0);
     return w;
 }
 

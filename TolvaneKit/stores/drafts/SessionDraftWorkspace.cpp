@@ -14,7 +14,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
-#include <QtGui/QGuiApplication>
+#include <QtCore/QMetaMethod>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -278,15 +278,23 @@ void SessionDraftWorkspace::addAppFlushObservers()
         draftPool().waitForDone();
         if (self->m_diskStore) self->m_diskStore->flushWrites();
     };
-    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(gui, &QGuiApplication::applicationStateChanged, this, [flush](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationInactive || state == Qt::ApplicationHidden
-                || state == Qt::ApplicationSuspended)
-                flush();
-        });
+    // The GUI application's state signal, found by name: this store lives below the GUI layer.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        const QMetaObject* meta = app->metaObject();
+        const int signal = meta->indexOfSignal("applicationStateChanged(Qt::ApplicationState)");
+        const int slot = metaObject()->indexOfSlot("applicationStateDidChange(Qt::ApplicationState)");
+        if (signal >= 0 && slot >= 0) connect(app, meta->method(signal), this, metaObject()->method(slot));
     }
+    m_flushForInactive = flush;
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, flushForQuit);
+}
+
+void SessionDraftWorkspace::applicationStateDidChange(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationInactive || state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) {
+        if (m_flushForInactive) m_flushForInactive();
+    }
 }
 
 // ---- Published state ----

@@ -131,7 +131,11 @@ Q_SIGNALS:
     void needsLegacyReviewChanged();
     void attemptsChanged();
 
+private slots:
+    void applicationStateDidChange(Qt::ApplicationState state);
+
 private:
+    std::function<void()> m_flushForInactive;
     friend struct SessionDraftWorkspacePrivate;
 
     void assignText(const QString& text, bool suppressed);

@@ -21,7 +21,7 @@
 #include "TolvaneKit/components/TNSectionHeader.h"
 #include "TolvaneKit/components/TNSheet.h"
 #include "TolvaneKit/components/TNSheetStyle.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <gtest/gtest.h>
 

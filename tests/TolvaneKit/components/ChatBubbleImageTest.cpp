@@ -2,7 +2,7 @@
 #include "TolvaneKit/components/ChatBubbleOutline.h"
 #include "TolvaneKit/components/ChatMessageLinkMenu.h"
 #include "TolvaneKit/components/DesignQtPalette.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "TolvaneKit/components/filterable/FilterablePickerSheet.h"
 
 #include "TolvaneKit/components/RedesignPalette.h"
-#include "TolvaneKit/platform/Appearance.h"
+#include "TolvaneKit/design/Appearance.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>

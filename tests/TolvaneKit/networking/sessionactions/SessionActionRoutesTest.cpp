@@ -5,6 +5,7 @@
 #include "TolvaneKit/models/sessionactions/SessionRestartAvailability.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/FixtureAuth.h"
 #include "TolvaneKit/networking/sessionactions/TriggerCall.h"
 #include "TolvaneKit/networking/transport/URLSession.h"

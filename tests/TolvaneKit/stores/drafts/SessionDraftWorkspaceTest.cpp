@@ -15,7 +15,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
-#include <QtGui/QGuiApplication>
+#include <QtCore/QMetaObject>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -140,14 +140,14 @@ TEST_F(DraftWorkspace, GoingInactiveOrHiddenWritesAtOnce)
     for (const Qt::ApplicationState state : {Qt::ApplicationInactive, Qt::ApplicationHidden}) {
         ws->setText(state == Qt::ApplicationInactive ? "first" : "second");
         EXPECT_TRUE(ws->hasPendingPersist());
-        Q_EMIT qobject_cast<QGuiApplication*>(qApp)->applicationStateChanged(state);
+        QMetaObject::invokeMethod(ws.get(), "applicationStateDidChange", Q_ARG(Qt::ApplicationState, state));
         EXPECT_FALSE(ws->hasPendingPersist());
         ASSERT_TRUE(onDisk());
         EXPECT_EQ(onDisk()->text, ws->text());
     }
     // Becoming active writes nothing.
     const quint64 writes = store->fileWriteCount();
-    Q_EMIT qobject_cast<QGuiApplication*>(qApp)->applicationStateChanged(Qt::ApplicationActive);
+    QMetaObject::invokeMethod(ws.get(), "applicationStateDidChange", Q_ARG(Qt::ApplicationState, Qt::ApplicationActive));
     EXPECT_EQ(store->fileWriteCount(), writes);
 }
 
