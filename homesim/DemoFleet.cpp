@@ -1,6 +1,7 @@
 #include "homesim/DemoFleet.h"
 
 #include "homesim/HomeServer.h"
+#include "homesim/demo/AppLogDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
 
@@ -131,6 +132,7 @@ void DemoFleet::install(HomeServer& server) const
     installSessionActionsDemo(server, signedIn);
     // With --sessions N the organizer's search route (fixture plus generated rows) replaces the one above.
     installOrganizerDemo(server, signedIn);
+    installAppLogDemo(server);
 }
 
 } // namespace tolvane::homesim
