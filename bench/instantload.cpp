@@ -1,6 +1,7 @@
 // The rail's saved session list: 5,000 rows and 500 organisation entries
 // saved with saveLater and read back with loadAsync, against writing the same
-// bytes with QSaveFile and parsing them with QJsonDocument. Also the main
+// bytes (QJsonDocument serialisation, QSaveFile) and parsing them with
+// QJsonDocument. Also the main
 // thread's share of one load and the change scan over 5,000 rows.
 #include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
@@ -110,8 +111,9 @@ void BM_QJsonWriteThenParse(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("copy.json"));
-    const QByteArray bytes = snapshot().toOrderedBytes();
+    const QJsonDocument source = QJsonDocument::fromJson(snapshot().toOrderedBytes());
     for (auto _ : state) {
+        const QByteArray bytes = source.toJson(QJsonDocument::Compact);
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             state.SkipWithError("write failed");

@@ -54,18 +54,27 @@ std::optional<SessionListSnapshot> current(std::optional<SessionListSnapshot> sn
     return snapshot;
 }
 
-QString signature(const FleetSearchSession& row)
-{
-    static const QChar separator(0x1F);
-    QString out = row.title;
-    out += separator;
-    out += row.live ? QStringLiteral("true") : QStringLiteral("false");
-    out += separator;
-    if (row.activity) out += SessionActivity::toString(row.activity->state);
-    out += separator;
-    if (row.type) out += SessionTypes::toString(*row.type);
-    return out;
-}
+/// The row's fingerprint: title, live flag, activity state and type. Compared
+/// field by field (the same verdict as joining the four texts with U+001F,
+/// without building the text, and without the separator's ambiguity).
+struct Signature {
+    const QString* title;
+    bool live;
+    std::optional<SessionActivity::State> activity;
+    std::optional<SessionType> type;
+
+    explicit Signature(const FleetSearchSession& row)
+        : title(&row.title)
+        , live(row.live)
+        , activity(row.activity ? std::optional(row.activity->state) : std::nullopt)
+        , type(row.type)
+    {
+    }
+    bool operator==(const Signature& o) const
+    {
+        return live == o.live && activity == o.activity && type == o.type && *title == *o.title;
+    }
+};
 
 QHash<QString, QString> organizationStates(const QList<SessionOrganizationEntry>& entries)
 {
@@ -119,16 +128,16 @@ QSet<QString> changedKeys(const QList<FleetSearchSession>& old, const QList<Flee
 {
     QSet<QString> changed;
     if (old.isEmpty()) return changed;
-    QHash<QString, QString> before;
+    QHash<QString, Signature> before;
     before.reserve(old.size());
     for (const FleetSearchSession& row : old) {
         const QString id = row.id();
-        if (!before.contains(id)) before.insert(id, signature(row));
+        if (!before.contains(id)) before.insert(id, Signature(row));
     }
     for (const FleetSearchSession& row : fresh) {
-        const QString id = row.id();
+        QString id = row.id();
         const auto found = before.constFind(id);
-        if (found == before.cend() || *found != signature(row)) changed.insert(id);
+        if (found == before.cend() || !(*found == Signature(row))) changed.insert(std::move(id));
     }
     return changed;
 }
