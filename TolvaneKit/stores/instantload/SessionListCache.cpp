@@ -76,6 +76,27 @@ struct Signature {
     }
 };
 
+/// A row's identity without building its "machine|cli|id" text: views into
+/// the row, which outlives the scan.
+struct RowKey {
+    QStringView machine;
+    QStringView cli;
+    QStringView id;
+
+    explicit RowKey(const FleetSearchSession& row)
+        : machine(row.machine.rawValue)
+        , cli(row.cli.rawValue)
+        , id(row.sessionID)
+    {
+    }
+    bool operator==(const RowKey& o) const { return id == o.id && cli == o.cli && machine == o.machine; }
+};
+
+size_t qHash(const RowKey& key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, key.machine, key.cli, key.id);
+}
+
 QHash<QString, QString> organizationStates(const QList<SessionOrganizationEntry>& entries)
 {
     QHash<QString, QString> states;
@@ -128,16 +149,15 @@ QSet<QString> changedKeys(const QList<FleetSearchSession>& old, const QList<Flee
 {
     QSet<QString> changed;
     if (old.isEmpty()) return changed;
-    QHash<QString, Signature> before;
+    QHash<RowKey, Signature> before;
     before.reserve(old.size());
     for (const FleetSearchSession& row : old) {
-        const QString id = row.id();
-        if (!before.contains(id)) before.insert(id, Signature(row));
+        const RowKey key(row);
+        if (!before.contains(key)) before.insert(key, Signature(row));
     }
     for (const FleetSearchSession& row : fresh) {
-        QString id = row.id();
-        const auto found = before.constFind(id);
-        if (found == before.cend() || !(*found == Signature(row))) changed.insert(std::move(id));
+        const auto found = before.constFind(RowKey(row));
+        if (found == before.cend() || !(*found == Signature(row))) changed.insert(row.id());
     }
     return changed;
 }
