@@ -95,11 +95,18 @@ public:
     template <class T> QCoro::Task<std::optional<T>> decodeAsync(QString key)
     {
         std::weak_ptr<InstantLoadStore> weak = weak_from_this();
-        QFuture<std::optional<T>> future = QtConcurrent::run([weak, key]() -> std::optional<T> {
-            if (const auto store = weak.lock()) return store->template decode<T>(key);
-            return std::nullopt;
+        // The value travels in a box that is emptied here, so the future's
+        // own copy (released later, on this thread) costs nothing to free.
+        using Box = std::shared_ptr<std::optional<T>>;
+        QFuture<Box> future = QtConcurrent::run([weak, key]() -> Box {
+            auto box = std::make_shared<std::optional<T>>();
+            if (const auto store = weak.lock()) *box = store->template decode<T>(key);
+            return box;
         });
-        co_return co_await future;
+        const Box box = co_await future;
+        std::optional<T> value = std::move(*box);
+        box->reset();
+        co_return value;
     }
 
     /// Writes now on the calling thread, with a number taken now.
