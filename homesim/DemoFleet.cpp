@@ -1,6 +1,7 @@
 #include "homesim/DemoFleet.h"
 
 #include "homesim/HomeServer.h"
+#include "homesim/demo/AppLogDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
 #include "homesim/demo/DraftsDemo.h"
@@ -150,6 +151,7 @@ void DemoFleet::install(HomeServer& server) const
     installDraftsDemo(server, signedIn);
 
     installTerminalDemo(server, signedIn);
+    installAppLogDemo(server);
 }
 
 } // namespace tolvane::homesim

@@ -1,5 +1,9 @@
 #include "TolvaneKit/models/RequestProgress.h"
 
+#include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/networking/PlatformError.h"
+#include "TolvaneKit/networking/transport/URLError.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -71,6 +75,46 @@ QString RequestProgress::timeoutMessage(const QString& subject, double seconds)
     const double bounded = std::isnan(seconds) ? 0 : std::clamp(seconds, -kLimit, kLimit);
     const qint64 whole = qint64(std::round(bounded));
     return subject + QStringLiteral(" didn't answer in ") + QString::number(whole) + QStringLiteral(" s.");
+}
+
+} // namespace tolvane
+
+namespace tolvane {
+
+QString RequestProgress::failureMessageFor(const QString& subject, const std::exception& error, double budget)
+{
+    if (isTimeout(error)) return timeoutMessage(subject, budget);
+    return QStringLiteral("Couldn't reach ") + subject + QStringLiteral(": ") + PlatformErrors::userDescription(error);
+}
+
+QString RequestProgress::failureMessageFor(const QString& subject, std::exception_ptr error, double budget)
+{
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return failureMessageFor(subject, e, budget);
+    } catch (...) {
+    }
+    return QStringLiteral("Couldn't reach ") + subject + QStringLiteral(": ") + PlatformErrors::userDescription(error);
+}
+
+bool RequestProgress::isTimeout(const std::exception& error)
+{
+    if (const auto* api = dynamic_cast<const APIError*>(&error))
+        return api->kind() == APIError::Case::transport && api->text() == APIError::timedOutMessage();
+    const PlatformError platform = PlatformErrors::of(error);
+    return platform.domain == PlatformErrors::urlDomain && platform.code == URLError::timedOut;
+}
+
+bool RequestProgress::isTimeout(std::exception_ptr error)
+{
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return isTimeout(e);
+    } catch (...) {
+    }
+    return false;
 }
 
 } // namespace tolvane

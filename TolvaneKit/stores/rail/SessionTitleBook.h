@@ -1,0 +1,48 @@
+#pragma once
+// The one answer every screen shares about a session of the last loaded list:
+// its display title, its latest row and whether it is restarting, keyed by
+// session key ("machine|cli|id"). Written by the session-list loaders after
+// each load; read by tab titles, headers, the conversation view and the
+// composer. Main thread only.
+
+#include "TolvaneKit/models/sessions/FleetSearchSession.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace tolvane {
+
+class SessionTitleBook : public QObject {
+    Q_OBJECT
+public:
+    explicit SessionTitleBook(QObject* parent = nullptr);
+
+    /// Rebuilds the book from a freshly loaded list: the first row of a key
+    /// wins; restart states "restarting" and "still_starting" restart. Only a
+    /// collection that changed is replaced, and only it signals.
+    void update(const QList<FleetSearchSession>& rows);
+
+    std::optional<QString> title(const QString& key) const;
+    std::optional<FleetSearchSession> row(const QString& key) const;
+    bool isRestarting(const QString& key) const;
+
+    const QHash<QString, QString>& titles() const { return m_titles; }
+    const QHash<QString, FleetSearchSession>& rows() const { return m_rows; }
+    const QSet<QString>& restartingIDs() const { return m_restarting; }
+
+Q_SIGNALS:
+    void titlesChanged();
+    void rowsChanged();
+    void restartingIDsChanged();
+
+private:
+    QHash<QString, QString> m_titles;
+    QHash<QString, FleetSearchSession> m_rows;
+    QSet<QString> m_restarting;
+};
+
+} // namespace tolvane
