@@ -1,6 +1,7 @@
 #include "homesim/DemoFleet.h"
 
 #include "homesim/HomeServer.h"
+#include "homesim/demo/LaunchLifecycleDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
 
@@ -129,6 +130,7 @@ void DemoFleet::install(HomeServer& server) const
                      return SimResponse::json(body);
                  }));
     installSessionActionsDemo(server, signedIn);
+    installLaunchLifecycleDemo(server, signedIn);
     // With --sessions N the organizer's search route (fixture plus generated rows) replaces the one above.
     installOrganizerDemo(server, signedIn);
 }
