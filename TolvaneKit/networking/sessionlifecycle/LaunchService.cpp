@@ -23,31 +23,42 @@ QCoro::Task<TriggerResponse> LaunchService::triggerAt(MachineID location, Trigge
                    std::move(token));
 }
 
-QCoro::Task<AgentRunResult> LaunchService::runAgent(AgentRunRequest request, CancellationToken token) const
-{
-    return m_client.post<AgentRunResult>(Endpoint::agentRun(), request.toJsonBytes(), std::move(token));
-}
-
 namespace {
+
+// The client's verbs read their route after the request: each route is kept
+// in the calling frame.
+QCoro::Task<AgentRunResult> postAgentRun(APIClient client, AgentRunRequest request, CancellationToken token)
+{
+    const Endpoint endpoint = Endpoint::agentRun();
+    QCoro::Task<AgentRunResult> post = client.post<AgentRunResult>(endpoint, request.toJsonBytes(), token);
+    co_return co_await std::move(post);
+}
 
 QCoro::Task<SessionHandoffResponse> postHandoff(APIClient client, SessionHandoffRequest request,
                                                 CancellationToken token)
 {
+    const Endpoint endpoint = Endpoint::homeHandoff();
     QCoro::Task<PreservedResponse<SessionHandoffResponse>> post =
-        client.postPreservingResponse<SessionHandoffResponse>(Endpoint::homeHandoff(), request.toJsonBytes(), token);
+        client.postPreservingResponse<SessionHandoffResponse>(endpoint, request.toJsonBytes(), token);
     PreservedResponse<SessionHandoffResponse> answer = co_await std::move(post);
     co_return SessionHandoffValidation::validated(answer.status, std::move(answer.value), std::nullopt);
 }
 
 QCoro::Task<SessionHandoffResponse> readStatus(APIClient client, QString requestID, CancellationToken token)
 {
+    const Endpoint endpoint = Endpoint::homeHandoffStatus(requestID);
     QCoro::Task<PreservedResponse<SessionHandoffResponse>> read =
-        client.getPreservingResponse<SessionHandoffResponse>(Endpoint::homeHandoffStatus(requestID), token);
+        client.getPreservingResponse<SessionHandoffResponse>(endpoint, token);
     PreservedResponse<SessionHandoffResponse> answer = co_await std::move(read);
     co_return SessionHandoffValidation::validated(answer.status, std::move(answer.value), requestID);
 }
 
 } // namespace
+
+QCoro::Task<AgentRunResult> LaunchService::runAgent(AgentRunRequest request, CancellationToken token) const
+{
+    return postAgentRun(m_client, std::move(request), std::move(token));
+}
 
 QCoro::Task<SessionHandoffResponse> LaunchService::handoff(MachineID machine, CLIKind sourceCLI, QString sourceID,
                                                            CLIKind targetCLI, std::optional<QString> requestID,

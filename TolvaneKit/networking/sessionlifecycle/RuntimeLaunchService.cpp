@@ -35,7 +35,8 @@ struct Receipt {
 
 QCoro::Task<RuntimeLaunchService::Result> send(APIClient client, RuntimeLaunchRequest request, CancellationToken token)
 {
-    QCoro::Task<Receipt> post = client.post<Receipt>(Endpoint::homeTrigger(), request.toJsonBytes(), token);
+    const Endpoint endpoint = Endpoint::homeTrigger(); // read by the client after the request
+    QCoro::Task<Receipt> post = client.post<Receipt>(endpoint, request.toJsonBytes(), token);
     const Receipt receipt = co_await std::move(post);
     const bool confirmed = receipt.ok && receipt.machine && receipt.machine->rawValue == request.machine.rawValue &&
                            receipt.cli && receipt.cli->rawValue == request.cli.rawValue && receipt.id == request.id;

@@ -23,8 +23,9 @@ QCoro::Task<SessionTailResponse> readTail(APIClient client, SessionAccessTarget 
 QCoro::Task<SessionKillResponse> postKill(APIClient client, SessionAccessTarget target, CancellationToken token)
 {
     const SessionKillRequest request = SessionKillRequest::fromTarget(target);
+    const Endpoint endpoint = Endpoint::homeKill(); // read by the client after the request
     QCoro::Task<PreservedResponse<SessionKillResponse>> post =
-        client.postPreservingResponse<SessionKillResponse>(Endpoint::homeKill(), request.toBody(), token);
+        client.postPreservingResponse<SessionKillResponse>(endpoint, request.toBody(), token);
     PreservedResponse<SessionKillResponse> answer = co_await std::move(post);
     SessionKillFailure::throwIfRefused(answer.status, answer.value);
     if (!answer.value.confirms(request))

@@ -32,8 +32,9 @@ struct Receipt {
 
 QCoro::Task<bool> postDelete(APIClient client, MachineID location, CLIKind cli, QString id, CancellationToken token)
 {
-    QCoro::Task<Receipt> post = client.post<Receipt>(
-        Endpoint::homeDeleteSaved(), SessionDeletionService::requestBody(location, cli, id), token);
+    const Endpoint endpoint = Endpoint::homeDeleteSaved(); // read by the client after the request
+    QCoro::Task<Receipt> post =
+        client.post<Receipt>(endpoint, SessionDeletionService::requestBody(location, cli, id), token);
     const Receipt receipt = co_await std::move(post);
     const bool confirmed = receipt.ok && receipt.backupCreated == true && receipt.machine == location.rawValue &&
                            receipt.cli == cli.rawValue && receipt.id == id;

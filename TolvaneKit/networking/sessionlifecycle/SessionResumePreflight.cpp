@@ -15,7 +15,8 @@ QCoro::Task<void> runCheck(APIClient client, CLIKind cli, MachineID origin, Mach
                            CancellationToken token)
 {
     if (destination.rawValue == origin.rawValue || destination.isServer()) co_return;
-    QCoro::Task<CLIsResponse> read = client.get<CLIsResponse>(Endpoint::homeCLIs(destination), token);
+    const Endpoint endpoint = Endpoint::homeCLIs(destination); // read by the client after the request
+    QCoro::Task<CLIsResponse> read = client.get<CLIsResponse>(endpoint, token);
     const CLIsResponse answer = co_await std::move(read);
     if (const std::optional<QString> refused = SessionResumePreflight::refusal(answer, cli, destination))
         throw APIError::transport(*refused);
@@ -32,8 +33,9 @@ QCoro::Task<TriggerResponse> runResume(APIClient client, CLIKind cli, QString id
                                                                 std::nullopt, TriggerRequest::Surface::app, token);
         co_return co_await std::move(resumed);
     }
+    const Endpoint transfer = Endpoint::sessionTransferResume();
     QCoro::Task<TriggerResponse> moved = client.post<TriggerResponse>(
-        Endpoint::sessionTransferResume(), SessionResumePreflight::transferBody(origin, destination, cli, id), token);
+        transfer, SessionResumePreflight::transferBody(origin, destination, cli, id), token);
     TriggerResponse answer = co_await std::move(moved);
     const bool confirmed = answer.ok == true && answer.liveRuntime == true && answer.id == id &&
                            answer.machine == destination.rawValue && answer.cli == cli.rawValue;

@@ -56,7 +56,8 @@ QCoro::Task<void> LaunchWait::refresh(MachineID machine, APIClient client, Cance
     QPointer<LaunchWait> self(this);
     try {
         if (MachineRegistrySnapshot::isDisconnected(machine)) co_return;
-        QCoro::Task<CLIsResponse> read = client.get<CLIsResponse>(Endpoint::homeCLIs(machine), token);
+        const Endpoint endpoint = Endpoint::homeCLIs(machine); // read by the client after the request
+        QCoro::Task<CLIsResponse> read = client.get<CLIsResponse>(endpoint, token);
         const CLIsResponse answer = co_await std::move(read);
         if (!self || answer.pending) co_return;
         self->record(answer.clis, machine);

@@ -21,8 +21,8 @@ SessionTouchService::SessionTouchService(APIClient client, Clock* clock, QObject
 
 QCoro::Task<void> SessionTouchService::deliver(APIClient client, SessionTouchRequest request)
 {
-    QCoro::Task<SessionTouchResponse> post =
-        client.post<SessionTouchResponse>(Endpoint::homeSessionTouch(), request.toJsonBytes());
+    const Endpoint endpoint = Endpoint::homeSessionTouch(); // read by the client after the request
+    QCoro::Task<SessionTouchResponse> post = client.post<SessionTouchResponse>(endpoint, request.toJsonBytes());
     const SessionTouchResponse answer = co_await std::move(post);
     if (!answer.ok) throw APIError::decoding(QStringLiteral("/api/home/sessions/touch"), QStringLiteral("touch refused"));
 }

@@ -7,6 +7,7 @@
 #include "TolvaneKit/networking/sessionlifecycle/SessionAccessService.h"
 #include "TolvaneKit/networking/sessionlifecycle/SessionDeletionService.h"
 #include "TolvaneKit/networking/sessionlifecycle/SessionResumePreflight.h"
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/sessionlifecycle/LaunchWait.h"
 
 #include "LifecycleTestSupport.h"
@@ -148,6 +149,22 @@ TEST_F(LaunchServicesTest, RuntimeLaunchRefusesConversationProvidersUnsent)
     const RuntimeLaunchService::Result started = test::runTask(runtime.start(CLIKind("opencode"), MachineID("workstation")));
     EXPECT_EQ(started.session.machine, MachineID("workstation"));
     EXPECT_EQ(hits(kTrigger), 1);
+}
+
+TEST_F(LaunchServicesTest, ADisconnectedMachineIsRefusedBeforeAnythingIsSent)
+{
+    MachineRow off(MachineID("attic"), QStringLiteral("Attic"), std::nullopt, MachineOS::linux, QString(), 0, false, false);
+    off.disconnected = true;
+    MachineRegistrySnapshot::publish({MachineRegistrySnapshot::builtinServerRow(), off}, false);
+    const RuntimeLaunchService runtime(client());
+    // The machine is looked at before the CLI kind.
+    const APIError e = failureOf<APIError>(runtime.start(CLIKind("openrouter"), MachineID("attic")));
+    EXPECT_EQ(e.errorDescription(), "Attic is disconnected. Connect it in Settings \u2192 Machines.");
+    LaunchWait wait;
+    test::runTask(wait.refresh(MachineID("attic"), client()));
+    EXPECT_FALSE(wait.waiting().contains(MachineID("attic")));
+    EXPECT_EQ(hits(kTrigger) + hits("/api/home/clis"), 0);
+    MachineRegistrySnapshot::publish({MachineRegistrySnapshot::builtinServerRow()}, false);
 }
 
 TEST_F(LaunchServicesTest, RuntimeLaunchSendsANewLowerCaseIdAndBuildsTheRecord)
