@@ -5,7 +5,6 @@
 #include "TolvaneKit/networking/APIError.h"
 
 #include <QtCore/QHash>
-#include <QtCore/QRegularExpression>
 
 namespace tolvane {
 
@@ -156,9 +155,18 @@ namespace SessionHandoffValidation {
 
 bool isUUID(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    return form.match(text).hasMatch();
+    // 8-4-4-4-12 hexadecimal digits, either case; checked by hand (the store
+    // checks every entry on every read).
+    if (text.size() != 36) return false;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != u'-') return false;
+        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 SessionHandoffResponse validated(int statusCode, SessionHandoffResponse response,

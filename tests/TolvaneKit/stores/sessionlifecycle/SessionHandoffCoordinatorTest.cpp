@@ -287,6 +287,22 @@ TEST_F(SessionHandoffCoordinatorTest, AnHTTPFailurePausesAndTheNextAttemptReadsS
     EXPECT_EQ(hits(kPost), 2);
 }
 
+TEST_F(SessionHandoffCoordinatorTest, AFinishedHandoffIsReturnedEvenWhenItsEntryCannotBeRemoved)
+{
+    auto c = coordinator();
+    auto running = c->handoff(kSource, kClaude);
+    ASSERT_TRUE(test::waitUntil([&] { return clock.pendingSleepers() > 0; }));
+    // The store file becomes unreadable while the job is pending.
+    const QString file = c->operations().file();
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    Log::Capture log;
+    const SessionHandoffResponse answer = drive(std::move(running));
+    EXPECT_EQ(answer.target->cli, kClaude);
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().startsWith("TOLVANE handoff completion persistence failed: "));
+}
+
 TEST_F(SessionHandoffCoordinatorTest, AnUnreadableStoreSendsNothing)
 {
     const SessionHandoffOperationStore s(baseUrl(), folder.path());
