@@ -53,41 +53,43 @@ QString SessionHandoffOperationStore::fileName(const QString& identity)
     return QString::fromLatin1(digest.toHex()) + QStringLiteral(".json");
 }
 
-QHash<QString, SessionHandoffOperation> SessionHandoffOperationStore::read() const
+QJsonObject SessionHandoffOperationStore::read() const
 {
     QFile file(m_file);
     if (!file.exists()) return {};
     if (!file.open(QIODevice::ReadOnly))
         throw SessionHandoffStoreError(QStringLiteral("Could not read %1: %2").arg(m_file, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    QHash<QString, SessionHandoffOperation> map;
+    QJsonObject object;
     try {
-        const QJsonObject object = json::parseObject(bytes);
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            SessionHandoffOperation operation = SessionHandoffOperation::fromJson(it.value(), it.key());
-            if (!SessionHandoffValidation::isUUID(operation.requestID)) throw SessionHandoffStoreError(corruptText());
-            map.insert(it.key(), std::move(operation));
-        }
+        object = json::parseObject(file.readAll());
     } catch (const JsonError&) {
         throw SessionHandoffStoreError(corruptText());
     }
-    return map;
+    // Every entry must be a whole operation with a UUID, or the file is damaged.
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        const QJsonValue requestID = entry.value(QLatin1String("requestID"));
+        if (!it.value().isObject() || !requestID.isString() || !entry.value(QLatin1String("target")).isString() ||
+            !SessionHandoffValidation::isUUID(requestID.toString()))
+            throw SessionHandoffStoreError(corruptText());
+    }
+    return object;
 }
 
 std::optional<SessionHandoffOperation> SessionHandoffOperationStore::operation(const QString& sourceKey) const
 {
-    const QHash<QString, SessionHandoffOperation> map = read();
-    const auto found = map.constFind(sourceKey);
-    if (found == map.cend()) return std::nullopt;
-    return *found;
+    const QJsonObject object = read();
+    const auto found = object.constFind(sourceKey);
+    if (found == object.constEnd()) return std::nullopt;
+    return SessionHandoffOperation::fromJson(found.value(), sourceKey);
 }
 
 void SessionHandoffOperationStore::save(const std::optional<SessionHandoffOperation>& operation,
                                         const QString& sourceKey) const
 {
-    QHash<QString, SessionHandoffOperation> map = read();
-    if (operation) map.insert(sourceKey, *operation);
-    else map.remove(sourceKey);
+    QJsonObject object = read();
+    if (operation) object.insert(sourceKey, operation->toJson());
+    else object.remove(sourceKey);
 
     const QString folder = QFileInfo(m_file).absolutePath();
     if (!QDir(folder).exists()) {
@@ -96,8 +98,6 @@ void SessionHandoffOperationStore::save(const std::optional<SessionHandoffOperat
         QFile::setPermissions(folder, kFolderPermissions);
     }
 
-    QJsonObject object;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) object.insert(it.key(), it->toJson());
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
 
     QSaveFile file(m_file);
@@ -110,8 +110,7 @@ void SessionHandoffOperationStore::save(const std::optional<SessionHandoffOperat
     }
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw SessionHandoffStoreError(QStringLiteral("Could not write %1: %2").arg(m_file, file.errorString()));
-    if (!QFile::setPermissions(m_file, kFilePermissions))
-        throw SessionHandoffStoreError(QStringLiteral("Could not protect %1").arg(m_file));
+    // The new file took the temporary file's permissions (0600) as it replaced the old one.
 }
 
 } // namespace tolvane

@@ -10,7 +10,7 @@
 
 #include "TolvaneKit/models/sessionlifecycle/SessionHandoffOperation.h"
 
-#include <QtCore/QHash>
+#include <QtCore/QJsonObject>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
@@ -55,7 +55,8 @@ public:
     void save(const std::optional<SessionHandoffOperation>& operation, const QString& sourceKey) const;
 
 private:
-    QHash<QString, SessionHandoffOperation> read() const;
+    /// The whole file, every entry checked.
+    QJsonObject read() const;
 
     QString m_file;
 };
