@@ -2,6 +2,7 @@
 
 #include "homesim/HomeServer.h"
 #include "homesim/demo/AppLogDemo.h"
+#include "homesim/demo/LaunchLifecycleDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
 #include "homesim/demo/DraftsDemo.h"
@@ -146,6 +147,7 @@ void DemoFleet::install(HomeServer& server) const
                      return SimResponse::json(body);
                  }));
     installSessionActionsDemo(server, signedIn);
+    installLaunchLifecycleDemo(server, signedIn);
     // With --sessions N the organizer's search route (fixture plus generated rows) replaces the one above.
     installOrganizerDemo(server, signedIn);
     installDraftsDemo(server, signedIn);

@@ -37,6 +37,11 @@ void failure(const QString& text)
     emitLine(QString::fromLatin1(kFailurePrefix) + text);
 }
 
+void line(const QString& text)
+{
+    emitLine(text);
+}
+
 void info(const QString& category, const QString& text)
 {
     emitLine(QLatin1Char('[') + category + QStringLiteral("] ") + text);

@@ -11,6 +11,9 @@ inline constexpr const char* kFailurePrefix = "DROVANIX ";
 
 /// Writes "DROVANIX <text>" as one warning line.
 void failure(const QString& text);
+/// Writes `text` as one warning line exactly as given (for lines whose
+/// prefix is fixed elsewhere).
+void line(const QString& text);
 /// Writes an informational line with the given category.
 void info(const QString& category, const QString& text);
 

@@ -30,6 +30,21 @@ QJsonObject SessionHandoffRowRef::toJson() const
     return w.toObject();
 }
 
+MachineID SessionHandoffRowRef::machineLocation() const
+{
+    return machine ? MachineID(*machine) : MachineID::server();
+}
+
+QString SessionHandoffRowRef::machineLabel() const
+{
+    return machineLocation().displayName();
+}
+
+CLIKind SessionHandoffRowRef::cliKind() const
+{
+    return CLIKind(cli);
+}
+
 size_t qHash(const SessionHandoffRowRef& r, size_t seed)
 {
     return ValueHash::combine(seed, r.machine, r.cli, r.id, r.title, r.at, r.note);

@@ -1,6 +1,9 @@
 #pragma once
 // One end of a past hand-off as the server lists it for a session row.
 
+#include "TolvaneKit/models/CLIKind.h"
+#include "TolvaneKit/models/MachineID.h"
+
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
 
@@ -17,6 +20,13 @@ struct SessionHandoffRowRef {
     /// The moment of the hand-off as sent, never parsed.
     std::optional<QString> at;
     std::optional<QString> note;
+
+    /// `machine` as an id, "server" when absent (an empty text stays empty).
+    MachineID machineLocation() const;
+    /// The registry's name of `machineLocation`, else its raw id.
+    QString machineLabel() const;
+    /// `cli` as a kind, known or not.
+    CLIKind cliKind() const;
 
     /// "cli", "id", "title" required text; "machine", "at", "note" optional text.
     static SessionHandoffRowRef fromJson(const QJsonValue& value, const QString& path);
