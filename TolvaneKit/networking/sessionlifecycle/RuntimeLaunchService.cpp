@@ -1,4 +1,5 @@
 #include "TolvaneKit/networking/sessionlifecycle/RuntimeLaunchService.h"
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/models/machines/MachineConnectionCopy.h"
@@ -92,7 +93,7 @@ QCoro::Task<RuntimeLaunchService::Result> RuntimeLaunchService::start(CLIKind cl
 {
     // Everything read of `this` is read before the first suspension.
     APIClient client = m_client;
-    MachineConnectionCopy::ensureConnected(location);
+    MachineConnectionCopy::ensureConnected(location, MachineRegistrySnapshot::row(location));
     if (cli.rawValue == QLatin1String("openrouter") ||
         (cli.rawValue == QLatin1String("opencode") && location.isServer()))
         throw APIError::transport(providerRefusal());

@@ -1,4 +1,5 @@
 #include "TolvaneKit/networking/sessionlifecycle/SessionAccessService.h"
+#include "TolvaneKit/networking/Endpoint.h"
 
 #include "TolvaneKit/models/sessions/SessionKillFailure.h"
 #include "TolvaneKit/models/sessions/SessionKillRequest.h"

@@ -1,4 +1,5 @@
 #include "TolvaneKit/networking/sessionlifecycle/SessionDeletionService.h"
+#include "TolvaneKit/networking/Endpoint.h"
 
 #include "TolvaneKit/core/Json.h"
 

@@ -1,4 +1,5 @@
 #include "TolvaneKit/networking/sessionlifecycle/SessionResumePreflight.h"
+#include "TolvaneKit/networking/Endpoint.h"
 
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/models/cli/CLIsResponse.h"

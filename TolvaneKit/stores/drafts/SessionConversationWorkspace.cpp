@@ -10,8 +10,8 @@
 namespace tolvane {
 
 namespace {
-const QString kAttachmentsPrefix = QStringLiteral("session.conversation.attachments.");
-const QString kDraftPrefix = QStringLiteral("session.conversation.draft.");
+const QString kWorkspaceAttachmentsPrefix = QStringLiteral("session.conversation.attachments.");
+const QString kWorkspaceDraftPrefix = QStringLiteral("session.conversation.draft.");
 
 template <class F> auto withDefaults(Preferences* defaults, F&& f)
 {
@@ -99,7 +99,7 @@ namespace SessionConversationAttachments {
 QList<SessionAttachment> load(const SessionConversationTarget& target, Preferences* defaults)
 {
     return withDefaults(defaults, [&](Preferences& prefs) {
-        const QVariant data = prefs.value(kAttachmentsPrefix + target.workspaceKey());
+        const QVariant data = prefs.value(kWorkspaceAttachmentsPrefix + target.workspaceKey());
         if (!data.isValid()) return QList<SessionAttachment>{};
         try {
             return json::decodeList<SessionAttachment>(json::parse(data.toByteArray()), QString());
@@ -112,7 +112,7 @@ QList<SessionAttachment> load(const SessionConversationTarget& target, Preferenc
 void save(const QList<SessionAttachment>& attachments, const SessionConversationTarget& target, Preferences* defaults)
 {
     withDefaults(defaults, [&](Preferences& prefs) {
-        const QString key = kAttachmentsPrefix + target.workspaceKey();
+        const QString key = kWorkspaceAttachmentsPrefix + target.workspaceKey();
         if (attachments.isEmpty()) {
             if (prefs.contains(key)) prefs.remove(key);
             return 0;
@@ -140,7 +140,7 @@ QString load(const SessionConversationTarget& target, Preferences* defaults, Ses
     SessionDraftDiskStore& store = disk ? *disk : SessionDraftDiskStore::shared();
     const QString key = target.workspaceKey();
     if (store.hasRecord(key)) return store.plainText(key);
-    return withDefaults(defaults, [&](Preferences& prefs) { return prefs.string(kDraftPrefix + key).value_or(QString()); });
+    return withDefaults(defaults, [&](Preferences& prefs) { return prefs.string(kWorkspaceDraftPrefix + key).value_or(QString()); });
 }
 
 void save(const QString& text, const SessionConversationTarget& target, SessionDraftDiskStore* disk)

@@ -303,11 +303,12 @@ TEST_F(InstantLoadStoreTest, JobsOfAStoreThatIsGoneDoNothing)
     std::weak_ptr<InstantLoadStore> weak = store;
     store->performLater([opened] { opened.wait(); });
     store->saveLater("late", "k");
-    // Drop the last owner from another thread while the worker waits; the
-    // destructor then lets the queued jobs run (they find no store) and joins.
+    // The worker holds the store while a job runs: drop the test's owner
+    // first, then let the waiting job end, so the worker lets go of the last
+    // owner before it reaches the queued save, which then finds no store.
     std::thread dropper([s = std::move(store), &open]() mutable {
-        open.set_value();
         s.reset();
+        open.set_value();
     });
     dropper.join();
     EXPECT_TRUE(test::waitUntil([&] { return weak.expired(); }));
