@@ -1,7 +1,6 @@
 #include "homesim/DemoFleet.h"
 
 #include "homesim/HomeServer.h"
-#include "homesim/demo/AppLogDemo.h"
 #include "homesim/demo/LaunchLifecycleDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
@@ -153,7 +152,6 @@ void DemoFleet::install(HomeServer& server) const
     installDraftsDemo(server, signedIn);
 
     installTerminalDemo(server, signedIn);
-    installAppLogDemo(server);
 }
 
 } // namespace tolvane::homesim

@@ -5,7 +5,7 @@
 #include "TolvaneKit/networking/transport/URLError.h"
 #include "TolvaneKit/platform/BundleInfo.h"
 #include "TolvaneKit/stores/rail/RailConnectionErrorReporter.h"
-#include "homesim/demo/AppLogDemo.h"
+#include "homesim/demo/DraftsDemo.h"
 
 #include "support/CookieAuth.h"
 #include "support/HomesimFixture.h"
@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         HomesimTest::SetUp();
-        homesim::installAppLogDemo(server());
+        homesim::installDraftsDemo(server(), [](homesim::DemoHandler h) { return h; });
     }
     APIClient client() { return APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false); }
     QList<QJsonObject> reports()
