@@ -34,6 +34,7 @@ struct SessionConversationStream::Events::State : QObject, std::enable_shared_fr
     QPointer<QNetworkReply> reply;
     SSELineSplitter splitter;
     QStringList pending; // data texts of the frame being read
+    qsizetype pendingBytes = 0; // their UTF-8 size, line ends included
     QList<Element> buffer;
     bool finished = false;
     bool accepted = false;
@@ -114,6 +115,16 @@ struct SessionConversationStream::Events::State : QObject, std::enable_shared_fr
         end(nullptr);
     }
 
+    static qsizetype utf8Size(QStringView text)
+    {
+        qsizetype n = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            n += u < 0x80 ? 1 : u < 0x800 ? 2 : c.isSurrogate() ? 2 : 3; // a pair counts 4
+        }
+        return n;
+    }
+
     // Lines end at LF, CR or CRLF (the splitter's `LineEnds::any`).
     void consumeLine(const QString& line)
     {
@@ -125,6 +136,8 @@ struct SessionConversationStream::Events::State : QObject, std::enable_shared_fr
             auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
             while (!text.isEmpty() && blank(text.front())) text = text.mid(1);
             while (!text.isEmpty() && blank(text.back())) text.chop(1);
+            pendingBytes += utf8Size(text) + (pending.isEmpty() ? 0 : 1);
+            if (pendingBytes > limits.maxEventDataBytes) throw SSEEventTooLargeError();
             pending.append(text.toString());
         }
         // "event:", "id:", "retry:", comments and anything else: ignored.
@@ -134,7 +147,8 @@ struct SessionConversationStream::Events::State : QObject, std::enable_shared_fr
     {
         if (pending.isEmpty()) return;
         std::optional<SessionConversationEvent> event = decode(pending);
-        pending.clear();
+        pending = QStringList(); // a large event's storage goes with it
+        pendingBytes = 0;
         if (event) deliver(std::move(*event));
     }
 

@@ -43,6 +43,7 @@ public:
         qint64 resourceTimeoutMs = 75'000; // the whole transfer
         qsizetype maxBufferedElements = 65'536;
         qsizetype maxLineBytes = SSELineSplitter::kMaxLineBytes;
+        qsizetype maxEventDataBytes = 16 * 1024 * 1024; // one event's data lines, UTF-8
     };
 
     /// One element: an event, or the failure that ends the sequence.

@@ -284,5 +284,23 @@ TEST_F(SessionConversationStreamTest, OverlongLineEndsWithAFailure)
     EXPECT_THROW(std::rethrow_exception(drained.failures[0]), SSELineTooLongError);
 }
 
+TEST_F(SessionConversationStreamTest, DataLinesPastTheEventBoundEndWithAFailure)
+{
+    // Many short data lines and never the empty line that ends the event: the
+    // event's data is bounded as a whole, not only line by line.
+    server().sseRoute(kPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
+        stream->send("session-event", eventJson("e1"));
+        for (int i = 0; i < 40; ++i) stream->sendRaw("data: " + QByteArray(50, 'x') + "\n");
+    });
+    SessionConversationStream::Limits limits;
+    limits.maxLineBytes = 128;
+    limits.maxEventDataBytes = 1024;
+    auto events = SessionConversationStream(client(), limits).events(target, std::nullopt);
+    const Drained drained = drain(*events);
+    EXPECT_EQ(drained.ids, QStringList{"e1"});
+    ASSERT_EQ(drained.failures.size(), 1);
+    EXPECT_THROW(std::rethrow_exception(drained.failures[0]), SSEEventTooLargeError);
+}
+
 } // namespace
 } // namespace tolvane
