@@ -196,7 +196,13 @@ TEST(TerminalScreen, HostileOutputNeitherCrashesNorGrowsMemory)
     EXPECT_LE(frame->title.size(), 1024);
     s.screen.takeOutput();
     const qint64 growth = residentBytes() - before;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine (256 MB by default): the
+    // resident size says nothing about what the screen holds there.
+    (void)growth;
+#else
     EXPECT_LT(growth, 64ll << 20) << "RSS grew by " << growth;
+#endif
 }
 
 TEST(TerminalEmulator, ParsesOnItsThreadAndCoalescesNotices)
