@@ -88,4 +88,14 @@ HomesimTest::Reply HomesimTest::send(const QByteArray& method, const QString& pa
     return request(network(), url(pathAndQuery), method, body, headers, transferTimeoutMs);
 }
 
+QByteArray HomesimTest::signInToDemo(const QString& password)
+{
+    const QJsonObject body{{"user", "owner"}, {"password", password}};
+    const Reply in = send("POST", "/api/auth/login", QJsonDocument(body).toJson(QJsonDocument::Compact),
+                          {{"Content-Type", "application/json"}});
+    const QByteArray setCookie = in.header("Set-Cookie");
+    if (!setCookie.startsWith("cli_session=")) return {};
+    return setCookie.left(setCookie.indexOf(';'));
+}
+
 } // namespace tolvane::test

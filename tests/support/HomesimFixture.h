@@ -63,6 +63,9 @@ protected:
     Reply send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {},
                const HeaderList& headers = {}, int transferTimeoutMs = 0);
     Reply get(const QString& pathAndQuery) { return send("GET", pathAndQuery); }
+    /// Signs in to a demo fleet installed on the server as "owner" with this
+    /// password; returns the "cli_session=…" cookie pair, empty when refused.
+    QByteArray signInToDemo(const QString& password);
 
 private:
     std::unique_ptr<homesim::HomeServer> m_server;

@@ -20,11 +20,7 @@ protected:
     {
         HomesimTest::SetUp();
         fleet.install(server());
-        const QJsonObject body{{"user", "owner"}, {"password", "pw"}};
-        const Reply in = send("POST", "/api/auth/login", QJsonDocument(body).toJson(QJsonDocument::Compact),
-                              {{"Content-Type", "application/json"}});
-        const QByteArray setCookie = in.header("Set-Cookie");
-        cookie = setCookie.left(setCookie.indexOf(';'));
+        cookie = signInToDemo(QStringLiteral("pw"));
         ASSERT_TRUE(cookie.startsWith("cli_session="));
     }
 
