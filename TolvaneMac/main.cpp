@@ -4,6 +4,7 @@
 #include "TolvaneMac/app/DesktopContext.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/SignalQuit.h"
+#include "TolvaneMac/services/DesktopServicesLaunch.h"
 
 #include <QtWidgets/QApplication>
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
                                                         {QStringLiteral("CFBundleVersion"), QStringLiteral(TOLVANE_BUILD_NUMBER)}});
     tolvane::FilterableTelemetry::installShared();
     tolvane::SignalQuit signalQuit;
+    // Crash and exit reporting, and the harness catalogue refresh.
+    tolvane::DesktopServicesLaunch::start(&app);
     const std::unique_ptr<tolvane::AppContext> context = tolvane::DesktopContext::make();
     tolvane::MainWindow window(*context);
     window.show();

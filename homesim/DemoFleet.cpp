@@ -5,6 +5,7 @@
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
 #include "homesim/demo/DraftsDemo.h"
+#include "homesim/demo/DesktopServicesDemo.h"
 #include "homesim/demo/TerminalDemo.h"
 
 #include <QtCore/QDateTime>
@@ -152,6 +153,7 @@ void DemoFleet::install(HomeServer& server) const
     installDraftsDemo(server, signedIn);
 
     installTerminalDemo(server, signedIn);
+    installDesktopServicesDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

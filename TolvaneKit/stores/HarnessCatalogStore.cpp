@@ -1,6 +1,11 @@
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/Log.h"
+#include "TolvaneKit/models/TolvaneIconMap.h"
+#include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/networking/Endpoint.h"
+#include "TolvaneKit/networking/transport/URLSession.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -12,6 +17,49 @@ static void registerHarnessCatalogResource()
 }
 
 namespace tolvane {
+
+namespace {
+
+/// The answer of "/api/home/hosted-provider".
+struct HarnessHostedProviderAnswer {
+    QString provider;
+    static HarnessHostedProviderAnswer fromJson(const QJsonValue& value, const QString& path)
+    {
+        const json::ObjectReader r(value, path);
+        return {r.required<QString>(u"provider")};
+    }
+};
+
+QString harnessErrorText(const std::exception& e)
+{
+    const QString text = QString::fromUtf8(e.what());
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
+} // namespace
+
+HarnessCatalogError::HarnessCatalogError(Case kind, int payload, const QString& text)
+    : std::runtime_error(text.toStdString())
+    , m_case(kind)
+    , m_payload(payload)
+{
+}
+
+HarnessCatalogError HarnessCatalogError::unsupportedSchema(int version)
+{
+    return HarnessCatalogError(Case::unsupportedSchema, version,
+                               QStringLiteral("Harness catalog schema %1 is newer than this app understands.").arg(version));
+}
+
+HarnessCatalogError HarnessCatalogError::http(int status)
+{
+    return HarnessCatalogError(Case::http, status, QStringLiteral("Harness catalog request failed (HTTP %1).").arg(status));
+}
+
+HarnessCatalogError HarnessCatalogError::empty()
+{
+    return HarnessCatalogError(Case::empty, 0, QStringLiteral("The server's harness catalog was empty."));
+}
 
 HarnessCatalogStore::HarnessCatalogStore(HarnessCatalog initial, QObject* parent)
     : QObject(parent)
@@ -57,6 +105,60 @@ void HarnessCatalogStore::publish(HarnessCatalog catalog)
         m_current = std::move(catalog);
     }
     Q_EMIT catalogChanged();
+}
+
+QString HarnessCatalogStore::entityTag(const QString& revision)
+{
+    return QLatin1Char('"') + revision + QLatin1Char('"');
+}
+
+HarnessCatalog HarnessCatalogStore::accept(const QByteArray& bytes)
+{
+    HarnessCatalog decoded = HarnessCatalog::fromJson(json::parse(bytes), QString());
+    if (decoded.schemaVersion > supportedSchemaVersion) throw HarnessCatalogError::unsupportedSchema(decoded.schemaVersion);
+    if (decoded.harnesses.isEmpty()) throw HarnessCatalogError::empty();
+    publish(decoded);
+    return decoded;
+}
+
+QCoro::Task<void> HarnessCatalogStore::refresh(Fetch fetch)
+{
+    const QString tag = entityTag(catalog().revision);
+    auto asking = fetch(tag);
+    const FetchAnswer answer = co_await std::move(asking);
+    if (answer.status == 304) co_return;
+    if (answer.status < 200 || answer.status > 299) throw HarnessCatalogError::http(answer.status);
+    accept(answer.body);
+}
+
+QCoro::Task<void> HarnessCatalogStore::refresh(APIClient client, URLSession* session)
+{
+    Fetch fetch = [client, session](QString tag) -> QCoro::Task<FetchAnswer> {
+        const APIClient self = client;
+        URLSession* const on = session ? session : self.session();
+        auto authorizing = self.authorizedRequest(Endpoint::harnessCatalog(), QStringLiteral("GET"));
+        URLRequest request = co_await std::move(authorizing);
+        request.method = "GET";
+        request.setHeader("If-None-Match", tag.toUtf8());
+        auto sending = on->data(request);
+        const URLSessionResponse response = co_await std::move(sending);
+        co_return FetchAnswer{response.head.statusCode, response.data};
+    };
+    auto refreshing = refresh(std::move(fetch));
+    co_await std::move(refreshing);
+}
+
+QCoro::Task<void> HarnessCatalogStore::refreshHostedProvider(APIClient client)
+{
+    try {
+        auto reading = client.get<HarnessHostedProviderAnswer>(Endpoint::hostedProvider());
+        const HarnessHostedProviderAnswer answer = co_await std::move(reading);
+        TolvaneIconMap::setHostedProvider(answer.provider);
+    } catch (const std::exception& e) {
+        Log::failure(QStringLiteral("hosted provider read failed: ") + harnessErrorText(e));
+    } catch (...) {
+        Log::failure(QStringLiteral("hosted provider read failed: unknown error"));
+    }
 }
 
 } // namespace tolvane

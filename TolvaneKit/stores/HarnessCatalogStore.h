@@ -5,11 +5,43 @@
 
 #include "TolvaneKit/models/HarnessCatalog.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QObject>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <mutex>
+#include <stdexcept>
 
 namespace tolvane {
+
+class APIClient;
+class URLSession;
+
+/// The store's own refusals of a server catalogue.
+class HarnessCatalogError : public std::runtime_error {
+public:
+    enum class Case { unsupportedSchema, http, empty };
+    /// "Harness catalog schema <n> is newer than this app understands."
+    static HarnessCatalogError unsupportedSchema(int version);
+    /// "Harness catalog request failed (HTTP <status>)."
+    static HarnessCatalogError http(int status);
+    /// "The server's harness catalog was empty."
+    static HarnessCatalogError empty();
+
+    Case kind() const { return m_case; }
+    int payload() const { return m_payload; }
+    friend bool operator==(const HarnessCatalogError& a, const HarnessCatalogError& b)
+    {
+        return a.m_case == b.m_case && a.m_payload == b.m_payload;
+    }
+
+private:
+    HarnessCatalogError(Case kind, int payload, const QString& text);
+    Case m_case;
+    int m_payload;
+};
 
 class HarnessCatalogStore : public QObject {
     Q_OBJECT
@@ -27,6 +59,30 @@ public:
     HarnessCatalog catalog() const;
     /// Replaces the current catalogue and emits `catalogChanged`.
     void publish(HarnessCatalog catalog);
+
+    /// The status and body of one conditional catalogue request.
+    struct FetchAnswer {
+        int status = 0;
+        QByteArray body;
+    };
+    /// Asks with the given entity tag; throws on transport failures.
+    using Fetch = std::function<QCoro::Task<FetchAnswer>(QString entityTag)>;
+
+    /// Decodes, checks and publishes a server catalogue. Throws JsonError or
+    /// HarnessCatalogError; nothing changes then.
+    HarnessCatalog accept(const QByteArray& bytes);
+    /// A conditional fetch keyed by the current revision: 304 changes
+    /// nothing, another non-2xx status throws HarnessCatalogError::http, a
+    /// body is accepted.
+    QCoro::Task<void> refresh(Fetch fetch);
+    /// The same with a GET of "/api/home/harnesses/catalog?include=hidden"
+    /// signed by `client`, sent on `session` directly (no coalescing, no retry).
+    QCoro::Task<void> refresh(APIClient client, URLSession* session);
+    /// Reads the owner's hosted model provider and records it for the CLI
+    /// marks; a failure keeps the previous value and logs one line. Never throws.
+    static QCoro::Task<void> refreshHostedProvider(APIClient client);
+    /// A double quote, the revision, a double quote.
+    static QString entityTag(const QString& revision);
 
 Q_SIGNALS:
     void catalogChanged();

@@ -3,6 +3,7 @@
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/networking/DevSecrets.h"
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/AuthService.h"
 #include "TolvaneKit/networking/KeychainStore.h"
@@ -56,7 +57,11 @@ std::optional<QString> storedCookie()
     const SessionCookieCache::Snapshot snapshot = SessionCookieCache::snapshot();
     if (nonEmpty(snapshot.value)) return snapshot.value;
     const std::optional<QString> stored = keychain().read(cookieAccount());
-    if (!nonEmpty(stored)) return std::nullopt;
+    if (!nonEmpty(stored)) {
+        // Development builds may carry a cookie beside the executable, as the kit's clients allow.
+        if (const auto dev = DevSecrets::loadFromBundle(); dev && !dev->cookie.isEmpty()) return dev->cookie;
+        return std::nullopt;
+    }
     SessionCookieCache::writeIfGeneration(stored, snapshot.generation);
     return stored;
 }

@@ -8,6 +8,7 @@
 #include <QtCore/QList>
 #include <QtCore/QUuid>
 
+#include <cstdio>
 #include <memory>
 
 namespace tolvane::homesim {
@@ -78,6 +79,11 @@ void installDraftsDemo(HomeServer& server, const DemoSignedIn& signedIn)
             return SimResponse::error(400, QStringLiteral("Expected kind and detail"));
         state->reports.append(report);
         if (state->reports.size() > 200) state->reports.removeFirst();
+        // One line per report, so a person running the demo sees what the app reported.
+        const QString firstLine = report.value(QStringLiteral("detail")).toString().section(QLatin1Char('\n'), 0, 0);
+        std::fprintf(stdout, "app-log %s build=%s %s\n", qPrintable(report.value(QStringLiteral("kind")).toString()),
+                     qPrintable(report.value(QStringLiteral("build")).toString()), qPrintable(firstLine.left(300)));
+        std::fflush(stdout);
         return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
     }));
 

@@ -2,7 +2,8 @@
 // Demo routes of the composer's attachments and draft error reports:
 //   POST "/api/home/chat/attachment?machine=&cli=&id=&name=&mime=&kind="
 //        stores the raw body and answers {"ok", "attachment", "reference"};
-//   POST "/api/app-log" takes an error report {"kind", "build", "detail"};
+//   POST "/api/app-log" takes an error report {"kind", "build", "detail"} and prints
+//        one line of it ("app-log <kind> build=<build> <first detail line>");
 //   POST "/api/homesim/drafts/attachment-script" {"failures": n, "status": s, "delayMs": ms}
 //        makes the next n uploads answer status s (default 503) and every
 //        upload wait delayMs before answering (a slow server).

@@ -4,6 +4,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 
 #include <csignal>
 
@@ -14,6 +15,13 @@ TEST(DesktopProcess, StartsHeadlessAndExitsCleanlyOnSigterm)
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // Its settings, launch marker and report folder stay out of the real home.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
     process.setProcessEnvironment(env);
     // Started with SIGTERM blocked: a signal that arrives before the app has
     // set up its handler stays pending instead of killing it, however slow

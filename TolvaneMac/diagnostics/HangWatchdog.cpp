@@ -1,0 +1,62 @@
+#include "TolvaneMac/diagnostics/HangWatchdog.h"
+
+#include <QtCore/QMetaObject>
+
+namespace tolvane {
+
+std::optional<qint64> HangDetector::observe(qint64 nowMs, qint64 lastAnswerMs)
+{
+    const qint64 silent = nowMs - lastAnswerMs;
+    if (!m_hangStartedMs) {
+        if (silent >= m_thresholdMs) m_hangStartedMs = lastAnswerMs;
+        return std::nullopt;
+    }
+    if (lastAnswerMs > *m_hangStartedMs && silent < m_thresholdMs) {
+        const qint64 length = lastAnswerMs - *m_hangStartedMs;
+        m_hangStartedMs.reset();
+        return length;
+    }
+    return std::nullopt;
+}
+
+HangWatchdog::HangWatchdog(QObject* mainThreadObject, std::chrono::milliseconds interval,
+                           std::chrono::milliseconds threshold, std::function<void(qint64)> onHang)
+    : m_target(mainThreadObject)
+    , m_interval(interval)
+    , m_detector(threshold.count())
+    , m_onHang(std::move(onHang))
+    , m_lastAnswerMs(std::make_shared<std::atomic<qint64>>(steadyMs()))
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+HangWatchdog::~HangWatchdog()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+qint64 HangWatchdog::steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void HangWatchdog::run()
+{
+    std::unique_lock guard(m_lock);
+    while (!m_stop) {
+        guard.unlock();
+        const std::shared_ptr<std::atomic<qint64>> last = m_lastAnswerMs;
+        QMetaObject::invokeMethod(m_target, [last] { last->store(steadyMs()); }, Qt::QueuedConnection);
+        if (const std::optional<qint64> length = m_detector.observe(steadyMs(), m_lastAnswerMs->load()); length && m_onHang)
+            m_onHang(*length);
+        guard.lock();
+        m_wake.wait_for(guard, m_interval, [this] { return m_stop; });
+    }
+}
+
+} // namespace tolvane

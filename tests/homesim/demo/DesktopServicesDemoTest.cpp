@@ -1,0 +1,110 @@
+// The demo fleet's desktop routes: CLI settings, the fleet CLI update, OpenCode
+// conversations, the harness catalogue with its ETag, the hosted provider, and
+// the app-log route the crash reporter posts to.
+#include "support/HomesimFixture.h"
+
+#include "TolvaneKit/models/HarnessCatalog.h"
+#include "homesim/DemoFleet.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+namespace tolvane::test {
+namespace {
+
+using homesim::DemoFleet;
+
+class DesktopServicesDemoTest : public HomesimTest {
+protected:
+    void SetUp() override
+    {
+        HomesimTest::SetUp();
+        fleet.install(server());
+        cookie = signInToDemo(QStringLiteral("pw"));
+        ASSERT_TRUE(cookie.startsWith("cli_session="));
+    }
+
+    Reply signedIn(const QByteArray& method, const QString& path, const QByteArray& body = {}, HeaderList extra = {})
+    {
+        HeaderList headers{{"Cookie", cookie}, {"Content-Type", "application/json"}};
+        headers.append(extra);
+        return send(method, path, body, headers);
+    }
+
+    DemoFleet fleet{QStringLiteral("pw")};
+    QByteArray cookie;
+};
+
+} // namespace
+
+TEST_F(DesktopServicesDemoTest, RoutesNeedTheSignIn)
+{
+    for (const auto& [method, path] : QList<QPair<QByteArray, QString>>{{"GET", "/api/cli-settings?platform=mac"},
+                                                                        {"PUT", "/api/cli-settings"},
+                                                                        {"POST", "/api/home/update"},
+                                                                        {"GET", "/api/home/opencode/sessions"},
+                                                                        {"GET", "/api/home/harnesses/catalog?include=hidden"},
+                                                                        {"GET", "/api/home/hosted-provider"}})
+        EXPECT_EQ(send(method, path, "{}").status, 401) << path.toStdString();
+}
+
+TEST_F(DesktopServicesDemoTest, SettingsSaveFlatAndKeepTheMacOverride)
+{
+    ASSERT_EQ(signedIn("PUT", "/api/cli-settings", R"({"importPreexisting":false,"reconnectOnRestart":true,"resumeArgs":{},
+        "claude":"--fast","reopenWindowDays":"all"})").status, 200);
+    ASSERT_EQ(signedIn("PUT", "/api/cli-settings", R"({"platform":"mac","platformSettings":{"claude":"--mac","resumeArgs":{}}})").status, 200);
+    const QJsonObject doc = signedIn("GET", "/api/cli-settings?platform=mac").json().toObject();
+    EXPECT_EQ(doc.value("settings").toObject(), (QJsonObject{{"claude", "--fast"}}));
+    EXPECT_FALSE(doc.value("importPreexisting").toBool());
+    EXPECT_EQ(doc.value("reopenWindowDays"), "all");
+    EXPECT_EQ(doc.value("platforms").toObject().value("mac").toObject().value("claude"), "--mac");
+    ASSERT_EQ(signedIn("PUT", "/api/cli-settings", R"({"platform":"mac","platformSettings":null})").status, 200);
+    EXPECT_TRUE(signedIn("GET", "/api/cli-settings").json().toObject().value("platforms").toObject().isEmpty());
+    EXPECT_EQ(signedIn("PUT", "/api/cli-settings", R"({"resumeArgs":{"claude":1},"importPreexisting":true})").status, 400);
+    EXPECT_EQ(signedIn("PUT", "/api/cli-settings", "not json").status, 400);
+}
+
+TEST_F(DesktopServicesDemoTest, UpdateCompletesOnTheThirdRead)
+{
+    const QJsonObject started = signedIn("POST", "/api/home/update", "{}").json().toObject();
+    const QString id = started.value("operation").toObject().value("id").toString();
+    ASSERT_FALSE(id.isEmpty());
+    QStringList states;
+    for (int i = 0; i < 3; ++i)
+        states.append(signedIn("GET", "/api/home/update?id=" + id).json().toObject().value("operation").toObject().value("state").toString());
+    EXPECT_EQ(states, (QStringList{"running", "running", "complete"}));
+    EXPECT_EQ(signedIn("GET", "/api/home/update?id=unknown").status, 404);
+}
+
+TEST_F(DesktopServicesDemoTest, CatalogueAnswers304ForItsOwnRevision)
+{
+    const Reply full = signedIn("GET", "/api/home/harnesses/catalog?include=hidden");
+    ASSERT_EQ(full.status, 200);
+    const HarnessCatalog catalog = HarnessCatalog::fromJson(full.json(), QString());
+    EXPECT_FALSE(catalog.harnesses.isEmpty());
+    const QByteArray tag = full.header("ETag");
+    EXPECT_EQ(tag, '"' + catalog.revision.toUtf8() + '"');
+    const Reply same = signedIn("GET", "/api/home/harnesses/catalog?include=hidden", {}, {{"If-None-Match", tag}});
+    EXPECT_EQ(same.status, 304);
+    EXPECT_TRUE(same.body.isEmpty());
+    EXPECT_EQ(signedIn("GET", "/api/home/harnesses/catalog?include=hidden", {}, {{"If-None-Match", "\"old\""}}).status, 200);
+    EXPECT_EQ(signedIn("GET", "/api/home/hosted-provider").json().toObject().value("provider"), "nanogpt");
+}
+
+TEST_F(DesktopServicesDemoTest, OpenCodeConversationsAndAppLog)
+{
+    EXPECT_EQ(signedIn("POST", "/api/home/opencode/sessions", R"({"title":"x"})").json().toObject().value("ok"), false);
+    const QJsonObject created = signedIn("POST", "/api/home/opencode/sessions", R"({"workspace":"/srv"})").json().toObject();
+    EXPECT_EQ(created.value("ok"), true);
+    const QJsonArray listed = signedIn("GET", "/api/home/opencode/sessions").json().toObject().value("sessions").toArray();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().toObject().value("id"), created.value("session").toObject().value("id"));
+
+    EXPECT_EQ(signedIn("POST", "/api/app-log", R"({"kind":"unclean_exit","build":"mac-1+1","detail":"unclean_exit launch=x\nbreadcrumbs="})")
+                  .status,
+              200);
+    EXPECT_EQ(signedIn("POST", "/api/app-log", R"({"kind":3})").status, 400);
+}
+
+} // namespace tolvane::test
