@@ -69,8 +69,8 @@ void fatalHandler(int signal)
         fatalWriteAll(fd, line, n);
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
-        std::memcpy(line, "time=", 5);
-        n = 5 + fatalDecimal(now.tv_sec, line + 5);
+        std::memcpy(line, "timeMs=", 7);
+        n = 7 + fatalDecimal(now.tv_sec * 1000LL + now.tv_nsec / 1'000'000, line + 7);
         line[n++] = '\n';
         fatalWriteAll(fd, line, n);
         void* frames[kMaxFrames];

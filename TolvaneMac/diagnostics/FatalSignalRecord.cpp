@@ -75,7 +75,7 @@ std::optional<DiagnosticPayload> payload(const QByteArray& record)
     const QList<QByteArray> lines = record.split('\n');
     if (lines.isEmpty() || lines.first().trimmed() != magic) return std::nullopt;
     CrashDiagnostic crash;
-    std::optional<qint64> seconds;
+    std::optional<qint64> milliseconds;
     QList<QByteArray> frames;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray& line = lines.at(i);
@@ -92,19 +92,19 @@ std::optional<DiagnosticPayload> payload(const QByteArray& record)
             bool ok = false;
             const int number = v4->toInt(&ok);
             if (ok && number > 0 && number < 128) crash.signal = number;
-        } else if (const auto v5 = value("time")) {
+        } else if (const auto v5 = value("timeMs")) {
             bool ok = false;
-            const qint64 s = v5->toLongLong(&ok);
-            if (ok && s > 0 && s < 253'402'300'799LL) seconds = s;
-        } else if (crash.signal && seconds) {
+            const qint64 ms = v5->toLongLong(&ok);
+            if (ok && ms > 0 && ms < 253'402'300'799'000LL) milliseconds = ms;
+        } else if (crash.signal && milliseconds) {
             frames.append(line);
         }
     }
-    if (!crash.signal || !seconds) return std::nullopt;
+    if (!crash.signal || !milliseconds) return std::nullopt;
     crash.callStackTree = callStackTree(frames);
     crash.terminationReason = QStringLiteral("Namespace SIGNAL, Code %1").arg(*crash.signal);
     DiagnosticPayload payload;
-    payload.timeStampEnd = QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC);
+    payload.timeStampEnd = QDateTime::fromMSecsSinceEpoch(*milliseconds, Qt::UTC);
     payload.timeStampBegin = payload.timeStampEnd;
     payload.crashes.append(crash);
     return payload;

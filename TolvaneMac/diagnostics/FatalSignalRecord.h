@@ -8,7 +8,7 @@
 //   version=<short version>       (prepared at start)
 //   buildVersion=<build number>   (prepared at start)
 //   signal=<number>
-//   time=<seconds since 1970>
+//   timeMs=<milliseconds since 1970>
 //   <one backtrace line per frame, innermost first>
 
 #include "TolvaneKit/diagnostics/DiagnosticPayload.h"

@@ -26,6 +26,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QSysInfo>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 
 #include <atomic>
@@ -162,6 +163,7 @@ MacCrashReporter::MacCrashReporter(Environment environment, QObject* parent)
 
 MacCrashReporter::~MacCrashReporter()
 {
+    if (m_outbox && m_env.processHandlers) SignalQuit::setCleanExitHook({});
     if (g_terminateOutbox.load() == m_outbox.get()) g_terminateOutbox.store(nullptr);
 }
 
@@ -209,8 +211,8 @@ void MacCrashReporter::start(ClientFactory client)
         const QByteArray record = FatalSignalHandler::install(m_env.outboxDirectory, currentMetadata(m_env.osVersion));
         if (const std::optional<DiagnosticPayload> payload = FatalSignalRecord::payload(record)) past.append(*payload);
     }
-    flushSoon();
     if (!past.isEmpty()) didReceive(past);
+    flushSoon();
 }
 
 void MacCrashReporter::installProcessHandlers()
@@ -235,26 +237,44 @@ void MacCrashReporter::installProcessHandlers()
     });
     g_terminateOutbox.store(m_outbox.get());
     std::set_terminate(reporterTerminateHandler);
-    const QString osVersion = m_env.osVersion;
-    m_watchdog = std::make_unique<HangWatchdog>(QCoreApplication::instance(), kHangWatchInterval, kHangThreshold,
-                                                [this, osVersion](qint64 lengthMs) {
-                                                    DiagnosticPayload payload;
-                                                    payload.timeStampEnd = QDateTime::currentDateTimeUtc();
-                                                    payload.timeStampBegin = payload.timeStampEnd.addMSecs(-lengthMs);
-                                                    payload.hangs.append(HangDiagnostic{currentMetadata(osVersion), double(lengthMs),
-                                                                                        QByteArray(R"({"callStacks":[]})")});
-                                                    didReceive({payload});
-                                                });
+    // The watchdog starts with the event loop: the work before it is start-up, not a hang.
+    QTimer::singleShot(0, this, [this] {
+        const QString osVersion = m_env.osVersion;
+        m_watchdog = std::make_unique<HangWatchdog>(QCoreApplication::instance(), kHangWatchInterval, kHangThreshold,
+                                                    [this, osVersion](qint64 lengthMs) {
+                                                        DiagnosticPayload payload;
+                                                        payload.timeStampEnd = QDateTime::currentDateTimeUtc();
+                                                        payload.timeStampBegin = payload.timeStampEnd.addMSecs(-lengthMs);
+                                                        payload.hangs.append(HangDiagnostic{currentMetadata(osVersion), double(lengthMs),
+                                                                                            QByteArray(R"({"callStacks":[]})")});
+                                                        didReceive({payload});
+                                                    });
+    });
 }
 
 void MacCrashReporter::flushSoon()
 {
     if (!m_outbox) return;
+    // Reports queued while a flush runs go out in one more pass right after it.
+    if (m_flushRunning) {
+        m_flushAgain = true;
+        return;
+    }
+    m_flushRunning = true;
     NativeErrorOutbox* outbox = m_outbox.get();
-    OwnedTask::start(this, QStringLiteral("crash report flush"), [outbox](CancellationToken token) -> QCoro::Task<void> {
-        token.throwIfCancelled();
-        auto flushing = outbox->flush();
-        co_await std::move(flushing);
+    OwnedTask::start(this, QStringLiteral("crash report flush"), [this, outbox](CancellationToken token) -> QCoro::Task<void> {
+        try {
+            do {
+                m_flushAgain = false;
+                auto flushing = outbox->flush();
+                co_await std::move(flushing);
+                token.throwIfCancelled();
+            } while (m_flushAgain);
+        } catch (...) {
+            if (!token.isCancelled()) m_flushRunning = false;
+            throw;
+        }
+        m_flushRunning = false;
     });
 }
 

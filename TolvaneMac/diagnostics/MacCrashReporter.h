@@ -102,6 +102,8 @@ public:
     /// fallback, clear the marker, drain queued writes.
     void handleSigterm(const std::function<void()>& armFallback);
     bool isTerminating() const;
+    /// A flush of this reporter is under way (main thread).
+    bool isFlushing() const { return m_flushRunning; }
     bool hasPendingRearm() const;
 
     /// "<kind> launch=<ISO 8601> build=… os=… device=…", a line feed, "breadcrumbs=a > b".
@@ -124,6 +126,8 @@ private:
     Environment m_env;
     ClientFactory m_client;
     bool m_started = false;
+    bool m_flushRunning = false;
+    bool m_flushAgain = false;
     std::unique_ptr<NativeErrorOutbox> m_outbox;
     mutable std::mutex m_lifecycleLock;
     bool m_isTerminating = false;                  // guarded

@@ -14,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
@@ -92,9 +93,18 @@ protected:
         return QJsonDocument::fromJson(bytes).object();
     }
 
+    /// Waits until the launch recorded its start breadcrumbs, then a little
+    /// more for the handlers installed right after them.
     bool waitForMarker()
     {
-        return test::waitUntil([&] { return storedMarker().has_value(); }, std::chrono::seconds(20));
+        const bool armed = test::waitUntil(
+            [&] {
+                const auto marker = storedMarker();
+                return marker && marker->value("breadcrumbs").toArray().contains(QJsonValue("scene:active"));
+            },
+            std::chrono::seconds(20));
+        serveFor(300);
+        return armed;
     }
 
     /// Spins the event loop (the server answers meanwhile) for `ms`.
@@ -116,11 +126,21 @@ protected:
         EXPECT_EQ(process.exitCode(), 0);
     }
 
+    /// The kinds of the exit and crash reports (a busy test machine may add hang reports).
     QStringList kinds() const
     {
+        static const QStringList exitKinds{"unclean_exit", "exit_while_inactive", "replaced_by_update", "crash", "exception"};
         QStringList out;
-        for (const QJsonObject& r : m_reports) out.append(r.value("kind").toString());
+        for (const QJsonObject& r : m_reports)
+            if (exitKinds.contains(r.value("kind").toString())) out.append(r.value("kind").toString());
         return out;
+    }
+    const QJsonObject& reportOf(const QString& kind) const
+    {
+        for (const QJsonObject& r : m_reports)
+            if (r.value("kind").toString() == kind) return r;
+        static const QJsonObject none;
+        return none;
     }
 
     QTemporaryDir m_root;
@@ -137,10 +157,10 @@ TEST_F(CrashReporterProcessTest, AKilledLaunchIsReportedOnceAndASigtermLeavesNot
     ASSERT_TRUE(storedMarker());
 
     auto second = start();
-    ASSERT_TRUE(test::waitUntil([&] { return !m_reports.isEmpty(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return !kinds().isEmpty(); }, std::chrono::seconds(20)));
     serveFor(500);
     ASSERT_EQ(kinds(), QStringList{"unclean_exit"});
-    EXPECT_TRUE(m_reports.first().value("detail").toString().contains("\nbreadcrumbs=screen:home > scene:active"));
+    EXPECT_TRUE(reportOf("unclean_exit").value("detail").toString().contains("\nbreadcrumbs=screen:home > scene:active"));
     terminateCleanly(*second);
     EXPECT_FALSE(storedMarker()) << "SIGTERM clears the marker";
 
@@ -164,9 +184,9 @@ TEST_F(CrashReporterProcessTest, AKilledLaunchOfAnotherBuildIsReplacedByUpdate)
         Preferences(&settings).setValue(kMarkerKey, QJsonDocument(marker).toJson(QJsonDocument::Compact));
     }
     auto second = start();
-    ASSERT_TRUE(test::waitUntil([&] { return !m_reports.isEmpty(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return !kinds().isEmpty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(kinds(), QStringList{"replaced_by_update"});
-    EXPECT_EQ(m_reports.first().value("build"), "mac-0.0.1+1");
+    EXPECT_EQ(reportOf("replaced_by_update").value("build"), "mac-0.0.1+1");
     terminateCleanly(*second);
 }
 
@@ -192,6 +212,7 @@ TEST_F(CrashReporterProcessTest, AFixtureArgumentLeavesNoMarkerAndNoFolder)
     for (const QString& key : settings.allKeys()) EXPECT_FALSE(key.contains("tolvane.crash")) << key.toStdString();
     EXPECT_FALSE(QFileInfo::exists(crashFolder()));
     EXPECT_TRUE(m_reports.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_root.filePath("data/Tolvane/Tolvane/crash-pending")));
 }
 
 TEST_F(CrashReporterProcessTest, AFatalSignalIsReportedAsOneCrashAtTheNextStart)
@@ -204,7 +225,7 @@ TEST_F(CrashReporterProcessTest, AFatalSignalIsReportedAsOneCrashAtTheNextStart)
     ASSERT_TRUE(test::waitUntil([&] { return kinds().contains("crash"); }, std::chrono::seconds(20)));
     serveFor(1000);
     EXPECT_EQ(kinds().count("crash"), 1) << kinds().join(",").toStdString();
-    const QJsonObject crash = m_reports.at(kinds().indexOf("crash"));
+    const QJsonObject crash = reportOf("crash");
     EXPECT_TRUE(crash.value("detail").toString().startsWith("signal=11 ")) << crash.value("detail").toString().toStdString();
     EXPECT_TRUE(crash.value("detail").toString().contains("\nunclean_exit launch=")) << "the crash carries its launch's breadcrumbs";
     terminateCleanly(*next);

@@ -201,16 +201,12 @@ TEST_F(MacCrashReporterTest, OperationalErrorsQueueAndFlushUnderTheThrottle)
     auto reporter = launch();
     reporter->start(client());
     reporter->reportOperationalError("Dock icon refresh failed: no icon");
-    ASSERT_TRUE(test::waitUntil([&] { return m_reports.size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return m_reports.size() == 1 && !reporter->isFlushing(); }));
     EXPECT_EQ(m_reports.first().value("kind"), "error");
     EXPECT_EQ(m_reports.first().value("detail"), "Dock icon refresh failed: no icon");
     for (int i = 0; i < 12; ++i) reporter->reportOperationalError(QStringLiteral("failure %1").arg(i));
-    // Reports accepted while a flush runs go out with the next one.
-    ASSERT_TRUE(test::waitUntil([&] {
-        reporter->flushSoon();
-        return m_reports.size() == 10;
-    }));
-    test::runTask(reporter->outbox()->flush());
+    // Reports accepted while a flush runs go out in the pass right after it.
+    ASSERT_TRUE(test::waitUntil([&] { return m_reports.size() == 10 && !reporter->isFlushing(); }));
     EXPECT_EQ(m_reports.size(), 10);
     EXPECT_EQ(queuedFiles(), 3) << "throttled reports stay for a later flush";
 }
@@ -225,19 +221,22 @@ TEST_F(MacCrashReporterTest, ACrashDeliveredTwiceIsQueuedOnceWithTheLaunchItEnde
     const QDateTime crashedAt = m_clock.now().addSecs(30);
     m_clock.advance(120'000);
     server().script("POST", "/api/app-log", SimResponse::error(503, "busy"), -1);
-    auto second = launch();
-    second->start(client());
-    second->didReceive({crashPayload(crashedAt)});
-    second->didReceive({crashPayload(crashedAt)});
-    test::runTask(second->outbox()->flush());
-    EXPECT_EQ(queuedFiles(), 2); // the unclean exit and one crash
+    {
+        auto second = launch();
+        second->start(client());
+        second->didReceive({crashPayload(crashedAt)});
+        second->didReceive({crashPayload(crashedAt)});
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(test::waitUntil([&] { return !second->isFlushing(); }));
+        EXPECT_EQ(queuedFiles(), 2); // the unclean exit and one crash
+        EXPECT_TRUE(m_reports.isEmpty());
+    }
     server().clearScripts();
     // A later launch gets the same diagnostic again among its past payloads.
     auto third = launch();
     third->start(client());
     third->didReceive({crashPayload(crashedAt)});
-    ASSERT_TRUE(test::waitUntil([&] { return queuedFiles() == 0; }));
-    test::runTask(third->outbox()->flush());
+    ASSERT_TRUE(test::waitUntil([&] { return queuedFiles() == 0 && !third->isFlushing(); }));
     EXPECT_EQ(reportKinds().count("crash"), 1) << reportKinds().join(",").toStdString();
     const QString detail = m_reports.at(reportKinds().indexOf("crash")).value("detail").toString();
     EXPECT_TRUE(detail.startsWith("signal=11 exceptionType=? os=Debian 12 build=7\ntermination=Namespace SIGNAL, Code 11\n{"))
