@@ -13,6 +13,7 @@
 #include <QtCore/QTimer>
 
 #include <csignal>
+#include <stdexcept>
 #include <thread>
 
 namespace tolvane::DesktopServicesLaunch {
@@ -48,6 +49,8 @@ MacCrashReporter* start(QObject* owner)
 #ifdef TOLVANE_DEBUG_BUILD
     if (hook == "fatal-signal" && reporter->isEnabled())
         QTimer::singleShot(0, owner, [] { ::raise(SIGSEGV); });
+    if (hook == "uncaught-exception" && reporter->isEnabled())
+        QTimer::singleShot(0, owner, [] { throw std::runtime_error("thrown by the test hook"); });
 #endif
     OwnedTask::start(owner, QStringLiteral("harness catalog refresh"), [](CancellationToken) -> QCoro::Task<void> {
         auto refreshing = FleetAPI::refreshHarnessCatalog();

@@ -196,6 +196,9 @@ TEST_F(CrashReporterProcessTest, SigtermExitsWithinTwoSecondsEvenWhenClearingBlo
     ASSERT_TRUE(waitForMarker());
     QElapsedTimer timer;
     timer.start();
+    ::kill(pid_t(process->processId()), SIGTERM);
+    serveFor(100);
+    // A second signal changes nothing: one clean path, one exit.
     finish(*process, SIGTERM);
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process->exitCode(), 0);
@@ -235,6 +238,23 @@ TEST_F(CrashReporterProcessTest, AFatalSignalIsReportedAsOneCrashAtTheNextStart)
     serveFor(1500);
     terminateCleanly(*third);
     EXPECT_EQ(kinds().count("crash"), 1);
+}
+
+TEST_F(CrashReporterProcessTest, AnUncaughtExceptionIsQueuedAndSentByTheNextStart)
+{
+    auto throwing = start({}, "uncaught-exception");
+    ASSERT_TRUE(test::waitUntil([&] { return throwing->state() == QProcess::NotRunning; }, std::chrono::seconds(20)));
+    EXPECT_EQ(throwing->exitStatus(), QProcess::CrashExit);
+    EXPECT_FALSE(kinds().contains("exception")) << "not flushed by the dying process";
+
+    auto next = start();
+    ASSERT_TRUE(test::waitUntil([&] { return kinds().contains("exception"); }, std::chrono::seconds(20)));
+    serveFor(500);
+    EXPECT_EQ(kinds().count("exception"), 1);
+    const QString detail = reportOf("exception").value("detail").toString();
+    EXPECT_TRUE(detail.startsWith("uncaught std::runtime_error: thrown by the test hook\n")) << detail.toStdString();
+    EXPECT_LE(detail.count('\n'), 30);
+    terminateCleanly(*next);
 }
 
 #endif
