@@ -220,8 +220,14 @@ void MacCrashReporter::installProcessHandlers()
     if (auto* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, &MacCrashReporter::handleWillTerminate);
         if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
-            connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive) handleDidBecomeActive();
+            // Only the changes between active and not active count (inactive, hidden and
+            // suspended are all "resigned").
+            auto wasActive = std::make_shared<bool>(gui->applicationState() == Qt::ApplicationActive);
+            connect(gui, &QGuiApplication::applicationStateChanged, this, [this, wasActive](Qt::ApplicationState state) {
+                const bool active = state == Qt::ApplicationActive;
+                if (active == *wasActive) return;
+                *wasActive = active;
+                if (active) handleDidBecomeActive();
                 else handleDidResignActive();
             });
         }
