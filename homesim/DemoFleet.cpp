@@ -1,6 +1,7 @@
 #include "homesim/DemoFleet.h"
 
 #include "homesim/HomeServer.h"
+#include "homesim/demo/AppShellDemo.h"
 #include "homesim/demo/LaunchLifecycleDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
@@ -152,6 +153,7 @@ void DemoFleet::install(HomeServer& server) const
     installDraftsDemo(server, signedIn);
 
     installTerminalDemo(server, signedIn);
+    installAppShellDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim
