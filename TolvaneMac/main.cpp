@@ -67,8 +67,15 @@ int main(int argc, char** argv)
     window.show();
     if (demo) {
         const tolvane::DemoProfile::Settings settings = *demo;
+        tolvane::TolvaneMacApp* app = &shell;
+        // As the sign-in screen does: a stored sign-in clears the flag through the application.
         tolvane::OwnedTask::start(&shell, QStringLiteral("demo sign-in"),
-                                  [settings](tolvane::CancellationToken) { return tolvane::DemoProfile::signIn(settings); });
+                                  [settings, app](tolvane::CancellationToken token) -> QCoro::Task<void> {
+                                      auto signIn = tolvane::DemoProfile::signIn(settings);
+                                      const bool signedIn = co_await std::move(signIn);
+                                      token.throwIfCancelled();
+                                      if (signedIn) app->setStoredSignedOut(false);
+                                  });
     }
     return app.exec();
 }

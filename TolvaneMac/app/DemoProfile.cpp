@@ -37,17 +37,19 @@ void prepare(const Settings& settings)
     prefs.sync();
 }
 
-QCoro::Task<void> signIn(Settings settings)
+QCoro::Task<bool> signIn(Settings settings)
 {
-    if (settings.signedOut || settings.password.isEmpty()) co_return;
+    if (settings.signedOut || settings.password.isEmpty()) co_return false;
     try {
         const AuthService auth{QUrl(settings.server)};
         auto login = auth.login(settings.user, settings.password, false);
         const QString cookie = co_await std::move(login);
         FleetAPI::storeSession(cookie, /*remember=*/false);
+        co_return true;
     } catch (...) {
         Log::failure(QStringLiteral("demo sign-in failed: ") + MacSignInView::failureText(std::current_exception()));
     }
+    co_return false;
 }
 
 } // namespace tolvane::DemoProfile

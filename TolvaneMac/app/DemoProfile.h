@@ -32,7 +32,7 @@ std::optional<Settings> fromEnvironment(const QStringList& arguments);
 /// signed-out state of a new run.
 void prepare(const Settings& settings);
 /// Signs in with the demo password (nothing when signed out or without a
-/// password); the cookie lasts for this run. Never throws.
-QCoro::Task<void> signIn(Settings settings);
+/// password); the cookie lasts for this run. True when signed in; never throws.
+QCoro::Task<bool> signIn(Settings settings);
 
 } // namespace tolvane::DemoProfile

@@ -115,7 +115,7 @@ MacSignInView::MacSignInView(Clock& clock, QWidget* parent)
     auto* card = new SignInCard(this);
     card->setObjectName(QStringLiteral("sign-in-card"));
     card->setMaximumWidth(signInCardMaxWidth);
-    card->setMinimumWidth(300);
+    card->setMinimumWidth(340);
     auto* form = new QVBoxLayout(card);
     form->setContentsMargins(24, 24, 24, 24);
     form->setSpacing(14);
@@ -182,7 +182,7 @@ MacSignInView::MacSignInView(Clock& clock, QWidget* parent)
     // Advanced: the server address.
     auto* advanced = new QWidget(this);
     advanced->setMaximumWidth(signInCardMaxWidth);
-    advanced->setMinimumWidth(300);
+    advanced->setMinimumWidth(340);
     auto* advancedLayout = new QVBoxLayout(advanced);
     advancedLayout->setContentsMargins(0, 0, 0, 0);
     advancedLayout->setSpacing(0);

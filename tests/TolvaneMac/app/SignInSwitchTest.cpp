@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -173,6 +174,11 @@ TEST_F(SignInSwitchTest, FailuresReadAsOneSentence)
     server().script("POST", "/api/auth/login",
                     homesim::SimResponse::json(QJsonObject{{"error", "Too many sign-in attempts. Try again later."}}, 429));
     EXPECT_EQ(attempt(base, "pw"), "Too many sign-in attempts. Try again later.");
+    // For review: the sentence under the form, shown whole.
+    QDir().mkpath(QCoreApplication::applicationDirPath() + "/snapshots");
+    window.grab().save(QCoreApplication::applicationDirPath() + "/snapshots/sign-in-error.png");
+    EXPECT_GE(view->findChild<QLabel*>("sign-in-error")->height(),
+              view->findChild<QLabel*>("sign-in-error")->heightForWidth(view->findChild<QLabel*>("sign-in-error")->width()));
     server().script("POST", "/api/auth/login",
                     homesim::SimResponse::json(QJsonObject{{"error", "This account is locked."}}, 403));
     EXPECT_EQ(attempt(base, "pw"), "This account is locked.");
