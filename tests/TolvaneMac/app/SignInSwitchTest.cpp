@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QJsonObject>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -242,6 +243,40 @@ TEST_F(SignInSwitchTest, SignOutReturnsToSignInAndStopsThePoll)
     EXPECT_EQ(record->signedOutCleanups, 1);
     EXPECT_GE(record->prefetchStops, 1);
     EXPECT_EQ(trayItems(), QStringList{"Signed out"});
+}
+
+// A change of the profile's account: the old one is left, the new one adopted
+// (by the on-disk copies too); the profile's appearance reaches the window's.
+TEST_F(SignInSwitchTest, AccountSwitchLeavesTheOldAccountAndAdoptsTheNewOne)
+{
+    const auto profile = [](const QString& account, const QString& appearance) {
+        return QJsonObject{{"ok", true},
+                           {"profile", QJsonObject{{"account", account}, {"displayName", "Owner"}, {"appearance", appearance}, {"revision", 1}}},
+                           {"changed", true},
+                           {"machineRevision", 1}};
+    };
+    server().routeJson("GET", "/api/home/account-profile", profile("acct-a", "dark"));
+    storeDemoSession(true);
+    MainWindow window(makeApp());
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return app->accountProfile().account() == std::optional<QString>("acct-a"); }));
+    EXPECT_EQ(record->adopted, QStringList{"acct-a"});
+    EXPECT_TRUE(record->left.isEmpty());
+    EXPECT_EQ(appearance.accountScheme(), ColorScheme::dark);
+    EXPECT_EQ(record->prefetchAdopted, QStringList{"acct-a"});
+
+    server().routeJson("GET", "/api/home/account-profile", profile("acct-b", "light"));
+    test::runTask(app->accountProfile().refresh());
+    EXPECT_EQ(record->left, QStringList{"acct-a"});
+    EXPECT_EQ(record->adopted, (QStringList{"acct-a", "acct-b"}));
+    EXPECT_EQ(appearance.accountScheme(), ColorScheme::light);
+    EXPECT_EQ(record->prefetchAdopted, (QStringList{"acct-a", "acct-b"}));
+
+    // From an account to none: only the leaving.
+    app->accountProfile().clear();
+    EXPECT_EQ(record->left, (QStringList{"acct-a", "acct-b"}));
+    EXPECT_EQ(record->adopted.size(), 2);
+    EXPECT_EQ(record->prefetchAdopted.size(), 2);
 }
 
 } // namespace
