@@ -30,6 +30,7 @@ TolvaneMacApp::TolvaneMacApp(AppContext& context, Options options, QObject* pare
     const ClientFactory client = m_options.client;
     m_accountProfile = std::make_unique<AccountProfileStore>(client);
     m_store = std::make_unique<TmuxStore>(&context.clock(), m_options.listSessions);
+    if (m_options.listOpenCodeSessions) m_store->setOpenCodeLister(m_options.listOpenCodeSessions);
     m_ops = std::make_unique<FleetOps>();
     m_desktopUpdate = std::make_unique<DesktopUpdateStore>(m_options.updateCheck);
     m_launch = std::make_unique<LaunchTask>(*m_store, *m_desktopUpdate, context.clock(), client,
@@ -104,6 +105,7 @@ void TolvaneMacApp::begin()
 {
     if (m_begun) return;
     m_begun = true;
+    if (m_options.installInteractionMonitor) m_options.installInteractionMonitor();
     m_launch->run();
     m_prefetch->setSignedOut(m_signedOut);
     m_prefetch->setAccount(m_accountProfile->account());

@@ -59,6 +59,11 @@ public:
         AccountHooks account;
         /// The tmux listing (default: tmux on PATH).
         TmuxStore::ListSessions listSessions;
+        /// The server's OpenCode conversations for the tmux store (none: not listed).
+        TmuxStore::ListOpenCodeSessions listOpenCodeSessions;
+        /// Installs the interaction monitors that feed the telemetry recorder
+        /// (once, when the window's content first shows).
+        std::function<void()> installInteractionMonitor;
         DesktopUpdateStore::Check updateCheck;
         /// Whether the machine registry has its first answer (default: the
         /// process-wide registry snapshot).

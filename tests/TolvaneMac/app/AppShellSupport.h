@@ -54,6 +54,7 @@ struct ShellRecord {
     int prefetchStarts = 0;
     int prefetchStops = 0;
     QStringList prefetchAdopted;
+    int monitorInstalls = 0;
 };
 
 class AppShellTest : public HomesimTest {
@@ -132,6 +133,7 @@ protected:
         options.prefetch.stop = [r] { ++r->prefetchStops; };
         options.prefetch.adopt = [r](QString account) { r->prefetchAdopted.append(account); };
         options.registryLoaded = [] { return true; };
+        options.installInteractionMonitor = [r] { ++r->monitorInstalls; };
         options.listSessions = []() -> QCoro::Task<TmuxListResult> {
             TmuxListResult result;
             result.success = true;

@@ -84,6 +84,8 @@ TEST_F(SignInSwitchTest, DemoPasswordSwapsToTheMainWindowAndRememberSurvivesARes
         MainWindow window(makeApp());
         window.show();
         EXPECT_EQ(record->notifierStops, 1);
+        EXPECT_EQ(record->monitorInstalls, 1);
+        EXPECT_EQ(record->reporterStarts, 1);
         QSignalSpy changed(app.get(), &TolvaneMacApp::signedOutChanged);
         submit(window, "  owner  ", test::kShellDemoPassword, true);
         ASSERT_TRUE(test::waitUntil([&] { return showsMainContent(window); }));
@@ -99,6 +101,8 @@ TEST_F(SignInSwitchTest, DemoPasswordSwapsToTheMainWindowAndRememberSurvivesARes
         EXPECT_EQ(trayItems().first(), MenuBarContent::caption());
         EXPECT_TRUE(app->store().hasTimer());
         EXPECT_EQ(record->notifierStarts, 1);
+        EXPECT_EQ(record->reporterStarts, 2);
+        EXPECT_EQ(record->monitorInstalls, 1);
         // The profile of the signed-in owner was read and its account adopted.
         ASSERT_TRUE(test::waitUntil([&] { return app->accountProfile().account().has_value(); }));
         EXPECT_EQ(*app->accountProfile().account(), "owner");
