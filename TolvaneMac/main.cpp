@@ -1,12 +1,54 @@
 // tolvane-desktop: the application entry.
+#include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/components/AppVersionIdentity.h"
 #include "TolvaneKit/components/filterable/FilterableTelemetry.h"
+#include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/networking/ServerConfig.h"
+#include "TolvaneMac/app/AppIconCacheRefresh.h"
+#include "TolvaneMac/app/DemoProfile.h"
 #include "TolvaneMac/app/DesktopContext.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/SignalQuit.h"
+#include "TolvaneMac/app/TolvaneMacApp.h"
+#include "TolvaneMac/diagnostics/MacCrashReporter.h"
 #include "TolvaneMac/services/DesktopServicesLaunch.h"
 
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
+
+namespace {
+
+/// The launch task's services as this build has them. Reporter, notifier and
+/// catalogue refresh join here as they are built.
+tolvane::LaunchTask::Hooks launchHooks(tolvane::MacCrashReporter* reporter)
+{
+    tolvane::LaunchTask::Hooks hooks;
+    // The reporter itself starts with the process (its signal handlers and launch
+    // marker must not wait for sign-in); each launch run flushes what it queued.
+    hooks.startReporter = [reporter](tolvane::LaunchTask::ClientFactory) {
+        if (reporter != nullptr && reporter->isEnabled()) reporter->flushSoon();
+    };
+    hooks.refreshCatalogue = &tolvane::DesktopServicesLaunch::refreshCatalogue;
+    hooks.refreshIconCache = [] {
+        static bool started = false;
+        tolvane::AppIconCacheRefresh::Inputs inputs;
+        inputs.bundlePath = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+        inputs.bundleIdentifier = QCoreApplication::organizationDomain();
+        inputs.bundleVersion = QStringLiteral(TOLVANE_BUILD_NUMBER);
+        inputs.runner = &tolvane::AppIconCacheRefresh::noRunner;
+        tolvane::Preferences defaults;
+        tolvane::AppIconCacheRefresh::refreshIfNeeded(inputs, defaults, started);
+    };
+    hooks.resolveServerAfterReadiness = []() -> QCoro::Task<void> {
+        tolvane::Preferences defaults;
+        auto resolve = tolvane::ServerConfig::resolveBaseURLAfterReadiness(&defaults);
+        co_await std::move(resolve);
+    };
+    return hooks;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -18,10 +60,32 @@ int main(int argc, char** argv)
                                                         {QStringLiteral("CFBundleVersion"), QStringLiteral(TOLVANE_BUILD_NUMBER)}});
     tolvane::FilterableTelemetry::installShared();
     tolvane::SignalQuit signalQuit;
-    // Crash and exit reporting, and the harness catalogue refresh.
-    tolvane::DesktopServicesLaunch::start(&app);
+    // Crash and exit reporting.
+    tolvane::MacCrashReporter* const reporter = tolvane::DesktopServicesLaunch::start(&app);
+
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const std::optional<tolvane::DemoProfile::Settings> demo = tolvane::DemoProfile::fromEnvironment(arguments);
+    if (demo) tolvane::DemoProfile::prepare(*demo);
+
     const std::unique_ptr<tolvane::AppContext> context = tolvane::DesktopContext::make();
-    tolvane::MainWindow window(*context);
+    tolvane::TolvaneMacApp::Options options;
+    options.arguments = arguments;
+    options.launch = launchHooks(reporter);
+    tolvane::TolvaneMacApp shell(*context, std::move(options));
+    tolvane::MainWindow window(shell);
+    QObject::connect(&window, &tolvane::MainWindow::quitRequested, &app, &QCoreApplication::quit);
     window.show();
+    if (demo) {
+        const tolvane::DemoProfile::Settings settings = *demo;
+        tolvane::TolvaneMacApp* app = &shell;
+        // As the sign-in screen does: a stored sign-in clears the flag through the application.
+        tolvane::OwnedTask::start(&shell, QStringLiteral("demo sign-in"),
+                                  [settings, app](tolvane::CancellationToken token) -> QCoro::Task<void> {
+                                      auto signIn = tolvane::DemoProfile::signIn(settings);
+                                      const bool signedIn = co_await std::move(signIn);
+                                      token.throwIfCancelled();
+                                      if (signedIn) app->setStoredSignedOut(false);
+                                  });
+    }
     return app.exec();
 }

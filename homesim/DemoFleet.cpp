@@ -1,6 +1,7 @@
 #include "homesim/DemoFleet.h"
 
 #include "homesim/HomeServer.h"
+#include "homesim/demo/AppShellDemo.h"
 #include "homesim/demo/LaunchLifecycleDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
@@ -154,6 +155,7 @@ void DemoFleet::install(HomeServer& server) const
 
     installTerminalDemo(server, signedIn);
     installDesktopServicesDemo(server, signedIn);
+    installAppShellDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

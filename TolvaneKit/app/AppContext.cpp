@@ -2,6 +2,13 @@
 
 #include "TolvaneKit/components/CLIBrandColor.h"
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/NotificationHub.h"
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/stores/instantload/InstantLoadStore.h"
+#include "TolvaneKit/stores/organizer/RailSortSettings.h"
+#include "TolvaneKit/stores/organizer/SessionJumpBackTracker.h"
+#include "TolvaneKit/stores/rail/RailConnectionErrorReporter.h"
+#include "TolvaneKit/stores/rail/SessionTitleBook.h"
 #include "TolvaneKit/models/chat/ChatRowLabel.h"
 #include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
@@ -18,6 +25,13 @@ AppContext::AppContext(Parts parts)
           && m_parts.platform.isComplete()))
         qFatal("AppContext: a part is missing");
     m_machines = std::make_unique<MachineRegistryStore>(m_parts.api);
+    if (!m_parts.instantLoad) m_parts.instantLoad = InstantLoadStore::create(QString()); // keeps no copies
+    m_preferences = std::make_unique<Preferences>();
+    m_notifications = std::make_unique<NotificationHub>();
+    m_sessionTitles = std::make_unique<SessionTitleBook>();
+    m_jumpBack = std::make_unique<SessionJumpBackTracker>();
+    m_railSort = std::make_unique<RailSortSettings>(m_preferences.get(), m_notifications.get());
+    m_railErrors = std::make_unique<RailConnectionErrorReporter>(m_parts.errors->throttle(), m_parts.clock);
     m_parts.appearance->followPortal(m_parts.platform.colorScheme.get());
 }
 

@@ -15,6 +15,9 @@
 //   catalog     the harness catalogue (CLI labels, brand colours)
 //   platform    tray, notifications, links, clipboard, file pickers, the
 //               colour-scheme portal and host facts
+//   rail memory the on-disk copies (`instantLoad`), in-process notifications,
+//               session titles, the jump-back tracker, the rail sort settings
+//               and the rail's connection-error reporter
 //
 // Main thread only. Everything referred to must outlive the context.
 
@@ -32,8 +35,15 @@ struct CLIKind;
 class Clock;
 class ErrorOutbox;
 class HarnessCatalogStore;
+class InstantLoadStore;
 class InteractionRecorder;
 class MachineRegistryStore;
+class NotificationHub;
+class Preferences;
+class RailConnectionErrorReporter;
+class RailSortSettings;
+class SessionJumpBackTracker;
+class SessionTitleBook;
 
 class AppContext {
 public:
@@ -45,6 +55,9 @@ public:
         HarnessCatalogStore* catalog = nullptr;
         std::unique_ptr<ErrorOutbox> errors;
         PlatformServices platform;
+        /// The on-disk copies of the rail and conversations; none: a store
+        /// that keeps no copies.
+        std::shared_ptr<InstantLoadStore> instantLoad;
     };
 
     /// Every part must be given (a missing one is a programming error and
@@ -63,6 +76,12 @@ public:
     ErrorOutbox& errors() const { return *m_parts.errors; }
     MachineRegistryStore& machines() const { return *m_machines; }
     PlatformServices& platform() { return m_parts.platform; }
+    const std::shared_ptr<InstantLoadStore>& instantLoad() const { return m_parts.instantLoad; }
+    NotificationHub& notifications() const { return *m_notifications; }
+    SessionTitleBook& sessionTitles() const { return *m_sessionTitles; }
+    SessionJumpBackTracker& jumpBack() const { return *m_jumpBack; }
+    RailSortSettings& railSort() const { return *m_railSort; }
+    RailConnectionErrorReporter& railErrors() const { return *m_railErrors; }
 
     /// The brand colour of `kind` from the current catalogue.
     QColor brandColor(const CLIKind& kind) const;
@@ -72,6 +91,12 @@ public:
 private:
     Parts m_parts;
     std::unique_ptr<MachineRegistryStore> m_machines;
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<NotificationHub> m_notifications;
+    std::unique_ptr<SessionTitleBook> m_sessionTitles;
+    std::unique_ptr<SessionJumpBackTracker> m_jumpBack;
+    std::unique_ptr<RailSortSettings> m_railSort;
+    std::unique_ptr<RailConnectionErrorReporter> m_railErrors;
 };
 
 } // namespace tolvane

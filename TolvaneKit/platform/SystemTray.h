@@ -6,6 +6,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+class QMenu;
+
 namespace tolvane {
 
 class SystemTray : public QObject {
@@ -19,6 +21,8 @@ public:
     virtual void show(const QString& toolTip) = 0;
     virtual void hide() = 0;
     virtual bool isVisible() const = 0;
+    /// The menu the icon opens (not owned; none removes it).
+    virtual void setMenu(QMenu* menu) = 0;
 
 Q_SIGNALS:
     /// The owner clicked the icon.

@@ -43,6 +43,9 @@ public:
     QCoro::Task<void> flush();
 
     const QString& directory() const { return m_outbox->directory(); }
+    /// The one throttle every error report passes (shared with reporters
+    /// that send on their own, such as the rail's connection errors).
+    const std::shared_ptr<NativeErrorThrottle>& throttle() const { return m_throttle; }
     /// "<app data>/error-outbox".
     static QString defaultDirectory();
 

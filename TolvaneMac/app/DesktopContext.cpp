@@ -5,6 +5,7 @@
 #include "TolvaneKit/platform/linux/LinuxPlatform.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
+#include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 #include "TolvaneMac/auth/FleetAPI.h"
 
@@ -20,6 +21,7 @@ std::unique_ptr<AppContext> make()
     parts.catalog = &HarnessCatalogStore::shared();
     parts.errors = std::make_unique<ErrorOutbox>(ErrorOutbox::defaultDirectory(), api, parts.clock);
     parts.platform = LinuxPlatform::make();
+    parts.instantLoad = InstantLoadStore::shared();
     return std::make_unique<AppContext>(std::move(parts));
 }
 

@@ -5,22 +5,127 @@
 #include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
+#include "TolvaneMac/app/FleetOps.h"
+#include "TolvaneMac/app/TolvaneMacApp.h"
+#include "TolvaneMac/settings/SettingsWindow.h"
+#include "TolvaneMac/signin/MacAccountSignedOutView.h"
+#include "TolvaneMac/tray/MenuBarContent.h"
+#include "TolvaneMac/update/DesktopUpdateStore.h"
 
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
 
-MainWindow::MainWindow(AppContext& context, QWidget* parent)
+MainWindow::MainWindow(TolvaneMacApp& app, QWidget* parent)
     : QMainWindow(parent)
-    , m_context(context)
+    , m_app(app)
+    , m_signedOutMenu(std::make_unique<QMenu>())
+    , m_menuBarContent(std::make_unique<MenuBarContent>(app.store(), app.ops()))
 {
     setObjectName(QStringLiteral("main-window"));
     setWindowTitle(windowTitleText());
     resize(kDefaultWidth, kDefaultHeight);
+    DesignQtPalette::follow(this);
+    DesignQtPalette::followEveryWindow(); // sheets, popups and message boxes too
 
+    m_signedOutMenu->setObjectName(QStringLiteral("tray-signed-out"));
+    m_signedOutMenu->addAction(QStringLiteral("Signed out"))->setEnabled(false);
+    connect(m_menuBarContent.get(), &MenuBarContent::activateRequested, this, &MainWindow::bringToFront);
+    connect(m_menuBarContent.get(), &MenuBarContent::quitRequested, this, &MainWindow::quitRequested);
+
+    buildMenus();
+    SystemTray& tray = *m_app.context().platform().tray;
+    connect(&tray, &SystemTray::activated, this, &MainWindow::bringToFront);
+    tray.show(QStringLiteral("Tolvane"));
+
+    connect(&m_app, &TolvaneMacApp::signedOutChanged, this, &MainWindow::showContent);
+    showContent();
+}
+
+MainWindow::~MainWindow()
+{
+    // The tray may outlive the window: it must not keep a menu that goes away with it.
+    m_app.context().platform().tray->setMenu(nullptr);
+}
+
+QString MainWindow::windowTitleText()
+{
+    return AppVersionIdentity::mainWindowTitle();
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu* application = menuBar()->addMenu(QStringLiteral("Tolvane"));
+    application->setObjectName(QStringLiteral("application-menu"));
+    QAction* about = application->addAction(QStringLiteral("About Tolvane Desktop"));
+    connect(about, &QAction::triggered, this, [this] {
+        QMessageBox::about(this, QStringLiteral("Tolvane Desktop"), windowTitleText());
+    });
+    m_checkAction = application->addAction(QStringLiteral("Check for Updates…"));
+    m_checkAction->setObjectName(QStringLiteral("check-for-updates"));
+    m_restartAction = application->addAction(QStringLiteral("Update ready — Restart"));
+    m_restartAction->setObjectName(QStringLiteral("update-restart"));
+    DesktopUpdateStore* update = &m_app.desktopUpdate();
+    connect(m_checkAction, &QAction::triggered, this, [this, update] {
+        OwnedTask::start(this, QStringLiteral("update check"), [update](CancellationToken) { return update->checkNow(); });
+    });
+    connect(m_restartAction, &QAction::triggered, this, [this, update] {
+        OwnedTask::start(this, QStringLiteral("update restart"), [update](CancellationToken) { return update->restartNow(); });
+    });
+    connect(update, &DesktopUpdateStore::changed, this, &MainWindow::updateUpdateItems);
+    updateUpdateItems();
+
+    QMenu* fleet = menuBar()->addMenu(QStringLiteral("Fleet"));
+    fleet->setObjectName(QStringLiteral("fleet-menu"));
+    FleetOps* ops = &m_app.ops();
+    const auto item = [fleet, ops](const QString& title, FleetOps::Flag flag) {
+        QAction* action = fleet->addAction(title);
+        QObject::connect(action, &QAction::triggered, ops, [ops, flag] { ops->set(flag, true); });
+    };
+    item(QStringLiteral("New session…"), FleetOps::Flag::newSession);
+    item(QStringLiteral("Machine icons & names…"), FleetOps::Flag::machineDisplay);
+    item(QStringLiteral("Update CLIs…"), FleetOps::Flag::update);
+    item(QStringLiteral("Assign a task…"), FleetOps::Flag::assign);
+    item(QStringLiteral("Fleet Supervisor…"), FleetOps::Flag::supervisor);
+}
+
+void MainWindow::updateUpdateItems()
+{
+    const DesktopUpdateStore& update = m_app.desktopUpdate();
+    m_checkAction->setText(update.checking() ? QStringLiteral("Checking for Updates…") : QStringLiteral("Check for Updates…"));
+    m_checkAction->setEnabled(!update.checking() && !update.applying());
+    m_restartAction->setVisible(update.updateReady());
+    m_restartAction->setText(update.downloading() ? QStringLiteral("Downloading a newer update…")
+                                                  : QStringLiteral("Update ready — Restart"));
+    m_restartAction->setEnabled(!update.applying());
+}
+
+void MainWindow::showContent()
+{
+    const bool signedOut = m_app.signedOut();
+    SystemTray& tray = *m_app.context().platform().tray;
+    tray.setMenu(signedOut ? m_signedOutMenu.get() : m_menuBarContent->menu());
+    if (m_shownSignedOut == signedOut) return;
+    m_shownSignedOut = signedOut;
+    if (QWidget* old = takeCentralWidget()) old->deleteLater();
+    if (signedOut) {
+        auto* view = new MacAccountSignedOutView(m_app.context().clock(), this);
+        connect(view, &MacAccountSignedOutView::signedIn, &m_app, [app = &m_app] { app->setStoredSignedOut(false); });
+        setCentralWidget(view);
+    } else {
+        setCentralWidget(makeSignedInContent());
+    }
+}
+
+QWidget* MainWindow::makeSignedInContent()
+{
     auto* splitter = new QSplitter(this);
+    splitter->setObjectName(QStringLiteral("signed-in-content"));
     auto* sidebar = new QWidget(splitter);
     sidebar->setObjectName(QStringLiteral("fleet-sidebar"));
     sidebar->setMinimumWidth(240);
@@ -28,25 +133,33 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     auto* detail = new QWidget(splitter);
     detail->setObjectName(QStringLiteral("session-detail"));
     auto* layout = new QVBoxLayout(detail);
-    m_emptyDetail = new QLabel(tr("No session selected"), detail);
-    m_emptyDetail->setObjectName(QStringLiteral("no-session-selected"));
-    m_emptyDetail->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_emptyDetail);
+    auto* empty = new QLabel(tr("No session selected"), detail);
+    empty->setObjectName(QStringLiteral("no-session-selected"));
+    empty->setAlignment(Qt::AlignCenter);
+    layout->addWidget(empty);
 
     splitter->addWidget(sidebar);
     splitter->addWidget(detail);
     splitter->setStretchFactor(1, 1);
-    setCentralWidget(splitter);
-    DesignQtPalette::follow(this);
-    DesignQtPalette::followEveryWindow(); // sheets, popups and message boxes too
 
-    SystemTray& tray = *m_context.platform().tray;
-    connect(&tray, &SystemTray::activated, this, &MainWindow::bringToFront);
-    tray.show(windowTitleText());
-
-    MachineRegistryStore* machines = &m_context.machines();
-    OwnedTask::start(this, QStringLiteral("machine list load"),
+    MachineRegistryStore* machines = &m_app.context().machines();
+    OwnedTask::start(splitter, QStringLiteral("machine list load"),
                      [machines](CancellationToken token) { return machines->refresh(token); });
+    return splitter;
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    m_app.begin();
+}
+
+void MainWindow::openSettings()
+{
+    if (!m_settings) m_settings = new SettingsWindow(m_app.ops(), m_app.desktopUpdate(), this);
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
 }
 
 void MainWindow::bringToFront()
@@ -54,11 +167,6 @@ void MainWindow::bringToFront()
     showNormal();
     raise();
     activateWindow();
-}
-
-QString MainWindow::windowTitleText()
-{
-    return AppVersionIdentity::mainWindowTitle();
 }
 
 } // namespace tolvane

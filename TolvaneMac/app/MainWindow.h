@@ -2,20 +2,31 @@
 
 #include <QtWidgets/QMainWindow>
 
+#include <memory>
+#include <optional>
+
+class QAction;
 class QLabel;
+class QMenu;
 
 namespace tolvane {
 
-class AppContext;
+class MenuBarContent;
+class SettingsWindow;
+class TolvaneMacApp;
 
-/// The main window frame: sidebar and session surfaces are added by the shell.
-/// Built from the application context: it loads the machine registry, shows
-/// the tray icon where the desktop offers one (a click brings the window
-/// back), and follows the context's appearance.
+/// The main window: the sign-in screen while the owner is signed out, the
+/// sidebar beside the session surfaces while signed in (rebuilt fresh at each
+/// sign-in). It carries the application's menus (a first menu with About and
+/// the update items, then "Fleet"), shows the tray icon "Tolvane" where the
+/// desktop offers one (its menu is `MenuBarContent` while signed in, else
+/// "Signed out"; a click brings the window back) and follows the appearance.
+/// Its content first showing starts the application's launch work.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+    explicit MainWindow(TolvaneMacApp& app, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     static constexpr int kDefaultWidth = 1150;
     static constexpr int kDefaultHeight = 760;
@@ -23,11 +34,38 @@ public:
     /// "Tolvane Desktop · " followed by the version display.
     static QString windowTitleText();
 
-private:
+    /// The tray menu shown while signed out.
+    QMenu* signedOutTrayMenu() const { return m_signedOutMenu.get(); }
+    MenuBarContent& menuBarContent() const { return *m_menuBarContent; }
+    /// The update items of the first menu.
+    QAction* checkForUpdatesAction() const { return m_checkAction; }
+    QAction* restartAction() const { return m_restartAction; }
+    /// Opens (or raises) the Settings window.
+    void openSettings();
+    SettingsWindow* settingsWindow() const { return m_settings; }
+
     void bringToFront();
 
-    AppContext& m_context;
-    QLabel* m_emptyDetail = nullptr;
+Q_SIGNALS:
+    /// The owner chose Quit in the tray menu.
+    void quitRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildMenus();
+    void updateUpdateItems();
+    void showContent();
+    QWidget* makeSignedInContent();
+
+    TolvaneMacApp& m_app;
+    std::unique_ptr<QMenu> m_signedOutMenu;
+    std::unique_ptr<MenuBarContent> m_menuBarContent;
+    QAction* m_checkAction = nullptr;
+    QAction* m_restartAction = nullptr;
+    SettingsWindow* m_settings = nullptr;
+    std::optional<bool> m_shownSignedOut;
 };
 
 } // namespace tolvane

@@ -43,11 +43,31 @@ bool signedOutFlag()
     return Preferences().boolean(QString::fromLatin1(signedOutKey), false);
 }
 
+struct SignedOutObserver {
+    std::mutex lock;
+    std::function<void(bool)> observer;
+};
+
+SignedOutObserver& signedOutObserver()
+{
+    static SignedOutObserver o;
+    return o;
+}
+
 void setSignedOutFlag(bool value)
 {
-    Preferences prefs;
-    prefs.setValue(QString::fromLatin1(signedOutKey), value);
-    prefs.sync();
+    {
+        Preferences prefs;
+        prefs.setValue(QString::fromLatin1(signedOutKey), value);
+        prefs.sync();
+    }
+    std::function<void(bool)> observer;
+    {
+        SignedOutObserver& o = signedOutObserver();
+        std::lock_guard guard(o.lock);
+        observer = o.observer;
+    }
+    if (observer) observer(value);
 }
 
 /// The cached cookie, else the keychain's, written back into the cache only
@@ -131,6 +151,13 @@ bool isSignedIn()
 {
     if (signedOutFlag()) return false;
     return storedCookie().has_value();
+}
+
+void setSignedOutObserver(std::function<void(bool)> observer)
+{
+    SignedOutObserver& o = signedOutObserver();
+    std::lock_guard guard(o.lock);
+    o.observer = std::move(observer);
 }
 
 void handleUnauthorized(const std::optional<QString>& rejectedCookie)

@@ -44,6 +44,10 @@ bool storeSession(const QString& cookie, bool remember);
 void clearSession();
 /// Not signed out and a cookie is cached or stored.
 bool isSignedIn();
+/// Called after every write of the signed-out flag with the value written, on
+/// the writing thread (the application object observes the flag through it).
+/// One observer; none removes it.
+void setSignedOutObserver(std::function<void(bool)> observer);
 /// Signs out after a refusal of `rejectedCookie`, unless a different cookie
 /// (a newer sign-in) is in force.
 void handleUnauthorized(const std::optional<QString>& rejectedCookie);

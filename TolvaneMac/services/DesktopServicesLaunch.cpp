@@ -1,7 +1,6 @@
 #include "TolvaneMac/services/DesktopServicesLaunch.h"
 
 #include "TolvaneKit/core/AtomicFileWriter.h"
-#include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/stores/drafts/SessionDraftDiskStore.h"
 #include "TolvaneKit/stores/drafts/SessionDraftWorkspace.h"
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
@@ -52,11 +51,13 @@ MacCrashReporter* start(QObject* owner)
     if (hook == "uncaught-exception" && reporter->isEnabled())
         QTimer::singleShot(0, owner, [] { throw std::runtime_error("thrown by the test hook"); });
 #endif
-    OwnedTask::start(owner, QStringLiteral("harness catalog refresh"), [](CancellationToken) -> QCoro::Task<void> {
-        auto refreshing = FleetAPI::refreshHarnessCatalog();
-        co_await std::move(refreshing);
-    });
     return reporter;
+}
+
+QCoro::Task<void> refreshCatalogue()
+{
+    auto refreshing = FleetAPI::refreshHarnessCatalog();
+    co_await std::move(refreshing);
 }
 
 } // namespace tolvane::DesktopServicesLaunch

@@ -10,6 +10,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
+class QMenu;
+
 #include <optional>
 
 namespace tolvane::test {
@@ -28,6 +30,8 @@ public:
     }
     void hide() override { visible = false; }
     bool isVisible() const override { return visible; }
+    void setMenu(QMenu* m) override { menu = m; }
+    QMenu* menu = nullptr;
     /// As if the owner clicked the icon.
     void click() { Q_EMIT activated(); }
 };

@@ -52,6 +52,7 @@ public:
     }
     void hide() override { m_icon.hide(); }
     bool isVisible() const override { return m_icon.isVisible(); }
+    void setMenu(QMenu* menu) override { m_icon.setContextMenu(menu); }
 
 private:
     QSystemTrayIcon m_icon;

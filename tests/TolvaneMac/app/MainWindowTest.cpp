@@ -6,7 +6,11 @@
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/networking/SessionCookieCache.h"
 #include "TolvaneMac/app/MainWindow.h"
+#include "TolvaneMac/app/TolvaneMacApp.h"
+#include "TolvaneMac/auth/FleetAPI.h"
 #include "tests/support/CookieAuth.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/HomesimFixture.h"
@@ -23,9 +27,32 @@ using namespace tolvane;
 namespace {
 
 /// An application context against the stand-in server, with fakes of every
-/// platform service.
+/// platform service, and an application object signed in with a cached
+/// cookie.
 class DesktopContextTest : public test::HomesimTest {
 protected:
+    void SetUp() override
+    {
+        test::HomesimTest::SetUp();
+        Preferences().remove(FleetAPI::signedOutKey);
+        SessionCookieCache::write(QStringLiteral("c00kie"));
+    }
+    void TearDown() override
+    {
+        app.reset();
+        SessionCookieCache::write(std::nullopt);
+        test::HomesimTest::TearDown();
+    }
+    TolvaneMacApp& makeApp(AppContext& context)
+    {
+        TolvaneMacApp::Options options;
+        options.client = [this] { return APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false); };
+        options.registryLoaded = [] { return true; };
+        options.listSessions = []() -> QCoro::Task<TmuxListResult> { co_return TmuxListResult{true, {}, std::nullopt}; };
+        app = std::make_unique<TolvaneMacApp>(context, std::move(options));
+        return *app;
+    }
+
     std::unique_ptr<AppContext> makeContext()
     {
         fake = test::fakePlatform();
@@ -44,6 +71,7 @@ protected:
     Appearance appearance;
     QTemporaryDir outbox;
     test::FakePlatform fake;
+    std::unique_ptr<TolvaneMacApp> app;
 };
 
 QStringList keys(const QList<MachineRow>& rows)
@@ -58,7 +86,7 @@ QStringList keys(const QList<MachineRow>& rows)
 TEST_F(DesktopContextTest, MainWindowOpensWithTitleSizeAndEmptyDetail)
 {
     const auto context = makeContext();
-    MainWindow window(*context);
+    MainWindow window(makeApp(*context));
     EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Tolvane Desktop · ")));
     EXPECT_EQ(window.size(), QSize(1150, 760));
     auto* empty = window.findChild<QLabel*>("no-session-selected");
@@ -76,7 +104,7 @@ TEST_F(DesktopContextTest, MainWindowBuiltFromTheContextUsesItsServerAndPlatform
                                    {"machines", QJsonArray{QJsonObject{{"id", "k1"}, {"name", "Desk"}, {"sortOrder", 1}, {"os", "linux"}}}}});
     const auto context = makeContext();
     EXPECT_TRUE(fake.colorScheme->started);
-    MainWindow window(*context);
+    MainWindow window(makeApp(*context));
     window.show();
 
     ASSERT_TRUE(test::waitUntil([&] { return keys(context->machines().rows()).contains("k1"); }));
@@ -84,7 +112,7 @@ TEST_F(DesktopContextTest, MainWindowBuiltFromTheContextUsesItsServerAndPlatform
     EXPECT_EQ(server().requestsTo("/api/home/machines").first().header("Cookie"), "cli_session=c00kie");
 
     EXPECT_TRUE(fake.tray->visible);
-    EXPECT_TRUE(fake.tray->toolTip.startsWith("Tolvane Desktop"));
+    EXPECT_EQ(fake.tray->toolTip, "Tolvane");
     window.showMinimized();
     fake.tray->click();
     EXPECT_FALSE(window.isMinimized());
@@ -109,7 +137,7 @@ TEST_F(DesktopContextTest, NoTrayLeavesTheWindowReachable)
 {
     auto context = makeContext();
     fake.tray->available = false;
-    MainWindow window(*context);
+    MainWindow window(makeApp(*context));
     window.show();
     EXPECT_FALSE(fake.tray->visible);
     EXPECT_TRUE(window.isVisible());

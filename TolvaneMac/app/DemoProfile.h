@@ -1,0 +1,38 @@
+#pragma once
+// The demo profile of `scripts/run.sh`: the app talks to the stand-in home
+// server named by TOLVANE_DEMO_SERVER, keeps its keychain items in memory
+// for this run, and signs in with the demo password (TOLVANE_DEMO_PASSWORD)
+// through the ordinary sign-in, unless "--signed-out" is given. The script
+// gives the profile its own settings, data and cache folders. The password
+// is never logged.
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tolvane::DemoProfile {
+
+inline constexpr const char* serverVariable = "TOLVANE_DEMO_SERVER";
+inline constexpr const char* passwordVariable = "TOLVANE_DEMO_PASSWORD";
+inline constexpr const char* userVariable = "TOLVANE_DEMO_USER";
+
+struct Settings {
+    QString server;
+    QString user;
+    QString password;
+    bool signedOut = false;
+};
+
+/// The demo profile asked for by the environment, none when no server is named.
+std::optional<Settings> fromEnvironment(const QStringList& arguments);
+/// Installs the in-memory keychain, stores the server address and the
+/// signed-out state of a new run.
+void prepare(const Settings& settings);
+/// Signs in with the demo password (nothing when signed out or without a
+/// password); the cookie lasts for this run. True when signed in; never throws.
+QCoro::Task<bool> signIn(Settings settings);
+
+} // namespace tolvane::DemoProfile

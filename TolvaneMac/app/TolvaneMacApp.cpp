@@ -1,0 +1,149 @@
+#include "TolvaneMac/app/TolvaneMacApp.h"
+
+#include "TolvaneKit/app/AppContext.h"
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/stores/account/AccountProfileStore.h"
+#include "TolvaneKit/stores/instantload/InstantLoadStore.h"
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
+#include "TolvaneMac/app/FleetOps.h"
+#include "TolvaneMac/auth/FleetAPI.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+
+#include <algorithm>
+
+namespace tolvane {
+
+TolvaneMacApp::TolvaneMacApp(AppContext& context, Options options, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_options(std::move(options))
+{
+    if (!m_options.client) m_options.client = [] { return FleetAPI::makeClient(/*allowReconnect=*/false); };
+    if (!m_options.registryLoaded) m_options.registryLoaded = [] { return MachineRegistrySnapshot::loaded(); };
+    if (!leavesDeviceCopyUnset(m_options.arguments)) m_deviceCopy = context.instantLoad();
+
+    const ClientFactory client = m_options.client;
+    m_accountProfile = std::make_unique<AccountProfileStore>(client);
+    m_store = std::make_unique<TmuxStore>(&context.clock(), m_options.listSessions);
+    if (m_options.listOpenCodeSessions) m_store->setOpenCodeLister(m_options.listOpenCodeSessions);
+    m_ops = std::make_unique<FleetOps>();
+    m_desktopUpdate = std::make_unique<DesktopUpdateStore>(m_options.updateCheck);
+    m_launch = std::make_unique<LaunchTask>(*m_store, *m_desktopUpdate, context.clock(), client,
+                                            [this] { return !storedSignedOut() && FleetAPI::isSignedIn(); }, m_options.arguments, m_options.launch);
+    m_prefetch = std::make_unique<MacSettingsStatusPrefetch>(context.clock(), m_options.prefetch,
+                                                             m_options.registryLoaded, client);
+
+    m_signedOut = storedSignedOut() || !FleetAPI::isSignedIn();
+    // FleetAPI writes the flag too (sign-in, sign-out, a refused cookie), possibly off the main thread.
+    QPointer<TolvaneMacApp> self(this);
+    FleetAPI::setSignedOutObserver([self](bool) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [self] { if (self) self->reevaluate(); }, Qt::AutoConnection);
+    });
+    connect(m_accountProfile.get(), &AccountProfileStore::accountChanged, this,
+            [this](std::optional<QString> previous, std::optional<QString> current) { onAccountChanged(previous, current); });
+    connect(m_accountProfile.get(), &AccountProfileStore::profileChanged, this, [this] {
+        if (profileConnected()) m_context.appearance().setAccountScheme(m_accountProfile->colorScheme());
+    });
+}
+
+TolvaneMacApp::~TolvaneMacApp()
+{
+    FleetAPI::setSignedOutObserver({});
+}
+
+bool TolvaneMacApp::storedSignedOut() const
+{
+    return Preferences().boolean(QString::fromLatin1(FleetAPI::signedOutKey), false);
+}
+
+void TolvaneMacApp::setStoredSignedOut(bool value)
+{
+    {
+        Preferences prefs;
+        prefs.setValue(QString::fromLatin1(FleetAPI::signedOutKey), value);
+        prefs.sync();
+    }
+    reevaluate();
+}
+
+void TolvaneMacApp::reevaluate()
+{
+    const bool signedOut = storedSignedOut() || !FleetAPI::isSignedIn();
+    if (signedOut == m_signedOut) return;
+    m_signedOut = signedOut;
+    onSignedOutChanged();
+    Q_EMIT signedOutChanged(m_signedOut);
+}
+
+bool TolvaneMacApp::leavesDeviceCopyUnset(const QStringList& arguments)
+{
+    return std::any_of(arguments.begin(), arguments.end(), [](const QString& argument) {
+        return argument.endsWith(QLatin1String("-fixture")) || argument.startsWith(QLatin1String("--redesign"));
+    });
+}
+
+bool TolvaneMacApp::hasProfileFixture(const QStringList& arguments)
+{
+    static const QStringList flags = {QStringLiteral("--settings-v2-fixture"), QStringLiteral("--profile-snapshot-fixture"),
+                                      QStringLiteral("--session-header-fixture"),
+                                      QStringLiteral("--hosted-provider-fixture"), QStringLiteral("--pages-fixture")};
+    return std::any_of(flags.begin(), flags.end(), [&](const QString& flag) { return arguments.contains(flag); });
+}
+
+bool TolvaneMacApp::profileConnected() const
+{
+    return !m_signedOut && !hasProfileFixture(m_options.arguments);
+}
+
+void TolvaneMacApp::begin()
+{
+    if (m_begun) return;
+    m_begun = true;
+    if (m_options.installInteractionMonitor) m_options.installInteractionMonitor();
+    m_launch->run();
+    m_prefetch->setSignedOut(m_signedOut);
+    m_prefetch->setAccount(m_accountProfile->account());
+    connectProfile();
+}
+
+void TolvaneMacApp::connectProfile()
+{
+    if (!profileConnected()) return;
+    AccountProfileStore* profile = m_accountProfile.get();
+    OwnedTask::start(this, QStringLiteral("account profile read"),
+                     [profile](CancellationToken token) { return profile->refresh(token); });
+}
+
+void TolvaneMacApp::onSignedOutChanged()
+{
+    const std::shared_ptr<InstantLoadStore> copies = m_context.instantLoad();
+    if (m_signedOut) {
+        if (copies) copies->clearAll();
+        if (m_options.account.signedOut) m_options.account.signedOut();
+    } else {
+        if (copies) copies->resume();
+        if (m_options.account.signedIn) m_options.account.signedIn();
+    }
+    if (!m_begun) return;
+    m_launch->run();
+    m_prefetch->setSignedOut(m_signedOut);
+    connectProfile();
+}
+
+void TolvaneMacApp::onAccountChanged(const std::optional<QString>& previous, const std::optional<QString>& current)
+{
+    if (previous && previous != current && m_options.account.leftAccount) m_options.account.leftAccount(*previous);
+    if (current) {
+        if (const std::shared_ptr<InstantLoadStore> copies = m_context.instantLoad()) copies->adopt(*current);
+        if (m_options.account.adopt) m_options.account.adopt(*current);
+    }
+    if (m_begun) m_prefetch->setAccount(current);
+}
+
+} // namespace tolvane

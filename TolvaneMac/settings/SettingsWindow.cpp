@@ -1,0 +1,43 @@
+#include "TolvaneMac/settings/SettingsWindow.h"
+
+#include "TolvaneKit/components/DesignQtPalette.h"
+#include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneMac/app/FleetOps.h"
+#include "TolvaneMac/update/DesktopUpdateStore.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace tolvane {
+
+SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("settings-window"));
+    setWindowTitle(tr("Settings"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+    auto* intro = new QLabel(tr("Fleet"), this);
+    QFont bold = intro->font();
+    bold.setBold(true);
+    intro->setFont(bold);
+    layout->addWidget(intro);
+    auto* supervisor = new QPushButton(tr("Fleet Supervisor…"), this);
+    supervisor->setObjectName(QStringLiteral("settings-fleet-supervisor"));
+    connect(supervisor, &QPushButton::clicked, this, [&ops] { ops.setShowSupervisor(true); });
+    layout->addWidget(supervisor);
+    auto* automatic = new QPushButton(tr("Check for Updates…"), this);
+    automatic->setObjectName(QStringLiteral("settings-check-updates"));
+    DesktopUpdateStore* update = &desktopUpdate;
+    connect(automatic, &QPushButton::clicked, this, [this, update] {
+        OwnedTask::start(this, QStringLiteral("update check"), [update](CancellationToken) { return update->checkNow(); });
+    });
+    layout->addWidget(automatic);
+    layout->addStretch(1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    DesignQtPalette::follow(this);
+}
+
+} // namespace tolvane

@@ -1,0 +1,171 @@
+#pragma once
+// A desktop application object against the stand-in server for the app
+// shell's tests: a fresh session state (in-memory keychain, empty cookie
+// cache, no signed-out flag, the server's address stored), fakes of every
+// platform service, a manual clock, a tmux listing and launch services that
+// only record what they were asked.
+
+#include "TolvaneKit/app/AppContext.h"
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/networking/ServerConfig.h"
+#include "TolvaneKit/networking/SessionCookieCache.h"
+#include "TolvaneKit/platform/KeychainBacking.h"
+#include "TolvaneKit/platform/KeychainMemoryBacking.h"
+#include "TolvaneKit/stores/ErrorOutbox.h"
+#include "TolvaneKit/stores/HarnessCatalogStore.h"
+#include "TolvaneKit/stores/instantload/InstantLoadStore.h"
+#include "TolvaneKit/telemetry/InteractionRecorder.h"
+#include "TolvaneMac/app/TolvaneMacApp.h"
+#include "TolvaneMac/auth/FleetAPI.h"
+#include "homesim/DemoFleet.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/HomesimFixture.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <memory>
+
+namespace tolvane::test {
+
+inline constexpr const char* kShellDemoPassword = "shell-demo-pw";
+
+/// A keychain that keeps nothing: every write is refused.
+class RefusingKeychain final : public KeychainBacking {
+public:
+    std::optional<QByteArray> read(const QString&, const QString&) override { return std::nullopt; }
+    bool write(const QString&, const QString&, const QByteArray&) override { return false; }
+    bool remove(const QString&, const QString&) override { return true; }
+};
+
+/// What the launch services and account hooks were asked.
+struct ShellRecord {
+    int reporterStarts = 0;
+    int iconRefreshes = 0;
+    int notifierStarts = 0;
+    int notifierStops = 0;
+    int serverResolves = 0;
+    int catalogueRefreshes = 0;
+    int signedOutCleanups = 0;
+    int signedInHooks = 0;
+    QStringList adopted;
+    QStringList left;
+    int prefetchStarts = 0;
+    int prefetchStops = 0;
+    QStringList prefetchAdopted;
+    int monitorInstalls = 0;
+};
+
+class AppShellTest : public HomesimTest {
+protected:
+    void SetUp() override
+    {
+        HomesimTest::SetUp();
+        homesim::DemoFleet(QString::fromLatin1(kShellDemoPassword)).install(server());
+        backing = std::make_shared<KeychainMemoryBacking>();
+        KeychainBacking::setSystem(backing);
+        resetSession();
+        Preferences().setValue(QString::fromLatin1(ServerConfig::baseURLDefaultsKey), baseUrl().toString());
+        Preferences().remove(QStringLiteral("tolvane.rememberDevice"));
+        record = std::make_shared<ShellRecord>();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        context.reset();
+        resetSession();
+        Preferences().remove(QString::fromLatin1(ServerConfig::baseURLDefaultsKey));
+        Preferences().remove(QStringLiteral("tolvane.rememberDevice"));
+        KeychainBacking::setSystem(nullptr);
+        HomesimTest::TearDown();
+    }
+    static void resetSession()
+    {
+        SessionCookieCache::write(std::nullopt);
+        FleetAPI::forgetListenerToken();
+        Preferences().remove(QString::fromLatin1(FleetAPI::signedOutKey));
+    }
+    /// As if the process started again: nothing but the keychain and settings remain.
+    void restartProcess()
+    {
+        app.reset();
+        context.reset();
+        SessionCookieCache::write(std::nullopt);
+    }
+
+    void makeContext()
+    {
+        fake = fakePlatform();
+        AppContext::Parts parts{FleetAPI::makeClient(false)};
+        parts.clock = &clock;
+        parts.appearance = &appearance;
+        parts.recorder = &InteractionRecorder::shared();
+        parts.catalog = &HarnessCatalogStore::shared();
+        parts.errors = std::make_unique<ErrorOutbox>(outbox.path(), parts.api, &clock);
+        parts.platform = std::move(fake.services);
+        parts.instantLoad = InstantLoadStore::create(copies.path());
+        context = std::make_unique<AppContext>(std::move(parts));
+    }
+
+    TolvaneMacApp::Options recordingOptions(QStringList arguments = {})
+    {
+        TolvaneMacApp::Options options;
+        options.arguments = std::move(arguments);
+        const std::shared_ptr<ShellRecord> r = record;
+        options.launch.startReporter = [r](LaunchTask::ClientFactory) { ++r->reporterStarts; };
+        options.launch.refreshIconCache = [r] { ++r->iconRefreshes; };
+        options.launch.startNotifier = [r](LaunchTask::ClientFactory) { ++r->notifierStarts; };
+        options.launch.stopNotifier = [r] { ++r->notifierStops; };
+        options.launch.resolveServerAfterReadiness = [r]() -> QCoro::Task<void> {
+            ++r->serverResolves;
+            co_return;
+        };
+        options.launch.refreshCatalogue = [r]() -> QCoro::Task<void> {
+            ++r->catalogueRefreshes;
+            co_return;
+        };
+        options.account.signedOut = [r] { ++r->signedOutCleanups; };
+        options.account.signedIn = [r] { ++r->signedInHooks; };
+        options.account.adopt = [r](const QString& account) { r->adopted.append(account); };
+        options.account.leftAccount = [r](const QString& account) { r->left.append(account); };
+        options.prefetch.start = [r](APIClient) { ++r->prefetchStarts; };
+        options.prefetch.stop = [r] { ++r->prefetchStops; };
+        options.prefetch.adopt = [r](QString account) { r->prefetchAdopted.append(account); };
+        options.registryLoaded = [] { return true; };
+        options.installInteractionMonitor = [r] { ++r->monitorInstalls; };
+        options.listSessions = []() -> QCoro::Task<TmuxListResult> {
+            TmuxListResult result;
+            result.success = true;
+            co_return result;
+        };
+        return options;
+    }
+
+    TolvaneMacApp& makeApp(QStringList arguments = {})
+    {
+        if (!context) makeContext();
+        app = std::make_unique<TolvaneMacApp>(*context, recordingOptions(std::move(arguments)));
+        return *app;
+    }
+
+    /// Signs in on the server directly and keeps the cookie as a sign-in would.
+    void storeDemoSession(bool remember)
+    {
+        const QByteArray pair = signInToDemo(QString::fromLatin1(kShellDemoPassword));
+        ASSERT_FALSE(pair.isEmpty());
+        FleetAPI::storeSession(QString::fromLatin1(pair.mid(pair.indexOf('=') + 1)), remember);
+    }
+
+    ManualClock clock;
+    Appearance appearance;
+    QTemporaryDir outbox;
+    QTemporaryDir copies;
+    FakePlatform fake;
+    std::shared_ptr<KeychainMemoryBacking> backing;
+    std::shared_ptr<ShellRecord> record;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<TolvaneMacApp> app;
+};
+
+} // namespace tolvane::test
