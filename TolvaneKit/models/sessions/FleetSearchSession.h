@@ -88,9 +88,39 @@ private:
     mutable std::atomic<double> m_value{0};
 };
 
-/// The plain data of a search row: the public members of `FleetSearchSession`,
-/// declared once for the row and for the fields it is built from.
-struct FleetSearchSessionData {
+class FleetSearchSession {
+public:
+    /// Every field but the derived activity seconds, in construction order
+    /// (tags after the timestamps).
+    struct Fields {
+        MachineID machine;
+        QString machineName;
+        CLIKind cli;
+        QString cliName;
+        QString sessionID;
+        QString title;
+        bool live = false;
+        bool resumable = false;
+        bool local = false;
+        bool attached = false;
+        QString cwd;
+        std::optional<QString> created;
+        std::optional<QString> modified;
+        std::optional<QString> lastUsedAt;
+        std::optional<QStringList> tags;
+        std::optional<SessionType> type;
+        std::optional<ParentSessionReference> parent;
+        std::optional<SessionWorkerCounts> workers;
+        std::optional<SessionResumeOnRestart> resumeOnRestart;
+        std::optional<SessionHandoffAnnotation> handoff;
+        std::optional<SessionActivity> activity;
+        std::optional<SessionRestartStatus> restart;
+        std::optional<SessionRudezSummary> rudez;
+    };
+
+    FleetSearchSession() = default;
+    explicit FleetSearchSession(Fields fields);
+
     // Fixed once the row exists (kept public as plain data).
     MachineID machine;
     QString machineName;
@@ -115,21 +145,6 @@ struct FleetSearchSessionData {
     std::optional<SessionActivity> activity;
     std::optional<SessionRestartStatus> restart;
     std::optional<SessionRudezSummary> rudez;
-
-    bool operator==(const FleetSearchSessionData&) const = default;
-};
-
-class FleetSearchSession : public FleetSearchSessionData {
-public:
-    /// Every field but the derived activity seconds: the plain data plus the
-    /// two times the row keeps behind accessors.
-    struct Fields : FleetSearchSessionData {
-        std::optional<QString> created;
-        std::optional<QString> lastUsedAt;
-    };
-
-    FleetSearchSession() = default;
-    explicit FleetSearchSession(Fields fields);
 
     /// Creation time as sent (a JSON number is given as its text, "1234.0").
     std::optional<QString> created() const { return m_created.text(); }
