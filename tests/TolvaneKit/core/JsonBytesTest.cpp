@@ -265,6 +265,13 @@ TEST(JsonBytes, LossyRowsAreSkippedButBrokenBytesFailTheAnswer)
 // costs only what it must).
 namespace {
 
+/// Bytes that must fail, and how.
+struct ErrorCase {
+    const char* name;
+    QByteArray bytes;
+    QString expected; // exact text, or a prefix ending in "…"
+};
+
 /// `expected` exactly, or, when it ends in "…", some error starting with the rest.
 void expectErrorText(const QString& got, const QString& expected, const char* name)
 {
@@ -334,12 +341,7 @@ TEST(ListAnswersBytes, BadSessionListsFailWithTheirKeyPath)
 {
     QByteArray truncated = catalog();
     truncated.chop(truncated.size() / 2);
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        QString expected; // exact text, or a prefix ending in "…"
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"ok of the wrong type", catalog().replace(R"("ok":true)", R"("ok":1)"), "ok: expected true or false, found a number"},
         {"machine holding |", catalog().replace(R"("machine":"lab")", R"("machine":"a|b")"),
          "machine: a machine or CLI key must not contain \"|\""},
@@ -363,7 +365,7 @@ TEST(ListAnswersBytes, BadSessionListsFailWithTheirKeyPath)
         {"10,000-deep nesting in a known member", catalog(kLive, "{}", R"("stale":false,"ageMs":)" + deepList()), "not valid JSON: …"},
         {"a scalar document", "[]", "expected an object, found a list"},
     };
-    for (const Case& c : cases) {
+    for (const ErrorCase& c : cases) {
         const QString got = errorOf([&] { FleetSessionCatalogResponse::fromBytes(c.bytes); });
         expectErrorText(got, c.expected, c.name);
         EXPECT_EQ(errorOf([&] { FleetSessionCatalogResponse::fromJson(json::parse(c.bytes), QString()); }), got) << c.name;
@@ -403,22 +405,26 @@ TEST(ListAnswersBytes, MachineRowsAreLenientButBrokenBytesFailTheList)
     EXPECT_FALSE(r.rows[1].disconnectedAt.has_value());
     EXPECT_TRUE(readsBytesDirectly<MachineRegistryResponse>(odd));
 
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        QString expected;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"ok of the wrong type", R"({"ok":"yes","machines":[]})", "ok: expected true or false, found text"},
         {"machines not a list", R"({"ok":true,"machines":{}})", "machines: expected a list, found an object"},
         {"a broken literal inside a row", R"({"machines":[{"id":"a","local":tru}]})", "not valid JSON: …"},
         {"truncated body", R"({"ok":true,"machines":[{"id":"a","name":"A"},{"id":)", "not valid JSON: …"},
         {"invalid UTF-8 in a name", "{\"machines\":[{\"id\":\"a\",\"name\":\"\xc3\x28\"}]}", "…"},
-        {"10,000-deep nesting in a row", R"({"machines":[{"id":"a","capabilities":)" + deepList() + "}]}", "not valid JSON: …"},
+        {"10,000-deep nesting in a flag", R"({"machines":[],"ok":)" + deepList() + "}", "not valid JSON: …"},
     };
-    for (const Case& c : cases) {
+    for (const ErrorCase& c : cases) {
         const QString got = errorOf([&] { MachineRegistryResponse::fromBytes(c.bytes); });
         expectErrorText(got, c.expected, c.name);
     }
     EXPECT_TRUE(MachineRegistryResponse::fromBytes(R"({"ok":null})").ok);
+
+    // A lenient member read on the byte road stops at its first wrong element
+    // and the rest is passed over without descending: 10,000 levels there
+    // cost no stack and only that member.
+    const MachineRegistryResponse deep =
+        MachineRegistryResponse::fromBytes(R"({"machines":[{"id":"a","capabilities":)" + deepList() + R"(,"name":"A"}]})");
+    ASSERT_EQ(deep.rows.size(), 1);
+    EXPECT_FALSE(deep.rows[0].capabilities.has_value());
+    EXPECT_EQ(deep.rows[0].name, QStringLiteral("A"));
 }
