@@ -1,8 +1,12 @@
 // Decoding a 5,000-row JSON list through the coding helper, against a bare
 // QJsonDocument parse of the same bytes: straight from the bytes (the road of
 // the hot answers) and through the value form (parse, then read by key).
+// Also the kit's own list answers on the byte road: a 2,000-machine list and
+// a session catalog of 2,500 live and 2,500 saved sessions.
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/core/JsonBytes.h"
+#include "TolvaneKit/models/machines/MachineRegistryResponse.h"
+#include "TolvaneKit/models/sessions/FleetSessionCatalogResponse.h"
 
 #include "support/Ratios.h"
 
@@ -121,10 +125,99 @@ void BM_HelperValueDecode(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes().size());
 }
 
+QByteArray makeMachines(int count)
+{
+    QJsonArray machines;
+    for (int i = 0; i < count; ++i) {
+        machines.append(QJsonObject{{"id", QStringLiteral("machine-%1").arg(i)},
+                                    {"name", QStringLiteral("Build machine number %1").arg(i)},
+                                    {"os", i % 2 ? "linux" : "macos"},
+                                    {"icon", ""},
+                                    {"sortOrder", i},
+                                    {"builtin", false},
+                                    {"local", i == 1},
+                                    {"online", i % 5 != 0},
+                                    {"latencyMs", 12 + i % 40},
+                                    {"capabilities", QJsonArray{"sessions", "terminal"}},
+                                    {"installedClis", QJsonArray{"claude", "codex", "gemini"}},
+                                    {"disconnected", false}});
+    }
+    return QJsonDocument(QJsonObject{{"ok", true}, {"machines", machines}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray makeCatalog(int count)
+{
+    QJsonArray live;
+    QJsonArray saved;
+    for (int i = 0; i < count / 2; ++i) {
+        live.append(QJsonObject{{"name", QStringLiteral("codex-%1").arg(i)},
+                                {"cli", "codex"},
+                                {"id", QStringLiteral("live-%1").arg(i)},
+                                {"created", qint64(1765000000) + i},
+                                {"attached", i % 4 == 0},
+                                {"title", QStringLiteral("Refactor the module number %1").arg(i)},
+                                {"cwd", "/home/owner/src/project"},
+                                {"type", "Main"},
+                                {"lastUsedAt", "2026-12-01T08:00:00Z"}});
+        saved.append(QJsonObject{{"id", QStringLiteral("saved-%1").arg(i)},
+                                 {"label", QStringLiteral("Saved conversation %1").arg(i)},
+                                 {"cwd", "/home/owner/src/project"},
+                                 {"modified", "2026-11-30T08:00:00Z"}});
+    }
+    return QJsonDocument(QJsonObject{{"ok", true},
+                                     {"machine", "lab"},
+                                     {"live", live},
+                                     {"history", QJsonObject{{"claude", saved}}},
+                                     {"stale", false}})
+        .toJson(QJsonDocument::Compact);
+}
+
+const QByteArray& machineBytes()
+{
+    static const QByteArray b = makeMachines(2000);
+    return b;
+}
+
+const QByteArray& catalogBytes()
+{
+    static const QByteArray b = makeCatalog(5000);
+    return b;
+}
+
+void BM_MachinesBareParse(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(QJsonDocument::fromJson(machineBytes()));
+    state.SetBytesProcessed(state.iterations() * machineBytes().size());
+}
+
+void BM_MachinesDecode(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(tolvane::MachineRegistryResponse::fromBytes(machineBytes()));
+    state.SetBytesProcessed(state.iterations() * machineBytes().size());
+}
+
+void BM_CatalogBareParse(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(QJsonDocument::fromJson(catalogBytes()));
+    state.SetBytesProcessed(state.iterations() * catalogBytes().size());
+}
+
+void BM_CatalogDecode(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(tolvane::FleetSessionCatalogResponse::fromBytes(catalogBytes()));
+    state.SetBytesProcessed(state.iterations() * catalogBytes().size());
+}
+
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HelperDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HelperValueDecode)->Unit(benchmark::kMillisecond);
 TOLVANE_BENCH_RATIO(BM_HelperDecode, BM_BareParse);
 TOLVANE_BENCH_RATIO(BM_HelperValueDecode, BM_BareParse);
+BENCHMARK(BM_MachinesBareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MachinesDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogBareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogDecode)->Unit(benchmark::kMillisecond);
+TOLVANE_BENCH_RATIO(BM_MachinesDecode, BM_MachinesBareParse);
+TOLVANE_BENCH_RATIO(BM_CatalogDecode, BM_CatalogBareParse);
 
 } // namespace

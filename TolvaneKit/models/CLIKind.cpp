@@ -1,7 +1,6 @@
 #include "TolvaneKit/models/CLIKind.h"
 
 #include "TolvaneKit/core/Json.h"
-#include "TolvaneKit/stores/HarnessCatalogStore.h"
 
 #include <QtCore/QHashFunctions>
 #include <QtCore/QTextBoundaryFinder>
@@ -25,11 +24,6 @@ QString leadingCharacters(const QString& text, int count)
         ++seen;
     }
     return text.left(end);
-}
-
-std::optional<HarnessProfile> bundledProfile(const QString& id)
-{
-    return HarnessCatalogStore::bundled().profile(id);
 }
 
 QList<CLIKind> kindsOf(const QList<HarnessProfile>& profiles)
@@ -59,90 +53,91 @@ QString capitalizedWords(const QString& text)
     return out;
 }
 
-CLIKind CLIKind::fromSettingsKey(const QString& settingsKey)
+CLIKind CLIKind::fromSettingsKey(const QString& settingsKey, const HarnessCatalog& catalog)
 {
-    if (const auto p = HarnessCatalogStore::shared().catalog().profileWithSettingsKey(settingsKey)) return CLIKind(p->id);
+    if (const auto p = catalog.profileWithSettingsKey(settingsKey)) return CLIKind(p->id);
     return CLIKind(settingsKey);
 }
 
-std::optional<HarnessProfile> CLIKind::profile() const
+std::optional<HarnessProfile> CLIKind::profile(const HarnessCatalog& catalog) const
 {
-    if (auto p = HarnessCatalogStore::shared().catalog().profile(rawValue)) return p;
+    if (auto p = catalog.profile(rawValue)) return p;
     if (isOpenRouter()) return HarnessProfile::openRouter();
     return std::nullopt;
 }
 
-QString CLIKind::displayName() const
+QString CLIKind::displayName(const HarnessCatalog& catalog) const
 {
-    if (const auto p = profile()) return p->label;
+    if (const auto p = profile(catalog)) return p->label;
     if (rawValue == QLatin1String("tolvane")) return kTolvaneName;
     return capitalizedWords(rawValue);
 }
 
-QString CLIKind::shortLabel() const
+QString CLIKind::shortLabel(const HarnessCatalog& catalog) const
 {
-    if (const auto p = profile()) return p->shortLabel.value_or(p->label);
+    if (const auto p = profile(catalog)) return p->shortLabel.value_or(p->label);
     if (rawValue == QLatin1String("tolvane")) return kTolvaneName;
     return capitalizedWords(leadingCharacters(rawValue, 8));
 }
 
-std::optional<QString> CLIKind::brandHex() const
+std::optional<QString> CLIKind::brandHex(const HarnessCatalog& catalog) const
 {
-    if (const auto p = profile()) return p->color;
+    if (const auto p = profile(catalog)) return p->color;
     return std::nullopt;
 }
 
-QString CLIKind::settingsKey() const
+QString CLIKind::settingsKey(const HarnessCatalog& catalog) const
 {
-    if (const auto p = profile(); p && p->settingsKey) return *p->settingsKey;
+    if (const auto p = profile(catalog); p && p->settingsKey) return *p->settingsKey;
     return rawValue;
 }
 
-QStringList CLIKind::quickCommands() const
+QStringList CLIKind::quickCommands(const HarnessCatalog& catalog, const HarnessCatalog& bundled) const
 {
-    if (const auto b = bundledProfile(rawValue); b && b->commands && !b->commands->isEmpty()) return *b->commands;
-    if (const auto p = profile(); p && p->commandNames && !p->commandNames->isEmpty()) return *p->commandNames;
+    if (const auto b = bundled.profile(rawValue); b && b->commands && !b->commands->isEmpty()) return *b->commands;
+    if (const auto p = profile(catalog); p && p->commandNames && !p->commandNames->isEmpty()) return *p->commandNames;
     if (isOpenRouter()) return {};
     return {QStringLiteral("/help"), QStringLiteral("/clear")};
 }
 
-std::optional<QString> CLIKind::argsHint() const
+std::optional<QString> CLIKind::argsHint(const HarnessCatalog& catalog, const HarnessCatalog& bundled) const
 {
-    if (const auto p = profile(); p && p->argsHint) return p->argsHint;
-    if (const auto b = bundledProfile(rawValue)) return b->argsHint;
+    if (const auto p = profile(catalog); p && p->argsHint) return p->argsHint;
+    if (const auto b = bundled.profile(rawValue)) return b->argsHint;
     return std::nullopt;
 }
 
-QStringList CLIKind::oauthHosts() const
+QStringList CLIKind::oauthHosts(const HarnessCatalog& catalog, const HarnessCatalog& bundled) const
 {
-    if (const auto p = profile(); p && p->oauthHosts && !p->oauthHosts->isEmpty()) return *p->oauthHosts;
-    if (const auto b = bundledProfile(rawValue); b && b->oauthHosts) return *b->oauthHosts;
+    if (const auto p = profile(catalog); p && p->oauthHosts && !p->oauthHosts->isEmpty()) return *p->oauthHosts;
+    if (const auto b = bundled.profile(rawValue); b && b->oauthHosts) return *b->oauthHosts;
     return {};
 }
 
-QStringList CLIKind::mcpSetupSteps(const QString& mcpURL) const
+QStringList CLIKind::mcpSetupSteps(const QString& mcpURL, const HarnessCatalog& catalog,
+                                   const HarnessCatalog& bundled) const
 {
     std::optional<HarnessMCPSetup> setup;
-    if (const auto p = profile()) setup = p->mcp;
+    if (const auto p = profile(catalog)) setup = p->mcp;
     if (!setup) {
-        if (const auto b = bundledProfile(rawValue)) setup = b->mcp;
+        if (const auto b = bundled.profile(rawValue)) setup = b->mcp;
     }
-    return HarnessMCPSetup::steps(setup, displayName(), mcpURL);
+    return HarnessMCPSetup::steps(setup, displayName(catalog), mcpURL);
 }
 
-QList<CLIKind> CLIKind::catalogued()
+QList<CLIKind> CLIKind::catalogued(const HarnessCatalog& catalog)
 {
-    return kindsOf(HarnessCatalogStore::shared().catalog().harnesses);
+    return kindsOf(catalog.harnesses);
 }
 
-QList<CLIKind> CLIKind::pickable()
+QList<CLIKind> CLIKind::pickable(const HarnessCatalog& catalog)
 {
-    return kindsOf(HarnessCatalogStore::shared().catalog().visible());
+    return kindsOf(catalog.visible());
 }
 
-QList<CLIKind> CLIKind::assignmentPickable()
+QList<CLIKind> CLIKind::assignmentPickable(const HarnessCatalog& catalog)
 {
-    QList<CLIKind> out = pickable();
+    QList<CLIKind> out = pickable(catalog);
     out.removeIf([](const CLIKind& k) { return k.isOpenRouter() || k.conversationOnly(); });
     return out;
 }

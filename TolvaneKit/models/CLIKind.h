@@ -4,6 +4,7 @@
 // and MCP steps come from the harness catalogue current at the moment of the
 // call (nothing is cached); capabilities test the key itself.
 
+#include "TolvaneKit/models/HarnessCatalog.h"
 #include "TolvaneKit/models/HarnessProfile.h"
 
 #include <QtCore/QJsonValue>
@@ -23,6 +24,7 @@ struct CLIKind {
 
     /// The kind whose catalogue profile has this settings key (or id, for a
     /// profile without one); else the key itself taken as the raw value.
+    static CLIKind fromSettingsKey(const QString& settingsKey, const HarnessCatalog& catalog);
     static CLIKind fromSettingsKey(const QString& settingsKey);
 
     static CLIKind claude() { return CLIKind(QStringLiteral("claude")); }
@@ -41,7 +43,20 @@ struct CLIKind {
 
     const QString& id() const { return rawValue; }
 
-    // Catalogue-backed reads.
+    // Catalogue-backed reads. The forms with a catalogue read only what they
+    // are given (`bundled` is the built-in catalogue); the forms without one
+    // read the process-wide catalogue store and are defined with it
+    // (stores/HarnessCatalogStore.cpp), so this model depends on no store.
+    std::optional<HarnessProfile> profile(const HarnessCatalog& catalog) const;
+    QString displayName(const HarnessCatalog& catalog) const;
+    QString shortLabel(const HarnessCatalog& catalog) const;
+    std::optional<QString> brandHex(const HarnessCatalog& catalog) const;
+    QString settingsKey(const HarnessCatalog& catalog) const;
+    QStringList quickCommands(const HarnessCatalog& catalog, const HarnessCatalog& bundled) const;
+    std::optional<QString> argsHint(const HarnessCatalog& catalog, const HarnessCatalog& bundled) const;
+    QStringList oauthHosts(const HarnessCatalog& catalog, const HarnessCatalog& bundled) const;
+    QStringList mcpSetupSteps(const QString& mcpURL, const HarnessCatalog& catalog, const HarnessCatalog& bundled) const;
+
     std::optional<HarnessProfile> profile() const;
     bool isKnown() const { return profile().has_value(); }
     QString displayName() const;
@@ -62,14 +77,17 @@ struct CLIKind {
     bool canRunHeadlessTask() const { return !isOpenRouter() && !conversationOnly(); }
     bool canStartLiveTask() const { return !isOpenRouter() && !conversationOnly(); }
 
-    // Lists, read from the current catalogue each time.
+    // Lists of a catalogue, and of the current one (read each time).
     /// Every profile, hidden ones included, in catalogue order.
+    static QList<CLIKind> catalogued(const HarnessCatalog& catalog);
     static QList<CLIKind> catalogued();
     /// The visible profiles in catalogue order.
+    static QList<CLIKind> pickable(const HarnessCatalog& catalog);
     static QList<CLIKind> pickable();
     static QList<CLIKind> newSessionPickable() { return pickable(); }
     static QList<CLIKind> handoffTargets() { return pickable(); }
     /// `pickable` without "openrouter" and "opencode".
+    static QList<CLIKind> assignmentPickable(const HarnessCatalog& catalog);
     static QList<CLIKind> assignmentPickable();
 
     /// Any JSON string, kept unchanged; any other JSON value fails.

@@ -1,7 +1,5 @@
 #include "TolvaneKit/models/MachineID.h"
 
-#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
-
 #include <QtCore/QHashFunctions>
 
 namespace tolvane {
@@ -10,30 +8,6 @@ std::optional<MachineID> MachineID::homeMachine() const
 {
     if (isServer()) return std::nullopt;
     return *this;
-}
-
-QString MachineID::displayName() const
-{
-    const auto row = MachineRegistrySnapshot::row(*this);
-    return row ? row->name : rawValue;
-}
-
-QString MachineID::shortName() const
-{
-    const auto row = MachineRegistrySnapshot::row(*this);
-    return row ? row->shortName : rawValue;
-}
-
-QString MachineID::symbolName() const
-{
-    if (const auto row = MachineRegistrySnapshot::row(*this)) return row->symbolName();
-    return isServer() ? QStringLiteral("server.rack") : QStringLiteral("desktopcomputer");
-}
-
-QString MachineID::nameOnThisMac() const
-{
-    if (MachineRegistrySnapshot::thisMachineID() == *this) return QStringLiteral("This Mac");
-    return displayName();
 }
 
 MachineID MachineID::fromJson(const QJsonValue& value, const QString& /*path*/)

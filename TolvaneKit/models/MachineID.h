@@ -30,8 +30,10 @@ struct MachineID {
     /// Absent for the home server, otherwise this id.
     std::optional<MachineID> homeMachine() const;
 
-    // Names and picture, read from the machine registry snapshot at the moment
-    // of the call (any thread; nothing is kept). Without a row: the raw key.
+    // Names and picture, read from the process-wide machine list at the
+    // moment of the call (any thread; nothing is kept). Without a row: the
+    // raw key. These are defined with that list in the registry snapshot
+    // (stores/machines); models read a `MachineDirectory` they are handed.
     QString displayName() const;
     QString shortName() const;
     /// The symbol image of the machine's picture (by its row's OS); without a

@@ -6,6 +6,7 @@
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/EndpointContract.h"
 #include "TolvaneKit/networking/GETFailureClassifier.h"
+#include "TolvaneKit/networking/RequestTelemetrySpan.h"
 #include "TolvaneKit/networking/ServerConfig.h"
 #include "TolvaneKit/networking/ServerOrigin.h"
 #include "TolvaneKit/networking/SessionCookieCache.h"
@@ -44,30 +45,6 @@ Clock& clockOf(const APIClient& client)
 {
     Clock* clock = policyOf(client).clock();
     return clock ? *clock : *Clock::system();
-}
-
-struct StartMarks {
-    QDateTime startedAt;
-    qint64 startUptimeMs = 0;
-    qint64 startBackgroundEpoch = 0;
-};
-
-StartMarks takeStartMarks(const APIClient& client)
-{
-    Clock& clock = clockOf(client);
-    return {clock.now(), clock.uptimeMs(), policyOf(client).currentBackgroundEpoch()};
-}
-
-void record(const APIClient& client, const URLRequest& request, const QString& method, int status,
-            const StartMarks& marks, std::optional<qint64> networkMs, bool longPoll)
-{
-    const RequestTelemetryContext context =
-        client.telemetryContext(marks.startedAt, marks.startBackgroundEpoch, marks.startUptimeMs);
-    InteractionRecorder& recorder = InteractionRecorder::shared();
-    const qint64 ms = clockOf(client).now().toMSecsSinceEpoch() - marks.startedAt.toMSecsSinceEpoch();
-    recorder.recordRequest(request.url.path(), method.toUpper(), status, ms, client.telemetryClient(),
-                           context.spannedBackground, context.appResumedAt, networkMs, context.spannedSuspension,
-                           longPoll);
 }
 
 bool hasPrefix(const QString& path, std::initializer_list<const char*> prefixes)
@@ -187,14 +164,22 @@ QCoro::Task<URLRequest> APIClient::authorizedRequest(Endpoint endpoint, QString 
 {
     const APIClient self = *this;
     const Endpoint route = endpoint;
+    auto build = self.authorizedPathRequest(route.path(), timeoutMs(route.requestTimeoutInterval(method)));
+    co_return co_await std::move(build);
+}
+
+QCoro::Task<URLRequest> APIClient::authorizedPathRequest(QString path, qint64 timeoutMs, bool withOrigin) const
+{
+    const APIClient self = *this;
     const QUrl base = co_await chooseBase(self.m_baseURL, self.m_followsMigratedAppOrigin);
-    const std::optional<QUrl> url = ServerOrigin::resolve(base, route.path());
-    if (!url) throw APIError::badURL(route.path());
+    const std::optional<QUrl> url = ServerOrigin::resolve(base, path);
+    if (!url) throw APIError::badURL(path);
     URLRequest request;
     request.url = *url;
-    request.timeoutMs = timeoutMs(route.requestTimeoutInterval(method));
+    request.timeoutMs = timeoutMs;
     if (auto trace = ConnectionTraceContext::currentTraceId())
         request.setHeader(ConnectionTraceContext::headerName, trace->toUtf8());
+    if (withOrigin) request.setHeader("Origin", ServerOrigin::originText(*url).toUtf8());
     auto authorising = self.m_auth->authorize(std::move(request));
     co_return co_await std::move(authorising);
 }
@@ -342,18 +327,9 @@ QCoro::Task<QString> APIClient::getText(Endpoint endpoint, CancellationToken tok
 QCoro::Task<QByteArray> APIClient::requestPathRaw(APIClient self, QString path, QString method,
                                                   std::optional<QByteArray> body, CancellationToken token)
 {
-    const QUrl base = co_await chooseBase(self.m_baseURL, self.m_followsMigratedAppOrigin);
-    const std::optional<QUrl> url = ServerOrigin::resolve(base, path);
-    if (!url) throw APIError::badURL(path);
-    URLRequest request;
-    request.url = *url;
+    auto build = self.authorizedPathRequest(path, 30'000, method != QLatin1String("GET"));
+    URLRequest request = co_await std::move(build);
     request.method = method.toUtf8();
-    request.timeoutMs = 30'000;
-    if (auto trace = ConnectionTraceContext::currentTraceId())
-        request.setHeader(ConnectionTraceContext::headerName, trace->toUtf8());
-    if (method != QLatin1String("GET")) request.setHeader("Origin", ServerOrigin::originText(*url).toUtf8());
-    auto authorising = self.m_auth->authorize(std::move(request));
-    request = co_await std::move(authorising);
     if (body) {
         request.setHeader("Content-Type", "application/json");
         request.body = std::move(body);
@@ -418,18 +394,16 @@ QCoro::Task<URLSessionResponse> APIClient::performNonResumeRequest(URLRequest re
 {
     const APIClient self = *this;
     const QString upper = method;
-    const StartMarks marks = takeStartMarks(self);
+    const RequestTelemetrySpan span(self, request.url.path(), upper, isLongPoll(request));
     RequestMetricsCollector collector;
     URLTaskOptions options;
     options.metrics = &collector;
-    const bool longPoll = isLongPoll(request);
     try {
         URLSessionResponse reply = co_await self.m_session->data(request, token, options);
-        if (!telemetryPath)
-            record(self, request, upper, reply.head.statusCode, marks, collector.networkMilliseconds(), longPoll);
+        if (!telemetryPath) span.record(reply.head.statusCode, collector.networkMilliseconds());
         co_return reply;
     } catch (...) {
-        if (!telemetryPath) record(self, request, upper, 0, marks, collector.networkMilliseconds(), longPoll);
+        if (!telemetryPath) span.record(0, collector.networkMilliseconds());
         throw;
     }
 }
@@ -472,15 +446,13 @@ QCoro::Task<URLSessionResponse> APIClient::performResumePolicyGET(URLRequest req
     const bool bookkeepingPath = !hasPrefix(request.url.path(), {"/api/home/chat/attachment", "/api/home/session-file",
                                                                  "/api/home/diagnostics/speedtest/payload"});
     for (int attempt = 1;; ++attempt) {
-        const StartMarks marks = takeStartMarks(self);
+        const RequestTelemetrySpan span(self, request.url.path(), QStringLiteral("GET"), longPoll);
         const qint64 epoch = guard ? guard->currentEpoch() : 0;
         std::exception_ptr failure;
         try {
             if (!guard) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
             CoalescedResponse response = co_await guard->coalescer().run(key, epoch, fetch, token);
-            if (!telemetryPath)
-                record(self, request, QStringLiteral("GET"), response.response.statusCode, marks,
-                       response.networkMilliseconds, longPoll);
+            if (!telemetryPath) span.record(response.response.statusCode, response.networkMilliseconds);
             co_return URLSessionResponse{std::move(response.data), std::move(response.response)};
         } catch (...) {
             failure = std::current_exception();
@@ -495,7 +467,7 @@ QCoro::Task<URLSessionResponse> APIClient::performResumePolicyGET(URLRequest req
         } catch (...) {
         }
         auto recordFailure = [&] {
-            if (!telemetryPath) record(self, request, QStringLiteral("GET"), 0, marks, networkMs, longPoll);
+            if (!telemetryPath) span.record(0, networkMs);
         };
         if (token.isCancelled()) {
             recordFailure();
@@ -508,7 +480,7 @@ QCoro::Task<URLSessionResponse> APIClient::performResumePolicyGET(URLRequest req
         const QDateTime finishedAt = clock.now();
         const GETFailure classified = GETFailureClassifier::classify(underlying);
         if (attempt == 1 && bookkeepingPath && !longPoll) {
-            const bool spanned = guard->spannedSuspension(marks.startedAt, finishedAt, marks.startUptimeMs, std::nullopt);
+            const bool spanned = guard->spannedSuspension(span.startedAt(), finishedAt, span.startUptimeMs(), std::nullopt);
             guard->recordStatusZeroGETFailure(classified, spanned, finishedAt);
         }
         switch (guard->failureAction(classified, firstStartedAt, attempt, finishedAt)) {

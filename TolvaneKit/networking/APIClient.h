@@ -94,6 +94,11 @@ public:
     /// HTTP method and any body. Throws `APIError::badURL` for a path that
     /// forms no URL on the server's origin; provider errors pass unchanged.
     QCoro::Task<URLRequest> authorizedRequest(Endpoint endpoint, QString method) const;
+    /// The same for a path the caller built (with its query) and a time-out of
+    /// its own; with `withOrigin` also the "Origin" header of the URL. The one
+    /// place a request is built and authorised: the routes, the path requests
+    /// and the desktop's hand-built calls all start here.
+    QCoro::Task<URLRequest> authorizedPathRequest(QString path, qint64 timeoutMs, bool withOrigin = false) const;
     /// Signs out after the refused request's session and returns the error the
     /// caller throws (`notAuthenticated`). Never throws.
     QCoro::Task<APIError> handleUnauthorizedResponse(URLRequest refused) const;

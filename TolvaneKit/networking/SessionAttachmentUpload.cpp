@@ -3,6 +3,7 @@
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/networking/Endpoint.h"
+#include "TolvaneKit/networking/RequestTelemetrySpan.h"
 #include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/models/CLIKind.h"
@@ -82,19 +83,8 @@ QCoro::Task<SessionAttachment> APIClient::uploadSessionAttachment(SessionConvers
         };
     }
     InteractionRecorder::shared().requestStarted();
-    ResumeNetworkPolicy& policy = self.resumePolicy() ? *self.resumePolicy() : ResumeNetworkPolicy::shared();
-    Clock& clock = policy.clock() ? *policy.clock() : *Clock::system();
-    const QDateTime startedAt = clock.now();
-    const qint64 startUptime = clock.uptimeMs();
-    const qint64 startEpoch = policy.currentBackgroundEpoch();
-    auto recordWith = [&](int status) {
-        const RequestTelemetryContext context = self.telemetryContext(startedAt, startEpoch, startUptime);
-        InteractionRecorder& recorder = InteractionRecorder::shared();
-        const qint64 ms = clock.now().toMSecsSinceEpoch() - startedAt.toMSecsSinceEpoch();
-        recorder.recordRequest(request.url.path(), QStringLiteral("POST"), status, ms, self.telemetryClient(),
-                               context.spannedBackground, context.appResumedAt, std::nullopt,
-                               context.spannedSuspension, false);
-    };
+    const RequestTelemetrySpan span(self, request.url.path(), QStringLiteral("POST"));
+    auto recordWith = [&span](int status) { span.record(status, std::nullopt); };
 
     URLSessionResponse reply;
     std::exception_ptr failure;

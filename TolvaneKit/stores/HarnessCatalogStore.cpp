@@ -1,5 +1,8 @@
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
 
+#include "TolvaneKit/models/CLIKind.h"
+#include "TolvaneKit/models/sessionactions/SessionRowCapabilities.h"
+
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/models/TolvaneIconMap.h"
@@ -159,6 +162,79 @@ QCoro::Task<void> HarnessCatalogStore::refreshHostedProvider(APIClient client)
     } catch (...) {
         Log::failure(QStringLiteral("hosted provider read failed: unknown error"));
     }
+}
+
+// CLIKind's reads of the current catalogue live here, with the catalogue, so
+// the model itself depends on no store.
+
+CLIKind CLIKind::fromSettingsKey(const QString& key)
+{
+    return fromSettingsKey(key, HarnessCatalogStore::shared().catalog());
+}
+
+std::optional<HarnessProfile> CLIKind::profile() const
+{
+    return profile(HarnessCatalogStore::shared().catalog());
+}
+
+QString CLIKind::displayName() const
+{
+    return displayName(HarnessCatalogStore::shared().catalog());
+}
+
+QString CLIKind::shortLabel() const
+{
+    return shortLabel(HarnessCatalogStore::shared().catalog());
+}
+
+std::optional<QString> CLIKind::brandHex() const
+{
+    return brandHex(HarnessCatalogStore::shared().catalog());
+}
+
+QString CLIKind::settingsKey() const
+{
+    return settingsKey(HarnessCatalogStore::shared().catalog());
+}
+
+QStringList CLIKind::quickCommands() const
+{
+    return quickCommands(HarnessCatalogStore::shared().catalog(), HarnessCatalogStore::bundled());
+}
+
+std::optional<QString> CLIKind::argsHint() const
+{
+    return argsHint(HarnessCatalogStore::shared().catalog(), HarnessCatalogStore::bundled());
+}
+
+QStringList CLIKind::oauthHosts() const
+{
+    return oauthHosts(HarnessCatalogStore::shared().catalog(), HarnessCatalogStore::bundled());
+}
+
+QStringList CLIKind::mcpSetupSteps(const QString& mcpURL) const
+{
+    return mcpSetupSteps(mcpURL, HarnessCatalogStore::shared().catalog(), HarnessCatalogStore::bundled());
+}
+
+QList<CLIKind> CLIKind::catalogued()
+{
+    return catalogued(HarnessCatalogStore::shared().catalog());
+}
+
+QList<CLIKind> CLIKind::pickable()
+{
+    return pickable(HarnessCatalogStore::shared().catalog());
+}
+
+QList<CLIKind> CLIKind::assignmentPickable()
+{
+    return assignmentPickable(HarnessCatalogStore::shared().catalog());
+}
+
+std::optional<QStringList> SessionRowCapabilities::currentCatalogueDeleteMachines(const QString& cliKey)
+{
+    return catalogueDeleteMachines(HarnessCatalogStore::shared().catalog(), cliKey);
 }
 
 } // namespace tolvane

@@ -259,24 +259,19 @@ URLSession* networkSession()
 
 QCoro::Task<QByteArray> request(QString path, QByteArray method, std::optional<QJsonObject> body, double timeoutSeconds)
 {
-    Preferences defaults;
-    auto resolving = ServerConfig::resolveBaseURLAfterReadiness(&defaults);
-    const QUrl base = co_await std::move(resolving);
-    const std::optional<QUrl> url = ServerOrigin::resolve(base, path);
-    if (!url) throw APIError::badURL(path);
-
-    const QString sentCookie = cookie(/*allowReconnect=*/false);
-    URLRequest request;
-    request.url = *url;
+    if (!std::isfinite(timeoutSeconds) || timeoutSeconds <= 0) timeoutSeconds = 60;
+    const qint64 timeoutMs = qint64(std::min(timeoutSeconds, 86'400.0) * 1000);
+    // Built and authorised on the client's one road (base URL after
+    // readiness, cookie, "Origin"); sent on the desktop's own session.
+    const APIClient client = makeClient(/*allowReconnect=*/false);
+    auto building = client.authorizedPathRequest(path, timeoutMs);
+    URLRequest request = co_await std::move(building);
     request.method = method;
-    AuthProvider::setSessionCookie(request, sentCookie);
-    if (const QString origin = ServerOrigin::originText(base); !origin.isEmpty()) request.setHeader("Origin", origin.toUtf8());
+    const std::optional<QString> sentCookie = APIClient::sentSessionCookie(request);
     if (body) {
         request.setHeader("Content-Type", "application/json");
         request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
-    if (!std::isfinite(timeoutSeconds) || timeoutSeconds <= 0) timeoutSeconds = 60;
-    request.timeoutMs = qint64(std::min(timeoutSeconds, 86'400.0) * 1000);
 
     const URLSessionResponse answer = co_await networkSession()->data(request);
     const int status = answer.head.statusCode;

@@ -2,7 +2,6 @@
 
 #include "TolvaneKit/models/chat/ChatRenderCache.h"
 #include "TolvaneKit/models/chat/InlineMarkdown.h"
-#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
 namespace tolvane::ChatBubbleStyle {
 
@@ -23,11 +22,6 @@ ConversationReadableLinks::MachineOSLookup fixedOS(const std::optional<QString>&
 }
 
 } // namespace
-
-QString registryMachineOS(const QString& machine)
-{
-    return toString(MachineRegistrySnapshot::os(machine));
-}
 
 QString machineWord(bool allowFilePaths, const std::optional<QString>& fileMachine,
                     const ConversationReadableLinks::MachineOSLookup& osOf)

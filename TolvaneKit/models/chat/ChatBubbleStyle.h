@@ -18,7 +18,9 @@ namespace tolvane::ChatBubbleStyle {
 /// file paths are allowed and a machine is given; else empty.
 QString machineWord(bool allowFilePaths, const std::optional<QString>& fileMachine,
                     const ConversationReadableLinks::MachineOSLookup& osOf);
-/// The machine registry's answer ("linux", "macos", "windows", "unknown").
+/// The machine registry's answer ("linux", "macos", "windows", "unknown"),
+/// read from the current machine list (defined with it, in the registry
+/// snapshot); callers with a `MachineDirectory` pass their own lookup.
 QString registryMachineOS(const QString& machine);
 
 /// Inline markdown with links; with `userOutline` every link run is also

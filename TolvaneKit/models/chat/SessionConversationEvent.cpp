@@ -1,7 +1,7 @@
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
 
 #include "TolvaneKit/core/JsonBytes.h"
-#include "TolvaneKit/models/presentation/SessionEventCardsLog.h"
+#include "TolvaneKit/models/chat/SessionEventCardsLog.h"
 
 #include <QtCore/QSet>
 

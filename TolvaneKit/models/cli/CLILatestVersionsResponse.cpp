@@ -1,7 +1,7 @@
 #include "TolvaneKit/models/cli/CLILatestVersionsResponse.h"
 
 #include "TolvaneKit/core/Json.h"
-#include "TolvaneKit/models/cli/CLIJsonMaps.h"
+#include "TolvaneKit/core/JsonMaps.h"
 
 namespace tolvane {
 
@@ -10,7 +10,7 @@ CLILatestVersionsResponse CLILatestVersionsResponse::fromJson(const QJsonValue& 
     const json::ObjectReader r(value, path);
     CLILatestVersionsResponse response;
     response.ok = r.optional<bool>(u"ok");
-    if (r.has(u"clis")) response.clis = CLIJsonMaps::decode<CLILatestEntry>(r.raw(u"clis"), r.pathOf(u"clis"));
+    if (r.has(u"clis")) response.clis = JsonMaps::decode<CLILatestEntry>(r.raw(u"clis"), r.pathOf(u"clis"));
     return response;
 }
 

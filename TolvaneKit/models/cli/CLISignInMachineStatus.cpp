@@ -1,7 +1,7 @@
 #include "TolvaneKit/models/cli/CLISignInMachineStatus.h"
 
 #include "TolvaneKit/core/Json.h"
-#include "TolvaneKit/models/cli/CLIJsonMaps.h"
+#include "TolvaneKit/core/JsonMaps.h"
 
 namespace tolvane {
 
@@ -12,7 +12,7 @@ std::optional<QMap<QString, CLISignInStatus>> statusMap(const json::ObjectReader
     const QJsonValue v = r.raw(key);
     if (v.isUndefined() || v.isNull()) return std::nullopt;
     try {
-        return CLIJsonMaps::decode<CLISignInStatus>(v, r.pathOf(key));
+        return JsonMaps::decode<CLISignInStatus>(v, r.pathOf(key));
     } catch (const JsonError&) {
         return std::nullopt;
     }

@@ -1,6 +1,6 @@
 #include "TolvaneKit/models/cli/CliSettingsBody.h"
 
-#include "TolvaneKit/models/cli/CLIJsonMaps.h"
+#include "TolvaneKit/core/JsonMaps.h"
 #include "TolvaneKit/models/cli/InvalidModelIDError.h"
 
 namespace tolvane {
@@ -51,8 +51,8 @@ json::ObjectWriter CliSettingsBody::toWriter() const
     w.setOptional(QStringLiteral("reconnectOnRestart"), reconnectOnRestart);
     if (reopenWindowDays) w.set(QStringLiteral("reopenWindowDays"), reopenWindowToJson(*reopenWindowDays));
     if (cliAutoUpdate) w.set(QStringLiteral("cliAutoUpdate"), cliAutoUpdate->toWriter());
-    if (models) w.set(QStringLiteral("models"), CLIJsonMaps::encode(*models));
-    if (resumeArgs) w.set(QStringLiteral("resumeArgs"), CLIJsonMaps::encode(*resumeArgs));
+    if (models) w.set(QStringLiteral("models"), JsonMaps::encode(*models));
+    if (resumeArgs) w.set(QStringLiteral("resumeArgs"), JsonMaps::encode(*resumeArgs));
     return w;
 }
 

@@ -1,6 +1,6 @@
 #include "TolvaneKit/models/cli/CliSettingsResponse.h"
 
-#include "TolvaneKit/models/cli/CLIJsonMaps.h"
+#include "TolvaneKit/core/JsonMaps.h"
 
 namespace tolvane {
 
@@ -9,7 +9,7 @@ namespace {
 std::optional<QMap<QString, QString>> optionalTextMap(const json::ObjectReader& r, QStringView key)
 {
     if (!r.has(key)) return std::nullopt;
-    return CLIJsonMaps::decode<QString>(r.raw(key), r.pathOf(key));
+    return JsonMaps::decode<QString>(r.raw(key), r.pathOf(key));
 }
 
 } // namespace
@@ -20,7 +20,7 @@ CliSettingsResponse CliSettingsResponse::fromJson(const QJsonValue& value, const
     CliSettingsResponse response;
     response.ok = r.required<bool>(u"ok");
     response.user = r.optional<QString>(u"user");
-    response.settings = CLIJsonMaps::decode<QString>(r.required<QJsonValue>(u"settings"), r.pathOf(u"settings"));
+    response.settings = JsonMaps::decode<QString>(r.required<QJsonValue>(u"settings"), r.pathOf(u"settings"));
     response.importPreexisting = r.optional<bool>(u"importPreexisting");
     response.reconnectOnRestart = r.optional<bool>(u"reconnectOnRestart");
     if (r.has(u"reopenWindowDays")) response.reopenWindowDays = reopenWindowFromJson(r.raw(u"reopenWindowDays"));

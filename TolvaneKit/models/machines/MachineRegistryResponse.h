@@ -16,6 +16,10 @@ struct MachineRegistryResponse {
     QList<MachineRow> rows;
 
     static MachineRegistryResponse fromJson(const QJsonValue& value, const QString& path);
+    /// Reads answer bytes straight into the answer.
+    static MachineRegistryResponse fromBytes(const QByteArray& bytes);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static MachineRegistryResponse readNode(Node& node);
 
     friend bool operator==(const MachineRegistryResponse&, const MachineRegistryResponse&) = default;
 };

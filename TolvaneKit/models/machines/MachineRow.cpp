@@ -1,6 +1,6 @@
 #include "TolvaneKit/models/machines/MachineRow.h"
 
-#include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 #include "TolvaneKit/models/chat/GraphemeText.h"
 
 namespace tolvane {
@@ -9,12 +9,12 @@ namespace {
 
 constexpr qsizetype kShortNameCharacters = 12;
 
-/// A non-empty string member, else nothing.
-std::optional<QString> nonEmptyText(const json::ObjectReader& r, QStringView key)
+/// A non-empty text member, else nothing (never fails).
+template <class Node> std::optional<QString> machineRowNonEmptyText(Node& v)
 {
-    const QJsonValue v = r.raw(key);
-    if (!v.isString() || v.toString().isEmpty()) return std::nullopt;
-    return v.toString();
+    std::optional<QString> text = v.lenientText();
+    if (text && text->isEmpty()) return std::nullopt;
+    return text;
 }
 
 } // namespace
@@ -51,31 +51,50 @@ MachineRow::MachineRow(MachineID id_, std::optional<QString> name_, std::optiona
 
 MachineRow MachineRow::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
+    return json::readValueNode<MachineRow>(value, json::Path(path));
+}
+
+template <class Node> MachineRow MachineRow::readNode(Node& node)
+{
+    using L = QLatin1StringView;
     MachineRow row;
-    row.id = MachineID(r.required<QString>(u"id"));
-    row.name = nonEmptyText(r, u"name").value_or(row.id.rawValue);
-    const std::optional<QString> shortName = nonEmptyText(r, u"shortName");
-    row.os = resolveMachineOS(r.tolerant<std::optional<QString>>(u"os", std::nullopt),
-                                     r.tolerant<std::optional<QString>>(u"kind", std::nullopt));
-    row.icon = r.tolerant<QString>(u"icon", QString());
-    row.sortOrder = r.tolerant<qint64>(u"sortOrder", 0);
-    row.builtin = r.tolerant<bool>(u"builtin", false);
-    row.local = r.tolerant<bool>(u"local", false);
-    row.state = r.tolerant<std::optional<QString>>(u"state", std::nullopt);
-    row.online = r.tolerant<std::optional<bool>>(u"online", std::nullopt);
-    row.latencyMs = r.tolerant<std::optional<qint64>>(u"latencyMs", std::nullopt);
-    row.healthError = r.tolerant<std::optional<QString>>(u"healthError", std::nullopt);
-    if (const auto list = r.tolerant<std::optional<QStringList>>(u"capabilities", std::nullopt))
-        row.capabilities = QSet<QString>(list->begin(), list->end());
-    row.installedClis = r.tolerant<QStringList>(u"installedClis", QStringList());
-    row.disconnected = r.tolerant<bool>(u"disconnected", false);
-    row.disconnectedAt = r.tolerant<std::optional<QString>>(u"disconnectedAt", std::nullopt);
-    const QJsonValue reason = r.raw(u"offlineReason");
-    if (reason.isObject()) {
-        const QJsonValue text = reason.toObject().value(QLatin1String("reason"));
-        if (text.isString()) row.offlineReason = text.toString();
-    }
+    bool hasID = false;
+    std::optional<QString> name, shortName, os, kind;
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == L("id")) { row.id = MachineID(json::required<QString>(v)); hasID = true; }
+        else if (key == L("name")) name = machineRowNonEmptyText(v);
+        else if (key == L("shortName")) shortName = machineRowNonEmptyText(v);
+        else if (key == L("os")) os = json::tolerant<std::optional<QString>>(v, std::nullopt);
+        else if (key == L("kind")) kind = json::tolerant<std::optional<QString>>(v, std::nullopt);
+        else if (key == L("icon")) row.icon = json::tolerant<QString>(v, QString());
+        else if (key == L("sortOrder")) row.sortOrder = json::tolerant<qint64>(v, 0);
+        else if (key == L("builtin")) row.builtin = json::tolerant<bool>(v, false);
+        else if (key == L("local")) row.local = json::tolerant<bool>(v, false);
+        else if (key == L("state")) row.state = json::tolerant<std::optional<QString>>(v, std::nullopt);
+        else if (key == L("online")) row.online = json::tolerant<std::optional<bool>>(v, std::nullopt);
+        else if (key == L("latencyMs")) row.latencyMs = json::tolerant<std::optional<qint64>>(v, std::nullopt);
+        else if (key == L("healthError")) row.healthError = json::tolerant<std::optional<QString>>(v, std::nullopt);
+        else if (key == L("capabilities")) {
+            if (const auto list = json::tolerant<std::optional<QStringList>>(v, std::nullopt))
+                row.capabilities = QSet<QString>(list->begin(), list->end());
+            else row.capabilities.reset();
+        }
+        else if (key == L("installedClis")) row.installedClis = json::tolerant<QStringList>(v, QStringList());
+        else if (key == L("disconnected")) row.disconnected = json::tolerant<bool>(v, false);
+        else if (key == L("disconnectedAt"))
+            row.disconnectedAt = json::tolerant<std::optional<QString>>(v, std::nullopt);
+        else if (key == L("offlineReason")) {
+            row.offlineReason.reset();
+            if (v.kind() == json::NodeKind::object) {
+                v.members([&](const json::Key& member, Node& m) {
+                    if (member == L("reason")) row.offlineReason = m.lenientText();
+                });
+            }
+        }
+    });
+    if (!hasID) node.absent(L("id"), [](Node& missing) { json::requirePresent(missing); });
+    row.name = name.value_or(row.id.rawValue);
+    row.os = resolveMachineOS(os, kind);
     row.shortName = shortName ? *shortName : defaultShortName(row.name);
     if (row.id.isServer()) {
         row.disconnected = false;
@@ -83,6 +102,9 @@ MachineRow MachineRow::fromJson(const QJsonValue& value, const QString& path)
     }
     return row;
 }
+
+template MachineRow MachineRow::readNode<json::ValueNode>(json::ValueNode&);
+template MachineRow MachineRow::readNode<json::BytesNode>(json::BytesNode&);
 
 bool MachineRow::has(const QString& capability) const
 {

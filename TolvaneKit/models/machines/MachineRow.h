@@ -54,6 +54,8 @@ struct MachineRow {
                std::optional<QString> disconnectedAt = {}, std::optional<QString> offlineReason = {});
 
     static MachineRow fromJson(const QJsonValue& value, const QString& path);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static MachineRow readNode(Node& node);
 
     /// With a capability list, whether it holds `capability`; without one,
     /// true exactly for "sessions" and "terminal".

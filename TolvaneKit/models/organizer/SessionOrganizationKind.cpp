@@ -1,19 +1,25 @@
 #include "TolvaneKit/models/organizer/SessionOrganizationKind.h"
 
+#include "TolvaneKit/core/EnumNames.h"
 #include "TolvaneKit/core/Json.h"
 
 namespace tolvane::SessionOrganizationKinds {
 
+namespace {
+
+constexpr EnumNames::Table<SessionOrganizationKind, 2> kOrganizationKindNames{
+    {{SessionOrganizationKind::agent, u"agent"}, {SessionOrganizationKind::conversation, u"conversation"}}};
+
+} // namespace
+
 QString toString(SessionOrganizationKind kind)
 {
-    return kind == SessionOrganizationKind::agent ? QStringLiteral("agent") : QStringLiteral("conversation");
+    return EnumNames::nameOf(kOrganizationKindNames, kind);
 }
 
 std::optional<SessionOrganizationKind> fromString(const QString& raw)
 {
-    for (const SessionOrganizationKind k : allCases())
-        if (raw == toString(k)) return k;
-    return std::nullopt;
+    return EnumNames::parse(kOrganizationKindNames, raw);
 }
 
 QString displayName(SessionOrganizationKind kind)
@@ -23,7 +29,7 @@ QString displayName(SessionOrganizationKind kind)
 
 QList<SessionOrganizationKind> allCases()
 {
-    return {SessionOrganizationKind::agent, SessionOrganizationKind::conversation};
+    return EnumNames::casesOf(kOrganizationKindNames);
 }
 
 SessionOrganizationKind decode(const QJsonValue& value, const QString& path)

@@ -1,27 +1,30 @@
 #include "TolvaneKit/models/organizer/SessionType.h"
 
+#include "TolvaneKit/core/EnumNames.h"
+
 namespace tolvane::SessionTypes {
+
+namespace {
+
+constexpr EnumNames::Table<SessionType, 3> kSessionTypeNames{{{SessionType::main, u"Main"},
+                                                               {SessionType::worker, u"Worker"},
+                                                               {SessionType::automation, u"Automation"}}};
+
+} // namespace
 
 QString toString(SessionType type)
 {
-    switch (type) {
-    case SessionType::main: return QStringLiteral("Main");
-    case SessionType::worker: return QStringLiteral("Worker");
-    case SessionType::automation: return QStringLiteral("Automation");
-    }
-    return QStringLiteral("Main");
+    return EnumNames::nameOf(kSessionTypeNames, type);
 }
 
 std::optional<SessionType> fromString(const QString& raw)
 {
-    for (const SessionType t : allCases())
-        if (raw == toString(t)) return t;
-    return std::nullopt;
+    return EnumNames::parse(kSessionTypeNames, raw);
 }
 
 QList<SessionType> allCases()
 {
-    return {SessionType::main, SessionType::worker, SessionType::automation};
+    return EnumNames::casesOf(kSessionTypeNames);
 }
 
 SessionType decode(const QJsonValue& value, const QString& path)

@@ -33,6 +33,13 @@ SessionType decode(const QJsonValue& value, const QString& path);
 /// For records that carry a type: absent, null or anything that does not
 /// decode gives none; never fails.
 std::optional<SessionType> tolerant(const json::ObjectReader& reader, QStringView key);
+/// Node form of `tolerant` (see core/JsonNodes.h): a text naming a type
+/// gives it, anything else none.
+template <class Node> std::optional<SessionType> lenient(Node& node)
+{
+    if (const std::optional<QString> text = node.lenientText()) return fromString(*text);
+    return std::nullopt;
+}
 /// Optional and strict: absent or null gives none; a present value that does
 /// not decode fails.
 std::optional<SessionType> optional(const json::ObjectReader& reader, QStringView key);

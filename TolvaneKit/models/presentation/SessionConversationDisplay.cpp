@@ -5,7 +5,7 @@
 #include "TolvaneKit/models/chat/GraphemeText.h"
 #include "TolvaneKit/models/chat/SessionConversationChronology.h"
 #include "TolvaneKit/models/chat/SessionHelperTraffic.h"
-#include "TolvaneKit/models/presentation/SessionEventCardsLog.h"
+#include "TolvaneKit/models/chat/SessionEventCardsLog.h"
 #include "TolvaneKit/models/presentation/SessionReceiptPresentation.h"
 
 #include <QtCore/QHash>

@@ -1,8 +1,5 @@
 #include "TolvaneKit/models/sessionactions/SessionRowCapabilities.h"
 
-#include "TolvaneKit/stores/HarnessCatalogStore.h"
-#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
-
 #include <mutex>
 
 namespace tolvane::SessionRowCapabilities {
@@ -18,13 +15,6 @@ Lookup& lookup()
 {
     static Lookup l;
     return l;
-}
-
-std::optional<QStringList> catalogueEntry(const QString& cliKey)
-{
-    const std::optional<HarnessProfile> profile = HarnessCatalogStore::shared().catalog().profile(cliKey);
-    if (!profile || !profile->deleteSupport) return std::nullopt;
-    return profile->deleteSupport->machines;
 }
 
 const QHash<QString, QSet<QString>>& builtinTable()
@@ -51,13 +41,14 @@ std::optional<QString> osAlias(MachineOS os)
     return std::nullopt;
 }
 
-QString machineName(const MachineID& id)
-{
-    if (const auto row = MachineRegistrySnapshot::row(id)) return row->name;
-    return id.rawValue;
-}
-
 } // namespace
+
+std::optional<QStringList> catalogueDeleteMachines(const HarnessCatalog& catalog, const QString& cliKey)
+{
+    const std::optional<HarnessProfile> profile = catalog.profile(cliKey);
+    if (!profile || !profile->deleteSupport) return std::nullopt;
+    return profile->deleteSupport->machines;
+}
 
 const QSet<QString>& allMachineNames()
 {
@@ -72,7 +63,7 @@ CatalogDeleteLookup catalogDeleteMachines()
         std::lock_guard guard(l.lock);
         if (l.replaced) return l.replaced;
     }
-    return catalogueEntry;
+    return currentCatalogueDeleteMachines;
 }
 
 void setCatalogDeleteMachines(CatalogDeleteLookup replacement)
@@ -92,25 +83,25 @@ std::optional<QSet<QString>> deleteMachines(const QString& cliKey)
     return std::nullopt;
 }
 
-std::optional<QString> deleteReason(const MergedSession& row)
+std::optional<QString> deleteReason(const MergedSession& row, const MachineDirectory& machines)
 {
     const MachineID machine = row.machine.value_or(MachineID::server());
-    const std::optional<QString> alias = osAlias(MachineRegistrySnapshot::os(machine.rawValue));
+    const std::optional<QString> alias = osAlias(machines.os(machine));
     if (const auto allowed = deleteMachines(row.cli.rawValue)) {
         if (allowed->contains(machine.rawValue)) return std::nullopt;
         if (alias && allowed->contains(*alias)) return std::nullopt;
     }
-    const QString machineText = row.machine ? machineName(*row.machine) : QStringLiteral("Server");
+    const QString machineText = row.machine ? machines.displayName(*row.machine) : QStringLiteral("Server");
     return QStringLiteral("No backup-first Delete adapter is available for ") + row.cli.displayName() +
            QStringLiteral(" on ") + machineText + QStringLiteral(". Session data will be kept.");
 }
 
-std::optional<QString> renameReason(const MergedSession& row)
+std::optional<QString> renameReason(const MergedSession& row, const MachineDirectory& machines)
 {
     if (row.cli.rawValue == QLatin1String("opencode")) return std::nullopt;
     if (!row.machine) return std::nullopt;
     return QStringLiteral("Rename isn't available for ") + row.cli.displayName() + QStringLiteral(" on ") +
-           machineName(*row.machine) + QStringLiteral(" yet \u2014 the CLI keeps its own title.");
+           machines.displayName(*row.machine) + QStringLiteral(" yet \u2014 the CLI keeps its own title.");
 }
 
 } // namespace tolvane::SessionRowCapabilities

@@ -32,6 +32,10 @@ struct FleetSessionCatalogResponse {
     std::optional<QList<ServerCatalogConversation>> conversations;
 
     static FleetSessionCatalogResponse fromJson(const QJsonValue& value, const QString& path);
+    /// Reads answer bytes straight into the answer.
+    static FleetSessionCatalogResponse fromBytes(const QByteArray& bytes);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static FleetSessionCatalogResponse readNode(Node& node);
     QJsonObject toJson() const;
 };
 

@@ -1,7 +1,7 @@
 #include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
 
 #include "TolvaneKit/core/JsonBytes.h"
-#include "TolvaneKit/models/sessions/JsonMaps.h"
+#include "TolvaneKit/core/JsonMaps.h"
 
 #include <QtCore/QJsonArray>
 
@@ -22,22 +22,20 @@ template <class Node> FleetSessionSearchResponse FleetSessionSearchResponse::rea
     using L = QLatin1StringView;
     FleetSessionSearchResponse a;
     bool hasOk = false, hasErrors = false;
-    // The small maps are read through their value form.
-    auto map = [](Node& v) { return v.value(); };
     node.members([&](const json::Key& key, Node& v) {
         if (key == L("ok")) { a.ok = json::required<bool>(v); hasOk = true; }
         else if (key == L("generatedAt")) a.generatedAt = json::optional<QString>(v);
         else if (key == L("sessions")) a.sessions = json::lossyList<FleetSearchSession>(v);
         else if (key == L("errors")) {
             json::requirePresent(v);
-            a.errors = JsonMaps::decode<QString>(map(v), v.path().toString());
+            a.errors = JsonMaps::read<QString>(v);
             hasErrors = true;
         }
         else if (key == L("notices")) {
-            if (!v.isAbsentOrNull()) a.notices = JsonMaps::decode<FleetCatalogNotice>(map(v), v.path().toString());
+            if (!v.isAbsentOrNull()) a.notices = JsonMaps::read<FleetCatalogNotice>(v);
         }
         else if (key == L("machines")) {
-            if (!v.isAbsentOrNull()) a.machines = JsonMaps::decode<FleetMachineReach>(map(v), v.path().toString());
+            if (!v.isAbsentOrNull()) a.machines = JsonMaps::read<FleetMachineReach>(v);
         }
     });
     if (!hasOk) node.absent(L("ok"), [](Node& missing) { json::requirePresent(missing); });

@@ -1,6 +1,6 @@
 #include "TolvaneKit/models/sessions/HomeSession.h"
 
-#include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 #include "TolvaneKit/models/sessions/SessionDateParser.h"
 #include "TolvaneKit/models/sessions/SessionTimeText.h"
 #include "TolvaneKit/models/sessions/ValueHash.h"
@@ -9,15 +9,29 @@ namespace tolvane {
 
 HomeSession HomeSession::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
+    return json::readValueNode<HomeSession>(value, json::Path(path));
+}
+
+template <class Node> HomeSession HomeSession::readNode(Node& node)
+{
+    using L = QLatin1StringView;
     HomeSession s;
-    s.id = r.required<QString>(u"id");
-    s.label = r.optional<QString>(u"label");
-    s.cwd = r.optional<QString>(u"cwd");
-    s.modified = r.required<QString>(u"modified");
-    s.lastUsedAt = r.optional<QString>(u"lastUsedAt");
+    unsigned seen = 0;
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == L("id")) { s.id = json::required<QString>(v); seen |= 1u; }
+        else if (key == L("label")) s.label = json::optional<QString>(v);
+        else if (key == L("cwd")) s.cwd = json::optional<QString>(v);
+        else if (key == L("modified")) { s.modified = json::required<QString>(v); seen |= 2u; }
+        else if (key == L("lastUsedAt")) s.lastUsedAt = json::optional<QString>(v);
+    });
+    static const char* const requiredKeys[] = {"id", "modified"};
+    for (unsigned i = 0; i < std::size(requiredKeys); ++i)
+        if (!(seen & (1u << i))) node.absent(L(requiredKeys[i]), [](Node& missing) { json::requirePresent(missing); });
     return s;
 }
+
+template HomeSession HomeSession::readNode<json::ValueNode>(json::ValueNode&);
+template HomeSession HomeSession::readNode<json::BytesNode>(json::BytesNode&);
 
 QJsonObject HomeSession::toJson() const
 {

@@ -21,6 +21,8 @@ struct HomeSession {
     /// Strict: "id" and "modified" required text; "label", "cwd",
     /// "lastUsedAt" optional text.
     static HomeSession fromJson(const QJsonValue& value, const QString& path);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static HomeSession readNode(Node& node);
     QJsonObject toJson() const;
 
     /// `label` when it holds more than spaces and tabs (shown untrimmed), else `id`.

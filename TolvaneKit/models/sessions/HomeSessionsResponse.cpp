@@ -1,17 +1,36 @@
 #include "TolvaneKit/models/sessions/HomeSessionsResponse.h"
 
-#include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 
 namespace tolvane {
 
 HomeSessionsResponse HomeSessionsResponse::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
+    return json::readValueNode<HomeSessionsResponse>(value, json::Path(path));
+}
+
+HomeSessionsResponse HomeSessionsResponse::fromBytes(const QByteArray& bytes)
+{
+    return json::bytes::decode<HomeSessionsResponse>(bytes);
+}
+
+template <class Node> HomeSessionsResponse HomeSessionsResponse::readNode(Node& node)
+{
+    using L = QLatin1StringView;
     HomeSessionsResponse a;
-    a.ok = r.required<bool>(u"ok");
-    a.sessions = r.required<QList<HomeSession>>(u"sessions");
+    unsigned seen = 0;
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == L("ok")) { a.ok = json::required<bool>(v); seen |= 1u; }
+        else if (key == L("sessions")) { a.sessions = json::required<QList<HomeSession>>(v); seen |= 2u; }
+    });
+    static const char* const requiredKeys[] = {"ok", "sessions"};
+    for (unsigned i = 0; i < std::size(requiredKeys); ++i)
+        if (!(seen & (1u << i))) node.absent(L(requiredKeys[i]), [](Node& missing) { json::requirePresent(missing); });
     return a;
 }
+
+template HomeSessionsResponse HomeSessionsResponse::readNode<json::ValueNode>(json::ValueNode&);
+template HomeSessionsResponse HomeSessionsResponse::readNode<json::BytesNode>(json::BytesNode&);
 
 QJsonObject HomeSessionsResponse::toJson() const
 {

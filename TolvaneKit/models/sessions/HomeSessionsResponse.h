@@ -15,6 +15,10 @@ struct HomeSessionsResponse {
     QList<HomeSession> sessions;
 
     static HomeSessionsResponse fromJson(const QJsonValue& value, const QString& path);
+    /// Reads answer bytes straight into the answer.
+    static HomeSessionsResponse fromBytes(const QByteArray& bytes);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static HomeSessionsResponse readNode(Node& node);
     QJsonObject toJson() const;
 };
 

@@ -1,6 +1,6 @@
 #include "TolvaneKit/models/sessions/LiveHomeSession.h"
 
-#include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 #include "TolvaneKit/models/sessions/ValueHash.h"
 
 #include <QtCore/QTimeZone>
@@ -9,20 +9,34 @@ namespace tolvane {
 
 LiveHomeSession LiveHomeSession::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
+    return json::readValueNode<LiveHomeSession>(value, json::Path(path));
+}
+
+template <class Node> LiveHomeSession LiveHomeSession::readNode(Node& node)
+{
+    using L = QLatin1StringView;
     LiveHomeSession s;
-    s.name = r.required<QString>(u"name");
-    s.cli = SessionKeys::requiredCli(r, u"cli");
-    s.id = r.required<QString>(u"id");
-    s.created = r.required<qint64>(u"created");
-    s.attached = r.required<bool>(u"attached");
-    s.title = r.optional<QString>(u"title");
-    s.cwd = r.optional<QString>(u"cwd");
-    s.local = r.optional<bool>(u"local");
-    s.type = SessionTypes::tolerant(r, u"type");
-    s.lastUsedAt = r.tolerant<std::optional<QString>>(u"lastUsedAt", std::nullopt);
+    unsigned seen = 0;
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == L("name")) { s.name = json::required<QString>(v); seen |= 1u; }
+        else if (key == L("cli")) { s.cli = SessionKeys::requiredCli(v); seen |= 2u; }
+        else if (key == L("id")) { s.id = json::required<QString>(v); seen |= 4u; }
+        else if (key == L("created")) { s.created = json::required<qint64>(v); seen |= 8u; }
+        else if (key == L("attached")) { s.attached = json::required<bool>(v); seen |= 16u; }
+        else if (key == L("title")) s.title = json::optional<QString>(v);
+        else if (key == L("cwd")) s.cwd = json::optional<QString>(v);
+        else if (key == L("local")) s.local = json::optional<bool>(v);
+        else if (key == L("type")) s.type = SessionTypes::lenient(v);
+        else if (key == L("lastUsedAt")) s.lastUsedAt = json::tolerant<std::optional<QString>>(v, std::nullopt);
+    });
+    static const char* const requiredKeys[] = {"name", "cli", "id", "created", "attached"};
+    for (unsigned i = 0; i < std::size(requiredKeys); ++i)
+        if (!(seen & (1u << i))) node.absent(L(requiredKeys[i]), [](Node& missing) { json::requirePresent(missing); });
     return s;
 }
+
+template LiveHomeSession LiveHomeSession::readNode<json::ValueNode>(json::ValueNode&);
+template LiveHomeSession LiveHomeSession::readNode<json::BytesNode>(json::BytesNode&);
 
 QJsonObject LiveHomeSession::toJson() const
 {

@@ -31,6 +31,8 @@ struct LiveHomeSession {
     /// "title", "cwd", "local" optional of their type; "type" and
     /// "lastUsedAt" never fail (unreadable gives none).
     static LiveHomeSession fromJson(const QJsonValue& value, const QString& path);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static LiveHomeSession readNode(Node& node);
     QJsonObject toJson() const;
 
     QDateTime createdDate() const;

@@ -12,6 +12,10 @@ struct LiveHomeSessionsResponse {
     QList<LiveHomeSession> sessions;
 
     static LiveHomeSessionsResponse fromJson(const QJsonValue& value, const QString& path);
+    /// Reads answer bytes straight into the answer.
+    static LiveHomeSessionsResponse fromBytes(const QByteArray& bytes);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static LiveHomeSessionsResponse readNode(Node& node);
     QJsonObject toJson() const;
 };
 

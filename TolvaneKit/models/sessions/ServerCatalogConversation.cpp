@@ -1,23 +1,37 @@
 #include "TolvaneKit/models/sessions/ServerCatalogConversation.h"
 
-#include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 
 namespace tolvane {
 
 ServerCatalogConversation ServerCatalogConversation::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
+    return json::readValueNode<ServerCatalogConversation>(value, json::Path(path));
+}
+
+template <class Node> ServerCatalogConversation ServerCatalogConversation::readNode(Node& node)
+{
+    using L = QLatin1StringView;
     ServerCatalogConversation c;
-    c.id = r.required<QString>(u"id");
-    c.cli = SessionKeys::requiredCli(r, u"cli");
-    c.title = r.required<QString>(u"title");
-    c.created = r.required<qint64>(u"created");
-    c.modified = r.optional<qint64>(u"modified");
-    c.liveRuntime = r.required<bool>(u"liveRuntime");
-    c.type = SessionTypes::tolerant(r, u"type");
-    c.lastUsedAt = r.tolerant<std::optional<QString>>(u"lastUsedAt", std::nullopt);
+    unsigned seen = 0;
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == L("id")) { c.id = json::required<QString>(v); seen |= 1u; }
+        else if (key == L("cli")) { c.cli = SessionKeys::requiredCli(v); seen |= 2u; }
+        else if (key == L("title")) { c.title = json::required<QString>(v); seen |= 4u; }
+        else if (key == L("created")) { c.created = json::required<qint64>(v); seen |= 8u; }
+        else if (key == L("modified")) c.modified = json::optional<qint64>(v);
+        else if (key == L("liveRuntime")) { c.liveRuntime = json::required<bool>(v); seen |= 16u; }
+        else if (key == L("type")) c.type = SessionTypes::lenient(v);
+        else if (key == L("lastUsedAt")) c.lastUsedAt = json::tolerant<std::optional<QString>>(v, std::nullopt);
+    });
+    static const char* const requiredKeys[] = {"id", "cli", "title", "created", "liveRuntime"};
+    for (unsigned i = 0; i < std::size(requiredKeys); ++i)
+        if (!(seen & (1u << i))) node.absent(L(requiredKeys[i]), [](Node& missing) { json::requirePresent(missing); });
     return c;
 }
+
+template ServerCatalogConversation ServerCatalogConversation::readNode<json::ValueNode>(json::ValueNode&);
+template ServerCatalogConversation ServerCatalogConversation::readNode<json::BytesNode>(json::BytesNode&);
 
 QJsonObject ServerCatalogConversation::toJson() const
 {

@@ -26,6 +26,8 @@ struct ServerCatalogConversation {
     /// "id", "cli", "title", "created" (whole), "liveRuntime" required;
     /// "modified" optional whole number; "type" and "lastUsedAt" never fail.
     static ServerCatalogConversation fromJson(const QJsonValue& value, const QString& path);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static ServerCatalogConversation readNode(Node& node);
     QJsonObject toJson() const;
 
     /// A home-server row: no tmux name, no machine, not attached or local;

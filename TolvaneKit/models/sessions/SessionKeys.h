@@ -7,6 +7,7 @@
 // are decoded, so an identity key names exactly one session.
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonNodes.h"
 #include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/models/MachineID.h"
 
@@ -40,6 +41,20 @@ CLIKind requiredCli(const json::ObjectReader& reader, QStringView key);
 /// Reads an optional CLI member: absent or null gives none; otherwise text
 /// without "|".
 std::optional<CLIKind> optionalCli(const json::ObjectReader& reader, QStringView key);
+
+/// Node forms for member tables (see core/JsonNodes.h); the key path becomes
+/// text only for an error.
+template <class Node> void checkKeyPart(const QString& value, Node& node)
+{
+    if (!isUsableKeyPart(value)) checkKeyPart(value, node.path().toString());
+}
+/// `requiredCli` of a member's node.
+template <class Node> CLIKind requiredCli(Node& node)
+{
+    CLIKind cli(json::required<QString>(node));
+    checkKeyPart(cli.rawValue, node);
+    return cli;
+}
 
 /// "Untitled " + the CLI's display name + " session".
 QString untitledTitle(const CLIKind& cli);

@@ -3,6 +3,7 @@
 
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/models/machines/MachineConnectionCopy.h"
+#include "TolvaneKit/networking/Endpoint.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QUuid>

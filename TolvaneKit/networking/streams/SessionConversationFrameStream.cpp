@@ -3,6 +3,7 @@
 #include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/models/MachineID.h"
 #include "TolvaneKit/networking/Endpoint.h"
+#include "TolvaneKit/networking/RequestTelemetrySpan.h"
 #include "TolvaneKit/networking/streams/StreamRequestBuilder.h"
 #include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
 #include "TolvaneKit/core/Clock.h"
@@ -32,20 +33,10 @@ QCoro::Task<void> SessionConversationFrameStream::open(QPointer<SessionConversat
 
     // Request telemetry: counted in flight now, recorded once with the
     // answer's status (0 when none came).
-    ResumeNetworkPolicy& policy = client.resumePolicy() ? *client.resumePolicy() : ResumeNetworkPolicy::shared();
-    Clock* clock = policy.clock() ? policy.clock() : Clock::system();
-    const QDateTime startedAt = clock->now();
-    const qint64 startUptimeMs = clock->uptimeMs();
-    const qint64 startEpoch = policy.currentBackgroundEpoch();
-    const QString path = request.url.path();
-    sequence->m_telemetry.recordRequest = [client, clock, startedAt, startUptimeMs, startEpoch,
-                                           path](InteractionRecorder& recorder, int status,
+    const RequestTelemetrySpan span(client, request.url.path(), QStringLiteral("GET"));
+    sequence->m_telemetry.recordRequest = [span](InteractionRecorder& recorder, int status,
                                                  std::optional<qint64> networkMs) {
-        const RequestTelemetryContext context = client.telemetryContext(startedAt, startEpoch, startUptimeMs);
-        const qint64 ms = startedAt.msecsTo(clock->now());
-        recorder.recordRequest(path, QStringLiteral("GET"), status, ms, client.telemetryClient(),
-                               context.spannedBackground, context.appResumedAt, networkMs, context.spannedSuspension,
-                               false);
+        span.record(recorder, status, networkMs);
     };
     sequence->requestStarting();
     sequence->startReading(request);

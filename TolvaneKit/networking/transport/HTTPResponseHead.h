@@ -2,6 +2,8 @@
 // The head of an HTTP answer as the transport saw it: status, final URL
 // (after any redirect that was followed) and headers.
 
+#include "TolvaneKit/networking/transport/HTTPHeaders.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QPair>
@@ -12,21 +14,11 @@ namespace tolvane {
 struct HTTPResponseHead {
     int statusCode = 0; // 0 when the answer was not HTTP
     QUrl url;
-    QList<QPair<QByteArray, QByteArray>> headers;
+    HTTPHeaders::List headers;
 
     /// First header value by case-insensitive name; empty when absent.
-    QByteArray value(QByteArrayView name) const
-    {
-        for (const auto& [key, v] : headers)
-            if (key.compare(name, Qt::CaseInsensitive) == 0) return v;
-        return {};
-    }
-    bool hasHeader(QByteArrayView name) const
-    {
-        for (const auto& [key, v] : headers)
-            if (key.compare(name, Qt::CaseInsensitive) == 0) return true;
-        return false;
-    }
+    QByteArray value(QByteArrayView name) const { return HTTPHeaders::value(headers, name); }
+    bool hasHeader(QByteArrayView name) const { return HTTPHeaders::contains(headers, name); }
 
     friend bool operator==(const HTTPResponseHead&, const HTTPResponseHead&) = default;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // One HTTP request as the transport sends it.
 
+#include "TolvaneKit/networking/transport/HTTPHeaders.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QPair>
@@ -13,22 +15,12 @@ namespace tolvane {
 struct URLRequest {
     QUrl url;
     QByteArray method = "GET";
-    QList<QPair<QByteArray, QByteArray>> headers;
+    HTTPHeaders::List headers;
     std::optional<QByteArray> body;   // absent: no body and no Content-Type
     std::optional<qint64> timeoutMs;  // idle time-out of this request
 
-    QByteArray header(QByteArrayView name) const
-    {
-        for (const auto& [key, v] : headers)
-            if (key.compare(name, Qt::CaseInsensitive) == 0) return v;
-        return {};
-    }
-    bool hasHeader(QByteArrayView name) const
-    {
-        for (const auto& [key, v] : headers)
-            if (key.compare(name, Qt::CaseInsensitive) == 0) return true;
-        return false;
-    }
+    QByteArray header(QByteArrayView name) const { return HTTPHeaders::value(headers, name); }
+    bool hasHeader(QByteArrayView name) const { return HTTPHeaders::contains(headers, name); }
     /// Sets a header, replacing any value of the same name.
     void setHeader(const QByteArray& name, const QByteArray& value)
     {

@@ -1,6 +1,7 @@
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
-#include "TolvaneKit/platform/HostOS.h"
+#include "TolvaneKit/models/chat/ChatBubbleStyle.h"
+#include "TolvaneKit/models/sessionactions/SessionRowCapabilities.h"
 
 #include <mutex>
 
@@ -30,58 +31,6 @@ Storage& storage()
 }
 
 } // namespace
-
-std::optional<MachineRow> State::row(const MachineID& id) const
-{
-    const auto it = rows.constFind(id);
-    if (it == rows.constEnd()) return std::nullopt;
-    return *it;
-}
-
-std::optional<MachineID> State::firstID(MachineOS wanted) const
-{
-    for (const MachineID& id : order) {
-        const auto it = rows.constFind(id);
-        if (it != rows.constEnd() && it->os == wanted) return id;
-    }
-    return std::nullopt;
-}
-
-QList<MachineID> State::activeOrderedIDs() const
-{
-    QList<MachineID> out;
-    out.reserve(order.size());
-    for (const MachineID& id : order) {
-        const auto it = rows.constFind(id);
-        if (it == rows.constEnd() || !it->isDisconnected()) out.append(id); // "server" is never disconnected
-    }
-    return out;
-}
-
-qsizetype State::rank(const MachineID& id) const
-{
-    const qsizetype index = order.indexOf(id);
-    return index < 0 ? notRanked : index;
-}
-
-QHash<QString, QString> State::shortNames() const
-{
-    QHash<QString, QString> out;
-    out.reserve(rows.size());
-    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) out.insert(it.key().rawValue, it->shortName);
-    return out;
-}
-
-std::optional<MachineID> State::thisMachineID() const
-{
-    const MachineOS host = HostOS::current();
-    for (const MachineID& id : order) {
-        if (id.isServer()) continue;
-        const auto it = rows.constFind(id);
-        if (it != rows.constEnd() && it->os == host) return id;
-    }
-    return std::nullopt;
-}
 
 MachineRow builtinServerRow()
 {
@@ -123,9 +72,7 @@ std::optional<MachineRow> row(const MachineID& id)
 
 MachineOS os(const QString& machine)
 {
-    const MachineID id(machine);
-    if (const auto found = row(id); found && found->os != MachineOS::unknown) return found->os;
-    return id.isServer() ? MachineOS::linux : MachineOS::unknown;
+    return current()->os(MachineID(machine));
 }
 
 bool isDisconnected(const MachineID& id)
@@ -176,3 +123,51 @@ std::optional<MachineID> thisMachineID()
 }
 
 } // namespace tolvane::MachineRegistrySnapshot
+
+namespace tolvane {
+
+// MachineID's reads of the current machine list live here, with the list, so
+// the model itself depends on no store (models pass a MachineDirectory).
+QString MachineID::displayName() const
+{
+    return MachineRegistrySnapshot::current()->displayName(*this);
+}
+
+QString MachineID::shortName() const
+{
+    return MachineRegistrySnapshot::current()->shortName(*this);
+}
+
+QString MachineID::symbolName() const
+{
+    return MachineRegistrySnapshot::current()->symbolName(*this);
+}
+
+QString MachineID::nameOnThisMac() const
+{
+    return MachineRegistrySnapshot::current()->nameOnThisMac(*this);
+}
+
+namespace SessionRowCapabilities {
+
+std::optional<QString> deleteReason(const MergedSession& row)
+{
+    return deleteReason(row, *MachineRegistrySnapshot::current());
+}
+
+std::optional<QString> renameReason(const MergedSession& row)
+{
+    return renameReason(row, *MachineRegistrySnapshot::current());
+}
+
+} // namespace SessionRowCapabilities
+
+namespace ChatBubbleStyle {
+
+QString registryMachineOS(const QString& machine)
+{
+    return toString(MachineRegistrySnapshot::os(machine));
+}
+
+} // namespace ChatBubbleStyle
+} // namespace tolvane

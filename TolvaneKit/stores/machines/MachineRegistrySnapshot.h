@@ -11,6 +11,7 @@
 // named "Server". Nothing is stored on disk.
 
 #include "TolvaneKit/models/MachineID.h"
+#include "TolvaneKit/models/machines/MachineDirectory.h"
 #include "TolvaneKit/models/machines/MachineRow.h"
 
 #include <QtCore/QHash>
@@ -22,27 +23,9 @@
 
 namespace tolvane::MachineRegistrySnapshot {
 
-/// One published state. Immutable once published.
-struct State {
-    /// Each row under its id; of two rows with one id the first wins.
-    QHash<MachineID, MachineRow> rows;
-    /// Ids of the published rows that are ready (`MachineRow::isReady`), in
-    /// list order; an id listed twice occurs twice.
-    QList<MachineID> order;
-    /// The published list exactly as given.
-    QList<MachineRow> published;
-    /// Whether a list from the home server has been published.
-    bool fetched = false;
-
-    std::optional<MachineRow> row(const MachineID& id) const;
-    std::optional<MachineID> firstID(MachineOS os) const;
-    QList<MachineID> activeOrderedIDs() const;
-    qsizetype rank(const MachineID& id) const;
-    QHash<QString, QString> shortNames() const;
-    /// The machine taken to be this computer: the first ready id other than
-    /// "server" whose row runs the host's own OS (`HostOS::current()`).
-    std::optional<MachineID> thisMachineID() const;
-};
+/// One published state (see models/machines/MachineDirectory.h). Immutable
+/// once published.
+using State = MachineDirectory;
 
 /// The row the snapshot starts from, and that the registry store puts in
 /// front of a list without a server row: "server", named "Server", icon
@@ -71,7 +54,7 @@ QList<MachineRow> allRows();
 /// Position of the first equal id in `orderedIDs()`; the largest integer when
 /// it is not there.
 qsizetype rank(const MachineID& id);
-inline constexpr qsizetype notRanked = std::numeric_limits<qsizetype>::max();
+inline constexpr qsizetype notRanked = MachineDirectory::notRanked;
 /// Raw key to short name, for every row.
 QHash<QString, QString> shortNames();
 bool loaded();

@@ -3,6 +3,10 @@
 #include "TolvaneKit/core/JsonBytes.h"
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
 #include "TolvaneKit/models/chat/SessionConversationPage.h"
+#include "TolvaneKit/models/machines/MachineRegistryResponse.h"
+#include "TolvaneKit/models/sessions/FleetSessionCatalogResponse.h"
+#include "TolvaneKit/models/sessions/HomeSessionsResponse.h"
+#include "TolvaneKit/models/sessions/LiveHomeSessionsResponse.h"
 #include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
 #include "homesim/DemoFleet.h"
 
@@ -254,4 +258,173 @@ TEST(JsonBytes, LossyRowsAreSkippedButBrokenBytesFailTheAnswer)
     QByteArray piped = row;
     piped.replace(R"("machine":"m")", R"("machine":"a|b")");
     EXPECT_EQ(FleetSessionSearchResponse::fromBytes(R"({"ok":true,"errors":{},"sessions":[)" + piped + "]}").sessions.size(), 0);
+}
+
+// The machine list and the session lists: the same records as the value form,
+// and bad input fails with its key path (or, for the lenient machine rows,
+// costs only what it must).
+namespace {
+
+/// Bytes that must fail, and how.
+struct ErrorCase {
+    const char* name;
+    QByteArray bytes;
+    QString expected; // exact text, or a prefix ending in "…"
+};
+
+/// `expected` exactly, or, when it ends in "…", some error starting with the rest.
+void expectErrorText(const QString& got, const QString& expected, const char* name)
+{
+    if (expected.endsWith(QChar(u'…')))
+        EXPECT_TRUE(got.startsWith(expected.chopped(1)) && got != QStringLiteral("<no error>")) << name << ": " << got.toStdString();
+    else
+        EXPECT_EQ(got, expected) << name;
+}
+
+const QByteArray kLive =
+    R"({"name":"codex-l1","cli":"codex","id":"l1","created":1765000000,"attached":true,"title":"T","cwd":"/w","local":false,"type":"Worker","lastUsedAt":5,"extra":{"a":[1,{"b":null}]}})";
+const QByteArray kSaved = R"({"id":"h1","label":"L","cwd":"/h","modified":"2025-06-01T08:00:00Z","lastUsedAt":"2025-06-02T08:00:00Z"})";
+const QByteArray kConversation =
+    R"({"id":"c1","cli":"claude","title":"Chat","created":1765000000123,"modified":1765000000456,"liveRuntime":true,"type":"bogus","lastUsedAt":null})";
+
+QByteArray catalog(const QByteArray& live = kLive, const QByteArray& history = "{\"claude\":[" + kSaved + "]}",
+                   const QByteArray& rest = R"("stale":false,"observedAt":"o","ageMs":12)")
+{
+    return R"({"ok":true,"machine":"lab","live":[)" + live + "],\"history\":" + history +
+           ",\"conversations\":[" + kConversation + "]," + rest + "}";
+}
+
+QByteArray deepList()
+{
+    QByteArray deep;
+    for (int i = 0; i < 10000; ++i) deep += '[';
+    for (int i = 0; i < 10000; ++i) deep += ']';
+    return deep;
+}
+
+} // namespace
+
+
+TEST(ListAnswersBytes, RecordsMatchTheValueForm)
+{
+    const QByteArray machines = QJsonDocument(homesim::DemoFleet::fixture(QStringLiteral("machines"))).toJson();
+    ASSERT_FALSE(machines.isEmpty());
+    const MachineRegistryResponse m = MachineRegistryResponse::fromBytes(machines);
+    EXPECT_FALSE(m.rows.isEmpty());
+    EXPECT_EQ(m, MachineRegistryResponse::fromJson(json::parse(machines), QString()));
+    EXPECT_TRUE(readsBytesDirectly<MachineRegistryResponse>(machines));
+
+    const QByteArray c = catalog();
+    const FleetSessionCatalogResponse a = FleetSessionCatalogResponse::fromBytes(c);
+    const FleetSessionCatalogResponse b = FleetSessionCatalogResponse::fromJson(json::parse(c), QString());
+    EXPECT_EQ(a.toJson(), b.toJson());
+    ASSERT_EQ(a.live.size(), 1);
+    EXPECT_EQ(a.live[0].type, SessionType::worker);
+    EXPECT_FALSE(a.live[0].lastUsedAt.has_value()); // a number there reads as none
+    EXPECT_EQ(a.history.value(QStringLiteral("claude")).value(0).label, QStringLiteral("L"));
+    ASSERT_TRUE(a.conversations && a.conversations->size() == 1);
+    EXPECT_EQ(a.conversations->at(0).created, 1765000000123);
+    EXPECT_FALSE(a.conversations->at(0).type.has_value());
+    EXPECT_EQ(a.ageMs, 12);
+    EXPECT_TRUE(readsBytesDirectly<FleetSessionCatalogResponse>(c));
+
+    const QByteArray saved = R"({"ok":true,"sessions":[)" + kSaved + "]}";
+    EXPECT_EQ(HomeSessionsResponse::fromBytes(saved).sessions, HomeSessionsResponse::fromJson(json::parse(saved), QString()).sessions);
+    EXPECT_TRUE(readsBytesDirectly<HomeSessionsResponse>(saved));
+    const QByteArray live = R"({"ok":false,"sessions":[)" + kLive + "," + kLive + "]}";
+    EXPECT_EQ(LiveHomeSessionsResponse::fromBytes(live).sessions.size(), 2);
+    EXPECT_EQ(LiveHomeSessionsResponse::fromBytes(live).sessions, LiveHomeSessionsResponse::fromJson(json::parse(live), QString()).sessions);
+    EXPECT_TRUE(readsBytesDirectly<LiveHomeSessionsResponse>(live));
+}
+
+TEST(ListAnswersBytes, BadSessionListsFailWithTheirKeyPath)
+{
+    QByteArray truncated = catalog();
+    truncated.chop(truncated.size() / 2);
+    const ErrorCase cases[] = {
+        {"ok of the wrong type", catalog().replace(R"("ok":true)", R"("ok":1)"), "ok: expected true or false, found a number"},
+        {"machine holding |", catalog().replace(R"("machine":"lab")", R"("machine":"a|b")"),
+         "machine: a machine or CLI key must not contain \"|\""},
+        {"missing stale", catalog(kLive, "{}", R"("observedAt":"o")"), "stale: missing"},
+        {"history null", catalog(kLive, "null"), "history: is null"},
+        {"history not an object", catalog(kLive, "[]"), "history: expected an object, found a list"},
+        {"history key holding |", catalog(kLive, R"({"a|b":[]})"), "history.a|b: a machine or CLI key must not contain \"|\""},
+        {"saved session missing modified", catalog(kLive, R"({"claude":[{"id":"h"}]})"), "history.claude[0].modified: missing"},
+        {"live created of the wrong type", catalog(QByteArray(kLive).replace("1765000000", "\"x\"")),
+         "live[0].created: expected a whole number, found text"},
+        {"live created past int64", catalog(QByteArray(kLive).replace("1765000000", "9223372036854775808")),
+         "live[0].created: expected a whole number that fits 64 bits"},
+        {"live title of the wrong type", catalog(QByteArray(kLive).replace(R"("title":"T")", R"("title":[])")),
+         "live[0].title: expected text, found a list"},
+        {"live cli holding |", catalog(QByteArray(kLive).replace(R"("cli":"codex")", R"("cli":"c|x")")),
+         "live[0].cli: a machine or CLI key must not contain \"|\""},
+        {"conversations not a list", catalog().replace("\"conversations\":[", "\"conversations\":{\"x\":[").replace("],\"stale\"", "]},\"stale\""),
+         "conversations: expected a list, found an object"},
+        {"truncated body", truncated, "not valid JSON: …"},
+        {"invalid UTF-8", catalog(QByteArray(kLive).replace(R"("T")", "\"\xff\xfe\"")), "…"},
+        {"10,000-deep nesting in a known member", catalog(kLive, "{}", R"("stale":false,"ageMs":)" + deepList()), "not valid JSON: …"},
+        {"a scalar document", "[]", "expected an object, found a list"},
+    };
+    for (const ErrorCase& c : cases) {
+        const QString got = errorOf([&] { FleetSessionCatalogResponse::fromBytes(c.bytes); });
+        expectErrorText(got, c.expected, c.name);
+        EXPECT_EQ(errorOf([&] { FleetSessionCatalogResponse::fromJson(json::parse(c.bytes), QString()); }), got) << c.name;
+    }
+
+    // The strict lists: one bad row fails the answer with its index.
+    EXPECT_EQ(errorOf([] { HomeSessionsResponse::fromBytes(R"({"ok":true,"sessions":[{"id":"a","modified":"m"},{"id":7,"modified":"m"}]})"); }),
+              QStringLiteral("sessions[1].id: expected text, found a number"));
+    EXPECT_EQ(errorOf([] { LiveHomeSessionsResponse::fromBytes(R"({"ok":true})"); }), QStringLiteral("sessions: missing"));
+    EXPECT_EQ(errorOf([] { LiveHomeSessionsResponse::fromBytes(R"({"ok":true,"sessions":[{"name":"n","cli":"c","id":"i","created":1.5,"attached":true}]})"); }),
+              QStringLiteral("sessions[0].created: expected a whole number that fits 64 bits"));
+    // Repeated keys: the last one wins on both roads.
+    const QByteArray repeated = R"({"ok":false,"sessions":[],"ok":true})";
+    EXPECT_TRUE(HomeSessionsResponse::fromBytes(repeated).ok);
+    EXPECT_TRUE(HomeSessionsResponse::fromJson(json::parse(repeated), QString()).ok);
+}
+
+TEST(ListAnswersBytes, MachineRowsAreLenientButBrokenBytesFailTheList)
+{
+    // Odd members take their fallbacks; a row without a text id is skipped.
+    const QByteArray odd =
+        R"({"machines":[{"id":"a","name":"","shortName":7,"os":5,"kind":"macos","sortOrder":2.5,"latencyMs":9223372036854775808,"capabilities":["x",1],"installedClis":"codex","offlineReason":{"reason":"asleep"}},{"id":3},{"name":"no id"},{"id":"server","disconnected":true,"disconnectedAt":"t"}]})";
+    const MachineRegistryResponse r = MachineRegistryResponse::fromBytes(odd);
+    EXPECT_EQ(r, MachineRegistryResponse::fromJson(json::parse(odd), QString()));
+    EXPECT_TRUE(r.ok);
+    ASSERT_EQ(r.rows.size(), 2);
+    const MachineRow& a = r.rows[0];
+    EXPECT_EQ(a.name, QStringLiteral("a"));
+    EXPECT_EQ(a.shortName, QStringLiteral("a"));
+    EXPECT_EQ(a.os, MachineOS::macos);
+    EXPECT_EQ(a.sortOrder, 0);
+    EXPECT_FALSE(a.latencyMs.has_value());
+    EXPECT_FALSE(a.capabilities.has_value());
+    EXPECT_TRUE(a.installedClis.isEmpty());
+    EXPECT_EQ(a.offlineReason, QStringLiteral("asleep"));
+    EXPECT_FALSE(r.rows[1].disconnected);
+    EXPECT_FALSE(r.rows[1].disconnectedAt.has_value());
+    EXPECT_TRUE(readsBytesDirectly<MachineRegistryResponse>(odd));
+
+    const ErrorCase cases[] = {
+        {"ok of the wrong type", R"({"ok":"yes","machines":[]})", "ok: expected true or false, found text"},
+        {"machines not a list", R"({"ok":true,"machines":{}})", "machines: expected a list, found an object"},
+        {"a broken literal inside a row", R"({"machines":[{"id":"a","local":tru}]})", "not valid JSON: …"},
+        {"truncated body", R"({"ok":true,"machines":[{"id":"a","name":"A"},{"id":)", "not valid JSON: …"},
+        {"invalid UTF-8 in a name", "{\"machines\":[{\"id\":\"a\",\"name\":\"\xc3\x28\"}]}", "…"},
+        {"10,000-deep nesting in a flag", R"({"machines":[],"ok":)" + deepList() + "}", "not valid JSON: …"},
+    };
+    for (const ErrorCase& c : cases) {
+        const QString got = errorOf([&] { MachineRegistryResponse::fromBytes(c.bytes); });
+        expectErrorText(got, c.expected, c.name);
+    }
+    EXPECT_TRUE(MachineRegistryResponse::fromBytes(R"({"ok":null})").ok);
+
+    // A lenient member read on the byte road stops at its first wrong element
+    // and the rest is passed over without descending: 10,000 levels there
+    // cost no stack and only that member.
+    const MachineRegistryResponse deep =
+        MachineRegistryResponse::fromBytes(R"({"machines":[{"id":"a","capabilities":)" + deepList() + R"(,"name":"A"}]})");
+    ASSERT_EQ(deep.rows.size(), 1);
+    EXPECT_FALSE(deep.rows[0].capabilities.has_value());
+    EXPECT_EQ(deep.rows[0].name, QStringLiteral("A"));
 }

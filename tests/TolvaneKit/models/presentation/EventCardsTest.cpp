@@ -2,7 +2,7 @@
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
-#include "TolvaneKit/models/presentation/SessionEventCardsLog.h"
+#include "TolvaneKit/models/chat/SessionEventCardsLog.h"
 
 #include <gtest/gtest.h>
 

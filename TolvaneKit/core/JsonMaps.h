@@ -1,10 +1,15 @@
 #pragma once
-// JSON objects read as maps from text keys to decoded values, strictly: a
-// value that fails to decode fails the whole map (with its key path).
+// JSON objects read as maps from a free text key (a CLI key, a machine key) to
+// a decoded value. Strict: the value must be an object and every member must
+// decode as T; the first member that fails throws JsonError with its key path.
+// Keys are kept exactly as written; of two equal keys the last one wins.
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonNodes.h"
 
 #include <QtCore/QMap>
+
+#include <optional>
 
 namespace tolvane::JsonMaps {
 
@@ -14,6 +19,15 @@ template <class T> QMap<QString, T> decode(const QJsonValue& value, const QStrin
     QMap<QString, T> out;
     for (auto it = object.begin(); it != object.end(); ++it)
         out.insert(it.key(), json::decode<T>(it.value(), json::keyPath(path, it.key())));
+    return out;
+}
+
+/// The same map read from a node in one walk of its members (either form of
+/// a document, see core/JsonNodes.h).
+template <class T, class Node> QMap<QString, T> read(Node& node)
+{
+    QMap<QString, T> out;
+    node.members([&](const json::Key& key, Node& v) { out.insert(key.toString(), json::read<T>(v)); });
     return out;
 }
 

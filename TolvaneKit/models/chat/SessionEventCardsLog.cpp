@@ -1,4 +1,4 @@
-#include "TolvaneKit/models/presentation/SessionEventCardsLog.h"
+#include "TolvaneKit/models/chat/SessionEventCardsLog.h"
 
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/core/Log.h"
