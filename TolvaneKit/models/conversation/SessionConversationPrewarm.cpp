@@ -1,0 +1,165 @@
+#include "TolvaneKit/models/conversation/SessionConversationPrewarm.h"
+
+#include "TolvaneKit/models/chat/ChatMessageLinks.h"
+#include "TolvaneKit/models/chat/SessionConversationChronology.h"
+#include "TolvaneKit/models/chat/SessionHelperTraffic.h"
+#include "TolvaneKit/models/presentation/SessionConversationDisplay.h"
+#include "TolvaneKit/models/presentation/SessionReceiptPresentation.h"
+#include "TolvaneKit/stores/instantload/InstantLoadStore.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace tolvane::SessionConversationPrewarm {
+
+namespace {
+
+std::mutex& prewarmWarmerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::shared_ptr<const RowWarmer>& prewarmWarmerSlot()
+{
+    static std::shared_ptr<const RowWarmer> slot;
+    return slot;
+}
+
+std::shared_ptr<const RowWarmer> prewarmCurrentWarmer()
+{
+    std::lock_guard guard(prewarmWarmerLock());
+    return prewarmWarmerSlot();
+}
+
+std::atomic<qsizetype> prewarmRendered{0};
+
+bool prewarmIsHiddenReceipt(const SessionConversationEvent& event)
+{
+    if (event.type != QLatin1String("input.receipt") || !event.receipt) return false;
+    if (event.receipt->status.toLower() == QLatin1String("not_sent")) return true;
+    return SessionReceiptPresentation::isRoutineConfirmation(*event.receipt);
+}
+
+void prewarmRenderRow(const SessionConversationEvent& event, const QString& machine,
+                      const std::shared_ptr<const RowWarmer>& warmer)
+{
+    if (event.type == QLatin1String("tool.activity") || event.type == QLatin1String("assistant.thinking")) return;
+    const SessionConversationEventPresentation presentation = SessionConversationDisplay::presentation(event);
+    const bool user = presentation.role == SessionConversationEventRole::user;
+    const bool assistant = presentation.role == SessionConversationEventRole::assistant;
+    if (!user && !assistant) return;
+    if (presentation.provenance != SessionConversationEventProvenance::nativeProvider
+        && presentation.provenance != SessionConversationEventProvenance::sessionProtocol)
+        return;
+    const QList<SessionMarkdownBlock> blocks = SessionConversationDisplay::markdownBlocks(presentation.content, assistant);
+    if (warmer && *warmer) {
+        if (user) (*warmer)(blocks, true, false, std::nullopt);
+        else (*warmer)(blocks, false, true, machine.isEmpty() ? std::nullopt : std::optional<QString>(machine));
+    }
+    const QString raw = event.content.value_or(QString());
+    (void)ChatMessageLinks::collect(raw);
+    if (presentation.content != raw) (void)ChatMessageLinks::collect(presentation.content);
+    prewarmRendered.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+void setRowWarmer(RowWarmer warmer)
+{
+    std::shared_ptr<const RowWarmer> next;
+    if (warmer) next = std::make_shared<const RowWarmer>(std::move(warmer));
+    std::lock_guard guard(prewarmWarmerLock());
+    prewarmWarmerSlot() = std::move(next);
+}
+
+SessionConversationPreparedHistory buildPreparedHistory(const QList<SessionConversationEvent>& events,
+                                                        const QString& machine, int limit, const QDateTime& now)
+{
+    SessionConversationPreparedHistory out;
+    out.events = SessionConversationChronology::ordered(events);
+    out.metadata = ConversationEventMetadata::build(out.events);
+    if (out.metadata.hasUndoNotice || !out.metadata.eventsAreOrdered)
+        out.undoSendProjection = SessionUndoSend::project(out.events, now, out.metadata.eventsAreOrdered);
+    else
+        out.undoSendProjection = SessionUndoSendProjection::plain(out.events);
+    out.lookupIndex = SessionConversationLookupIndex(out.events);
+    if (limit > 0)
+        warmRenderCacheSync(out.undoSendProjection.events, out.lookupIndex.supersededReceipts(), machine, limit);
+    return out;
+}
+
+QCoro::Task<SessionConversationPreparedHistory> prepare(QList<SessionConversationEvent> events, QString machine,
+                                                        int limit, QDateTime now)
+{
+    auto future = QtConcurrent::run([events = std::move(events), machine, limit, now] {
+        return buildPreparedHistory(events, machine, limit, now);
+    });
+    co_return co_await future;
+}
+
+std::optional<PreparedCopy> loadAndPrepareSavedCopySync(const SessionConversationTarget& target,
+                                                        InstantLoadStore& store, const QDateTime& now)
+{
+    std::optional<ConversationSnapshot> snapshot = ConversationCache::load(target, store);
+    if (!snapshot) return std::nullopt;
+    SessionConversationPreparedHistory prepared = buildPreparedHistory(snapshot->events, target.machine, renderLimit, now);
+    return PreparedCopy{std::move(*snapshot), std::move(prepared)};
+}
+
+void warmStreamBatch(const QList<SessionConversationEvent>& events, const QString& machine)
+{
+    if (events.isEmpty()) return;
+    QSet<QString> seen;
+    QList<SessionConversationEvent> kept;
+    for (qsizetype i = events.size() - 1; i >= 0; --i) {
+        const SessionConversationEvent& event = events.at(i);
+        const QString key = event.revisionOf ? *event.revisionOf : event.eventID;
+        if (!key.isEmpty()) {
+            if (seen.contains(key)) continue;
+            seen.insert(key);
+        }
+        kept.append(event);
+    }
+    std::reverse(kept.begin(), kept.end());
+    warmRenderCacheSync(kept, {}, machine, renderLimit);
+}
+
+QCoro::Task<void> warmIncomingRenderCache(QList<SessionConversationEvent> events, QString machine)
+{
+    if (events.isEmpty()) co_return;
+    auto future = QtConcurrent::run([events = std::move(events), machine] { warmStreamBatch(events, machine); });
+    co_await future;
+}
+
+void warmRenderCacheSync(const QList<SessionConversationEvent>& events, const QSet<QString>& supersededReceipts,
+                         const QString& machine, int limit)
+{
+    if (limit <= 0 || events.isEmpty()) return;
+    const std::shared_ptr<const RowWarmer> warmer = prewarmCurrentWarmer();
+    int counted = 0;
+    for (qsizetype i = events.size() - 1; i >= 0; --i) {
+        const SessionConversationEvent& event = events.at(i);
+        if (supersededReceipts.contains(event.eventID)) continue;
+        if (SessionConversationDisplay::isRecordedTerminalOutput(event)) continue;
+        if (prewarmIsHiddenReceipt(event)) continue;
+        const bool counts = !SessionHelperTraffic::isHelperTraffic(event);
+        prewarmRenderRow(event, machine, warmer);
+        if (counts && ++counted >= limit) break;
+    }
+}
+
+qsizetype renderedRowCount()
+{
+    return prewarmRendered.load(std::memory_order_relaxed);
+}
+
+void resetRenderedRowCount()
+{
+    prewarmRendered.store(0, std::memory_order_relaxed);
+}
+
+} // namespace tolvane::SessionConversationPrewarm

@@ -1,0 +1,88 @@
+#pragma once
+// The costly work a conversation's history needs before it is shown, done
+// away from the main thread: time order, the metadata the store keeps with
+// its list, the undo projection, the delivery lookup index, and the rendering
+// of the newest rows into the shared render caches. Takes and returns values
+// only; every function may run on any thread.
+//
+// Rendering: the block cache is filled here (markdown and HTML parses of the
+// rows' text); the styled texts of those blocks are made by the row warmer
+// that the interface layer installs (`setRowWarmer`), since styling belongs
+// to that layer. Without a row warmer only the blocks are prepared.
+
+#include "TolvaneKit/models/chat/SessionConversationEvent.h"
+#include "TolvaneKit/models/chat/SessionConversationTarget.h"
+#include "TolvaneKit/models/conversation/ConversationMerge.h"
+#include "TolvaneKit/models/conversation/SessionUndoSend.h"
+#include "TolvaneKit/models/presentation/SessionConversationLookupIndex.h"
+#include "TolvaneKit/models/presentation/SessionMarkdownBlock.h"
+#include "TolvaneKit/stores/instantload/ConversationCache.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tolvane {
+
+class InstantLoadStore;
+
+/// A history prepared off the main thread, installed by the store in one step.
+struct SessionConversationPreparedHistory {
+    QList<SessionConversationEvent> events;
+    ConversationEventMetadata metadata;
+    SessionUndoSendProjection undoSendProjection;
+    SessionConversationLookupIndex lookupIndex;
+};
+
+namespace SessionConversationPrewarm {
+
+/// Every caller warms the newest 300 rows.
+inline constexpr int renderLimit = 300;
+
+/// Styles the blocks of one row into the render cache.
+using RowWarmer = std::function<void(const QList<SessionMarkdownBlock>& blocks, bool userOutline, bool allowFilePaths,
+                                     const std::optional<QString>& fileMachine)>;
+/// Installs the process's row warmer (the interface layer, once at launch);
+/// empty removes it. Thread-safe.
+void setRowWarmer(RowWarmer warmer);
+
+SessionConversationPreparedHistory buildPreparedHistory(const QList<SessionConversationEvent>& events,
+                                                        const QString& machine, int renderLimit,
+                                                        const QDateTime& now);
+/// `buildPreparedHistory` on a worker thread.
+QCoro::Task<SessionConversationPreparedHistory> prepare(QList<SessionConversationEvent> events, QString machine,
+                                                        int renderLimit, QDateTime now);
+
+/// A saved copy and its prepared history.
+struct PreparedCopy {
+    ConversationSnapshot snapshot;
+    SessionConversationPreparedHistory prepared;
+};
+/// The saved copy of `target` and its prepared events, or nothing.
+std::optional<PreparedCopy> loadAndPrepareSavedCopySync(const SessionConversationTarget& target,
+                                                        InstantLoadStore& store, const QDateTime& now);
+
+/// Of an event and its revisions only the newest copy, then the newest 300 rows.
+void warmStreamBatch(const QList<SessionConversationEvent>& events, const QString& machine);
+/// `warmStreamBatch` on a worker thread; nothing for an empty list.
+QCoro::Task<void> warmIncomingRenderCache(QList<SessionConversationEvent> events, QString machine);
+/// Renders from the newest row back until `limit` counted rows; superseded
+/// receipts, terminal copies, hidden receipts, tool activity and thinking are
+/// skipped, helper traffic is rendered without counting.
+void warmRenderCacheSync(const QList<SessionConversationEvent>& events, const QSet<QString>& supersededReceipts,
+                         const QString& machine, int limit);
+
+/// The number of rows the last walks rendered (tests).
+qsizetype renderedRowCount();
+void resetRenderedRowCount();
+
+} // namespace SessionConversationPrewarm
+} // namespace tolvane
+
