@@ -1,5 +1,6 @@
 #include "TolvaneKit/models/conversation/SessionConversationPrewarm.h"
 
+#include "TolvaneKit/models/chat/ChatBubbleStyle.h"
 #include "TolvaneKit/models/chat/ChatMessageLinks.h"
 #include "TolvaneKit/models/chat/SessionConversationChronology.h"
 #include "TolvaneKit/models/chat/SessionHelperTraffic.h"
@@ -11,29 +12,10 @@
 #include <qcoro/qcorofuture.h>
 
 #include <atomic>
-#include <mutex>
 
 namespace tolvane::SessionConversationPrewarm {
 
 namespace {
-
-std::mutex& prewarmWarmerLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::shared_ptr<const RowWarmer>& prewarmWarmerSlot()
-{
-    static std::shared_ptr<const RowWarmer> slot;
-    return slot;
-}
-
-std::shared_ptr<const RowWarmer> prewarmCurrentWarmer()
-{
-    std::lock_guard guard(prewarmWarmerLock());
-    return prewarmWarmerSlot();
-}
 
 std::atomic<qsizetype> prewarmRendered{0};
 
@@ -44,8 +26,7 @@ bool prewarmIsHiddenReceipt(const SessionConversationEvent& event)
     return SessionReceiptPresentation::isRoutineConfirmation(*event.receipt);
 }
 
-void prewarmRenderRow(const SessionConversationEvent& event, const QString& machine,
-                      const std::shared_ptr<const RowWarmer>& warmer)
+void prewarmRenderRow(const SessionConversationEvent& event, const QString& machine)
 {
     if (event.type == QLatin1String("tool.activity") || event.type == QLatin1String("assistant.thinking")) return;
     const SessionConversationEventPresentation presentation = SessionConversationDisplay::presentation(event);
@@ -56,10 +37,8 @@ void prewarmRenderRow(const SessionConversationEvent& event, const QString& mach
         && presentation.provenance != SessionConversationEventProvenance::sessionProtocol)
         return;
     const QList<SessionMarkdownBlock> blocks = SessionConversationDisplay::markdownBlocks(presentation.content, assistant);
-    if (warmer && *warmer) {
-        if (user) (*warmer)(blocks, true, false, std::nullopt);
-        else (*warmer)(blocks, false, true, machine.isEmpty() ? std::nullopt : std::optional<QString>(machine));
-    }
+    if (user) warmBlocks(blocks, true, false, std::nullopt);
+    else warmBlocks(blocks, false, true, machine.isEmpty() ? std::nullopt : std::optional<QString>(machine));
     const QString raw = event.content.value_or(QString());
     (void)ChatMessageLinks::collect(raw);
     if (presentation.content != raw) (void)ChatMessageLinks::collect(presentation.content);
@@ -68,12 +47,32 @@ void prewarmRenderRow(const SessionConversationEvent& event, const QString& mach
 
 } // namespace
 
-void setRowWarmer(RowWarmer warmer)
+void warmBlocks(const QList<SessionMarkdownBlock>& blocks, bool userOutline, bool allowFilePaths,
+                const std::optional<QString>& fileMachine, bool inQuote)
 {
-    std::shared_ptr<const RowWarmer> next;
-    if (warmer) next = std::make_shared<const RowWarmer>(std::move(warmer));
-    std::lock_guard guard(prewarmWarmerLock());
-    prewarmWarmerSlot() = std::move(next);
+    using Kind = SessionMarkdownBlock::Kind;
+    for (const SessionMarkdownBlock& block : blocks) {
+        switch (block.kind) {
+        case Kind::heading:
+        case Kind::numbered:
+        case Kind::bullet:
+        case Kind::paragraph:
+            (void)ChatBubbleStyle::richText(block.content, userOutline, allowFilePaths, fileMachine);
+            break;
+        case Kind::quote:
+            if (block.children.isEmpty())
+                (void)ChatBubbleStyle::richText(block.content, userOutline, allowFilePaths, fileMachine);
+            else warmBlocks(block.children, userOutline, allowFilePaths, fileMachine, true);
+            break;
+        case Kind::code:
+            (void)ChatBubbleStyle::codeText(block.content, allowFilePaths, fileMachine);
+            break;
+        case Kind::table:
+        case Kind::rule:
+            break;
+        }
+    }
+    (void)inQuote;
 }
 
 SessionConversationPreparedHistory buildPreparedHistory(const QList<SessionConversationEvent>& events,
@@ -139,7 +138,6 @@ void warmRenderCacheSync(const QList<SessionConversationEvent>& events, const QS
                          const QString& machine, int limit)
 {
     if (limit <= 0 || events.isEmpty()) return;
-    const std::shared_ptr<const RowWarmer> warmer = prewarmCurrentWarmer();
     int counted = 0;
     for (qsizetype i = events.size() - 1; i >= 0; --i) {
         const SessionConversationEvent& event = events.at(i);
@@ -147,7 +145,7 @@ void warmRenderCacheSync(const QList<SessionConversationEvent>& events, const QS
         if (SessionConversationDisplay::isRecordedTerminalOutput(event)) continue;
         if (prewarmIsHiddenReceipt(event)) continue;
         const bool counts = !SessionHelperTraffic::isHelperTraffic(event);
-        prewarmRenderRow(event, machine, warmer);
+        prewarmRenderRow(event, machine);
         if (counts && ++counted >= limit) break;
     }
 }

@@ -5,10 +5,9 @@
 // of the newest rows into the shared render caches. Takes and returns values
 // only; every function may run on any thread.
 //
-// Rendering: the block cache is filled here (markdown and HTML parses of the
-// rows' text); the styled texts of those blocks are made by the row warmer
-// that the interface layer installs (`setRowWarmer`), since styling belongs
-// to that layer. Without a row warmer only the blocks are prepared.
+// Rendering fills the block cache (markdown and HTML parses of the rows'
+// text) and the styled-text cache of those blocks (`ChatBubbleStyle`), which
+// the transcript reads on its first layout.
 
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
@@ -46,12 +45,10 @@ namespace SessionConversationPrewarm {
 /// Every caller warms the newest 300 rows.
 inline constexpr int renderLimit = 300;
 
-/// Styles the blocks of one row into the render cache.
-using RowWarmer = std::function<void(const QList<SessionMarkdownBlock>& blocks, bool userOutline, bool allowFilePaths,
-                                     const std::optional<QString>& fileMachine)>;
-/// Installs the process's row warmer (the interface layer, once at launch);
-/// empty removes it. Thread-safe.
-void setRowWarmer(RowWarmer warmer);
+/// Styles blocks into the render cache: headings, list items and paragraphs
+/// as bubble text, code as code text, quotes through their children.
+void warmBlocks(const QList<SessionMarkdownBlock>& blocks, bool userOutline, bool allowFilePaths,
+                const std::optional<QString>& fileMachine, bool inQuote = false);
 
 SessionConversationPreparedHistory buildPreparedHistory(const QList<SessionConversationEvent>& events,
                                                         const QString& machine, int renderLimit,

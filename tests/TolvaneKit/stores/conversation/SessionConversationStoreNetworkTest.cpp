@@ -1,5 +1,6 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
+#include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/stores/conversation/SessionChatActivityStore.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/instantload/ConversationCache.h"
@@ -14,10 +15,13 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 using namespace tolvane;
 
