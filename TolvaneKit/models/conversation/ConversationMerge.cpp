@@ -86,6 +86,11 @@ QList<SessionConversationEvent> foldRevisions(const QList<SessionConversationEve
             continue;
         }
         const QString& baseID = *event.revisionOf;
+        if (baseID == event.eventID) {
+            // A revision naming itself is an ordinary event (it never waits).
+            append(event);
+            continue;
+        }
         const SessionConversationEvent* base = nullptr;
         if (const auto it = outIndex.constFind(baseID); it != outIndex.constEnd()) {
             base = &out.at(*it);
@@ -98,7 +103,7 @@ QList<SessionConversationEvent> foldRevisions(const QList<SessionConversationEve
             if (pendingChanged) *pendingChanged = true;
             continue;
         }
-        if (!base || baseID == event.eventID) {
+        if (!base) {
             append(event);
             continue;
         }

@@ -96,6 +96,16 @@ SessionConversationStore::SessionConversationStore(APIClient client, SessionConv
     m_activityReceivedAt = distantPast();
 }
 
+SessionConversationWorkspaceRegistry::StoreFactory SessionConversationStore::factory(Services services)
+{
+    return [services](const APIClient& client, const SessionConversationTarget& target)
+               -> std::shared_ptr<ConversationWorkspaceStore> {
+        Services forStore = services;
+        forStore.outbox.reset(); // each session has its own outbox
+        return std::make_shared<SessionConversationStore>(client, target, forStore);
+    };
+}
+
 SessionConversationStore::~SessionConversationStore()
 {
     m_lifetime.cancel();

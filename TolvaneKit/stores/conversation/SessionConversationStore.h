@@ -170,6 +170,9 @@ public:
 
     SessionConversationStore(APIClient client, SessionConversationTarget target, Services services = {},
                              QObject* parent = nullptr);
+    /// The workspace registry's factory of conversation stores with these services
+    /// (`SessionConversationWorkspaceRegistry::setFactory`).
+    static SessionConversationWorkspaceRegistry::StoreFactory factory(Services services);
     ~SessionConversationStore() override;
 
     // ---- Lifecycle (the registry's interface) ----

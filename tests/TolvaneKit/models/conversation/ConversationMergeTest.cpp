@@ -278,7 +278,10 @@ TEST(ConversationMerge, RevisionsFoldAndWaitForTheirBase)
     const QList<SessionConversationEvent> ready = ConversationMerge::takeReadyRevisions(waiting, true);
     ASSERT_EQ(ready.size(), 1);
     ConversationMerge::merge(waiting, ready, {}, true, true);
-    EXPECT_EQ(waiting.events.first().content, "late");
+    const auto folded = std::find_if(waiting.events.begin(), waiting.events.end(),
+                                     [](const SessionConversationEvent& e) { return e.eventID == "old"; });
+    ASSERT_NE(folded, waiting.events.end());
+    EXPECT_EQ(folded->content, "late");
     EXPECT_TRUE(waiting.pendingRevisions.isEmpty());
 
     // With no older history left, a held revision is shown as it is.

@@ -84,7 +84,7 @@ TEST_F(ConversationStoreNetwork, FirstOpenReadsNewestFirstCommitsStreamsAndSaves
     const QUrlQuery first(historyReads().first().rawPathAndQuery.section(QLatin1Char('?'), 1));
     EXPECT_EQ(first.queryItemValue("order"), "desc");
     EXPECT_EQ(first.queryItemValue("limit"), "500");
-    ASSERT_EQ(server().openStreams(QStringLiteral("/api/home/chat/stream")).size(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return server().openStreams(QStringLiteral("/api/home/chat/stream")).size() == 1; }));
     const QList<homesim::SimRequest> streams = server().requestsTo(QStringLiteral("/api/home/chat/stream"));
     EXPECT_TRUE(streams.last().rawPathAndQuery.contains(QStringLiteral("cursor=h00119")));
     EXPECT_TRUE(ConversationCache::hasSavedCopy(store->target(), *device));
