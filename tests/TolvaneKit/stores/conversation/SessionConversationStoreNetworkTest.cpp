@@ -289,3 +289,75 @@ TEST(SessionChatActivityStore, PollTimelineOnAnInjectedClock)
     EXPECT_EQ(store.activity().label, "Activity paused");
     EXPECT_FALSE(store.workingSince());
 }
+
+TEST_F(ConversationStoreNetwork, StopDuringARestoreAppliesNothing)
+{
+    seed(40);
+    {
+        auto first = makeStore();
+        test::runTask(first->refresh());
+        ASSERT_TRUE(ConversationCache::hasSavedCopy(first->target(), *device));
+    }
+    auto store = makeStore();
+    store->beginSavedCopyRestore();
+    ASSERT_TRUE(store->isRestoringSavedCopy());
+    store->stop();
+    EXPECT_FALSE(store->isRestoringSavedCopy());
+    // Give the worker time to finish; its result must be dropped.
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(store->events().isEmpty());
+    EXPECT_FALSE(store->hasLoadedHistory());
+    EXPECT_FALSE(store->cursor());
+}
+
+TEST_F(ConversationStoreNetwork, UnforcedSavesWaitThreeSecondsAndANewRevision)
+{
+    seed(10);
+    ManualClock clock;
+    clock.setNow(QDateTime::currentDateTimeUtc());
+    SessionConversationStore::Services services;
+    services.clock = &clock;
+    services.outbox = outbox;
+    SessionConversationStore store(client(baseUrl()), {kMachine, kCli, kID}, services);
+    test::runTask(store.refresh());
+    ASSERT_EQ(store.savedRevision(), store.contentRevision()) << "the newest page is saved at once";
+    const QDateTime firstSave = *store.savedAt();
+
+    const auto deliver = [&store](const QString& id, int second) {
+        QList<SessionConversationEvent> batch;
+        store.handleStreamFrame(test::conversationEvent(id, second), batch);
+        SessionConversationCursorFrame frame;
+        frame.next = id;
+        store.handleStreamFrame(frame, batch);
+    };
+    clock.advance(1000);
+    deliver("x1", 100);
+    EXPECT_LT(store.savedRevision(), store.contentRevision()) << "1 s after the last save";
+    EXPECT_EQ(store.savedAt(), firstSave);
+    clock.advance(2000);
+    deliver("x1", 100); // nothing new, but the change from before is now due
+    EXPECT_EQ(store.savedRevision(), store.contentRevision());
+    EXPECT_EQ(store.savedAt(), clock.now());
+    const qint64 saved = store.savedRevision();
+    clock.advance(5000);
+    deliver("x1", 100);
+    EXPECT_EQ(store.savedRevision(), saved) << "no new revision, no write";
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto copy = ConversationCache::load(store.target(), *device);
+        return copy && copy->events.size() == 11;
+    }));
+}
+
+TEST_F(ConversationStoreNetwork, DemoFixturesServeTheLongConversation)
+{
+    demo->loadFixtures();
+    auto store = makeStore({QStringLiteral("server"), QStringLiteral("claude"),
+                            QStringLiteral("a7c3e9d2-1f4b-4b8a-b6e0-3c2d1e0f9a88")},
+                           baseUrl());
+    test::runTask(store->refresh());
+    EXPECT_EQ(store->events().size(), 500);
+    EXPECT_EQ(store->cursor(), "audit-1200");
+    EXPECT_EQ(store->olderCursor(), "audit-0701");
+    EXPECT_TRUE(test::runTask(store->loadOlder()));
+    EXPECT_EQ(store->events().size(), 1000);
+}
