@@ -23,6 +23,7 @@
 #include "TolvaneKit/stores/machines/MachineDisplayStore.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTimeZone>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
@@ -1001,12 +1002,22 @@ void SessionConversationStore::noteCopySaved(const QDateTime& at)
     assign(m_savedRevision, m_contentRevision, Field::savedRevision);
 }
 
+void SessionConversationStore::noteCopyLanded(const QDateTime& at, qint64 revision)
+{
+    // Saves can land out of order; the newest revision written stays recorded.
+    if (m_savedAt && *m_savedAt > at && m_savedRevision >= revision) return;
+    assign(m_savedAt, std::optional<QDateTime>(at), Field::savedAt);
+    assign(m_savedRevision, std::max(m_savedRevision, revision), Field::savedRevision);
+}
+
 void SessionConversationStore::saveCopy(bool force, bool background)
 {
     const std::shared_ptr<InstantLoadStore> store = deviceCopy();
     if (!store || !m_hasLoadedHistory) return;
     const QDateTime at = now();
     if (!shouldSaveCopy(force, at)) return;
+    // An unforced save of a revision already on its way waits for it.
+    if (!force && m_copySaveInFlight == m_contentRevision) return;
     QList<SessionConversationEvent> rows = serverRowsForCache();
     if (rows.isEmpty()) return;
     if (!background) {
@@ -1014,8 +1025,19 @@ void SessionConversationStore::saveCopy(bool force, bool background)
         noteCopySaved(at);
         return;
     }
-    ConversationCache::saveLater(m_target, std::move(rows), m_cursor, m_olderCursor, m_hasOlderOnServer, store);
-    noteCopySaved(at);
+    // The save is recorded once its write job has run, so a save that never
+    // ran (the device store went away) is made again by the next save.
+    const qint64 revision = m_contentRevision;
+    m_copySaveInFlight = revision;
+    QPointer<SessionConversationStore> self(this);
+    OwnedTask::start(QCoreApplication::instance(), QStringLiteral("conversation copy save"),
+                     [self, target = m_target, rows = std::move(rows), cursor = m_cursor, older = m_olderCursor,
+                      hasOlder = m_hasOlderOnServer, store, at, revision](CancellationToken) -> QCoro::Task<void> {
+                         co_await ConversationCache::saveAsync(target, rows, cursor, older, hasOlder, store);
+                         if (!self) co_return;
+                         if (self->m_copySaveInFlight == revision) self->m_copySaveInFlight.reset();
+                         self->noteCopyLanded(at, revision);
+                     });
 }
 
 QCoro::Task<void> SessionConversationStore::saveCopyAsync(bool force)
@@ -1026,8 +1048,10 @@ QCoro::Task<void> SessionConversationStore::saveCopyAsync(bool force)
     if (!shouldSaveCopy(force, at)) co_return;
     QList<SessionConversationEvent> rows = serverRowsForCache();
     if (rows.isEmpty()) co_return;
-    noteCopySaved(at);
+    const qint64 revision = m_contentRevision;
+    QPointer<SessionConversationStore> self(this);
     co_await ConversationCache::saveAsync(m_target, std::move(rows), m_cursor, m_olderCursor, m_hasOlderOnServer, store);
+    if (self) noteCopyLanded(at, revision);
 }
 
 void SessionConversationStore::saveCopyIfNeededInBackground()
@@ -1056,6 +1080,8 @@ void SessionConversationStore::beginSavedCopyRestore()
         [self, token, store, target, started, at, waker](CancellationToken cancel) -> QCoro::Task<void> {
             std::optional<SessionConversationPrewarm::PreparedCopy> result;
             try {
+                // The restore always finishes after the call that began it returned.
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
                 auto future = QtConcurrent::run([target, store, at] {
                     return SessionConversationPrewarm::loadAndPrepareSavedCopySync(target, *store, at);
                 });

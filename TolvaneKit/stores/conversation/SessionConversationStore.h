@@ -222,6 +222,8 @@ public:
     bool shouldSaveCopy(bool force, const QDateTime& now) const;
     QList<SessionConversationEvent> serverRowsForCache() const;
     void noteCopySaved(const QDateTime& at);
+    /// Records a save of `revision` made at `at` once its write has run.
+    void noteCopyLanded(const QDateTime& at, qint64 revision);
     /// Writes (when the guards allow) and finishes once the write has run.
     QCoro::Task<void> saveCopyAsync(bool force);
     void saveCopyIfNeededInBackground();
@@ -420,6 +422,7 @@ private:
     bool m_outboxResumed = false;
 
     QPointer<SessionConversationFrameSequence> m_openStream;
+    std::optional<qint64> m_copySaveInFlight;
     std::optional<QString> m_repeatedFailureText;
     qint64 m_repeatedFailureBackoffMs = 0;
 };

@@ -336,7 +336,8 @@ TEST_F(ConversationStoreNetwork, UnforcedSavesWaitThreeSecondsAndANewRevision)
     EXPECT_EQ(store.savedAt(), firstSave);
     clock.advance(2000);
     deliver("x1", 100); // nothing new, but the change from before is now due
-    EXPECT_EQ(store.savedRevision(), store.contentRevision());
+    ASSERT_TRUE(test::waitUntil([&] { return store.savedRevision() == store.contentRevision(); }))
+        << "recorded once the write has run";
     EXPECT_EQ(store.savedAt(), clock.now());
     const qint64 saved = store.savedRevision();
     clock.advance(5000);
