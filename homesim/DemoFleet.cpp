@@ -7,6 +7,7 @@
 #include "homesim/demo/SessionActionsDemo.h"
 #include "homesim/demo/DraftsDemo.h"
 #include "homesim/demo/DesktopServicesDemo.h"
+#include "homesim/demo/ConversationDemo.h"
 #include "homesim/demo/TerminalDemo.h"
 
 #include <QtCore/QDateTime>
@@ -152,6 +153,7 @@ void DemoFleet::install(HomeServer& server) const
     // With --sessions N the organizer's search route (fixture plus generated rows) replaces the one above.
     installOrganizerDemo(server, signedIn);
     installDraftsDemo(server, signedIn);
+    installConversationDemo(server, signedIn);
 
     installTerminalDemo(server, signedIn);
     installDesktopServicesDemo(server, signedIn);

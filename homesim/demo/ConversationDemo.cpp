@@ -1,0 +1,390 @@
+#include "homesim/demo/ConversationDemo.h"
+
+#include "homesim/HomeServer.h"
+#include "homesim/SimRequest.h"
+#include "homesim/SseStream.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+
+namespace tolvane::homesim {
+
+namespace {
+
+constexpr int conversationDemoPageLimit = 500;
+
+const QStringList& conversationDemoFixtures()
+{
+    static const QStringList names{QStringLiteral("server-claude-backup"),
+                                   QStringLiteral("workstation-opencode-importer"),
+                                   QStringLiteral("server-claude-audit")};
+    return names;
+}
+
+QString conversationDemoTime(qint64 secondsSinceEpoch)
+{
+    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC).toString(Qt::ISODate);
+}
+
+QByteArray conversationDemoBytes(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+struct ConversationDemoState::Private {
+    HomeServer& server;
+    SignedIn signedIn;
+    QHash<QString, Conversation> conversations;
+    QHash<QString, QList<QPointer<SseStream>>> streams;
+    int failCount = 0;
+    int failStatus = 503;
+    QPointer<QTimer> ticker;
+    int tickStep = 0;
+    Private(HomeServer& s, SignedIn g) : server(s), signedIn(std::move(g)) {}
+};
+
+ConversationDemoState::ConversationDemoState(HomeServer& server, SignedIn signedIn)
+    : d(std::make_unique<Private>(server, std::move(signedIn)))
+{
+}
+
+ConversationDemoState::~ConversationDemoState()
+{
+    if (d->ticker) d->ticker->deleteLater();
+}
+
+QString ConversationDemoState::key(const QString& machine, const QString& cli, const QString& id)
+{
+    return machine + QLatin1Char('|') + cli + QLatin1Char('|') + id;
+}
+
+ConversationDemoState::Conversation& ConversationDemoState::conversation(const QString& machine, const QString& cli,
+                                                                         const QString& id)
+{
+    Conversation& c = d->conversations[key(machine, cli, id)];
+    c.machine = machine;
+    c.cli = cli;
+    c.id = id;
+    return c;
+}
+
+bool ConversationDemoState::has(const QString& machine, const QString& cli, const QString& id) const
+{
+    return d->conversations.contains(key(machine, cli, id));
+}
+
+QJsonObject ConversationDemoState::event(const QString& id, const QString& at, const QString& type,
+                                         const QString& source, const QString& content)
+{
+    QJsonObject e{{QStringLiteral("eventId"), id},
+                  {QStringLiteral("at"), at},
+                  {QStringLiteral("type"), type},
+                  {QStringLiteral("source"), source}};
+    if (!content.isNull()) e.insert(QStringLiteral("content"), content);
+    return e;
+}
+
+void ConversationDemoState::loadFixtures()
+{
+    for (const QString& name : conversationDemoFixtures()) {
+        QFile file(QStringLiteral(":/homesim/fixtures/conversations/%1.json").arg(name));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QJsonObject fixture = QJsonDocument::fromJson(file.readAll()).object();
+        Conversation& c = conversation(fixture.value(QStringLiteral("machine")).toString(),
+                                       fixture.value(QStringLiteral("cli")).toString(),
+                                       fixture.value(QStringLiteral("id")).toString());
+        c.events.clear();
+        for (const QJsonValue& value : fixture.value(QStringLiteral("events")).toArray()) c.events.append(value.toObject());
+        const int generate = fixture.value(QStringLiteral("generate")).toInt(0);
+        // A long audit: alternating questions and answers, one minute apart.
+        const qint64 start = QDateTime(QDate(2026, 12, 16), QTime(6, 0), Qt::UTC).toSecsSinceEpoch();
+        for (int i = 0; i < generate; ++i) {
+            const bool owner = i % 2 == 0;
+            const QString id = QStringLiteral("audit-%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+            const QString text = owner ? QStringLiteral("Check package %1 for known advisories.").arg(i / 2 + 1)
+                                       : QStringLiteral("Package %1: no advisories; the pinned version is current.\n\n"
+                                                        "- licence unchanged\n- last release %2 days ago")
+                                             .arg(i / 2 + 1)
+                                             .arg((i * 7) % 90 + 1);
+            c.events.append(event(id, conversationDemoTime(start + qint64(i) * 60),
+                                  owner ? QStringLiteral("user.message") : QStringLiteral("assistant.output"),
+                                  owner ? QStringLiteral("protocol") : QStringLiteral("native"), text));
+        }
+        if (fixture.value(QStringLiteral("working")).toBool()) {
+            c.activity = QStringLiteral("working");
+            c.phrase = QStringLiteral("Checking the spare disk");
+        }
+    }
+}
+
+void ConversationDemoState::install()
+{
+    Private* p = d.get();
+    ConversationDemoState* self = this;
+
+    const auto pageAnswer = [p, self](const SimRequest& request) -> SimResponse {
+        const QString machine = request.queryValue(QStringLiteral("machine"));
+        const QString cli = request.queryValue(QStringLiteral("cli"));
+        const QString id = request.queryValue(QStringLiteral("id"));
+        if (machine.isEmpty() || cli.isEmpty() || id.isEmpty())
+            return SimResponse::error(400, QStringLiteral("Expected machine, cli and id"));
+        if (p->failCount > 0) {
+            --p->failCount;
+            SimResponse failed = SimResponse::error(p->failStatus, QStringLiteral("scripted history failure"));
+            if (self->m_stallMs > 0) failed.withDelay(self->m_stallMs);
+            return failed;
+        }
+        bool limitOk = false;
+        int limit = request.queryValue(QStringLiteral("limit")).toInt(&limitOk);
+        if (!limitOk || limit <= 0 || limit > conversationDemoPageLimit) limit = conversationDemoPageLimit;
+        const Conversation c = p->conversations.value(key(machine, cli, id));
+        const qsizetype total = c.events.size();
+        const auto indexOf = [&c](const QString& eventID) -> qsizetype {
+            for (qsizetype i = 0; i < c.events.size(); ++i) {
+                if (c.events.at(i).value(QStringLiteral("eventId")).toString() == eventID) return i;
+            }
+            return -1;
+        };
+        QJsonObject page{{QStringLiteral("ok"), true},
+                         {QStringLiteral("machine"), machine},
+                         {QStringLiteral("cli"), cli},
+                         {QStringLiteral("id"), id}};
+        if (!c.liveOutput.isEmpty()) page.insert(QStringLiteral("liveOutput"), c.liveOutput);
+        QJsonArray events;
+        if (request.queryValue(QStringLiteral("order")) == QLatin1String("desc")) {
+            const QString before = request.queryValue(QStringLiteral("before"));
+            qsizetype end = total;
+            if (!before.isEmpty()) {
+                end = indexOf(before);
+                if (end < 0) {
+                    page.insert(QStringLiteral("events"), QJsonArray());
+                    page.insert(QStringLiteral("hasMore"), false);
+                    page.insert(QStringLiteral("resetBefore"), true);
+                    return SimResponse::json(page);
+                }
+            }
+            const qsizetype start = std::max<qsizetype>(0, end - limit);
+            for (qsizetype i = start; i < end; ++i) events.append(c.events.at(i));
+            page.insert(QStringLiteral("events"), events);
+            page.insert(QStringLiteral("hasMore"), start > 0);
+            if (start > 0) page.insert(QStringLiteral("nextBefore"), c.events.at(start).value(QStringLiteral("eventId")));
+            if (before.isEmpty() && total > 0)
+                page.insert(QStringLiteral("latestEventId"), c.events.last().value(QStringLiteral("eventId")));
+        } else {
+            const QString cursor = request.queryValue(QStringLiteral("cursor"));
+            qsizetype begin = 0;
+            if (!cursor.isEmpty()) {
+                const qsizetype at = indexOf(cursor);
+                if (at < 0) {
+                    page.insert(QStringLiteral("events"), QJsonArray());
+                    page.insert(QStringLiteral("hasMore"), false);
+                    page.insert(QStringLiteral("resetCursor"), true);
+                    return SimResponse::json(page);
+                }
+                begin = at + 1;
+            }
+            const qsizetype end = std::min<qsizetype>(total, begin + limit);
+            for (qsizetype i = begin; i < end; ++i) events.append(c.events.at(i));
+            page.insert(QStringLiteral("events"), events);
+            page.insert(QStringLiteral("hasMore"), end < total);
+            if (end > begin) page.insert(QStringLiteral("nextCursor"), c.events.at(end - 1).value(QStringLiteral("eventId")));
+            else if (!cursor.isEmpty()) page.insert(QStringLiteral("nextCursor"), cursor);
+        }
+        SimResponse answer = SimResponse::json(page);
+        if (self->m_stallMs > 0) answer.withDelay(self->m_stallMs);
+        return answer;
+    };
+    d->server.route("GET", QStringLiteral("/api/home/chat/events"), d->signedIn(pageAnswer));
+
+    d->server.route("GET", QStringLiteral("/api/home/chat/activity"), d->signedIn([p](const SimRequest& request) {
+        const QString machine = request.queryValue(QStringLiteral("machine"));
+        const QString cli = request.queryValue(QStringLiteral("cli"));
+        const QString id = request.queryValue(QStringLiteral("id"));
+        const Conversation c = p->conversations.value(key(machine, cli, id));
+        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+        QJsonObject activity{{QStringLiteral("state"), c.activity.isEmpty() ? QStringLiteral("idle") : c.activity},
+                             {QStringLiteral("label"), c.activity == QLatin1String("working") ? QStringLiteral("Working")
+                                                                                              : QStringLiteral("Ready")},
+                             {QStringLiteral("source"), QStringLiteral("demo")},
+                             {QStringLiteral("observedAt"), now},
+                             {QStringLiteral("expiresAt"), QDateTime::currentDateTimeUtc().addSecs(30).toString(Qt::ISODate)}};
+        if (!c.phrase.isEmpty()) activity.insert(QStringLiteral("phrase"), c.phrase);
+        return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true},
+                                             {QStringLiteral("machine"), machine},
+                                             {QStringLiteral("cli"), cli},
+                                             {QStringLiteral("id"), id},
+                                             {QStringLiteral("activity"), activity}});
+    }));
+
+    d->server.sseRoute(QStringLiteral("/api/home/chat/stream"), [p](SseStream* stream, const SimRequest& request) {
+        const SimResponse gate = p->signedIn([](const SimRequest&) { return SimResponse::json(QJsonObject{}); })(request);
+        if (gate.status != 200) {
+            stream->close();
+            return;
+        }
+        const QString k = key(request.queryValue(QStringLiteral("machine")), request.queryValue(QStringLiteral("cli")),
+                              request.queryValue(QStringLiteral("id")));
+        const Conversation c = p->conversations.value(k);
+        const QString cursor = request.queryValue(QStringLiteral("cursor"));
+        qsizetype begin = 0;
+        if (!cursor.isEmpty()) {
+            begin = -1;
+            for (qsizetype i = 0; i < c.events.size(); ++i) {
+                if (c.events.at(i).value(QStringLiteral("eventId")).toString() == cursor) begin = i + 1;
+            }
+            if (begin < 0) {
+                stream->send(QStringLiteral("cursor"),
+                             conversationDemoBytes(QJsonObject{{QStringLiteral("hasMore"), false},
+                                                               {QStringLiteral("resetCursor"), true}}));
+                return;
+            }
+        }
+        // More than a page behind: the reader catches up with history reads first.
+        const qsizetype missing = c.events.size() - begin;
+        if (missing > conversationDemoPageLimit) {
+            stream->send(QStringLiteral("cursor"),
+                         conversationDemoBytes(QJsonObject{{QStringLiteral("nextCursor"), cursor},
+                                                           {QStringLiteral("hasMore"), true}}));
+        } else {
+            for (qsizetype i = begin; i < c.events.size(); ++i)
+                stream->send(QStringLiteral("session-event"), conversationDemoBytes(c.events.at(i)));
+            QJsonObject frame{{QStringLiteral("hasMore"), false}};
+            if (!c.events.isEmpty()) frame.insert(QStringLiteral("nextCursor"), c.events.last().value(QStringLiteral("eventId")));
+            stream->send(QStringLiteral("cursor"), conversationDemoBytes(frame));
+        }
+        p->streams[k].append(QPointer<SseStream>(stream));
+    });
+
+    d->server.route("POST", QStringLiteral("/api/homesim/conversation/script"), [self](const SimRequest& request) {
+        const QJsonObject body = request.json().toObject();
+        const auto number = [&body](const char* name, int fallback, int low, int high) {
+            const QJsonValue v = body.value(QLatin1String(name));
+            if (!v.isDouble()) return fallback;
+            const double value = v.toDouble();
+            if (!(value >= low && value <= high)) return fallback;
+            return int(value);
+        };
+        self->failReads(number("failReads", 0, 0, 1000), number("status", 503, 400, 599));
+        self->setReadStallMs(number("stallMs", 0, 0, 120'000));
+        if (body.value(QStringLiteral("cutStreams")).toBool()) self->cutStreams();
+        return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
+    });
+}
+
+void ConversationDemoState::append(const QString& machine, const QString& cli, const QString& id,
+                                   const QList<QJsonObject>& events)
+{
+    Conversation& c = conversation(machine, cli, id);
+    for (const QJsonObject& e : events) {
+        const QString eventID = e.value(QStringLiteral("eventId")).toString();
+        bool replaced = false;
+        for (QJsonObject& existing : c.events) {
+            if (existing.value(QStringLiteral("eventId")).toString() == eventID) {
+                existing = e;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) c.events.append(e);
+    }
+    QList<QPointer<SseStream>>& open = d->streams[key(machine, cli, id)];
+    open.removeIf([](const QPointer<SseStream>& s) { return !s || !s->isOpen(); });
+    QJsonObject frame{{QStringLiteral("hasMore"), false}};
+    if (!c.events.isEmpty()) frame.insert(QStringLiteral("nextCursor"), c.events.last().value(QStringLiteral("eventId")));
+    for (const QPointer<SseStream>& stream : std::as_const(open)) {
+        for (const QJsonObject& e : events) stream->send(QStringLiteral("session-event"), conversationDemoBytes(e));
+        stream->send(QStringLiteral("cursor"), conversationDemoBytes(frame));
+    }
+}
+
+void ConversationDemoState::setActivity(const QString& machine, const QString& cli, const QString& id,
+                                        const QString& state, const QString& phrase)
+{
+    Conversation& c = conversation(machine, cli, id);
+    c.activity = state;
+    c.phrase = phrase;
+}
+
+void ConversationDemoState::resetStreams(const QString& machine, const QString& cli, const QString& id)
+{
+    for (const QPointer<SseStream>& stream : d->streams.value(key(machine, cli, id))) {
+        if (stream && stream->isOpen())
+            stream->send(QStringLiteral("cursor"), conversationDemoBytes(QJsonObject{{QStringLiteral("hasMore"), false},
+                                                                                     {QStringLiteral("resetCursor"), true}}));
+    }
+}
+
+void ConversationDemoState::cutStreams()
+{
+    for (auto it = d->streams.begin(); it != d->streams.end(); ++it) {
+        for (const QPointer<SseStream>& stream : std::as_const(it.value())) {
+            if (stream && stream->isOpen()) stream->abort();
+        }
+        it.value().clear();
+    }
+}
+
+void ConversationDemoState::failReads(int count, int status)
+{
+    d->failCount = std::max(0, count);
+    d->failStatus = status;
+}
+
+void ConversationDemoState::tick()
+{
+    const QString machine = QStringLiteral("server");
+    const QString cli = QStringLiteral("claude");
+    const QString id = QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11");
+    static const QStringList words{QStringLiteral("Mounting the spare disk."), QStringLiteral("Copying yesterday's snapshot."),
+                                   QStringLiteral("Pointing the job at /mnt/spare."), QStringLiteral("Running the job once by hand."),
+                                   QStringLiteral("Done: the backup finished in 4 min 12 s.")};
+    const int step = d->tickStep++ % (int(words.size()) + 2);
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    const QString replyID = QStringLiteral("bk-live-%1").arg(d->tickStep / (int(words.size()) + 2));
+    if (step < words.size()) {
+        setActivity(machine, cli, id, QStringLiteral("working"), words.at(step));
+        QStringList text;
+        for (int i = 0; i <= step; ++i) text << words.at(i);
+        QJsonObject reply = event(replyID, QString(), QStringLiteral("assistant.output"), QStringLiteral("native"),
+                                  text.join(QLatin1Char(' ')));
+        const Conversation& c = conversation(machine, cli, id);
+        QString at = now;
+        for (const QJsonObject& e : c.events) {
+            if (e.value(QStringLiteral("eventId")).toString() == replyID) at = e.value(QStringLiteral("at")).toString();
+        }
+        reply.insert(QStringLiteral("at"), at);
+        append(machine, cli, id, {reply});
+    } else {
+        setActivity(machine, cli, id, QStringLiteral("idle"));
+    }
+}
+
+void ConversationDemoState::startTicker(int intervalMs)
+{
+    if (d->ticker) return;
+    auto* timer = new QTimer(&d->server);
+    timer->setInterval(intervalMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [this] { tick(); });
+    timer->start();
+    d->ticker = timer;
+}
+
+void installConversationDemo(HomeServer& server, const ConversationDemoState::SignedIn& signedIn)
+{
+    // The state lives as long as the server.
+    auto* holder = new QObject(&server);
+    auto state = std::make_shared<ConversationDemoState>(server, signedIn);
+    state->loadFixtures();
+    state->install();
+    state->startTicker(4000);
+    QObject::connect(holder, &QObject::destroyed, [state]() mutable { state.reset(); });
+}
+
+} // namespace tolvane::homesim
