@@ -4,6 +4,7 @@
 #include "homesim/demo/LaunchLifecycleDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
+#include "homesim/demo/TagsUsageDemo.h"
 #include "homesim/demo/DraftsDemo.h"
 #include "homesim/demo/TerminalDemo.h"
 
@@ -150,6 +151,7 @@ void DemoFleet::install(HomeServer& server) const
     // With --sessions N the organizer's search route (fixture plus generated rows) replaces the one above.
     installOrganizerDemo(server, signedIn);
     installDraftsDemo(server, signedIn);
+    installTagsUsageDemo(server, signedIn);
 
     installTerminalDemo(server, signedIn);
 }

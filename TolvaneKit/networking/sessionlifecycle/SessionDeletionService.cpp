@@ -7,7 +7,7 @@ namespace tolvane {
 
 namespace {
 
-struct Receipt {
+struct DeletionReceipt {
     bool ok = false;
     std::optional<QString> machine;
     std::optional<QString> cli;
@@ -16,10 +16,10 @@ struct Receipt {
     std::optional<bool> killed;
     std::optional<QString> error;
 
-    static Receipt fromJson(const QJsonValue& value, const QString& path)
+    static DeletionReceipt fromJson(const QJsonValue& value, const QString& path)
     {
         const json::ObjectReader r(value, path);
-        Receipt receipt;
+        DeletionReceipt receipt;
         receipt.ok = r.required<bool>(u"ok");
         receipt.machine = r.optional<QString>(u"machine");
         receipt.cli = r.optional<QString>(u"cli");
@@ -34,9 +34,9 @@ struct Receipt {
 QCoro::Task<bool> postDelete(APIClient client, MachineID location, CLIKind cli, QString id, CancellationToken token)
 {
     const Endpoint endpoint = Endpoint::homeDeleteSaved(); // read by the client after the request
-    QCoro::Task<Receipt> post =
-        client.post<Receipt>(endpoint, SessionDeletionService::requestBody(location, cli, id), token);
-    const Receipt receipt = co_await std::move(post);
+    QCoro::Task<DeletionReceipt> post =
+        client.post<DeletionReceipt>(endpoint, SessionDeletionService::requestBody(location, cli, id), token);
+    const DeletionReceipt receipt = co_await std::move(post);
     const bool confirmed = receipt.ok && receipt.backupCreated == true && receipt.machine == location.rawValue &&
                            receipt.cli == cli.rawValue && receipt.id == id;
     if (!confirmed) throw APIError::transport(receipt.error.value_or(SessionDeletionService::unconfirmedRefusal()));
