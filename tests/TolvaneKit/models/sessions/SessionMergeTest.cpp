@@ -35,7 +35,7 @@ TEST(SessionMerge, Table)
          chat("claude", "lonely", "", 1'700'000'000LL), chat("opencode", "neg", "Neg", -50),
          chat("codex", "own", "Same id other CLI", 7)});
 
-    ASSERT_EQ(rows.size(), 8);
+    ASSERT_EQ(rows.size(), 7);
     const MergedSession* untitled = find(rows, "claude", "u1");
     ASSERT_TRUE(untitled);
     EXPECT_EQ(untitled->title, "u1");

@@ -16,7 +16,7 @@ const QString kTags = QStringLiteral("/api/home/session-tags");
 class SessionTagsAPITest : public test::TagsUsageTest {
 protected:
     SessionTagsAPI api() const { return SessionTagsAPI(client(), session.get()); }
-    QByteArray origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(server().port()).toUtf8(); }
+    QByteArray origin() { return QStringLiteral("http://127.0.0.1:%1").arg(server().port()).toUtf8(); }
 };
 
 TEST_F(SessionTagsAPITest, IndexIsAPlainGetAndWritesCarryOriginAndJson)
