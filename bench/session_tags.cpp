@@ -67,9 +67,9 @@ void BM_StoreRefresh2000(benchmark::State& state)
     const QByteArray& bytes = indexBytes();
     SessionTagsStore store(APIClient(QUrl("http://127.0.0.1:9"), std::make_shared<FixtureAuth>(), nullptr, nullptr, false),
                            nullptr);
-    store.applyIndex(json::decode<SessionTagIndex>(json::parse(bytes), QString()));
+    store.applyIndex(SessionTagsAPI::decodeIndex(bytes));
     for (auto _ : state) {
-        store.applyIndex(json::decode<SessionTagIndex>(json::parse(bytes), QString()));
+        store.applyIndex(SessionTagsAPI::decodeIndex(bytes));
         const auto names = store.namesByRow();
         benchmark::DoNotOptimize(names.size());
     }

@@ -1,6 +1,8 @@
 #include "TolvaneKit/networking/tags/SessionTagsAPI.h"
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
+#include "TolvaneKit/models/sessions/SessionKeys.h"
 #include "TolvaneKit/models/organizer/SessionTagError.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/Endpoint.h"
@@ -20,10 +22,94 @@ QByteArray tagsOriginOf(const QUrl& url)
     return origin;
 }
 
+// The byte road of the index. Members it does not know are skipped; the
+// rare nested parts (parent, workers, limits) go through their value forms,
+// so their rules stay in one place. Any fault throws and the caller reads the
+// bytes again through the value form.
+SessionTag tagsReadTag(json::BytesNode& node)
+{
+    SessionTag tag;
+    bool named = false;
+    node.members([&](const json::Key& key, json::BytesNode& v) {
+        if (key == QLatin1StringView("name")) {
+            tag.name = v.text();
+            named = true;
+        } else if (key == QLatin1StringView("system")) {
+            tag.system = v.isAbsentOrNull() ? false : v.boolean();
+        } else if (key == QLatin1StringView("color")) {
+            tag.color = v.isAbsentOrNull() ? QStringLiteral("slate") : v.text();
+        }
+    });
+    if (!named) json::fail(node.path().toString(), QStringLiteral("missing name"));
+    return tag;
+}
+
+SessionTagEntry tagsReadEntry(json::BytesNode& node)
+{
+    SessionTagEntry entry;
+    int required = 0; // machine, cli, id, tags
+    node.members([&](const json::Key& key, json::BytesNode& v) {
+        if (key == QLatin1StringView("machine")) {
+            entry.machine = v.text();
+            required |= 1;
+        } else if (key == QLatin1StringView("cli")) {
+            entry.cli = v.text();
+            required |= 2;
+        } else if (key == QLatin1StringView("id")) {
+            entry.id = v.text();
+            required |= 4;
+        } else if (key == QLatin1StringView("tags")) {
+            entry.tags.clear();
+            v.elements([&](json::BytesNode& t) { entry.tags.append(tagsReadTag(t)); });
+            required |= 8;
+        } else if (key == QLatin1StringView("parent")) {
+            entry.parent.reset();
+            if (!v.isAbsentOrNull()) entry.parent = SessionTagIdentity::fromJson(v.value(), v.path().toString());
+        } else if (key == QLatin1StringView("workers")) {
+            entry.workers.reset();
+            if (!v.isAbsentOrNull()) {
+                try {
+                    entry.workers = SessionTagWorkers::fromJson(v.value(), v.path().toString());
+                } catch (const JsonError&) {
+                    entry.workers.reset(); // dropped, never read as zeros
+                }
+            }
+        } else if (key == QLatin1StringView("status")) {
+            entry.status.reset();
+            if (!v.isAbsentOrNull()) entry.status = v.text();
+        }
+    });
+    if (required != 15 || !SessionKeys::isUsableKeyPart(entry.machine) || !SessionKeys::isUsableKeyPart(entry.cli))
+        json::fail(node.path().toString(), QStringLiteral("not a tag entry"));
+    return entry;
+}
+
+SessionTagIndex tagsReadIndex(json::BytesNode& root)
+{
+    SessionTagIndex index;
+    int required = 0; // ok, tags
+    root.members([&](const json::Key& key, json::BytesNode& v) {
+        if (key == QLatin1StringView("ok")) {
+            index.ok = v.boolean();
+            required |= 1;
+        } else if (key == QLatin1StringView("tags")) {
+            index.tags.clear();
+            v.elements([&](json::BytesNode& e) { index.tags.append(tagsReadEntry(e)); });
+            required |= 2;
+        } else if (key == QLatin1StringView("limits")) {
+            index.limits.reset();
+            if (!v.isAbsentOrNull()) index.limits = SessionTagLimits::fromJson(v.value(), v.path().toString());
+        }
+    });
+    if (required != 3) json::fail(QString(), QStringLiteral("not a tag index"));
+    return index;
+}
+
 template <class T> T tagsDecoded(const QByteArray& bytes, int status)
 {
     try {
-        return json::decode<T>(json::parse(bytes), QString());
+        if constexpr (std::is_same_v<T, SessionTagIndex>) return SessionTagsAPI::decodeIndex(bytes);
+        else return json::decode<T>(json::parse(bytes), QString());
     } catch (const JsonError&) {
         throw SessionTagError(SessionTagsAPI::unexpectedAnswerMessage(), std::nullopt, status);
     }
@@ -60,6 +146,14 @@ SessionTagsAPI::SessionTagsAPI(APIClient client, URLSession* session)
     : m_client(std::move(client))
     , m_session(session)
 {
+}
+
+SessionTagIndex SessionTagsAPI::decodeIndex(const QByteArray& bytes)
+{
+    std::optional<SessionTagIndex> out;
+    if (json::bytes::readDocument(bytes, [&](json::BytesNode& root) { out.emplace(tagsReadIndex(root)); }))
+        return std::move(*out);
+    return json::decode<SessionTagIndex>(json::parse(bytes), QString());
 }
 
 QString SessionTagsAPI::unexpectedAnswerMessage()

@@ -38,6 +38,10 @@ public:
 
     /// The clean-up body: "dryRun" true only for a dry run, absent otherwise.
     static SessionTagCleanupRequest cleanupBody(const SessionTagCleanupTarget& target, bool dryRun);
+    /// The index read straight from its bytes (the rail reads it after every
+    /// list load); any fault is read again through the value form, which
+    /// names it. Throws JsonError.
+    static SessionTagIndex decodeIndex(const QByteArray& bytes);
     /// "Unexpected answer from /api/home/session-tags."
     static QString unexpectedAnswerMessage();
 

@@ -109,3 +109,53 @@ TEST_F(SessionTagsAPITest, CancelledCallStaysCancelled)
 }
 
 } // namespace
+
+namespace {
+
+// The index's byte road reads exactly what the value form reads, and names
+// faults the same way.
+TEST(SessionTagIndexBytes, ReadsWhatTheValueFormReads)
+{
+    const char* docs[] = {
+        R"({"ok":true,"tags":[]})",
+        R"({"tags":[{"machine":"m","cli":"c","id":"1","tags":[{"name":"a"},{"name":"b","system":true,"color":null}]}],"ok":false,"extra":{"deep":[1,2,{"x":null}]}})",
+        R"({"ok":true,"tags":[{"machine":"m","cli":"c","id":"1","tags":[],"parent":{"cli":"c","id":"p"},"workers":{"finished":2},"status":null}],"limits":null})",
+        R"({"ok":true,"tags":[{"machine":"m","cli":"c","id":"1","tags":[{"name":"x","system":null}],"workers":{"total":3,"live":1},"status":"done","parent":null}],"limits":{"maxUserTags":2,"system":["w"],"palette":[]}})",
+        R"({"ok":true,"ok":false,"tags":[{"id":"a","machine":"m","cli":"c","tags":[{"name":"1"}],"tags":[{"name":"2"}]}]})",
+    };
+    for (const char* doc : docs) {
+        SCOPED_TRACE(doc);
+        const QByteArray bytes(doc);
+        const SessionTagIndex fast = SessionTagsAPI::decodeIndex(bytes);
+        const SessionTagIndex slow = json::decode<SessionTagIndex>(json::parse(bytes), QString());
+        EXPECT_EQ(fast.toJson(), slow.toJson());
+    }
+    const char* bad[] = {
+        R"({"tags":[]})",
+        R"({"ok":true,"tags":[{"machine":"m|x","cli":"c","id":"1","tags":[]}]})",
+        R"({"ok":true,"tags":[{"machine":"m","cli":"c","id":"1","tags":[{"color":"blue"}]}]})",
+        R"({"ok":true,"tags":[{"machine":"m","cli":"c","id":1,"tags":[]}]})",
+        R"({"ok":true,"tags":[],"limits":{"maxUserTags":2}})",
+        R"({"ok":true,"tags":[]} trailing)",
+        R"([])",
+    };
+    for (const char* doc : bad) {
+        SCOPED_TRACE(doc);
+        const QByteArray bytes(doc);
+        QString slowText;
+        try {
+            (void)json::decode<SessionTagIndex>(json::parse(bytes), QString());
+        } catch (const JsonError& e) {
+            slowText = e.text();
+        }
+        ASSERT_FALSE(slowText.isEmpty());
+        try {
+            (void)SessionTagsAPI::decodeIndex(bytes);
+            ADD_FAILURE() << "read";
+        } catch (const JsonError& e) {
+            EXPECT_EQ(e.text(), slowText);
+        }
+    }
+}
+
+} // namespace
