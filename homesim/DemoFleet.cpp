@@ -5,6 +5,7 @@
 #include "homesim/demo/LaunchLifecycleDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
+#include "homesim/demo/TagsUsageDemo.h"
 #include "homesim/demo/DraftsDemo.h"
 #include "homesim/demo/DesktopServicesDemo.h"
 #include "homesim/demo/ConversationDemo.h"
@@ -154,6 +155,7 @@ void DemoFleet::install(HomeServer& server) const
     installOrganizerDemo(server, signedIn);
     installDraftsDemo(server, signedIn);
     installConversationDemo(server, signedIn);
+    installTagsUsageDemo(server, signedIn);
 
     installTerminalDemo(server, signedIn);
     installDesktopServicesDemo(server, signedIn);

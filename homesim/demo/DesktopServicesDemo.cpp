@@ -135,7 +135,7 @@ void installDesktopServicesDemo(HomeServer& server, const DemoSignedIn& signedIn
         const QString id = request.queryValue(QStringLiteral("id"));
         if (!state->updateReads.contains(id)) return SimResponse::error(404, QStringLiteral("Unknown update operation"));
         const int reads = ++state->updateReads[id];
-        return SimResponse::json(updateOperation(id, state->updateStarted.value(id), reads >= 3));
+        return SimResponse::json(updateOperation(id, state->updateStarted.value(id), reads >= 2));
     }));
 
     server.route("GET", QStringLiteral("/api/home/opencode/sessions"), signedIn([state](const SimRequest&) {

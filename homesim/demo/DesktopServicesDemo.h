@@ -6,7 +6,7 @@
 //                                          that platform's override ("platformSettings"
 //                                          null removes it);
 //   POST "/api/home/update", GET "/api/home/update?id="  a fleet CLI update that
-//                                          completes on the third status read;
+//                                          completes on the second status read;
 //   GET, POST "/api/home/opencode/sessions" the OpenCode conversations (in memory);
 //   GET  "/api/home/harnesses/catalog?include=hidden"  the demo catalogue, with its
 //                                          revision as ETag and 304 for a matching

@@ -1,6 +1,9 @@
 #include "TolvaneKit/models/sessionlifecycle/SessionRudezSummary.h"
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/models/CLIKind.h"
+
+#include <QtCore/QStringList>
 #include "TolvaneKit/models/sessions/ValueHash.h"
 
 namespace tolvane {
@@ -25,6 +28,24 @@ QJsonObject SessionRudezSummary::toJson() const
     w.setOptional(QStringLiteral("cliLabel"), cliLabel);
     w.setOptional(QStringLiteral("modelLabel"), modelLabel);
     return w.toObject();
+}
+
+bool SessionRudezSummary::hasLink() const
+{
+    return (title && !title->isEmpty()) || id.has_value();
+}
+
+std::optional<QString> SessionRudezSummary::caption() const
+{
+    QString cliPart;
+    if (cliLabel && !cliLabel->isEmpty()) cliPart = *cliLabel;
+    else if (cli) cliPart = CLIKind(*cli).displayName();
+    const QString modelPart = (modelLabel && !modelLabel->isEmpty()) ? *modelLabel : model.value_or(QString());
+    QStringList parts;
+    if (!cliPart.isEmpty()) parts.append(cliPart);
+    if (!modelPart.isEmpty()) parts.append(modelPart);
+    if (parts.isEmpty()) return std::nullopt;
+    return parts.join(QStringLiteral(" \u00B7 "));
 }
 
 size_t qHash(const SessionRudezSummary& s, size_t seed)

@@ -22,6 +22,14 @@ struct SessionRudezSummary {
     /// Writes only the present fields.
     QJsonObject toJson() const;
 
+    /// A title that is not empty, or any id (an empty id included).
+    bool hasLink() const;
+    /// The CLI label (or the CLI's display name) and the model label (or the
+    /// model id), the non-empty ones joined by " · "; none when both are empty.
+    std::optional<QString> caption() const;
+    /// All seven fields absent: known to have no RUDEZ.
+    bool isEmpty() const { return *this == SessionRudezSummary{}; }
+
     bool operator==(const SessionRudezSummary&) const = default;
 };
 

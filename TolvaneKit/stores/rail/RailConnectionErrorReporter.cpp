@@ -1,4 +1,5 @@
 #include "TolvaneKit/stores/rail/RailConnectionErrorReporter.h"
+#include "TolvaneKit/networking/Endpoint.h"
 
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Json.h"

@@ -1,4 +1,5 @@
 #include "TolvaneKit/stores/sessionlifecycle/LaunchWait.h"
+#include "TolvaneKit/networking/Endpoint.h"
 
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/models/cli/CLIsResponse.h"

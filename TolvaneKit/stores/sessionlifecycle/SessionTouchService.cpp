@@ -1,4 +1,5 @@
 #include "TolvaneKit/stores/sessionlifecycle/SessionTouchService.h"
+#include "TolvaneKit/networking/Endpoint.h"
 
 #include "TolvaneKit/core/Log.h"
 

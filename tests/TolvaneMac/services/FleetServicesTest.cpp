@@ -248,7 +248,6 @@ TEST_F(FleetServicesTest, UpdateStartsWithAnEmptyBodyAndEndsAfterAFewPolls)
     EXPECT_EQ(sent.header("Content-Type"), "application/json");
     EXPECT_TRUE(started.isRunning());
     EXPECT_TRUE(test::runTask(FleetAPI::cliUpdateStatus(started.id)).isRunning());
-    EXPECT_TRUE(test::runTask(FleetAPI::cliUpdateStatus(started.id)).isRunning());
     const CLIUpdateOperation done = test::runTask(FleetAPI::cliUpdateStatus(started.id));
     EXPECT_FALSE(done.isRunning());
     EXPECT_EQ(done.id, started.id);

@@ -65,7 +65,7 @@ TEST_F(DesktopServicesDemoTest, SettingsSaveFlatAndKeepTheMacOverride)
     EXPECT_EQ(signedIn("PUT", "/api/cli-settings", "not json").status, 400);
 }
 
-TEST_F(DesktopServicesDemoTest, UpdateCompletesOnTheThirdRead)
+TEST_F(DesktopServicesDemoTest, UpdateCompletesOnTheSecondRead)
 {
     const QJsonObject started = signedIn("POST", "/api/home/update", "{}").json().toObject();
     const QString id = started.value("operation").toObject().value("id").toString();
@@ -73,7 +73,7 @@ TEST_F(DesktopServicesDemoTest, UpdateCompletesOnTheThirdRead)
     QStringList states;
     for (int i = 0; i < 3; ++i)
         states.append(signedIn("GET", "/api/home/update?id=" + id).json().toObject().value("operation").toObject().value("state").toString());
-    EXPECT_EQ(states, (QStringList{"running", "running", "complete"}));
+    EXPECT_EQ(states, (QStringList{"running", "complete", "complete"}));
     EXPECT_EQ(signedIn("GET", "/api/home/update?id=unknown").status, 404);
 }
 
