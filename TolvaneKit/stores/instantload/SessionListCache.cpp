@@ -321,17 +321,17 @@ quint64 hashRowKey(const RowKey& key) noexcept
         return h ^ (h >> 29);
     };
     const auto text = [&mix](quint64 h, QStringView v) {
-        const char* bytes = reinterpret_cast<const char*>(v.utf16());
-        const size_t size = size_t(v.size()) * sizeof(char16_t);
+        const char16_t* units = v.utf16();
+        const size_t size = size_t(v.size());
         size_t at = 0;
-        for (; at + 8 <= size; at += 8) {
+        for (; at + 4 <= size; at += 4) {
             quint64 word;
-            std::memcpy(&word, bytes + at, 8);
+            std::memcpy(&word, units + at, 8);
             h = mix(h, word);
         }
-        quint64 tail = 0;
-        if (size > at) std::memcpy(&tail, bytes + at, size - at);
-        return mix(h, tail ^ (quint64(size) << 48));
+        quint64 tail = quint64(size) << 48;
+        for (; at < size; ++at) tail = (tail << 16) ^ units[at];
+        return mix(h, tail);
     };
     return text(text(text(0x243F6A8885A308D3ull, key.id), key.cli), key.machine);
 }
