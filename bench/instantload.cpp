@@ -124,6 +124,57 @@ void BM_QJsonWriteThenParse(benchmark::State& state)
     }
 }
 
+/// The parts of a round trip, for reading the totals above: the copy's
+/// encoding and decoding, and the bare serialisation and parse.
+void BM_SnapshotEncode(benchmark::State& state)
+{
+    qint64 size = 0;
+    for (auto _ : state) {
+        const QByteArray bytes = snapshot().toOrderedBytes();
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = double(size);
+}
+
+void BM_SnapshotDecode(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const auto store = InstantLoadStore::create(QDir(dir.path()).filePath(QStringLiteral("InstantLoad")));
+    SessionListCache::save(snapshot(), QStringLiteral("all"), *store);
+    for (auto _ : state) {
+        auto loaded = SessionListCache::load(QStringLiteral("all"), *store);
+        if (!loaded || loaded->sessions.size() != 5000) state.SkipWithError("the copy did not load");
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+
+void BM_QJsonWrite(benchmark::State& state)
+{
+    const QJsonDocument source = QJsonDocument::fromJson(snapshot().toOrderedBytes());
+    for (auto _ : state) {
+        const QByteArray bytes = source.toJson(QJsonDocument::Compact);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+void BM_QJsonRead(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("copy.json"));
+    {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(snapshot().toOrderedBytes()) < 0 || !file.commit())
+            state.SkipWithError("write failed");
+    }
+    for (auto _ : state) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) state.SkipWithError("read failed");
+        const QJsonDocument doc = QJsonDocument::fromJson(in.readAll());
+        benchmark::DoNotOptimize(doc);
+    }
+}
+
 void BM_ChangedKeys5000(benchmark::State& state)
 {
     const QList<FleetSearchSession>& old = snapshot().sessions;
@@ -140,5 +191,9 @@ void BM_ChangedKeys5000(benchmark::State& state)
 
 BENCHMARK(BM_InstantLoadSaveThenLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QJsonWriteThenParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SnapshotEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QJsonWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QJsonRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangedKeys5000)->Unit(benchmark::kMillisecond);
 TOLVANE_BENCH_RATIO(BM_InstantLoadSaveThenLoad, BM_QJsonWriteThenParse);

@@ -40,9 +40,10 @@ namespace RailSortModes {
 namespace {
 
 /// One row with everything its comparisons read, computed once per sort.
+/// The key points into the row's facts, which outlive the sort.
 struct Keyed {
     qsizetype index = 0;
-    QString key;
+    const QString* key = nullptr;
     double timestamp = -std::numeric_limits<double>::infinity();
     qsizetype pinRank = unranked;
     qsizetype machineRank = unranked;
@@ -50,15 +51,14 @@ struct Keyed {
     QString title;
 };
 
-Keyed keyed(RailSortMode mode, const OrganizedSession& row, qsizetype index, const PinRank& pinRank,
-            const RailSortContext& context)
+Keyed keyed(RailSortMode mode, const OrganizedSession& row, const RowFacts& facts, qsizetype index,
+            const PinRank& pinRank, const RailSortContext& context)
 {
     Keyed k;
     k.index = index;
-    k.key = row.id();
-    const double ts = row.session.activityTimestamp();
-    k.timestamp = std::isnan(ts) ? -std::numeric_limits<double>::infinity() : ts;
-    k.pinRank = pinRank.value(k.key, unranked);
+    k.key = &facts.key;
+    k.timestamp = facts.timestamp;
+    k.pinRank = pinRank.isEmpty() ? unranked : pinRank.value(facts.key, unranked);
     k.live = row.session.live;
     if (mode == RailSortMode::machine) k.machineRank = context.machineRank(row.session.machine);
     if (mode == RailSortMode::name) k.title = row.session.displayTitle();
@@ -68,7 +68,7 @@ Keyed keyed(RailSortMode mode, const OrganizedSession& row, qsizetype index, con
 bool tieBreak(const Keyed& a, const Keyed& b)
 {
     if (a.pinRank != b.pinRank) return a.pinRank < b.pinRank;
-    return scalarLess(a.key, b.key);
+    return scalarLess(*a.key, *b.key);
 }
 
 bool byDate(const Keyed& a, const Keyed& b)
@@ -221,23 +221,51 @@ QList<MachineID> machineOrder(const QList<MachineID>& registryOrder, const QList
     return out;
 }
 
+RowFacts rowFacts(const OrganizedSession& row)
+{
+    RowFacts facts;
+    facts.key = row.id();
+    const double ts = row.session.activityTimestamp();
+    facts.timestamp = std::isnan(ts) ? -std::numeric_limits<double>::infinity() : ts;
+    return facts;
+}
+
 bool inOrder(RailSortMode mode, const OrganizedSession& a, const OrganizedSession& b, const PinRank& pinRank,
              const RailSortContext& context)
 {
-    return keyedLess(mode, keyed(mode, a, 0, pinRank, context), keyed(mode, b, 1, pinRank, context), context);
+    const RowFacts fa = rowFacts(a);
+    const RowFacts fb = rowFacts(b);
+    return keyedLess(mode, keyed(mode, a, fa, 0, pinRank, context), keyed(mode, b, fb, 1, pinRank, context), context);
+}
+
+void sortPositions(RailSortMode mode, std::vector<qsizetype>& positions, const QList<OrganizedSession>& rows,
+                   const std::vector<RowFacts>& facts, const PinRank& pinRank, const RailSortContext& context)
+{
+    if (positions.size() < 2) return;
+    std::vector<Keyed> keys;
+    keys.reserve(positions.size());
+    for (const qsizetype at : positions)
+        keys.push_back(keyed(mode, rows.at(at), facts[size_t(at)], at, pinRank, context));
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&](const Keyed& a, const Keyed& b) { return keyedLess(mode, a, b, context); });
+    for (size_t i = 0; i < keys.size(); ++i) positions[i] = keys[i].index;
 }
 
 void sort(RailSortMode mode, QList<OrganizedSession>& rows, const PinRank& pinRank, const RailSortContext& context)
 {
     if (rows.size() < 2) return;
-    std::vector<Keyed> keys;
-    keys.reserve(size_t(rows.size()));
-    for (qsizetype i = 0; i < rows.size(); ++i) keys.push_back(keyed(mode, rows.at(i), i, pinRank, context));
-    std::stable_sort(keys.begin(), keys.end(),
-                     [&](const Keyed& a, const Keyed& b) { return keyedLess(mode, a, b, context); });
+    std::vector<RowFacts> facts;
+    facts.reserve(size_t(rows.size()));
+    std::vector<qsizetype> positions;
+    positions.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        facts.push_back(rowFacts(rows.at(i)));
+        positions.push_back(i);
+    }
+    sortPositions(mode, positions, rows, facts, pinRank, context);
     QList<OrganizedSession> sorted;
     sorted.reserve(rows.size());
-    for (const Keyed& k : keys) sorted.append(std::move(rows[k.index]));
+    for (const qsizetype at : positions) sorted.append(std::move(rows[at]));
     rows = std::move(sorted);
 }
 

@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tolvane {
 
@@ -88,6 +89,20 @@ bool inOrder(RailSortMode mode, const OrganizedSession& a, const OrganizedSessio
              const RailSortContext& context);
 /// Sorts `rows` under `mode` in place with one context.
 void sort(RailSortMode mode, QList<OrganizedSession>& rows, const PinRank& pinRank, const RailSortContext& context);
+
+/// What every sort reads of a row that only changes with the row: its
+/// session key and its activity time (minus infinity when it has none).
+/// Worked out once per list, so repeated sorts of one list skip them.
+struct RowFacts {
+    QString key;
+    double timestamp = -std::numeric_limits<double>::infinity();
+};
+RowFacts rowFacts(const OrganizedSession& row);
+/// Sorts `positions` (indexes into `rows`, whose facts are `facts`) under
+/// `mode`: the order `sort` gives the rows at those positions, taken in the
+/// order of `positions`.
+void sortPositions(RailSortMode mode, std::vector<qsizetype>& positions, const QList<OrganizedSession>& rows,
+                   const std::vector<RowFacts>& facts, const PinRank& pinRank, const RailSortContext& context);
 /// The manual pinned order: pin rank (unranked last), later `pinnedAt`, key.
 QList<OrganizedSession> pinnedManualOrder(QList<OrganizedSession> rows, const PinRank& pinRank);
 

@@ -85,6 +85,11 @@ bool liveWith(const FleetSearchSession& s, SessionActivity::State state)
 
 bool SessionOrganizerFilter::keeps(const OrganizedSession& row, const QString& trimmedQuery) const
 {
+    return keepsApartFromQuery(row) && row.session.matchesTrimmed(trimmedQuery, FleetSearchScope::all);
+}
+
+bool SessionOrganizerFilter::keepsApartFromQuery(const OrganizedSession& row) const
+{
     const FleetSearchSession& s = row.session;
     const SessionType type = s.type.value_or(SessionType::main);
     if (!includeWorkersAndAutomation && type != SessionType::main) return false;
@@ -127,7 +132,80 @@ bool SessionOrganizerFilter::keeps(const OrganizedSession& row, const QString& t
         break;
     }
 
-    return s.matchesTrimmed(trimmedQuery, FleetSearchScope::all);
+    return true;
+}
+
+namespace {
+
+/// Between two searched texts: a query without it cannot match across two.
+constexpr char16_t searchTextSeparator = u'\0';
+
+/// Appends the folded units of `text`; false when it holds a surrogate (or
+/// a unit that would fold outside one unit).
+bool appendSearchFolded(QString& out, QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (QChar::isSurrogate(unit)) return false;
+        if (unit < 0x80) {
+            out.append(QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + 0x20) : unit));
+            continue;
+        }
+        const char32_t folded = QChar::toCaseFolded(char32_t(unit));
+        if (folded > 0xFFFF || QChar::isSurrogate(folded)) return false;
+        out.append(QChar(char16_t(folded)));
+    }
+    return true;
+}
+
+} // namespace
+
+SessionSearchText SessionSearchText::of(const FleetSearchSession& row)
+{
+    SessionSearchText out;
+    qsizetype size = row.title.size() + row.cli.rawValue.size() + row.cliName.size() + row.machine.rawValue.size()
+                     + row.machineName.size() + row.sessionID.size() + row.cwd.size() + 8;
+    if (row.tags)
+        for (const QString& tag : *row.tags) size += tag.size() + 1;
+    out.m_text.reserve(size);
+    const auto add = [&out](const QString& field) {
+        if (!appendSearchFolded(out.m_text, field)) return false;
+        out.m_text.append(QChar(searchTextSeparator));
+        return true;
+    };
+    bool folded = add(row.title) && add(row.cli.rawValue) && add(row.cliName) && add(row.machine.rawValue)
+                  && add(row.machineName) && add(row.sessionID) && add(row.cwd);
+    if (folded && row.tags)
+        for (const QString& tag : *row.tags)
+            if (!(folded = add(tag))) break;
+    if (!folded) return SessionSearchText();
+    out.m_folded = true;
+    return out;
+}
+
+bool SessionSearchText::sameSearchedTexts(const FleetSearchSession& a, const FleetSearchSession& b)
+{
+    return a.title == b.title && a.cli.rawValue == b.cli.rawValue && a.cliName == b.cliName
+           && a.machine.rawValue == b.machine.rawValue && a.machineName == b.machineName && a.sessionID == b.sessionID
+           && a.cwd == b.cwd && a.tags == b.tags;
+}
+
+SessionSearchText::Query::Query(const QString& trimmedQuery)
+    : m_trimmed(trimmedQuery)
+{
+    QString folded;
+    folded.reserve(trimmedQuery.size());
+    if (!trimmedQuery.contains(QChar(searchTextSeparator)) && appendSearchFolded(folded, trimmedQuery)) {
+        m_matcher = QStringMatcher(folded, Qt::CaseSensitive);
+        m_folded = std::move(folded);
+    }
+}
+
+bool SessionSearchText::Query::matches(const FleetSearchSession& row, const SessionSearchText& text) const
+{
+    if (m_trimmed.isEmpty()) return true;
+    if (!m_folded || !text.m_folded) return row.matchesTrimmed(m_trimmed, FleetSearchScope::all);
+    return m_matcher.indexIn(QStringView(text.m_text)) >= 0;
 }
 
 } // namespace tolvane

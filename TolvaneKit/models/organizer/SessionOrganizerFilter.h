@@ -13,6 +13,7 @@
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringMatcher>
 
 #include <optional>
 
@@ -54,8 +55,49 @@ struct SessionOrganizerFilter {
     /// The row rule, with the query already trimmed: type, archive and
     /// collection, machine, CLI, scope, status, then the query. Pure.
     bool keeps(const OrganizedSession& row, const QString& trimmedQuery) const;
+    /// The same rule without the query (for callers that search otherwise).
+    bool keepsApartFromQuery(const OrganizedSession& row) const;
 
     bool operator==(const SessionOrganizerFilter&) const = default;
+};
+
+// The search predicate of fleet rows (`FleetSearchSession::matchesTrimmed`)
+// made cheap to repeat: each row's searched texts are case-folded once into
+// one text, and a query, folded once per keystroke, is then found in it by a
+// plain search instead of a case-insensitive one per field.
+//
+// Folding is Qt's simple case folding, one UTF-16 unit at a time, which is
+// what its case-insensitive comparison does for every unit outside surrogate
+// pairs. Texts and queries holding a surrogate are left to the plain
+// predicate, so the verdict is always the predicate's own.
+class SessionSearchText {
+public:
+    /// The folded texts of a row; `isFolded()` is false when the row must
+    /// be searched with the plain predicate.
+    static SessionSearchText of(const FleetSearchSession& row);
+
+    bool isFolded() const { return m_folded; }
+    /// Whether the searched texts of `a` and `b` are equal, so one's search
+    /// text serves the other.
+    static bool sameSearchedTexts(const FleetSearchSession& a, const FleetSearchSession& b);
+
+    /// One trimmed query, folded once.
+    class Query {
+    public:
+        explicit Query(const QString& trimmedQuery);
+        /// `row.matchesTrimmed(query, FleetSearchScope::all)`, read from the
+        /// row's search text where both are folded.
+        bool matches(const FleetSearchSession& row, const SessionSearchText& text) const;
+
+    private:
+        QString m_trimmed;
+        std::optional<QString> m_folded;
+        QStringMatcher m_matcher;
+    };
+
+private:
+    QString m_text;
+    bool m_folded = false;
 };
 
 } // namespace tolvane

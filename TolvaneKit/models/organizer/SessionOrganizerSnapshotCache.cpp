@@ -2,13 +2,44 @@
 
 namespace tolvane {
 
+namespace {
+
+/// `a == b` for two lists of large records. Unshared copies of the rail's
+/// lists are several megabytes, and comparing them waits on memory far more
+/// than it computes: the records a few places ahead are fetched while the
+/// current ones are compared.
+template <class T> bool snapshotSameList(const QList<T>& a, const QList<T>& b)
+{
+    if (a.size() != b.size()) return false;
+    if (a.constData() == b.constData()) return true;
+    constexpr qsizetype ahead = 3;
+    constexpr size_t line = 64;
+    const T* pa = a.constData();
+    const T* pb = b.constData();
+    const qsizetype n = a.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i + ahead < n) {
+            const char* na = reinterpret_cast<const char*>(pa + i + ahead);
+            const char* nb = reinterpret_cast<const char*>(pb + i + ahead);
+            for (size_t offset = 0; offset < sizeof(T); offset += line) {
+                __builtin_prefetch(na + offset);
+                __builtin_prefetch(nb + offset);
+            }
+        }
+        if (!(pa[i] == pb[i])) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 SessionOrganizerProjection SessionOrganizerSnapshotCache::resolveProjection(
     const QList<FleetSearchSession>& rows, const QList<SessionOrganizationEntry>& entries,
     const SessionOrganizerFilter& filter, const QStringList& pinnedOrder, bool pinnedManual, const QDateTime& now,
     const QTimeZone& zone, const QLocale& locale)
 {
-    const bool reuse = m_hasValue && !m_lastEntriesMap && m_lastEntriesArray && m_lastRows == rows
-                       && *m_lastEntriesArray == entries;
+    const bool reuse = m_hasValue && !m_lastEntriesMap && m_lastEntriesArray && snapshotSameList(m_lastRows, rows)
+                       && snapshotSameList(*m_lastEntriesArray, entries);
     if (!reuse) {
         join(rows, entries);
         m_lastEntriesArray = entries;
@@ -22,7 +53,7 @@ SessionOrganizerProjection SessionOrganizerSnapshotCache::resolveProjection(
     const SessionOrganizerFilter& filter, const QStringList& pinnedOrder, bool pinnedManual, const QDateTime& now,
     const QTimeZone& zone, const QLocale& locale)
 {
-    const bool reuse = m_hasValue && !m_lastEntriesArray && m_lastEntriesMap && m_lastRows == rows
+    const bool reuse = m_hasValue && !m_lastEntriesArray && m_lastEntriesMap && snapshotSameList(m_lastRows, rows)
                        && *m_lastEntriesMap == entriesByKey;
     if (!reuse) {
         join(rows, entriesByKey.values());
@@ -35,11 +66,42 @@ SessionOrganizerProjection SessionOrganizerSnapshotCache::resolveProjection(
 void SessionOrganizerSnapshotCache::join(const QList<FleetSearchSession>& rows,
                                          const QList<SessionOrganizationEntry>& entries)
 {
+    const QList<OrganizedSession> previous = std::move(m_cachedAll);
+    std::vector<SessionSearchText> previousTexts = std::move(m_searchTexts);
+    m_searchTexts.clear();
+
     m_cachedAll = SessionOrganizer::organize(rows, entries);
     m_cachedLookup = std::make_shared<const SessionOrganizerLookup>(m_cachedAll);
+    m_rowFacts.clear();
+    m_rowFacts.reserve(size_t(m_cachedAll.size()));
+    for (const OrganizedSession& row : std::as_const(m_cachedAll)) m_rowFacts.push_back(RailSortModes::rowFacts(row));
+    // Search texts are folded on the first search; once there are some, a
+    // row whose searched texts did not change keeps its own.
+    if (!previousTexts.empty()) {
+        m_searchTexts.reserve(size_t(m_cachedAll.size()));
+        for (qsizetype i = 0; i < m_cachedAll.size(); ++i) {
+            const FleetSearchSession& session = m_cachedAll.at(i).session;
+            if (i < previous.size() && size_t(i) < previousTexts.size()
+                && SessionSearchText::sameSearchedTexts(previous.at(i).session, session))
+                m_searchTexts.push_back(std::move(previousTexts[size_t(i)]));
+            else
+                m_searchTexts.push_back(SessionSearchText::of(session));
+        }
+    }
     m_lastRows = rows;
     m_hasValue = true;
     ++m_snapshotGeneration; // unsigned: wraps
+}
+
+const std::vector<SessionSearchText>& SessionOrganizerSnapshotCache::searchTexts()
+{
+    if (m_searchTexts.size() != size_t(m_cachedAll.size())) {
+        m_searchTexts.clear();
+        m_searchTexts.reserve(size_t(m_cachedAll.size()));
+        for (const OrganizedSession& row : std::as_const(m_cachedAll))
+            m_searchTexts.push_back(SessionSearchText::of(row.session));
+    }
+    return m_searchTexts;
 }
 
 SessionOrganizerProjection SessionOrganizerSnapshotCache::project(const SessionOrganizerFilter& filter,
@@ -61,11 +123,40 @@ SessionOrganizerProjection SessionOrganizerSnapshotCache::project(const SessionO
     p.lookup = m_cachedLookup;
     // The order read above is the one this projection is filed under.
     const RailSortContext context(inputs.machineOrder, locale);
-    p.visible = SessionOrganizer::filter(m_cachedAll, filter, pinnedOrder, pinnedManual, context);
+
+    // The rows the filter keeps, as positions in the join, pinned apart.
+    const QString query = filter.query.trimmed();
+    const std::vector<SessionSearchText>* texts = query.isEmpty() ? nullptr : &searchTexts();
+    const SessionSearchText::Query search(query);
+    std::vector<qsizetype> pinnedAt;
+    std::vector<qsizetype> restAt;
+    restAt.reserve(size_t(m_cachedAll.size()));
+    for (qsizetype i = 0; i < m_cachedAll.size(); ++i) {
+        const OrganizedSession& row = m_cachedAll.at(i);
+        if (!filter.keepsApartFromQuery(row)) continue;
+        if (texts && !search.matches(row.session, (*texts)[size_t(i)])) continue;
+        (row.isPinned() ? pinnedAt : restAt).push_back(i);
+    }
+    const PinRank ranks = SessionOrganizer::pinRanks(pinnedOrder);
+    RailSortModes::sortPositions(filter.sort, restAt, m_cachedAll, m_rowFacts, ranks, context);
+    if (!pinnedManual) RailSortModes::sortPositions(filter.sort, pinnedAt, m_cachedAll, m_rowFacts, ranks, context);
+
+    QList<OrganizedSession> pinned;
+    pinned.reserve(qsizetype(pinnedAt.size()));
+    for (const qsizetype at : pinnedAt) pinned.append(m_cachedAll.at(at));
+    if (pinnedManual) pinned = RailSortModes::pinnedManualOrder(std::move(pinned), ranks);
+    QList<OrganizedSession> rest;
+    rest.reserve(qsizetype(restAt.size()));
+    for (const qsizetype at : restAt) rest.append(m_cachedAll.at(at));
+
+    p.visible.reserve(pinned.size() + rest.size());
+    p.visible.append(pinned);
+    p.visible.append(rest);
     if (filter.collection == SessionCollection::agents) {
         p.agentGroups = SessionOrganizer::agentGroups(p.visible, *m_cachedLookup);
     } else {
-        for (const OrganizedSession& row : std::as_const(p.visible)) (row.isPinned() ? p.pinned : p.recent).append(row);
+        p.pinned = std::move(pinned);
+        p.recent = std::move(rest);
         if (filter.sort == RailSortMode::date) {
             if (!pinnedManual) p.pinnedDateGroups = SessionOrganizer::dateGroups(p.pinned, now, zone, locale);
             p.recentDateGroups = SessionOrganizer::dateGroups(

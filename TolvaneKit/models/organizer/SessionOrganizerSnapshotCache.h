@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tolvane {
 
@@ -77,6 +78,8 @@ private:
     SessionOrganizerProjection project(const SessionOrganizerFilter& filter, const QStringList& pinnedOrder,
                                        bool pinnedManual, const QDateTime& now, const QTimeZone& zone,
                                        const QLocale& locale);
+    /// The search texts of the joined rows, folded on first use.
+    const std::vector<SessionSearchText>& searchTexts();
 
     bool m_hasValue = false;
     quint64 m_snapshotGeneration = 0;
@@ -85,6 +88,10 @@ private:
     std::optional<QHash<QString, SessionOrganizationEntry>> m_lastEntriesMap;
     QList<OrganizedSession> m_cachedAll;
     std::shared_ptr<const SessionOrganizerLookup> m_cachedLookup = SessionOrganizerLookup::empty();
+    // One per row of m_cachedAll: what every sort reads, and (once searched)
+    // the folded search text.
+    std::vector<RailSortModes::RowFacts> m_rowFacts;
+    std::vector<SessionSearchText> m_searchTexts;
     std::optional<ProjectionCacheInputs> m_lastProjectionInputs;
     std::optional<SessionOrganizerProjection> m_cachedProjection;
     int m_projectionComputeCount = 0;

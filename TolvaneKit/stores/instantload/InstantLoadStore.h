@@ -80,13 +80,18 @@ public:
     /// The file's bytes; nothing when missing or unreadable.
     std::optional<QByteArray> data(const QString& key) const;
 
-    /// Reads and decodes on the calling thread. A missing file gives nothing
+    /// Reads and decodes on the calling thread (through `T::fromBytes` where
+    /// T has one, else `json::decode`). A missing file gives nothing
     /// silently; a file that does not decode is logged once, removed, and
     /// gives nothing.
     template <class T> std::optional<T> decode(const QString& key)
     {
         std::optional<T> out;
-        decodeWith(key, [&out](const QByteArray& bytes) { out = json::decode<T>(json::parse(bytes), {}); });
+        decodeWith(key, [&out](const QByteArray& bytes) {
+            // Records that read their bytes directly skip the QJsonDocument.
+            if constexpr (requires { T::fromBytes(bytes); }) out = T::fromBytes(bytes);
+            else out = json::decode<T>(json::parse(bytes), {});
+        });
         return out;
     }
 

@@ -36,6 +36,9 @@ struct SessionListSnapshot {
     QByteArray toOrderedBytes() const;
     /// Strict: a missing required key or a wrong type fails.
     static SessionListSnapshot fromJson(const QJsonValue& value, const QString& path = {});
+    /// `fromJson` of the parsed bytes, read straight from the bytes (the
+    /// same rules; a fault is named as `fromJson` names it).
+    static SessionListSnapshot fromBytes(const QByteArray& bytes);
 
     bool operator==(const SessionListSnapshot&) const = default;
 };

@@ -4,6 +4,8 @@
 
 #include "OrganizerTestSupport.h"
 
+#include <QtCore/QTimeZone>
+
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -139,6 +141,128 @@ TEST_F(SnapshotCacheTest, AgentsManualPinsAndTheRecentLimit)
     for (const auto& g : many.recentDateGroups) grouped += g.rows.size();
     EXPECT_EQ(grouped, 150);
     EXPECT_EQ(many.recentDateGroups.last().rows.last().session.sessionID, "r149");
+}
+
+// The folded search texts must give the search predicate's own verdict for
+// every row and query: case folding beyond ASCII, texts with surrogates,
+// separators and matches that would straddle two fields.
+TEST(SessionSearchTextTest, AgreesWithThePredicate)
+{
+    const QStringList texts{
+        QStringLiteral("Fix the Nightly BACKUP"), QStringLiteral("\u00C9t\u00E9 \u00E0 Paris"),
+        QStringLiteral("\u03A3\u03AF\u03C3\u03C5\u03C6\u03BF\u03C2"), QStringLiteral("\u212Aelvin"),
+        QStringLiteral("Stra\u00DFe"), QStringLiteral("\u0130stanbul \u0131"), QStringLiteral("emoji \U0001F600 OK"),
+        QStringLiteral("tab\there"), QStringLiteral("nul\u0000inside"), QString(), QStringLiteral("\uFB01le"),
+    };
+    QStringList queries{QStringLiteral("e"), QStringLiteral("xc"), QStringLiteral("upclaude"), QStringLiteral("k"),
+                        QStringLiteral("ss"), QStringLiteral("\u00DF"), QStringLiteral("\U0001F600"),
+                        QStringLiteral("\u03C3"), QStringLiteral("\u0000"), QStringLiteral("i"), QStringLiteral("fi"),
+                        QStringLiteral("/work/"), QStringLiteral("TAGGED")};
+    for (const QString& text : texts) {
+        for (qsizetype from = 0; from < text.size(); from += 3) {
+            const QString part = text.mid(from, 4);
+            queries << part << part.toUpper() << part.toLower();
+        }
+    }
+    QList<FleetSearchSession> rows;
+    for (const QString& text : texts) {
+        FleetSearchSession r = row("server", "claude", text.isEmpty() ? QStringLiteral("x") : text.left(3), {}, text);
+        rows.append(r);
+        r.tags = QStringList{QStringLiteral("tagged"), text};
+        r.cwd = text;
+        rows.append(r);
+    }
+    int checked = 0;
+    for (const FleetSearchSession& r : rows) {
+        const SessionSearchText folded = SessionSearchText::of(r);
+        for (const QString& q : queries) {
+            const QString trimmed = q.trimmed();
+            EXPECT_EQ(SessionSearchText::Query(trimmed).matches(r, folded), r.matchesTrimmed(trimmed, FleetSearchScope::all))
+                << "title " << r.title.toStdString() << " query " << trimmed.toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    EXPECT_FALSE(SessionSearchText::of(rows[12]).isFolded()) << "a surrogate leaves the row to the predicate";
+    EXPECT_TRUE(SessionSearchText::of(rows[0]).isFolded());
+}
+
+// The cache's projection is the free functions' result: the same rows in the
+// same order for every sort, collection, query and pin mode.
+TEST(SnapshotCacheAgreement, ProjectionEqualsTheFreeFunctions)
+{
+    ScopedRegistry registry({machineRow("server", "Home"), machineRow("mac", "Mac"), machineRow("pi", "Pi")});
+    const char* const machines[] = {"server", "mac", "pi", "gone"};
+    const char* const titles[] = {"Deploy pipeline", "deploy docs", "\u00C9t\u00E9 notes", "", "Zeta", "alpha"};
+    QList<FleetSearchSession> rows;
+    QList<SessionOrganizationEntry> entries;
+    QStringList pins;
+    for (int i = 0; i < 120; ++i) {
+        // Repeated times make ties, which fall to pin rank and key.
+        const QString at = QDateTime(QDate(2025, 3, 2), QTime(10, 0), QTimeZone::utc()).addSecs(-(i % 9) * 40000).toString(Qt::ISODate);
+        FleetSearchSession r = row(machines[i % 4], i % 3 ? "claude" : "codex", QStringLiteral("s%1").arg(i),
+                                   i % 11 ? std::optional<QString>(at) : std::nullopt, titles[i % 6]);
+        if (i % 5 == 0) r = live(r, i % 10 ? SessionActivity::State::working : SessionActivity::State::idle);
+        if (i % 7 == 0) r = typed(r, SessionType::worker);
+        if (i % 13 == 0) r.parent = ParentSessionReference{{}, "claude", "s1"};
+        rows.append(r);
+        if (i % 4 == 0) {
+            SessionOrganizationEntry e = entry(r.machine.rawValue, r.cli.rawValue, r.sessionID);
+            if (i % 8 == 0) {
+                e = pinned(e, QStringLiteral("2025-02-%1T00:00:00Z").arg(1 + i % 5, 2, 10, QLatin1Char('0')));
+                if (i % 16 == 0) pins.prepend(e.orgKey());
+            }
+            if (i % 12 == 0) e = archived(e);
+            entries.append(e);
+        }
+    }
+    const QDateTime now(QDate(2025, 3, 2), QTime(12, 0), QTimeZone::utc());
+    const QList<OrganizedSession> all = SessionOrganizer::organize(rows, entries);
+    SessionOrganizerSnapshotCache cache;
+    int compared = 0;
+    for (const RailSortMode sort : RailSortModes::allCases()) {
+        for (const SessionCollection collection : SessionCollections::allCases()) {
+            for (const bool manual : {false, true}) {
+                for (const QString& query : {QString(), QStringLiteral("deploy"), QStringLiteral(" \u00E9T\u00C9 "),
+                                             QStringLiteral("MAC"), QStringLiteral("s1")}) {
+                    SessionOrganizerFilter f;
+                    f.sort = sort;
+                    f.collection = collection;
+                    f.includeWorkersAndAutomation = collection == SessionCollection::agents;
+                    f.query = query;
+                    const SessionOrganizerProjection p = cache.resolveProjection(rows, entries, f, pins, manual, now, QTimeZone::utc());
+                    const QList<OrganizedSession> expected =
+                        SessionOrganizer::filter(all, f, pins, manual, RailSortContext(RailSortModes::machineOrder()));
+                    EXPECT_EQ(p.visible, expected) << RailSortModes::toString(sort).toStdString() << " "
+                                                   << SessionCollections::toString(collection).toStdString() << " "
+                                                   << manual << " " << query.toStdString();
+                    if (collection != SessionCollection::agents) {
+                        QList<OrganizedSession> pinnedRows;
+                        QList<OrganizedSession> recentRows;
+                        for (const OrganizedSession& r : expected) (r.isPinned() ? pinnedRows : recentRows).append(r);
+                        EXPECT_EQ(p.pinned, pinnedRows);
+                        EXPECT_EQ(p.recent, recentRows);
+                    }
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(cache.snapshotGeneration(), 1u);
+    EXPECT_EQ(compared, 160);
+}
+
+TEST_F(SnapshotCacheTest, ASearchAfterARowChangeSeesTheNewTexts)
+{
+    filter.query = QStringLiteral("beta");
+    EXPECT_EQ(keys(resolve().visible), (QStringList{"mac|codex|b"}));
+    rows[1].title = QStringLiteral("Delta");
+    EXPECT_TRUE(resolve().visible.isEmpty());
+    filter.query = QStringLiteral("DELTA");
+    EXPECT_EQ(keys(resolve().visible), (QStringList{"mac|codex|b"}));
+    rows[0].tags = QStringList{QStringLiteral("delta-tag")};
+    EXPECT_EQ(keys(resolve().visible), (QStringList{"server|claude|a", "mac|codex|b"}));
+    EXPECT_EQ(cache.snapshotGeneration(), 3u);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "support/RunTask.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,6 +150,134 @@ TEST(SessionListCacheChanges, OrganisationStates)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SessionListCache::changedOrganization(c.old, c.fresh).contains(plain.orgKey()), c.reported) << c.name;
+}
+
+/// The copy's bytes as the value form writes them: each row's QJsonObject,
+/// the entries, the etag, through one ordered writer.
+QByteArray referenceBytes(const SessionListSnapshot& s)
+{
+    QJsonArray rows;
+    for (const FleetSearchSession& r : s.sessions) rows.append(r.toJson());
+    QJsonArray org;
+    for (const SessionOrganizationEntry& e : s.entries) org.append(e.toJson());
+    json::ObjectWriter w;
+    w.set(QStringLiteral("v"), s.v);
+    w.set(QStringLiteral("savedAt"), instantload::referenceSeconds(s.savedAt));
+    w.set(QStringLiteral("sessions"), QJsonValue(rows));
+    w.set(QStringLiteral("entries"), QJsonValue(org));
+    w.setOptional(QStringLiteral("etag"), s.etag);
+    return w.toOrderedBytes();
+}
+
+// Rows are written straight to bytes; the bytes must be the value form's to
+// the byte, whatever the texts hold, and read back to equal rows.
+TEST_F(SessionListCacheTest, BytesAreTheValueFormsAndReadBack)
+{
+    const QStringList texts{
+        QString(), QStringLiteral("plain"), QStringLiteral("quote \" and \\ backslash"), QStringLiteral("tab\tnew\nline\u0001"),
+        QStringLiteral("\u00C9t\u00E9 \u2028 \u20AC"), QStringLiteral("emoji \U0001F600"), QStringLiteral("lone \xD800 high"),
+        QStringLiteral("\uFFFE\uFDD0 non-characters"), QStringLiteral("del \u007F"), QStringLiteral("/"),
+    };
+    QList<FleetSearchSession> rows;
+    for (int i = 0; i < texts.size(); ++i) {
+        FleetSearchSession r = row("mac", "claude", QStringLiteral("s%1").arg(i), "2026-03-01T10:00:00Z", texts[i]);
+        r.cwd = texts[(i + 1) % texts.size()];
+        r.machineName = texts[(i + 2) % texts.size()];
+        r.tags = QStringList{texts[(i + 3) % texts.size()], QStringLiteral("t")};
+        rows.append(r);
+    }
+    // Every member present, nested records too, and a creation time sent as a number.
+    rows.append(decode<FleetSearchSession>(R"({"machine":"pi","machineName":"Pi","cli":"codex","cliName":"Codex",
+        "id":"full","title":"Full","live":true,"resumable":true,"local":true,"attached":true,"cwd":"/w","tags":[],
+        "created":1741000000.5,"modified":"2026-03-01T10:00:00Z","lastUsedAt":"2026-03-02T10:00:00Z","type":"worker",
+        "parent":{"machine":"mac","cli":"claude","id":"p"},"workers":{"working":2,"idle":1,"total":3},
+        "activity":{"state":"working","phrase":"Running \"tests\""}})"));
+    rows.append(typed(live(row("server", "gemini", "w"), SessionActivity::State::idle), SessionType::automation));
+    const SessionListSnapshot s(QDateTime(QDate(2026, 3, 2), QTime(9, 30, 15, 250), Qt::UTC), rows,
+                                {pinned(entry(std::nullopt, "claude", "s1"), "2026-03-01T11:00:00Z")},
+                                QStringLiteral("W/\"e\u00E9\""));
+    const QByteArray bytes = s.toOrderedBytes();
+    EXPECT_EQ(bytes, referenceBytes(s));
+    SessionListSnapshot untagged = s;
+    untagged.etag.reset();
+    untagged.sessions.clear();
+    EXPECT_EQ(untagged.toOrderedBytes(), referenceBytes(untagged));
+
+    const SessionListSnapshot read = SessionListSnapshot::fromBytes(bytes);
+    EXPECT_EQ(read, SessionListSnapshot::fromJson(json::parse(bytes)));
+    EXPECT_EQ(read.sessions.size(), rows.size());
+    EXPECT_EQ(read.sessions.last(), rows.last());
+    EXPECT_EQ(read.etag, s.etag);
+}
+
+// A copy the byte reader refuses is named as the value form names it.
+TEST(SessionListCacheBytes, FaultsAreNamedAsBefore)
+{
+    for (const char* broken : {R"({"v":1,"savedAt":0,"sessions":[]})", R"({"v":1,"savedAt":"x","sessions":[],"entries":[]})",
+                               R"({"v":1,"savedAt":0,"sessions":[{"id":1}],"entries":[]})", R"({"v":1.5,"savedAt":0,"sessions":[],"entries":[]})",
+                               "[]", "{", R"({"v":1,"savedAt":0,"sessions":[],"entries":[]} x)"}) {
+        std::optional<QString> fromValue;
+        try {
+            json::decode<SessionListSnapshot>(json::parse(broken), {});
+        } catch (const JsonError& e) {
+            fromValue = e.text();
+        }
+        ASSERT_TRUE(fromValue) << broken;
+        try {
+            SessionListSnapshot::fromBytes(broken);
+            ADD_FAILURE() << "read: " << broken;
+        } catch (const JsonError& e) {
+            EXPECT_EQ(e.text(), *fromValue) << broken;
+        }
+    }
+}
+
+// The change scan against a plain reading of its rule, over shuffled lists
+// with duplicates, new and removed rows and every kind of change.
+TEST(SessionListCacheChanges, AgreesWithThePlainRuleOnLargeLists)
+{
+    QRandomGenerator random(7);
+    const auto plainRule = [](const QList<FleetSearchSession>& old, const QList<FleetSearchSession>& fresh) {
+        QSet<QString> changed;
+        if (old.isEmpty()) return changed;
+        QHash<QString, FleetSearchSession> first;
+        for (const FleetSearchSession& r : old)
+            if (!first.contains(r.id())) first.insert(r.id(), r);
+        for (const FleetSearchSession& r : fresh) {
+            const auto it = first.constFind(r.id());
+            const auto state = [](const FleetSearchSession& x) {
+                return x.activity ? std::optional(x.activity->state) : std::nullopt;
+            };
+            if (it == first.cend() || it->title != r.title || it->live != r.live || state(*it) != state(r) || it->type != r.type)
+                changed.insert(r.id());
+        }
+        return changed;
+    };
+    QList<FleetSearchSession> old;
+    for (int i = 0; i < 3000; ++i)
+        old.append(row(i % 3 ? "mac" : "pi", i % 2 ? "claude" : "codex", QStringLiteral("id-%1").arg(i % 2900), {},
+                       QStringLiteral("T%1").arg(i % 17)));
+    for (int round = 0; round < 4; ++round) {
+        QList<FleetSearchSession> fresh;
+        for (const FleetSearchSession& r : old) {
+            FleetSearchSession copy = r;
+            switch (random.bounded(12)) {
+            case 0: copy.title += QStringLiteral("!"); break;
+            case 1: copy.live = !copy.live; break;
+            case 2: copy.type = SessionType::worker; break;
+            case 3: copy.activity = SessionActivity{SessionActivity::State::idle, std::nullopt, std::nullopt, std::nullopt}; break;
+            case 4: copy.sessionID += QStringLiteral("-new"); break;
+            case 5: continue; // removed
+            default: break;
+            }
+            fresh.append(copy);
+        }
+        for (qsizetype i = fresh.size() - 1; i > 0; --i) fresh.swapItemsAt(i, random.bounded(i + 1));
+        const QSet<QString> expected = plainRule(old, fresh);
+        EXPECT_EQ(SessionListCache::changedKeys(old, fresh), expected) << "round " << round;
+        EXPECT_GT(expected.size(), 500);
+        old = fresh;
+    }
 }
 
 } // namespace
