@@ -415,6 +415,19 @@ TEST_F(DraftWorkspace, UndecodableLegacyRecordIsKeptAndCopiedAside)
     EXPECT_FALSE(QFile::exists(draftPath()));
     EXPECT_EQ(QDir(folder()).entryList({"*.recovery.*.json"}, QDir::Files).size(), 1);
     EXPECT_TRUE(prefs.contains("session.conversation.reconciled-draft.server|codex|abc"));
+
+    // Without a disk store the copy goes to a recovery preference key instead.
+    QDir(folder()).removeRecursively();
+    SessionDraftWorkspace keysOnly(kTarget, &prefs, nullptr, &clock);
+    EXPECT_EQ(keysOnly.error(), SessionDraftWorkspace::kMetadataUnreadable);
+    EXPECT_EQ(keysOnly.text(), "text");
+    EXPECT_FALSE(QDir(folder()).exists());
+    QStringList copies;
+    for (const QString& key : settings->allKeys())
+        if (key.startsWith("session.conversation.draft-recovery.server|codex|abc.")) copies.append(key);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(prefs.value(copies.first()).toByteArray(), QByteArray("garbage"));
+    EXPECT_EQ(copies.first().section('.', -1), copies.first().section('.', -1).toUpper()); // upper-case UUID
 }
 
 TEST_F(DraftWorkspace, WithoutADiskStoreTheDraftLivesInTwoKeys)
