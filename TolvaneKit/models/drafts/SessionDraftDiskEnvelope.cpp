@@ -16,7 +16,7 @@ QByteArray SessionDraftDiskEnvelope::encode() const
     DraftJson::appendString(out, plainText);
     if (reconciledData) {
         out += ",\"reconciledData\":\"";
-        out += reconciledData->toBase64();
+        DraftJson::appendBase64(out, *reconciledData);
         out += '"';
     }
     out += plainTextOverridesReconciled ? ",\"plainTextOverridesReconciled\":true}"

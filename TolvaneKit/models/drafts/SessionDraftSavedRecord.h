@@ -5,6 +5,7 @@
 #include "TolvaneKit/models/drafts/SessionDraftSubmission.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 
 namespace tolvane {
 
@@ -23,6 +24,26 @@ struct SessionDraftSavedRecord {
     static SessionDraftSavedRecord decode(const QByteArray& bytes);
 
     bool operator==(const SessionDraftSavedRecord&) const = default;
+};
+
+/// Writes the same bytes as `SessionDraftSavedRecord::encode`, reusing the
+/// JSON of every attempt that is unchanged since an earlier call: a save of a
+/// long outbox then encodes only what is new. One owner, one thread.
+class SessionDraftRecordEncoder {
+public:
+    QByteArray encode(const SessionDraftSavedRecord& record);
+    /// Attempts whose JSON was written afresh by the last `encode`.
+    int lastEncodedAttempts() const { return m_lastEncoded; }
+
+private:
+    struct Entry {
+        SessionDraftSubmission attempt;
+        QByteArray json;
+        quint64 lastUse = 0;
+    };
+    QHash<QString, Entry> m_entries; // by request id
+    quint64 m_use = 0;
+    int m_lastEncoded = 0;
 };
 
 } // namespace tolvane

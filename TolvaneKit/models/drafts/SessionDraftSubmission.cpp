@@ -8,6 +8,8 @@
 #include <QtCore/QRandomGenerator>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 
 namespace tolvane {
@@ -110,6 +112,40 @@ void appendString(QByteArray& out, const QString& text)
     }
     out.append(p + start, n - start);
     out += '"';
+}
+
+void appendBase64(QByteArray& out, const QByteArray& bytes)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    // Two output characters per 12 input bits: a draft file holds a long
+    // outbox, and it is written on the main thread before every send.
+    static const auto pairs = [] {
+        std::array<char, 2 * 4096> table{};
+        for (int v = 0; v < 4096; ++v) {
+            table[2 * v] = alphabet[v >> 6];
+            table[2 * v + 1] = alphabet[v & 63];
+        }
+        return table;
+    }();
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    const qsizetype start = out.size();
+    out.resize(start + (n + 2) / 3 * 4);
+    char* o = out.data() + start;
+    qsizetype i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const quint32 v = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
+        std::memcpy(o, &pairs[2 * (v >> 12)], 2);
+        std::memcpy(o + 2, &pairs[2 * (v & 0xfff)], 2);
+        o += 4;
+    }
+    if (i < n) {
+        const quint32 v = (quint32(in[i]) << 16) | (i + 1 < n ? quint32(in[i + 1]) << 8 : 0);
+        o[0] = alphabet[v >> 18];
+        o[1] = alphabet[(v >> 12) & 63];
+        o[2] = i + 1 < n ? alphabet[(v >> 6) & 63] : '=';
+        o[3] = '=';
+    }
 }
 
 } // namespace DraftJson

@@ -35,6 +35,9 @@ QUuid fastRandomUuid();
 QString newRequestID();
 /// Appends `text` as a JSON string (UTF-8, escaped).
 void appendString(QByteArray& out, const QString& text);
+/// Appends `bytes` as padded standard Base64 (the same text as
+/// QByteArray::toBase64(), without the intermediate copy).
+void appendBase64(QByteArray& out, const QByteArray& bytes);
 } // namespace DraftJson
 
 struct SessionDraftSubmission {

@@ -118,27 +118,7 @@ SessionDraftWorkspace* SessionDraftWorkspace::retained(const SessionConversation
 void SessionDraftWorkspace::loadInitialDraftState(bool hasSavedAttachments)
 {
     if (!m_diskStore) {
-        const QString legacy = m_defaults->string(kDraftPrefix + m_key).value_or(QString());
-        assignText(legacy, true);
-        setRevision(DraftJson::fastRandomUuid());
-        m_attempts.clear();
-        m_needsLegacyReview = !legacy.isEmpty() || hasSavedAttachments;
-        const QVariant data = m_defaults->value(kReconciledPrefix + m_key);
-        if (data.isValid()) {
-            const QByteArray bytes = data.toByteArray();
-            try {
-                const Saved record = Saved::decode(bytes);
-                assignText(record.text, true);
-                setRevision(record.revision);
-                m_attempts = record.attempts;
-                m_needsLegacyReview = record.needsLegacyReview;
-            } catch (const std::exception& e) {
-                m_defaults->setValue(kRecoveryPrefix + m_key + QLatin1Char('.') + DraftJson::uuidText(QUuid::createUuid()),
-                                     bytes);
-                m_error = kMetadataUnreadable;
-                Log::failure(QStringLiteral("draft metadata decode failed: %1").arg(describe(e)));
-            }
-        }
+        loadLegacyDefaults(hasSavedAttachments, LegacyRecoveryCopy::inPreferences);
         return;
     }
 
@@ -200,7 +180,7 @@ void SessionDraftWorkspace::requestRecoveryCopy(const QByteArray& bytes)
     });
 }
 
-void SessionDraftWorkspace::loadAndMigrateLegacyDefaults(bool hasSavedAttachments)
+bool SessionDraftWorkspace::loadLegacyDefaults(bool hasSavedAttachments, LegacyRecoveryCopy recoveryCopy)
 {
     const QString legacy = m_defaults->string(kDraftPrefix + m_key).value_or(QString());
     assignText(legacy, true);
@@ -209,23 +189,30 @@ void SessionDraftWorkspace::loadAndMigrateLegacyDefaults(bool hasSavedAttachment
     m_needsLegacyReview = !legacy.isEmpty() || hasSavedAttachments;
 
     const QVariant data = m_defaults->value(kReconciledPrefix + m_key);
-    if (data.isValid()) {
-        const QByteArray bytes = data.toByteArray();
-        try {
-            const Saved record = Saved::decode(bytes);
-            assignText(record.text, true);
-            setRevision(record.revision);
-            m_attempts = record.attempts;
-            m_needsLegacyReview = record.needsLegacyReview;
-        } catch (const std::exception& e) {
-            m_error = kMetadataUnreadable;
-            Log::failure(QStringLiteral("draft metadata decode failed: %1").arg(describe(e)));
+    if (!data.isValid()) return !legacy.isEmpty();
+    const QByteArray bytes = data.toByteArray();
+    try {
+        const Saved record = Saved::decode(bytes);
+        assignText(record.text, true);
+        setRevision(record.revision);
+        m_attempts = record.attempts;
+        m_needsLegacyReview = record.needsLegacyReview;
+        return true;
+    } catch (const std::exception& e) {
+        m_error = kMetadataUnreadable;
+        Log::failure(QStringLiteral("draft metadata decode failed: %1").arg(describe(e)));
+        if (recoveryCopy == LegacyRecoveryCopy::inPreferences)
+            m_defaults->setValue(kRecoveryPrefix + m_key + QLatin1Char('.') + DraftJson::uuidText(QUuid::createUuid()),
+                                 bytes);
+        else
             requestRecoveryCopy(bytes);
-            return;
-        }
-    } else if (legacy.isEmpty()) {
-        return;
+        return false;
     }
+}
+
+void SessionDraftWorkspace::loadAndMigrateLegacyDefaults(bool hasSavedAttachments)
+{
+    if (!loadLegacyDefaults(hasSavedAttachments, LegacyRecoveryCopy::onDisk)) return;
 
     try {
         const QByteArray json = snapshot().encode();
@@ -307,16 +294,6 @@ void SessionDraftWorkspace::assignText(const QString& text, bool suppressed)
     m_suppressTextDidSetPersist = previous;
 }
 
-void SessionDraftWorkspace::setText(const QString& text)
-{
-    if (text == m_text) return;
-    m_text = text;
-    Q_EMIT textChanged();
-    if (m_suppressTextDidSetPersist) return;
-    m_revisionStale = true; // a new random revision, made when it is first read
-    if (m_needsLegacyReview) setNeedsLegacyReview(false);
-    schedulePersist();
-}
 
 void SessionDraftWorkspace::setError(const std::optional<QString>& error)
 {
@@ -402,7 +379,7 @@ void SessionDraftWorkspace::cancelPendingPersist()
     m_pendingWaiting = false;
 }
 
-qint64 SessionDraftWorkspace::changeTimeMs() const
+inline qint64 SessionDraftWorkspace::changeTimeMs() const
 {
     // Every keystroke notes its time: with the system clock, the coarse
     // monotonic clock (a few ms of resolution) costs a fraction of the fine one.
@@ -414,11 +391,33 @@ qint64 SessionDraftWorkspace::changeTimeMs() const
     return m_clock->uptimeMs();
 }
 
-void SessionDraftWorkspace::schedulePersist()
+inline void SessionDraftWorkspace::schedulePersist()
 {
     ++m_persistGeneration;
     m_persistDeadline = changeTimeMs() + draftSaveCoalescingWindowMs;
     if (m_pendingPersist && m_pendingWaiting) return; // the waiting save picks up the new deadline
+    startPersistWait();
+}
+
+void SessionDraftWorkspace::setText(const QString& text)
+{
+    if (text == m_text) return;
+    m_text = text;
+    if (m_textChangedObserved.load(std::memory_order_relaxed)) Q_EMIT textChanged();
+    if (m_suppressTextDidSetPersist) return;
+    m_revisionStale = true; // a new random revision, made when it is first read
+    if (m_needsLegacyReview) setNeedsLegacyReview(false);
+    schedulePersist();
+}
+
+void SessionDraftWorkspace::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&SessionDraftWorkspace::textChanged))
+        m_textChangedObserved.store(true, std::memory_order_relaxed);
+}
+
+void SessionDraftWorkspace::startPersistWait()
+{
     cancelPendingPersist();
     CancellationToken token;
     m_pendingPersist = std::make_unique<CancellationToken>(token);
@@ -496,7 +495,7 @@ void SessionDraftWorkspace::persist(bool inlineDiskWrite, const std::optional<QS
 {
     const quint64 generation = ++m_persistGeneration;
     cancelPendingPersist();
-    const QByteArray json = snapshot().encode();
+    const QByteArray json = m_encoder.encode(snapshot());
     if (!m_diskStore) {
         m_hasFailedUnsavedWrite = false;
         writeDefaults(json, m_text);
@@ -591,7 +590,6 @@ void SessionDraftWorkspace::beginSend(const SessionDraftSubmission& submission, 
     const QString oldText = m_text;
     const QUuid oldRevision = revision();
     const bool oldReview = m_needsLegacyReview;
-    const QList<SessionDraftSubmission> oldAttempts = m_attempts;
 
     if (m_text == submission.text) assignText(QString(), true);
     setNeedsLegacyReview(false);
@@ -602,17 +600,25 @@ void SessionDraftWorkspace::beginSend(const SessionDraftSubmission& submission, 
     entry.state = QStringLiteral("sending");
     entry.failure.reset();
     if (!staged.isEmpty()) entry.stagedAttachments = staged;
-    m_attempts.removeIf([&](const SessionDraftSubmission& a) { return a.requestID == entry.requestID; });
+    // The list is changed in place (no copy of a long outbox); what is taken
+    // out is kept to undo the change when the write fails.
+    RemovedAttempts replaced;
+    for (qsizetype i = m_attempts.size() - 1; i >= 0; --i)
+        if (m_attempts.at(i).requestID == entry.requestID) replaced.append({i, m_attempts.takeAt(i)});
     m_attempts.append(entry);
     Q_EMIT attemptsChanged();
-    pruneObsoleteAttempts({entry.requestID});
+    RemovedAttempts pruned;
+    pruneObsoleteAttempts({entry.requestID}, &pruned);
     try {
         persist(true, submission.text, {});
     } catch (const std::exception& e) {
         assignText(oldText, true);
         setRevision(oldRevision);
         setNeedsLegacyReview(oldReview);
-        setAttempts(oldAttempts);
+        restoreAttempts(pruned);
+        m_attempts.removeLast();
+        restoreAttempts(replaced);
+        Q_EMIT attemptsChanged();
         ++m_persistGeneration;
         cancelPendingPersist();
         reportSaveFailure(describe(e), true);
@@ -760,11 +766,16 @@ void SessionDraftWorkspace::record(const SessionDraftSubmission& submission)
 
 void SessionDraftWorkspace::pruneObsoleteAttempts(const QSet<QString>& keeping)
 {
-    const qsizetype start = m_attempts.size();
+    pruneObsoleteAttempts(keeping, nullptr);
+}
+
+QList<bool> SessionDraftWorkspace::survivingAttempts(const QSet<QString>& keeping) const
+{
+    const QList<SessionDraftSubmission>& all = m_attempts;
     const QUuid current = revision();
     qsizetype recordedCount = 0, outboxTotal = 0;
     bool anyStale = false;
-    for (const SessionDraftSubmission& a : std::as_const(m_attempts)) {
+    for (const SessionDraftSubmission& a : all) {
         if (a.sentText) {
             ++outboxTotal;
         } else {
@@ -772,54 +783,70 @@ void SessionDraftWorkspace::pruneObsoleteAttempts(const QSet<QString>& keeping)
             if (a.revision != current && !keeping.contains(a.requestID)) anyStale = true;
         }
     }
-    // The common case removes nothing: no copy, no notification.
-    if (!anyStale && recordedCount <= maximumRetainedAttempts && outboxTotal <= maximumRetainedOutbox) return;
-    QList<SessionDraftSubmission> list;
-    list.reserve(start);
-    for (const SessionDraftSubmission& a : std::as_const(m_attempts))
-        if (a.sentText || a.revision == current || keeping.contains(a.requestID)) list.append(a);
+    // The common case removes nothing.
+    if (!anyStale && recordedCount <= maximumRetainedAttempts && outboxTotal <= maximumRetainedOutbox) return {};
+
+    QList<bool> alive(all.size(), true);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const SessionDraftSubmission& a = all.at(i);
+        if (!(a.sentText || a.revision == current || keeping.contains(a.requestID))) alive[i] = false;
+    }
 
     // Recorded attempts (no sent text) beyond the cap: keep the newest.
-    QList<int> recorded;
-    for (int i = 0; i < list.size(); ++i)
-        if (!list.at(i).sentText) recorded.append(i);
+    QList<qsizetype> recorded;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (alive.at(i) && !all.at(i).sentText) recorded.append(i);
     if (recorded.size() > maximumRetainedAttempts) {
         std::stable_sort(recorded.begin(), recorded.end(),
-                         [&list](int a, int b) { return earlier(list.at(b).createdAt, list.at(a).createdAt); });
+                         [&all](qsizetype a, qsizetype b) { return earlier(all.at(b).createdAt, all.at(a).createdAt); });
         QSet<QString> kept = keeping;
-        for (int i = 0; i < maximumRetainedAttempts; ++i) kept.insert(list.at(recorded.at(i)).requestID);
-        QList<SessionDraftSubmission> next;
-        for (const SessionDraftSubmission& a : std::as_const(list))
-            if (a.sentText || kept.contains(a.requestID)) next.append(a);
-        list = std::move(next);
+        for (int i = 0; i < maximumRetainedAttempts; ++i) kept.insert(all.at(recorded.at(i)).requestID);
+        for (qsizetype i = 0; i < all.size(); ++i)
+            if (alive.at(i) && !all.at(i).sentText && !kept.contains(all.at(i).requestID)) alive[i] = false;
     }
 
     // Outbox entries beyond the cap: drop the oldest that are neither failed nor kept.
     qsizetype outboxCount = 0;
-    for (const SessionDraftSubmission& a : std::as_const(list))
-        if (a.sentText) ++outboxCount;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (alive.at(i) && all.at(i).sentText) ++outboxCount;
     if (outboxCount > maximumRetainedOutbox) {
-        QList<int> candidates;
-        for (int i = 0; i < list.size(); ++i) {
-            const SessionDraftSubmission& a = list.at(i);
-            if (a.sentText && a.state != QStringLiteral("failed") && !keeping.contains(a.requestID))
+        QList<qsizetype> candidates;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            const SessionDraftSubmission& a = all.at(i);
+            if (alive.at(i) && a.sentText && a.state != QStringLiteral("failed") && !keeping.contains(a.requestID))
                 candidates.append(i);
         }
         std::stable_sort(candidates.begin(), candidates.end(),
-                         [&list](int a, int b) { return earlier(list.at(a).createdAt, list.at(b).createdAt); });
+                         [&all](qsizetype a, qsizetype b) { return earlier(all.at(a).createdAt, all.at(b).createdAt); });
         const qsizetype excess = std::min<qsizetype>(outboxCount - maximumRetainedOutbox, candidates.size());
         QSet<QString> drop;
-        for (qsizetype i = 0; i < excess; ++i) drop.insert(list.at(candidates.at(i)).requestID);
-        QList<SessionDraftSubmission> next;
-        for (const SessionDraftSubmission& a : std::as_const(list))
-            if (!drop.contains(a.requestID)) next.append(a);
-        list = std::move(next);
+        for (qsizetype i = 0; i < excess; ++i) drop.insert(all.at(candidates.at(i)).requestID);
+        if (!drop.isEmpty())
+            for (qsizetype i = 0; i < all.size(); ++i)
+                if (alive.at(i) && drop.contains(all.at(i).requestID)) alive[i] = false;
     }
+    return alive;
+}
 
-    if (list.size() < start) {
-        setAttempts(std::move(list));
-        Log::failure(QStringLiteral("draft attempts pruned: %1").arg(start - m_attempts.size()));
+void SessionDraftWorkspace::pruneObsoleteAttempts(const QSet<QString>& keeping, RemovedAttempts* removed)
+{
+    // Decided on indices and removed in place: a send at the outbox cap drops
+    // one entry without copying the other five hundred.
+    const QList<bool> alive = survivingAttempts(keeping);
+    if (alive.isEmpty() || !alive.contains(false)) return;
+    const qsizetype start = m_attempts.size();
+    for (qsizetype i = start - 1; i >= 0; --i) {
+        if (alive.at(i)) continue;
+        SessionDraftSubmission taken = m_attempts.takeAt(i);
+        if (removed) removed->append({i, std::move(taken)});
     }
+    Q_EMIT attemptsChanged();
+    Log::failure(QStringLiteral("draft attempts pruned: %1").arg(start - m_attempts.size()));
+}
+
+void SessionDraftWorkspace::restoreAttempts(const RemovedAttempts& removed)
+{
+    for (auto it = removed.crbegin(); it != removed.crend(); ++it) m_attempts.insert(it->first, it->second);
 }
 
 } // namespace tolvane

@@ -21,6 +21,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -131,6 +132,9 @@ Q_SIGNALS:
     void needsLegacyReviewChanged();
     void attemptsChanged();
 
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
 private slots:
     void applicationStateDidChange(Qt::ApplicationState state);
 
@@ -148,6 +152,7 @@ private:
     void setNeedsLegacyReview(bool value);
     void setAttempts(QList<SessionDraftSubmission> attempts);
     void schedulePersist();
+    void startPersistWait();
     void cancelPendingPersist();
     Saved snapshot() const;
     SessionDraftDiskEnvelope envelopeOf(const QByteArray& json) const;
@@ -159,13 +164,28 @@ private:
     void writeDefaults(const QByteArray& json, const QString& text);
     void loadInitialDraftState(bool hasSavedAttachments);
     void loadAndMigrateLegacyDefaults(bool hasSavedAttachments);
+    /// Where an unreadable legacy record's bytes are kept.
+    enum class LegacyRecoveryCopy { inPreferences, onDisk };
+    /// Loads the draft from the two legacy preference keys; true when there
+    /// is a draft to keep (a readable record, or legacy text alone).
+    bool loadLegacyDefaults(bool hasSavedAttachments, LegacyRecoveryCopy recoveryCopy);
     void requestRecoveryCopy(const QByteArray& bytes);
     void addAppFlushObservers();
     int indexOfOutboxEntry(const QString& requestID) const;
+    /// Attempts taken out of the list, each with its index at the time, in
+    /// the order they were taken: putting them back in reverse order undoes it.
+    using RemovedAttempts = QList<std::pair<qsizetype, SessionDraftSubmission>>;
+    void pruneObsoleteAttempts(const QSet<QString>& keeping, RemovedAttempts* removed);
+    QList<bool> survivingAttempts(const QSet<QString>& keeping) const;
+    void restoreAttempts(const RemovedAttempts& removed);
 
     SessionConversationTarget m_target;
     QString m_key;
     bool m_suppressTextDidSetPersist = false;
+    // Whether anything has ever connected to textChanged: until then a
+    // keystroke skips the signal machinery. Set by connectNotify (which may
+    // run on another thread) and never cleared, so no listener misses a change.
+    std::atomic<bool> m_textChangedObserved{false};
     QString m_text;
     bool m_needsLegacyReview = false;
     std::optional<QString> m_error;
@@ -188,6 +208,8 @@ private:
     bool m_hasFailedUnsavedWrite = false;
     bool m_needsUnreadableRecovery = false;
     std::shared_ptr<int> m_backgroundWrites = std::make_shared<int>(0);
+    // Synchronous saves re-encode only the attempts that changed.
+    SessionDraftRecordEncoder m_encoder;
 };
 
 } // namespace tolvane

@@ -164,3 +164,60 @@ TEST(SessionDraftRecords, FastEncodingMatchesTheJsonForm)
     const SessionDraftDiskEnvelope envelope{s.text, fast, true};
     EXPECT_EQ(SessionDraftDiskEnvelope::decode(envelope.encode()), envelope);
 }
+
+TEST(SessionDraftRecords, Base64MatchesQtForEveryTailLength)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 300; ++i) {
+        QByteArray out("prefix:");
+        DraftJson::appendBase64(out, bytes);
+        EXPECT_EQ(out, "prefix:" + bytes.toBase64()) << i;
+        bytes.append(char((i * 151 + 7) & 0xff)); // every byte value, in scattered order
+    }
+}
+
+TEST(SessionDraftRecords, ReusingEncoderWritesTheSameBytesAndReencodesOnlyChanges)
+{
+    SessionDraftSavedRecord record{"draft", QUuid::fromString(QStringLiteral("6f1c2a3b-0000-4000-8000-00000000abcd")), {},
+                                   false};
+    for (int i = 0; i < 5; ++i) {
+        SessionDraftSubmission s = minimal();
+        s.requestID = QString("r%1").arg(i);
+        s.sentText = s.text;
+        s.state = "sending";
+        s.createdAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + i, Qt::UTC);
+        record.attempts.append(s);
+    }
+    SessionDraftRecordEncoder encoder;
+    struct Step {
+        const char* name;
+        std::function<void(SessionDraftSavedRecord&)> change;
+        int reencoded;
+    };
+    const QList<Step> steps{
+        {"first save encodes all", [](SessionDraftSavedRecord&) {}, 5},
+        {"unchanged", [](SessionDraftSavedRecord&) {}, 0},
+        {"text and revision only", [](SessionDraftSavedRecord& r) { r.text = "other"; r.revision = QUuid::createUuid(); },
+         0},
+        {"one marked failed", [](SessionDraftSavedRecord& r) { r.attempts[2].state = "failed"; r.attempts[2].failure = "x"; },
+         1},
+        {"attachment set changed", [](SessionDraftSavedRecord& r) { r.attempts[0].attachmentIDs.insert("z"); }, 1},
+        {"one appended", [](SessionDraftSavedRecord& r) { r.attempts.append(minimal()); }, 1},
+        {"one removed, order changed",
+         [](SessionDraftSavedRecord& r) {
+             r.attempts.removeAt(1);
+             r.attempts.swapItemsAt(0, 2);
+         },
+         0},
+        {"same id, other content", [](SessionDraftSavedRecord& r) { r.attempts[0].text = "new"; }, 1},
+        {"review flag", [](SessionDraftSavedRecord& r) { r.needsLegacyReview = true; }, 0},
+        {"emptied", [](SessionDraftSavedRecord& r) { r.attempts.clear(); }, 0},
+        {"a removed one returns", [](SessionDraftSavedRecord& r) { r.attempts.append(minimal()); }, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(record);
+        EXPECT_EQ(encoder.encode(record), record.encode());
+        EXPECT_EQ(encoder.lastEncodedAttempts(), step.reencoded);
+    }
+}

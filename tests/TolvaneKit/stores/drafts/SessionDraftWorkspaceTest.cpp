@@ -268,6 +268,64 @@ TEST_F(DraftWorkspace, UnreadableFileRefusesTheSendAndKeepsTheText)
     EXPECT_EQ(onDisk()->attempts.size(), 1);
 }
 
+TEST_F(DraftWorkspace, RefusedSendAtTheOutboxCapLeavesEveryEntryAsItWas)
+{
+    // 500 entries: the send would drop the oldest one; the refused write puts
+    // it back, with the entry of the same id the send replaced.
+    const QUuid rev = QUuid::createUuid();
+    QList<SessionDraftSubmission> full;
+    for (int i = 0; i < 500; ++i) full.append(attempt(QString("o%1").arg(i), rev, true, 5000 + i));
+    full[3].state = "failed";
+    writeRecord(SessionDraftSavedRecord{"", rev, full, false});
+    auto ws = make();
+    ASSERT_EQ(ws->attempts(), full);
+
+    ws->setText("send me");
+    QFile::remove(draftPath());
+    QDir().mkpath(draftPath() + "/inner"); // cannot be written from now on
+    ws->flushPendingWrites();
+    SessionDraftSubmission fresh = ws->submission({}); // would drop the oldest entry, o0
+    SessionDraftSubmission replacing = ws->submission({});
+    replacing.requestID = "o250"; // would replace an entry in the middle
+    for (const SessionDraftSubmission& s : {fresh, replacing}) {
+        SCOPED_TRACE(s.requestID.toStdString());
+        QSignalSpy changed(ws.get(), &SessionDraftWorkspace::attemptsChanged);
+        EXPECT_THROW(ws->beginSend(s, {}, "send me", std::nullopt), SessionDraftDiskError);
+        EXPECT_EQ(ws->attempts(), full);
+        EXPECT_EQ(ws->text(), "send me");
+        EXPECT_GE(changed.count(), 1);
+    }
+
+    // Writable again: the send goes through and drops o0.
+    QDir(draftPath()).removeRecursively();
+    ws->flushPendingWrites();
+    ws->beginSend(fresh, {}, "send me", std::nullopt);
+    const QStringList kept = ids(ws->attempts());
+    EXPECT_EQ(kept.size(), 500);
+    EXPECT_FALSE(kept.contains("o0"));
+    EXPECT_EQ(kept.last(), fresh.requestID);
+    EXPECT_EQ(ws->text(), "");
+    EXPECT_EQ(ids(onDisk()->attempts), kept);
+}
+
+TEST_F(DraftWorkspace, TextChangedReachesListenersConnectedAtAnyTime)
+{
+    auto ws = make();
+    ws->setText("before anyone listens");
+    QSignalSpy spy(ws.get(), &SessionDraftWorkspace::textChanged);
+    ws->setText("a");
+    ws->setText("a");
+    ws->setText("ab");
+    EXPECT_EQ(spy.count(), 2);
+    int lambdaCalls = 0;
+    const auto connection = QObject::connect(ws.get(), &SessionDraftWorkspace::textChanged, [&] { ++lambdaCalls; });
+    ws->setText("abc");
+    QObject::disconnect(connection);
+    ws->setText("abcd");
+    EXPECT_EQ(lambdaCalls, 1);
+    EXPECT_EQ(spy.count(), 4);
+}
+
 TEST_F(DraftWorkspace, CorruptFileShowsItsMessageAndIsKept)
 {
     QDir().mkpath(folder());
@@ -357,6 +415,19 @@ TEST_F(DraftWorkspace, UndecodableLegacyRecordIsKeptAndCopiedAside)
     EXPECT_FALSE(QFile::exists(draftPath()));
     EXPECT_EQ(QDir(folder()).entryList({"*.recovery.*.json"}, QDir::Files).size(), 1);
     EXPECT_TRUE(prefs.contains("session.conversation.reconciled-draft.server|codex|abc"));
+
+    // Without a disk store the copy goes to a recovery preference key instead.
+    QDir(folder()).removeRecursively();
+    SessionDraftWorkspace keysOnly(kTarget, &prefs, nullptr, &clock);
+    EXPECT_EQ(keysOnly.error(), SessionDraftWorkspace::kMetadataUnreadable);
+    EXPECT_EQ(keysOnly.text(), "text");
+    EXPECT_FALSE(QDir(folder()).exists());
+    QStringList copies;
+    for (const QString& key : settings->allKeys())
+        if (key.startsWith("session.conversation.draft-recovery.server|codex|abc.")) copies.append(key);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(prefs.value(copies.first()).toByteArray(), QByteArray("garbage"));
+    EXPECT_EQ(copies.first().section('.', -1), copies.first().section('.', -1).toUpper()); // upper-case UUID
 }
 
 TEST_F(DraftWorkspace, WithoutADiskStoreTheDraftLivesInTwoKeys)
