@@ -46,7 +46,7 @@ public:
     /// Painting of one frame's changed rows yields to the event loop after
     /// this much work (at least one row per turn); the next frame is taken
     /// once the current one is painted.
-    static constexpr qint64 defaultPaintSliceNs = 4'000'000;
+    static constexpr qint64 defaultPaintSliceNs = 2'000'000;
     /// A frame whose painting took more than one turn spaces the next take
     /// by this many times its painting time (up to `slowFrameIntervalMs`),
     /// so a flood of output leaves the window time for everything else.
