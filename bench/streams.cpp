@@ -10,7 +10,17 @@
 //
 // The server runs on a thread of its own with its own event loop, so the
 // client side is measured alone and a slow server turn never lands inside
-// the client's timings.
+// the client's timings. When the process may use two or more cores, the
+// server thread is pinned to the last of them and the client (the main
+// thread and the network thread it starts) to the first, so the two sides
+// never take turns on one core and a run does not depend on where the
+// scheduler happened to put them. Each benchmark warms up first.
+//
+// The conversation stream and its baseline are timed by the processor time
+// of the client side (the whole process less the server thread): on a
+// machine shared with other work, wall time mostly measures who else ran,
+// and moved the ratio by ±30 % from one process to the next. Wall time per
+// iteration is reported beside it as wall_ms.
 #include "tests/support/CookieAuth.h"
 #include "TolvaneKit/networking/AuthProvider.h"
 #include "TolvaneKit/networking/streams/SessionConversationFrameStream.h"
@@ -25,18 +35,24 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QThread>
 #include <QtWebSockets/QWebSocket>
 
 #include <arpa/inet.h>
+#include <pthread.h>
+#include <sched.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <future>
+#include <vector>
 
 using namespace tolvane;
 
@@ -61,6 +77,27 @@ QByteArray streamBody()
     return body;
 }
 
+/// The cores this process may run on.
+std::vector<int> streamsAllowedCpus()
+{
+    std::vector<int> cpus;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+    return cpus;
+}
+
+/// Pins the calling thread to one core (threads it starts later inherit it).
+void streamsPinThisThread(int cpu)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
 /// The stand-in server, made, run and destroyed on its own thread.
 class ServerThread : public QThread {
 public:
@@ -76,12 +113,21 @@ public:
         wait();
     }
     QUrl baseUrl() const { return m_baseUrl; }
+    /// Processor time the server thread used so far.
+    qint64 cpuNs() const
+    {
+        timespec now{};
+        if (clock_gettime(m_cpuClock, &now) != 0) return 0;
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
     quint16 port() const { return m_port; }
     qint64 bodyBytes() const { return m_bodyBytes; }
 
 protected:
     void run() override
     {
+        if (const std::vector<int> cpus = streamsAllowedCpus(); cpus.size() >= 2) streamsPinThisThread(cpus.back());
+        pthread_getcpuclockid(pthread_self(), &m_cpuClock);
         homesim::HomeServer server;
         server.listen();
         const QByteArray body = streamBody();
@@ -110,13 +156,53 @@ protected:
 
 private:
     std::promise<void> m_ready;
+    clockid_t m_cpuClock = CLOCK_THREAD_CPUTIME_ID;
     QUrl m_baseUrl;
     quint16 m_port = 0;
     qint64 m_bodyBytes = 0;
 };
 
+/// Processor time of the client side: the process less the server thread.
+qint64 clientCpuNs(const ServerThread& server)
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec - server.cpuNs();
+}
+
+/// Times one iteration by the client's processor time, adding its wall time
+/// to `wallNs`.
+class ClientTimer {
+public:
+    ClientTimer(benchmark::State& state, const ServerThread& server, qint64& wallNs)
+        : m_state(state), m_server(server), m_wallNs(wallNs), m_cpu(clientCpuNs(server))
+    {
+        m_wall.start();
+    }
+    ~ClientTimer()
+    {
+        m_wallNs += m_wall.nsecsElapsed();
+        m_state.SetIterationTime(double(clientCpuNs(m_server) - m_cpu) / 1e9);
+    }
+
+private:
+    benchmark::State& m_state;
+    const ServerThread& m_server;
+    qint64& m_wallNs;
+    qint64 m_cpu;
+    QElapsedTimer m_wall;
+};
+
 ServerThread& shared()
 {
+    // The client's core is chosen before the server starts (and before the
+    // first request starts the network thread, which inherits it).
+    static const bool pinned = [] {
+        const std::vector<int> cpus = streamsAllowedCpus();
+        if (cpus.size() >= 2) streamsPinThisThread(cpus.front());
+        return cpus.size() >= 2;
+    }();
+    (void)pinned;
     static ServerThread s;
     return s;
 }
@@ -127,7 +213,9 @@ void BM_FrameStream(benchmark::State& state)
     SessionConversationFrameStream stream(
         APIClient(s.baseUrl(), std::make_shared<test::CookieAuth>(QStringLiteral("bench")), nullptr, nullptr, false));
     stream.setRecorder(nullptr);
+    qint64 wallNs = 0;
     for (auto _ : state) {
+        const ClientTimer timer(state, s, wallNs);
         auto frames = stream.frames({"mac", "claude", "s"}, std::nullopt);
         // A reader that takes every frame as it comes, like the conversation store.
         int received = 0;
@@ -144,6 +232,7 @@ void BM_FrameStream(benchmark::State& state)
         if (received != kEvents + 1) state.SkipWithError("frames lost");
     }
     state.SetBytesProcessed(state.iterations() * s.bodyBytes());
+    state.counters["wall_ms"] = double(wallNs) / 1e6 / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 /// The body of a chunked HTTP answer; empty when the framing is broken.
@@ -176,7 +265,9 @@ void BM_RawReadAndParse(benchmark::State& state)
     const QByteArray request = "GET " + kPath.toUtf8() + "?machine=mac&cli=claude&id=s HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                "Accept: text/event-stream\r\nCookie: cli_session=bench\r\nConnection: close\r\n\r\n";
     QByteArray response;
+    qint64 wallNs = 0;
     for (auto _ : state) {
+        const ClientTimer timer(state, s, wallNs);
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -211,6 +302,7 @@ void BM_RawReadAndParse(benchmark::State& state)
         if (body.size() != s.bodyBytes() || parsed != kEvents + 1) state.SkipWithError("short read");
     }
     state.SetBytesProcessed(state.iterations() * s.bodyBytes());
+    state.counters["wall_ms"] = double(wallNs) / 1e6 / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 void BM_TerminalOutput(benchmark::State& state)
@@ -258,9 +350,9 @@ void BM_RawWebSocket(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_FrameStream)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawReadAndParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TerminalOutput)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawWebSocket)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameStream)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1.0)->MinTime(1.5);
+BENCHMARK(BM_RawReadAndParse)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1.0)->MinTime(1.5);
+BENCHMARK(BM_TerminalOutput)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5);
+BENCHMARK(BM_RawWebSocket)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5);
 TOLVANE_BENCH_RATIO(BM_FrameStream, BM_RawReadAndParse);
 TOLVANE_BENCH_RATIO(BM_TerminalOutput, BM_RawWebSocket);

@@ -5,7 +5,10 @@
 //   libvterm's screen layer fed the same chunks with per-cell damage, reading
 //   every damaged cell. The ratio is baseline time / terminal path time.
 //   The longest gap of a 5 ms heartbeat on the main thread meanwhile is
-//   reported as max_stall_ms.
+//   reported as max_stall_ms, and the most processor time the main thread
+//   used between two beats as max_busy_ms (what the view's own work can
+//   account for when the machine is busy); frames_painted and rows_painted count the
+//   view's takes and the rows it drew again.
 // - Ten terminals with 10,000 scrollback lines of 200 columns each: growth of
 //   the resident set in MB.
 #include "TolvaneKit/components/terminal/TerminalView.h"
@@ -23,6 +26,7 @@
 
 #include <vterm.h>
 
+#include <ctime>
 #include <memory>
 #include <unistd.h>
 
@@ -72,6 +76,15 @@ const QByteArray& tenMegabytes()
 {
     static const QByteArray data = mixedOutput(10 * 1024 * 1024);
     return data;
+}
+
+/// Processor time of the calling thread: a long heartbeat gap with little of
+/// it means the machine ran other work, not that the main thread was blocked.
+qint64 terminalThreadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 qint64 residentBytes()
@@ -152,7 +165,9 @@ void BM_TerminalPath(benchmark::State& state)
 {
     const QByteArray& data = tenMegabytes();
     double maxStall = 0;
+    double maxBusy = 0;
     int takes = 0;
+    qint64 rowsPainted = 0;
     for (auto _ : state) {
         TerminalEmulator emulator(kRows, kColumns);
         TerminalView view(&emulator);
@@ -164,6 +179,8 @@ void BM_TerminalPath(benchmark::State& state)
         heartbeat.start();
         qint64 lastBeat = 0;
         qint64 longest = 0;
+        qint64 lastBeatCpu = terminalThreadCpuNs();
+        qint64 longestBusy = 0;
         QTimer beat;
         beat.setTimerType(Qt::PreciseTimer);
         beat.setInterval(5);
@@ -171,6 +188,9 @@ void BM_TerminalPath(benchmark::State& state)
             const qint64 now = heartbeat.nsecsElapsed();
             longest = std::max(longest, now - lastBeat);
             lastBeat = now;
+            const qint64 cpu = terminalThreadCpuNs();
+            longestBusy = std::max(longestBusy, cpu - lastBeatCpu);
+            lastBeatCpu = cpu;
         });
         beat.start();
 
@@ -197,12 +217,16 @@ void BM_TerminalPath(benchmark::State& state)
         settle.exec();
         beat.stop();
         maxStall = std::max(maxStall, double(longest) / 1e6);
+        maxBusy = std::max(maxBusy, double(longestBusy) / 1e6);
         takes = view.frameTakes();
+        rowsPainted = view.rowsPainted();
         benchmark::DoNotOptimize(view.backingImage().constBits());
     }
     state.SetBytesProcessed(state.iterations() * data.size());
     state.counters["max_stall_ms"] = maxStall;
+    state.counters["max_busy_ms"] = maxBusy;
     state.counters["frames_painted"] = takes;
+    state.counters["rows_painted"] = double(rowsPainted);
 }
 BENCHMARK(BM_TerminalPath)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
@@ -217,6 +241,9 @@ void BM_TenFullScrollbacks(benchmark::State& state)
         const QByteArray sample = mixedOutput(4 * 1024 * 1024);
         lines = sample;
     }
+    // Freed memory is kept by the allocator and used again by the next
+    // repetition: only the first measurement of the process shows the growth.
+    static double firstGrowthMb = -1;
     double growthMb = 0;
     int kept = 0;
     for (auto _ : state) {
@@ -237,7 +264,8 @@ void BM_TenFullScrollbacks(benchmark::State& state)
         terminals.clear();
         state.ResumeTiming();
     }
-    state.counters["rss_growth_mb"] = growthMb;
+    if (firstGrowthMb < 0) firstGrowthMb = growthMb;
+    state.counters["rss_growth_mb"] = firstGrowthMb;
     state.counters["lines_kept_each"] = kept;
 }
 BENCHMARK(BM_TenFullScrollbacks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -3,7 +3,9 @@
 #include "TolvaneKit/components/terminal/TerminalEditMenu.h"
 #include "TolvaneKit/core/Clock.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QMimeData>
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetricsF>
@@ -20,6 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <ctime>
 
 namespace tolvane {
 
@@ -43,6 +48,14 @@ QCoro::Task<void> takeLater(Clock* clock, qint64 ms, std::weak_ptr<bool> alive, 
         co_return;
     }
     if (alive.lock()) take();
+}
+
+/// Processor time used by the calling thread.
+qint64 terminalViewThreadCpuNs()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 } // namespace
@@ -79,6 +92,10 @@ TerminalView::TerminalView(TerminalEmulator* emulator, Clock* clock, QWidget* pa
     setAttribute(Qt::WA_InputMethodEnabled);
     setMouseTracking(false);
     setCursor(Qt::IBeamCursor);
+    m_paintTimer = new QTimer(this);
+    m_paintTimer->setSingleShot(true);
+    m_paintTimer->setInterval(0);
+    connect(m_paintTimer, &QTimer::timeout, this, &TerminalView::paintPendingRows);
     m_frame = m_emulator->latestFrame();
     connect(m_emulator, &TerminalEmulator::frameAvailable, this, &TerminalView::requestFrame);
     connect(m_emulator, &TerminalEmulator::bell, this, [] { QApplication::beep(); });
@@ -263,18 +280,29 @@ QMenu* TerminalView::makeEditMenu(QWidget* parent)
 
 void TerminalView::requestFrame()
 {
+    if (isPainting()) {
+        // The shown frame is still being drawn: the newest is taken after it.
+        m_frameWanted = true;
+        return;
+    }
     const qint64 now = m_clock->uptimeMs();
     const qint64 elapsed = now - m_lastTakeMs;
-    if (elapsed >= frameIntervalMs) {
+    if (elapsed >= m_frameIntervalMs) {
         takeFrame();
         return;
     }
     if (m_takeScheduled) return;
     m_takeScheduled = true;
-    takeLater(m_clock, frameIntervalMs - elapsed, m_alive, [this] {
+    takeLater(m_clock, m_frameIntervalMs - elapsed, m_alive, [this] {
         m_takeScheduled = false;
-        takeFrame();
+        requestFrame();
     });
+}
+
+QRect TerminalView::rowRect(int row) const
+{
+    const int h = static_cast<int>(std::ceil(m_cell.height()));
+    return QRect(0, row * h, width(), h);
 }
 
 void TerminalView::takeFrame()
@@ -287,24 +315,32 @@ void TerminalView::takeFrame()
     m_frame = frame;
     if (!previous || previous->rows != frame->rows || previous->columns != frame->columns) m_backingValid = false;
     // Keep scrolled-back content in place while new lines arrive.
+    const int offsetBefore = m_scrollOffset;
     if (previous && m_scrollOffset > 0)
         m_scrollOffset = static_cast<int>(std::min<qint64>(
             m_scrollOffset + (frame->scrollbackEnd - previous->scrollbackEnd), frame->scrollbackLines));
     m_scrollOffset = std::min(m_scrollOffset, frame->scrollbackLines);
     ensureBacking();
-    std::vector<int> changed;
+    const std::size_t rowCount = static_cast<std::size_t>(frame->rows);
+    bool wholeView = false;
     if (!m_backingValid) {
-        for (int row = 0; row < frame->rows; ++row) changed.push_back(row);
+        // Nothing in the image belongs to this frame: every row is drawn, and
+        // until then the image shows what it held.
+        m_paintedLines.assign(rowCount, nullptr);
         m_backingValid = true;
-    } else {
-        for (int row = 0; row < frame->rows; ++row) {
-            const std::size_t index = static_cast<std::size_t>(row);
-            const bool cursorRow = row == m_paintedCursorRow || row == frame->cursorRow;
-            if (index >= m_paintedLines.size() || m_paintedLines[index] != frame->lines[index] || cursorRow)
-                changed.push_back(row);
-        }
+        wholeView = true;
+    } else if (m_paintedLines.size() != rowCount) {
+        m_paintedLines.resize(rowCount);
     }
-    renderRows(changed);
+    std::vector<int> moved;
+    m_lastMovedRows = wholeView ? 0 : moveScrolledRows(*frame, moved);
+    std::vector<int> changed;
+    for (int row = 0; row < frame->rows; ++row) {
+        const std::size_t index = static_cast<std::size_t>(row);
+        const bool cursorRow = row == m_paintedCursorRow || row == frame->cursorRow;
+        if (m_paintedLines[index] != frame->lines[index] || cursorRow) changed.push_back(row);
+    }
+    m_paintedCursorRow = frame->cursorRow;
     m_lastRepaintedRows = static_cast<int>(changed.size());
     if (m_follow.awaitsFirstOutput() || m_follow.isSettling()) {
         const std::weak_ptr<bool> alive = m_alive;
@@ -313,11 +349,72 @@ void TerminalView::takeFrame()
         });
     }
     if (m_scrollOffset > 0) {
+        // Scrolled back: the rows shown come from the scrollback, which keeps
+        // its lines, so only a view that reaches into the screen, one whose
+        // offset was clamped, or a new size needs drawing again.
+        const bool clamped = m_scrollOffset != offsetBefore + (previous ? frame->scrollbackEnd - previous->scrollbackEnd : 0);
+        if (wholeView || clamped || m_scrollOffset < frame->rows) update();
+    } else if (wholeView) {
         update();
     } else {
-        for (const int row : changed)
-            update(QRect(0, static_cast<int>(row * m_cell.height()), width(), static_cast<int>(std::ceil(m_cell.height()))));
+        for (const int row : moved) update(rowRect(row));
     }
+    m_pendingRows = std::move(changed);
+    m_nextPending = 0;
+    m_framePaintNs = 0;
+    m_frameSlices = 0;
+    paintPendingRows();
+}
+
+int TerminalView::moveScrolledRows(const TerminalFrame& frame, std::vector<int>& movedRows)
+{
+    // Output that scrolled shows most of the painted lines again a few rows
+    // higher (or lower): those rows move within the image instead of being
+    // drawn again. One band per take: the first changed row whose line is
+    // painted elsewhere, and the rows after it that moved the same distance.
+    const int rows = frame.rows;
+    if (rows < 2 || m_paintedLines.size() != static_cast<std::size_t>(rows)) return 0;
+    const qreal ratio = m_backing.devicePixelRatio();
+    const qreal rowPixelsExact = std::ceil(m_cell.height()) * ratio;
+    const int rowPixels = static_cast<int>(std::lround(rowPixelsExact));
+    if (std::abs(rowPixelsExact - rowPixels) > 1e-6 || rowPixels <= 0) return 0;
+    const auto painted = [this](int row) -> const TerminalLinePtr& { return m_paintedLines[static_cast<std::size_t>(row)]; };
+    const auto shown = [&frame](int row) -> const TerminalLinePtr& { return frame.lines[static_cast<std::size_t>(row)]; };
+    // Where each painted line is in the image now.
+    std::unordered_map<const TerminalLine*, int> paintedRow;
+    paintedRow.reserve(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row)
+        if (painted(row)) paintedRow.emplace(painted(row).get(), row);
+    int first = -1;
+    int source = -1;
+    for (int row = 0; row < rows && source < 0; ++row) {
+        if (painted(row) == shown(row)) continue;
+        const auto found = paintedRow.find(shown(row).get());
+        if (found == paintedRow.end()) continue;
+        first = row;
+        source = found->second;
+    }
+    if (source < 0) return 0;
+    int count = 0;
+    while (first + count < rows && source + count < rows && painted(source + count) &&
+           painted(source + count) == shown(first + count))
+        ++count;
+    if (count < 2) return 0; // one row is drawn as fast as it is moved
+    const int imageRows = m_backing.height();
+    const int from = source * rowPixels;
+    const int to = first * rowPixels;
+    const int pixelRows = std::min(count * rowPixels, imageRows - std::max(from, to));
+    if (pixelRows <= 0) return 0;
+    const qsizetype stride = m_backing.bytesPerLine();
+    uchar* bits = m_backing.bits();
+    std::memmove(bits + to * stride, bits + from * stride, static_cast<std::size_t>(pixelRows * stride));
+    // The image's rows outside the destination keep what they held.
+    std::vector<TerminalLinePtr> band(m_paintedLines.begin() + source, m_paintedLines.begin() + source + count);
+    for (int i = 0; i < count; ++i) {
+        m_paintedLines[static_cast<std::size_t>(first + i)] = std::move(band[static_cast<std::size_t>(i)]);
+        movedRows.push_back(first + i);
+    }
+    return count;
 }
 
 void TerminalView::ensureBacking()
@@ -332,21 +429,49 @@ void TerminalView::ensureBacking()
     }
 }
 
-void TerminalView::renderRows(const std::vector<int>& rows)
+void TerminalView::paintPendingRows()
 {
-    if (!m_frame || rows.empty()) return;
-    QPainter painter(&m_backing);
-    painter.setFont(m_font);
-    m_paintedLines.resize(static_cast<std::size_t>(m_frame->rows));
-    for (const int row : rows) {
-        const std::size_t index = static_cast<std::size_t>(row);
-        paintLine(painter, m_frame->lines[index].get(), static_cast<int>(row * m_cell.height()), -1);
-        m_paintedLines[index] = m_frame->lines[index];
+    if (!m_frame || !isPainting()) return;
+    QElapsedTimer slice;
+    slice.start();
+    const qint64 cpuBefore = terminalViewThreadCpuNs();
+    {
+        QPainter painter(&m_backing);
+        painter.setFont(m_font);
+        while (isPainting()) {
+            const int row = m_pendingRows[m_nextPending++];
+            const std::size_t index = static_cast<std::size_t>(row);
+            if (index >= m_frame->lines.size() || index >= m_paintedLines.size()) continue;
+            paintLine(painter, m_frame->lines[index].get(), static_cast<int>(row * m_cell.height()));
+            m_paintedLines[index] = m_frame->lines[index];
+            ++m_rowsPainted;
+            if (m_scrollOffset == 0) update(rowRect(row));
+            if (slice.nsecsElapsed() >= m_paintSliceNs) break;
+        }
     }
-    m_paintedCursorRow = m_frame->cursorRow;
+    // The spacing of takes follows the work itself, not the time other
+    // programs held the processor meanwhile.
+    m_framePaintNs += terminalViewThreadCpuNs() - cpuBefore;
+    ++m_frameSlices;
+    if (isPainting()) {
+        // Let the event loop breathe; the rest follows in the next turn. A
+        // timer, not a posted call: chained posted calls keep the event
+        // loop from firing other timers until they stop.
+        m_paintTimer->start();
+        return;
+    }
+    m_pendingRows.clear();
+    m_nextPending = 0;
+    m_frameIntervalMs = m_frameSlices > 1 ? std::clamp(paintDutyFactor * m_framePaintNs / 1'000'000, frameIntervalMs,
+                                                       slowFrameIntervalMs)
+                                          : frameIntervalMs;
+    if (m_frameWanted) {
+        m_frameWanted = false;
+        requestFrame();
+    }
 }
 
-void TerminalView::paintLine(QPainter& painter, const TerminalLine* line, int y, qint64 number)
+void TerminalView::paintLine(QPainter& painter, const TerminalLine* line, int y)
 {
     const int h = static_cast<int>(std::ceil(m_cell.height()));
     painter.fillRect(QRectF(0, y, width() + 1, h), m_background);
@@ -424,7 +549,6 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine* line, int y,
         }
         column = end;
     }
-    (void)number;
 }
 
 void TerminalView::paintEvent(QPaintEvent* event)
@@ -444,7 +568,7 @@ void TerminalView::paintEvent(QPaintEvent* event)
         painter.setFont(m_font);
         for (int row = 0; row < m_frame->rows; ++row) {
             const TerminalLinePtr line = lineAt(first + row);
-            paintLine(painter, line.get(), row * h, first + row);
+            paintLine(painter, line.get(), row * h);
         }
     }
     const int bottom = m_frame->rows * h;

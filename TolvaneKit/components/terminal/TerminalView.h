@@ -25,11 +25,13 @@
 #include <QtGui/QRawFont>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
 
 class QLabel;
+class QTimer;
 class QMenu;
 class QMimeData;
 
@@ -41,6 +43,15 @@ class TerminalView : public QWidget {
     Q_OBJECT
 public:
     static constexpr qint64 frameIntervalMs = 16;
+    /// Painting of one frame's changed rows yields to the event loop after
+    /// this much work (at least one row per turn); the next frame is taken
+    /// once the current one is painted.
+    static constexpr qint64 defaultPaintSliceNs = 2'000'000;
+    /// A frame whose painting took more than one turn spaces the next take
+    /// by this many times its painting time (up to `slowFrameIntervalMs`),
+    /// so a flood of output leaves the window time for everything else.
+    static constexpr qint64 paintDutyFactor = 3;
+    static constexpr qint64 slowFrameIntervalMs = 100;
     static constexpr double dragThreshold = 4.0;
     static constexpr double applicationWheelRowHeight = 32.0;
     static const QColor defaultBackground; ///< rgb(0.1, 0.1, 0.12)
@@ -110,7 +121,18 @@ public:
     const TerminalFramePtr& shownFrame() const { return m_frame; }
     /// Rows drawn again by the last take (for checks of partial repaint).
     int lastRepaintedRows() const { return m_lastRepaintedRows; }
+    /// Rows the last take moved within the image instead of drawing them
+    /// again (output that scrolled).
+    int lastMovedRows() const { return m_lastMovedRows; }
     int frameTakes() const { return m_frameTakes; }
+    /// Rows drawn again since the view was made.
+    qint64 rowsPainted() const { return m_rowsPainted; }
+    /// True while rows of the shown frame still wait to be drawn.
+    bool isPainting() const { return m_nextPending < m_pendingRows.size(); }
+    /// Time from one take to the next: 16 ms, more after a costly frame.
+    qint64 frameIntervalNowMs() const { return m_frameIntervalMs; }
+    /// Work done per turn of the event loop while painting a frame.
+    void setPaintSliceNs(qint64 nanoseconds) { m_paintSliceNs = std::max<qint64>(nanoseconds, 0); }
     /// Renders the view into an image without a window (benchmarks).
     const QImage& backingImage() const { return m_backing; }
     TerminalViewportFollowState& viewportFollow() { return m_follow; }
@@ -138,8 +160,10 @@ protected:
 
 private:
     void takeFrame();
-    void renderRows(const std::vector<int>& rows);
-    void paintLine(QPainter& painter, const TerminalLine* line, int y, qint64 number);
+    int moveScrolledRows(const TerminalFrame& frame, std::vector<int>& movedRows);
+    void paintPendingRows();
+    QRect rowRect(int row) const;
+    void paintLine(QPainter& painter, const TerminalLine* line, int y);
     void ensureBacking();
     void updateGeometryInCells();
     void beginInput();
@@ -152,8 +176,21 @@ private:
     TerminalEmulator* m_emulator;
     Clock* m_clock;
     TerminalFramePtr m_frame;
+    /// What the backing image holds, row by row (null: not a line of the
+    /// shown frame, draw it again).
     std::vector<TerminalLinePtr> m_paintedLines;
     int m_paintedCursorRow = -1;
+    /// Rows of the shown frame still to be drawn, from `m_nextPending` on.
+    std::vector<int> m_pendingRows;
+    std::size_t m_nextPending = 0;
+    QTimer* m_paintTimer = nullptr;
+    bool m_frameWanted = false;
+    qint64 m_paintSliceNs = defaultPaintSliceNs;
+    qint64 m_rowsPainted = 0;
+    qint64 m_framePaintNs = 0;
+    int m_frameSlices = 0;
+    qint64 m_frameIntervalMs = frameIntervalMs;
+    int m_lastMovedRows = 0;
     QImage m_backing;
     bool m_backingValid = false;
     QFont m_font;

@@ -1,7 +1,7 @@
 #pragma once
 // One terminal's state machine on a parser thread of its own. Output of the
 // program is parsed there; after each chunk the thread publishes an immutable
-// frame (while more output waits in the queue, at most one per 4 ms), which
+// frame (while more output waits in the queue, at most one per 8 ms), which
 // views take with `latestFrame()` when `frameAvailable` fires
 // (one notice is pending at most, however many chunks arrive). Keys, pastes
 // and mouse events are encoded on the same thread and come back as `output`,
@@ -25,8 +25,10 @@ public:
     /// Bytes given to `feed` and not yet parsed above which `backlogged()` is
     /// true; readers of a fast program pause until `backlogDrained`.
     static constexpr qint64 backlogLimit = 1 << 20;
-    /// While output is queued behind a chunk, frames are made at most this often.
-    static constexpr qint64 busyFrameIntervalMs = 4;
+    /// While output is queued behind a chunk, frames are made at most this
+    /// often (half a view's 16 ms, so a view never takes a frame older than
+    /// that while output streams in).
+    static constexpr qint64 busyFrameIntervalMs = 8;
 
     TerminalEmulator(int rows, int columns, int scrollbackLines = TerminalScrollback::defaultCapacity,
                      QObject* parent = nullptr);

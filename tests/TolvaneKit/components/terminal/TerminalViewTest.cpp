@@ -29,12 +29,29 @@ protected:
         clock.advance(100);
     }
 
-    /// Feeds output and lets the view take the frame.
+    /// Feeds output and lets the view take and paint the frame.
     void feed(const QByteArray& bytes)
     {
         emulator.feed(bytes);
         emulator.waitForIdle();
         clock.advance(TerminalView::frameIntervalMs);
+        finishPainting(view);
+    }
+
+    /// Turns of the event loop until the view drew every row of its frame.
+    static void finishPainting(TerminalView& target)
+    {
+        for (int turn = 0; turn < 10'000 && target.isPainting(); ++turn) QCoreApplication::processEvents();
+        ASSERT_FALSE(target.isPainting());
+    }
+
+    /// `count` lines, each with a background colour of its own in its first cells.
+    static QByteArray colouredLines(int first, int count)
+    {
+        QByteArray out;
+        for (int i = first; i < first + count; ++i)
+            out += "\x1b[4" + QByteArray::number(i % 8) + "m   \x1b[0m line " + QByteArray::number(i) + "\r\n";
+        return out;
     }
 
     QPointF cellCentre(int column, int row) const
@@ -116,6 +133,75 @@ TEST_F(TerminalViewTest, RepaintsOnlyTheRowsThatChanged)
     const QPointF blank = cellCentre(40, 12) * image.devicePixelRatio();
     EXPECT_EQ(image.pixelColor(blank.toPoint()), TerminalView::defaultBackground);
     EXPECT_EQ(TerminalView::defaultBackground, QColor(26, 26, 31)) << "rgb(0.1, 0.1, 0.12) in 8-bit components";
+}
+
+TEST_F(TerminalViewTest, PaintsALargeChangeInSlicesAndTakesTheNextFrameAfterIt)
+{
+    view.setPaintSliceNs(0); // one row per turn of the event loop
+    const int takes = view.frameTakes();
+    emulator.feed(colouredLines(0, 23));
+    emulator.waitForIdle();
+    EXPECT_EQ(view.frameTakes(), takes + 1);
+    EXPECT_TRUE(view.isPainting()) << "one row drawn, the others wait for the next turns";
+    const qint64 drawnAtOnce = view.rowsPainted();
+
+    // Newer output meanwhile: not taken while the frame is being drawn,
+    // however much time passes.
+    emulator.feed("more");
+    emulator.waitForIdle();
+    clock.advance(TerminalView::frameIntervalMs * 3);
+    EXPECT_EQ(view.frameTakes(), takes + 1);
+
+    for (int turn = 0; turn < 100 && view.rowsPainted() == drawnAtOnce; ++turn) QCoreApplication::processEvents();
+    EXPECT_GT(view.rowsPainted(), drawnAtOnce) << "the next turns draw more rows";
+    EXPECT_TRUE(view.isPainting());
+    finishPainting(view);
+    EXPECT_EQ(view.frameTakes(), takes + 2) << "the newest frame follows once the last one is drawn";
+    finishPainting(view);
+    EXPECT_EQ(view.shownFrame()->lines[23]->text(), "more");
+    const QImage& image = view.backingImage();
+    for (int row = 0; row < 23; ++row) {
+        const QPointF inColour = cellCentre(1, row) * image.devicePixelRatio();
+        EXPECT_EQ(image.pixelColor(inColour.toPoint()), view.resolve(TerminalColor::indexed(std::uint8_t(row % 8)), false))
+            << "row " << row;
+    }
+}
+
+TEST_F(TerminalViewTest, ScrolledOutputMovesThePaintedRowsAndLooksLikeAFullRepaint)
+{
+    // The picture a view that draws the current screen from scratch makes.
+    int titles = 0;
+    const auto freshPicture = [&] {
+        TerminalView fresh(&emulator, &clock);
+        fresh.setFixedSize(view.size());
+        fresh.show();
+        // A new frame with the same lines: the fresh view draws all of them.
+        emulator.feed("\x1b]0;t" + QByteArray::number(++titles) + "\x07");
+        emulator.waitForIdle();
+        clock.advance(TerminalView::frameIntervalMs);
+        finishPainting(fresh);
+        finishPainting(view);
+        EXPECT_EQ(fresh.shownFrame()->lines, view.shownFrame()->lines);
+        EXPECT_EQ(fresh.lastMovedRows(), 0);
+        return fresh.backingImage();
+    };
+
+    feed(colouredLines(0, 23));
+    feed(colouredLines(23, 3)); // scrolls up by three rows
+    EXPECT_GE(view.lastMovedRows(), 19);
+    EXPECT_LE(view.lastRepaintedRows(), 5) << "the new rows and the cursor's rows";
+    EXPECT_TRUE(freshPicture() == view.backingImage());
+
+    // Scrolled down (reverse index at the top) as well.
+    feed("\x1b[1;1H\x1bM\x1bMtop");
+    EXPECT_GE(view.lastMovedRows(), 19);
+    EXPECT_LE(view.lastRepaintedRows(), 4);
+    EXPECT_TRUE(freshPicture() == view.backingImage());
+
+    // A scroll region below a fixed first row.
+    feed("\x1b[2;24r\x1b[24;1H" + colouredLines(40, 4) + "\x1b[r");
+    EXPECT_GE(view.lastMovedRows(), 15);
+    EXPECT_TRUE(freshPicture() == view.backingImage());
 }
 
 TEST_F(TerminalViewTest, WithoutMouseReportingADragSelectsAndTheWheelScrollsBack)
