@@ -5,19 +5,72 @@
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/networking/ServerConfig.h"
+#include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
+#include "TolvaneKit/stores/conversation/SessionConversationStore.h"
+#include "TolvaneKit/stores/dictation/DictationWordsCache.h"
+#include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/telemetry/InteractionRecorder.h"
 #include "TolvaneMac/app/AppIconCacheRefresh.h"
 #include "TolvaneMac/app/DemoProfile.h"
 #include "TolvaneMac/app/DesktopContext.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/SignalQuit.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
+#include "TolvaneMac/auth/FleetAPI.h"
 #include "TolvaneMac/diagnostics/MacCrashReporter.h"
 #include "TolvaneMac/services/DesktopServicesLaunch.h"
 
 #include <QtCore/QFileInfo>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 
 namespace {
+
+/// Sign-out forgets the account's dictation words, sign-in refreshes them and
+/// an account change switches to that account's list.
+tolvane::TolvaneMacApp::AccountHooks accountHooks(tolvane::AppContext& context)
+{
+    tolvane::TolvaneMacApp::AccountHooks hooks;
+    tolvane::DictationWordsCache* const words = &context.dictationWords();
+    tolvane::InteractionRecorder* const recorder = &context.recorder();
+    hooks.signedOut = [words] { words->clear(); };
+    hooks.adopt = [words](const QString& account) { words->adopt(account); };
+    hooks.signedIn = [words, recorder] {
+        tolvane::OwnedTask::start(qApp, QStringLiteral("dictation words refresh"),
+                                  [words, recorder](tolvane::CancellationToken token) -> QCoro::Task<void> {
+                                      auto refreshing = words->refresh(tolvane::FleetAPI::makeClient(false), recorder, token);
+                                      co_await std::move(refreshing);
+                                  });
+    };
+    return hooks;
+}
+
+/// The working-animation gate learns from the windows whether anything of
+/// ours can be seen, and every conversation store the registry makes shares
+/// it and the context's clock.
+void wireSessionServices(tolvane::AppContext& context)
+{
+    tolvane::WorkingAnimationGate* const gate = &context.animationGate();
+    gate->setActiveProbe([] {
+        if (QGuiApplication::applicationState() == Qt::ApplicationHidden) return false;
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        return std::any_of(windows.begin(), windows.end(), [](const QWindow* window) {
+            return window->isVisible() && window->visibility() != QWindow::Minimized;
+        });
+    });
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, gate, [gate](Qt::ApplicationState state) {
+        using Notice = tolvane::WorkingAnimationGate::Notice;
+        switch (state) {
+        case Qt::ApplicationActive: gate->notice(Notice::becameActive); break;
+        case Qt::ApplicationHidden: gate->notice(Notice::hidden); break;
+        default: gate->notice(Notice::resignedActive); break;
+        }
+    });
+    tolvane::SessionConversationStore::Services services;
+    services.clock = &context.clock();
+    services.gate = gate;
+    tolvane::SessionConversationWorkspaceRegistry::shared().setFactory(tolvane::SessionConversationStore::factory(services));
+}
 
 /// The launch task's services as this build has them. Reporter, notifier and
 /// catalogue refresh join here as they are built.
@@ -71,6 +124,8 @@ int main(int argc, char** argv)
     tolvane::TolvaneMacApp::Options options;
     options.arguments = arguments;
     options.launch = launchHooks(reporter);
+    options.account = accountHooks(*context);
+    wireSessionServices(*context);
     tolvane::TolvaneMacApp shell(*context, std::move(options));
     tolvane::MainWindow window(shell);
     QObject::connect(&window, &tolvane::MainWindow::quitRequested, &app, &QCoreApplication::quit);

@@ -4,7 +4,11 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
+#include "TolvaneKit/stores/dictation/DictationWordsCache.h"
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
+#include "TolvaneKit/stores/rudez/SessionRudezCache.h"
+#include "TolvaneKit/stores/sessionlifecycle/SessionWorkspaceSurfaceStore.h"
 #include "TolvaneKit/stores/organizer/RailSortSettings.h"
 #include "TolvaneKit/stores/organizer/SessionJumpBackTracker.h"
 #include "TolvaneKit/stores/rail/RailConnectionErrorReporter.h"
@@ -32,6 +36,10 @@ AppContext::AppContext(Parts parts)
     m_jumpBack = std::make_unique<SessionJumpBackTracker>();
     m_railSort = std::make_unique<RailSortSettings>(m_preferences.get(), m_notifications.get());
     m_railErrors = std::make_unique<RailConnectionErrorReporter>(m_parts.errors->throttle(), m_parts.clock);
+    m_animationGate = std::make_unique<WorkingAnimationGate>(m_parts.clock);
+    m_dictationWords = std::make_unique<DictationWordsCache>(m_preferences.get());
+    m_rudez = std::make_unique<SessionRudezCache>();
+    m_surfaces = std::make_unique<SessionWorkspaceSurfaceStore>();
     m_parts.appearance->followPortal(m_parts.platform.colorScheme.get());
 }
 

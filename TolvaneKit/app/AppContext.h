@@ -18,6 +18,9 @@
 //   rail memory the on-disk copies (`instantLoad`), in-process notifications,
 //               session titles, the jump-back tracker, the rail sort settings
 //               and the rail's connection-error reporter
+//   session     the working-animation gate (typing and visibility), the
+//               dictation words of the signed-in account, the RUDEZ link
+//               cache and the workspace surface choices
 //
 // Main thread only. Everything referred to must outlive the context.
 
@@ -33,6 +36,7 @@ namespace tolvane {
 class Appearance;
 struct CLIKind;
 class Clock;
+class DictationWordsCache;
 class ErrorOutbox;
 class HarnessCatalogStore;
 class InstantLoadStore;
@@ -43,7 +47,10 @@ class Preferences;
 class RailConnectionErrorReporter;
 class RailSortSettings;
 class SessionJumpBackTracker;
+class SessionRudezCache;
 class SessionTitleBook;
+class SessionWorkspaceSurfaceStore;
+class WorkingAnimationGate;
 
 class AppContext {
 public:
@@ -82,6 +89,10 @@ public:
     SessionJumpBackTracker& jumpBack() const { return *m_jumpBack; }
     RailSortSettings& railSort() const { return *m_railSort; }
     RailConnectionErrorReporter& railErrors() const { return *m_railErrors; }
+    WorkingAnimationGate& animationGate() const { return *m_animationGate; }
+    DictationWordsCache& dictationWords() const { return *m_dictationWords; }
+    SessionRudezCache& rudez() const { return *m_rudez; }
+    SessionWorkspaceSurfaceStore& surfaces() const { return *m_surfaces; }
 
     /// The brand colour of `kind` from the current catalogue.
     QColor brandColor(const CLIKind& kind) const;
@@ -97,6 +108,10 @@ private:
     std::unique_ptr<SessionJumpBackTracker> m_jumpBack;
     std::unique_ptr<RailSortSettings> m_railSort;
     std::unique_ptr<RailConnectionErrorReporter> m_railErrors;
+    std::unique_ptr<WorkingAnimationGate> m_animationGate;
+    std::unique_ptr<DictationWordsCache> m_dictationWords;
+    std::unique_ptr<SessionRudezCache> m_rudez;
+    std::unique_ptr<SessionWorkspaceSurfaceStore> m_surfaces;
 };
 
 } // namespace tolvane
