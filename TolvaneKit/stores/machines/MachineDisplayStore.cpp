@@ -4,11 +4,10 @@
 #include "TolvaneKit/diagnostics/AppLogBuild.h"
 #include "TolvaneKit/models/chat/GraphemeText.h"
 #include "TolvaneKit/models/machines/MachineIconCatalog.h"
-#include "TolvaneKit/models/organizer/SessionTagError.h"
-#include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
+#include "TolvaneKit/stores/tags/SessionTagFailure.h"
 
 #include <QtCore/QPointer>
 
@@ -17,23 +16,6 @@ namespace tolvane {
 namespace {
 
 constexpr qsizetype kMaxNameCharacters = 40;
-
-/// The owner's text of any failure.
-QString describe(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SessionTagError& e) {
-        return e.message();
-    } catch (...) {
-    }
-    return APIError::from(failure).errorDescription();
-}
-
-bool isCancelled(const std::exception_ptr& failure)
-{
-    return APIError::from(failure).kind() == APIError::Case::cancelled;
-}
 
 } // namespace
 
@@ -115,9 +97,9 @@ QCoro::Task<void> MachineDisplayStore::refresh(CancellationToken token)
         setError(std::nullopt);
         co_return;
     }
-    if (isCancelled(failure) || token.isCancelled()) co_return;
+    if (SessionTagFailure::isCancellation(failure) || token.isCancelled()) co_return;
     m_appliedGeneration = generation;
-    const QString text = describe(failure);
+    const QString text = SessionTagFailure::text(failure);
     if (text == m_error) co_return;
     Log::failure(QStringLiteral("machine display refresh failed: ") + text);
     setError(text);
@@ -148,7 +130,7 @@ QCoro::Task<std::optional<QString>> MachineDisplayStore::save(QMap<QString, Mach
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) co_return answer ? std::nullopt : std::optional<QString>(describe(failure));
+    if (!self) co_return answer ? std::nullopt : std::optional<QString>(SessionTagFailure::text(failure));
 
     if (answer) {
         if (generation >= m_appliedGeneration) {
@@ -160,7 +142,7 @@ QCoro::Task<std::optional<QString>> MachineDisplayStore::save(QMap<QString, Mach
         co_return std::nullopt;
     }
 
-    const QString text = describe(failure);
+    const QString text = SessionTagFailure::text(failure);
     Log::failure(QStringLiteral("machine display update failed: ") + text);
     if (generation >= m_appliedGeneration) {
         m_appliedGeneration = generation;

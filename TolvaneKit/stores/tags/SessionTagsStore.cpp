@@ -1,8 +1,8 @@
 #include "TolvaneKit/stores/tags/SessionTagsStore.h"
 
+#include "TolvaneKit/stores/tags/SessionTagFailure.h"
+
 #include "TolvaneKit/core/Log.h"
-#include "TolvaneKit/models/organizer/SessionTagError.h"
-#include "TolvaneKit/networking/APIError.h"
 
 #include <QtCore/QPointer>
 
@@ -11,28 +11,6 @@
 namespace tolvane {
 
 namespace {
-
-QString tagsFailureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SessionTagError& e) {
-        return e.message();
-    } catch (...) {
-    }
-    return APIError::from(failure).errorDescription();
-}
-
-bool tagsFailureIsCancel(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SessionTagError&) {
-        return false;
-    } catch (...) {
-    }
-    return APIError::from(failure).kind() == APIError::Case::cancelled;
-}
 
 QString tagsRowKey(const QString& machine, const QString& cli, const QString& id)
 {
@@ -147,8 +125,8 @@ QCoro::Task<void> SessionTagsStore::refresh(CancellationToken token)
         applyIndex(std::move(*answer));
         co_return;
     }
-    if (token.isCancelled() || tagsFailureIsCancel(failure)) co_return;
-    const QString text = tagsFailureText(failure);
+    if (token.isCancelled() || SessionTagFailure::isCancellation(failure)) co_return;
+    const QString text = SessionTagFailure::text(failure);
     if (text == m_error) co_return;
     Log::failure(QStringLiteral("session tags refresh failed: ") + text);
     setError(text);
@@ -178,7 +156,7 @@ QCoro::Task<std::optional<QString>> SessionTagsStore::write(QString label, QCoro
         if (self) applyUpdate(*answer);
         co_return std::nullopt;
     }
-    const QString text = tagsFailureText(failure);
+    const QString text = SessionTagFailure::text(failure);
     Log::failure(QStringLiteral("session tag %1 failed: %2").arg(label, text));
     co_return text;
 }

@@ -5,6 +5,7 @@
 
 #include "TolvaneKit/models/HarnessCatalog.h"
 #include "homesim/DemoFleet.h"
+#include "tests/support/DemoFleetTest.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -15,25 +16,7 @@ namespace {
 
 using homesim::DemoFleet;
 
-class DesktopServicesDemoTest : public HomesimTest {
-protected:
-    void SetUp() override
-    {
-        HomesimTest::SetUp();
-        fleet.install(server());
-        cookie = signInToDemo(QStringLiteral("pw"));
-        ASSERT_TRUE(cookie.startsWith("cli_session="));
-    }
-
-    Reply signedIn(const QByteArray& method, const QString& path, const QByteArray& body = {}, HeaderList extra = {})
-    {
-        HeaderList headers{{"Cookie", cookie}, {"Content-Type", "application/json"}};
-        headers.append(extra);
-        return send(method, path, body, headers);
-    }
-
-    DemoFleet fleet{QStringLiteral("pw")};
-    QByteArray cookie;
+class DesktopServicesDemoTest : public DemoFleetTest {
 };
 
 } // namespace

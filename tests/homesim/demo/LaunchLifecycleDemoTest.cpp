@@ -4,6 +4,7 @@
 #include "support/HomesimFixture.h"
 
 #include "homesim/DemoFleet.h"
+#include "tests/support/DemoFleetTest.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -14,24 +15,7 @@ namespace {
 
 using homesim::DemoFleet;
 
-class LaunchLifecycleDemoTest : public HomesimTest {
-protected:
-    void SetUp() override
-    {
-        HomesimTest::SetUp();
-        fleet.install(server());
-        cookie = signInToDemo(QStringLiteral("pw"));
-        ASSERT_TRUE(cookie.startsWith("cli_session="));
-    }
-
-    Reply signedIn(const QByteArray& method, const QString& path, const QJsonObject& body = {})
-    {
-        return send(method, path, method == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact),
-                    {{"Cookie", cookie}, {"Content-Type", "application/json"}});
-    }
-
-    DemoFleet fleet{QStringLiteral("pw")};
-    QByteArray cookie;
+class LaunchLifecycleDemoTest : public DemoFleetTest {
 };
 
 TEST_F(LaunchLifecycleDemoTest, RoutesNeedTheSignIn)

@@ -5,6 +5,7 @@
 #include "TolvaneKit/models/sessionactions/SessionRestartPresentation.h"
 #include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
 #include "homesim/DemoFleet.h"
+#include "tests/support/DemoFleetTest.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -16,23 +17,7 @@ namespace {
 
 using homesim::DemoFleet;
 
-class SessionActionsDemoTest : public HomesimTest {
-protected:
-    void SetUp() override
-    {
-        HomesimTest::SetUp();
-        fleet.install(server());
-        cookie = signInToDemo(QStringLiteral("pw"));
-        ASSERT_TRUE(cookie.startsWith("cli_session="));
-    }
-
-    Reply signedIn(const QByteArray& method, const QString& path, const QByteArray& body = {})
-    {
-        return send(method, path, body, {{"Cookie", cookie}, {"Content-Type", "application/json"}});
-    }
-
-    DemoFleet fleet{QStringLiteral("pw")};
-    QByteArray cookie;
+class SessionActionsDemoTest : public DemoFleetTest {
 };
 
 } // namespace

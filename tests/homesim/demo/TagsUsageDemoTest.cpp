@@ -16,6 +16,7 @@
 #include "homesim/DemoFleet.h"
 #include "homesim/demo/TagsUsageDemo.h"
 #include "homesim/demo/TerminalDemo.h"
+#include "tests/support/DemoFleetTest.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -27,22 +28,8 @@ namespace {
 
 using homesim::DemoFleet;
 
-class TagsUsageDemoTest : public HomesimTest {
+class TagsUsageDemoTest : public DemoFleetTest {
 protected:
-    void SetUp() override
-    {
-        HomesimTest::SetUp();
-        fleet.install(server());
-        cookie = signInToDemo(QStringLiteral("pw"));
-        ASSERT_TRUE(cookie.startsWith("cli_session="));
-    }
-
-    Reply signedIn(const QByteArray& method, const QString& path, const QJsonObject& body = {})
-    {
-        return send(method, path, method == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact),
-                    {{"Cookie", cookie}, {"Content-Type", "application/json"}});
-    }
-
     static QString query(const QString& machine, const QString& cli, const QString& id)
     {
         QUrlQuery q;
@@ -51,9 +38,6 @@ protected:
         q.addQueryItem("id", id);
         return q.toString(QUrl::FullyEncoded);
     }
-
-    DemoFleet fleet{QStringLiteral("pw")};
-    QByteArray cookie;
 };
 
 TEST_F(TagsUsageDemoTest, RoutesNeedTheSignIn)
@@ -124,7 +108,7 @@ TEST_F(TagsUsageDemoTest, TagsWithLimitsAndServerReads)
 
 TEST_F(TagsUsageDemoTest, FleetUpdateRunsThenFinishes)
 {
-    const auto started = CLIUpdateOperationResponse::fromJson(signedIn("POST", "/api/home/update").json());
+    const auto started = CLIUpdateOperationResponse::fromJson(signedIn("POST", "/api/home/update", QJsonObject()).json());
     EXPECT_TRUE(started.operation.isRunning());
     const QString status = "/api/home/update?id=" + started.operation.id;
     EXPECT_TRUE(CLIUpdateOperationResponse::fromJson(signedIn("GET", status).json()).operation.isRunning());

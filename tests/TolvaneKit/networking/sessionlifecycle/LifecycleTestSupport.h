@@ -14,6 +14,7 @@
 #include "homesim/demo/SessionActionsDemo.h"
 #include "tests/support/HomesimFixture.h"
 #include "tests/support/RunTask.h"
+#include "tests/support/TaskFailure.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -56,19 +57,7 @@ protected:
 
     int hits(const QString& path) const { return int(m_serverRequests(path).size()); }
 
-    /// The error a failing task throws, as type E.
-    template <class E, class T> E failureOf(QCoro::Task<T> task)
-    {
-        try {
-            runTask(std::move(task));
-            ADD_FAILURE() << "the call succeeded";
-        } catch (const E& e) {
-            return e;
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "another error: " << e.what();
-        }
-        throw std::runtime_error("no failure of the expected type");
-    }
+    template <class E, class T> static E failureOf(QCoro::Task<T> task) { return test::failureOf<E>(std::move(task)); }
 
     std::unique_ptr<URLSession> session;
 

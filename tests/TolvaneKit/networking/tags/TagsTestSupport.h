@@ -14,6 +14,7 @@
 #include "homesim/demo/TagsUsageDemo.h"
 #include "tests/support/HomesimFixture.h"
 #include "tests/support/RunTask.h"
+#include "tests/support/TaskFailure.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -52,19 +53,7 @@ protected:
         return seen.isEmpty() ? QJsonObject() : seen.last().json().toObject();
     }
 
-    /// The error a failing task throws, as type E.
-    template <class E, class T> E failureOf(QCoro::Task<T> task)
-    {
-        try {
-            runTask(std::move(task));
-            ADD_FAILURE() << "the call succeeded";
-        } catch (const E& e) {
-            return e;
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "another error: " << e.what();
-        }
-        throw std::runtime_error("no failure of the expected type");
-    }
+    template <class E, class T> static E failureOf(QCoro::Task<T> task) { return test::failureOf<E>(std::move(task)); }
 
     std::unique_ptr<URLSession> session;
 };
