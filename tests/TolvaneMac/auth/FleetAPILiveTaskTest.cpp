@@ -11,6 +11,7 @@
 #include "TolvaneMac/auth/FleetError.h"
 #include "homesim/demo/SessionActionsDemo.h"
 
+#include "tests/TolvaneMac/auth/FleetSignedInTest.h"
 #include "support/HomesimFixture.h"
 #include "support/RunTask.h"
 
@@ -24,32 +25,14 @@ using homesim::SimResponse;
 
 namespace {
 
-class FleetLiveTaskTest : public test::HomesimTest {
+class FleetLiveTaskTest : public test::FleetSignedInTest {
 protected:
     void SetUp() override
     {
-        HomesimTest::SetUp();
-        KeychainBacking::setSystem(std::make_shared<KeychainMemoryBacking>());
-        Preferences prefs;
-        prefs.remove(FleetAPI::signedOutKey);
-        prefs.setValue(ServerConfig::baseURLDefaultsKey, baseUrl().toString());
-        FleetAPI::storeSession("live-cookie", /*remember=*/false);
-        // The demo routes answer only the cookie this test signed in with.
-        homesim::installSessionActionsDemo(server(), [](homesim::HomeServer::Handler handler) -> homesim::HomeServer::Handler {
-            return [handler](const SimRequest& request) {
-                if (request.header("Cookie") != "cli_session=live-cookie") return SimResponse::error(401, "Not signed in");
-                return handler(request);
-            };
+        FleetSignedInTest::SetUp();
+        signInBehindCookie("live-cookie", [](homesim::HomeServer& server, const auto& signedIn) {
+            homesim::installSessionActionsDemo(server, signedIn);
         });
-    }
-    void TearDown() override
-    {
-        SessionCookieCache::write(std::nullopt);
-        Preferences prefs;
-        prefs.remove(ServerConfig::baseURLDefaultsKey);
-        prefs.remove(FleetAPI::signedOutKey);
-        KeychainBacking::setSystem(nullptr);
-        HomesimTest::TearDown();
     }
 
     LiveTaskResponse start(const QString& cli, std::optional<QString> cwd = std::nullopt)

@@ -15,6 +15,7 @@
 #include "TolvaneMac/services/FleetServices.h"
 #include "homesim/demo/DesktopServicesDemo.h"
 
+#include "tests/TolvaneMac/auth/FleetSignedInTest.h"
 #include "support/HomesimFixture.h"
 #include "support/RunTask.h"
 
@@ -40,21 +41,13 @@ QJsonObject obj(const char* text)
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
-class FleetServicesTest : public test::HomesimTest {
+class FleetServicesTest : public test::FleetSignedInTest {
 protected:
     void SetUp() override
     {
-        HomesimTest::SetUp();
-        KeychainBacking::setSystem(std::make_shared<KeychainMemoryBacking>());
-        Preferences prefs;
-        prefs.remove(FleetAPI::signedOutKey);
-        prefs.setValue(ServerConfig::baseURLDefaultsKey, baseUrl().toString());
-        FleetAPI::storeSession("services-cookie", /*remember=*/false);
-        homesim::installDesktopServicesDemo(server(), [](homesim::HomeServer::Handler handler) -> homesim::HomeServer::Handler {
-            return [handler](const SimRequest& request) {
-                if (request.header("Cookie") != "cli_session=services-cookie") return SimResponse::error(401, "Not signed in");
-                return handler(request);
-            };
+        FleetSignedInTest::SetUp();
+        signInBehindCookie("services-cookie", [](homesim::HomeServer& server, const auto& signedIn) {
+            homesim::installDesktopServicesDemo(server, signedIn);
         });
         m_catalog = HarnessCatalogStore::shared().catalog();
         m_provider = TolvaneIconMap::hostedProvider();
@@ -63,12 +56,7 @@ protected:
     {
         HarnessCatalogStore::shared().publish(m_catalog);
         TolvaneIconMap::setHostedProvider(m_provider);
-        SessionCookieCache::write(std::nullopt);
-        Preferences prefs;
-        prefs.remove(ServerConfig::baseURLDefaultsKey);
-        prefs.remove(FleetAPI::signedOutKey);
-        KeychainBacking::setSystem(nullptr);
-        HomesimTest::TearDown();
+        FleetSignedInTest::TearDown();
     }
 
     QJsonObject lastBody(const QString& path) const
