@@ -202,11 +202,16 @@ TEST_F(RailStandInListTest, ReloadGlowsChangedRowsAndTheTickerFollowsTheGate)
     EXPECT_TRUE(list->isTicking()) << "working rows are on screen";
 
     // A reload that changes one visible row: it glows for 2 s on the clock.
-    const QString key = list->rows().entries().first().key;
     auto answer = test::runTask(context->api().get<FleetSessionSearchResponse>(Endpoint::homeSessionSearch()));
+    list->setSessions(answer.sessions);
+    clock.advance(2'000);
+    list->tick();
+    const QString key = list->rows().entries().first().key;
+    EXPECT_TRUE(list->glows().glowing(clock.uptimeMs()).isEmpty());
     for (FleetSearchSession& s : answer.sessions)
         if (s.id() == key) s.title += QStringLiteral(" (renamed)");
     list->setSessions(answer.sessions);
+    EXPECT_EQ(list->glows().recent(), QSet<QString>{key}) << "only the changed row";
     EXPECT_EQ(list->glows().phase(key, clock.uptimeMs()), SessionRowGlowPhases::Phase::held);
     list->tick();
     EXPECT_EQ(list->rowDelegate().state().glows.value(key), 1.0);
