@@ -5,6 +5,7 @@
 #include "TolvaneKit/diagnostics/ConnectionTrace.h"
 #include "TolvaneKit/diagnostics/ConnectionTraceBatch.h"
 #include "TolvaneKit/diagnostics/ConnectionTraceUploadResponse.h"
+#include "TolvaneKit/diagnostics/CrashLaunchContext.h"
 #include "TolvaneKit/diagnostics/NativeErrorEntry.h"
 #include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/models/HarnessCatalog.h"
@@ -58,6 +59,10 @@
 #include "TolvaneKit/models/cli/SubscriptionLoginState.h"
 #include "TolvaneKit/models/cli/SubscriptionProvider.h"
 #include "TolvaneKit/models/cli/SubscriptionStatus.h"
+#include "TolvaneKit/models/continuity/ContinuitySessionState.h"
+#include "TolvaneKit/models/dictation/DictationWord.h"
+#include "TolvaneKit/models/drafts/SessionDraftSavedRecord.h"
+#include "TolvaneKit/models/drafts/SessionDraftSubmission.h"
 #include "TolvaneKit/models/machines/HealthResponse.h"
 #include "TolvaneKit/models/machines/MachineConnectionResponse.h"
 #include "TolvaneKit/models/machines/MachineConnectionState.h"
@@ -69,16 +74,35 @@
 #include "TolvaneKit/models/machines/MachineRow.h"
 #include "TolvaneKit/models/machines/RemoteConnectionDiagnostic.h"
 #include "TolvaneKit/models/machines/RemoteConnectionDiagnosticsResponse.h"
+#include "TolvaneKit/models/opencode/OpenCodeControls.h"
 #include "TolvaneKit/models/organizer/ArchivedSessionSnapshot.h"
 #include "TolvaneKit/models/organizer/ParentSessionReference.h"
+#include "TolvaneKit/models/organizer/RailQuestions.h"
 #include "TolvaneKit/models/organizer/SessionOrganizationEntry.h"
+#include "TolvaneKit/models/organizer/SessionOrganizationMessages.h"
+#include "TolvaneKit/models/organizer/SessionOrganizationPolicy.h"
+#include "TolvaneKit/models/organizer/SessionTagCleanup.h"
+#include "TolvaneKit/models/organizer/SessionTagIdentity.h"
+#include "TolvaneKit/models/organizer/SessionTags.h"
 #include "TolvaneKit/models/organizer/SessionWorkerCounts.h"
+#include "TolvaneKit/models/organizer/SessionWorkers.h"
+#include "TolvaneKit/models/recordings/RecordingsResponse.h"
+#include "TolvaneKit/models/rudez/SessionRudez.h"
+#include "TolvaneKit/models/sessionactions/LiveTask.h"
+#include "TolvaneKit/models/sessionactions/OkResponse.h"
+#include "TolvaneKit/models/sessionactions/ResumeOnRestartRoutes.h"
 #include "TolvaneKit/models/sessionactions/SessionActivity.h"
+#include "TolvaneKit/models/sessionactions/SessionRestartAvailability.h"
 #include "TolvaneKit/models/sessionactions/SessionRestartStatus.h"
 #include "TolvaneKit/models/sessionactions/SessionResumeOnRestart.h"
+#include "TolvaneKit/models/sessionactions/TriggerRequest.h"
+#include "TolvaneKit/models/sessionactions/TriggerResponse.h"
+#include "TolvaneKit/models/sessionlifecycle/SessionHandoff.h"
 #include "TolvaneKit/models/sessionlifecycle/SessionHandoffAnnotation.h"
+#include "TolvaneKit/models/sessionlifecycle/SessionHandoffOperation.h"
 #include "TolvaneKit/models/sessionlifecycle/SessionHandoffRowRef.h"
 #include "TolvaneKit/models/sessionlifecycle/SessionRudezSummary.h"
+#include "TolvaneKit/models/sessionlifecycle/SessionTouch.h"
 #include "TolvaneKit/models/sessions/FleetCatalogNotice.h"
 #include "TolvaneKit/models/sessions/FleetMachineReach.h"
 #include "TolvaneKit/models/sessions/FleetSearchSession.h"
@@ -98,8 +122,12 @@
 #include "TolvaneKit/models/sessions/SessionKillResponse.h"
 #include "TolvaneKit/models/sessions/SessionTailResponse.h"
 #include "TolvaneKit/models/terminal/TerminalTextSnapshot.h"
+#include "TolvaneKit/models/usage/SessionUsage.h"
 #include "TolvaneKit/networking/SessionAttachmentUpload.h"
 #include "TolvaneKit/networking/chat/SessionChatAPI.h"
+#include "TolvaneKit/networking/dictation/DictationWordsAPI.h"
+#include "TolvaneKit/stores/instantload/ConversationCache.h"
+#include "TolvaneKit/stores/instantload/SessionListCache.h"
 #include "TolvaneKit/telemetry/InteractionDetailValue.h"
 #include "TolvaneKit/telemetry/InteractionEvent.h"
 #include "TolvaneKit/telemetry/InteractionEventBatch.h"
@@ -134,6 +162,7 @@ const QList<Decoder>& decoders()
         {"CLIUpdateOperationResponse", [](const QJsonValue& v) { (void)tolvane::CLIUpdateOperationResponse::fromJson(v, QString()); }},
         {"CLIUpdateResult", [](const QJsonValue& v) { (void)tolvane::CLIUpdateResult::fromJson(v, QString()); }},
         {"CLIsResponse", [](const QJsonValue& v) { (void)tolvane::CLIsResponse::fromJson(v, QString()); }},
+        {"ChangeSessionTypeResponse", [](const QJsonValue& v) { (void)tolvane::ChangeSessionTypeResponse::fromJson(v, QString()); }},
         {"ChatMessage", [](const QJsonValue& v) { (void)tolvane::ChatMessage::fromJson(v, QString()); }},
         {"ChatSession", [](const QJsonValue& v) { (void)tolvane::ChatSession::fromJson(v, QString()); }},
         {"ChatSessionDetail", [](const QJsonValue& v) { (void)tolvane::ChatSessionDetail::fromJson(v, QString()); }},
@@ -147,6 +176,14 @@ const QList<Decoder>& decoders()
         {"ConnectionTraceBatch", [](const QJsonValue& v) { (void)tolvane::ConnectionTraceBatch::fromJson(v, QString()); }},
         {"ConnectionTraceBatch::DeliverTo", [](const QJsonValue& v) { (void)tolvane::ConnectionTraceBatch::DeliverTo::fromJson(v, QString()); }},
         {"ConnectionTraceUploadResponse", [](const QJsonValue& v) { (void)tolvane::ConnectionTraceUploadResponse::fromJson(v, QString()); }},
+        {"ContinuitySessionState", [](const QJsonValue& v) { (void)tolvane::ContinuitySessionState::fromJson(v, QString()); }},
+        {"ContinuityStatusSessions", [](const QJsonValue& v) { (void)tolvane::ContinuityStatusSessions::fromJson(v, QString()); }},
+        {"ConversationSnapshot", [](const QJsonValue& v) { (void)tolvane::ConversationSnapshot::fromJson(v, QString()); }},
+        {"CrashLaunchInterval", [](const QJsonValue& v) { (void)tolvane::CrashLaunchInterval::fromJson(v, QString()); }},
+        {"CrashLaunchMarker", [](const QJsonValue& v) { (void)tolvane::CrashLaunchMarker::fromJson(v, QString()); }},
+        {"DictationWord", [](const QJsonValue& v) { (void)tolvane::DictationWord::fromJson(v, QString()); }},
+        {"DictationWordsAPI::Response", [](const QJsonValue& v) { (void)tolvane::DictationWordsAPI::Response::fromJson(v, QString()); }},
+        {"DiffResponse", [](const QJsonValue& v) { (void)tolvane::DiffResponse::fromJson(v, QString()); }},
         {"DozozazivizSettings", [](const QJsonValue& v) { (void)tolvane::DozozazivizSettings::fromJson(v, QString()); }},
         {"FleetCatalogNotice", [](const QJsonValue& v) { (void)tolvane::FleetCatalogNotice::fromJson(v, QString()); }},
         {"FleetMachineReach", [](const QJsonValue& v) { (void)tolvane::FleetMachineReach::fromJson(v, QString()); }},
@@ -171,6 +208,9 @@ const QList<Decoder>& decoders()
         {"JunieModelOption", [](const QJsonValue& v) { (void)tolvane::JunieModelOption::fromJson(v, QString()); }},
         {"LiveHomeSession", [](const QJsonValue& v) { (void)tolvane::LiveHomeSession::fromJson(v, QString()); }},
         {"LiveHomeSessionsResponse", [](const QJsonValue& v) { (void)tolvane::LiveHomeSessionsResponse::fromJson(v, QString()); }},
+        {"LiveTaskReceipt", [](const QJsonValue& v) { (void)tolvane::LiveTaskReceipt::fromJson(v, QString()); }},
+        {"LiveTaskResponse", [](const QJsonValue& v) { (void)tolvane::LiveTaskResponse::fromJson(v, QString()); }},
+        {"LiveTaskSession", [](const QJsonValue& v) { (void)tolvane::LiveTaskSession::fromJson(v, QString()); }},
         {"MachineConnectionResponse", [](const QJsonValue& v) { (void)tolvane::MachineConnectionResponse::fromJson(v, QString()); }},
         {"MachineConnectionState", [](const QJsonValue& v) { (void)tolvane::MachineConnectionState::fromJson(v, QString()); }},
         {"MachineDisplay", [](const QJsonValue& v) { (void)tolvane::MachineDisplay::fromJson(v, QString()); }},
@@ -181,18 +221,29 @@ const QList<Decoder>& decoders()
         {"MachineRegistryResponse", [](const QJsonValue& v) { (void)tolvane::MachineRegistryResponse::fromJson(v, QString()); }},
         {"MachineRow", [](const QJsonValue& v) { (void)tolvane::MachineRow::fromJson(v, QString()); }},
         {"NativeErrorEntry", [](const QJsonValue& v) { (void)tolvane::NativeErrorEntry::fromJson(v, QString()); }},
+        {"OkResponse", [](const QJsonValue& v) { (void)tolvane::OkResponse::fromJson(v, QString()); }},
+        {"OpenCodeCommand", [](const QJsonValue& v) { (void)tolvane::OpenCodeCommand::fromJson(v, QString()); }},
+        {"OpenCodeCommandList", [](const QJsonValue& v) { (void)tolvane::OpenCodeCommandList::fromJson(v, QString()); }},
+        {"OpenCodeRenameAnswer", [](const QJsonValue& v) { (void)tolvane::OpenCodeRenameAnswer::fromJson(v, QString()); }},
         {"OpenCodeSession", [](const QJsonValue& v) { (void)tolvane::OpenCodeSession::fromJson(v, QString()); }},
+        {"OpenCodeSessionSettings", [](const QJsonValue& v) { (void)tolvane::OpenCodeSessionSettings::fromJson(v, QString()); }},
         {"OpenCodeSessionsResponse", [](const QJsonValue& v) { (void)tolvane::OpenCodeSessionsResponse::fromJson(v, QString()); }},
+        {"OpenCodeSettingsCatalog", [](const QJsonValue& v) { (void)tolvane::OpenCodeSettingsCatalog::fromJson(v, QString()); }},
         {"OpenRouterModel", [](const QJsonValue& v) { (void)tolvane::OpenRouterModel::fromJson(v, QString()); }},
         {"OpenRouterModel::Architecture", [](const QJsonValue& v) { (void)tolvane::OpenRouterModel::Architecture::fromJson(v, QString()); }},
         {"OpenRouterModel::Capabilities", [](const QJsonValue& v) { (void)tolvane::OpenRouterModel::Capabilities::fromJson(v, QString()); }},
         {"OpenRouterModel::Pricing", [](const QJsonValue& v) { (void)tolvane::OpenRouterModel::Pricing::fromJson(v, QString()); }},
         {"ParentSessionReference", [](const QJsonValue& v) { (void)tolvane::ParentSessionReference::fromJson(v, QString()); }},
+        {"RailQuestion", [](const QJsonValue& v) { (void)tolvane::RailQuestion::fromJson(v, QString()); }},
+        {"RecordingsResponse", [](const QJsonValue& v) { (void)tolvane::RecordingsResponse::fromJson(v, QString()); }},
+        {"RecordingsResponse::Recording", [](const QJsonValue& v) { (void)tolvane::RecordingsResponse::Recording::fromJson(v, QString()); }},
         {"RemoteConnectionDiagnostic", [](const QJsonValue& v) { (void)tolvane::RemoteConnectionDiagnostic::fromJson(v, QString()); }},
         {"RemoteConnectionDiagnostic::Attempt", [](const QJsonValue& v) { (void)tolvane::RemoteConnectionDiagnostic::Attempt::fromJson(v, QString()); }},
         {"RemoteConnectionDiagnostic::Catalog", [](const QJsonValue& v) { (void)tolvane::RemoteConnectionDiagnostic::Catalog::fromJson(v, QString()); }},
         {"RemoteConnectionDiagnostic::Listener", [](const QJsonValue& v) { (void)tolvane::RemoteConnectionDiagnostic::Listener::fromJson(v, QString()); }},
         {"RemoteConnectionDiagnosticsResponse", [](const QJsonValue& v) { (void)tolvane::RemoteConnectionDiagnosticsResponse::fromJson(v, QString()); }},
+        {"ResumeOnRestartListResponse", [](const QJsonValue& v) { (void)tolvane::ResumeOnRestartListResponse::fromJson(v, QString()); }},
+        {"ResumeOnRestartResponse", [](const QJsonValue& v) { (void)tolvane::ResumeOnRestartResponse::fromJson(v, QString()); }},
         {"ServerCatalogConversation", [](const QJsonValue& v) { (void)tolvane::ServerCatalogConversation::fromJson(v, QString()); }},
         {"ServerSession", [](const QJsonValue& v) { (void)tolvane::ServerSession::fromJson(v, QString()); }},
         {"ServerSessionsResponse", [](const QJsonValue& v) { (void)tolvane::ServerSessionsResponse::fromJson(v, QString()); }},
@@ -210,28 +261,64 @@ const QList<Decoder>& decoders()
         {"SessionConversationReceipt::ClearedInput", [](const QJsonValue& v) { (void)tolvane::SessionConversationReceipt::ClearedInput::fromJson(v, QString()); }},
         {"SessionConversationSendResponse", [](const QJsonValue& v) { (void)tolvane::SessionConversationSendResponse::fromJson(v, QString()); }},
         {"SessionConversationTarget", [](const QJsonValue& v) { (void)tolvane::SessionConversationTarget::fromJson(v, QString()); }},
+        {"SessionDraftSavedRecord", [](const QJsonValue& v) { (void)tolvane::SessionDraftSavedRecord::fromJson(v, QString()); }},
+        {"SessionDraftSubmission", [](const QJsonValue& v) { (void)tolvane::SessionDraftSubmission::fromJson(v, QString()); }},
         {"SessionHandoffAnnotation", [](const QJsonValue& v) { (void)tolvane::SessionHandoffAnnotation::fromJson(v, QString()); }},
+        {"SessionHandoffOperation", [](const QJsonValue& v) { (void)tolvane::SessionHandoffOperation::fromJson(v, QString()); }},
+        {"SessionHandoffPeer", [](const QJsonValue& v) { (void)tolvane::SessionHandoffPeer::fromJson(v, QString()); }},
+        {"SessionHandoffRepository", [](const QJsonValue& v) { (void)tolvane::SessionHandoffRepository::fromJson(v, QString()); }},
+        {"SessionHandoffRequest", [](const QJsonValue& v) { (void)tolvane::SessionHandoffRequest::fromJson(v, QString()); }},
+        {"SessionHandoffResponse", [](const QJsonValue& v) { (void)tolvane::SessionHandoffResponse::fromJson(v, QString()); }},
         {"SessionHandoffRowRef", [](const QJsonValue& v) { (void)tolvane::SessionHandoffRowRef::fromJson(v, QString()); }},
+        {"SessionHandoffTarget", [](const QJsonValue& v) { (void)tolvane::SessionHandoffTarget::fromJson(v, QString()); }},
         {"SessionHelperNotice", [](const QJsonValue& v) { (void)tolvane::SessionHelperNotice::fromJson(v, QString()); }},
         {"SessionHelperReport", [](const QJsonValue& v) { (void)tolvane::SessionHelperReport::fromJson(v, QString()); }},
         {"SessionHelperReport::Helper", [](const QJsonValue& v) { (void)tolvane::SessionHelperReport::Helper::fromJson(v, QString()); }},
         {"SessionKillRequest", [](const QJsonValue& v) { (void)tolvane::SessionKillRequest::fromJson(v, QString()); }},
         {"SessionKillResponse", [](const QJsonValue& v) { (void)tolvane::SessionKillResponse::fromJson(v, QString()); }},
+        {"SessionListSnapshot", [](const QJsonValue& v) { (void)tolvane::SessionListSnapshot::fromJson(v, QString()); }},
         {"SessionLiveOutput", [](const QJsonValue& v) { (void)tolvane::SessionLiveOutput::fromJson(v, QString()); }},
         {"SessionMessageAttachment", [](const QJsonValue& v) { (void)tolvane::SessionMessageAttachment::fromJson(v, QString()); }},
+        {"SessionOrganizationActionRequest", [](const QJsonValue& v) { (void)tolvane::SessionOrganizationActionRequest::fromJson(v, QString()); }},
+        {"SessionOrganizationActionResponse", [](const QJsonValue& v) { (void)tolvane::SessionOrganizationActionResponse::fromJson(v, QString()); }},
         {"SessionOrganizationEntry", [](const QJsonValue& v) { (void)tolvane::SessionOrganizationEntry::fromJson(v, QString()); }},
+        {"SessionOrganizationPolicy", [](const QJsonValue& v) { (void)tolvane::SessionOrganizationPolicy::fromJson(v, QString()); }},
+        {"SessionOrganizationResponse", [](const QJsonValue& v) { (void)tolvane::SessionOrganizationResponse::fromJson(v, QString()); }},
         {"SessionOwnerWarning", [](const QJsonValue& v) { (void)tolvane::SessionOwnerWarning::fromJson(v, QString()); }},
         {"SessionReplyTo", [](const QJsonValue& v) { (void)tolvane::SessionReplyTo::fromJson(v, QString()); }},
+        {"SessionRestartAvailability", [](const QJsonValue& v) { (void)tolvane::SessionRestartAvailability::fromJson(v, QString()); }},
         {"SessionRestartStatus", [](const QJsonValue& v) { (void)tolvane::SessionRestartStatus::fromJson(v, QString()); }},
         {"SessionResumeOnRestart", [](const QJsonValue& v) { (void)tolvane::SessionResumeOnRestart::fromJson(v, QString()); }},
+        {"SessionRudezCLI", [](const QJsonValue& v) { (void)tolvane::SessionRudezCLI::fromJson(v, QString()); }},
+        {"SessionRudezModel", [](const QJsonValue& v) { (void)tolvane::SessionRudezModel::fromJson(v, QString()); }},
+        {"SessionRudezSessionChoice", [](const QJsonValue& v) { (void)tolvane::SessionRudezSessionChoice::fromJson(v, QString()); }},
+        {"SessionRudezState", [](const QJsonValue& v) { (void)tolvane::SessionRudezState::fromJson(v, QString()); }},
         {"SessionRudezSummary", [](const QJsonValue& v) { (void)tolvane::SessionRudezSummary::fromJson(v, QString()); }},
+        {"SessionTag", [](const QJsonValue& v) { (void)tolvane::SessionTag::fromJson(v, QString()); }},
+        {"SessionTagCleanupItem", [](const QJsonValue& v) { (void)tolvane::SessionTagCleanupItem::fromJson(v, QString()); }},
+        {"SessionTagCleanupResult", [](const QJsonValue& v) { (void)tolvane::SessionTagCleanupResult::fromJson(v, QString()); }},
+        {"SessionTagCleanupSkip", [](const QJsonValue& v) { (void)tolvane::SessionTagCleanupSkip::fromJson(v, QString()); }},
+        {"SessionTagEntry", [](const QJsonValue& v) { (void)tolvane::SessionTagEntry::fromJson(v, QString()); }},
+        {"SessionTagIdentity", [](const QJsonValue& v) { (void)tolvane::SessionTagIdentity::fromJson(v, QString()); }},
+        {"SessionTagIndex", [](const QJsonValue& v) { (void)tolvane::SessionTagIndex::fromJson(v, QString()); }},
+        {"SessionTagLimits", [](const QJsonValue& v) { (void)tolvane::SessionTagLimits::fromJson(v, QString()); }},
+        {"SessionTagUpdate", [](const QJsonValue& v) { (void)tolvane::SessionTagUpdate::fromJson(v, QString()); }},
+        {"SessionTagUpdate::Session", [](const QJsonValue& v) { (void)tolvane::SessionTagUpdate::Session::fromJson(v, QString()); }},
+        {"SessionTagWorkers", [](const QJsonValue& v) { (void)tolvane::SessionTagWorkers::fromJson(v, QString()); }},
         {"SessionTailResponse", [](const QJsonValue& v) { (void)tolvane::SessionTailResponse::fromJson(v, QString()); }},
+        {"SessionTouchRequest", [](const QJsonValue& v) { (void)tolvane::SessionTouchRequest::fromJson(v, QString()); }},
+        {"SessionTouchResponse", [](const QJsonValue& v) { (void)tolvane::SessionTouchResponse::fromJson(v, QString()); }},
+        {"SessionUsageResponse", [](const QJsonValue& v) { (void)tolvane::SessionUsageResponse::fromJson(v, QString()); }},
+        {"SessionWorker", [](const QJsonValue& v) { (void)tolvane::SessionWorker::fromJson(v, QString()); }},
         {"SessionWorkerCounts", [](const QJsonValue& v) { (void)tolvane::SessionWorkerCounts::fromJson(v, QString()); }},
+        {"SessionWorkersResponse", [](const QJsonValue& v) { (void)tolvane::SessionWorkersResponse::fromJson(v, QString()); }},
         {"SubscriptionLoginStart", [](const QJsonValue& v) { (void)tolvane::SubscriptionLoginStart::fromJson(v, QString()); }},
         {"SubscriptionLoginState", [](const QJsonValue& v) { (void)tolvane::SubscriptionLoginState::fromJson(v, QString()); }},
         {"SubscriptionProvider", [](const QJsonValue& v) { (void)tolvane::SubscriptionProvider::fromJson(v, QString()); }},
         {"SubscriptionStatus", [](const QJsonValue& v) { (void)tolvane::SubscriptionStatus::fromJson(v, QString()); }},
         {"TerminalTextReply", [](const QJsonValue& v) { (void)tolvane::TerminalTextReply::fromJson(v, QString()); }},
+        {"TriggerRequest", [](const QJsonValue& v) { (void)tolvane::TriggerRequest::fromJson(v, QString()); }},
+        {"TriggerResponse", [](const QJsonValue& v) { (void)tolvane::TriggerResponse::fromJson(v, QString()); }},
     };
     return all;
 }

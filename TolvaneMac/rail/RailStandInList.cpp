@@ -57,7 +57,7 @@ RailStandInList::RailStandInList(AppContext& context, QWidget* parent)
         next.sort = mode;
         setFilter(next);
     });
-    connect(&context.railSort(), &RailSortSettings::pinnedManualChanged, this, [this] { reorganize(); });
+    connect(&context.railSort(), &RailSortSettings::pinnedManualChanged, this, [this] { reorganize(false); });
     connect(&context.animationGate(), &WorkingAnimationGate::activeChanged, this, [this] {
         updateMotionFlags();
         viewport()->update();
@@ -122,17 +122,17 @@ void RailStandInList::setSessions(QList<FleetSearchSession> rows, QList<SessionO
     m_entries = std::move(entries);
     m_continuity.clear();
     for (const ContinuitySessionState& state : continuity) m_continuity.insert(state.key(), state);
-    reorganize();
+    reorganize(true);
 }
 
 void RailStandInList::setFilter(const SessionOrganizerFilter& filter)
 {
     if (filter == m_filter) return;
     m_filter = filter;
-    reorganize();
+    reorganize(false);
 }
 
-void RailStandInList::reorganize()
+void RailStandInList::reorganize(bool reload)
 {
     const QStringList pinnedOrder = SessionOrganizationEntries::pinnedOrder(m_entries);
     const SessionOrganizerProjection projection =
@@ -160,7 +160,7 @@ void RailStandInList::reorganize()
     const QSet<QString> changed = m_model.setRows(std::move(entries));
     m_visible.clear();
     noteVisibleRows();
-    if (!changed.isEmpty()) {
+    if (reload && !changed.isEmpty()) {
         m_glows.setRecent(changed, visibleKeys(), m_context.clock().uptimeMs());
         const quint64 generation = ++m_glowGeneration;
         Clock* clock = &m_context.clock();

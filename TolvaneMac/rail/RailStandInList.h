@@ -89,7 +89,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void reorganize();
+    /// Organises the rows again; after a reload (not a filter change) changed rows glow.
+    void reorganize(bool reload);
     void updateTicker();
     void updateMotionFlags();
     void startMinuteRefresh();

@@ -201,7 +201,7 @@ CompactSessionRailRowPainter::Layout CompactSessionRailRowPainter::layout(const 
     const double room = std::max(0.0, width - fixed - marksW);
     const double machineW = std::min(machineNatural, room);
     double flexRoom = std::max(0.0, room - machineW);
-    double x = 0;
+    QList<double> widths;
     for (const Item& item : lead) {
         double w = item.natural;
         if (item.priority == 2) w = machineW;
@@ -209,6 +209,17 @@ CompactSessionRailRowPainter::Layout CompactSessionRailRowPainter::layout(const 
             w = std::min(item.natural, flexRoom);
             flexRoom -= w;
         }
+        widths.append(w);
+    }
+    // A separator shows only before something that is drawn; what gave way to nothing takes no room.
+    double x = 0;
+    bool placed = false;
+    for (qsizetype i = 0; i < lead.size(); ++i) {
+        const Item& item = lead.at(i);
+        double w = widths.at(i);
+        if (item.kind == CompactSessionRailRowPainter::Kind::separator && (i + 1 >= lead.size() || widths.at(i + 1) <= 0))
+            continue;
+        if (placed && w > 0) x += compactRowStatusSpacing;
         const QRectF r(x, y, w, statusH);
         if (item.kind == CompactSessionRailRowPainter::Kind::machineName) {
             const double iconW = std::min(compactRowMachineIcon, w);
@@ -216,16 +227,18 @@ CompactSessionRailRowPainter::Layout CompactSessionRailRowPainter::layout(const 
                                QRectF(x, y + (statusH - compactRowMachineIcon) / 2, iconW, compactRowMachineIcon),
                                row.machineIconIdentifier()});
             const double textW = std::max(0.0, w - compactRowMachineIcon - 4);
-            out.pieces.append({CompactSessionRailRowPainter::Kind::machineName, item.id, r,
+            out.pieces.append({item.kind, item.id, r,
                                QFontMetricsF(detail).elidedText(item.text, Qt::ElideRight, textW)});
         } else if (item.priority == 0) {
             out.pieces.append({item.kind, item.id, r, QFontMetricsF(detail).elidedText(item.text, Qt::ElideRight, w)});
         } else {
             out.pieces.append({item.kind, item.id, r, item.text});
         }
-        x += w + compactRowStatusSpacing;
+        if (w > 0) {
+            x += w;
+            placed = true;
+        }
     }
-    if (!lead.isEmpty()) x -= compactRowStatusSpacing;
     if (!marks.isEmpty()) x += compactRowStatusSpacing;
     for (const Item& m : marks) {
         const double h = m.kind == CompactSessionRailRowPainter::Kind::updateMark && !m.text.isEmpty() ? 16 : compactRowMarkFrame;

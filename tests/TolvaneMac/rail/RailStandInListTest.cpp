@@ -90,6 +90,7 @@ TEST_F(RailStandInListTest, DemoFleetRowsShowEveryStateInLightAndDark)
     all.includeWorkersAndAutomation = true;
     all.collection = SessionCollection::conversations;
     list->setFilter(all);
+    EXPECT_TRUE(list->glows().recent().isEmpty()) << "a filter change is not a reload: nothing glows";
 
     struct State {
         const char* name;

@@ -102,6 +102,13 @@ TEST(CompactSessionRailRowPainterTest, NarrowWidthsGiveWayInOrder)
         const QRectF marks = narrow.find("rail-attached")->rect;
         EXPECT_LE(marks.right(), width + 0.5) << "the marks stay inside the row";
         EXPECT_LE(narrow.find("rail-relative-time")->rect.right(), width + 0.5);
+        for (qsizetype i = 0; i < narrow.pieces.size(); ++i) {
+            if (narrow.pieces.at(i).kind != Painter::Kind::separator) continue;
+            qsizetype next = i + 1;
+            while (next < narrow.pieces.size() && narrow.pieces.at(next).kind == Painter::Kind::machineIcon) ++next;
+            ASSERT_LT(next, narrow.pieces.size());
+            EXPECT_GT(narrow.pieces.at(next).rect.width(), 0) << "no separator before a part that gave way";
+        }
         lastMachine = machine;
         lastDetail = detail;
         saveSnapshot(render(row, width, ColorScheme::light), QStringLiteral("rail-row-width-%1").arg(int(width)));
