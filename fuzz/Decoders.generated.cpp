@@ -59,6 +59,7 @@
 #include "TolvaneKit/models/cli/SubscriptionLoginState.h"
 #include "TolvaneKit/models/cli/SubscriptionProvider.h"
 #include "TolvaneKit/models/cli/SubscriptionStatus.h"
+#include "TolvaneKit/models/continuity/ContinuitySessionState.h"
 #include "TolvaneKit/models/dictation/DictationWord.h"
 #include "TolvaneKit/models/drafts/SessionDraftSavedRecord.h"
 #include "TolvaneKit/models/drafts/SessionDraftSubmission.h"
@@ -175,6 +176,8 @@ const QList<Decoder>& decoders()
         {"ConnectionTraceBatch", [](const QJsonValue& v) { (void)tolvane::ConnectionTraceBatch::fromJson(v, QString()); }},
         {"ConnectionTraceBatch::DeliverTo", [](const QJsonValue& v) { (void)tolvane::ConnectionTraceBatch::DeliverTo::fromJson(v, QString()); }},
         {"ConnectionTraceUploadResponse", [](const QJsonValue& v) { (void)tolvane::ConnectionTraceUploadResponse::fromJson(v, QString()); }},
+        {"ContinuitySessionState", [](const QJsonValue& v) { (void)tolvane::ContinuitySessionState::fromJson(v, QString()); }},
+        {"ContinuityStatusSessions", [](const QJsonValue& v) { (void)tolvane::ContinuityStatusSessions::fromJson(v, QString()); }},
         {"ConversationSnapshot", [](const QJsonValue& v) { (void)tolvane::ConversationSnapshot::fromJson(v, QString()); }},
         {"CrashLaunchInterval", [](const QJsonValue& v) { (void)tolvane::CrashLaunchInterval::fromJson(v, QString()); }},
         {"CrashLaunchMarker", [](const QJsonValue& v) { (void)tolvane::CrashLaunchMarker::fromJson(v, QString()); }},

@@ -8,6 +8,7 @@
 #include "TolvaneKit/platform/DesktopNotifier.h"
 #include "TolvaneKit/platform/FilePicker.h"
 #include "TolvaneKit/platform/HostSystem.h"
+#include "TolvaneKit/platform/ReduceMotionSetting.h"
 #include "TolvaneKit/platform/SystemTray.h"
 #include "TolvaneKit/platform/URLOpener.h"
 
@@ -23,6 +24,8 @@ struct PlatformServices {
     std::unique_ptr<FilePicker> filePicker;
     std::unique_ptr<ColorSchemePortal> colorScheme;
     std::unique_ptr<HostSystem> host;
+    /// The reduce-motion flag; present and off unless a platform or test says otherwise.
+    std::unique_ptr<ReduceMotionSetting> reduceMotion = std::make_unique<ReduceMotionSetting>();
 
     /// Every service is present.
     bool isComplete() const

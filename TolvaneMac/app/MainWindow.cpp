@@ -4,9 +4,11 @@
 #include "TolvaneKit/components/AppVersionIdentity.h"
 #include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/models/rail/SessionRailRowMetrics.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneMac/app/FleetOps.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
+#include "TolvaneMac/rail/RailStandInList.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/signin/MacAccountSignedOutView.h"
 #include "TolvaneMac/tray/MenuBarContent.h"
@@ -128,7 +130,13 @@ QWidget* MainWindow::makeSignedInContent()
     splitter->setObjectName(QStringLiteral("signed-in-content"));
     auto* sidebar = new QWidget(splitter);
     sidebar->setObjectName(QStringLiteral("fleet-sidebar"));
-    sidebar->setMinimumWidth(240);
+    sidebar->setMinimumWidth(int(SessionRailRowMetrics::macMinimumRailWidth));
+    auto* sidebarLayout = new QVBoxLayout(sidebar);
+    sidebarLayout->setContentsMargins(0, 0, 0, 0);
+    sidebarLayout->setSpacing(0);
+    auto* rail = new RailStandInList(m_app.context(), sidebar);
+    sidebarLayout->addWidget(rail, 1);
+    rail->startLoad();
 
     auto* detail = new QWidget(splitter);
     detail->setObjectName(QStringLiteral("session-detail"));
@@ -141,6 +149,8 @@ QWidget* MainWindow::makeSignedInContent()
     splitter->addWidget(sidebar);
     splitter->addWidget(detail);
     splitter->setStretchFactor(1, 1);
+    const int ideal = int(SessionRailRowMetrics::railWidth(width(), SessionRailRowMetrics::macMinimumRailWidth));
+    splitter->setSizes({ideal, std::max(1, width() - ideal)});
 
     MachineRegistryStore* machines = &m_app.context().machines();
     OwnedTask::start(splitter, QStringLiteral("machine list load"),

@@ -240,6 +240,9 @@ void installSessionActionsDemo(HomeServer& server, const std::function<HomeServe
 {
     auto state = std::make_shared<DemoState>();
     state->extraRows = DemoFleet::fixture(QStringLiteral("session-actions/sessions")).value(QStringLiteral("sessions")).toArray();
+    // The rail's row states (restarting, hand-off history, attached, continuity) join the same list.
+    for (const QJsonValue& row : DemoFleet::fixture(QStringLiteral("rail-rows/sessions")).value(QStringLiteral("sessions")).toArray())
+        state->extraRows.append(row);
     for (const QJsonValue& v : DemoFleet::fixture(QStringLiteral("session-actions/resume-on-restart"))
                                    .value(QStringLiteral("sessions"))
                                    .toArray())

@@ -50,7 +50,7 @@ TEST_F(SessionActionsDemoTest, SessionSearchHoldsEveryActivityStateAndRestartRec
                                      "unknown"}));
     EXPECT_TRUE(labels.contains("Waiting on helpers (3)"));
     EXPECT_TRUE(labels.contains(QString::fromUtf8("Failed · Out of memory while buildin…")));
-    EXPECT_EQ(restartStates, (QSet<QString>{"failed", "still_starting"}));
+    EXPECT_EQ(restartStates, (QSet<QString>{"failed", "still_starting", "restarting"}));
     EXPECT_EQ(resumeStates, (QSet<QString>{"ok", "paused", "resume_failed"}));
 }
 

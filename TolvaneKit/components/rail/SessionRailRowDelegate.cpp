@@ -1,0 +1,166 @@
+#include "TolvaneKit/components/rail/SessionRailRowDelegate.h"
+
+#include "TolvaneKit/components/rail/ResumeBadge.h"
+#include "TolvaneKit/components/rail/SessionRowGlowPainter.h"
+#include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/models/continuity/ContinuityRowPresentation.h"
+#include "TolvaneKit/models/rail/SessionRailListModel.h"
+#include "TolvaneKit/models/rail/SessionRailRowMetrics.h"
+#include "TolvaneKit/models/rail/SessionRowGlow.h"
+
+#include <QtGui/QHelpEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QToolTip>
+
+namespace tolvane {
+
+SessionRailRowDelegate::SessionRailRowDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QRectF SessionRailRowDelegate::contentRect(const QRectF& itemRect)
+{
+    return itemRect.adjusted(glowOverflow, 0, -glowOverflow, 0);
+}
+
+QString SessionRailRowDelegate::escapedTip(const QString& text)
+{
+    if (text.isEmpty()) return {};
+    return QStringLiteral("<qt>") + text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+        + QStringLiteral("</qt>");
+}
+
+bool SessionRailRowDelegate::isNarrow(double itemWidth) const
+{
+    return SessionRailRowMetrics::rowIsNarrow(std::nullopt, m_state.railWidth,
+                                              itemWidth > 0 ? itemWidth - 2 * glowOverflow
+                                                            : SessionRailRowMetrics::unmeasuredRowWidth);
+}
+
+const SessionRailRowLayout::Geometry& SessionRailRowDelegate::geometry(const QModelIndex& index, const QRectF& rect) const
+{
+    const QString key = index.data(SessionRailListModel::KeyRole).toString();
+    const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+    const QRectF content = contentRect(rect);
+    const bool narrow = isNarrow(rect.width());
+    const QString shown = row.shownRelativeTime(m_state.now);
+    auto it = m_cache.find(key);
+    if (it == m_cache.end() || !(it->row == row) || it->width != content.width() || it->narrow != narrow
+        || it->shownTime != shown) {
+        Cached c{row, content.width(), narrow, shown,
+                 SessionRailRowLayout::layout(row, QRectF(0, 0, content.width(), 0), narrow, m_state.now)};
+        ++m_layoutCount;
+        it = m_cache.insert(key, std::move(c));
+    }
+    // Geometry is cached at the origin; callers translate by the content's top-left.
+    return it->geometry;
+}
+
+void SessionRailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QRectF item = option.rect;
+    m_lastWidth = item.width();
+    const SessionRailRowLayout::Geometry& g = geometry(index, item);
+    const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+    const QString key = index.data(SessionRailListModel::KeyRole).toString();
+    const QString cli = index.data(SessionRailListModel::CLIRole).toString();
+    const ColorScheme scheme = Appearance::of(option.widget);
+    const QRectF content = contentRect(item);
+    painter->save();
+    const double glow = m_state.glows.value(key, 0);
+    if (glow > 0) {
+        const QRectF rowRect(content.left(), content.top() + SessionRowGlowMetrics::verticalOverflow, content.width(),
+                             g.row.height() - 2 * SessionRowGlowMetrics::verticalOverflow);
+        SessionRowGlowPainter::paint(*painter, rowRect, glowOverflow, glow, m_state.motion.reduceMotion);
+    }
+    painter->translate(content.topLeft());
+    LogoPainter logo = m_logo;
+    SessionRailRowLayout::paint(
+        *painter, g, row, scheme, m_state.motion,
+        [&logo, &cli, scheme](QPainter& p, const QRectF& r) {
+            if (logo) logo(p, r, cli, scheme);
+        },
+        m_machineIcon);
+    painter->restore();
+}
+
+QSize SessionRailRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    double width = option.rect.width();
+    if (width <= 0 && option.widget) {
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) width = view->viewport()->width();
+        else width = option.widget->width();
+    }
+    if (width <= 0) width = m_lastWidth > 0 ? m_lastWidth : SessionRailRowMetrics::unmeasuredRowWidth;
+    const SessionRailRowLayout::Geometry& g = geometry(index, QRectF(0, 0, width, 0));
+    // Room for the glow's vertical overflow is inside the row's own padding.
+    return QSize(int(width), int(std::ceil(g.row.height())));
+}
+
+QList<QRectF> SessionRailRowDelegate::movingRects(const QModelIndex& index, const QRectF& rect) const
+{
+    const SessionRailRowLayout::Geometry& g = geometry(index, rect);
+    const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+    const QPointF at = contentRect(rect).topLeft() + g.text.topLeft();
+    QList<QRectF> out;
+    for (const QRectF& r : CompactSessionRailRowPainter::movingRects(row, g.compact, m_state.motion))
+        out.append(r.translated(at).adjusted(-1, -1, 1, 1));
+    return out;
+}
+
+const CompactSessionRailRowPainter::Piece* SessionRailRowDelegate::pieceAt(const QModelIndex& index, const QRectF& rect,
+                                                                           const QPointF& pos) const
+{
+    const SessionRailRowLayout::Geometry& g = geometry(index, rect);
+    const QPointF at = contentRect(rect).topLeft() + g.text.topLeft();
+    return CompactSessionRailRowPainter::hitTest(g.compact, pos - at);
+}
+
+bool SessionRailRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index)
+{
+    if (event->type() != QEvent::MouseButtonRelease) return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return false;
+    const CompactSessionRailRowPainter::Piece* piece = pieceAt(index, option.rect, mouse->position());
+    if (!piece) return false;
+    const SessionRailRowLayout::Geometry& g = geometry(index, option.rect);
+    const QPointF at = contentRect(option.rect).topLeft() + g.text.topLeft();
+    const QRect anchor = piece->rect.translated(at).toAlignedRect();
+    const QString key = index.data(SessionRailListModel::KeyRole).toString();
+    using Kind = CompactSessionRailRowPainter::Kind;
+    switch (piece->kind) {
+    case Kind::restartNowButton: Q_EMIT restartNowRequested(key); return true;
+    case Kind::resumeButton: Q_EMIT resumeRequested(key); return true;
+    case Kind::updateMark: Q_EMIT updateMarkPressed(key, anchor); return true;
+    case Kind::handoffMark: Q_EMIT handoffMarkPressed(key, anchor); return true;
+    default: return false;
+    }
+}
+
+bool SessionRailRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index)
+{
+    if (!event || !view || event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+    const SessionRailRowLayout::Geometry& g = geometry(index, option.rect);
+    const QPointF at = contentRect(option.rect).topLeft() + g.text.topLeft();
+    const QPointF local = QPointF(event->pos()) - at;
+    QString tip;
+    using Kind = CompactSessionRailRowPainter::Kind;
+    for (const auto& p : g.compact.pieces) {
+        if (!p.rect.contains(local)) continue;
+        if (p.kind == Kind::updateMark && row.continuity) tip = ContinuityRowPresentation::updateDetail(*row.continuity);
+        else if (p.kind == Kind::handoffMark) tip = row.handoffHelp();
+        else if (p.kind == Kind::attachedMark) tip = QStringLiteral("Attached in a terminal");
+        else if (p.kind == Kind::resumeBadge) tip = ResumeBadge{row.resumeOnRestart}.help();
+    }
+    if (tip.isEmpty()) tip = row.hoverHelp();
+    QToolTip::showText(event->globalPos(), escapedTip(tip), view->viewport());
+    return true;
+}
+
+} // namespace tolvane

@@ -1,0 +1,241 @@
+// The rail's rows through the main window, against the stand-in server's demo
+// fleet: every row state is drawn (snapshots in light and dark), the sidebar
+// publishes its width, relative times follow whole minutes of the injected
+// clock only while shown, glows follow reloads, and the ticker stops when the
+// animation gate turns inactive.
+#include "TolvaneKit/components/rail/RailMarkPopover.h"
+#include "TolvaneKit/models/rail/SessionRailListModel.h"
+#include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
+#include "TolvaneMac/app/MainWindow.h"
+#include "TolvaneMac/rail/RailStandInList.h"
+#include "tests/TolvaneMac/app/AppShellSupport.h"
+#include "tests/support/RunTask.h"
+#include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
+#include "TolvaneKit/networking/Endpoint.h"
+#include "TolvaneKit/design/Appearance.h"
+
+#include <QtCore/QTimeZone>
+
+#include <QtCore/QDir>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+using namespace tolvane;
+
+namespace {
+
+class RailStandInListTest : public test::AppShellTest {
+protected:
+    RailStandInList* openWindow()
+    {
+        makeContext();
+        storeDemoSession(true);
+        makeApp();
+        window = std::make_unique<MainWindow>(*app);
+        window->resize(1280, 900);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        auto* list = window->findChild<RailStandInList*>(QStringLiteral("rail-list"));
+        EXPECT_TRUE(list);
+        if (!list) return nullptr;
+        EXPECT_TRUE(test::waitUntil([list] { return list->rows().rowCount() >= 20; }));
+        return list;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        test::AppShellTest::TearDown();
+    }
+
+    static int rowOf(RailStandInList* list, const QString& idFragment)
+    {
+        const auto& entries = list->rows().entries();
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (entries.at(i).key.endsWith(QLatin1Char('|') + idFragment)) return int(i);
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (entries.at(i).key.contains(idFragment)) return int(i);
+        return -1;
+    }
+
+    static QStringList parts(RailStandInList* list, int row)
+    {
+        return list->rows().index(row).data(SessionRailListModel::PartsRole).toStringList();
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+QString snapshotDir()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+TEST_F(RailStandInListTest, DemoFleetRowsShowEveryStateInLightAndDark)
+{
+    RailStandInList* list = openWindow();
+    ASSERT_TRUE(list);
+    auto* sidebar = window->findChild<QWidget*>(QStringLiteral("fleet-sidebar"));
+    ASSERT_TRUE(sidebar);
+    EXPECT_EQ(list->parentWidget(), sidebar);
+    EXPECT_EQ(list->rowDelegate().state().railWidth, double(sidebar->width())) << "the sidebar publishes its width";
+
+    // Filter: the conversations collection holds no worker rows; workers and automation join when asked.
+    SessionOrganizerFilter all = list->filter();
+    all.includeWorkersAndAutomation = true;
+    all.collection = SessionCollection::conversations;
+    list->setFilter(all);
+    EXPECT_TRUE(list->glows().recent().isEmpty()) << "a filter change is not a reload: nothing glows";
+
+    struct State {
+        const char* name;
+        const char* id;
+        const char* part;
+    };
+    const State states[] = {
+        {"working", "5f0c6a1e", "rail-activity-working"},
+        {"needs-you", "w-2291", "rail-activity-waiting"},
+        {"helpers", "sa-helpers", "rail-activity-waiting_on_helpers"},
+        {"locked", "sa-locked", "rail-activity-locked"},
+        {"exited", "sa-exited", "rail-activity-disconnected"},
+        {"failed", "sa-failed", "rail-session-restart-state"},
+        {"checking", "sa-unknown", "rail-activity-unknown"},
+        {"still-starting", "sa-idle", "rail-activity-restarting"},
+        {"resume-failed", "sa-failed", "rail-resume-it"},
+        {"restarting", "rr-restarting", "rail-activity-restarting"},
+        {"saved", "9b1d7e40", "rail-status-dot-saved"},
+        {"resume", "sa-working", "rail-resume-badge"},
+        {"handoff", "rr-handoff", "handoff-mark"},
+        {"attached", "rr-handoff", "rail-attached"},
+        {"update-pending", "rr-update", "rail-update-pending"},
+        {"restart-queued", "rr-queued", "rail-restart-queued"},
+        {"kept", "rr-kept", "rail-continuity"},
+        {"reconnecting", "rr-reconnect", "rail-continuity"},
+    };
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Appearance::setSchemeOverride(window.get(), scheme);
+        const QString suffix = scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        for (const State& s : states) {
+            SCOPED_TRACE(s.name);
+            const int row = rowOf(list, QString::fromLatin1(s.id));
+            ASSERT_GE(row, 0);
+            EXPECT_TRUE(parts(list, row).contains(QString::fromLatin1(s.part))) << parts(list, row).join(' ').toStdString();
+            const QModelIndex index = list->rows().index(row);
+            list->scrollTo(index);
+            QCoreApplication::processEvents();
+            const QRect rect = list->visualRect(index);
+            ASSERT_TRUE(rect.isValid());
+            const QImage image = list->viewport()->grab(rect).toImage();
+            EXPECT_FALSE(image.isNull());
+            image.save(snapshotDir() + QStringLiteral("/rail-row-%1-%2.png").arg(QString::fromLatin1(s.name), suffix));
+        }
+        list->scrollToTop();
+        QCoreApplication::processEvents();
+        window->grab().save(snapshotDir() + QStringLiteral("/rail-window-%1.png").arg(suffix));
+    }
+    // The worker row reads its type chip and agent line.
+    const int worker = rowOf(list, QStringLiteral("w-2291-a"));
+    ASSERT_GE(worker, 0);
+    EXPECT_TRUE(parts(list, worker).contains("rail-type-chip"));
+    EXPECT_TRUE(list->rows().entries().at(worker).row.agentDetail->startsWith("Status: "));
+    // A server title holding markup stays plain text in the tooltip.
+    const int markup = rowOf(list, QStringLiteral("rr-update"));
+    EXPECT_EQ(list->rows().index(markup).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("<qt>Ship the &lt;b&gt;release&lt;/b&gt; notes</qt>"));
+}
+
+TEST_F(RailStandInListTest, MarksOpenPopoversFromTheWindow)
+{
+    RailStandInList* list = openWindow();
+    ASSERT_TRUE(list);
+    const int row = rowOf(list, QStringLiteral("rr-handoff"));
+    ASSERT_GE(row, 0);
+    const QString key = list->rows().entries().at(row).key;
+    list->scrollTo(list->rows().index(row));
+    QSignalSpy opened(list, &RailStandInList::handoffRefOpened);
+    list->openMarkPopover(key, QStringLiteral("handoff-mark"));
+    ASSERT_TRUE(list->openPopover());
+    auto refs = list->openPopover()->findChildren<QPushButton*>(QStringLiteral("handoff-ref-open"));
+    ASSERT_EQ(refs.size(), 2) << "continued from, then handed off to";
+    EXPECT_EQ(refs.first()->text(), QStringLiteral("Speed up the image resizer"));
+    refs.first()->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().at(0).value<SessionHandoffRowRef>().id, "w-2291");
+
+    const int update = rowOf(list, QStringLiteral("rr-update"));
+    list->scrollTo(list->rows().index(update));
+    list->openMarkPopover(list->rows().entries().at(update).key, QStringLiteral("rail-update-pending"));
+    ASSERT_TRUE(list->openPopover());
+    auto* detail = list->openPopover()->findChild<QLabel*>(QStringLiteral("rail-update-detail"));
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->text(), QStringLiteral("Update waiting (v2.1.0)"));
+    list->openPopover()->close();
+}
+
+TEST_F(RailStandInListTest, RelativeTimesRefreshOnWholeMinutesOnlyWhileShown)
+{
+    clock.setNow(QDateTime(QDate(2026, 1, 1), QTime(12, 0, 30), QTimeZone::utc()));
+    RailStandInList* list = openWindow();
+    ASSERT_TRUE(list);
+    const QDateTime shown = list->rowDelegate().state().now;
+    EXPECT_EQ(shown.time(), QTime(12, 0, 30));
+    clock.advance(20'000);
+    EXPECT_EQ(list->rowDelegate().state().now, shown) << "no refresh inside the minute";
+    clock.advance(10'000);
+    EXPECT_EQ(list->rowDelegate().state().now.time(), QTime(12, 1, 0)) << "refreshed on the whole minute";
+    clock.advance(60'000);
+    EXPECT_EQ(list->rowDelegate().state().now.time(), QTime(12, 2, 0));
+
+    window->hide();
+    clock.advance(120'000);
+    EXPECT_EQ(list->rowDelegate().state().now.time(), QTime(12, 2, 0)) << "no refresh while hidden";
+}
+
+TEST_F(RailStandInListTest, ReloadGlowsChangedRowsAndTheTickerFollowsTheGate)
+{
+    RailStandInList* list = openWindow();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isTicking()) << "working rows are on screen";
+
+    // A reload that changes one visible row: it glows for 2 s on the clock.
+    auto answer = test::runTask(context->api().get<FleetSessionSearchResponse>(Endpoint::homeSessionSearch()));
+    list->setSessions(answer.sessions);
+    clock.advance(2'000);
+    list->tick();
+    const QString key = list->rows().entries().first().key;
+    EXPECT_TRUE(list->glows().glowing(clock.uptimeMs()).isEmpty());
+    for (FleetSearchSession& s : answer.sessions)
+        if (s.id() == key) s.title += QStringLiteral(" (renamed)");
+    list->setSessions(answer.sessions);
+    EXPECT_EQ(list->glows().recent(), QSet<QString>{key}) << "only the changed row";
+    EXPECT_EQ(list->glows().phase(key, clock.uptimeMs()), SessionRowGlowPhases::Phase::held);
+    list->tick();
+    EXPECT_EQ(list->rowDelegate().state().glows.value(key), 1.0);
+    clock.advance(600);
+    EXPECT_EQ(list->glows().phase(key, clock.uptimeMs()), SessionRowGlowPhases::Phase::fading);
+    clock.advance(1400);
+    list->tick();
+    EXPECT_FALSE(list->rowDelegate().state().glows.contains(key));
+    EXPECT_TRUE(list->glows().recent().isEmpty()) << "the set empties 2 s after the reload";
+
+    // The gate turns inactive: nothing moves and the ticker stops.
+    bool active = true;
+    context->animationGate().setActiveProbe([&active] { return active; });
+    active = false;
+    context->animationGate().notice(WorkingAnimationGate::Notice::resignedActive);
+    EXPECT_FALSE(list->rowDelegate().state().motion.active);
+    EXPECT_FALSE(list->isTicking());
+    EXPECT_TRUE(list->tick().isEmpty());
+    active = true;
+    context->animationGate().notice(WorkingAnimationGate::Notice::becameActive);
+    EXPECT_TRUE(list->isTicking());
+
+    // Reduce motion: calm pulses hold still, the working dots still breathe.
+    context->platform().reduceMotion->setEnabled(true);
+    EXPECT_TRUE(list->rowDelegate().state().motion.reduceMotion);
+}
