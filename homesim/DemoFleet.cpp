@@ -2,6 +2,7 @@
 
 #include "homesim/HomeServer.h"
 #include "homesim/demo/AppShellDemo.h"
+#include "homesim/demo/RemoteTerminalsDemo.h"
 #include "homesim/demo/LaunchLifecycleDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
@@ -160,6 +161,7 @@ void DemoFleet::install(HomeServer& server) const
     installTerminalDemo(server, signedIn);
     installDesktopServicesDemo(server, signedIn);
     installAppShellDemo(server, signedIn);
+    installRemoteTerminalsDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

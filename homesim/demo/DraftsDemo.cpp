@@ -63,7 +63,15 @@ void installDraftsDemo(HomeServer& server, const DemoSignedIn& signedIn)
                 {QStringLiteral("size"), qint64(request.body.size())},
                 {QStringLiteral("sha256"),
                  QString::fromLatin1(QCryptographicHash::hash(request.body, QCryptographicHash::Sha256).toHex())},
-                {QStringLiteral("path"), QStringLiteral("/tmp/tolvane-attachments/") + attachmentId + QLatin1Char('-') + name},
+                // The server's private layout: a folder per session (the first 24 hex digits of
+                // SHA-256 of "machine|cli|id"), then the attachment id, then the name.
+                {QStringLiteral("path"),
+                 QStringLiteral("/var/www/vhosts/.cli-attachments/") +
+                     QString::fromLatin1(QCryptographicHash::hash((machine + QLatin1Char('|') + cli + QLatin1Char('|') + id).toUtf8(),
+                                                                  QCryptographicHash::Sha256)
+                                             .toHex()
+                                             .left(24)) +
+                     QLatin1Char('/') + attachmentId + QLatin1Char('/') + name},
             };
             return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true},
                                                  {QStringLiteral("attachment"), attachment},
