@@ -223,8 +223,11 @@ void RemoteTerminalClient::becomeConnected(QWebSocket* socket)
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
                      [this, socket](const QByteArray& message) { onBinaryMessage(socket, message); });
     QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] { onSocketDropped(socket); });
-    // The size goes first; queued input follows it in order.
-    sendFrame(TtydProtocol::encodeResize(m_columns, m_rows));
+    // The size goes first, ahead of queued input; it is never queued itself.
+    if (!remoteTerminalWrite(socket, TtydProtocol::encodeResize(m_columns, m_rows))) {
+        scheduleReconnect(remoteTerminalSocketFailure(socket));
+        return;
+    }
     flushPending();
 }
 

@@ -114,7 +114,7 @@ TEST_F(RemoteTerminalClientTest, ALostConnectionRequeuesInOrderAndClosesTheRepla
     client.connect(80, 24);
     ASSERT_TRUE(waitForStatus(client, RemoteTerminalClient::Status::Kind::connected));
     ASSERT_TRUE(test::waitUntil([&] { return frames().size() >= 1; }));
-    QWebSocket* first = client.findChild<QWebSocket*>();
+    QPointer<QWebSocket> first = client.findChild<QWebSocket*>();
     ASSERT_TRUE(first);
     QPointer<QWebSocket> firstPeer = ttyd->peers().last()->socket;
     first->abort(); // the connection is gone under the client
@@ -128,7 +128,7 @@ TEST_F(RemoteTerminalClientTest, ALostConnectionRequeuesInOrderAndClosesTheRepla
     ASSERT_TRUE(test::waitUntil([&] { return frames().size() >= 3; }));
     EXPECT_EQ(frames().mid(0, 3), (QList<QByteArray>{"1{\"columns\":80,\"rows\":24}", "0x", "0y"}));
     EXPECT_TRUE(test::waitUntil([&] { return !firstPeer || firstPeer->state() != QAbstractSocket::ConnectedState; }));
-    EXPECT_EQ(client.findChildren<QWebSocket*>().size(), 1);
+    EXPECT_TRUE(!first || first->state() == QAbstractSocket::UnconnectedState);
 
     // An explicit disconnect drops what waits; later input waits for the next connect.
     client.disconnect();

@@ -92,7 +92,10 @@ TEST_F(RemoteTerminalViewTest, ConnectsResizesTypesInitialInputOnceAndClosesWhen
     // The window grows: the new size reaches the remote terminal.
     const int before = view->terminal()->columns();
     view->resize(1300, 700);
-    ASSERT_TRUE(test::waitUntil([&] { return view->terminal()->columns() > before; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        clock.advance(TerminalView::frameIntervalMs); // the view takes frames on the test's clock
+        return view->terminal()->columns() > before;
+    }));
     const QByteArray resize = "1{\"columns\":" + QByteArray::number(view->terminal()->columns());
     ASSERT_TRUE(test::waitUntil([&] {
         for (const QByteArray& f : frames())
