@@ -67,7 +67,10 @@ MacTerminalAttachments::MacTerminalAttachments(SessionConversationTarget target,
     m_sources = new QToolButton(bar);
     m_sources->setObjectName(QStringLiteral("attachment-sources"));
     m_sources->setAccessibleName(QStringLiteral("Attach files"));
-    m_sources->setText(QStringLiteral("＋"));
+    m_sources->setText(QStringLiteral("+"));
+    QFont sourcesFont = m_sources->font();
+    sourcesFont.setPointSizeF(sourcesFont.pointSizeF() * 1.6);
+    m_sources->setFont(sourcesFont);
     m_sources->setMinimumSize(44, 44);
     row->addWidget(m_sources);
     row->addStretch(1);

@@ -23,7 +23,14 @@ namespace {
 
 QString remoteTerminalSocketFailure(QWebSocket* socket)
 {
-    const QString text = socket ? socket->errorString() : QString();
+    if (!socket) return QStringLiteral("The terminal connection was closed.");
+    // A close by the peer is no socket error: say so, with its reason when it gave one.
+    if (socket->error() == QAbstractSocket::UnknownSocketError) {
+        const QString reason = socket->closeReason().trimmed();
+        return reason.isEmpty() ? QStringLiteral("The terminal connection was closed.")
+                                : QStringLiteral("The terminal connection was closed: ") + reason;
+    }
+    const QString text = socket->errorString();
     return text.isEmpty() ? QStringLiteral("The terminal connection was closed.") : text;
 }
 

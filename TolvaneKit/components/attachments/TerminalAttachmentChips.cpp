@@ -68,6 +68,7 @@ void TerminalAttachmentChips::rebuild()
 
     if (!m_store.failedSelections().isEmpty()) {
         auto* box = new QWidget(m_rows);
+        box->setObjectName(QStringLiteral("terminal-attachment-failures"));
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
         for (const QString& line : m_store.failedSelections())
@@ -117,6 +118,9 @@ void TerminalAttachmentChips::rebuild()
         rows->addWidget(chip);
     }
     rows->addStretch(1);
+    // Chips made after the row was shown are shown explicitly.
+    for (QWidget* chip : m_rows->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!chip->objectName().isEmpty()) chip->show();
     m_rows->setVisible(rows->count() > 1);
     m_error->setText(m_store.error().value_or(QString()));
     m_error->setVisible(m_store.error().has_value());

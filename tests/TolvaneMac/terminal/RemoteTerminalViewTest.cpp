@@ -4,6 +4,7 @@
 // attachment bar types a bracketed paste only when nothing changed meanwhile.
 #include "TolvaneMac/terminal/RemoteTerminalView.h"
 
+#include "TolvaneKit/components/attachments/TerminalAttachmentChips.h"
 #include "TolvaneKit/components/terminal/TerminalView.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/models/terminal/TerminalEmulator.h"
@@ -107,7 +108,7 @@ TEST_F(RemoteTerminalViewTest, ConnectsResizesTypesInitialInputOnceAndClosesWhen
     // A dropped connection shows the reconnecting capsule.
     ttyd->dropAll();
     ASSERT_TRUE(test::waitUntil([&] { return view->statusCapsule()->isVisible(); }));
-    EXPECT_TRUE(view->statusCapsule()->text().startsWith("Reconnecting (1)… "));
+    EXPECT_EQ(view->statusCapsule()->text(), "Reconnecting (1)… The terminal connection was closed.");
     snapshot("remote-terminal-reconnecting");
     clock.advance(RemoteTerminalClient::reconnectStepMs);
     ASSERT_TRUE(test::waitUntil([&] { return connected(); }));
@@ -154,6 +155,10 @@ TEST_F(RemoteTerminalViewTest, TheBarTypesNothingWhenTheServerTextOrTheTerminalC
             << bar->store().error().value_or("-").toStdString();
     };
     stage();
+    QCoreApplication::processEvents();
+    QWidget* chip = bar->chips()->findChild<QWidget*>("terminal-attachment-staged");
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->isVisible());
     const qsizetype typedBefore = frames().size();
 
     // The server answers with a control character in its text.
@@ -176,6 +181,8 @@ TEST_F(RemoteTerminalViewTest, TheBarTypesNothingWhenTheServerTextOrTheTerminalC
     view->client()->send("k");
     ASSERT_TRUE(test::waitUntil([&] { return finished.count() == 2; }));
     EXPECT_EQ(bar->store().notice(), TerminalAttachmentStore::noticeNotConfirmed);
+    clock.advance(TerminalView::frameIntervalMs);
+    QCoreApplication::processEvents();
     snapshot("remote-terminal-bar-not-confirmed");
     for (qsizetype i = typedBefore; i < frames().size(); ++i) EXPECT_FALSE(frames()[i].contains("\x1b[200~")) << i;
 
