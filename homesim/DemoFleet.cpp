@@ -3,6 +3,7 @@
 #include "homesim/HomeServer.h"
 #include "homesim/demo/AppShellDemo.h"
 #include "homesim/demo/RailRowsDemo.h"
+#include "homesim/demo/RemoteTerminalsDemo.h"
 #include "homesim/demo/LaunchLifecycleDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
@@ -162,6 +163,7 @@ void DemoFleet::install(HomeServer& server) const
     installDesktopServicesDemo(server, signedIn);
     installAppShellDemo(server, signedIn);
     installRailRowsDemo(server, signedIn);
+    installRemoteTerminalsDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

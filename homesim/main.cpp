@@ -3,12 +3,15 @@
 #include "homesim/DemoFleet.h"
 #include "homesim/HomeServer.h"
 #include "homesim/demo/OrganizerDemo.h"
+#include "homesim/demo/RemoteTerminalsDemo.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QTextStream>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -53,6 +56,25 @@ int main(int argc, char** argv)
         QStringLiteral("sessions"), QStringLiteral("Serve this many extra generated sessions (seeded, the same each run)."),
         QStringLiteral("count"), QStringLiteral("0"));
     parser.addOption(sessionsOption);
+    const QCommandLineOption listenerOption(
+        QStringLiteral("listener-port"),
+        QStringLiteral("Also serve a session-listener stand-in (\"/live\", \"/trigger\") on this loopback port; its "
+                       "bearer token is read from the file named by --listener-token-file."),
+        QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption listenerTokenOption(QStringLiteral("listener-token-file"),
+                                                 QStringLiteral("File holding the session listener's bearer token."),
+                                                 QStringLiteral("path"));
+    const QCommandLineOption ttydOption(QStringLiteral("ttyd-port"),
+                                        QStringLiteral("Also serve a ttyd stand-in (\"/token\", \"/ws\") on this loopback port; "
+                                                       "its Basic credentials are read from --ttyd-basic-file."),
+                                        QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption ttydBasicOption(QStringLiteral("ttyd-basic-file"),
+                                             QStringLiteral("File holding the ttyd stand-in's Basic credentials."),
+                                             QStringLiteral("path"));
+    parser.addOption(listenerOption);
+    parser.addOption(listenerTokenOption);
+    parser.addOption(ttydOption);
+    parser.addOption(ttydBasicOption);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -98,6 +120,39 @@ int main(int argc, char** argv)
         err << "tolvane-homesim: cannot listen on " << address.toString() << " port " << port
             << " (is it in use?)\n";
         return 1;
+    }
+    const auto readSecret = [](const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return QString();
+        return QString::fromUtf8(file.readAll()).trimmed();
+    };
+    std::unique_ptr<tolvane::homesim::SessionListenerSim> listener;
+    if (const uint listenerPort = parser.value(listenerOption).toUInt(); listenerPort > 0 && listenerPort <= 65535) {
+        const QString token = readSecret(parser.value(listenerTokenOption));
+        if (token.isEmpty()) {
+            err << "tolvane-homesim: --listener-port needs a readable --listener-token-file\n";
+            return kExitRefused;
+        }
+        listener = std::make_unique<tolvane::homesim::SessionListenerSim>(token);
+        if (!listener->listen(quint16(listenerPort))) {
+            err << "tolvane-homesim: cannot listen on the listener port " << listenerPort << "\n";
+            return 1;
+        }
+        out << "session listener stand-in on 127.0.0.1:" << listenerPort << "\n";
+    }
+    std::unique_ptr<tolvane::homesim::TtydPeerSim> ttyd;
+    if (const uint ttydPort = parser.value(ttydOption).toUInt(); ttydPort > 0 && ttydPort <= 65535) {
+        const QString basic = readSecret(parser.value(ttydBasicOption));
+        if (basic.isEmpty()) {
+            err << "tolvane-homesim: --ttyd-port needs a readable --ttyd-basic-file\n";
+            return kExitRefused;
+        }
+        ttyd = std::make_unique<tolvane::homesim::TtydPeerSim>(basic, QStringLiteral("demo-terminal-token"));
+        if (!ttyd->listen(quint16(ttydPort))) {
+            err << "tolvane-homesim: cannot listen on the ttyd port " << ttydPort << "\n";
+            return 1;
+        }
+        out << "ttyd stand-in on 127.0.0.1:" << ttydPort << "\n";
     }
     out << "tolvane-homesim listening on " << server.baseUrl().toString() << "\n";
     out << (demoDefault ? "sign-in password: the demo default (see --help)\n"

@@ -12,19 +12,54 @@ cmake --preset dev
 cmake --build --preset dev --target tolvane-desktop tolvane-homesim
 port=${TOLVANE_HOMESIM_PORT:-8787}
 password=${TOLVANE_HOMESIM_PASSWORD:-tolvane-demo}
-TOLVANE_HOMESIM_PASSWORD="$password" build/dev/homesim/tolvane-homesim --port "$port" &
+listener_port=${TOLVANE_LISTENER_PORT:-47391}
+ttyd_port=${TOLVANE_TTYD_PORT:-47681}
+
+# The demo profile's launcher folder: the endpoints file (this computer's
+# listener and the fleet's ttyd servers, all stand-ins on loopback), the
+# listener token and the ttyd credentials, private to the profile. Sessions
+# started through the listener stand-in live in a tmux server of the profile.
+profile="$PWD/build/dev/demo-profile"
+launchers="$profile/remote-launchers"
+mkdir -p "$profile/config" "$profile/data" "$profile/cache" "$launchers" "$profile/tmux"
+chmod 700 "$profile" "$profile/config" "$profile/data" "$profile/cache" "$launchers" "$profile/tmux"
+if [ ! -s "$launchers/trigger-token.txt" ]; then
+    (umask 077; head -c 18 /dev/urandom | base64 | tr -d '/+=' > "$launchers/trigger-token.txt")
+fi
+if [ ! -s "$launchers/ttyd-basic.txt" ]; then
+    (umask 077; printf 'demo:%s' "$(head -c 12 /dev/urandom | base64 | tr -d '/+=')" | base64 > "$launchers/ttyd-basic.txt")
+fi
+basic=$(cat "$launchers/ttyd-basic.txt")
+(umask 077; cat > "$launchers/fleet-terminals.json" <<JSON
+{
+  "mac": {"host": "127.0.0.1", "port": $listener_port, "basic": "$basic"},
+  "studio-mac": {"host": "127.0.0.1", "port": $ttyd_port, "basic": "$basic"},
+  "workstation": {"host": "127.0.0.1", "port": $ttyd_port, "basic": "$basic"},
+  "build-box": {"host": "127.0.0.1", "port": $ttyd_port, "basic": "$basic"},
+  "server": {"host": "127.0.0.1", "port": $ttyd_port, "basic": "$basic"}
+}
+JSON
+)
+export TMUX_TMPDIR="$profile/tmux"
+
+TOLVANE_HOMESIM_PASSWORD="$password" build/dev/homesim/tolvane-homesim --port "$port" \
+    --listener-port "$listener_port" --listener-token-file "$launchers/trigger-token.txt" \
+    --ttyd-port "$ttyd_port" --ttyd-basic-file "$launchers/ttyd-basic.txt" &
 sim=$!
-trap 'kill $sim 2>/dev/null || true' EXIT
+trap 'kill $sim 2>/dev/null || true; tmux kill-server 2>/dev/null || true' EXIT
 # Wait until the server listens (at most 5 s).
 for _ in $(seq 50); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
     sleep 0.1
 done
 
-profile="$PWD/build/dev/demo-profile"
-mkdir -p "$profile/config" "$profile/data" "$profile/cache"
-chmod 700 "$profile" "$profile/config" "$profile/data" "$profile/cache"
+# Two sessions of this computer for the sidebar (harmless programs, in the profile's tmux server).
+if command -v tmux >/dev/null; then
+    tmux new-session -d -s "claude-7f3a2c10-demo" -x 120 -y 32 cat 2>/dev/null || true
+    tmux new-session -d -s "codex-1b9e44d2-demo" -x 120 -y 32 cat 2>/dev/null || true
+fi
 echo "Demo sign-in: any name, password: $password"
 XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" \
 TOLVANE_DEMO_SERVER="http://127.0.0.1:$port" TOLVANE_DEMO_PASSWORD="$password" \
+TOLVANE_REMOTE_LAUNCHERS="$launchers" TOLVANE_LISTENER_PORT="$listener_port" \
     build/dev/TolvaneMac/tolvane-desktop "$@"

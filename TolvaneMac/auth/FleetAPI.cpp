@@ -1,4 +1,5 @@
 #include "TolvaneMac/auth/FleetAPI.h"
+#include "TolvaneMac/terminal/RemoteLaunchers.h"
 
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/Preferences.h"
@@ -215,7 +216,7 @@ void signOut(URLSession* session)
 
 QString listenerTokenPath()
 {
-    return QDir::homePath() + QStringLiteral("/remote-launchers/trigger-token.txt");
+    return RemoteLaunchers::listenerTokenPath();
 }
 
 void forgetListenerToken()

@@ -52,7 +52,12 @@ void installDraftsDemo(HomeServer& server, const DemoSignedIn& signedIn)
             QString name = request.queryValue(QStringLiteral("name"));
             if (name.isEmpty()) name = QStringLiteral("attachment");
             const QString attachmentId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-            const QString reference = QStringLiteral("attachment://") + attachmentId;
+            // The server's short reference: ".cli-attachments/s/" + the first 8 digits of the session folder + "/" + name.
+            const QString folder = QString::fromLatin1(
+                QCryptographicHash::hash((machine + QLatin1Char('|') + cli + QLatin1Char('|') + id).toUtf8(), QCryptographicHash::Sha256)
+                    .toHex()
+                    .left(24));
+            const QString reference = QStringLiteral(".cli-attachments/s/") + folder.left(8) + QLatin1Char('/') + name;
             const QJsonObject attachment{
                 {QStringLiteral("attachmentId"), attachmentId},
                 {QStringLiteral("machine"), machine},
@@ -63,7 +68,10 @@ void installDraftsDemo(HomeServer& server, const DemoSignedIn& signedIn)
                 {QStringLiteral("size"), qint64(request.body.size())},
                 {QStringLiteral("sha256"),
                  QString::fromLatin1(QCryptographicHash::hash(request.body, QCryptographicHash::Sha256).toHex())},
-                {QStringLiteral("path"), QStringLiteral("/tmp/tolvane-attachments/") + attachmentId + QLatin1Char('-') + name},
+                // The server's private layout: a folder per session (the first 24 hex digits of
+                // SHA-256 of "machine|cli|id"), then the attachment id, then the name.
+                {QStringLiteral("path"),
+                 QStringLiteral("/var/www/vhosts/.cli-attachments/") + folder + QLatin1Char('/') + attachmentId + QLatin1Char('/') + name},
             };
             return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true},
                                                  {QStringLiteral("attachment"), attachment},

@@ -27,6 +27,13 @@ struct LaunchRig {
             ++listings;
             co_return TmuxListResult{true, {LocalSession{"claude-a1", "claude", "a1", {}, false, std::nullopt}}, std::nullopt};
         });
+        TmuxStore::Strategies strategies;
+        strategies.signedIn = [] { return true; };
+        strategies.listenerLive = []() -> QCoro::Task<TmuxStore::LiveResult> {
+            co_return TmuxStore::LiveResult{std::nullopt, QStringLiteral("no listener here")};
+        };
+        strategies.tailscale = []() -> QCoro::Task<TailscaleStatus> { co_return TailscaleStatus{}; };
+        store->setStrategies(strategies);
         store->setOpenCodeLister([]() -> QCoro::Task<QList<OpenCodeSession>> {
             OpenCodeSession session;
             session.id = "oc1";

@@ -65,6 +65,13 @@ protected:
         if (!PrivateTmux::available()) GTEST_SKIP() << "tmux is not installed";
         tmux = std::make_unique<PrivateTmux>();
         store = std::make_unique<TmuxStore>(&clock, tmux->lister());
+        TmuxStore::Strategies strategies;
+        strategies.signedIn = [] { return true; };
+        strategies.listenerLive = []() -> QCoro::Task<TmuxStore::LiveResult> {
+            co_return TmuxStore::LiveResult{std::nullopt, QStringLiteral("no listener here")};
+        };
+        strategies.tailscale = []() -> QCoro::Task<TailscaleStatus> { co_return TailscaleStatus{}; };
+        store->setStrategies(strategies);
         content = std::make_unique<MenuBarContent>(*store, ops);
     }
     void refreshAndWait(qsizetype expected)
