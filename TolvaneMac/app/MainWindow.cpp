@@ -4,6 +4,15 @@
 #include "TolvaneKit/components/AppVersionIdentity.h"
 #include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/models/organizer/SessionOrganizationMessages.h"
+#include "TolvaneKit/models/organizer/SessionOrganizer.h"
+#include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
+#include "TolvaneKit/networking/Endpoint.h"
+#include "TolvaneKit/views/rail/RailAccountFooter.h"
+#include "TolvaneKit/views/rail/RailSearchPanel.h"
+#include "TolvaneKit/views/rail/SessionDrawerHeader.h"
+#include "TolvaneMac/auth/FleetAPI.h"
+#include "TolvaneMac/rail/controls/RailSidebarControls.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneMac/app/FleetOps.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
@@ -129,6 +138,20 @@ QWidget* MainWindow::makeSignedInContent()
     auto* sidebar = new QWidget(splitter);
     sidebar->setObjectName(QStringLiteral("fleet-sidebar"));
     sidebar->setMinimumWidth(240);
+    // Brand line and search panel above the list, the account footer below.
+    auto* sidebarLayout = new QVBoxLayout(sidebar);
+    sidebarLayout->setContentsMargins(0, 0, 0, 0);
+    sidebarLayout->setSpacing(0);
+    auto* controls = new RailSidebarControls(m_app.context(), &m_app.accountProfile(), sidebar);
+    controls->setObjectName(QStringLiteral("rail-sidebar-controls"));
+    sidebarLayout->addWidget(controls->brand());
+    sidebarLayout->addWidget(controls->searchPanel());
+    auto* listSlot = new QWidget(sidebar);
+    listSlot->setObjectName(QStringLiteral("rail-list-slot"));
+    sidebarLayout->addWidget(listSlot, 1);
+    sidebarLayout->addWidget(controls->footer());
+    connect(controls, &RailSidebarControls::settingsRequested, this, &MainWindow::openSettings);
+    connect(controls, &RailSidebarControls::signOutRequested, this, [] { FleetAPI::signOut(); });
 
     auto* detail = new QWidget(splitter);
     detail->setObjectName(QStringLiteral("session-detail"));
@@ -145,6 +168,29 @@ QWidget* MainWindow::makeSignedInContent()
     MachineRegistryStore* machines = &m_app.context().machines();
     OwnedTask::start(splitter, QStringLiteral("machine list load"),
                      [machines](CancellationToken token) { return machines->refresh(token); });
+    // The rows the Filters dialog counts (the session list hands its own in
+    // once it is placed beside the controls).
+    const APIClient api = m_app.context().api();
+    OwnedTask::start(controls, QStringLiteral("rail rows load"),
+                     [api, controls](CancellationToken token) -> QCoro::Task<void> {
+                         QCoro::Task<FleetSessionSearchResponse> search =
+                             api.get<FleetSessionSearchResponse>(Endpoint::homeSessionSearch(), token);
+                         const FleetSessionSearchResponse rows = co_await std::move(search);
+                         token.throwIfCancelled();
+                         QList<SessionOrganizationEntry> entries;
+                         try {
+                             QCoro::Task<SessionOrganizationResponse> organization =
+                                 api.get<SessionOrganizationResponse>(Endpoint::sessionOrganization(), token);
+                             const SessionOrganizationResponse answer = co_await std::move(organization);
+                             entries = answer.entries.value_or(QList<SessionOrganizationEntry>());
+                         } catch (const CancelledError&) {
+                             throw;
+                         } catch (const std::exception&) {
+                             // Without organisation entries the rows are counted as listed.
+                         }
+                         token.throwIfCancelled();
+                         controls->setRows(SessionOrganizer::organize(rows.sessions, entries));
+                     });
     return splitter;
 }
 
