@@ -164,6 +164,7 @@ QWidget* MainWindow::makeSignedInContent()
     splitter->addWidget(sidebar);
     splitter->addWidget(detail);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({320, kDefaultWidth - 320}); // room for the search field beside its controls
 
     MachineRegistryStore* machines = &m_app.context().machines();
     OwnedTask::start(splitter, QStringLiteral("machine list load"),

@@ -12,6 +12,8 @@
 // `settingsRequested` and nothing else.
 
 #include "TolvaneKit/components/filterable/FilterableMenuAction.h"
+#include "TolvaneKit/components/filterable/FilterablePopover.h"
+#include "TolvaneKit/components/filterable/FilterablePopoverMenuList.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
@@ -23,8 +25,6 @@ class AccountAvatar;
 class AccountProfileStore;
 class Clock;
 class DesignLabel;
-class FilterablePopover;
-class FilterablePopoverMenuList;
 class NotificationHub;
 class RailSymbolButton;
 class SettingsV2DeepLink;

@@ -15,6 +15,7 @@
 // icon loader (safe fetch, once per address); else the terminal symbol.
 
 #include "TolvaneKit/components/filterable/FilterableGridContainer.h"
+#include "TolvaneKit/components/filterable/FilterablePopover.h"
 #include "TolvaneKit/components/filterable/FilterableRecorder.h"
 #include "TolvaneKit/models/organizer/RailFilterRules.h"
 
@@ -30,7 +31,6 @@ namespace tolvane {
 
 class AccentSwitch;
 class Clock;
-class FilterablePopover;
 class HarnessCatalogStore;
 class RailCLIIconLoader;
 class RailFilterSettings;

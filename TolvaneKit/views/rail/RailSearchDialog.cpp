@@ -87,6 +87,9 @@ RailSearchDialog::RailSearchDialog(Options options, QWidget* parent)
 
     m_sheet = new RailSheetContainer(header, QStringLiteral("rail-filters-scroll"), QStringLiteral("rail-filters-sheet"),
                                      m_panel, footer, this);
+    // The scroll area fills its content with the window colour; the panel
+    // draws its own faint tint instead.
+    m_panel->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_sheet);

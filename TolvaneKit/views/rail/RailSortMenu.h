@@ -9,6 +9,8 @@
 // "Sort, <title>".
 
 #include "TolvaneKit/components/filterable/FilterableMenuAction.h"
+#include "TolvaneKit/components/filterable/FilterablePopover.h"
+#include "TolvaneKit/components/filterable/FilterablePopoverMenuList.h"
 #include "TolvaneKit/models/organizer/RailSortMode.h"
 #include "TolvaneKit/views/rail/RailSymbolButton.h"
 
@@ -17,8 +19,6 @@
 namespace tolvane {
 
 class Clock;
-class FilterablePopover;
-class FilterablePopoverMenuList;
 class RailSortSettings;
 
 class RailSortMenu : public RailSymbolButton {

@@ -72,6 +72,9 @@ RailSidebarControls::RailSidebarControls(AppContext& context, AccountProfileStor
 RailSidebarControls::~RailSidebarControls()
 {
     if (m_popover) m_popover->close();
+    // The loader's replies belong to the icon session: stop listening first.
+    delete m_iconLoader;
+    m_iconLoader = nullptr;
 }
 
 void RailSidebarControls::setRows(QList<OrganizedSession> rows)
@@ -122,6 +125,9 @@ void RailSidebarControls::showFilters()
 void RailSidebarControls::dismissFilters()
 {
     if (m_popover) m_popover->close();
+    // The loader's replies belong to the icon session: stop listening first.
+    delete m_iconLoader;
+    m_iconLoader = nullptr;
 }
 
 } // namespace tolvane

@@ -12,6 +12,9 @@
 
 #include "TolvaneKit/models/organizer/OrganizedSession.h"
 
+#include "TolvaneKit/components/filterable/FilterablePopover.h"
+#include "TolvaneKit/views/rail/RailSearchDialog.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
@@ -23,10 +26,8 @@ namespace tolvane {
 
 class AccountProfileStore;
 class AppContext;
-class FilterablePopover;
 class RailAccountFooter;
 class RailCLIIconLoader;
-class RailSearchDialog;
 class RailSearchPanel;
 class SessionDrawerHeader;
 class URLSession;

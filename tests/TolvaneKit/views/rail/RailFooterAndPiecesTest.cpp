@@ -250,9 +250,9 @@ TEST(RailSelectedCard, LooksByStateAndAppearance)
     EXPECT_EQ(RailSelectedCard({false, false, 0}).cardRect(QRectF(10, 10, 100, 40)), QRectF(10, 4, 100, 52));
     EXPECT_EQ(RailSelectedCard({false, false, 8}).cardRect(QRectF(10, 10, 100, 40)), QRectF(2, 4, 116, 52));
 
-    QWidget content;
-    content.setMinimumSize(200, 40);
-    RailSelectedCardFrame frame(&content);
+    auto* content = new QWidget;
+    content->setMinimumSize(200, 40);
+    RailSelectedCardFrame frame(content);
     frame.setSelected(true);
     EXPECT_TRUE(frame.card().isSelected);
     test::snapshot(&frame, QStringLiteral("rail-selected-card"), ColorScheme::light, QSize(216, 52));
@@ -262,6 +262,7 @@ TEST(SessionRoundButton, FloatsAsA48PointCircleAndCallsOnce)
 {
     SessionRoundButton button(QStringLiteral("xmark"), QStringLiteral("Close sessions"), QStringLiteral("rail-drawer-close"));
     QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    button.show();
     EXPECT_EQ(button.circleRect().size(), QSizeF(48, 48));
     EXPECT_EQ(button.toolTip(), "Close sessions");
     EXPECT_EQ(button.accessibleName(), "Close sessions");

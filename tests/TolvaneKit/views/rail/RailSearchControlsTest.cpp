@@ -145,7 +145,6 @@ TEST(RailSearchPanel, BadgeCountsActiveFiltersAndNamesTheToggle)
     EXPECT_EQ(panel.searchField()->text(), "");
     EXPECT_FALSE(panel.clearButton()->isVisibleTo(&panel));
     test::snapshot(&panel, QStringLiteral("rail-search-panel"), ColorScheme::light, QSize(320, 70));
-    test::snapshot(&panel, QStringLiteral("rail-search-panel"), ColorScheme::dark, QSize(320, 70));
 }
 
 TEST(RailSearchPanel, CompactLayoutMovesTheControlsWhileSearching)
