@@ -82,7 +82,10 @@ RailFilterSections::RailFilterSections(Options options, QWidget* parent) : QWidg
     connect(m_options.state, &RailFilterSettings::includeWorkersAndAutomationChanged, this,
             [this] { refreshLooks(); });
     if (m_options.catalog)
-        connect(m_options.catalog, &HarnessCatalogStore::catalogChanged, this, [this] { rebuild(m_query); });
+        connect(m_options.catalog, &HarnessCatalogStore::catalogChanged, this, [this] {
+            m_built = false; // names and pictures may change with the same tiles
+            rebuild(m_query);
+        });
     if (m_options.iconLoader)
         connect(m_options.iconLoader, &RailCLIIconLoader::finished, this, [this] {
             for (RailFilterTile* tile : std::as_const(m_tiles)) tile->update();
@@ -126,12 +129,14 @@ void RailFilterSections::perform(const RailFilterRules::Action& action)
 void RailFilterSections::setSessionCLIs(QList<CLIKind> clis)
 {
     m_options.sessionCLIs = std::move(clis);
+    m_built = false;
     rebuild(m_query);
 }
 
 void RailFilterSections::setAvailableCLIs(QList<CLIKind> clis)
 {
     m_options.availableCLIs = std::move(clis);
+    m_built = false;
     rebuild(m_query);
 }
 
@@ -176,10 +181,16 @@ QWidget* RailFilterSections::sectionWithTitle(const QString& title, QWidget* bod
 
 void RailFilterSections::rebuild(const QString& query)
 {
-    m_query = query;
     const RailFilterRules::Inputs in = inputs();
     const RailFilterRules::Sections sections = RailFilterRules::sections(query, in);
+    if (m_built && query == m_query && sections == m_shown) {
+        // The same tiles (the grid asks again when it shows): only their looks.
+        refreshLooks();
+        return;
+    }
+    m_query = query;
     m_shown = sections;
+    m_built = true;
 
     // Rebuild the tiles (a few dozen at most); the info popover survives.
     m_tiles.clear();
@@ -295,6 +306,8 @@ void RailFilterSections::rebuild(const QString& query)
         m_sectionsLayout->addWidget(sectionWithTitle(QStringLiteral("Visibility"), row));
     }
     m_sectionsLayout->addStretch(1);
+    for (int i = 0; i < m_sectionsLayout->count(); ++i)
+        if (QWidget* w = m_sectionsLayout->itemAt(i)->widget()) w->setVisible(true);
     refreshLooks();
 }
 

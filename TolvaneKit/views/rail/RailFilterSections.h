@@ -103,6 +103,7 @@ private:
     QPointer<FilterablePopover> m_info;
     QString m_query;
     RailFilterRules::Sections m_shown;
+    bool m_built = false;
 };
 
 } // namespace tolvane

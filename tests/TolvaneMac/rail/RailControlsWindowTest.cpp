@@ -99,7 +99,9 @@ TEST_F(RailControlsWindowTest, ControlsSitAroundTheListAndDriveTheSharedSettings
     EXPECT_EQ(dialog->doneButton()->text(), RailFilterRules::showSessionsTitle(mains));
     RailFilterTile* worker = dialog->sections()->tile(QStringLiteral("rail-filter-type-worker"));
     ASSERT_NE(worker, nullptr);
+    EXPECT_TRUE(worker->isVisible()) << "the tiles are on screen as soon as the dialog is";
     QTest::mouseClick(worker, Qt::LeftButton);
+    EXPECT_TRUE(dialog->sections()->tile(QStringLiteral("rail-filter-type-main"))->isVisible());
     EXPECT_EQ(context->railFilter().filter().types, QSet<SessionType>{SessionType::worker});
     EXPECT_NE(dialog->doneButton()->text(), RailFilterRules::showSessionsTitle(mains));
     EXPECT_EQ(dialog->doneButton()->text(), RailFilterRules::showSessionsTitle(controls->sessionCount()));

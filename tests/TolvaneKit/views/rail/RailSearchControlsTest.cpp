@@ -230,6 +230,8 @@ TEST(RailSearchDialog, TilesApplyAtOnceClearKeepsTheSearchAndCountsFollow)
     EXPECT_EQ(sections->tile("rail-filter-status-not-live")->label(), "Saved");
     EXPECT_EQ(sections->tile("rail-filter-cli-claude")->label(), "Claude");
     EXPECT_TRUE(sections->tile("rail-filter-status-all")->isSelectedTile());
+    RailFilterTile* first = sections->tile("rail-filter-machine-studio");
+    EXPECT_TRUE(first->isVisible());
 
     // A machine tile narrows to one session: singular.
     QTest::mouseClick(sections->tile("rail-filter-machine-studio"), Qt::LeftButton);
@@ -238,6 +240,7 @@ TEST(RailSearchDialog, TilesApplyAtOnceClearKeepsTheSearchAndCountsFollow)
     EXPECT_EQ(dialog.activeNoteText(), "1 active");
     EXPECT_EQ(dialog.doneButton()->text(), "Show 1 session");
     // A type tile from all three keeps that type alone.
+    EXPECT_EQ(sections->tile("rail-filter-machine-studio"), first) << "a tap redraws the looks, not the tiles";
     QTest::mouseClick(sections->tile("rail-filter-type-worker"), Qt::LeftButton);
     EXPECT_EQ(state.filter().types, QSet<SessionType>{SessionType::worker});
     EXPECT_TRUE(sections->tile("rail-filter-type-worker")->isSelectedTile());
