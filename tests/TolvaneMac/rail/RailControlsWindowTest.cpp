@@ -7,6 +7,7 @@
 #include "TolvaneKit/components/filterable/FilterableSearchBar.h"
 #include "TolvaneKit/stores/organizer/RailFilterSettings.h"
 #include "TolvaneKit/stores/organizer/RailSortSettings.h"
+#include "TolvaneKit/stores/settings/SettingsV2DeepLink.h"
 #include "TolvaneKit/views/rail/RailAccountFooter.h"
 #include "TolvaneKit/views/rail/RailFilterTile.h"
 #include "TolvaneKit/views/rail/RailSearchDialog.h"
@@ -16,6 +17,7 @@
 #include "TolvaneKit/views/rail/SessionDrawerHeader.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/rail/controls/RailSidebarControls.h"
+#include "TolvaneMac/settings/SettingsWindow.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/RunTask.h"
 
@@ -128,6 +130,20 @@ TEST_F(RailControlsWindowTest, ControlsSitAroundTheListAndDriveTheSharedSettings
     EXPECT_EQ(Preferences().string(RailSortModes::storageKey()), "machine");
     EXPECT_EQ(sort->toolTip(), "Sort: Machine · Grouped");
     ASSERT_TRUE(test::waitUntil([&] { return !sort->isPresented(); }));
+
+    // "Profile and avatar" leaves its link waiting and brings up the settings.
+    EXPECT_EQ(window.settingsWindow(), nullptr);
+    footer->presentMenu();
+    ASSERT_TRUE(footer->isMenuPresented());
+    QApplication::setActiveWindow(footer->popover());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(footer->popover()));
+    QLineEdit* accountField = footer->menu()->list()->searchBar()->field();
+    QTest::keyClicks(accountField, QStringLiteral("Profile"));
+    QTest::keyClick(accountField, Qt::Key_Return);
+    EXPECT_EQ(context->settingsLink().pendingURL(), QUrl(QStringLiteral("tolvane://settings/general/profile")));
+    ASSERT_NE(window.settingsWindow(), nullptr);
+    EXPECT_TRUE(window.settingsWindow()->isVisible());
+    window.settingsWindow()->close();
 
     // Pictures for review, light and dark.
     QApplication::setActiveWindow(&window);
