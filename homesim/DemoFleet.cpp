@@ -59,6 +59,14 @@ DemoFleet::DemoFleet(QString password) : m_state(std::make_shared<State>())
 
 DemoFleet::~DemoFleet() = default;
 
+QByteArray DemoFleet::fixtureFile(const QString& path)
+{
+    initDemoFixtures();
+    QFile file(QStringLiteral(":/homesim/fixtures/") + path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing demo fixture " + path.toStdString());
+    return file.readAll();
+}
+
 QJsonObject DemoFleet::fixture(const QString& name)
 {
     initDemoFixtures();

@@ -38,6 +38,8 @@ public:
     /// A fixture compiled in as a resource (":/homesim/fixtures/<name>.json").
     /// Throws std::runtime_error when it is missing or not a JSON object.
     static QJsonObject fixture(const QString& name);
+    /// The bytes of a fixture file ("cli-icons/crush.png"); throws when missing.
+    static QByteArray fixtureFile(const QString& path);
 
     /// The value of the "cli_session" cookie in a request's Cookie header;
     /// empty when there is none.

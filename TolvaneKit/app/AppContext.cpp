@@ -9,7 +9,9 @@
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 #include "TolvaneKit/stores/rudez/SessionRudezCache.h"
 #include "TolvaneKit/stores/sessionlifecycle/SessionWorkspaceSurfaceStore.h"
+#include "TolvaneKit/stores/organizer/RailFilterSettings.h"
 #include "TolvaneKit/stores/organizer/RailSortSettings.h"
+#include "TolvaneKit/stores/settings/SettingsV2DeepLink.h"
 #include "TolvaneKit/stores/organizer/SessionJumpBackTracker.h"
 #include "TolvaneKit/stores/rail/RailConnectionErrorReporter.h"
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
@@ -36,6 +38,8 @@ AppContext::AppContext(Parts parts)
     m_jumpBack = std::make_unique<SessionJumpBackTracker>();
     m_railSort = std::make_unique<RailSortSettings>(m_preferences.get(), m_notifications.get());
     m_railErrors = std::make_unique<RailConnectionErrorReporter>(m_parts.errors->throttle(), m_parts.clock);
+    m_railFilter = std::make_unique<RailFilterSettings>();
+    m_settingsLink = std::make_unique<SettingsV2DeepLink>();
     m_animationGate = std::make_unique<WorkingAnimationGate>(m_parts.clock);
     m_dictationWords = std::make_unique<DictationWordsCache>(m_preferences.get());
     m_rudez = std::make_unique<SessionRudezCache>();

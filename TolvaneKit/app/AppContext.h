@@ -18,6 +18,9 @@
 //   rail memory the on-disk copies (`instantLoad`), in-process notifications,
 //               session titles, the jump-back tracker, the rail sort settings
 //               and the rail's connection-error reporter
+//   rail filter the rail's search text, filter and worker-and-automation
+//               flag, shared by the rail's controls and its list
+//   settings link the settings link that waits for the settings window
 //   session     the working-animation gate (typing and visibility), the
 //               dictation words of the signed-in account, the RUDEZ link
 //               cache and the workspace surface choices
@@ -45,11 +48,13 @@ class MachineRegistryStore;
 class NotificationHub;
 class Preferences;
 class RailConnectionErrorReporter;
+class RailFilterSettings;
 class RailSortSettings;
 class SessionJumpBackTracker;
 class SessionRudezCache;
 class SessionTitleBook;
 class SessionWorkspaceSurfaceStore;
+class SettingsV2DeepLink;
 class WorkingAnimationGate;
 
 class AppContext {
@@ -89,6 +94,8 @@ public:
     SessionJumpBackTracker& jumpBack() const { return *m_jumpBack; }
     RailSortSettings& railSort() const { return *m_railSort; }
     RailConnectionErrorReporter& railErrors() const { return *m_railErrors; }
+    RailFilterSettings& railFilter() const { return *m_railFilter; }
+    SettingsV2DeepLink& settingsLink() const { return *m_settingsLink; }
     WorkingAnimationGate& animationGate() const { return *m_animationGate; }
     DictationWordsCache& dictationWords() const { return *m_dictationWords; }
     SessionRudezCache& rudez() const { return *m_rudez; }
@@ -108,6 +115,8 @@ private:
     std::unique_ptr<SessionJumpBackTracker> m_jumpBack;
     std::unique_ptr<RailSortSettings> m_railSort;
     std::unique_ptr<RailConnectionErrorReporter> m_railErrors;
+    std::unique_ptr<RailFilterSettings> m_railFilter;
+    std::unique_ptr<SettingsV2DeepLink> m_settingsLink;
     std::unique_ptr<WorkingAnimationGate> m_animationGate;
     std::unique_ptr<DictationWordsCache> m_dictationWords;
     std::unique_ptr<SessionRudezCache> m_rudez;

@@ -4,7 +4,15 @@
 #include "TolvaneKit/components/AppVersionIdentity.h"
 #include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/models/organizer/RailFilterRules.h"
+#include "TolvaneKit/models/organizer/SessionOrganizer.h"
 #include "TolvaneKit/models/rail/SessionRailRowMetrics.h"
+#include "TolvaneKit/stores/organizer/RailFilterSettings.h"
+#include "TolvaneMac/auth/FleetAPI.h"
+#include "TolvaneKit/views/rail/RailAccountFooter.h"
+#include "TolvaneKit/views/rail/RailSearchPanel.h"
+#include "TolvaneKit/views/rail/SessionDrawerHeader.h"
+#include "TolvaneMac/rail/controls/RailSidebarControls.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneMac/app/FleetOps.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
@@ -131,11 +139,35 @@ QWidget* MainWindow::makeSignedInContent()
     auto* sidebar = new QWidget(splitter);
     sidebar->setObjectName(QStringLiteral("fleet-sidebar"));
     sidebar->setMinimumWidth(int(SessionRailRowMetrics::macMinimumRailWidth));
+    // Brand line and search panel above the session list, the account footer below.
     auto* sidebarLayout = new QVBoxLayout(sidebar);
     sidebarLayout->setContentsMargins(0, 0, 0, 0);
     sidebarLayout->setSpacing(0);
+    auto* controls = new RailSidebarControls(m_app.context(), &m_app.accountProfile(), sidebar);
+    controls->setObjectName(QStringLiteral("rail-sidebar-controls"));
+    sidebarLayout->addWidget(controls->brand());
+    sidebarLayout->addWidget(controls->searchPanel());
     auto* rail = new RailStandInList(m_app.context(), sidebar);
     sidebarLayout->addWidget(rail, 1);
+    sidebarLayout->addWidget(controls->footer());
+    connect(controls, &RailSidebarControls::settingsRequested, this, &MainWindow::openSettings);
+    connect(controls, &RailSidebarControls::signOutRequested, this, [] { FleetAPI::signOut(); });
+
+    // The search text, the filter and the workers flag narrow the list; the
+    // Filters dialog counts the rows the list last loaded.
+    RailFilterSettings* railFilter = &m_app.context().railFilter();
+    const auto applyFilter = [rail, railFilter] {
+        SessionOrganizerFilter filter =
+            RailFilterRules::effectiveFilter(railFilter->filter(), railFilter->includeWorkersAndAutomation());
+        filter.query = railFilter->search();
+        rail->setFilter(filter);
+    };
+    connect(railFilter, &RailFilterSettings::searchChanged, rail, applyFilter);
+    connect(railFilter, &RailFilterSettings::filterChanged, rail, applyFilter);
+    connect(railFilter, &RailFilterSettings::includeWorkersAndAutomationChanged, rail, applyFilter);
+    applyFilter();
+    connect(rail, &RailStandInList::loaded, controls,
+            [rail, controls] { controls->setRows(SessionOrganizer::organize(rail->sessions(), rail->entries())); });
     rail->startLoad();
 
     auto* detail = new QWidget(splitter);

@@ -59,6 +59,9 @@ public:
     /// The filter the rows are organised by (a change re-organises).
     void setFilter(const SessionOrganizerFilter& filter);
     const SessionOrganizerFilter& filter() const { return m_filter; }
+    /// The rows and organisation entries last shown (unfiltered).
+    const QList<FleetSearchSession>& sessions() const { return m_sessions; }
+    const QList<SessionOrganizationEntry>& entries() const { return m_entries; }
 
     /// One animation frame: advances motion and glows to the clock and
     /// repaints the moving rectangles. Returns the repainted region.

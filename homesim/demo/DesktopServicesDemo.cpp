@@ -156,11 +156,30 @@ void installDesktopServicesDemo(HomeServer& server, const DemoSignedIn& signedIn
     }));
 
     server.route("GET", QStringLiteral("/api/home/harnesses/catalog"), signedIn([](const SimRequest& request) {
-        const QJsonObject catalog = DemoFleet::fixture(QStringLiteral("desktop-services/harness-catalog"));
+        QJsonObject catalog = DemoFleet::fixture(QStringLiteral("desktop-services/harness-catalog"));
+        // The demo's own CLI pictures live on this server: their addresses
+        // name it as the client reached it (a loopback address in the demo).
+        const QString host = QString::fromLatin1(request.header("host"));
+        if (!host.isEmpty()) {
+            QJsonArray harnesses = catalog.value(QStringLiteral("harnesses")).toArray();
+            for (qsizetype i = 0; i < harnesses.size(); ++i) {
+                QJsonObject h = harnesses.at(i).toObject();
+                const QString icon = h.value(QStringLiteral("iconUrl")).toString();
+                if (icon.startsWith(QStringLiteral("/demo/cli-icons/"))) {
+                    h.insert(QStringLiteral("iconUrl"), QStringLiteral("http://") + host + icon);
+                    harnesses.replace(i, h);
+                }
+            }
+            catalog.insert(QStringLiteral("harnesses"), harnesses);
+        }
         const QByteArray tag = '"' + catalog.value(QStringLiteral("revision")).toString().toUtf8() + '"';
         if (request.header("if-none-match").trimmed() == tag) return SimResponse::empty(304).withHeader("ETag", tag);
         return SimResponse::json(catalog).withHeader("ETag", tag);
     }));
+    // A CLI picture the catalogue points to; public, as the app fetches it without a cookie.
+    server.route("GET", QStringLiteral("/demo/cli-icons/crush.png"), [](const SimRequest&) {
+        return SimResponse::text(DemoFleet::fixtureFile(QStringLiteral("cli-icons/crush.png")), 200, "image/png");
+    });
     server.route("GET", QStringLiteral("/api/home/hosted-provider"), signedIn([](const SimRequest&) {
         return SimResponse::json(QJsonObject{{QStringLiteral("provider"), QStringLiteral("nanogpt")}});
     }));

@@ -1,17 +1,17 @@
 #include "TolvaneKit/components/rail/CompactSessionRailRowPainter.h"
 
+#include "TolvaneKit/components/rail/MachineDisplayIcon.h"
+
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/components/SystemColors.h"
-#include "TolvaneKit/components/machines/MachineSymbolImage.h"
 #include "TolvaneKit/components/rail/ContinuityBadge.h"
 #include "TolvaneKit/components/rail/LiveActivityDot.h"
 #include "TolvaneKit/components/rail/RailSpinner.h"
 #include "TolvaneKit/components/rail/ResumeBadge.h"
 #include "TolvaneKit/components/rail/WorkingDot.h"
 #include "TolvaneKit/models/continuity/ContinuityRowPresentation.h"
-#include "TolvaneKit/models/machines/MachineIconCatalog.h"
 #include "TolvaneKit/models/rail/SessionRailRowMetrics.h"
 
 #include <QtGui/QFontMetricsF>
@@ -49,14 +49,6 @@ double compactRowWrappedHeight(const QFont& font, const QString& text, double wi
 QColor compactRowSecondary(ColorScheme scheme)
 {
     return RedesignPalette::muted.resolve(scheme);
-}
-
-QString compactRowSymbolForMachine(const QString& identifier)
-{
-    for (const MachineIconChoice& choice : MachineIconCatalog::choices())
-        if (choice.id == identifier) return choice.symbol;
-    if (identifier == QLatin1String("server")) return QStringLiteral("server.rack");
-    return QStringLiteral("desktopcomputer");
 }
 
 } // namespace
@@ -301,9 +293,7 @@ CompactSessionRailRowPainter::Layout CompactSessionRailRowPainter::layout(const 
 void CompactSessionRailRowPainter::paintMachineIcon(QPainter& painter, const QRectF& rect, const QString& identifier,
                                                     const QColor& color)
 {
-    const QPixmap pixmap = MachineSymbolImage::pixmap(compactRowSymbolForMachine(identifier), rect.size().toSize(), color,
-                                                      painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
-    if (!pixmap.isNull()) painter.drawPixmap(rect.topLeft(), pixmap);
+    MachineDisplayIcon::paint(painter, rect, identifier, color);
 }
 
 void CompactSessionRailRowPainter::paint(QPainter& painter, const QPointF& origin, const CompactSessionRailRow& row,

@@ -90,4 +90,29 @@ TEST_F(DesktopServicesDemoTest, OpenCodeConversationsAndAppLog)
     EXPECT_EQ(signedIn("POST", "/api/app-log", R"({"kind":3})").status, 400);
 }
 
+
+TEST_F(DesktopServicesDemoTest, CatalogueNamesTheDemoCLIPictureOnThisServerAndKeepsHiddenProfiles)
+{
+    const Reply full = signedIn("GET", "/api/home/harnesses/catalog?include=hidden");
+    ASSERT_EQ(full.status, 200);
+    const HarnessCatalog catalog = HarnessCatalog::fromJson(full.json(), QString());
+    const auto crush = catalog.profile(QStringLiteral("crush"));
+    ASSERT_TRUE(crush);
+    ASSERT_TRUE(crush->iconUrl);
+    const QUrl icon(*crush->iconUrl);
+    EXPECT_EQ(icon.scheme(), "http");
+    EXPECT_EQ(icon.host(), baseUrl().host());
+    EXPECT_EQ(icon.port(), baseUrl().port());
+    EXPECT_EQ(icon.path(), "/demo/cli-icons/crush.png");
+    bool hidden = false;
+    for (const HarnessProfile& p : catalog.harnesses) hidden = hidden || p.isHidden();
+    EXPECT_TRUE(hidden) << "the filter tiles leave hidden profiles out";
+
+    // The picture answers without a cookie, as a PNG.
+    const Reply picture = send("GET", icon.path(), {}, {});
+    ASSERT_EQ(picture.status, 200);
+    EXPECT_EQ(picture.header("Content-Type"), "image/png");
+    EXPECT_TRUE(picture.body.startsWith("\x89PNG"));
+}
+
 } // namespace tolvane::test

@@ -1,0 +1,109 @@
+#include "TolvaneKit/components/rail/AccountAvatar.h"
+
+#include "TolvaneKit/components/DesignFont.h"
+#include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/components/SymbolIcon.h"
+#include "TolvaneKit/design/Appearance.h"
+
+#include <QtCore/QBuffer>
+#include <QtGui/QImageReader>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <cmath>
+
+namespace tolvane {
+
+AccountAvatar::AccountAvatar(std::optional<AccountProfile> profile, double size, QWidget* parent)
+    : QWidget(parent), m_size(size)
+{
+    setObjectName(QStringLiteral("account-avatar"));
+    setFixedSize(sizeHint());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(QString());
+    setProfile(std::move(profile));
+    Appearance::follow(this, [this] { update(); });
+}
+
+std::optional<QImage> AccountAvatar::decodeDataURL(const QString& dataURL)
+{
+    static const QString prefix = QStringLiteral("data:image/png;base64,");
+    if (!dataURL.startsWith(prefix) || dataURL.size() > maxDataURLLength) return std::nullopt;
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(dataURL.mid(prefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty()) return std::nullopt;
+    QByteArray bytes = decoded.decoded;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    reader.setAllocationLimit(64);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > maxPixelSide || size.height() > maxPixelSide) return std::nullopt;
+    QImage image = reader.read();
+    if (image.isNull()) return std::nullopt;
+    return image;
+}
+
+QString AccountAvatar::monogram(const std::optional<AccountProfile>& profile)
+{
+    if (!profile) return {};
+    for (const QChar c : profile->displayName)
+        if (c.isLetterOrNumber()) return QString(c).toUpper();
+    return {};
+}
+
+void AccountAvatar::paint(QPainter& painter, const QRectF& rect, const std::optional<AccountProfile>& profile,
+                          const std::optional<QImage>& picture, ColorScheme scheme)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double side = std::min(rect.width(), rect.height());
+    const QRectF circle(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+    if (picture) {
+        QPainterPath clip;
+        clip.addEllipse(circle);
+        painter.setClipPath(clip);
+        // Fill the circle: scale to cover, centred.
+        const QSizeF image = picture->size();
+        const double scale = std::max(side / image.width(), side / image.height());
+        const QSizeF drawn = image * scale;
+        painter.drawImage(QRectF(circle.center().x() - drawn.width() / 2, circle.center().y() - drawn.height() / 2,
+                                 drawn.width(), drawn.height()),
+                          *picture);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(RedesignPalette::surface3.resolve(scheme));
+        painter.drawEllipse(circle);
+        const QString letter = monogram(profile);
+        const QColor ink = RedesignPalette::text2.resolve(scheme);
+        if (letter.isEmpty()) {
+            const double glyph = side * 0.56;
+            SymbolIcon::paint(painter, QRectF(circle.center().x() - glyph / 2, circle.center().y() - glyph / 2, glyph, glyph),
+                              QStringLiteral("person.crop.circle"), ink);
+        } else {
+            painter.setPen(ink);
+            painter.setFont(DesignFont::system(side * 0.42, QFont::DemiBold));
+            painter.drawText(circle, Qt::AlignCenter, letter);
+        }
+    }
+    painter.restore();
+}
+
+void AccountAvatar::setProfile(std::optional<AccountProfile> profile)
+{
+    m_profile = std::move(profile);
+    m_picture.reset();
+    if (m_profile && m_profile->avatarDataURL) m_picture = decodeDataURL(*m_profile->avatarDataURL);
+    update();
+}
+
+QSize AccountAvatar::sizeHint() const { return {int(std::ceil(m_size)), int(std::ceil(m_size))}; }
+
+void AccountAvatar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paint(painter, QRectF(rect()), m_profile, m_picture, Appearance::of(this));
+}
+
+} // namespace tolvane

@@ -1,0 +1,56 @@
+#pragma once
+// The owner's picture in a circle of `size` points: the profile's avatar
+// (a PNG data address "data:image/png;base64,...") filling the circle, or
+// else a monogram, the first letter of the display name on a muted disc
+// (a person symbol when there is no profile or no letter). The picture is
+// decoded under a size and allocation limit; anything that does not decode
+// draws the monogram. Hidden from accessibility.
+
+#include "TolvaneKit/models/account/AccountProfile.h"
+#include "TolvaneKit/platform/ColorScheme.h"
+
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+class QPainter;
+class QRectF;
+
+namespace tolvane {
+
+class AccountAvatar : public QWidget {
+    Q_OBJECT
+public:
+    /// Data addresses longer than this are not decoded.
+    static constexpr qsizetype maxDataURLLength = 2 * 1024 * 1024;
+    /// Pictures wider or taller than this are not decoded.
+    static constexpr int maxPixelSide = 2048;
+
+    AccountAvatar(std::optional<AccountProfile> profile, double size, QWidget* parent = nullptr);
+
+    /// The PNG of a "data:image/png;base64," address, or none.
+    static std::optional<QImage> decodeDataURL(const QString& dataURL);
+    /// The monogram's letter: the display name's first letter or digit, upper
+    /// case; empty when there is none.
+    static QString monogram(const std::optional<AccountProfile>& profile);
+    static void paint(QPainter& painter, const QRectF& rect, const std::optional<AccountProfile>& profile,
+                      const std::optional<QImage>& picture, ColorScheme scheme);
+
+    void setProfile(std::optional<AccountProfile> profile);
+    const std::optional<AccountProfile>& profile() const { return m_profile; }
+    /// Whether the decoded picture is drawn (else the monogram).
+    bool showsPicture() const { return m_picture.has_value(); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<AccountProfile> m_profile;
+    std::optional<QImage> m_picture;
+    double m_size;
+};
+
+} // namespace tolvane
