@@ -163,7 +163,7 @@ void SSEReader::close()
         disconnect(reply, nullptr, this, nullptr);
         if (reply->isRunning()) reply->abort();
     }
-    m_token.cancel(); // stops a request still being built
+    m_token.cancel(); // the reply is bound to it
     if (URLSession* session = m_session) {
         session->invalidateAndCancel();
         session->deleteLater(); // drops the manager and every connection it kept
