@@ -11,6 +11,7 @@
 #include "TolvaneKit/networking/PercentEscaping.h"
 #include "TolvaneKit/networking/ServerFailure.h"
 #include "TolvaneKit/networking/ServerOrigin.h"
+#include "TolvaneKit/networking/streams/SSEEventAssembler.h"
 #include "TolvaneKit/networking/streams/SSELineSplitter.h"
 #include "TolvaneKit/networking/streams/SessionConversationSSEDecoder.h"
 #include "TolvaneKit/networking/streams/TtydProtocol.h"
@@ -89,10 +90,11 @@ void runStream(const QByteArray& input, Random& random)
     // Small bounds now and then, so the limits are reached as well.
     const bool small = random.chance(4);
     SSELineSplitter splitter(small ? 64 : SSELineSplitter::kMaxLineBytes);
-    SessionConversationSSEDecoder decoder(small ? 128 : SessionConversationSSEDecoder::kMaxEventDataBytes);
+    SSEEventAssembler decoder(small ? 128 : SSEEventAssembler::kMaxEventDataBytes,
+                              input.size() % 2 ? SSEEventAssembler::DataText::trimBlanks : SSEEventAssembler::DataText::oneSpace);
     const auto onLine = [&](const QString& line) {
         try {
-            (void)decoder.consume(line);
+            if (const std::optional<SSEEvent> event = decoder.consume(line)) (void)SessionConversationSSEDecoder::frameOf(*event);
         } catch (const JsonError&) {
             if (!decoder.isIdle()) throw Finding("the decoder was not idle after a malformed event");
         }
@@ -110,7 +112,7 @@ void runStream(const QByteArray& input, Random& random)
     } catch (const SSEEventTooLargeError&) {
         if (!decoder.isIdle()) throw Finding("the decoder was not idle after an event over its bound");
     }
-    if (decoder.retainedBytes() > SessionConversationSSEDecoder::kKeptBufferBytes)
+    if (decoder.retainedBytes() > SSEEventAssembler::kKeptBufferBytes)
         throw Finding("a large event's buffer was kept");
 }
 

@@ -8,14 +8,13 @@
 //
 // Cancelling (`cancel()`, the background registry, or destroying the sequence)
 // aborts the request, which closes its TCP connection, and ends the stream's
-// own URL session. Main thread only.
+// own URL session. The stream is read by an `SSEReader` (lines end at LF) into
+// an `AsyncQueue` of frames. Main thread only.
 
-#include "TolvaneKit/core/Cancellation.h"
+#include "TolvaneKit/core/AsyncQueue.h"
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
 #include "TolvaneKit/networking/streams/SSELineSplitter.h"
-#include "TolvaneKit/networking/streams/SessionConversationSSEDecoder.h"
 #include "TolvaneKit/networking/streams/SessionConversationStreamFrame.h"
-#include "TolvaneKit/networking/transport/RequestMetricsCollector.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -24,21 +23,20 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
-class QNetworkReply;
-
 namespace tolvane {
 
+class APIClient;
+class Endpoint;
 class InteractionRecorder;
-class URLSession;
-struct URLRequest;
-class Waker;
+class SSEReader;
+struct HTTPResponseHead;
+struct SSEEvent;
 
 /// The reader fell more than the bound behind the stream.
 class SessionConversationFrameQueueFullError : public std::runtime_error {
@@ -67,11 +65,11 @@ public:
     /// Stops the stream; a waiting or later `next()` throws CancelledError.
     void cancel();
 
-    bool isFinished() const { return m_finished; }
+    bool isFinished() const { return m_queue.isFinished(); }
     /// The HTTP status of an answer that was not an event stream (a 401 shows
     /// here, so the caller can stop instead of reopening).
     std::optional<int> refusedStatus() const { return m_refusedStatus; }
-    qsizetype queuedCount() const { return qsizetype(m_queue.size()); }
+    qsizetype queuedCount() const { return m_queue.size(); }
 
 Q_SIGNALS:
     /// A frame was queued, or the stream ended.
@@ -96,42 +94,26 @@ private:
     struct CancelHandle;
     void registerInBackground();
     void setTelemetry(Telemetry telemetry) { m_telemetry = std::move(telemetry); }
+    void open(APIClient client, Endpoint endpoint);
     /// The request is about to be sent: counts it in flight.
-    void requestStarting();
+    void requestStarting(const APIClient& client, const QString& path);
     void recordRequest(int status);
-    void startReading(const URLRequest& request);
-    bool accept(QNetworkReply* reply);
-    void onReadyRead();
-    void onFinished();
-    void consumeLine(const QString& line);
-    void push(SessionConversationStreamFrame frame);
+    std::exception_ptr accept(const HTTPResponseHead& head);
+    void consumeEvent(SSEEvent&& event);
     void finish(std::exception_ptr error);
-    void scheduleWake();
 
     QString m_machine;
     WarmHook m_warm;
-    SessionConversationStreamLimits m_limits;
-    CancellationToken m_token;
     std::shared_ptr<CancelHandle> m_handle;
     QUuid m_registration;
-    QPointer<URLSession> m_session;
-    QPointer<QNetworkReply> m_reply;
-    SSELineSplitter m_splitter;
-    SessionConversationSSEDecoder m_decoder;
+    std::unique_ptr<APIClient> m_client; // for the request's telemetry span
+    AsyncQueue<SessionConversationStreamFrame> m_queue;
+    SSEReader* m_reader; // a child
     QList<SessionConversationEvent> m_batch;
-    std::deque<SessionConversationStreamFrame> m_queue; // no relocation as it grows
-    QByteArray m_readBuffer;
-    std::exception_ptr m_error;
-    bool m_finished = false;
-    bool m_accepted = false;
-    bool m_wakeScheduled = false;
     std::optional<int> m_refusedStatus;
     Telemetry m_telemetry;
-    RequestMetricsCollector m_metrics;
     bool m_requestPending = false; // started and not yet recorded
     bool m_openRecorded = false;
-    std::shared_ptr<Waker> m_waiter;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace tolvane

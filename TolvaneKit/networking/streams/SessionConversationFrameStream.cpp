@@ -3,44 +3,9 @@
 #include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/models/MachineID.h"
 #include "TolvaneKit/networking/Endpoint.h"
-#include "TolvaneKit/networking/RequestTelemetrySpan.h"
-#include "TolvaneKit/networking/streams/StreamRequestBuilder.h"
-#include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
-#include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 
 namespace tolvane {
-
-QCoro::Task<void> SessionConversationFrameStream::open(QPointer<SessionConversationFrameSequence> sequence, APIClient client, Endpoint endpoint,
-                             qint64 idleTimeoutMs)
-{
-    if (!sequence || sequence->isFinished()) co_return;
-    URLRequest request;
-    std::exception_ptr failure;
-    try {
-        request = co_await StreamRequestBuilder::authorizedRequest(client, endpoint, "GET");
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!sequence || sequence->isFinished()) co_return;
-    if (failure) {
-        sequence->finish(failure);
-        co_return;
-    }
-    request.setHeader("Accept", "text/event-stream");
-    // The stream's own idle limit replaces the route's shorter one.
-    request.timeoutMs = idleTimeoutMs;
-
-    // Request telemetry: counted in flight now, recorded once with the
-    // answer's status (0 when none came).
-    const RequestTelemetrySpan span(client, request.url.path(), QStringLiteral("GET"));
-    sequence->m_telemetry.recordRequest = [span](InteractionRecorder& recorder, int status,
-                                                 std::optional<qint64> networkMs) {
-        span.record(recorder, status, networkMs);
-    };
-    sequence->requestStarting();
-    sequence->startReading(request);
-}
 
 InteractionRecorder* SessionConversationFrameStream::recorder() const
 {
@@ -61,7 +26,7 @@ std::unique_ptr<SessionConversationFrameSequence> SessionConversationFrameStream
     sequence->registerInBackground();
     const Endpoint endpoint =
         Endpoint::sessionEventStream(MachineID(target.machine), CLIKind(target.cli), target.id, cursor);
-    open(sequence.get(), m_client, endpoint, m_limits.idleTimeoutMs);
+    sequence->open(m_client, endpoint);
     return sequence;
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 // The live half of a session's chat: one server-sent-event connection per
 // call of `frames`, on a URL session of its own (no cookie jar, no cache,
-// idle and whole-transfer limits), read as it arrives into lines, frames and
-// a pull sequence. After each run of events the warm-up hook prepares their
-// rendering before the cursor frame is handed over (not when the cursor
-// frame says `reset`). There is no retry inside one sequence: the reader
+// idle and whole-transfer limits), read as it arrives by an `SSEReader` into
+// frames and a pull sequence. After each run of events the warm-up hook
+// prepares their rendering before the cursor frame is handed over (not when
+// the cursor frame says `reset`). There is no retry inside one sequence: the reader
 // opens a new one from its latest cursor.
 
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/networking/APIClient.h"
-#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/streams/SessionConversationFrameSequence.h"
 
 #include <memory>
@@ -43,8 +42,6 @@ public:
                                                              const std::optional<QString>& cursor) const;
 
 private:
-    static QCoro::Task<void> open(QPointer<SessionConversationFrameSequence> sequence, APIClient client,
-                                  Endpoint endpoint, qint64 idleTimeoutMs);
     InteractionRecorder* recorder() const;
 
     APIClient m_client;

@@ -15,9 +15,11 @@
 // dropping the sequence, ends it without a failure element. In every way out
 // the stream's URL session is invalidated and its request cancelled, once.
 //
-// Lines end at LF, CR or CRLF. Buffers are bounded: an overlong line, or a
-// reader that falls too far behind, ends the stream with a failure element.
-// Main thread only.
+// Lines end at LF, CR or CRLF. Buffers are bounded: an overlong line, an
+// event's data past its bound, or a reader that falls too far behind, ends
+// the stream with a failure element. It reads through the same `SSEReader`
+// as the conversation frame stream, into an `AsyncQueue` of events; this
+// class only filters. Main thread only.
 
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"

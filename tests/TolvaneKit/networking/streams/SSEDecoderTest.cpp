@@ -1,4 +1,5 @@
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/networking/streams/SSEEventAssembler.h"
 #include "TolvaneKit/networking/streams/SSELineSplitter.h"
 #include "TolvaneKit/networking/streams/SessionConversationSSEDecoder.h"
 
@@ -10,14 +11,17 @@ namespace {
 
 const QString kEvent = R"({"eventId":"e1","type":"assistant.output","source":"cli","content":"hi"})";
 
-/// Runs lines through a decoder; frames as "event:<id>" / "cursor:<next>|<hasMore>|<reset>", errors as "error".
+/// Runs lines through an event assembler and the frame decoder; frames as
+/// "event:<id>" / "cursor:<next>|<hasMore>|<reset>", errors as "error".
 QStringList run(const QStringList& lines)
 {
-    SessionConversationSSEDecoder decoder;
+    SSEEventAssembler decoder;
     QStringList out;
     for (const QString& line : lines) {
         try {
-            const auto frame = decoder.consume(line);
+            const auto event = decoder.consume(line);
+            if (!event) continue;
+            const auto frame = SessionConversationSSEDecoder::frameOf(*event);
             if (!frame) continue;
             if (const auto* e = std::get_if<SessionConversationEvent>(&*frame)) out.append("event:" + e->eventID);
             else {
@@ -117,10 +121,10 @@ TEST(SSELineSplitter, ChunkBoundariesDoNotChangeTheLines)
 
 // Data lines without a blank line used to pile up without limit; one event's
 // data is bounded like a line is, and the stream can go on after the error.
-TEST(SessionConversationSSEDecoder, AnEventOverTheDataBoundEndsWithAStreamError)
+TEST(SSEEventAssembler, AnEventOverTheDataBoundEndsWithAStreamError)
 {
     const QString mebibyte = QStringLiteral("data: ") + QString(1024 * 1024 - 1, QLatin1Char('x'));
-    SessionConversationSSEDecoder decoder;
+    SSEEventAssembler decoder;
     EXPECT_NO_THROW(decoder.consume(QStringLiteral("event: session-event")));
     int accepted = 0;
     try {
@@ -131,7 +135,7 @@ TEST(SessionConversationSSEDecoder, AnEventOverTheDataBoundEndsWithAStreamError)
     EXPECT_TRUE(decoder.isIdle());
 
     // A small bound shows the boundary exactly: joined data of 10 bytes fits, 11 does not.
-    SessionConversationSSEDecoder small(10);
+    SSEEventAssembler small(10);
     EXPECT_NO_THROW(small.consume(QStringLiteral("data: 12345")));
     EXPECT_NO_THROW(small.consume(QStringLiteral("data: 1234"))); // 5 + "\n" + 4
     EXPECT_THROW(small.consume(QStringLiteral("data: ")), SSEEventTooLargeError); // one more line end
@@ -141,17 +145,19 @@ TEST(SessionConversationSSEDecoder, AnEventOverTheDataBoundEndsWithAStreamError)
     EXPECT_EQ(run({"event: session-event", "data: " + kEvent, ""}), QStringList{"event:e1"});
 }
 
-TEST(SessionConversationSSEDecoder, ALargeEventsStorageIsReleasedAfterIt)
+TEST(SSEEventAssembler, ALargeEventsStorageIsReleasedAfterIt)
 {
-    SessionConversationSSEDecoder decoder;
+    SSEEventAssembler decoder;
     const QString big = R"({"eventId":"big","type":"assistant.output","source":"cli","content":")" +
                         QString(4 * 1024 * 1024, QLatin1Char('y')) + R"("})";
     decoder.consume(QStringLiteral("event: session-event"));
     decoder.consume(QStringLiteral("data: ") + big);
-    const auto frame = decoder.consume(QString());
+    const auto event = decoder.consume(QString());
+    ASSERT_TRUE(event);
+    const auto frame = SessionConversationSSEDecoder::frameOf(*event);
     ASSERT_TRUE(frame);
     EXPECT_EQ(std::get<SessionConversationEvent>(*frame).eventID, QStringLiteral("big"));
-    EXPECT_LE(decoder.retainedBytes(), SessionConversationSSEDecoder::kKeptBufferBytes);
+    EXPECT_LE(decoder.retainedBytes(), SSEEventAssembler::kKeptBufferBytes);
 
     // Small events keep reusing their storage.
     decoder.consume(QStringLiteral("event: session-event"));
@@ -168,4 +174,55 @@ TEST(SessionConversationSSEDecoder, ALargeEventsStorageIsReleasedAfterIt)
     splitter.feed("\n", count);
     EXPECT_EQ(lines, 1);
     EXPECT_LE(splitter.retainedBytes(), SSELineSplitter::kKeptBufferBytes);
+}
+
+// The frame stream keeps the event-stream rule (one leading space goes); the
+// plain event reader trims spaces and tabs at both ends of each data line and
+// also takes a last event the body ended without its empty line.
+TEST(SSEEventAssembler, DataTextRulesAndTheUnfinishedEvent)
+{
+    struct Case {
+        const char* name;
+        QStringList lines;
+        QByteArray oneSpace;
+        QByteArray trimmed;
+    };
+    const Case cases[] = {
+        {"one space", {"data: a"}, "a", "a"},
+        {"no space", {"data:a"}, "a", "a"},
+        {"blanks around", {"data: \t a b \t "}, "\t a b \t ", "a b"},
+        {"two lines join with LF", {"data:  x", "data:y\t"}, " x\ny\t", "x\ny"},
+        {"an empty data line counts", {"data:", "data: z"}, "\nz", "\nz"},
+        {"other fields pass", {"id: 1", "data: q", ": note", "retry: 3"}, "q", "q"},
+    };
+    for (const Case& c : cases) {
+        for (const auto rule : {SSEEventAssembler::DataText::oneSpace, SSEEventAssembler::DataText::trimBlanks}) {
+            const QByteArray expected = rule == SSEEventAssembler::DataText::oneSpace ? c.oneSpace : c.trimmed;
+            SSEEventAssembler closed(SSEEventAssembler::kMaxEventDataBytes, rule);
+            SSEEventAssembler unfinished(SSEEventAssembler::kMaxEventDataBytes, rule);
+            closed.consume("event: e");
+            for (const QString& line : c.lines) {
+                EXPECT_FALSE(closed.consume(line)) << c.name;
+                EXPECT_FALSE(unfinished.consume(line)) << c.name;
+            }
+            const auto event = closed.consume(QString());
+            ASSERT_TRUE(event) << c.name;
+            EXPECT_EQ(event->name, "e") << c.name;
+            EXPECT_EQ(event->data, expected) << c.name;
+            EXPECT_TRUE(closed.isIdle()) << c.name;
+            const auto last = unfinished.takeUnfinished();
+            ASSERT_TRUE(last) << c.name;
+            EXPECT_EQ(last->data, expected) << c.name;
+            EXPECT_TRUE(unfinished.isIdle()) << c.name;
+        }
+    }
+    // Nothing unfinished without data; the name alone is forgotten.
+    SSEEventAssembler named;
+    named.consume("event: cursor");
+    EXPECT_FALSE(named.takeUnfinished());
+    EXPECT_TRUE(named.isIdle());
+    // The bound counts the trimmed text.
+    SSEEventAssembler small(3, SSEEventAssembler::DataText::trimBlanks);
+    EXPECT_NO_THROW(small.consume("data:   abc   "));
+    EXPECT_THROW(small.consume("data: d"), SSEEventTooLargeError);
 }

@@ -1,0 +1,107 @@
+#include "TolvaneKit/core/AsyncQueue.h"
+
+#include "tests/support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QStringList>
+
+#include <stdexcept>
+
+using namespace tolvane;
+
+namespace {
+
+/// Takes values until the end; "end" or the error's text closes the list.
+QStringList drainAsyncQueue(AsyncQueue<int>& queue)
+{
+    return test::runTask([&queue]() -> QCoro::Task<QStringList> {
+        QStringList out;
+        try {
+            while (const std::optional<int> value = co_await queue.next()) out << QString::number(*value);
+            out << QStringLiteral("end");
+        } catch (const std::exception& error) {
+            out << QString::fromUtf8(error.what());
+        }
+        co_return out;
+    }());
+}
+
+} // namespace
+
+TEST(AsyncQueue, KeepsOrderRefusesPastItsBoundAndEndsOnce)
+{
+    AsyncQueue<int> queue(3);
+    EXPECT_EQ(queue.push(1), AsyncQueue<int>::Push::queued);
+    EXPECT_EQ(queue.push(2), AsyncQueue<int>::Push::queued);
+    EXPECT_EQ(queue.push(3), AsyncQueue<int>::Push::queued);
+    EXPECT_EQ(queue.push(4), AsyncQueue<int>::Push::full);
+    EXPECT_EQ(queue.size(), 3);
+    EXPECT_TRUE(queue.finish(std::make_exception_ptr(std::runtime_error("broken"))));
+    EXPECT_FALSE(queue.finish()); // the first end stands
+    EXPECT_EQ(queue.push(5), AsyncQueue<int>::Push::ended);
+    EXPECT_TRUE(queue.isFinished());
+    // The values before the error, then the error, and the error again after it.
+    EXPECT_EQ(drainAsyncQueue(queue), (QStringList{"1", "2", "3", "broken"}));
+    EXPECT_EQ(drainAsyncQueue(queue), QStringList{"broken"});
+
+    AsyncQueue<int> cleared(2);
+    cleared.push(7);
+    cleared.clear();
+    cleared.push(8);
+    cleared.finish();
+    EXPECT_EQ(drainAsyncQueue(cleared), (QStringList{"8", "end"}));
+    EXPECT_EQ(drainAsyncQueue(cleared), QStringList{"end"});
+}
+
+// A producer is never re-entered by its reader: the waiting reader runs from
+// the event loop, not inside `push` or `finish`.
+TEST(AsyncQueue, AWaitingReaderResumesFromTheEventLoop)
+{
+    AsyncQueue<int> queue(8);
+    QList<int> taken;
+    bool ended = false;
+    auto reader = [&]() -> QCoro::Task<void> {
+        while (true) {
+            const std::optional<int> value = co_await queue.next();
+            if (!value) break;
+            taken << *value;
+        }
+        ended = true;
+    };
+    auto running = reader();
+    queue.push(1);
+    queue.push(2);
+    queue.push(3);
+    EXPECT_TRUE(taken.isEmpty()); // not inside push
+    ASSERT_TRUE(test::waitUntil([&] { return taken.size() == 3; }));
+    queue.finish();
+    EXPECT_FALSE(ended); // not inside finish
+    ASSERT_TRUE(test::waitUntil([&] { return ended; }));
+    EXPECT_EQ(taken, (QList<int>{1, 2, 3}));
+}
+
+TEST(AsyncQueue, DestroyingTheQueueCancelsAWaitingReader)
+{
+    auto queue = std::make_unique<AsyncQueue<int>>(4);
+    std::exception_ptr failure;
+    bool ended = false;
+    auto reader = [&](AsyncQueue<int>* q) -> QCoro::Task<void> {
+        try {
+            (void)co_await q->next();
+            (void)co_await q->next();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        ended = true;
+    };
+    queue->push(1);
+    auto running = reader(queue.get()); // takes 1, then waits
+    EXPECT_FALSE(ended);
+    queue->push(2);
+    queue->finish(); // a value and the end are still queued...
+    queue.reset();   // ...but the queue went before the reader woke
+    ASSERT_TRUE(test::waitUntil([&] { return ended; }));
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), CancelledError);
+}
