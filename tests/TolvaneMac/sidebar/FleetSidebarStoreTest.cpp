@@ -17,14 +17,26 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonArray>
-#include <QtCore/QSignalSpy>
+#include <QtTest/QSignalSpy>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimeZone>
 
 namespace tolvane {
 namespace {
 
 const QString kSearchPath = QStringLiteral("/api/home/session-search");
 const QString kOrganizationPath = QStringLiteral("/api/home/session-organization");
+
+/// Identities from "machine|cli|id" keys.
+QList<SessionTagIdentity> pins(const QStringList& keys)
+{
+    QList<SessionTagIdentity> out;
+    for (const QString& key : keys) {
+        const QStringList parts = key.split('|');
+        out.append(SessionTagIdentity{parts.at(0), parts.at(1), parts.at(2)});
+    }
+    return out;
+}
 
 class FleetSidebarStoreTest : public test::DemoFleetTest {
 protected:
@@ -339,8 +351,7 @@ TEST_F(FleetSidebarStoreTest, EndedAndDeletedNoticesMarkOrDropRowsAndReload)
 TEST_F(FleetSidebarStoreTest, PinnedOrderSavesTheMergedOrderAndAdoptsTheServersEntries)
 {
     load();
-    const QList<SessionTagIdentity> visible{{"workstation", "claude", "s-onboarding"}, {"server", "claude", "s-api-rate"}};
-    test::runTask(store->reorderPinned(visible));
+    test::runTask(store->reorderPinned(pins({"workstation|claude|s-onboarding", "server|claude|s-api-rate"})));
     const homesim::SimRequest post = server().requestsTo(kOrganizationPath).last();
     ASSERT_EQ(post.method, "POST");
     const QJsonObject body = post.json().toObject();
@@ -386,7 +397,7 @@ TEST_F(FleetSidebarStoreTest, RefusedPinnedOrderRollsBackWithTheToast)
         QObject context;
         QObject::connect(store.get(), &FleetSidebarStore::pinnedSessionOrderChanged, &context,
                          [&] { shown.append(store->pinnedSessionOrder().first()); });
-        test::runTask(store->reorderPinned({{"studio-mac", "claude", "s-xcode-cloud"}, {"server", "claude", "s-api-rate"}}));
+        test::runTask(store->reorderPinned(pins({"studio-mac|claude|s-xcode-cloud", "server|claude|s-api-rate"})));
         EXPECT_EQ(shown.value(0), "studio-mac|claude|s-xcode-cloud") << c.name << ": shown at once";
         EXPECT_EQ(store->pinnedSessionOrder(), before) << c.name;
         EXPECT_EQ(store->toast(), c.toast) << c.name;
@@ -405,13 +416,14 @@ TEST_F(FleetSidebarStoreTest, OfTwoQuickDragsOnlyTheSecondReplyCounts)
     server().script("POST", kOrganizationPath,
                     homesim::SimResponse::json(QJsonObject{{"ok", false}, {"error", "late"}}).withDelay(500));
     bool firstDone = false;
+    const QList<SessionTagIdentity> firstDrag = pins({"studio-mac|claude|s-xcode-cloud", "server|claude|s-api-rate"});
     auto first = [&]() -> QCoro::Task<void> {
-        co_await store->reorderPinned({{"studio-mac", "claude", "s-xcode-cloud"}, {"server", "claude", "s-api-rate"}});
+        co_await store->reorderPinned(firstDrag);
         firstDone = true;
     };
     auto running = first();
     EXPECT_EQ(store->pinnedSessionOrder().first(), "studio-mac|claude|s-xcode-cloud");
-    test::runTask(store->reorderPinned({{"workstation", "claude", "s-onboarding"}, {"studio-mac", "claude", "s-xcode-cloud"}}));
+    test::runTask(store->reorderPinned(pins({"workstation|claude|s-onboarding", "studio-mac|claude|s-xcode-cloud"})));
     const QStringList second = store->pinnedSessionOrder();
     EXPECT_EQ(second.first(), "workstation|claude|s-onboarding");
     ASSERT_TRUE(test::waitUntil([&] { return firstDone; }));
@@ -436,7 +448,9 @@ TEST_F(FleetSidebarStoreTest, OrganiseSendsReviewedOnlyForReviewArchiveAndReport
         ASSERT_FALSE(posts.isEmpty());
         const QJsonObject body = posts.first().json().toObject();
         EXPECT_EQ(body.contains("reviewed"), c.reviewed) << body.value("action").toString().toStdString();
-        if (c.reviewed) EXPECT_EQ(body.value("reviewed"), QJsonValue(true));
+        if (c.reviewed) {
+            EXPECT_EQ(body.value("reviewed"), QJsonValue(true));
+        }
         EXPECT_EQ(searches().size(), 1) << "a confirmed change reloads";
     }
     EXPECT_FALSE(store->toast().has_value());
