@@ -281,6 +281,7 @@ QCoro::Task<void> FleetSidebarStore::loadSearch(bool force, CancellationToken to
             m_machineReachLines = std::move(lines);
             Q_EMIT machineReachLinesChanged();
         }
+        if (m_parts.onMachinesAnswered) m_parts.onMachinesAnswered(response.machines);
         tagChanged = newTag != startTag;
         m_listETag = newTag;
         if (m_searchFailure) {

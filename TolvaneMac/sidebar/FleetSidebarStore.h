@@ -55,6 +55,8 @@ public:
         std::function<void()> onLoadStarted;
         /// Awaited at the end of every load: the session tags refresh.
         std::function<QCoro::Task<void>()> afterLoad;
+        /// The answer's machine reach map (offline-hide bookkeeping).
+        std::function<void(const std::optional<QMap<QString, FleetMachineReach>>&)> onMachinesAnswered;
         /// Machines the owner disconnected (no reach line for them).
         std::function<QSet<QString>()> disconnectedMachines;
     };
