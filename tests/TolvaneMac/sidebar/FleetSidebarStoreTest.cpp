@@ -238,7 +238,7 @@ TEST_F(FleetSidebarStoreTest, SnapshotAtMostEvery30SecondsUnlessTheTagChangedAnd
 {
     const QString key = SessionListCache::key("all");
     // A failed first load writes nothing.
-    server().script("GET", kSearchPath, homesim::SimResponse::json(QJsonObject{{"error", "down"}}, 503));
+    server().script("GET", kSearchPath, homesim::SimResponse::json(QJsonObject{{"error", "down"}}, 500));
     load();
     instantLoad->flushWrites();
     EXPECT_FALSE(instantLoad->hasValue(key));
