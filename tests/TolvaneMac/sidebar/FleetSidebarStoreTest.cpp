@@ -5,6 +5,7 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/NotificationHub.h"
+#include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 #include "TolvaneKit/stores/instantload/SessionListCache.h"
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
@@ -521,6 +522,29 @@ TEST_F(FleetSidebarStoreTest, UnconfirmedDeleteKeepsTheRowAndSaysWhy)
     // A saved session is deleted with the plain toast.
     test::runTask(store->deleteSearchResult(saved));
     EXPECT_EQ(store->toast(), "Deleted " + saved.displayTitle() + " after creating a private backup.");
+}
+
+TEST_F(FleetSidebarStoreTest, TypeChangeReloadsOnSuccessAndRethrowsARefusal)
+{
+    load();
+    const FleetSearchSession target = *row("server|codex|wk-migrations");
+    server().clearRequests();
+    test::runTask(store->changeType(target, SessionType::main));
+    const auto posts = server().requestsTo("/api/home/sessions/type");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts.first().json().toObject(),
+              (QJsonObject{{"machine", "server"}, {"cli", "codex"}, {"id", "wk-migrations"}, {"type", "main"}}));
+    EXPECT_EQ(searches().size(), 1);
+
+    server().clearRequests();
+    server().script("POST", "/api/home/sessions/type", homesim::SimResponse::json(QJsonObject{{"ok", false}}));
+    try {
+        test::runTask(store->changeType(target, SessionType::worker));
+        ADD_FAILURE() << "a refusal must throw";
+    } catch (const APIError& e) {
+        EXPECT_EQ(e.errorDescription(), "Network error: The session type was not changed.");
+    }
+    EXPECT_TRUE(searches().isEmpty());
 }
 
 } // namespace
