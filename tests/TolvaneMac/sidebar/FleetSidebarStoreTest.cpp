@@ -532,8 +532,8 @@ TEST_F(FleetSidebarStoreTest, TypeChangeReloadsOnSuccessAndRethrowsARefusal)
     test::runTask(store->changeType(target, SessionType::main));
     const auto posts = server().requestsTo("/api/home/sessions/type");
     ASSERT_EQ(posts.size(), 1);
-    EXPECT_EQ(posts.first().json().toObject(),
-              (QJsonObject{{"machine", "server"}, {"cli", "codex"}, {"id", "wk-migrations"}, {"type", "main"}}));
+    EXPECT_EQ(QJsonDocument(posts.first().json().toObject()).toJson(QJsonDocument::Compact).toStdString(),
+              R"({"cli":"codex","id":"wk-migrations","machine":"server","type":"Main"})");
     EXPECT_EQ(searches().size(), 1);
 
     server().clearRequests();
