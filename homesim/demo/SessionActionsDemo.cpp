@@ -4,9 +4,11 @@
 #include "homesim/SimRequest.h"
 #include "homesim/SimResponse.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QUuid>
 
@@ -250,14 +252,26 @@ void installSessionActionsDemo(HomeServer& server, const std::function<HomeServe
     state->restartSupport = DemoFleet::fixture(QStringLiteral("session-actions/restart-support"));
 
     const QJsonObject search = DemoFleet::fixture(QStringLiteral("session-search"));
-    server.route("GET", QStringLiteral("/api/home/session-search"), signedIn([state, search](const SimRequest&) {
+    server.route("GET", QStringLiteral("/api/home/session-search"), signedIn([state, search](const SimRequest& request) {
                      QJsonObject body = search;
                      QJsonArray rows = body.value(QStringLiteral("sessions")).toArray();
                      for (const QJsonValue& row : std::as_const(state->extraRows)) rows.append(row);
                      for (const QJsonValue& row : std::as_const(state->started)) rows.append(row);
                      body.insert(QStringLiteral("sessions"), rows);
+                     // The entity tag names the rows, not the answer's time: an
+                     // unchanged list answers 304 to a client that sends it back;
+                     // "&refresh=1" always gets a full answer.
+                     const QByteArray tag = '"' +
+                         QCryptographicHash::hash(QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                                  QCryptographicHash::Sha1)
+                             .toHex()
+                             .left(16) +
+                         '"';
+                     const bool refresh = request.queryValue(QStringLiteral("refresh")) == QLatin1String("1");
+                     if (!refresh && request.header("if-none-match").trimmed() == tag)
+                         return SimResponse::empty(304).withHeader("ETag", tag);
                      body.insert(QStringLiteral("generatedAt"), nowText());
-                     return SimResponse::json(body);
+                     return SimResponse::json(body).withHeader("ETag", tag);
                  }));
     server.route("POST", QStringLiteral("/api/home/trigger"),
                  signedIn([state](const SimRequest& r) { return trigger(*state, r); }));
