@@ -9,6 +9,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QPointer>
 #include <QtCore/QQueue>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 
 namespace tolvane::homesim {
@@ -41,6 +42,7 @@ struct ConversationSendDemo::Private {
     /// Stored messages by client event id, with the answer they got.
     QHash<QString, QJsonObject> answers;
     QHash<QString, int> counts;
+    QSet<QString> cutIDs;
     QStringList order;
     QObject timers;
 
@@ -97,8 +99,13 @@ struct ConversationSendDemo::Private {
         if (machine.isEmpty() || cli.isEmpty() || id.isEmpty() || clientEventID.isEmpty() || !body.value("text").isString())
             return SimResponse::error(400, QStringLiteral("machine, cli, id, text and clientEventId are required"));
         if (onSend) onSend(body);
-        const QString kind = sends.isEmpty() ? QStringLiteral("delivered") : sends.dequeue();
-        if (kind == QLatin1String("cut")) return SimResponse::faulty(SimResponse::Fault::CloseConnection);
+        const QString kind = cutIDs.contains(clientEventID) ? QStringLiteral("cut")
+                             : sends.isEmpty()             ? QStringLiteral("delivered")
+                                                           : sends.dequeue();
+        if (kind == QLatin1String("cut")) cutIDs.insert(clientEventID);
+        // A cut message's requests all lose their connection until the cuts heal
+        // (a client may resend a request whose connection closed unanswered).
+        if (cutIDs.contains(clientEventID)) return SimResponse::faulty(SimResponse::Fault::CloseConnection);
         if (kind == QLatin1String("stall")) return SimResponse::faulty(SimResponse::Fault::Stall);
         if (kind == QLatin1String("status500")) return SimResponse::error(500, QStringLiteral("send failed"));
         if (kind == QLatin1String("malformed")) return SimResponse::json(QJsonObject{{"ok", "yes"}, {"receipt", 7}});
@@ -238,6 +245,11 @@ void ConversationSendDemo::scriptHeld(const QStringList& kinds)
 void ConversationSendDemo::scriptAbort(const QStringList& kinds)
 {
     for (const QString& k : kinds) d->aborts.enqueue(k);
+}
+
+void ConversationSendDemo::healCuts()
+{
+    d->cutIDs.clear();
 }
 
 void ConversationSendDemo::setAnswerAfterMs(int ms)

@@ -10,7 +10,8 @@
 //        next sends, held actions and stops (the names below).
 // Send answers: "delivered", "held", "accepted", "accepted_terminal" (stage "terminal_written"),
 // "failed", "outcome_unknown", "notice", "none" (no receipt), "another" (a receipt for another id),
-// "unconfirmed" (accepted, no user event id), "stall", "cut" (the connection closes unanswered),
+// "unconfirmed" (accepted, no user event id), "stall", "cut" (every request of that message loses its
+// connection unanswered until `healCuts`),
 // "status500", "malformed" (a body that is not the answer's shape), "silent" (delivered but not echoed).
 
 #include "homesim/demo/ConversationDemo.h"
@@ -35,6 +36,8 @@ public:
     void scriptSends(const QStringList& kinds);
     void scriptHeld(const QStringList& kinds); // "ok", "not_held", "error", "malformed"
     void scriptAbort(const QStringList& kinds); // "ok", "not_stopped", "refused", "status500"
+    /// Lets the messages cut so far through again.
+    void healCuts();
     /// How long the demo session works before it answers a delivered send
     /// (negative: it does not answer; tests).
     void setAnswerAfterMs(int ms);

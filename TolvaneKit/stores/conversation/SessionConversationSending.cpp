@@ -25,6 +25,7 @@
 #include "TolvaneKit/stores/conversation/SessionConversationOutbox.h"
 #include "TolvaneKit/stores/conversation/SessionUndoOutboxRegistry.h"
 #include "TolvaneKit/stores/drafts/OutgoingSendProgress.h"
+#include "TolvaneKit/stores/drafts/SessionDraftDiskStore.h"
 #include "TolvaneKit/stores/drafts/SessionDraftWorkspace.h"
 
 #include <QtCore/QPointer>
@@ -55,10 +56,12 @@ QString conversationSendingDescribe(std::exception_ptr error)
         if (error) std::rethrow_exception(error);
     } catch (const APIError& e) {
         return e.errorDescription();
+    } catch (const SessionDraftDiskError& e) {
+        return e.description();
+    } catch (const URLError& e) {
+        return APIError::from(e).errorDescription();
     } catch (const std::exception& e) {
-        const APIError api = APIError::from(e);
-        if (api.kind() != APIError::Case::transport) return QString::fromUtf8(e.what());
-        return api.errorDescription();
+        return QString::fromUtf8(e.what());
     } catch (...) {
     }
     return QStringLiteral("Unknown error");

@@ -139,13 +139,13 @@ TEST(ChatTranscriptMemoizer, SupersededReceiptsAndUndoNoticesNeverShow)
     in.events[0] = m1;
     SessionConversationEvent r1 = test::conversationEvent("r1", 2, "input.receipt", QString());
     r1.receipt = SessionConversationReceipt{};
-    r1.receipt->clientEventID = "c1";
-    r1.receipt->status = "sending";
+    r1.receipt.mutate().clientEventID = "c1";
+    r1.receipt.mutate().status = "sending";
     r1.userEventID = "m1";
     SessionConversationEvent r2 = r1;
     r2.eventID = "r2";
     r2.at = test::conversationTime(3);
-    r2.receipt->status = "delivered";
+    r2.receipt.mutate().status = "delivered";
     in.events.append(r1);
     in.events.append(r2);
     const auto result = memo.snapshot(in.make());
@@ -194,8 +194,8 @@ TEST(AskCardRecordSlots, RecordsGoBeforeTheFirstLaterItemAndUndatedOnesLast)
     const AskCardRecord tie{"c2", at(10), "tie"};
     const AskCardRecord late{"c3", at(30), "late"};
     const AskCardRecord undated{"c4", std::nullopt, "undated"};
-    const AskCardRecordSlotting slots = AskCardRecordSlots::place({undated, late, tie, early}, items);
-    EXPECT_EQ(slots.before.value("a"), QList<AskCardRecord>({early}));
-    EXPECT_EQ(slots.before.value("b"), QList<AskCardRecord>({tie})) << "an equal time goes after the item";
-    EXPECT_EQ(slots.tail, QList<AskCardRecord>({late, undated}));
+    const AskCardRecordSlotting placed = AskCardRecordSlots::place({undated, late, tie, early}, items);
+    EXPECT_EQ(placed.before.value("a"), QList<AskCardRecord>({early}));
+    EXPECT_EQ(placed.before.value("b"), QList<AskCardRecord>({tie})) << "an equal time goes after the item";
+    EXPECT_EQ(placed.tail, QList<AskCardRecord>({late, undated}));
 }

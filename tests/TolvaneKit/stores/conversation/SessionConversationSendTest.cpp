@@ -129,8 +129,11 @@ TEST_F(ConversationSend, TheBodyCarriesTheFixedKeysAndOnlyTheGivenOptionalOnes)
         EXPECT_EQ(body.value("text").toString(), "hello there");
         EXPECT_TRUE(lowerUuid.match(body.value("clientEventId").toString()).hasMatch());
         EXPECT_EQ(body.value("acceptFirst"), QJsonValue(true));
-        if (c.mode) EXPECT_EQ(body.value("inputMode").toString(), *c.mode);
-        else EXPECT_FALSE(body.contains("inputMode"));
+        if (c.mode) {
+            EXPECT_EQ(body.value("inputMode").toString(), *c.mode);
+        } else {
+            EXPECT_FALSE(body.contains("inputMode"));
+        }
         for (const char* absent : {"attachmentIds", "retryOf", "undoOf"}) EXPECT_FALSE(body.contains(absent)) << absent;
     }
 
@@ -258,7 +261,9 @@ TEST_F(ConversationSend, EveryFailedAnswerFailsTheEntryWithItsText)
         ASSERT_TRUE(store->deliveryNotice());
         EXPECT_TRUE(store->deliveryNotice()->startsWith(c.text)) << store->deliveryNotice()->toStdString();
         EXPECT_EQ(store->error(), store->deliveryNotice());
-        if (c.text == "Not sent: ") EXPECT_GT(store->deliveryNotice()->size(), c.text.size());
+        if (c.text == "Not sent: ") {
+            EXPECT_GT(store->deliveryNotice()->size(), c.text.size());
+        }
         ASSERT_EQ(outbox->entries.size(), 1);
         EXPECT_EQ(outbox->entries[0].state, "failed");
         EXPECT_EQ(outbox->entries[0].failure, store->deliveryNotice());
@@ -267,7 +272,9 @@ TEST_F(ConversationSend, EveryFailedAnswerFailsTheEntryWithItsText)
         ASSERT_NE(receipt, nullptr);
         EXPECT_EQ(receipt->receipt->status, "not_sent");
         EXPECT_EQ(store->events().last().eventID, "outbox-" + s.requestID + "-receipt");
-        if (!c.log.isEmpty()) EXPECT_TRUE(logs.contains(c.log)) << c.log.toStdString();
+        if (!c.log.isEmpty()) {
+            EXPECT_TRUE(logs.contains(c.log)) << c.log.toStdString();
+        }
         for (const QString& line : logs.lines()) EXPECT_FALSE(line.contains(s.text)) << "no message text in logs";
     }
 }
@@ -279,26 +286,32 @@ TEST_F(ConversationSend, ACutSendIsPostedAgainUnderTheSameIdAndStoredOnce)
     auto store = makeStore();
     demo->scriptSends({"cut"});
     const SessionDraftSubmission s = submission("through the tunnel");
+    Log::Capture logs;
     EXPECT_FALSE(test::runTask(store->send(s.text, s, false)));
     EXPECT_EQ(store->deliveryNotice(), "Sending… checking whether it arrived.");
     EXPECT_EQ(store->error(), std::nullopt);
+    EXPECT_TRUE(logs.contains("DROVANIX chat send interrupted; verifying delivery for " + s.requestID));
     ASSERT_EQ(outbox->entries.size(), 1);
     EXPECT_EQ(outbox->entries[0].state, "sending");
     EXPECT_EQ(find(*store, "outbox-" + s.requestID + "-receipt")->receipt->status, "sending");
+    demo->healCuts();
 
+    const int cut = sends().size();
+    ASSERT_TRUE(test::waitUntil([&] { return manual.pendingSleepers() == 1; }));
     manual.advance(4900);
     QTest::qWait(50);
-    EXPECT_EQ(sends().size(), 1) << "the first attempt comes 5 s later, not at once";
+    EXPECT_EQ(sends().size(), cut) << "the first attempt comes 5 s later, not at once";
     manual.advance(100);
     ASSERT_TRUE(test::waitUntil([&] { return outbox->entries.isEmpty(); }));
-    ASSERT_EQ(sends().size(), 2);
-    EXPECT_EQ(sends()[1].json().toObject().value("clientEventId").toString(), s.requestID);
+    ASSERT_EQ(sends().size(), cut + 1);
+    EXPECT_EQ(lastBody().value("clientEventId").toString(), s.requestID);
+    EXPECT_FALSE(lastBody().contains("retryOf"));
     EXPECT_EQ(demo->storedCount(s.requestID), 1);
     ASSERT_NE(find(*store, "u-" + s.requestID), nullptr);
     EXPECT_EQ(find(*store, "outbox-" + s.requestID), nullptr);
     manual.advance(120'000);
     QTest::qWait(50);
-    EXPECT_EQ(sends().size(), 2) << "the check ended";
+    EXPECT_EQ(sends().size(), cut + 1) << "the check ended";
 }
 
 TEST_F(ConversationSend, SilenceEndsTheCheckAfterSixtySecondsWithAFailedEntry)
@@ -311,13 +324,20 @@ TEST_F(ConversationSend, SilenceEndsTheCheckAfterSixtySecondsWithAFailedEntry)
     Log::Capture logs;
     EXPECT_FALSE(test::runTask(store->send(s.text, s, false)));
     const QString verdict = "Not sent: the server did not confirm this message in 60 s.";
+    const auto attempts = [&] {
+        int n = 0;
+        for (const QString& line : logs.lines()) n += line.contains("DROVANIX chat delivery check failed: ") ? 1 : 0;
+        return n;
+    };
     for (int attempt = 1; attempt <= 12; ++attempt) {
+        // Advance only while the check pauses, so that wall time and pauses agree.
+        ASSERT_TRUE(test::waitUntil([&] { return manual.pendingSleepers() > 0; })) << "attempt " << attempt;
         manual.advance(5000);
-        ASSERT_TRUE(test::waitUntil([&] { return sends().size() == 1 + attempt || store->error() == verdict; }))
-            << "attempt " << attempt;
+        ASSERT_TRUE(test::waitUntil([&] { return attempts() == attempt; })) << "attempt " << attempt;
     }
     ASSERT_TRUE(test::waitUntil([&] { return store->error() == verdict; }));
-    EXPECT_EQ(sends().size(), 13) << "at most 12 attempts";
+    EXPECT_EQ(attempts(), 12) << "at most 12 attempts";
+    EXPECT_EQ(manual.pendingSleepers(), 0);
     EXPECT_EQ(store->deliveryNotice(), verdict);
     ASSERT_EQ(outbox->entries.size(), 1);
     EXPECT_EQ(outbox->entries[0].state, "failed");
@@ -339,17 +359,21 @@ TEST_F(ConversationSend, ARejectedAttemptEndsTheCheckAndTryAgainPostsANewIdWithR
     ManualClock manual;
     clock = &manual;
     auto store = makeStore();
-    demo->scriptSends({"cut", "failed"});
+    demo->scriptSends({"cut"});
     const SessionDraftSubmission s = submission("refused later");
     EXPECT_FALSE(test::runTask(store->send(s.text, s, false)));
+    demo->healCuts();
+    demo->scriptSends({"failed"});
+    ASSERT_TRUE(test::waitUntil([&] { return manual.pendingSleepers() == 1; }));
     manual.advance(5000);
     ASSERT_TRUE(test::waitUntil([&] { return outbox->entries.value(0).isFailed(); }));
     const QString reason = "Message was not delivered: The CLI is not accepting input.";
     EXPECT_EQ(store->error(), reason);
     EXPECT_EQ(outbox->entries[0].serverClaimed, true);
+    const int afterRefusal = sends().size();
     manual.advance(120'000);
     QTest::qWait(50);
-    EXPECT_EQ(sends().size(), 2) << "no attempt after the refusal";
+    EXPECT_EQ(sends().size(), afterRefusal) << "no attempt after the refusal";
     EXPECT_EQ(store->error(), reason) << "the server's reason stays";
 
     // Try again of a claimed entry: a new id, retryOf the old one.
@@ -406,6 +430,7 @@ TEST_F(ConversationSend, TheEntryIsOnDiskWhenThePostArrivesAndAnUnreadableFileRe
     EXPECT_TRUE(refused->deliveryNotice()->startsWith(
         "Message not sent: it could not be saved on this device. Your text is still in the box. "));
     EXPECT_EQ(refused->error(), refused->deliveryNotice());
+    EXPECT_FALSE(refused->deliveryNotice()->contains("Network error")) << "a disk failure reads as one";
     EXPECT_TRUE(logs.contains("DROVANIX chat outbox save failed: "));
     EXPECT_EQ(sends().size(), before);
     EXPECT_EQ(blocked.text(), "keep me");
@@ -474,11 +499,11 @@ TEST_F(ConversationSend, HeldActionsReadTheNewestPageWhateverTheirOutcome)
 
     demo->scriptHeld({"error", "error", "malformed"});
     EXPECT_FALSE(test::runTask(store->heldAction("c-1", "cancel")));
-    EXPECT_EQ(store->error(), "Could not cancel: The action did not complete.");
+    EXPECT_EQ(store->deliveryNotice(), "Could not cancel: The action did not complete.");
     EXPECT_FALSE(test::runTask(store->heldAction("c-1", "clear_and_send")));
     EXPECT_EQ(store->deliveryNotice(), "Could not clear the input box: The action did not complete.");
     EXPECT_FALSE(test::runTask(store->heldAction("c-1", "clear_and_send")));
-    EXPECT_TRUE(store->error()->startsWith("Could not clear the input box: "));
+    EXPECT_TRUE(store->deliveryNotice()->startsWith("Could not clear the input box: "));
     EXPECT_EQ(reads(), 4);
 }
 
@@ -496,9 +521,9 @@ TEST_F(ConversationSend, ASecondStopWhileOneIsInFlightSendsNothing)
     EXPECT_FALSE(store->isStopping());
 
     demo->scriptAbort({"not_stopped", "status500"});
-    store->stopTurn(); // drop the notice check: "not stopped" leaves it
-    ASSERT_TRUE(test::waitUntil([&] { return server().hitCount("/api/home/chat/abort") == 2 && !store->isStopping(); }));
-    EXPECT_EQ(store->deliveryNotice(), "Stopped");
+    EXPECT_TRUE(test::runTask(store->stopTurn()));
+    EXPECT_EQ(server().hitCount("/api/home/chat/abort"), 2);
+    EXPECT_EQ(store->deliveryNotice(), "Stopped") << "\"stopped\": false leaves the notice";
     EXPECT_FALSE(test::runTask(store->stopTurn()));
     ASSERT_TRUE(store->error());
     EXPECT_TRUE(store->error()->startsWith("Could not stop this session: "));
@@ -551,10 +576,13 @@ TEST_F(ConversationSend, UndoOfALocalRowWithdrawsOrUsesTheSendThatMadeIt)
     EXPECT_TRUE(outbox->entries.isEmpty());
     EXPECT_TRUE(withdrawn->contains(s.requestID));
     // Its re-post is then cancelled on the server, and the note follows it.
+    demo->healCuts();
+    ASSERT_TRUE(test::waitUntil([&] { return manual.pendingSleepers() == 1; }));
     manual.advance(5000);
     ASSERT_TRUE(test::waitUntil([&] {
         return !sends().isEmpty() && lastBody().value("undoOf").toString() == "u-" + s.requestID;
     }));
+    ASSERT_TRUE(test::waitUntil([&] { return !store->isSending(); })) << "the note's send ends";
     EXPECT_FALSE(withdrawn->contains(s.requestID));
     EXPECT_EQ(server().hitCount("/api/home/chat/held"), 1);
 
@@ -593,6 +621,6 @@ TEST_F(ConversationSend, SendAgainCarriesRetryOfAndFailsOnAFailedReceipt)
 
     demo->scriptSends({"failed"});
     EXPECT_FALSE(test::runTask(store->sendAgain("again please", "c-old")));
-    EXPECT_EQ(store->error(), "Could not send again: The CLI is not accepting input.");
-    EXPECT_EQ(store->deliveryNotice(), store->error());
+    // The newest read that follows clears the error; the notice stays.
+    EXPECT_EQ(store->deliveryNotice(), "Could not send again: The CLI is not accepting input.");
 }
