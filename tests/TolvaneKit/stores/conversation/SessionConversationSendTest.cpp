@@ -7,7 +7,9 @@
 #include "TolvaneKit/models/chat/SessionConversationSendRequest.h"
 #include "TolvaneKit/models/drafts/SessionDraftDiskEnvelope.h"
 #include "TolvaneKit/models/drafts/SessionDraftSavedRecord.h"
+#include "TolvaneKit/stores/attachments/AttachmentUpload.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
+#include "TolvaneKit/stores/drafts/OutgoingSendProgress.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/conversation/SessionUndoOutboxRegistry.h"
 #include "TolvaneKit/stores/drafts/SessionDraftDiskStore.h"
@@ -30,6 +32,7 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
 
 using namespace tolvane;
 
@@ -623,4 +626,76 @@ TEST_F(ConversationSend, SendAgainCarriesRetryOfAndFailsOnAFailedReceipt)
     EXPECT_FALSE(test::runTask(store->sendAgain("again please", "c-old")));
     // The newest read that follows clears the error; the notice stays.
     EXPECT_EQ(store->deliveryNotice(), "Could not send again: The CLI is not accepting input.");
+}
+
+namespace {
+
+/// An upload that lands (as "srv-" + its name) once `release` is set.
+AttachmentUpload::Uploader sendTestUploader(std::shared_ptr<bool> release, SessionConversationTarget target)
+{
+    return [release, target](SessionAttachmentInput input, AttachmentUpload::Progress,
+                             CancellationToken) -> QCoro::Task<SessionAttachment> {
+        while (!*release) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        SessionAttachment landed;
+        landed.attachmentId = "srv-" + input.name.value_or("file");
+        landed.machine = target.machine;
+        landed.cli = target.cli;
+        landed.id = target.id;
+        landed.name = input.name.value_or("file");
+        landed.mime = input.mime;
+        landed.size = input.data.size();
+        co_return landed;
+    };
+}
+
+} // namespace
+
+TEST_F(ConversationSend, SendingAfterUploadsShowsAtOnceKeepsTheTruthOnDiskAndFailsARefusedSend)
+{
+    const QString interrupted = "The upload was interrupted. Tap Edit to put it back.";
+    for (const QString& cli : QStringList{QStringLiteral("claude"), QStringLiteral("openrouter")}) {
+        SCOPED_TRACE(cli.toStdString());
+        outbox = std::make_shared<test::MemoryOutbox>();
+        const SessionConversationTarget target{kMachine, cli, kID};
+        auto store = makeStore(target);
+        auto release = std::make_shared<bool>(false);
+        const auto upload = outbox->attachments().enqueue(
+            SessionAttachmentInput::make(QByteArray("png-bytes"), QStringLiteral("shot.png"), "image/png", std::nullopt),
+            sendTestUploader(release, target));
+        const SessionDraftSubmission s = submission("with a picture", target);
+        const int before = sends().size();
+        auto waiting = store->sendAfterUploads(" with a picture ", s, false, {upload});
+
+        EXPECT_TRUE(store->isAwaitingUploads());
+        EXPECT_FALSE(test::runTask(store->sendAfterUploads("again", submission("again", target), false, {upload})));
+        ASSERT_EQ(outbox->entries.size(), 1);
+        EXPECT_EQ(outbox->entries[0].failure, interrupted) << "the saved entry already tells the truth";
+        const SessionConversationEvent* bubble = find(*store, "outbox-" + s.requestID);
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_EQ(bubble->content, "with a picture");
+        ASSERT_TRUE(bubble->attachments);
+        EXPECT_EQ(bubble->attachments->first().localPreviewID, upload->id());
+        EXPECT_EQ(find(*store, "outbox-" + s.requestID + "-receipt")->receipt->status, "sending");
+        ASSERT_TRUE(OutgoingSendProgress::shared().entries().contains(s.requestID));
+        EXPECT_EQ(OutgoingSendProgress::shared().entries().value(s.requestID).machineName, kMachine);
+
+        *release = true;
+        const bool sent = test::runTask(std::move(waiting));
+        EXPECT_FALSE(store->isAwaitingUploads());
+        EXPECT_FALSE(OutgoingSendProgress::shared().entries().contains(s.requestID));
+        if (cli == "claude") {
+            EXPECT_TRUE(sent);
+            EXPECT_EQ(lastBody().value("attachmentIds").toArray(), QJsonArray({"srv-shot.png"}));
+            EXPECT_EQ(lastBody().value("clientEventId").toString(), s.requestID);
+            EXPECT_TRUE(outbox->entries.isEmpty());
+        } else {
+            // Refused after a good wait: the entry fails (Edit and Try again
+            // work) instead of the bubble staying "sending".
+            EXPECT_FALSE(sent);
+            EXPECT_EQ(sends().size(), before);
+            ASSERT_EQ(outbox->entries.size(), 1);
+            EXPECT_EQ(outbox->entries[0].failure, SessionConversationStore::retiredChatMessage);
+            EXPECT_EQ(find(*store, "outbox-" + s.requestID + "-receipt")->receipt->status, "not_sent");
+        }
+    }
 }
