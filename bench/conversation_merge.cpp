@@ -7,6 +7,7 @@
 #include "TolvaneKit/models/conversation/ConversationMerge.h"
 #include "TolvaneKit/models/conversation/SessionConversationPrewarm.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
+#include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/conversation/SessionConversationOutbox.h"
 
 #include "support/Ratios.h"
@@ -138,6 +139,18 @@ public:
     void finishOutbox(const QString&) override {}
     void markOutbox(const QString&, const QString&, bool) override {}
     void reconcile(const QList<SessionConversationReceipt>&) override {}
+    void beginSend(const SessionDraftSubmission&, const QList<SessionAttachment>&, const QString&,
+                   const std::optional<QString>&) override
+    {
+    }
+    std::optional<Edited> editOutbox(const QString&) override { return std::nullopt; }
+    void restoreToComposer(const QString&) override {}
+    std::optional<SessionDraftSubmission> retryEntry(const QString&) override { return std::nullopt; }
+    SessionAttachmentWorkspace& attachments() override
+    {
+        return *SessionAttachmentWorkspace::retained(
+            {QStringLiteral("server"), QStringLiteral("claude"), QStringLiteral("bench")});
+    }
 };
 
 void BM_InstallPrepared300(benchmark::State& st)

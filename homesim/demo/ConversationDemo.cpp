@@ -1,4 +1,5 @@
 #include "homesim/demo/ConversationDemo.h"
+#include "homesim/demo/ConversationSendDemo.h"
 
 #include "homesim/HomeServer.h"
 #include "homesim/SimRequest.h"
@@ -384,6 +385,7 @@ void installConversationDemo(HomeServer& server, const ConversationDemoState::Si
     state->loadFixtures();
     state->install();
     state->startTicker(4000);
+    installConversationSendDemo(server, state, signedIn);
     QObject::connect(holder, &QObject::destroyed, [state]() mutable { state.reset(); });
 }
 

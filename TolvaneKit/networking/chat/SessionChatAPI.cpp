@@ -26,6 +26,7 @@ HeldActionReply HeldActionReply::fromJson(const QJsonValue& value, const QString
     HeldActionReply reply;
     reply.ok = r.required<bool>(u"ok");
     reply.error = r.optional<QString>(u"error");
+    reply.code = r.optional<QString>(u"code");
     return reply;
 }
 

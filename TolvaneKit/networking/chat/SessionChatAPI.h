@@ -27,10 +27,12 @@
 
 namespace tolvane::SessionChatAPI {
 
-/// The answer of a held-message action: "ok" required, "error" optional.
+/// The answer of a held-message action: "ok" required, "error" and "code"
+/// ("not_held": the server no longer holds the message) optional.
 struct HeldActionReply {
     bool ok = false;
     std::optional<QString> error;
+    std::optional<QString> code;
     static HeldActionReply fromJson(const QJsonValue& value, const QString& path = {});
 };
 

@@ -452,12 +452,6 @@ void SessionConversationStore::reconcileReplayedReceipt()
     assign(m_uncertainRequestID, std::optional<QString>(), Field::uncertainRequestID);
 }
 
-QCoro::Task<void> SessionConversationStore::resumeOutbox()
-{
-    // The durable outbox is resumed by the sending half of the store.
-    co_return;
-}
-
 // ---- Page and frame outputs -------------------------------------------------------------------
 
 void SessionConversationStore::writePageOutput(const std::optional<SessionLiveOutput>& output,

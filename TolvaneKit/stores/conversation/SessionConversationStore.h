@@ -32,7 +32,11 @@
 #include "TolvaneKit/models/conversation/SessionConversationPrewarm.h"
 #include "TolvaneKit/models/conversation/SessionUndoSend.h"
 #include "TolvaneKit/models/dictation/DictationWord.h"
+#include "TolvaneKit/models/drafts/SessionDraftSubmission.h"
 #include "TolvaneKit/models/presentation/SessionConversationLookupIndex.h"
+#include "TolvaneKit/models/presentation/SessionDeliveryMark.h"
+#include "TolvaneKit/models/chat/SessionConversationSendResponse.h"
+#include "TolvaneKit/models/chat/SessionMessageAttachment.h"
 #include "TolvaneKit/models/sessionactions/SessionActivity.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/networking/streams/SessionConversationStreamFrame.h"
@@ -56,7 +60,10 @@ class Clock;
 class InstantLoadStore;
 class InteractionRecorder;
 class SessionConversationFrameSequence;
+class AttachmentUpload;
+class SessionAttachmentWorkspace;
 class SessionConversationOutbox;
+class SessionUndoOutboxRegistry;
 class Waker;
 class WorkingAnimationGate;
 
@@ -86,6 +93,22 @@ struct SessionConversationStoreServices {
     /// The name of a machine for the owner (time-out texts); null: the
     /// machine's default display name.
     std::function<QString(const QString& machine)> machineName;
+    /// The ids the owner took back while their send was local or in flight;
+    /// null: the application's registry.
+    SessionUndoOutboxRegistry* withdrawn = nullptr;
+};
+
+/// One post of a chat send: what goes on the wire and what the local rows show.
+struct SessionConversationSendPost {
+    QString clientEventID;
+    QString text;
+    std::optional<QString> inputMode;
+    QStringList attachmentIDs;
+    std::optional<QString> displayContent;
+    QList<SessionMessageAttachment> attachments;
+    std::optional<QString> retryOf;
+    bool verifying = false;
+    std::optional<QString> undoOf;
 };
 
 class SessionConversationStore : public QObject, public ConversationWorkspaceStore {
@@ -239,8 +262,51 @@ public:
     void failOutbox(const QString& clientEventID, const QString& failure, bool serverClaimed);
     void reconcileReplayedReceipt();
     static QString receiptText(const SessionConversationReceipt& receipt);
-    /// Resumes the durable outbox once per store (the sending half fills it in).
+    /// Shows every outbox entry again and re-posts the unfinished ones (once per store).
     QCoro::Task<void> resumeOutbox();
+
+    // ---- Sending ----
+    static inline const QString retiredChatMessage =
+        QStringLiteral("This old chat type is retired. Start a new session to continue.");
+    /// Pause before each attempt of a delivery check, and how long after its
+    /// start a check may begin attempts (seconds; shared by every store).
+    static inline double deliveryVerifyInterval = 5;
+    static inline double deliveryVerifyBudget = 60;
+
+    /// Sends one message of the owner (one at a time); true when the server
+    /// took it (or answered with a notice).
+    QCoro::Task<bool> send(QString text, std::optional<SessionDraftSubmission> submission, bool queue,
+                           std::optional<QString> undoOf = std::nullopt);
+    /// One POST of the chat send and what its answer makes of the store.
+    QCoro::Task<bool> post(SessionConversationSendPost request);
+    /// Shows the message at once, waits for its uploads, then sends it.
+    QCoro::Task<bool> sendAfterUploads(QString text, SessionDraftSubmission submission, bool queue,
+                                       QList<std::shared_ptr<AttachmentUpload>> uploads);
+    bool attachmentSendAllowed(SessionAttachmentWorkspace& workspace);
+    bool inOutbox(const QString& clientEventID);
+    bool isAwaitingUploads() const;
+    void showAcknowledgedInput(const SessionConversationSendResponse& response, const QString& text,
+                               const std::optional<QString>& displayContent,
+                               const QList<SessionMessageAttachment>& attachments);
+    /// Re-posts an interrupted send every interval until the budget is spent.
+    void startDeliveryVerification(SessionConversationSendPost request);
+    /// Time-outs and transport failures (the send may have arrived).
+    static bool shouldVerifyAfterSendFailure(std::exception_ptr error);
+    /// The delivery notice, none while it is only a routine confirmation.
+    std::optional<QString> visibleDeliveryNotice() const;
+
+    // ---- Recovery actions ----
+    QCoro::Task<bool> tryAgain(QString clientEventID);
+    bool edit(const SessionDeliveryMark& mark);
+    QCoro::Task<bool> heldAction(QString clientEventID, QString action);
+    QCoro::Task<bool> sendAgain(QString text, QString retryOf);
+    QCoro::Task<bool> stopTurn();
+
+    // ---- Undo send ----
+    QCoro::Task<bool> undoSend(SessionConversationEvent event, std::optional<QString> heldClientEventID);
+    QCoro::Task<SessionUndoCancelResult> cancelUndoMessage(std::optional<QString> clientEventID);
+    QCoro::Task<bool> resumeWhereLeftOff();
+    void refreshUndoSendProjection(const QDateTime& now);
 
     // ---- Working state ----
     void observeActivity(const SessionChatActivity& reading, const QDateTime& at);
@@ -337,6 +403,10 @@ private:
     bool holdsServerRows() const;
     void reconcileIncoming(const QList<SessionConversationEvent>& accepted);
     SessionConversationOutbox& outbox();
+    SessionUndoOutboxRegistry& withdrawn();
+    void setDeliveryFailure(const QString& text);
+    void restoreToComposer(const QList<SessionAttachment>& attachments);
+    void startUndoNote(const QString& userEventID);
     QDateTime now() const;
     qint64 uptime() const;
     void takeFrameIntoHold(QList<SessionConversationEvent>& batch, const std::optional<QString>& next, bool hasMore,
@@ -420,6 +490,9 @@ private:
     std::optional<QString> m_acknowledgedRequestID;
     std::optional<QString> m_uncertainRequestID;
     bool m_outboxResumed = false;
+    /// The client event id of each acknowledged send, by the user event id the
+    /// server gave it (undo of a message still shown as its local row).
+    QHash<QString, QString> m_acknowledgedClientEventIDs;
 
     QPointer<SessionConversationFrameSequence> m_openStream;
     std::optional<qint64> m_copySaveInFlight;

@@ -45,6 +45,11 @@ protected:
     void TearDown() override
     {
         SessionConversationStore::setDeviceCopy(nullptr);
+        // A background copy save may still be queued on the device store's
+        // worker: let it land while its folder exists. Left queued, it ran
+        // during process exit, failed on the removed folder and logged into
+        // the already destroyed log captures (a crash after a passing test).
+        if (device) device->flushWrites();
         HomesimTest::TearDown();
     }
     APIClient client(const QUrl& url) { return APIClient(url, std::make_shared<test::CookieAuth>(), nullptr, nullptr, false); }
