@@ -4,6 +4,7 @@
 // unchanged inputs, against the bare search predicate over the same rows.
 #include "TolvaneKit/models/organizer/SessionOrganizerSnapshotCache.h"
 
+#include "support/BenchFleet.h"
 #include "support/Ratios.h"
 
 #include <benchmark/benchmark.h>
@@ -15,18 +16,6 @@ namespace {
 
 using namespace tolvane;
 
-const char* const words[] = {"refactor", "the", "session", "rail", "and", "fix", "flaky", "tests", "for",
-                             "deploy",   "pipeline", "add", "dark", "mode", "to", "settings", "migrate", "store"};
-const char* const clis[] = {"claude", "codex", "gemini", "opencode", "cursor"};
-const char* const machines[] = {"server", "workstation", "studio-mac", "build-box"};
-
-QString phrase(int seed, int count)
-{
-    QStringList parts;
-    for (int i = 0; i < count; ++i) parts.append(QString::fromLatin1(words[(seed * 7 + i * 3) % 18]));
-    return parts.join(QLatin1Char(' '));
-}
-
 struct Fleet {
     QList<FleetSearchSession> rows;
     QList<SessionOrganizationEntry> entries;
@@ -37,24 +26,7 @@ const Fleet& fleet()
 {
     static const Fleet f = [] {
         Fleet out;
-        const QDateTime base(QDate(2025, 3, 2), QTime(12, 0), QTimeZone::utc());
-        for (int i = 0; i < 5000; ++i) {
-            FleetSearchSession::Fields r;
-            r.machine = MachineID(QString::fromLatin1(machines[i % 4]));
-            r.machineName = r.machine.rawValue.toUpper();
-            r.cli = CLIKind(QString::fromLatin1(clis[i % 5]));
-            r.cliName = r.cli.rawValue.toUpper();
-            r.sessionID = QStringLiteral("%1-session-%2").arg(r.cli.rawValue).arg(i);
-            r.title = phrase(i, 6) + QStringLiteral(" #%1").arg(i);
-            r.live = i % 4 == 0;
-            r.resumable = true;
-            r.cwd = QStringLiteral("/home/owner/projects/%1/module-%2").arg(phrase(i, 1)).arg(i % 50);
-            r.tags = QStringList{QString::fromLatin1(words[i % 18])};
-            r.lastUsedAt = base.addSecs(-qint64(i) * 397).toString(Qt::ISODate);
-            if (i % 3 == 0) r.type = SessionType::worker;
-            if (i % 4 == 0) r.activity = SessionActivity{SessionActivity::State::working, {}, {}, {}};
-            out.rows.append(FleetSearchSession(std::move(r)));
-        }
+        out.rows = bench::fleetRows(5000);
         // 300 entries for listed sessions (40 pinned), 200 archived snapshots of unlisted ones.
         for (int i = 0; i < 300; ++i) {
             const FleetSearchSession& row = out.rows.at(i * 16);
@@ -73,12 +45,12 @@ const Fleet& fleet()
         }
         for (int i = 0; i < 200; ++i) {
             SessionOrganizationEntry e;
-            e.machine = QString::fromLatin1(machines[i % 4]);
+            e.machine = QStringList{"server", "workstation", "studio-mac", "build-box"}.at(i % 4);
             e.cli = QStringLiteral("claude");
             e.id = QStringLiteral("archived-%1").arg(i);
             e.kind = SessionOrganizationKind::conversation;
             e.archivedAt = QStringLiteral("2025-01-01T00:00:00Z");
-            e.archivedSnapshot = ArchivedSessionSnapshot{e.machine, e.cli, e.id, phrase(i, 4), {}, SessionType::main};
+            e.archivedSnapshot = ArchivedSessionSnapshot{e.machine, e.cli, e.id, bench::fleetPhrase(i, 4), {}, SessionType::main};
             out.entries.append(e);
         }
         return out;
@@ -97,9 +69,7 @@ void BM_BareMatchesTrimmed5000(benchmark::State& state)
     for (auto _ : state) {
         length = length % kTyped.size() + 1;
         const QString query = kTyped.left(length).trimmed();
-        int count = 0;
-        for (const FleetSearchSession& row : rows) count += row.matchesTrimmed(query, FleetSearchScope::all) ? 1 : 0;
-        benchmark::DoNotOptimize(count);
+        benchmark::DoNotOptimize(bench::countMatches(rows, query));
     }
 }
 

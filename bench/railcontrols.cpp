@@ -6,6 +6,7 @@
 #include "TolvaneKit/models/organizer/RailFilterRules.h"
 #include "TolvaneKit/models/organizer/SessionOrganizer.h"
 
+#include "support/BenchFleet.h"
 #include "support/Ratios.h"
 
 #include <benchmark/benchmark.h>
@@ -17,18 +18,6 @@ namespace {
 
 using namespace tolvane;
 
-const char* const railWords[] = {"refactor", "the", "session", "rail", "and", "fix", "flaky", "tests", "for",
-                                 "deploy",   "pipeline", "add", "dark", "mode", "to", "settings", "migrate", "store"};
-const char* const railClis[] = {"claude", "codex", "gemini", "opencode", "cursor"};
-const char* const railMachines[] = {"server", "workstation", "studio-mac", "build-box"};
-
-QString railPhrase(int seed, int count)
-{
-    QStringList parts;
-    for (int i = 0; i < count; ++i) parts.append(QString::fromLatin1(railWords[(seed * 7 + i * 3) % 18]));
-    return parts.join(QLatin1Char(' '));
-}
-
 struct RailFleet {
     QList<FleetSearchSession> rows;
     QList<SessionOrganizationEntry> entries;
@@ -39,24 +28,7 @@ const RailFleet& railFleet()
 {
     static const RailFleet f = [] {
         RailFleet out;
-        const QDateTime base(QDate(2025, 3, 2), QTime(12, 0), QTimeZone::utc());
-        for (int i = 0; i < 5000; ++i) {
-            FleetSearchSession::Fields r;
-            r.machine = MachineID(QString::fromLatin1(railMachines[i % 4]));
-            r.machineName = r.machine.rawValue.toUpper();
-            r.cli = CLIKind(QString::fromLatin1(railClis[i % 5]));
-            r.cliName = r.cli.rawValue.toUpper();
-            r.sessionID = QStringLiteral("%1-session-%2").arg(r.cli.rawValue).arg(i);
-            r.title = railPhrase(i, 6) + QStringLiteral(" #%1").arg(i);
-            r.live = i % 4 == 0;
-            r.resumable = true;
-            r.cwd = QStringLiteral("/home/owner/projects/%1/module-%2").arg(railPhrase(i, 1)).arg(i % 50);
-            r.tags = QStringList{QString::fromLatin1(railWords[i % 18])};
-            r.lastUsedAt = base.addSecs(-qint64(i) * 397).toString(Qt::ISODate);
-            if (i % 3 == 0) r.type = SessionType::worker;
-            if (i % 4 == 0) r.activity = SessionActivity{SessionActivity::State::working, {}, {}, {}};
-            out.rows.append(FleetSearchSession(std::move(r)));
-        }
+        out.rows = bench::fleetRows(5000);
         for (int i = 0; i < 300; ++i) {
             const FleetSearchSession& row = out.rows.at(i * 16);
             SessionOrganizationEntry e;
@@ -92,9 +64,7 @@ void BM_RailBareMatchesTrimmed5000(benchmark::State& state)
     for (auto _ : state) {
         length = length % kRailTyped.size() + 1;
         const QString query = kRailTyped.left(length).trimmed();
-        int count = 0;
-        for (const FleetSearchSession& row : rows) count += row.matchesTrimmed(query, FleetSearchScope::all) ? 1 : 0;
-        benchmark::DoNotOptimize(count);
+        benchmark::DoNotOptimize(bench::countMatches(rows, query));
     }
 }
 

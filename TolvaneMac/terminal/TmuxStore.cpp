@@ -260,25 +260,10 @@ QCoro::Task<std::optional<QString>> TmuxStore::waitForSession(QString name, QStr
 
 QCoro::Task<std::optional<QString>> TmuxStore::newSession(QString cli)
 {
-    QPointer<TmuxStore> self(this);
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    const QString name = cli + QLatin1Char('-') + id;
-    try {
-        auto launching = m_strategies.launch(QStringLiteral("new"), cli, id);
-        co_await std::move(launching);
-    } catch (...) {
-        const QString text =
-            QStringLiteral("Could not start ") + cli + QStringLiteral(": ") + TerminalErrorText::of(std::current_exception());
-        Log::failure(text);
-        if (self) setLastError(text);
-        co_return std::nullopt;
-    }
-    if (!self) co_return std::nullopt;
-    CancellationToken token;
-    QObject::connect(this, &QObject::destroyed, token.state(), [token] { token.cancel(); });
-    auto waiting = waitForSession(name, QStringLiteral("session did not start (check ") + cli + QStringLiteral(" is installed)"),
-                                  token);
-    co_return co_await std::move(waiting);
+    auto launching = launchAndWait(QStringLiteral("new"), cli, id, QStringLiteral("Could not start "),
+                                   QStringLiteral("session did not start (check ") + cli + QStringLiteral(" is installed)"));
+    co_return co_await std::move(launching);
 }
 
 QCoro::Task<std::optional<QString>> TmuxStore::resume(QString cli, QString id)
@@ -296,12 +281,21 @@ QCoro::Task<std::optional<QString>> TmuxStore::resume(QString cli, QString id)
         setLastError(QStringLiteral("bad session id"));
         co_return std::nullopt;
     }
+    auto launching = launchAndWait(QStringLiteral("resume"), cli, id, QStringLiteral("Could not resume "),
+                                   QStringLiteral("resume did not start (is ") + cli + QStringLiteral(" installed?)"));
+    co_return co_await std::move(launching);
+}
+
+QCoro::Task<std::optional<QString>> TmuxStore::launchAndWait(QString kind, QString cli, QString id, QString failurePrefix,
+                                                            QString notStarted)
+{
+    QPointer<TmuxStore> self(this);
+    const QString name = cli + QLatin1Char('-') + id;
     try {
-        auto launching = m_strategies.launch(QStringLiteral("resume"), cli, id);
+        auto launching = m_strategies.launch(kind, cli, id);
         co_await std::move(launching);
     } catch (...) {
-        const QString text =
-            QStringLiteral("Could not resume ") + cli + QStringLiteral(": ") + TerminalErrorText::of(std::current_exception());
+        const QString text = failurePrefix + cli + QStringLiteral(": ") + TerminalErrorText::of(std::current_exception());
         Log::failure(text);
         if (self) setLastError(text);
         co_return std::nullopt;
@@ -309,8 +303,7 @@ QCoro::Task<std::optional<QString>> TmuxStore::resume(QString cli, QString id)
     if (!self) co_return std::nullopt;
     CancellationToken token;
     QObject::connect(this, &QObject::destroyed, token.state(), [token] { token.cancel(); });
-    auto waiting = waitForSession(name, QStringLiteral("resume did not start (is ") + cli + QStringLiteral(" installed?)"),
-                                  token);
+    auto waiting = waitForSession(name, notStarted, token);
     co_return co_await std::move(waiting);
 }
 

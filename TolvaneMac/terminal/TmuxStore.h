@@ -146,6 +146,10 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> reload(quint64 generation, CancellationToken token);
     QCoro::Task<std::optional<QString>> waitForSession(QString name, QString failure, CancellationToken token);
+    /// Asks the listener to start `kind` ("new" or "resume") and waits for
+    /// "<cli>-<id>" to appear; failures set `lastError`.
+    QCoro::Task<std::optional<QString>> launchAndWait(QString kind, QString cli, QString id, QString failurePrefix,
+                                                      QString notStarted);
     void noteAppearances(const QList<LocalSession>& list, bool ok);
     void setLastError(std::optional<QString> error);
     void setDegraded(std::optional<QString> degraded);
