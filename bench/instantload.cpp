@@ -9,6 +9,7 @@
 #include "homesim/DemoFleet.h"
 
 #include "support/Ratios.h"
+#include "support/ThreadCpu.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,9 +84,7 @@ template <class T> T drive(QCoro::Task<T> task)
 
 double threadCpuMs()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+    return double(bench::threadCpuNs()) / 1e6;
 }
 
 void BM_InstantLoadSaveThenLoad(benchmark::State& state)

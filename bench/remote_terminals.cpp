@@ -20,6 +20,7 @@
 #include "homesim/demo/RemoteTerminalsDemo.h"
 
 #include "support/Ratios.h"
+#include "support/ThreadCpu.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,13 +74,6 @@ const QByteArray& remoteTenMegabytes()
 {
     static const QByteArray data = remoteMixedOutput(10 * 1024 * 1024);
     return data;
-}
-
-qint64 remoteThreadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 /// A 5 ms heartbeat on the main thread: the longest gap between two beats.
@@ -263,10 +257,10 @@ void BM_RefreshTwoHundred(benchmark::State& state)
     for (auto _ : state) {
         variant ^= 1; // every refresh finds changed titles: a real publish
         published = false;
-        const qint64 before = remoteThreadCpuNs();
+        const qint64 before = bench::threadCpuNs();
         store.refresh();
         while (!published) QCoreApplication::processEvents();
-        cpu += remoteThreadCpuNs() - before;
+        cpu += bench::threadCpuNs() - before;
     }
     state.counters["main_thread_ms"] = double(cpu) / 1e6 / double(state.iterations());
     benchmark::DoNotOptimize(store.sessions().size());

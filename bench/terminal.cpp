@@ -15,6 +15,7 @@
 #include "TolvaneKit/models/terminal/TerminalEmulator.h"
 
 #include "support/Ratios.h"
+#include "support/ThreadCpu.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,15 +77,6 @@ const QByteArray& tenMegabytes()
 {
     static const QByteArray data = mixedOutput(10 * 1024 * 1024);
     return data;
-}
-
-/// Processor time of the calling thread: a long heartbeat gap with little of
-/// it means the machine ran other work, not that the main thread was blocked.
-qint64 terminalThreadCpuNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 qint64 residentBytes()
@@ -179,7 +171,7 @@ void BM_TerminalPath(benchmark::State& state)
         heartbeat.start();
         qint64 lastBeat = 0;
         qint64 longest = 0;
-        qint64 lastBeatCpu = terminalThreadCpuNs();
+        qint64 lastBeatCpu = bench::threadCpuNs();
         qint64 longestBusy = 0;
         QTimer beat;
         beat.setTimerType(Qt::PreciseTimer);
@@ -188,7 +180,7 @@ void BM_TerminalPath(benchmark::State& state)
             const qint64 now = heartbeat.nsecsElapsed();
             longest = std::max(longest, now - lastBeat);
             lastBeat = now;
-            const qint64 cpu = terminalThreadCpuNs();
+            const qint64 cpu = bench::threadCpuNs();
             longestBusy = std::max(longestBusy, cpu - lastBeatCpu);
             lastBeatCpu = cpu;
         });
