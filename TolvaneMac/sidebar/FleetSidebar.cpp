@@ -60,6 +60,20 @@ QWidget* fleetSidebarPadded(QWidget* inner, int horizontal, int vertical, QWidge
     return box;
 }
 
+/// The rail key of the selected tab's session: a local tab names this
+/// computer's tmux ("mac"), whose rows the fleet lists under this computer's
+/// registry id.
+std::optional<QString> fleetSidebarSelectedKey(const std::optional<SelectedTerminal>& selected)
+{
+    const std::optional<SessionAccessTarget> target = selected ? selected->sessionTarget() : std::nullopt;
+    if (!target) return std::nullopt;
+    if (selected->isLocal()) {
+        if (const std::optional<MachineID> here = MachineRegistrySnapshot::thisMachineID())
+            return here->rawValue + QLatin1Char('|') + target->cli.rawValue + QLatin1Char('|') + target->sessionID;
+    }
+    return target->id();
+}
+
 } // namespace
 
 FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget* parent)
@@ -115,9 +129,7 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     m_jumpBack->setCursor(Qt::PointingHandCursor);
     m_jumpBack->hide();
     connect(m_jumpBack, &QPushButton::clicked, this, [this] {
-        const std::optional<SelectedTerminal>& selected = m_tabs.selected();
-        const std::optional<SessionAccessTarget> target = selected ? selected->sessionTarget() : std::nullopt;
-        if (target) m_list->scrollToKey(target->id());
+        if (const std::optional<QString> key = fleetSidebarSelectedKey(m_tabs.selected())) m_list->scrollToKey(*key);
     });
     m_refreshDot = new QuietRefreshDot(context.clock(), context.platform().reduceMotion->enabled(), this);
     m_refreshDot->setObjectName(QStringLiteral("rail-refresh-dot"));
@@ -163,9 +175,7 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     applyFilter();
 
     connect(&m_tabs, &MainWindowTabState::selectedChanged, this, [this] {
-        const std::optional<SelectedTerminal>& selected = m_tabs.selected();
-        const std::optional<SessionAccessTarget> target = selected ? selected->sessionTarget() : std::nullopt;
-        m_list->setSelectedKey(target ? std::optional<QString>(target->id()) : std::nullopt);
+        m_list->setSelectedKey(fleetSidebarSelectedKey(m_tabs.selected()));
         updateJumpBack();
     });
     connect(m_list, &FleetSidebarList::selectedRowVisibleChanged, this, &FleetSidebar::updateJumpBack);
@@ -337,9 +347,8 @@ std::optional<FleetSearchSession> FleetSidebar::row(const QString& key) const
 
 std::optional<FleetSearchSession> FleetSidebar::openSession() const
 {
-    const std::optional<SelectedTerminal>& selected = m_tabs.selected();
-    const std::optional<SessionAccessTarget> target = selected ? selected->sessionTarget() : std::nullopt;
-    return target ? row(target->id()) : std::nullopt;
+    const std::optional<QString> key = fleetSidebarSelectedKey(m_tabs.selected());
+    return key ? row(*key) : std::nullopt;
 }
 
 void FleetSidebar::updateGate()

@@ -44,8 +44,13 @@ QCoro::Task<void> FleetSidebarActions::openSearchResult(FleetSearchSession row, 
     }
 
     if (onThisComputer(row) && !row.live) {
-        const std::optional<QString> name =
-            m_parts.resume ? co_await m_parts.resume(row.cli.rawValue, row.sessionID) : std::nullopt;
+        // (No co_await inside a conditional expression: GCC destroys its
+        // temporary twice.)
+        std::optional<QString> name;
+        if (m_parts.resume) {
+            auto resuming = m_parts.resume(row.cli.rawValue, row.sessionID);
+            name = co_await std::move(resuming);
+        }
         token.throwIfCancelled();
         if (name && m_parts.justStarted) {
             if (const std::optional<LocalSession> session = m_parts.justStarted(*name)) {

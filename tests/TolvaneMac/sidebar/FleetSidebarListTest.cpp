@@ -7,7 +7,9 @@
 #include "TolvaneKit/models/rail/SessionRailListModel.h"
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
 #include "TolvaneMac/app/MainWindow.h"
+#include "TolvaneMac/sidebar/FleetSidebar.h"
 #include "TolvaneMac/sidebar/FleetSidebarList.h"
+#include "TolvaneMac/sidebar/FleetSidebarStore.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/RunTask.h"
 #include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
@@ -41,6 +43,9 @@ protected:
         EXPECT_TRUE(list);
         if (!list) return nullptr;
         EXPECT_TRUE(test::waitUntil([list] { return list->rows().rowCount() >= 20; }));
+        // The continuity rows (update marks) come with the end of the load.
+        FleetSidebar* sidebar = window->fleetSidebar();
+        EXPECT_TRUE(test::waitUntil([sidebar] { return !sidebar->store().searchLoading(); }));
         return list;
     }
     void TearDown() override

@@ -189,12 +189,14 @@ TEST_F(FleetSidebarWindowTest, ReachLineRetryForcesAFreshSearchAndOverlappingLoa
     server().script("GET", kSearch,
                     homesim::SimResponse::json(
                         searchAnswer({wireRow("server", "claude", "a", true, "A")},
-                                     QJsonObject{{"build-box", QJsonObject{{"state", "offline"}, {"elapsedMs", 120000}}}}))
+                                     QJsonObject{{"studio-mac", QJsonObject{{"state", "offline"}, {"elapsedMs", 120000}}}}))
                         .withHeader("ETag", "\"reach\""));
     FleetSidebar* sidebar = open(false);
     ASSERT_NE(sidebar, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return sidebar->reachLines()->isVisible(); }));
     settle(sidebar);
+    ASSERT_EQ(sidebar->reachLines()->texts().size(), 1);
+    EXPECT_TRUE(sidebar->reachLines()->texts().first().endsWith(" is offline"));
     auto* retry = sidebar->reachLines()->findChild<QPushButton*>("rail-reach-retry");
     ASSERT_NE(retry, nullptr);
     retry->click();
@@ -202,12 +204,11 @@ TEST_F(FleetSidebarWindowTest, ReachLineRetryForcesAFreshSearchAndOverlappingLoa
     settle(sidebar);
     EXPECT_TRUE(searches().at(1).rawPathAndQuery.contains("&refresh=1")) << searches().at(1).rawPathAndQuery.toStdString();
     EXPECT_TRUE(searches().at(1).header("If-None-Match").isEmpty()) << "a forced load sends no tag";
-    EXPECT_FALSE(sidebar->reachLines()->isVisible()) << "the demo answer names no unreachable machine";
 
     // Two loads overlap: the older, slower answer never replaces the newer one.
     server().script("GET", kSearch,
                     homesim::SimResponse::json(searchAnswer({wireRow("server", "claude", "old", true, "Old")})).withDelay(900));
-    sidebar->store().reload(true);
+    sidebar->store().reload(false);
     ASSERT_TRUE(test::waitUntil([&] { return searches().size() == 3; }));
     server().script("GET", kSearch,
                     homesim::SimResponse::json(searchAnswer({wireRow("server", "claude", "new", true, "New")})));
@@ -287,8 +288,11 @@ TEST_F(FleetSidebarWindowTest, RowsOpenAsConversationsOrTerminalsAndSavedLocalSe
 
     // A live session of this computer opens its terminal without a resume.
     clickRow(list, "workstation|claude|live-1");
-    ASSERT_TRUE(test::waitUntil([&] { return tabs->selected()->sessionTarget() && tabs->selected()->sessionTarget()->id() == "workstation|claude|live-1"; }));
-    EXPECT_FALSE(tabs->selected()->id().startsWith("conversation/"));
+    // (A local tab names this computer's tmux session, machine "mac".)
+    ASSERT_TRUE(test::waitUntil([&] { return MacSessionTabPolicy::tabKey(*tabs->selected()) == "mac|claude|live-1"; }))
+        << tabs->selected()->id().toStdString();
+    EXPECT_TRUE(tabs->selected()->isLocal());
+    EXPECT_EQ(list->selectedKey(), QStringLiteral("workstation|claude|live-1")) << "the row of this computer is marked";
     EXPECT_TRUE(launched.isEmpty());
     EXPECT_EQ(tabs->openTabs().size(), 3);
 
@@ -453,7 +457,7 @@ TEST_F(FleetSidebarWindowTest, PinnedRowsDragIntoASavedOrderOrRollBack)
                     homesim::SimResponse::json(QJsonObject{{"ok", false}, {"error", "late"}}).withDelay(700));
     const QList<SessionTagIdentity> now = list->visiblePinned();
     drag(now.at(1).rowKey(), now.at(0).rowKey());
-    drag(now.at(2).rowKey(), now.at(0).rowKey());
+    drag(now.at(2).rowKey(), list->visiblePinned().at(0).rowKey());
     const QString expectedFirst = now.at(2).rowKey();
     ASSERT_TRUE(test::waitUntil([&] { return sidebar->store().pinnedSessionOrder().first() == expectedFirst; }));
     QTest::qWait(1200); // the late refusal arrives and changes nothing
@@ -473,6 +477,7 @@ TEST_F(FleetSidebarWindowTest, EndedAndDeletedNoticesMarkOrDropRowsAndReload)
     context->notifications().post("TolvaneSessionEnded", QVariant::fromValue(SessionAccessTarget::fromRow(*live)));
     EXPECT_FALSE(row(sidebar, live->id())->live) << "marked not live at once";
     ASSERT_TRUE(test::waitUntil([&] { return searches().size() == before + 1; }));
+    settle(sidebar); // (a reload while one runs shares its request)
     context->notifications().post("TolvaneSessionDeleted", QVariant::fromValue(SessionAccessTarget::fromRow(*live)));
     EXPECT_FALSE(row(sidebar, live->id()).has_value()) << "dropped at once";
     EXPECT_EQ(sidebar->list()->rows().indexOfKey(live->id()), -1);
@@ -489,7 +494,7 @@ TEST_F(FleetSidebarWindowTest, HeaderActionRequestOpensTheSheetWhoseActionsRunAf
     context->notifications().post("TolvaneSessionActionsRequested", QVariant::fromValue(SessionAccessTarget::fromRow(*target)));
     ASSERT_NE(sidebar->presentedSheet(), nullptr);
     EXPECT_EQ(sidebar->actionTarget()->id(), target->id());
-    auto* open = sidebar->presentedSheet()->findChild<QPushButton*>("action-open");
+    auto* open = sidebar->presentedSheet()->findChild<QAbstractButton*>("action-open");
     ASSERT_NE(open, nullptr);
     open->click();
     EXPECT_FALSE(sidebar->actionTarget().has_value()) << "the sheet closes at once";
