@@ -61,7 +61,6 @@ void BM_RudezConnectKeystroke(benchmark::State& state)
     SessionRudezSheet sheet(QStringLiteral("Bench"), identity, service, nullptr, SessionRudezSheet::Mode::connect);
     sheet.resize(440, 640);
     sheet.show();
-    sheet.refresh();
     for (int i = 0; i < 50 && !sheet.connectList(); ++i) QCoreApplication::processEvents();
     auto* list = dynamic_cast<FilterableListContainerBase*>(sheet.connectList());
     if (!list) {

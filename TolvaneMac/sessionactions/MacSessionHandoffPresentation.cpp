@@ -107,17 +107,19 @@ void MacSessionHandoffPresentation::showPending()
     cancel->setObjectName(QStringLiteral("handoff-cancel"));
     box->setDefaultButton(go);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(go, &QPushButton::clicked, this, [this] { confirm(); });
+    // The dialog's own handling of the press clears `pending` first: the
+    // hand-off to run is the one this dialog was made for.
+    const MacPendingSessionHandoff chosen = *pending;
+    connect(go, &QPushButton::clicked, this, [this, chosen] { confirm(chosen); });
     connect(box, &QMessageBox::finished, this, [this] { m_parts.presenter->setPending(std::nullopt); });
     m_confirmation = box;
     box->open();
 }
 
-void MacSessionHandoffPresentation::confirm()
+void MacSessionHandoffPresentation::confirm(const MacPendingSessionHandoff& chosen)
 {
-    const std::optional<MacPendingSessionHandoff> pending = m_parts.presenter->pending();
     m_parts.presenter->setPending(std::nullopt);
-    if (!pending) return;
+    const std::optional<MacPendingSessionHandoff> pending = chosen;
     QPointer<MacSessionHandoffPresenter> presenter(m_parts.presenter);
     QPointer<SessionHandoffCoordinator> coordinator(m_parts.coordinator);
     const MacSessionHandoffPresenter::Open open = m_parts.open;

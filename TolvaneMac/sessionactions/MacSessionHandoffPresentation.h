@@ -9,12 +9,13 @@
 #include "TolvaneMac/sessionactions/MacSessionHandoffPresenter.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 
 #include <functional>
 
 class QLabel;
-class QMessageBox;
+
 
 namespace tolvane {
 
@@ -59,8 +60,8 @@ public:
     QMessageBox* confirmation() const { return m_confirmation.data(); }
     QMessageBox* noticeBox() const { return m_notice.data(); }
 
-    /// The confirmation's button: clears `pending`, then runs the hand-off.
-    void confirm();
+    /// The confirmation's button: clears `pending`, then runs `pending`'s hand-off.
+    void confirm(const MacPendingSessionHandoff& pending);
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -279,9 +279,7 @@ void installSessionActionsDemo(HomeServer& server, const std::function<HomeServe
                  signedIn([state](const SimRequest& r) { return restartAvailability(*state, r); }));
     server.route("GET", QStringLiteral("/api/home/sessions/resume-on-restart"), signedIn([state](const SimRequest&) {
                      QJsonArray sessions;
-                     // Only marked sessions are listed: a session switched off leaves the list.
-                     for (const QJsonObject& record : std::as_const(state->resumeRecords))
-                         if (record.value(QStringLiteral("enabled")).toBool(true)) sessions.append(record);
+                     for (const QJsonObject& record : std::as_const(state->resumeRecords)) sessions.append(record);
                      return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("sessions"), sessions}});
                  }));
     server.route("POST", QStringLiteral("/api/home/sessions/resume-on-restart"),

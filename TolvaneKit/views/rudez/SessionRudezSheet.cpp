@@ -312,6 +312,14 @@ void SessionRudezSheet::record(const SessionRudezState& answer)
         m_cache->set(std::nullopt, m_identity);
 }
 
+void SessionRudezSheet::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce) return;
+    m_shownOnce = true;
+    refresh();
+}
+
 void SessionRudezSheet::refresh()
 {
     QPointer<SessionRudezSheet> self(this);

@@ -87,6 +87,10 @@ Q_SIGNALS:
     void refreshed();
     void saved();
 
+protected:
+    /// The first showing reads the link and the choices.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuild();
     void updateView();
@@ -103,6 +107,7 @@ private:
     std::optional<QString> m_connectID;
     QString m_status;
     bool m_busy = false;
+    bool m_shownOnce = false;
 
     QWidget* m_content = nullptr;
     QWidget* m_blocks[3] = {nullptr, nullptr, nullptr};

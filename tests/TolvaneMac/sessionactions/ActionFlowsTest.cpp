@@ -245,8 +245,8 @@ TEST_F(HandoffPresenterTest, RefusalsBecomeNotices)
         {R"({"ok":false,"code":"busy"})", 409, "Handoff failed", "Handoff failed (HTTP 409).", "HTTP 409 busy", false, false, "workstation"},
         {R"({"ok":false})", 409, "Handoff failed", "Handoff failed (HTTP 409).", "HTTP 409 unknown error", false, false, "workstation"},
         // Partial without a briefing: "Open target" and "Dismiss" only.
-        {R"({"ok":false,"partial":true,"machine":"workstation","error":"The briefing could not be written.","target":{"cli":"claude","id":"t-9","name":"claude-t-9"}})",
-         502, "Target started; briefing needs help", "The briefing could not be written.", "HTTP 502 The briefing could not be written.", true, false, "workstation"},
+        {R"({"ok":false,"partial":true,"machine":"studio-mac","error":"The briefing could not be written.","target":{"cli":"claude","id":"t-9","name":"claude-t-9"}})",
+         502, "Target started; briefing needs help", "The briefing could not be written.", "HTTP 502 The briefing could not be written.", true, false, "studio-mac"},
         {R"({"ok":false,"partial":true,"machine":"workstation","message":"Copy it yourself.","briefing":"Pick up at step 3","target":{"cli":"claude","id":"t-9","name":"claude-t-9"}})",
          502, "Target started; briefing needs help", "Copy it yourself.", "HTTP 502 unknown error", true, true, "workstation"},
         // A refusal naming no machine keeps the source's machine, and no target.
@@ -254,14 +254,17 @@ TEST_F(HandoffPresenterTest, RefusalsBecomeNotices)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        QTemporaryDir fresh;
-        SessionHandoffCoordinator::Options options;
-        options.clock = &clock;
-        options.directory = fresh.path();
-        coordinator = std::make_unique<SessionHandoffCoordinator>(client(), options);
-        server().script("POST", kHandoff, homesim::SimResponse::json(test::jsonObject(c.body), c.status));
+        // The coordinator hands the server's refusal on as a SessionHandoffFailure.
+        const SessionHandoffFailure failure(c.status, SessionHandoffResponse::fromJson(test::jsonObject(c.body), "answer"));
         Log::Capture log;
-        run(MacPendingSessionHandoff{kSource, CLIKind("claude")});
+        test::runTask(presenter.perform(
+            MacPendingSessionHandoff{kSource, CLIKind("claude")},
+            [failure](SessionHandoffSource, CLIKind) -> QCoro::Task<SessionHandoffResponse> {
+                throw failure;
+                co_return SessionHandoffResponse{};
+            },
+            [this](const SessionHandoffTarget& t, const MachineID& m) { opens.append({t, m}); }));
+        EXPECT_FALSE(presenter.progress());
         ASSERT_TRUE(presenter.notice());
         EXPECT_EQ(presenter.notice()->title, QString::fromUtf8(c.title));
         EXPECT_EQ(presenter.notice()->message, QString::fromUtf8(c.message));
@@ -272,6 +275,16 @@ TEST_F(HandoffPresenterTest, RefusalsBecomeNotices)
             << log.lines().join("\n").toStdString();
     }
     EXPECT_TRUE(opens.isEmpty());
+
+    // Through the coordinator, a refused request ends as a "Handoff failed" notice with its text.
+    server().script("POST", kHandoff, homesim::SimResponse::json(test::jsonObject(R"({"ok":false,"code":"busy"})"), 409));
+    Log::Capture log;
+    run(MacPendingSessionHandoff{kSource, CLIKind("claude")});
+    ASSERT_TRUE(presenter.notice());
+    EXPECT_EQ(presenter.notice()->title, QStringLiteral("Handoff failed"));
+    EXPECT_TRUE(presenter.notice()->message.contains(QStringLiteral("409")));
+    EXPECT_FALSE(presenter.notice()->offersOpen());
+    EXPECT_TRUE(log.contains(QStringLiteral("DROVANIX session handoff failed: ")));
 }
 
 TEST_F(HandoffPresenterTest, SuccessWithoutTargetAndOtherErrors)

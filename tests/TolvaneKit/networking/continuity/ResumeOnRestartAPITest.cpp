@@ -20,7 +20,7 @@ protected:
     ResumeOnRestartAPI api() const { return ResumeOnRestartAPI(client()); }
 };
 
-TEST_F(ResumeOnRestartAPITest, ListsTheDemoMarksAndAChangeLeavesTheList)
+TEST_F(ResumeOnRestartAPITest, ListsTheDemoMarksAndSendsEachChange)
 {
     const QList<SessionResumeOnRestart> marks = test::runTask(api().list());
     ASSERT_EQ(marks.size(), 4);
@@ -29,7 +29,7 @@ TEST_F(ResumeOnRestartAPITest, ListsTheDemoMarksAndAChangeLeavesTheList)
 
     test::runTask(api().apply(ResumeOnRestartMenuChoice::turnOff, "server", "codex", "sa-working-4c1e"));
     EXPECT_EQ(lastBody(kList), test::jsonObject(R"({"machine":"server","cli":"codex","id":"sa-working-4c1e","enabled":false})"));
-    EXPECT_EQ(test::runTask(api().list()).size(), 3);
+    EXPECT_EQ(test::runTask(api().list()).first().enabled, false);
 
     test::runTask(api().apply(ResumeOnRestartMenuChoice::resumeNow, "server", "codex", "sa-failed-62d8"));
     EXPECT_EQ(lastBody(kNow), test::jsonObject(R"({"machine":"server","cli":"codex","id":"sa-failed-62d8"})"));
@@ -38,7 +38,7 @@ TEST_F(ResumeOnRestartAPITest, ListsTheDemoMarksAndAChangeLeavesTheList)
 
     test::runTask(api().apply(ResumeOnRestartMenuChoice::turnOn, "server", "codex", "sa-working-4c1e"));
     EXPECT_EQ(lastBody(kList).value("enabled"), QJsonValue(true));
-    EXPECT_EQ(test::runTask(api().list()).size(), 4);
+    EXPECT_EQ(test::runTask(api().list()).first().enabled, true);
 }
 
 TEST_F(ResumeOnRestartAPITest, ListAnswersTable)

@@ -12,7 +12,7 @@ namespace tolvane::test {
 
 inline void actionFlowsSnapshot(QWidget* widget, const QString& name)
 {
-    widget->adjustSize();
+    if (widget->layout() && widget->size().isEmpty()) widget->adjustSize();
     QApplication::processEvents();
     const QPixmap picture = widget->grab();
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots");

@@ -15,6 +15,7 @@
 #include "tests/support/RunTask.h"
 #include "tests/TolvaneKit/views/sessionrows/ActionFlowsSnapshot.h"
 
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -88,10 +89,16 @@ TEST_F(ActionFlowViewsTest, ResumeListRowsButtonsAndStatus)
     EXPECT_EQ(list.rowErrors().value("server|codex|sa-working-4c1e"), QStringLiteral("Resume on restart could not be saved."));
     EXPECT_TRUE(log.contains(QStringLiteral("DROVANIX resume-on-restart Resume on restart switch failed: ")));
     EXPECT_EQ(list.sessions().size(), 4);
-    // The next action clears the error first; switching off succeeds and the row leaves.
+    // The next action clears the error first; switching off succeeds and the list reloads
+    // (a server that no longer lists the session drops its row).
+    script("GET", kList, R"({"ok":true,"sessions":[{"machine":"workstation","cli":"claude","id":"sa-waiting-19de","state":"paused"},{"machine":"workstation","cli":"gemini","id":"sa-exited-a9c4","state":"paused"},{"machine":"server","cli":"codex","id":"sa-failed-62d8","state":"ok"}]})");
     list.setEnabledAt(0, false);
     EXPECT_FALSE(list.rowErrors().contains("server|codex|sa-working-4c1e"));
     ASSERT_TRUE(test::waitUntil([&] { return list.busy().isEmpty(); }));
+    QJsonObject lastPost;
+    for (const auto& r : server().requestsTo(kList))
+        if (r.method == "POST") lastPost = r.json().toObject();
+    EXPECT_EQ(lastPost.value("enabled"), QJsonValue(false));
     EXPECT_EQ(list.sessions().size(), 3);
 
     // A failed reload keeps the rows under the error; the next good one clears it.
@@ -144,16 +151,16 @@ protected:
         auto s = std::make_unique<SessionRudezSheet>(QStringLiteral("Fix the nightly backup job"), identity,
                                                      SessionRudezSheet::Service::live(client(), &session, identity), &cache);
         QObject::connect(s.get(), &SessionRudezSheet::closeRequested, [this] { ++closes; });
+        s->setProperty("test-loaded", false);
+        QObject::connect(s.get(), &SessionRudezSheet::refreshed, s.get(), [raw = s.get()] { raw->setProperty("test-loaded", true); });
         s->resize(440, 560);
         s->show();
         return s;
     }
+    /// Waits for the read that showing the sheet started.
     void loaded(SessionRudezSheet& s)
     {
-        bool done = false;
-        QObject::connect(&s, &SessionRudezSheet::refreshed, [&] { done = true; });
-        s.refresh();
-        ASSERT_TRUE(test::waitUntil([&] { return done; }));
+        ASSERT_TRUE(test::waitUntil([&] { return s.property("test-loaded").toBool(); }));
     }
     void saveAndWait(SessionRudezSheet& s)
     {
@@ -219,8 +226,10 @@ TEST_F(RudezSheetTest, NewRudezPresetsDefaultsAndChangingTheCliChangesTheModel)
     EXPECT_EQ(puts(), 0);
 
     s->setMode(SessionRudezSheet::Mode::create);
+    // Preset from the server's defaults.
+    EXPECT_EQ(s->cli(), SessionRudezDefaults::pick(s->state()).first);
+    EXPECT_EQ(s->model(), SessionRudezDefaults::pick(s->state()).second);
     EXPECT_EQ(s->cli(), QStringLiteral("tolvane"));
-    EXPECT_EQ(s->model(), QStringLiteral("tolvane-large"));
     s->chooseCLI("claude");
     EXPECT_EQ(s->model(), QStringLiteral("claude-sonnet-4"));
     s->chooseCLI("codex");
@@ -258,7 +267,7 @@ TEST_F(RudezSheetTest, CliWithoutModelsAndFailedReadsAndSaves)
     test::actionFlowsSnapshot(s.get(), QStringLiteral("rudez-failed-save"));
 
     // A wrongly shaped read keeps the empty answer and shows its error.
-    script("GET", kRudez, R"(["not an object"])");
+    server().script("GET", kRudez, homesim::SimResponse::json(QJsonArray{QStringLiteral("not an object")}));
     auto broken = sheet("server", "claude", "s-api-rate");
     loaded(*broken);
     EXPECT_FALSE(broken->mode());

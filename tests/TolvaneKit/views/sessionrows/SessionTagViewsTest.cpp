@@ -154,13 +154,13 @@ TEST_F(SessionTagViewsTest, EditorAddsTrimmedLowerCaseNamesAndCountsOwnerTagsOnl
 
 TEST_F(SessionTagViewsTest, EditorWithoutTagsAndAtTheLimit)
 {
-    SessionTagEditor none(store.get(), identity("server", "claude", "s-api-rate"), QStringLiteral("Add rate limits"));
+    SessionTagEditor none(store.get(), identity("server", "codex", "s-logrotate"), QStringLiteral("Add rate limits"));
     EXPECT_EQ(none.chipRow(), nullptr);
     ASSERT_NE(none.emptyLabel(), nullptr);
     EXPECT_EQ(none.emptyLabel()->text(), QStringLiteral("No tags yet."));
     EXPECT_TRUE(none.helpLabel()->text().startsWith(QStringLiteral("0 of 5 tags.")));
 
-    const SessionTagIdentity target = identity("server", "claude", "s-api-rate");
+    const SessionTagIdentity target = identity("server", "codex", "s-logrotate");
     for (const char* name : {"a", "b", "c", "d", "e"}) EXPECT_FALSE(test::runTask(store->add(name, target)));
     EXPECT_TRUE(none.helpLabel()->text().startsWith(QStringLiteral("5 of 5 tags.")));
     none.field()->setText(QStringLiteral("six"));
@@ -189,7 +189,8 @@ TEST_F(SessionTagViewsTest, CleanupDryRunThenApply)
     ASSERT_TRUE(test::waitUntil([&] { return !control.working(); }));
     EXPECT_FALSE(control.preview());
     EXPECT_FALSE(control.failed());
-    EXPECT_EQ(control.message(), QStringLiteral("Cleaned up 1."));
+    // The demo answers with a note, which is shown instead of the count.
+    EXPECT_EQ(control.message(), QStringLiteral("Released 1 finished worker."));
     EXPECT_FALSE(server().requestsTo("/api/home/session-tags").last().json().toObject().contains("dryRun"));
     EXPECT_TRUE(control.startButton()->isEnabled());
     test::actionFlowsSnapshot(&control, QStringLiteral("cleanup-done"));
@@ -243,7 +244,7 @@ TEST_F(SessionTagViewsTest, QuickActionsTable)
         QList<MenuLine> tags;
     };
     const QList<Case> cases{
-        {identity("server", "claude", "s-api-rate"), {"Set as master", true},
+        {identity("server", "codex", "s-logrotate"), {"Set as master", true},
          {{"Master", true}, {"Agent", true}, {"Temp", true}, {"Test", true}, {"Task", true}, {"Add tag\u2026", true}}},
         {identity("workstation", "codex", "w-2291"), {"Master", true},
          {{"Remove master", true}, {"Agent", true}, {"Temp", true}, {"Test", true}, {"Task", true}, {"Add tag\u2026", true}}},
@@ -263,18 +264,18 @@ TEST_F(SessionTagViewsTest, QuickActionsTable)
     QStringList errors;
     {
         QMenu menu;
-        const auto added = SessionTagQuickActions::add(&menu, store.get(), identity("server", "claude", "s-api-rate"), [] {},
+        const auto added = SessionTagQuickActions::add(&menu, store.get(), identity("server", "codex", "s-logrotate"), [] {},
                                                        [&](const QString& e) { errors.append(e); });
         added.master->trigger();
     }
-    ASSERT_TRUE(test::waitUntil([&] { return !store->tags("server|claude|s-api-rate").isEmpty(); }));
-    EXPECT_EQ(store->tags("server|claude|s-api-rate").first().name, QStringLiteral("master"));
+    ASSERT_TRUE(test::waitUntil([&] { return !store->tags("server|codex|s-logrotate").isEmpty(); }));
+    EXPECT_EQ(store->tags("server|codex|s-logrotate").first().name, QStringLiteral("master"));
     server().script("POST", "/api/home/session-tags", homesim::SimResponse::json(QJsonObject{{"ok", false}, {"error", "No."}}, 400));
-    SessionTagQuickActions::change(store.get(), identity("server", "claude", "s-api-rate"), "temp", true,
+    SessionTagQuickActions::change(store.get(), identity("server", "codex", "s-logrotate"), "temp", true,
                                    [&](const QString& e) { errors.append(e); });
     ASSERT_TRUE(test::waitUntil([&] { return !errors.isEmpty(); }));
     EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Tag change failed: ")));
-    EXPECT_EQ(store->tags("server|claude|s-api-rate").size(), 1);
+    EXPECT_EQ(store->tags("server|codex|s-logrotate").size(), 1);
 }
 
 TEST(SessionDeleteMenuAction, EnabledOrDisabledWithItsReason)
