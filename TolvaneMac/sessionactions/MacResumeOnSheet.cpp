@@ -153,6 +153,9 @@ MacResumeOnSheet::MacResumeOnSheet(MacResumeOnRequest request, Parts parts, QWid
     m_statusLabel->setObjectName(QStringLiteral("resume-on-status"));
     m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     v->addWidget(m_statusLabel);
+    // The sheet has a fixed width: wrapped texts get the height their lines need.
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->wordWrap() && label != m_statusLabel) label->setMinimumHeight(label->heightForWidth(400));
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -187,6 +190,7 @@ void MacResumeOnSheet::updateView()
         QPalette p = m_statusLabel->palette();
         p.setColor(QPalette::WindowText, m_failed ? ConsolePalette::danger.resolve(this) : QColor(52, 199, 89));
         m_statusLabel->setPalette(p);
+        m_statusLabel->setMinimumHeight(m_statusLabel->heightForWidth(400));
     }
 }
 
