@@ -6,6 +6,7 @@
 // against painting 5 workers.
 #include "TolvaneKit/components/filterable/FilterableListContainer.h"
 #include "TolvaneKit/components/rail/SessionWorkersDisclosurePainter.h"
+#include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/views/rudez/SessionRudezSheet.h"
 
 #include "support/Ratios.h"
@@ -88,7 +89,6 @@ void BM_FilterableListKeystroke(benchmark::State& state)
         return QStringList{item.choice.displayTitle(), CLIKind(item.choice.cli).displayName(), item.choice.machine,
                            item.choice.sessionID};
     };
-    o.usesScrollView = false;
     o.recorder = FilterableRecorder();
     o.onPick = [](const BenchChoice&) {};
     o.row = [](const BenchChoice& item, bool) {
@@ -99,7 +99,7 @@ void BM_FilterableListKeystroke(benchmark::State& state)
         return row;
     };
     FilterableListContainer<BenchChoice> list(std::move(o));
-    list.resize(400, 600);
+    list.resize(400, 300);
     list.show();
     QCoreApplication::processEvents();
     qsizetype i = 0;

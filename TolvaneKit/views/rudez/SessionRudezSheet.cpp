@@ -507,7 +507,9 @@ void SessionRudezSheet::rebuild()
                 o.prompt = QStringLiteral("Filter sessions");
                 o.emptyMessage = QStringLiteral("No matches");
                 o.compactSearch = true;
-                o.usesScrollView = false;
+                // A long list scrolls in a frame of its own: the sheet then
+                // lays out only the visible rows on each keystroke.
+                o.usesScrollView = true;
                 o.rowSpacing = 8;
                 o.showsDivider = true;
                 o.selectedID = m_connectID;
@@ -530,7 +532,7 @@ void SessionRudezSheet::rebuild()
                     QMetaObject::invokeMethod(this, [this, id] { pickConnect(id); }, Qt::QueuedConnection);
                 };
                 auto* list = new List(std::move(o), extra);
-                list->setMinimumHeight(std::min<int>(260, 60 + int(choices.size()) * 44));
+                list->setFixedHeight(std::min<int>(300, 64 + int(choices.size()) * 44));
                 m_connectList = list;
                 v->addWidget(list);
             }
