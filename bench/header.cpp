@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimeZone>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -147,7 +148,7 @@ struct HeaderFixture {
 
     HeaderFixture()
     {
-        clock.setNow(QDateTime::fromMSecsSinceEpoch(1'797'000'000'000LL, QTimeZone::UTC));
+        clock.setNow(QDateTime::fromMSecsSinceEpoch(1'797'000'000'000LL, QTimeZone::utc()));
         auto* row = new QHBoxLayout(&host);
         row->setContentsMargins(0, 0, 0, 0);
         SessionHeaderShell::Content c;

@@ -6,6 +6,7 @@
 #include "TolvaneKit/models/header/SessionActionsRequest.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
+#include "TolvaneKit/platform/ReduceMotionSetting.h"
 #include "TolvaneKit/stores/header/SessionRailToggleSlot.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
@@ -16,8 +17,11 @@
 #include "TolvaneMac/sidebar/CLIIconBadge.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimeZone>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
 
 namespace tolvane {
 
@@ -30,7 +34,7 @@ std::optional<QDateTime> headerBarCreated(const std::optional<QString>& text)
     const double seconds = text->toDouble(&number);
     if (number) {
         if (!std::isfinite(seconds) || seconds < 0 || seconds > 1e11) return std::nullopt;
-        return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000), QTimeZone::UTC);
+        return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000), QTimeZone::utc());
     }
     QDateTime parsed = QDateTime::fromString(*text, Qt::ISODateWithMs);
     if (!parsed.isValid()) parsed = QDateTime::fromString(*text, Qt::ISODate);

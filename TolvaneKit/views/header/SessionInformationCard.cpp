@@ -13,6 +13,8 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
@@ -107,7 +109,10 @@ public:
         m_live = info.live;
         m_activity = info.activity;
         m_pulses = info.live && info.activity && info.activity->pulses();
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        // Takes the room left in its row; wraps to a second line only when
+        // the text does not fit there.
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setMinimumWidth(80);
         m_timer->setInterval(50);
         connect(m_timer, &QTimer::timeout, this, [this] { update(); });
         Appearance::follow(this, [this] { update(); });
@@ -133,9 +138,9 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF m(TitleSheetType::row());
-        const double w = std::min(230.0, 7 + 6 + m.horizontalAdvance(m_text) + 2);
-        const QRectF r = m.boundingRect(QRectF(0, 0, w - 13, 1000), Qt::TextWordWrap, m_text);
-        return {int(std::ceil(w)), int(std::ceil(std::min(r.height(), m.lineSpacing() * 2)))};
+        const double w = 7 + 6 + m.horizontalAdvance(m_text) + 2;
+        const int lines = w > 240 ? 2 : 1;
+        return {int(std::ceil(std::min(w, 240.0))), int(std::ceil(m.lineSpacing() * lines))};
     }
 
 protected:
@@ -241,7 +246,7 @@ public:
         setAccessibleName(copied ? QStringLiteral("Copied") : QStringLiteral("Working folder, ") + path);
         setAccessibleDescription(QStringLiteral("Tap to copy the full path"));
         setCursor(Qt::PointingHandCursor);
-        QFont f = DesignFont::monospaced(TitleSheetType::secondary().pointSizeF());
+        QFont f = DesignFont::monospaced(12);
         setFont(f);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setMinimumWidth(40);
@@ -334,11 +339,16 @@ QWidget* SessionInformationCard::row(const QString& label, QWidget* lead, QWidge
     name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     h->addWidget(name, 0, Qt::AlignVCenter);
     h->addSpacing(8);
-    h->addStretch(0);
     if (value) {
         value->setParent(r);
-        h->addWidget(value, value->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding ? 1 : 0,
-                     Qt::AlignVCenter | Qt::AlignRight);
+        // A value that stretches takes all the room left; any other sits at
+        // the trailing edge after a flexible gap.
+        const bool stretches = value->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding;
+        if (!stretches) h->addStretch(1);
+        // A horizontal alignment would hold a stretching value at its size hint.
+        h->addWidget(value, stretches ? 1 : 0, stretches ? Qt::AlignVCenter : Qt::AlignVCenter | Qt::AlignRight);
+    } else {
+        h->addStretch(1);
     }
     TitleSheetType::titleSheetRow(r);
     return r;
@@ -436,7 +446,7 @@ void SessionInformationCard::rebuild()
         auto* h = new QHBoxLayout(value);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(8);
-        QLabel* shortID = infoCardText(info.shortID(), DesignFont::monospaced(TitleSheetType::secondary().pointSizeF()),
+        QLabel* shortID = infoCardText(info.shortID(), DesignFont::monospaced(12),
                                        RedesignPalette::muted, value);
         shortID->setObjectName(QStringLiteral("title-sheet-short-id"));
         h->addWidget(shortID, 0, Qt::AlignVCenter);

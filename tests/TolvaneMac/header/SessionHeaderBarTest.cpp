@@ -74,7 +74,17 @@ TEST_F(SessionHeaderBarTest, TextsAndTheRailToggleFromTheContext)
 {
     auto bar = makeBar(SessionWorkspaceSurface::conversation, true);
     auto* shell = bar->shell();
-    EXPECT_EQ(bar->subtitle(), QStringLiteral("server \u00B7 ") + target.cli.displayName(HarnessCatalogStore::shared().catalog()));
+    // The registry's name for the machine, the catalogue's for the CLI.
+    EXPECT_EQ(bar->subtitle(), QStringLiteral("Server \u00B7 Claude Code"));
+    {
+        SessionHeaderBar::Session unknown{SessionAccessTarget{MachineID("nowhere"), CLIKind("claude"),
+                                                              QStringLiteral("s-2"), QStringLiteral("Elsewhere")},
+                                          std::nullopt, SessionWorkspaceSurface::conversation, false};
+        SessionHeaderBar other(*context, unknown, &scene);
+        EXPECT_EQ(other.subtitle(), QStringLiteral("nowhere \u00B7 Claude Code"));
+        EXPECT_EQ(other.titleInfo().machineName, QStringLiteral("nowhere"));
+        EXPECT_FALSE(other.shell()->findChild<QAbstractButton*>(QStringLiteral("session-header-terminal")));
+    }
     EXPECT_EQ(shell->titleButton()->title(), QStringLiteral("Fix the build"));
     // No window has put a toggle in: "Hide sessions", and pressing does nothing.
     EXPECT_EQ(shell->leftButton()->accessibleName(), QStringLiteral("Hide sessions"));

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimeZone>
+
 #include <cmath>
 
 using namespace tolvane;
@@ -95,7 +97,7 @@ TEST(SessionTitleInfo, HeaderLineOnAnInjectedDayAndZone)
     EXPECT_TRUE(yesterday.endsWith(locale.toString(QTime(15, 30), QLocale::ShortFormat)));
     // Just after midnight UTC is still "yesterday" in a zone behind UTC.
     const QTimeZone newYork("America/New_York");
-    info.started = QDateTime(QDate(2026, 12, 17), QTime(1, 0), QTimeZone::UTC);
+    info.started = QDateTime(QDate(2026, 12, 17), QTime(1, 0), QTimeZone::utc());
     const QDateTime nowNY(QDate(2026, 12, 17), QTime(9, 0), newYork);
     EXPECT_TRUE(info.headerLine(nowNY, newYork, locale).contains(QStringLiteral("Dec 16, 2026")));
 }

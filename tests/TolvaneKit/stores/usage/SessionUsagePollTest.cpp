@@ -35,7 +35,7 @@ protected:
         const QString value = QString::fromUtf8(cookie.mid(cookie.indexOf('=') + 1));
         return APIClient(baseUrl(), std::make_shared<test::CookieAuth>(value), nullptr, nullptr, false);
     }
-    int reads() const { return server().hitCount(kUsagePath); }
+    int reads() { return server().hitCount(kUsagePath); }
     /// Lets the read under way finish (the network is real, time is not).
     void settleRead(int expectedReads)
     {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimeZone>
+
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
@@ -74,6 +76,7 @@ TEST_F(HeaderScreens, Capture)
         info.sessionID = target.id;
         info.workingFolder = QStringLiteral("/home/owner/src/tolvane-desktop");
         auto* sheet = new SessionTitleSheet(info, target, {client, &scene, nullptr, nullptr}, screensLogo);
+        Appearance::setSchemeOverride(sheet, scheme);
 
         SessionHeaderShell::Content c;
         c.title = info.title;

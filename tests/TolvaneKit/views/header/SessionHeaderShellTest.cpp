@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QTimeZone>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -303,7 +304,7 @@ TEST(SessionSurfaceMenu, FaceItemsAndPicks)
 TEST(TerminalCaretGlyph, DrawingChoiceAndLayerLifetime)
 {
     ManualClock clock;
-    clock.setNow(QDateTime::fromMSecsSinceEpoch(1'200'000 + 300, QTimeZone::UTC));
+    clock.setNow(QDateTime::fromMSecsSinceEpoch(1'200'000 + 300, QTimeZone::utc()));
     const QColor tint(QStringLiteral("#1F6FE0"));
     {
         // Reduce Motion: the text drawing at rest whatever the flags.
@@ -339,7 +340,7 @@ TEST(TerminalCaretGlyph, DrawingChoiceAndLayerLifetime)
         // The layer flag without motion: still, at rest.
         TerminalCaretGlyph glyph(0.3, false, false, true, tint, &clock);
         glyph.show();
-        glyph.repaint();
+        (void)glyph.grab();
         EXPECT_TRUE(glyph.usesLayer());
         EXPECT_FALSE(glyph.isMoving());
         EXPECT_EQ(glyph.currentPose(), TerminalCaretPose());
@@ -349,16 +350,16 @@ TEST(TerminalCaretGlyph, DrawingChoiceAndLayerLifetime)
         // Flipping the motion keeps the same images.
         for (int i = 0; i < 4; ++i) {
             glyph.setAnimated(i % 2 == 0);
-            glyph.repaint();
+            (void)glyph.grab();
         }
         EXPECT_EQ(glyph.layerBuilds(), 1);
         // A dark appearance rebuilds them in the dark identity.
         Appearance::setSchemeOverride(&glyph, ColorScheme::dark);
-        glyph.repaint();
+        (void)glyph.grab();
         EXPECT_EQ(glyph.layerBuilds(), 2);
         EXPECT_TRUE(glyph.identity().startsWith(QStringLiteral("caret-true-")));
         glyph.setTint(Qt::red);
-        glyph.repaint();
+        (void)glyph.grab();
         EXPECT_EQ(glyph.layerBuilds(), 3);
         // Off screen it keeps nothing moving and builds again when back.
         glyph.setAnimated(true);
@@ -366,7 +367,7 @@ TEST(TerminalCaretGlyph, DrawingChoiceAndLayerLifetime)
         glyph.hide();
         EXPECT_FALSE(glyph.isMoving());
         glyph.show();
-        glyph.repaint();
+        (void)glyph.grab();
         EXPECT_EQ(glyph.layerBuilds(), 4);
     }
 }

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimeZone>
+
 #include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -84,7 +86,7 @@ protected:
     }
     std::unique_ptr<SessionTitleSheet> makeSheet()
     {
-        clock.setNow(QDateTime::fromSecsSinceEpoch(1797000000, QTimeZone::UTC));
+        clock.setNow(QDateTime::fromSecsSinceEpoch(1797000000, QTimeZone::utc()));
         return std::make_unique<SessionTitleSheet>(sheetInfo(), kSheetTarget,
                                                    SessionTitleSheet::Services{client(), &scene, &clock, &clipboard},
                                                    [](double side) {
@@ -93,7 +95,7 @@ protected:
                                                        return w;
                                                    });
     }
-    int reads() const { return server().hitCount(kSheetUsagePath); }
+    int reads() { return server().hitCount(kSheetUsagePath); }
     void settle(int expectedReads)
     {
         ASSERT_TRUE(test::waitUntil([&] { return reads() >= expectedReads && clock.pendingSleepers() > 0; }));
