@@ -117,7 +117,7 @@ TEST_F(SessionUsagePollTest, NewTargetPollsFromEmptyAndUnsupportedStaysEmpty)
     EXPECT_EQ(poll.key(), SessionUsagePoll::taskKey(kUnsupported, true));
     EXPECT_FALSE(poll.store().usage());
     settleRead(2);
-    const SimRequest last = server().requests().last();
+    const homesim::SimRequest last = server().requests().last();
     EXPECT_EQ(last.queryValue(QStringLiteral("cli")), QStringLiteral("opencode"));
     EXPECT_FALSE(poll.store().usage());
 

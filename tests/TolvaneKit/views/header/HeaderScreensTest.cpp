@@ -101,14 +101,16 @@ TEST_F(HeaderScreens, Capture)
         window.setGeometry(20, 20, 820, 860);
         window.show();
         window.activateWindow();
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        QScreen* screen = QGuiApplication::primaryScreen();
+        screen->grabWindow(0).copy(QRect(20, 20, 820, 120))
+            .save(dir + QStringLiteral("/session-header%1.png").arg(suffix));
         shell->setTitleSheetShown(true);
         ASSERT_TRUE(test::waitUntil([&] { return sheet->poll().store().usage().has_value(); }));
         test::waitUntil([] { return false; }, std::chrono::milliseconds(400));
-        QScreen* screen = QGuiApplication::primaryScreen();
         const QPixmap all = screen->grabWindow(0);
         ASSERT_FALSE(all.isNull());
         all.copy(QRect(20, 20, 820, 860)).save(dir + QStringLiteral("/session-header-sheet%1.png").arg(suffix));
-        all.copy(QRect(20, 20, 820, 120)).save(dir + QStringLiteral("/session-header%1.png").arg(suffix));
         shell->setTitleSheetShown(false);
     }
 }

@@ -6,6 +6,7 @@
 #include "TolvaneKit/components/rail/SessionRoundButton.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/design/TitleSheetType.h"
 #include "TolvaneKit/views/header/SessionHeaderPopover.h"
 #include "TolvaneKit/views/header/SessionHeaderShell.h"
 #include "TolvaneKit/views/header/SessionHeaderTitleButton.h"
@@ -19,6 +20,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMenu>
 
 using namespace tolvane;
@@ -370,6 +372,32 @@ TEST(TerminalCaretGlyph, DrawingChoiceAndLayerLifetime)
         (void)glyph.grab();
         EXPECT_EQ(glyph.layerBuilds(), 4);
     }
+}
+
+TEST(TitleSheetType, RowAndHeaderLooks)
+{
+    QWidget row;
+    auto* h = new QHBoxLayout(&row);
+    auto* text = new QLabel(QStringLiteral("Short"), &row);
+    h->addWidget(text);
+    TitleSheetType::titleSheetRow(&row);
+    row.show();
+    EXPECT_EQ(row.height(), 44);
+    EXPECT_EQ(h->contentsMargins().left(), 14);
+    EXPECT_EQ(h->contentsMargins().right(), 14);
+    EXPECT_EQ(row.font().pixelSize(), TitleSheetType::row().pixelSize());
+    // A wrapping row grows past 44.
+    text->setWordWrap(true);
+    text->setText(QString(40, QLatin1Char('w')).split(QString()).join(QLatin1Char(' ')));
+    row.setFixedWidth(120);
+    row.adjustSize();
+    EXPECT_GT(row.sizeHint().height(), 44);
+
+    QLabel header(QStringLiteral("Session information"));
+    TitleSheetType::titleSheetHeader(&header);
+    EXPECT_EQ(header.text(), QStringLiteral("SESSION INFORMATION"));
+    EXPECT_EQ(header.font(), TitleSheetType::header());
+    EXPECT_TRUE(header.property("accessibleHeading").toBool());
 }
 
 } // namespace
