@@ -9,6 +9,7 @@
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 #include "TolvaneKit/stores/rudez/SessionRudezCache.h"
 #include "TolvaneKit/stores/sessionlifecycle/SessionWorkspaceSurfaceStore.h"
+#include "TolvaneKit/stores/header/SessionRailToggleSlot.h"
 #include "TolvaneKit/stores/organizer/RailFilterSettings.h"
 #include "TolvaneKit/stores/organizer/RailSortSettings.h"
 #include "TolvaneKit/stores/settings/SettingsV2DeepLink.h"
@@ -44,6 +45,7 @@ AppContext::AppContext(Parts parts)
     m_dictationWords = std::make_unique<DictationWordsCache>(m_preferences.get());
     m_rudez = std::make_unique<SessionRudezCache>();
     m_surfaces = std::make_unique<SessionWorkspaceSurfaceStore>();
+    m_railToggle = std::make_unique<SessionRailToggleSlot>();
     m_parts.appearance->followPortal(m_parts.platform.colorScheme.get());
 }
 

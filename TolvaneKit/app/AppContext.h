@@ -23,7 +23,8 @@
 //   settings link the settings link that waits for the settings window
 //   session     the working-animation gate (typing and visibility), the
 //               dictation words of the signed-in account, the RUDEZ link
-//               cache and the workspace surface choices
+//               cache, the workspace surface choices and the window's rail
+//               toggle
 //
 // Main thread only. Everything referred to must outlive the context.
 
@@ -51,6 +52,7 @@ class RailConnectionErrorReporter;
 class RailFilterSettings;
 class RailSortSettings;
 class SessionJumpBackTracker;
+class SessionRailToggleSlot;
 class SessionRudezCache;
 class SessionTitleBook;
 class SessionWorkspaceSurfaceStore;
@@ -100,6 +102,8 @@ public:
     DictationWordsCache& dictationWords() const { return *m_dictationWords; }
     SessionRudezCache& rudez() const { return *m_rudez; }
     SessionWorkspaceSurfaceStore& surfaces() const { return *m_surfaces; }
+    /// The window's rail toggle, read by every session header below it.
+    SessionRailToggleSlot& railToggle() const { return *m_railToggle; }
 
     /// The brand colour of `kind` from the current catalogue.
     QColor brandColor(const CLIKind& kind) const;
@@ -121,6 +125,7 @@ private:
     std::unique_ptr<DictationWordsCache> m_dictationWords;
     std::unique_ptr<SessionRudezCache> m_rudez;
     std::unique_ptr<SessionWorkspaceSurfaceStore> m_surfaces;
+    std::unique_ptr<SessionRailToggleSlot> m_railToggle;
 };
 
 } // namespace tolvane

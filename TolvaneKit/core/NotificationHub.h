@@ -17,16 +17,19 @@ class NotificationHub : public QObject {
 public:
     explicit NotificationHub(QObject* parent = nullptr);
 
-    /// Delivers `object` to every observer of `name`, synchronously.
-    void post(const QString& name, const QVariant& object = {});
+    /// Delivers `object` (and `userInfo`) to every observer of `name`, synchronously.
+    void post(const QString& name, const QVariant& object = {}, const QVariantMap& userInfo = {});
 
     /// Calls `handler` for each later post of `name` until `context` is
     /// destroyed or the returned connection is disconnected.
     QMetaObject::Connection observe(const QString& name, QObject* context,
                                     std::function<void(const QVariant& object)> handler);
+    /// The same, with the post's user information.
+    QMetaObject::Connection observe(const QString& name, QObject* context,
+                                    std::function<void(const QVariant& object, const QVariantMap& userInfo)> handler);
 
 Q_SIGNALS:
-    void posted(const QString& name, const QVariant& object);
+    void posted(const QString& name, const QVariant& object, const QVariantMap& userInfo);
 };
 
 } // namespace tolvane

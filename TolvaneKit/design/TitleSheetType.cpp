@@ -1,6 +1,12 @@
 #include "TolvaneKit/design/TitleSheetType.h"
 
 #include "TolvaneKit/components/DesignFont.h"
+#include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/design/Appearance.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 
 namespace tolvane::TitleSheetType {
 
@@ -39,6 +45,34 @@ const QFont& secondary()
 {
     static const QFont font = DesignFont::system(12);
     return font;
+}
+
+void titleSheetRow(QWidget* row)
+{
+    if (!row) return;
+    row->setFont(TitleSheetType::row());
+    if (QLayout* layout = row->layout()) {
+        const QMargins m = layout->contentsMargins();
+        layout->setContentsMargins(rowPadding, m.top(), rowPadding, m.bottom());
+    }
+    row->setMinimumHeight(rowHeight);
+}
+
+void titleSheetHeader(QLabel* label)
+{
+    if (!label) return;
+    label->setFont(TitleSheetType::header());
+    label->setTextFormat(Qt::PlainText);
+    label->setText(label->text().toUpper());
+    label->setAccessibleName(label->text());
+    label->setProperty("accessibleHeading", true);
+    QPointer<QLabel> guard(label);
+    Appearance::follow(label, [guard] {
+        if (!guard) return;
+        QPalette p = guard->palette();
+        p.setColor(QPalette::WindowText, RedesignPalette::muted.resolve(guard.data()));
+        guard->setPalette(p);
+    });
 }
 
 } // namespace tolvane::TitleSheetType

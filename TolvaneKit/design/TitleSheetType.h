@@ -5,6 +5,9 @@
 
 #include <QtGui/QFont>
 
+class QLabel;
+class QWidget;
+
 namespace tolvane::TitleSheetType {
 
 const QFont& title();     // 17 semibold
@@ -16,5 +19,14 @@ const QFont& secondary(); // 12 regular
 
 inline constexpr int rowHeight = 44;
 inline constexpr int rowPadding = 14;
+
+/// Makes `row` a sheet row: the row font, 14 points of padding on its
+/// layout's leading and trailing sides, at least 44 points high (content
+/// centred vertically by its layout). Width and maximum height stay free.
+void titleSheetRow(QWidget* row);
+/// Makes `label` a section header: the header font, its text in upper case
+/// (locale independent), the muted colour (following the appearance), and
+/// marked as a heading for screen readers.
+void titleSheetHeader(QLabel* label);
 
 } // namespace tolvane::TitleSheetType

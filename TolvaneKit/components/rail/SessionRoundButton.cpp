@@ -24,6 +24,13 @@ SessionRoundButton::SessionRoundButton(const QString& systemImage, const QString
     Appearance::follow(this, [this] { update(); });
 }
 
+void SessionRoundButton::setLabel(const QString& label)
+{
+    m_label = label;
+    setToolTip(label);
+    setAccessibleName(label);
+}
+
 QSize SessionRoundButton::sizeHint() const
 {
     const QMarginsF m = FloatingControlSurface::shadowMargins();

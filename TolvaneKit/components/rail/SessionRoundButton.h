@@ -21,6 +21,8 @@ public:
 
     QString systemImage() const { return m_systemImage; }
     QString label() const { return m_label; }
+    /// Replaces the tooltip and accessible name together.
+    void setLabel(const QString& label);
     QString identifier() const { return objectName(); }
     void setIdentifier(const QString& identifier) { setObjectName(identifier); }
     /// The circle inside the widget.

@@ -1,0 +1,186 @@
+#include "TolvaneMac/header/SessionHeaderBar.h"
+
+#include "TolvaneKit/app/AppContext.h"
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/NotificationHub.h"
+#include "TolvaneKit/models/header/SessionActionsRequest.h"
+#include "TolvaneKit/stores/HarnessCatalogStore.h"
+#include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
+#include "TolvaneKit/platform/ReduceMotionSetting.h"
+#include "TolvaneKit/stores/header/SessionRailToggleSlot.h"
+#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
+#include "TolvaneKit/stores/rail/SessionTitleBook.h"
+#include "TolvaneKit/views/header/SessionHeaderShell.h"
+#include "TolvaneKit/views/header/SessionHeaderTitleButton.h"
+#include "TolvaneKit/views/header/SessionTitleSheet.h"
+#include "TolvaneKit/views/header/WindowSceneActivity.h"
+#include "TolvaneMac/sidebar/CLIIconBadge.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimeZone>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+namespace tolvane {
+
+namespace {
+
+std::optional<QDateTime> headerBarCreated(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty()) return std::nullopt;
+    bool number = false;
+    const double seconds = text->toDouble(&number);
+    if (number) {
+        if (!std::isfinite(seconds) || seconds < 0 || seconds > 1e11) return std::nullopt;
+        return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000), QTimeZone::utc());
+    }
+    QDateTime parsed = QDateTime::fromString(*text, Qt::ISODateWithMs);
+    if (!parsed.isValid()) parsed = QDateTime::fromString(*text, Qt::ISODate);
+    if (!parsed.isValid()) return std::nullopt;
+    return parsed;
+}
+
+SessionPillSegment headerBarMode(SessionWorkspaceSurface surface)
+{
+    if (surface == SessionWorkspaceSurface::terminal)
+        return {QStringLiteral("chat"), QStringLiteral("bubble.left"), QStringLiteral("Switch to Chat")};
+    return {QStringLiteral("terminal"), QStringLiteral("apple.terminal"), QStringLiteral("Switch to Terminal")};
+}
+
+} // namespace
+
+SessionHeaderBar::SessionHeaderBar(AppContext& context, Session session, SceneActivitySource* scene, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_session(std::move(session))
+    , m_scene(scene ? scene : new WindowSceneActivity(this, this))
+{
+    setObjectName(QStringLiteral("session-header-bar"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    const CLIKind cli = m_session.target.cli;
+    const QColor brand = m_context.brandColor(cli);
+    const SessionAccessTarget target = m_session.target;
+    SessionTitleSheet::Services services{m_context.api(), m_scene, &m_context.clock(),
+                                         m_context.platform().clipboard.get()};
+    m_sheet = new SessionTitleSheet(
+        titleInfo(), SessionConversationTarget{target.machine.rawValue, target.cli.rawValue, target.sessionID},
+        services, [cli, brand](double side) -> QWidget* { return new CLIIconBadge(cli, side, brand); });
+
+    SessionHeaderShell::Content content;
+    content.title = m_session.target.title;
+    content.subtitle = subtitle();
+    content.status = m_session.activity;
+    content.leftLabel = QStringLiteral("Hide sessions");
+    if (m_session.canSwitchSurface) content.mode = headerBarMode(m_session.surface);
+    content.hasMoreAction = true;
+    content.logo = new CLIIconBadge(cli, SessionHeaderTitleButton::logoSide, brand);
+    content.titleSheet = m_sheet;
+    content.clock = &m_context.clock();
+    m_shell = new SessionHeaderShell(std::move(content), this);
+    layout->addWidget(m_shell);
+
+    connect(m_shell, &SessionHeaderShell::leftPressed, this, [this] {
+        const auto& toggle = m_context.railToggle().toggle();
+        if (toggle && toggle->toggle) toggle->toggle();
+    });
+    connect(m_shell, &SessionHeaderShell::modePressed, this, [this](const QString& id) {
+        Q_EMIT surfaceSwitchRequested(id == QLatin1String("chat") ? SessionWorkspaceSurface::conversation
+                                                                  : SessionWorkspaceSurface::terminal);
+    });
+    connect(m_shell, &SessionHeaderShell::moreRequested, this, &SessionHeaderBar::requestActions);
+    connect(&m_context.railToggle(), &SessionRailToggleSlot::changed, this, [this] { refreshLeft(); });
+    connect(&m_context.sessionTitles(), &SessionTitleBook::restartingIDsChanged, this,
+            [this] { refreshRestarting(); });
+    connect(&m_context.sessionTitles(), &SessionTitleBook::rowsChanged, this, [this] { refreshTitle(); });
+    WorkingAnimationGate* gate = &m_context.animationGate();
+    ReduceMotionSetting* reduce = m_context.platform().reduceMotion.get();
+    const auto applyMotion = [this, gate, reduce] {
+        m_shell->setAnimating(gate->isActive() && !(reduce && reduce->enabled()));
+    };
+    connect(gate, &WorkingAnimationGate::activeChanged, this, applyMotion);
+    if (reduce) connect(reduce, &ReduceMotionSetting::changed, this, applyMotion);
+    applyMotion();
+    refreshLeft();
+    refreshRestarting();
+}
+
+QString SessionHeaderBar::subtitle() const
+{
+    const MachineID& machine = m_session.target.machine;
+    QString machineName = machine.rawValue;
+    if (const auto row = m_context.machines().row(machine); row && !row->name.isEmpty()) machineName = row->name;
+    return machineName + QStringLiteral(" \u00B7 ") + m_session.target.cli.displayName(m_context.catalog().catalog());
+}
+
+SessionTitleInfo SessionHeaderBar::titleInfo() const
+{
+    const SessionAccessTarget& target = m_session.target;
+    SessionTitleInfo info;
+    info.title = target.title;
+    info.cliName = target.cli.displayName(m_context.catalog().catalog());
+    info.machineName = target.machine.rawValue;
+    if (const auto row = m_context.machines().row(target.machine); row && !row->name.isEmpty())
+        info.machineName = row->name;
+    info.machineSymbol = target.machine.symbolName();
+    info.activity = m_session.activity;
+    info.sessionID = target.sessionID;
+    if (const auto row = m_context.sessionTitles().row(target.id())) {
+        info.type = row->type;
+        info.started = headerBarCreated(row->created());
+        info.live = row->live;
+        if (!row->cwd.isEmpty()) info.workingFolder = row->cwd;
+    }
+    return info;
+}
+
+void SessionHeaderBar::setActivity(const std::optional<SessionActivity>& activity)
+{
+    m_session.activity = activity;
+    m_shell->setStatus(activity);
+    m_sheet->setInfo(titleInfo());
+}
+
+void SessionHeaderBar::setSurface(SessionWorkspaceSurface surface, bool canSwitch)
+{
+    m_session.surface = surface;
+    m_session.canSwitchSurface = canSwitch;
+    m_shell->setMode(canSwitch ? std::optional<SessionPillSegment>(headerBarMode(surface)) : std::nullopt);
+}
+
+void SessionHeaderBar::refreshLeft()
+{
+    const auto& toggle = m_context.railToggle().toggle();
+    m_shell->setLeftLabel(toggle ? toggle->label() : QStringLiteral("Hide sessions"));
+}
+
+void SessionHeaderBar::refreshRestarting()
+{
+    const bool restarting = m_context.sessionTitles().isRestarting(m_session.target.id());
+    if (!restarting) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(0.6);
+    setGraphicsEffect(effect);
+}
+
+void SessionHeaderBar::refreshTitle() { m_sheet->setInfo(titleInfo()); }
+
+void SessionHeaderBar::requestActions()
+{
+    SessionHeaderMenuContext context = m_menuContext;
+    context.inTerminal = m_session.surface == SessionWorkspaceSurface::terminal;
+    context.isWorking = m_session.activity && m_session.activity->state == SessionActivity::State::working;
+    QPointer<SessionHeaderBar> self(this);
+    auto box = std::make_shared<SessionHeaderMenuBox>(context, std::nullopt, [self](const SessionActionID& id) {
+        if (self) Q_EMIT self->headerActionChosen(id);
+    });
+    SessionActionsRequest::post(m_context.notifications(), m_session.target, std::move(box));
+}
+
+} // namespace tolvane

@@ -1,0 +1,118 @@
+// Screens of the session header and its information sheet for review, taken
+// from the real display: run under Xvfb with QT_QPA_PLATFORM=xcb and
+// TOLVANE_SCREENS_DIR set (skipped otherwise). The sheet reads the demo
+// fleet's usage figures from the stand-in server.
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/stores/header/SceneActivitySource.h"
+#include "TolvaneKit/stores/usage/SessionUsagePoll.h"
+#include "TolvaneKit/stores/usage/SessionUsageStore.h"
+#include "TolvaneKit/components/TerminalCaretGlyph.h"
+#include "TolvaneKit/views/header/SessionHeaderShell.h"
+#include "TolvaneKit/views/header/SessionTitleSheet.h"
+#include "tests/support/CookieAuth.h"
+#include "tests/support/DemoFleetTest.h"
+#include "tests/support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimeZone>
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace tolvane;
+
+namespace {
+
+class HeaderScreens : public test::DemoFleetTest {};
+
+QWidget* screensLogo(double side)
+{
+    auto* logo = new QLabel(QStringLiteral("C"));
+    logo->setAlignment(Qt::AlignCenter);
+    logo->setFixedSize(int(side), int(side));
+    logo->setStyleSheet(QStringLiteral("background:#D97757;color:white;font-weight:bold;border-radius:%1px;")
+                            .arg(int(side / 4)));
+    return logo;
+}
+
+TEST_F(HeaderScreens, Capture)
+{
+    const QString dir = qEnvironmentVariable("TOLVANE_SCREENS_DIR");
+    if (dir.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "set TOLVANE_SCREENS_DIR and run on a display";
+    const QString value = QString::fromUtf8(cookie.mid(cookie.indexOf('=') + 1));
+    const APIClient client(baseUrl(), std::make_shared<test::CookieAuth>(value), nullptr, nullptr, false);
+    ManualSceneActivity scene(true);
+    const SessionConversationTarget target{QStringLiteral("server"), QStringLiteral("claude"),
+                                           QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11")};
+
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QString suffix = scheme == ColorScheme::dark ? QStringLiteral("-dark") : QString();
+        QWidget window;
+        Appearance::setSchemeOverride(&window, scheme);
+        window.setAutoFillBackground(true);
+        QPalette p = window.palette();
+        p.setColor(QPalette::Window, scheme == ColorScheme::dark ? QColor(0x0A0A0A) : QColor(0xF7F6F2));
+        window.setPalette(p);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+
+        SessionTitleInfo info;
+        info.title = QStringLiteral("Fix the flaky build in the release pipeline");
+        info.cliName = QStringLiteral("Claude Code");
+        info.machineName = QStringLiteral("server");
+        info.machineSymbol = QStringLiteral("server.rack");
+        info.type = SessionType::main;
+        info.started = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        SessionActivity working;
+        working.state = SessionActivity::State::working;
+        working.phrase = QStringLiteral("Running the test suite");
+        info.activity = working;
+        info.sessionID = target.id;
+        info.workingFolder = QStringLiteral("/home/owner/src/tolvane-desktop");
+        auto* sheet = new SessionTitleSheet(info, target, {client, &scene, nullptr, nullptr}, screensLogo);
+        Appearance::setSchemeOverride(sheet, scheme);
+
+        SessionHeaderShell::Content c;
+        c.title = info.title;
+        c.subtitle = QStringLiteral("server \u00B7 Claude Code");
+        c.status = working;
+        c.leftLabel = QStringLiteral("Hide sessions");
+        c.mode = SessionPillSegment{QStringLiteral("terminal"), QStringLiteral("apple.terminal"),
+                                    QStringLiteral("Switch to Terminal")};
+        c.hasMoreAction = true;
+        c.logo = screensLogo(23);
+        c.titleSheet = sheet;
+        auto* shell = new SessionHeaderShell(std::move(c), &window);
+        column->addWidget(shell);
+        auto* caretRow = new QHBoxLayout;
+        caretRow->setContentsMargins(24, 8, 24, 8);
+        auto* caret = new TerminalCaretGlyph(0, false, true, true, QColor(0x1F6FE0), nullptr, &window);
+        auto* caretLabel = new QLabel(QStringLiteral("Working \u00B7 Running the test suite"), &window);
+        caretRow->addWidget(caret);
+        caretRow->addWidget(caretLabel, 1);
+        column->addLayout(caretRow);
+        column->addStretch(1);
+        window.setGeometry(20, 20, 820, 860);
+        window.show();
+        window.activateWindow();
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        QScreen* screen = QGuiApplication::primaryScreen();
+        screen->grabWindow(0).copy(QRect(20, 20, 820, 120))
+            .save(dir + QStringLiteral("/session-header%1.png").arg(suffix));
+        shell->setTitleSheetShown(true);
+        ASSERT_TRUE(test::waitUntil([&] { return sheet->poll().store().usage().has_value(); }));
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(400));
+        const QPixmap all = screen->grabWindow(0);
+        ASSERT_FALSE(all.isNull());
+        all.copy(QRect(20, 20, 820, 860)).save(dir + QStringLiteral("/session-header-sheet%1.png").arg(suffix));
+        shell->setTitleSheetShown(false);
+    }
+}
+
+} // namespace

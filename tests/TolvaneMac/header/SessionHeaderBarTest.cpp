@@ -1,0 +1,153 @@
+// The desktop header bar built from the application context: its texts, the
+// rail toggle it reads from the context, the surface switch, and the actions
+// request it posts on the context's notification hub.
+#include "TolvaneKit/app/AppContext.h"
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/NotificationHub.h"
+#include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/models/header/SessionActionsRequest.h"
+#include "TolvaneKit/stores/ErrorOutbox.h"
+#include "TolvaneKit/stores/HarnessCatalogStore.h"
+#include "TolvaneKit/stores/header/SceneActivitySource.h"
+#include "TolvaneKit/stores/header/SessionRailToggleSlot.h"
+#include "TolvaneKit/telemetry/InteractionRecorder.h"
+#include "TolvaneKit/components/rail/SessionRoundButton.h"
+#include "TolvaneKit/views/header/SessionHeaderShell.h"
+#include "TolvaneKit/views/header/SessionHeaderTitleButton.h"
+#include "TolvaneKit/views/header/SessionTitleSheet.h"
+#include "TolvaneMac/header/SessionHeaderBar.h"
+#include "tests/support/CookieAuth.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/HomesimFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace tolvane;
+
+namespace {
+
+class SessionHeaderBarTest : public test::HomesimTest {
+protected:
+    void SetUp() override
+    {
+        test::HomesimTest::SetUp();
+        fake = test::fakePlatform();
+        const APIClient api(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false);
+        AppContext::Parts parts{api};
+        parts.clock = &clock;
+        parts.appearance = &appearance;
+        parts.recorder = &InteractionRecorder::shared();
+        parts.catalog = &HarnessCatalogStore::shared();
+        parts.errors = std::make_unique<ErrorOutbox>(outbox.path(), api, &clock);
+        parts.platform = std::move(fake.services);
+        context = std::make_unique<AppContext>(std::move(parts));
+    }
+    void TearDown() override
+    {
+        context.reset();
+        test::HomesimTest::TearDown();
+    }
+    std::unique_ptr<SessionHeaderBar> makeBar(SessionWorkspaceSurface surface, bool canSwitch)
+    {
+        SessionHeaderBar::Session session{target, std::nullopt, surface, canSwitch};
+        auto bar = std::make_unique<SessionHeaderBar>(*context, session, &scene);
+        bar->resize(760, 72);
+        bar->show();
+        return bar;
+    }
+
+    const SessionAccessTarget target{MachineID("server"), CLIKind("claude"), QStringLiteral("s-1"),
+                                     QStringLiteral("Fix the build")};
+    ManualClock clock;
+    Appearance appearance;
+    QTemporaryDir outbox;
+    test::FakePlatform fake;
+    ManualSceneActivity scene{false};
+    std::unique_ptr<AppContext> context;
+};
+
+TEST_F(SessionHeaderBarTest, TextsAndTheRailToggleFromTheContext)
+{
+    auto bar = makeBar(SessionWorkspaceSurface::conversation, true);
+    auto* shell = bar->shell();
+    // The registry's name for the machine, the catalogue's for the CLI.
+    EXPECT_EQ(bar->subtitle(), QStringLiteral("Server \u00B7 Claude Code"));
+    {
+        SessionHeaderBar::Session unknown{SessionAccessTarget{MachineID("nowhere"), CLIKind("claude"),
+                                                              QStringLiteral("s-2"), QStringLiteral("Elsewhere")},
+                                          std::nullopt, SessionWorkspaceSurface::conversation, false};
+        SessionHeaderBar other(*context, unknown, &scene);
+        EXPECT_EQ(other.subtitle(), QStringLiteral("nowhere \u00B7 Claude Code"));
+        EXPECT_EQ(other.titleInfo().machineName, QStringLiteral("nowhere"));
+        EXPECT_FALSE(other.shell()->findChild<QAbstractButton*>(QStringLiteral("session-header-terminal")));
+    }
+    EXPECT_EQ(shell->titleButton()->title(), QStringLiteral("Fix the build"));
+    // No window has put a toggle in: "Hide sessions", and pressing does nothing.
+    EXPECT_EQ(shell->leftButton()->accessibleName(), QStringLiteral("Hide sessions"));
+    QTest::mouseClick(shell->leftButton(), Qt::LeftButton, {}, shell->leftButton()->circleRect().center().toPoint());
+
+    int toggles = 0;
+    context->railToggle().setToggle(SessionRailToggle{[&] { ++toggles; }, false, false});
+    EXPECT_EQ(shell->leftButton()->accessibleName(), QStringLiteral("Show sessions"));
+    QTest::mouseClick(shell->leftButton(), Qt::LeftButton, {}, shell->leftButton()->circleRect().center().toPoint());
+    EXPECT_EQ(toggles, 1);
+    context->railToggle().setToggle(SessionRailToggle{[&] { ++toggles; }, false, true});
+    EXPECT_EQ(shell->leftButton()->accessibleName(), QStringLiteral("Sessions"));
+
+    // The chat switches to the terminal and back.
+    QSignalSpy switched(bar.get(), &SessionHeaderBar::surfaceSwitchRequested);
+    auto* toTerminal = shell->findChild<QAbstractButton*>(QStringLiteral("session-header-terminal"));
+    ASSERT_TRUE(toTerminal);
+    EXPECT_EQ(toTerminal->accessibleName(), QStringLiteral("Switch to Terminal"));
+    QTest::mouseClick(toTerminal, Qt::LeftButton);
+    ASSERT_EQ(switched.size(), 1);
+    EXPECT_EQ(switched[0][0].value<SessionWorkspaceSurface>(), SessionWorkspaceSurface::terminal);
+    bar->setSurface(SessionWorkspaceSurface::terminal, true);
+    auto* toChat = shell->findChild<QAbstractButton*>(QStringLiteral("session-header-chat"));
+    ASSERT_TRUE(toChat);
+    EXPECT_EQ(toChat->accessibleName(), QStringLiteral("Switch to Chat"));
+    bar->setSurface(SessionWorkspaceSurface::terminal, false);
+    EXPECT_FALSE(shell->findChild<QAbstractButton*>(QStringLiteral("session-header-chat")));
+
+    // The title opens the information sheet.
+    QTest::mouseClick(shell->titleButton(), Qt::LeftButton);
+    EXPECT_TRUE(shell->isTitleSheetShown());
+    EXPECT_TRUE(bar->titleSheet()->isVisible());
+    EXPECT_EQ(bar->titleSheet()->info().sessionID, QStringLiteral("s-1"));
+}
+
+TEST_F(SessionHeaderBarTest, MorePostsTheActionsRequestWithItsBox)
+{
+    auto bar = makeBar(SessionWorkspaceSurface::terminal, true);
+    SessionActivity working;
+    working.state = SessionActivity::State::working;
+    bar->setActivity(working);
+    QList<SessionActionsRequest> received;
+    QObject listener;
+    context->notifications().observe(SessionActionsRequest::notificationName(), &listener,
+                                     [&](const QVariant& object, const QVariantMap& info) {
+                                         if (auto r = SessionActionsRequest::read(object, info)) received.append(*r);
+                                     });
+    QSignalSpy chosen(bar.get(), &SessionHeaderBar::headerActionChosen);
+    QTest::mouseClick(bar->shell()->moreButton(), Qt::LeftButton);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_FALSE(bar->shell()->isMenuShown());
+    EXPECT_EQ(received[0].target, target);
+    ASSERT_TRUE(received[0].box);
+    EXPECT_TRUE(received[0].box->context().inTerminal);
+    EXPECT_TRUE(received[0].box->context().isWorking);
+    EXPECT_FALSE(received[0].box->showHelperTraffic());
+    received[0].box->run(SessionActionID::Case::stopTurn);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0][0].value<SessionActionID>(), SessionActionID(SessionActionID::Case::stopTurn));
+    // A box that outlives its header runs nothing.
+    auto box = received[0].box;
+    bar.reset();
+    box->run(SessionActionID::Case::stopTurn);
+}
+
+} // namespace
