@@ -33,8 +33,7 @@
 #include "TolvaneMac/sidebar/FleetSidebarNotices.h"
 #include "TolvaneMac/sidebar/FleetSidebarReachLines.h"
 #include "TolvaneMac/sidebar/FleetSidebarStore.h"
-#include "TolvaneMac/sidebar/MacOpenCodeManagementSheet.h"
-#include "TolvaneMac/sidebar/MacResumeOnSheet.h"
+#include "TolvaneMac/sidebar/FleetSidebarSheets.h"
 #include "TolvaneMac/sidebar/MacSessionActionSheet.h"
 #include "TolvaneMac/sidebar/NewSessionSection.h"
 #include "TolvaneMac/sidebar/RailLoadGate.h"
@@ -84,6 +83,14 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     m_touch = std::make_unique<SessionTouchService>(app.makeClient(), &context.clock());
     buildStore();
     buildActions();
+    FleetSidebarSheets::Parts sheetParts;
+    sheetParts.host = this;
+    sheetParts.makeClient = [appPtr = &app] { return appPtr->makeClient(); };
+    sheetParts.tmux = &app.store();
+    sheetParts.store = m_store;
+    MainWindowTabState* sheetTabs = &m_tabs;
+    sheetParts.openTab = [sheetTabs](const SelectedTerminal& tab) { sheetTabs->direct().set(tab); };
+    m_sheets = new FleetSidebarSheets(std::move(sheetParts), this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -496,8 +503,6 @@ void FleetSidebar::presentSheet(QWidget* frame)
         if (m_sheet != sheet) return;
         m_sheet = nullptr;
         m_actionTarget.reset();
-        m_pendingResumeOn.reset();
-        m_pendingOpenCode.reset();
         sheet->deleteLater();
     });
     sheet->present();
@@ -532,45 +537,14 @@ void FleetSidebar::setActionTarget(std::optional<SessionAccessTarget> target)
 
 void FleetSidebar::setPendingResumeOn(std::optional<MacResumeOnRequest> request)
 {
-    if (!request) {
-        if (m_pendingResumeOn) dismissSheet();
-        m_pendingResumeOn.reset();
-        return;
-    }
-    QPointer<FleetSidebar> self(this);
-    auto* frame = new MacResumeOnSheet(
-        *request, m_app.store(),
-        [self](SelectedTerminal tab) {
-            if (self) self->m_tabs.direct().set(std::move(tab));
-        },
-        [self] {
-            if (self) self->setPendingResumeOn(std::nullopt);
-        });
-    presentSheet(frame);
-    m_pendingResumeOn = std::move(request);
+    if (request) setActionTarget(std::nullopt);
+    m_sheets->setResumeOnRequest(std::move(request));
 }
 
 void FleetSidebar::setPendingOpenCodeManagement(std::optional<MacOpenCodeManagementRequest> request)
 {
-    if (!request) {
-        if (m_pendingOpenCode) dismissSheet();
-        m_pendingOpenCode.reset();
-        return;
-    }
-    QPointer<FleetSidebar> self(this);
-    auto* frame = new MacOpenCodeManagementSheet(
-        *request,
-        [self](QString result) {
-            if (!self) return;
-            self->m_store->setToast(result);
-            self->m_app.store().refresh();
-            self->m_store->reload(false);
-        },
-        [self] {
-            if (self) self->setPendingOpenCodeManagement(std::nullopt);
-        });
-    presentSheet(frame);
-    m_pendingOpenCode = std::move(request);
+    if (request) setActionTarget(std::nullopt);
+    m_sheets->setOpenCodeRequest(std::move(request));
 }
 
 void FleetSidebar::showRowMenu(const QString& key, const QPoint& globalPos)

@@ -34,6 +34,7 @@ namespace tolvane {
 class ContinuityRailSection;
 class FleetSidebarActions;
 class FleetSidebarList;
+class FleetSidebarSheets;
 class FleetSidebarNotices;
 class FleetSidebarReachLines;
 class FleetSidebarStore;
@@ -86,6 +87,7 @@ public:
     void setActionTarget(std::optional<SessionAccessTarget> target);
     void setPendingResumeOn(std::optional<MacResumeOnRequest> request);
     void setPendingOpenCodeManagement(std::optional<MacOpenCodeManagementRequest> request);
+    FleetSidebarSheets& sheets() const { return *m_sheets; }
 
 Q_SIGNALS:
     void settingsRequested();
@@ -130,8 +132,7 @@ private:
     QPointer<QMessageBox> m_deleteBox;
     QPointer<SheetWindow> m_sheet;
     std::optional<SessionAccessTarget> m_actionTarget;
-    std::optional<MacResumeOnRequest> m_pendingResumeOn;
-    std::optional<MacOpenCodeManagementRequest> m_pendingOpenCode;
+    FleetSidebarSheets* m_sheets = nullptr;
 };
 
 } // namespace tolvane

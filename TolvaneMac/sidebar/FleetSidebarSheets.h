@@ -8,6 +8,7 @@
 
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneMac/sessionactions/MacOpenCodeManagementRequest.h"
+#include "TolvaneMac/sessionactions/MacOpenCodeManagementSheet.h"
 #include "TolvaneMac/sessionactions/MacResumeOnRequest.h"
 #include "TolvaneMac/sessionactions/MacResumeOnSheet.h"
 
@@ -22,7 +23,6 @@ class QWidget;
 namespace tolvane {
 
 class FleetSidebarStore;
-class MacOpenCodeManagementSheet;
 class SheetWindow;
 class TmuxStore;
 

@@ -7,24 +7,13 @@
 #include "TolvaneKit/models/organizer/SessionOrganizationKind.h"
 #include "TolvaneKit/models/sessions/FleetSearchSession.h"
 #include "TolvaneKit/models/sessions/SessionAccessTarget.h"
+#include "TolvaneMac/sessionactions/MacOpenCodeManagementRequest.h"
+#include "TolvaneMac/sessionactions/MacResumeOnRequest.h"
 
 #include <functional>
 #include <optional>
 
 namespace tolvane {
-
-/// The OpenCode rename/delete sheet's item.
-struct MacOpenCodeManagementRequest {
-    enum class Operation { rename, remove };
-    SessionAccessTarget target;
-    Operation operation = Operation::rename;
-    bool isLive = false;
-};
-
-/// The resume-on-another-machine sheet's item.
-struct MacResumeOnRequest {
-    SessionAccessTarget target;
-};
 
 struct MacOrganizerActions {
     std::function<void(const FleetSearchSession&)> open;
