@@ -140,7 +140,10 @@ TEST_F(FleetSidebarWindowTest, SavedListPaintsFirstThenReloadsCarryTheTagAndA304
 
     ASSERT_TRUE(test::waitUntil([&] { return sidebar->list()->rows().rowCount() == 3; }, std::chrono::seconds(10)));
     EXPECT_TRUE(sidebar->store().changedRows().contains("server|gemini|new-3")) << "the new row glows";
+    EXPECT_TRUE(sidebar->list()->glows().recent().contains("server|gemini|new-3"));
     settle(sidebar);
+    clock.advance(FleetSidebarStore::glowMs);
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->list()->glows().recent().isEmpty(); })) << "the glow ends with the store's";
 
     // 30 s later the loop reloads with the answer's tag; a 304 changes nothing.
     server().script("GET", kSearch, homesim::SimResponse::empty(304).withHeader("ETag", "\"t1\""));
