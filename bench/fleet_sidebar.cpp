@@ -3,11 +3,13 @@
 // entries, pinned order, tag) against the decode the worker does off the
 // main thread (goal under 10 %). A reload answered 304 against one whose
 // rows changed, each as the main thread's processor time of one whole
-// `loadSearch` with the rail's organise of the new rows (goal under 1 %).
+// `loadSearch` with the rail's organise and row-model install of the new rows
+// (goal under 1 %).
 // The stand-in server runs on a thread of its own, so its work is not
 // counted.
 #include "TolvaneKit/core/Clock.h"
-#include "TolvaneKit/models/organizer/SessionOrganizer.h"
+#include "TolvaneKit/models/organizer/SessionOrganizerSnapshotCache.h"
+#include "TolvaneKit/models/rail/SessionRailListModel.h"
 #include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
 #include "TolvaneKit/networking/FixtureAuth.h"
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
@@ -28,6 +30,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtCore/QTimeZone>
 
 #include <atomic>
 #include <future>
@@ -105,8 +108,8 @@ void driveVoid(QCoro::Task<void> task)
 }
 
 /// The stand-in server on its own thread: the session search with an entity
-/// tag (304 to a matching "If-None-Match" unless `changing`, which swaps the
-/// rows at every request) and an empty organisation.
+/// tag (304 to a matching "If-None-Match" unless `changing`, which answers
+/// the other of two row sets than the client holds) and an empty organisation.
 class SidebarServerThread : public QThread {
 public:
     SidebarServerThread()
@@ -130,11 +133,11 @@ protected:
         server.listen();
         const QByteArray a = answerBytes(rowsA());
         const QByteArray b = answerBytes(rowsB());
-        auto flip = std::make_shared<int>(0);
-        server.route("GET", QStringLiteral("/api/home/session-search"), [this, a, b, flip](const homesim::SimRequest& request) {
+        server.route("GET", QStringLiteral("/api/home/session-search"), [this, a, b](const homesim::SimRequest& request) {
             if (!changing && request.header("if-none-match") == "\"a\"")
                 return homesim::SimResponse::empty(304).withHeader("ETag", "\"a\"");
-            const bool useB = changing && (++*flip % 2 == 1);
+            // Changing: always the other set than the client holds.
+            const bool useB = changing && request.header("if-none-match") == "\"a\"";
             homesim::SimResponse response = homesim::SimResponse::json(QJsonDocument::fromJson(useB ? b : a).object());
             return response.withHeader("ETag", useB ? "\"b\"" : "\"a\"");
         });
@@ -203,21 +206,37 @@ void BM_SnapshotDecode2000(benchmark::State& state)
 {
     const auto copy = savedCopy();
     for (auto _ : state) {
+        const qint64 before = bench::threadCpuNs();
         auto loaded = SessionListCache::load(FleetSidebarStore::snapshotScope, *copy);
+        const qint64 spent = bench::threadCpuNs() - before;
         if (!loaded || loaded->sessions.size() != kRows) state.SkipWithError("the copy did not load");
         benchmark::DoNotOptimize(loaded);
+        state.SetIterationTime(double(spent) / 1e9);
     }
 }
 
-/// One reload, timed by the main thread's processor time; the rail organises
-/// the rows again whenever they change, as the sidebar's list does.
+/// One reload, timed by the main thread's processor time; whenever the rows
+/// change the rail organises them again and installs its row model, as the
+/// sidebar's list does.
 void reloadBenchmark(benchmark::State& state, bool changing)
 {
     ManualClock clock;
     auto store = makeStore(&clock, nullptr);
     int organised = 0;
+    SessionOrganizerSnapshotCache cache;
+    SessionRailListModel model;
     QObject::connect(store.get(), &FleetSidebarStore::searchRowsChanged, store.get(), [&] {
-        benchmark::DoNotOptimize(SessionOrganizer::organize(store->searchRows(), store->organizationEntries()));
+        SessionOrganizerFilter filter;
+        const SessionOrganizerProjection projection =
+            cache.resolveProjection(store->searchRows(), store->organizationEntries(), filter, store->pinnedSessionOrder(),
+                                    false, clock.now(), QTimeZone::utc());
+        SessionRailListModel::Entries entries;
+        entries.reserve(projection.visible.size());
+        for (const OrganizedSession& session : projection.visible)
+            entries.append({session.id(), session.session.cli.rawValue,
+                            SessionRailListModel::rowFor(session, std::nullopt, std::nullopt, std::nullopt,
+                                                         projection.lookup.get())});
+        model.setRows(std::move(entries));
         ++organised;
     });
     server().changing = false;
@@ -228,7 +247,12 @@ void reloadBenchmark(benchmark::State& state, bool changing)
         const qint64 start = bench::threadCpuNs();
         driveVoid(store->loadSearch(false));
         const qint64 spent = bench::threadCpuNs() - start;
-        if ((organised != before) != changing) state.SkipWithError(changing ? "the rows did not change" : "a 304 changed the rows");
+        if ((organised != before) != changing) {
+            const std::string why = store->searchFailure() ? store->searchFailure()->toStdString() : std::string("no failure");
+            const std::string text = (changing ? "the rows did not change: " : "a 304 changed the rows: ") + why;
+            state.SkipWithError(text.c_str());
+            break;
+        }
         state.SetIterationTime(double(spent) / 1e9);
     }
     server().changing = false;
@@ -247,7 +271,7 @@ void BM_ReloadChanged(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SnapshotInstall2000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SnapshotDecode2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotDecode2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reload304)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadChanged)->UseManualTime()->Unit(benchmark::kMillisecond);
 TOLVANE_BENCH_RATIO(BM_SnapshotInstall2000, BM_SnapshotDecode2000);

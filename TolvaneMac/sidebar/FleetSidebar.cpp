@@ -7,6 +7,7 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/models/continuity/ContinuitySessionState.h"
 #include "TolvaneKit/models/organizer/RailFilterRules.h"
 #include "TolvaneKit/models/organizer/RailFleetDisclosure.h"
@@ -170,6 +171,10 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     connect(m_reachLines, &FleetSidebarReachLines::retryRequested, m_store, [this] { m_store->reload(true); });
 
     RailFilterSettings* filter = &context.railFilter();
+    // The owner's choice to show workers and automation outlives the run.
+    filter->setIncludeWorkersAndAutomation(Preferences().boolean(showWorkersKey, false));
+    connect(filter, &RailFilterSettings::includeWorkersAndAutomationChanged, this,
+            [](bool include) { Preferences().setValue(showWorkersKey, include); });
     connect(filter, &RailFilterSettings::searchChanged, this, [this, hub] {
         applyFilter();
         RailFleetDisclosure::notifyCollapse(*hub, RailFleetDisclosure::CollapseTrigger::searchChanged);

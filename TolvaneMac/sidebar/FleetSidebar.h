@@ -54,6 +54,8 @@ public:
     static constexpr double searchBudgetSeconds = 15;
     static constexpr double noticeDelaySeconds = 1;
     static constexpr int emptySpaceHeight = 72;
+    /// Where the "show workers and automation" choice is kept.
+    static inline const QString showWorkersKey = QStringLiteral("mac.rail.showWorkersAndAutomation");
 
     FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget* parent = nullptr);
     ~FleetSidebar() override;

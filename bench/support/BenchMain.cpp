@@ -70,7 +70,9 @@ public:
                 if (!suffix.empty() && suffix[0] != '/') continue;
                 auto other = times.find(den + suffix);
                 if (other == times.end() || other->second <= 0) continue;
-                std::printf("ratio %s / %s = %.2f\n", name.c_str(), other->first.c_str(), t / other->second);
+                const double ratio = t / other->second;
+                std::printf(ratio < 0.1 ? "ratio %s / %s = %.4f\n" : "ratio %s / %s = %.2f\n", name.c_str(),
+                            other->first.c_str(), ratio);
             }
         }
         std::fflush(stdout);

@@ -10,6 +10,9 @@
 #include "TolvaneKit/components/ProgressNotice.h"
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/core/Log.h"
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/stores/organizer/RailFilterSettings.h"
+#include "TolvaneMac/sidebar/ContinuityRailSection.h"
 #include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/models/organizer/RailFleetDisclosure.h"
 #include "TolvaneKit/models/rail/SessionRailListModel.h"
@@ -137,7 +140,10 @@ TEST_F(FleetSidebarWindowTest, SavedListPaintsFirstThenReloadsCarryTheTagAndA304
 
     ASSERT_TRUE(test::waitUntil([&] { return sidebar->list()->rows().rowCount() == 3; }, std::chrono::seconds(10)));
     EXPECT_TRUE(sidebar->store().changedRows().contains("server|gemini|new-3")) << "the new row glows";
+    EXPECT_TRUE(sidebar->list()->glows().recent().contains("server|gemini|new-3"));
     settle(sidebar);
+    clock.advance(FleetSidebarStore::glowMs);
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->list()->glows().recent().isEmpty(); })) << "the glow ends with the store's";
 
     // 30 s later the loop reloads with the answer's tag; a 304 changes nothing.
     server().script("GET", kSearch, homesim::SimResponse::empty(304).withHeader("ETag", "\"t1\""));
@@ -527,4 +533,61 @@ TEST_F(FleetSidebarWindowTest, NewSessionButtonRaisesTheFlagAndTheEmptySpaceColl
     EXPECT_EQ(empty->height(), 72);
     empty->click();
     ASSERT_EQ(collapses.size(), 1);
+}
+
+// The worker-and-automation choice is kept across runs and hides the restore
+// section like any active search.
+TEST_F(FleetSidebarWindowTest, ShowingWorkersIsKeptAndCountsAsAnActiveSearch)
+{
+    Preferences().remove(FleetSidebar::showWorkersKey);
+    FleetSidebar* sidebar = open(false);
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_FALSE(sidebar->searchActive());
+    context->railFilter().setSearch(QStringLiteral("  \n"));
+    EXPECT_FALSE(sidebar->searchActive()) << "white space alone searches nothing";
+    context->railFilter().setSearch(QString());
+    context->railFilter().setIncludeWorkersAndAutomation(true);
+    EXPECT_TRUE(sidebar->searchActive());
+    EXPECT_FALSE(sidebar->restoreSection()->isVisible());
+    EXPECT_TRUE(Preferences().boolean(FleetSidebar::showWorkersKey, false));
+
+    // A new window reads it back.
+    window.reset();
+    context->railFilter().setIncludeWorkersAndAutomation(false);
+    Preferences().setValue(FleetSidebar::showWorkersKey, true);
+    window = std::make_unique<MainWindow>(*app);
+    EXPECT_TRUE(context->railFilter().includeWorkersAndAutomation());
+    Preferences().remove(FleetSidebar::showWorkersKey);
+}
+
+// The window's tab state: every selection takes its slot among the open tabs
+// (the same session keeps its place), an open tab wins a plain pick, and
+// closing the selected tab clears the selection.
+TEST(MainWindowTabState, SelectionsAreRememberedInTheirSlots)
+{
+    MainWindowTabState tabs;
+    const SessionAccessTarget a{MachineID("box"), CLIKind("claude"), "a", "A"};
+    const SessionAccessTarget b{MachineID("box"), CLIKind("codex"), "b", "B"};
+    QSignalSpy opened(&tabs, &MainWindowTabState::openTabsChanged);
+    tabs.setSelected(SelectedTerminal::remote(RemoteTarget{a.machine, a.cli, a.sessionID, a.title}));
+    tabs.setSelected(SelectedTerminal::conversation(b));
+    ASSERT_EQ(tabs.openTabs().size(), 2);
+    // The conversation of "a" replaces its terminal tab in place.
+    tabs.direct().set(SelectedTerminal::conversation(a));
+    ASSERT_EQ(tabs.openTabs().size(), 2);
+    EXPECT_EQ(tabs.openTabs().at(0).id(), "conversation/box|claude|a");
+    EXPECT_EQ(opened.count(), 3);
+
+    // A routed pick of "b" as a terminal lands on its open conversation tab.
+    tabs.routed().set(SelectedTerminal::remote(RemoteTarget{b.machine, b.cli, b.sessionID, b.title}));
+    EXPECT_EQ(tabs.selected()->id(), "conversation/box|codex|b");
+    EXPECT_TRUE(tabs.openExisting(SelectedTerminal::remote(RemoteTarget{a.machine, a.cli, a.sessionID, a.title})));
+    EXPECT_EQ(tabs.selected()->id(), "conversation/box|claude|a");
+    EXPECT_FALSE(tabs.openExisting(SelectedTerminal::conversation({MachineID("box"), CLIKind("codex"), "c", "C"})));
+
+    tabs.closeTab(QStringLiteral("box|claude|a"));
+    EXPECT_FALSE(tabs.selected().has_value());
+    EXPECT_EQ(tabs.openTabs().size(), 1);
+    tabs.setSelected(std::nullopt);
+    EXPECT_EQ(tabs.openTabs().size(), 1) << "clearing the selection keeps the tabs";
 }
