@@ -21,6 +21,8 @@
 #include "TolvaneMac/signin/MacAccountSignedOutView.h"
 #include "TolvaneMac/tray/MenuBarContent.h"
 #include "TolvaneMac/update/DesktopUpdateStore.h"
+#include "TolvaneMac/window/MacMainWindowMarker.h"
+#include "TolvaneMac/window/MainWindowContent.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -37,7 +39,7 @@ MainWindow::MainWindow(TolvaneMacApp& app, QWidget* parent)
     , m_signedOutMenu(std::make_unique<QMenu>())
     , m_menuBarContent(std::make_unique<MenuBarContent>(app.store(), app.ops()))
 {
-    setObjectName(QStringLiteral("main-window"));
+    MacMainWindowMarker::mark(this);
     setWindowTitle(windowTitleText());
     resize(kDefaultWidth, kDefaultHeight);
     DesignQtPalette::follow(this);
@@ -102,6 +104,15 @@ void MainWindow::buildMenus()
     item(QStringLiteral("Update CLIs…"), FleetOps::Flag::update);
     item(QStringLiteral("Assign a task…"), FleetOps::Flag::assign);
     item(QStringLiteral("Fleet Supervisor…"), FleetOps::Flag::supervisor);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+    view->setObjectName(QStringLiteral("view-menu"));
+    QAction* toggle = view->addAction(QStringLiteral("Toggle Sidebar"));
+    toggle->setObjectName(QStringLiteral("toggle-sidebar"));
+    toggle->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    connect(toggle, &QAction::triggered, this, [this] {
+        if (m_content) m_content->toggleRail();
+    });
 }
 
 void MainWindow::updateUpdateItems()
@@ -134,9 +145,7 @@ void MainWindow::showContent()
 
 QWidget* MainWindow::makeSignedInContent()
 {
-    auto* splitter = new QSplitter(this);
-    splitter->setObjectName(QStringLiteral("signed-in-content"));
-    auto* sidebar = new QWidget(splitter);
+    auto* sidebar = new QWidget();
     sidebar->setObjectName(QStringLiteral("fleet-sidebar"));
     sidebar->setMinimumWidth(int(SessionRailRowMetrics::macMinimumRailWidth));
     // Brand line and search panel above the session list, the account footer below.
@@ -170,24 +179,12 @@ QWidget* MainWindow::makeSignedInContent()
             [rail, controls] { controls->setRows(SessionOrganizer::organize(rail->sessions(), rail->entries())); });
     rail->startLoad();
 
-    auto* detail = new QWidget(splitter);
-    detail->setObjectName(QStringLiteral("session-detail"));
-    auto* layout = new QVBoxLayout(detail);
-    auto* empty = new QLabel(tr("No session selected"), detail);
-    empty->setObjectName(QStringLiteral("no-session-selected"));
-    empty->setAlignment(Qt::AlignCenter);
-    layout->addWidget(empty);
-
-    splitter->addWidget(sidebar);
-    splitter->addWidget(detail);
-    splitter->setStretchFactor(1, 1);
-    const int ideal = int(SessionRailRowMetrics::railWidth(width(), SessionRailRowMetrics::macMinimumRailWidth));
-    splitter->setSizes({ideal, std::max(1, width() - ideal)});
-
+    auto* content = new MainWindowContent(m_app, sidebar, this);
+    m_content = content;
     MachineRegistryStore* machines = &m_app.context().machines();
-    OwnedTask::start(splitter, QStringLiteral("machine list load"),
+    OwnedTask::start(content, QStringLiteral("machine list load"),
                      [machines](CancellationToken token) { return machines->refresh(token); });
-    return splitter;
+    return content;
 }
 
 void MainWindow::showEvent(QShowEvent* event)

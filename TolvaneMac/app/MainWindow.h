@@ -1,5 +1,8 @@
 #pragma once
 
+#include "TolvaneMac/window/MainWindowContent.h"
+
+#include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 
 #include <memory>
@@ -11,6 +14,7 @@ class QMenu;
 
 namespace tolvane {
 
+class MainWindowContent;
 class MenuBarContent;
 class SettingsWindow;
 class TolvaneMacApp;
@@ -43,6 +47,8 @@ public:
     /// Opens (or raises) the Settings window.
     void openSettings();
     SettingsWindow* settingsWindow() const { return m_settings; }
+    /// The signed-in content (sidebar, tabs, overlays); none while signed out.
+    MainWindowContent* content() const { return m_content; }
 
     void bringToFront();
 
@@ -66,6 +72,7 @@ private:
     QAction* m_restartAction = nullptr;
     SettingsWindow* m_settings = nullptr;
     std::optional<bool> m_shownSignedOut;
+    QPointer<MainWindowContent> m_content;
 };
 
 } // namespace tolvane

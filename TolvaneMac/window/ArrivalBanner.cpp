@@ -1,0 +1,58 @@
+#include "TolvaneMac/window/ArrivalBanner.h"
+
+#include "TolvaneMac/window/MainWindowTabs.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace tolvane {
+
+ArrivalBanner::ArrivalBanner(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("arrival-banner"));
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    setMaximumWidth(370);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(13, 10, 13, 10);
+    layout->setSpacing(9);
+    auto* mark = new QLabel(QStringLiteral("\u2728"), this);
+    layout->addWidget(mark);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    auto* title = new QLabel(QStringLiteral("Session started elsewhere"), this);
+    title->setObjectName(QStringLiteral("arrival-title"));
+    QFont font = title->font();
+    font.setWeight(QFont::Medium);
+    title->setFont(font);
+    texts->addWidget(title);
+    m_subtitle = new QLabel(this);
+    m_subtitle->setObjectName(QStringLiteral("arrival-subtitle"));
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
+    texts->addWidget(m_subtitle);
+    layout->addLayout(texts, 1);
+    m_open = new QPushButton(QStringLiteral("Open"), this);
+    m_open->setObjectName(QStringLiteral("arrival-open"));
+    m_open->setDefault(true);
+    connect(m_open, &QPushButton::clicked, this, &ArrivalBanner::openRequested);
+    layout->addWidget(m_open);
+    m_dismiss = new QPushButton(QStringLiteral("\u2715"), this);
+    m_dismiss->setObjectName(QStringLiteral("arrival-dismiss"));
+    m_dismiss->setFlat(true);
+    m_dismiss->setAccessibleName(QStringLiteral("Dismiss"));
+    connect(m_dismiss, &QPushButton::clicked, this, &ArrivalBanner::dismissRequested);
+    layout->addWidget(m_dismiss);
+}
+
+void ArrivalBanner::setSession(const LocalSession& session, const QString& shortLabel)
+{
+    const QString line = MainWindowTabs::arrivalSubtitle(session, shortLabel);
+    m_subtitle->setText(fontMetrics().elidedText(line, Qt::ElideRight, 260));
+    m_subtitle->setToolTip(line.toHtmlEscaped());
+}
+
+} // namespace tolvane
