@@ -4,19 +4,11 @@
 #include "TolvaneKit/components/AppVersionIdentity.h"
 #include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/core/OwnedTask.h"
-#include "TolvaneKit/models/organizer/RailFilterRules.h"
-#include "TolvaneKit/models/organizer/SessionOrganizer.h"
 #include "TolvaneKit/models/rail/SessionRailRowMetrics.h"
-#include "TolvaneKit/stores/organizer/RailFilterSettings.h"
-#include "TolvaneMac/auth/FleetAPI.h"
-#include "TolvaneKit/views/rail/RailAccountFooter.h"
-#include "TolvaneKit/views/rail/RailSearchPanel.h"
-#include "TolvaneKit/views/rail/SessionDrawerHeader.h"
-#include "TolvaneMac/rail/controls/RailSidebarControls.h"
-#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneMac/app/FleetOps.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
-#include "TolvaneMac/rail/RailStandInList.h"
+#include "TolvaneMac/app/MainWindowTabState.h"
+#include "TolvaneMac/sidebar/FleetSidebar.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/signin/MacAccountSignedOutView.h"
 #include "TolvaneMac/tray/MenuBarContent.h"
@@ -134,7 +126,10 @@ void MainWindow::showContent()
     if (m_shownSignedOut == signedOut) return;
     m_shownSignedOut = signedOut;
     if (QWidget* old = takeCentralWidget()) old->deleteLater();
+    m_sidebar = nullptr;
     if (signedOut) {
+        if (m_tabs) m_tabs->deleteLater();
+        m_tabs = nullptr;
         auto* view = new MacAccountSignedOutView(m_app.context().clock(), this);
         connect(view, &MacAccountSignedOutView::signedIn, &m_app, [app = &m_app] { app->setStoredSignedOut(false); });
         setCentralWidget(view);
@@ -145,45 +140,20 @@ void MainWindow::showContent()
 
 QWidget* MainWindow::makeSignedInContent()
 {
-    auto* sidebar = new QWidget();
-    sidebar->setObjectName(QStringLiteral("fleet-sidebar"));
-    sidebar->setMinimumWidth(int(SessionRailRowMetrics::macMinimumRailWidth));
-    // Brand line and search panel above the session list, the account footer below.
-    auto* sidebarLayout = new QVBoxLayout(sidebar);
-    sidebarLayout->setContentsMargins(0, 0, 0, 0);
-    sidebarLayout->setSpacing(0);
-    auto* controls = new RailSidebarControls(m_app.context(), &m_app.accountProfile(), sidebar);
-    controls->setObjectName(QStringLiteral("rail-sidebar-controls"));
-    sidebarLayout->addWidget(controls->brand());
-    sidebarLayout->addWidget(controls->searchPanel());
-    auto* rail = new RailStandInList(m_app.context(), sidebar);
-    sidebarLayout->addWidget(rail, 1);
-    sidebarLayout->addWidget(controls->footer());
-    connect(controls, &RailSidebarControls::settingsRequested, this, &MainWindow::openSettings);
-    connect(controls, &RailSidebarControls::signOutRequested, this, [] { FleetAPI::signOut(); });
+    if (m_tabs) m_tabs->deleteLater();
+    m_tabs = new MainWindowTabState(this);
 
-    // The search text, the filter and the workers flag narrow the list; the
-    // Filters dialog counts the rows the list last loaded.
-    RailFilterSettings* railFilter = &m_app.context().railFilter();
-    const auto applyFilter = [rail, railFilter] {
-        SessionOrganizerFilter filter =
-            RailFilterRules::effectiveFilter(railFilter->filter(), railFilter->includeWorkersAndAutomation());
-        filter.query = railFilter->search();
-        rail->setFilter(filter);
-    };
-    connect(railFilter, &RailFilterSettings::searchChanged, rail, applyFilter);
-    connect(railFilter, &RailFilterSettings::filterChanged, rail, applyFilter);
-    connect(railFilter, &RailFilterSettings::includeWorkersAndAutomationChanged, rail, applyFilter);
-    applyFilter();
-    connect(rail, &RailStandInList::loaded, controls,
-            [rail, controls] { controls->setRows(SessionOrganizer::organize(rail->sessions(), rail->entries())); });
-    rail->startLoad();
+    // The session rail: it loads the fleet's sessions, opens rows into the
+    // window's selection and remembers every selection among the open tabs.
+    m_sidebar = new FleetSidebar(m_app, *m_tabs);
+    m_sidebar->setMinimumWidth(int(SessionRailRowMetrics::macMinimumRailWidth));
+    connect(m_sidebar, &FleetSidebar::settingsRequested, this, &MainWindow::openSettings);
 
-    auto* content = new MainWindowContent(m_app, sidebar, this);
+    // The sidebar beside the open tabs, with the window's overlays, alerts and sheets.
+    auto* content = new MainWindowContent(m_app, *m_tabs, m_sidebar, this);
     m_content = content;
-    MachineRegistryStore* machines = &m_app.context().machines();
-    OwnedTask::start(content, QStringLiteral("machine list load"),
-                     [machines](CancellationToken token) { return machines->refresh(token); });
+    m_sidebar->onKill = [content](const SessionAccessTarget& target) { content->requestKill(target); };
+    m_sidebar->onKillConfirmed = [content](const SessionAccessTarget& target) { content->killConfirmed(target); };
     return content;
 }
 

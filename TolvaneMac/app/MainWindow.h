@@ -14,7 +14,9 @@ class QMenu;
 
 namespace tolvane {
 
+class FleetSidebar;
 class MainWindowContent;
+class MainWindowTabState;
 class MenuBarContent;
 class SettingsWindow;
 class TolvaneMacApp;
@@ -52,6 +54,12 @@ public:
 
     void bringToFront();
 
+    /// The selected tab and the open tabs of the signed-in content (fresh at
+    /// each sign-in); null while signed out.
+    MainWindowTabState* tabState() const { return m_tabs; }
+    /// The session rail; null while signed out.
+    FleetSidebar* fleetSidebar() const { return m_sidebar; }
+
 Q_SIGNALS:
     /// The owner chose Quit in the tray menu.
     void quitRequested();
@@ -71,6 +79,8 @@ private:
     QAction* m_checkAction = nullptr;
     QAction* m_restartAction = nullptr;
     SettingsWindow* m_settings = nullptr;
+    MainWindowTabState* m_tabs = nullptr;
+    FleetSidebar* m_sidebar = nullptr;
     std::optional<bool> m_shownSignedOut;
     QPointer<MainWindowContent> m_content;
 };

@@ -36,7 +36,7 @@
 #include "TolvaneMac/window/MacSessionHeaderBar.h"
 #include "TolvaneMac/window/MacSessionTailView.h"
 #include "TolvaneMac/window/MacSidebarMinWidth.h"
-#include "TolvaneMac/window/MainWindowState.h"
+#include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/window/MainWindowTabs.h"
 #include "TolvaneMac/window/PushCenter.h"
 #include "TolvaneMac/window/SessionDetailArea.h"
@@ -144,10 +144,10 @@ QPushButton* addButton(QMessageBox* box, const QString& text, QMessageBox::Butto
 
 } // namespace
 
-MainWindowContent::MainWindowContent(TolvaneMacApp& app, QWidget* sidebar, QWidget* parent)
+MainWindowContent::MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget* sidebar, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
-    , m_state(new MainWindowState(this))
+    , m_state(&tabs)
     , m_presenter(new MacSessionHandoffPresenter(this))
     , m_client(app.makeClient())
 {
@@ -212,19 +212,19 @@ MainWindowContent::MainWindowContent(TolvaneMacApp& app, QWidget* sidebar, QWidg
     connect(m_banner, &ArrivalBanner::openRequested, this, [this, store] {
         if (!store->appeared()) return;
         const LocalSession session = *store->appeared();
-        m_state->select(SelectedTerminal::local(session));
+        m_state->setSelected(SelectedTerminal::local(session));
         store->consumeArrival(session);
     });
     connect(m_banner, &ArrivalBanner::dismissRequested, this, [store] {
         if (store->appeared()) store->consumeArrival(*store->appeared());
     });
 
-    connect(m_state, &MainWindowState::selectedChanged, this, &MainWindowContent::onSelectionChanged);
-    connect(m_state, &MainWindowState::openTabsChanged, this, &MainWindowContent::refreshDetail);
-    connect(m_state, &MainWindowState::pendingKillChanged, this, &MainWindowContent::showKillDialog);
-    connect(m_state, &MainWindowState::sessionNoticeChanged, this, &MainWindowContent::showNoticeBox);
-    connect(m_state, &MainWindowState::historyTargetChanged, this, &MainWindowContent::showHistorySheet);
-    connect(m_state, &MainWindowState::signInTargetChanged, this, &MainWindowContent::showSignInSheet);
+    connect(m_state, &MainWindowTabState::selectedChanged, this, &MainWindowContent::onSelectionChanged);
+    connect(m_state, &MainWindowTabState::openTabsChanged, this, &MainWindowContent::refreshDetail);
+    connect(m_state, &MainWindowTabState::pendingKillChanged, this, &MainWindowContent::showKillDialog);
+    connect(m_state, &MainWindowTabState::sessionNoticeChanged, this, &MainWindowContent::showNoticeBox);
+    connect(m_state, &MainWindowTabState::historyTargetChanged, this, &MainWindowContent::showHistorySheet);
+    connect(m_state, &MainWindowTabState::signInTargetChanged, this, &MainWindowContent::showSignInSheet);
     connect(m_presenter, &MacSessionHandoffPresenter::pendingChanged, this, &MainWindowContent::showHandoffDialog);
     connect(m_presenter, &MacSessionHandoffPresenter::noticeChanged, this, &MainWindowContent::showHandoffNotice);
     connect(m_presenter, &MacSessionHandoffPresenter::progressChanged, this, &MainWindowContent::updateProgress);
@@ -452,7 +452,7 @@ QWidget* MainWindowContent::buildSurface(const SelectedTerminal& tab, TabSurface
     if (const auto* remote = std::get_if<RemoteTarget>(&tab.payload())) return remoteSurface(*remote);
     if (const auto* viewOnly = std::get_if<ViewOnlyTab>(&tab.payload()))
         return new MacSessionTailView(viewOnly->target, SessionAccessService(m_app.makeClient()),
-                                      [this] { m_state->select(std::nullopt); });
+                                      [this] { m_state->setSelected(std::nullopt); });
     if (const auto* conversation = std::get_if<ConversationTab>(&tab.payload())) {
         const SessionAccessTarget target = conversation->target;
         auto* view = new MacSessionConversationView(target, m_app.makeClient(), context);
@@ -479,7 +479,7 @@ void MainWindowContent::selectSurface(SessionWorkspaceSurface surface, const Ses
         openConversationTerminal(target, std::nullopt);
         return;
     }
-    m_state->select(SelectedTerminal::conversation(target));
+    m_state->setSelected(SelectedTerminal::conversation(target));
 }
 
 void MainWindowContent::openConversationTerminal(const SessionAccessTarget& target, std::optional<QString> input)
@@ -511,12 +511,12 @@ void MainWindowContent::openConversationTerminal(const SessionAccessTarget& targ
                                  self->m_state->showNotice(QStringLiteral("Command not delivered"), *failure);
                                  co_return;
                              }
-                             self->m_state->select(tab);
+                             self->m_state->setSelected(tab);
                          });
         return;
     }
     if (input) m_state->setPendingTerminalInput(MacPendingTerminalInput{destination->id(), *input});
-    m_state->select(*destination);
+    m_state->setSelected(*destination);
 }
 
 void MainWindowContent::openHandoffTarget(const SessionHandoffTarget& target, const MachineID& machine)
@@ -531,10 +531,10 @@ void MainWindowContent::openHandoffTarget(const SessionHandoffTarget& target, co
             made.created = m_app.context().clock().now();
             session = made;
         }
-        m_state->select(SelectedTerminal::local(*session));
+        m_state->setSelected(SelectedTerminal::local(*session));
         return;
     }
-    m_state->select(SelectedTerminal::remote(RemoteTarget{machine, target.cli, target.id, target.name}));
+    m_state->setSelected(SelectedTerminal::remote(RemoteTarget{machine, target.cli, target.id, target.name}));
 }
 
 void MainWindowContent::showClipboardError(const QString& message)
@@ -1028,7 +1028,7 @@ void MainWindowContent::handlePendingOpen()
         main->raise();
         main->activateWindow();
     }
-    m_state->select(SelectedTerminal::conversation(SessionAccessTarget{MachineID(ref.machine), CLIKind(ref.cli), ref.id, title}));
+    m_state->setSelected(SelectedTerminal::conversation(SessionAccessTarget{MachineID(ref.machine), CLIKind(ref.cli), ref.id, title}));
 }
 
 void MainWindowContent::handlePendingSignIn()
@@ -1043,7 +1043,7 @@ void MainWindowContent::handlePendingSignIn()
 
 void MainWindowContent::viewOnly(const SessionAccessTarget& target)
 {
-    m_state->select(SelectedTerminal::viewOnly(target));
+    m_state->setSelected(SelectedTerminal::viewOnly(target));
 }
 
 } // namespace tolvane

@@ -37,7 +37,7 @@ namespace tolvane {
 class ArrivalBanner;
 class MacSessionHandoffPresenter;
 class MacSidebarMinWidth;
-class MainWindowState;
+class MainWindowTabState;
 class SessionDetailArea;
 class SessionHandoffCoordinator;
 class TabSurfaceContext;
@@ -52,11 +52,12 @@ public:
     static inline const QString railHiddenKey = QStringLiteral("mac.rail.hidden");
     static inline const QString notifyElsewhereKey = QStringLiteral("notifySessionStartsElsewhere");
 
-    /// `sidebar` becomes the left pane (the window's fleet sidebar).
-    MainWindowContent(TolvaneMacApp& app, QWidget* sidebar, QWidget* parent = nullptr);
+    /// `sidebar` becomes the left pane (the window's fleet sidebar); `tabs`
+    /// is the window's state, shared with the sidebar.
+    MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget* sidebar, QWidget* parent = nullptr);
     ~MainWindowContent() override;
 
-    MainWindowState& state() const { return *m_state; }
+    MainWindowTabState& state() const { return *m_state; }
     SessionDetailArea* detail() const { return m_detail; }
     QSplitter* splitter() const { return m_splitter; }
     QWidget* sidebarPane() const { return m_sidebar; }
@@ -146,7 +147,7 @@ private:
     std::optional<MachineID> thisComputer() const;
 
     TolvaneMacApp& m_app;
-    MainWindowState* m_state = nullptr;
+    MainWindowTabState* m_state = nullptr;
     MacSessionHandoffPresenter* m_presenter = nullptr;
     /// The server client the terminal surfaces keep a reference to.
     std::optional<APIClient> m_client;

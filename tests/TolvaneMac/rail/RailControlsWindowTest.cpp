@@ -16,7 +16,7 @@
 #include "TolvaneKit/views/rail/RailSymbolButton.h"
 #include "TolvaneKit/views/rail/SessionDrawerHeader.h"
 #include "TolvaneMac/app/MainWindow.h"
-#include "TolvaneMac/rail/RailStandInList.h"
+#include "TolvaneMac/sidebar/FleetSidebarList.h"
 #include "TolvaneMac/rail/controls/RailSidebarControls.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
@@ -63,14 +63,26 @@ TEST_F(RailControlsWindowTest, ControlsSitAroundTheListAndDriveTheSharedSettings
     QWidget* sidebar = window.findChild<QWidget*>(QStringLiteral("fleet-sidebar"));
     ASSERT_NE(sidebar, nullptr);
 
-    // Brand line, search panel, the session list, footer: top to bottom.
+    // The top inset (brand line, new-session button, search panel), the
+    // notices, the session list, the restore section, the empty space and the
+    // footer: top to bottom.
     auto* layout = qobject_cast<QVBoxLayout*>(sidebar->layout());
     ASSERT_NE(layout, nullptr);
     QStringList order;
     for (int i = 0; i < layout->count(); ++i)
         if (QWidget* w = layout->itemAt(i)->widget()) order << w->objectName();
-    EXPECT_EQ(order, (QStringList{"session-drawer-header", "rail-search-panel", "rail-list", "rail-account-footer"}));
+    EXPECT_EQ(order, (QStringList{"rail-top-inset", "rail-notices", "rail-list", "rail-restore-section",
+                                  "rail-empty-space", "rail-account-footer"}));
     EXPECT_EQ(layout->stretch(2), 1);
+    QWidget* top = sidebar->findChild<QWidget*>(QStringLiteral("rail-top-inset"));
+    ASSERT_NE(top, nullptr);
+    const auto below = [top](const char* upper, const char* lower) {
+        const QWidget* a = top->findChild<QWidget*>(QString::fromLatin1(upper));
+        const QWidget* b = top->findChild<QWidget*>(QString::fromLatin1(lower));
+        return a && b && a->mapTo(top, QPoint()).y() < b->mapTo(top, QPoint()).y();
+    };
+    EXPECT_TRUE(below("session-drawer-header", "rail-new-session"));
+    EXPECT_TRUE(below("rail-new-session", "rail-search-panel"));
     EXPECT_EQ(layout->contentsMargins(), QMargins());
     auto* header = sidebar->findChild<SessionDrawerHeader*>();
     EXPECT_TRUE(header->titleBlock()->accessibleName().startsWith("Tolvane, Mac "));
@@ -88,7 +100,7 @@ TEST_F(RailControlsWindowTest, ControlsSitAroundTheListAndDriveTheSharedSettings
     const int mains = controls->sessionCount();
 
     // The search field writes the shared text, and the list narrows at once.
-    auto* rail = sidebar->findChild<RailStandInList*>(QStringLiteral("rail-list"));
+    auto* rail = sidebar->findChild<FleetSidebarList*>(QStringLiteral("rail-list"));
     ASSERT_NE(rail, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return rail->model()->rowCount() > 1; }));
     const int listed = rail->model()->rowCount();

@@ -25,7 +25,7 @@
 #include "TolvaneMac/window/MacSessionHandoffPresenter.h"
 #include "TolvaneMac/window/MacSidebarMinWidth.h"
 #include "TolvaneMac/window/MainWindowContent.h"
-#include "TolvaneMac/window/MainWindowState.h"
+#include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/window/PushCenter.h"
 #include "TolvaneMac/window/SessionDetailArea.h"
 #include "TolvaneMac/window/TabSurfaceContext.h"
@@ -120,7 +120,7 @@ protected:
         EXPECT_TRUE(window->content());
         return *window->content();
     }
-    MainWindowState& state() { return window->content()->state(); }
+    MainWindowTabState& state() { return window->content()->state(); }
     TmuxStore& store() { return app->store(); }
 
     CommandResult tmux(const QStringList& arguments) { return TmuxCommands::run(TmuxCommands::tmuxProgram(), arguments); }
@@ -288,7 +288,7 @@ TEST_F(MainWindowDesktop, OneMountedSurfacePerSessionAndHiddenConversationsAreIn
     SessionDetailArea* detail = content.detail();
     const SessionAccessTarget backup = access("server", "claude", kBackupID, "Fix the nightly backup job");
     const SelectedTerminal chat = SelectedTerminal::conversation(backup);
-    state().select(chat);
+    state().setSelected(chat);
     auto* view = qobject_cast<MacSessionConversationView*>(detail->surface(chat));
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->isVisible());
@@ -297,7 +297,7 @@ TEST_F(MainWindowDesktop, OneMountedSurfacePerSessionAndHiddenConversationsAreIn
 
     // A second session's tab: the conversation is hidden, inactive and kept.
     const SelectedTerminal tail = SelectedTerminal::viewOnly(access("server", "claude", "orch-7d41c2a9b3e5", "Release"));
-    state().select(tail);
+    state().setSelected(tail);
     EXPECT_FALSE(view->isVisible());
     EXPECT_FALSE(detail->context(chat)->conversationTabActive());
     EXPECT_FALSE(detail->context(chat)->chatTranscriptShown());
@@ -308,7 +308,7 @@ TEST_F(MainWindowDesktop, OneMountedSurfacePerSessionAndHiddenConversationsAreIn
 
     // Reselecting shows the same widget again, built once.
     const int builds = detail->buildCount();
-    state().select(chat);
+    state().setSelected(chat);
     EXPECT_EQ(detail->surface(chat), view);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(detail->buildCount(), builds);
@@ -324,16 +324,16 @@ TEST_F(MainWindowDesktop, OneMountedSurfacePerSessionAndHiddenConversationsAreIn
 
     // A conversation of a session whose local terminal is open takes its place.
     const SelectedTerminal terminal = SelectedTerminal::local(localSession("claude-l1"));
-    state().select(terminal);
+    state().setSelected(terminal);
     const SelectedTerminal localChat = SelectedTerminal::conversation(access("mac", "claude", "l1"));
-    state().select(localChat);
+    state().setSelected(localChat);
     QStringList open;
     for (const SelectedTerminal& tab : state().openTabs()) open.append(tab.id());
     EXPECT_EQ(open, QStringList({chat.id(), tail.id(), localChat.id()}));
     EXPECT_EQ(detail->surface(terminal), nullptr);
 
     // The tail's close shows the empty state, keeps the tabs and drops the surfaces.
-    state().select(tail);
+    state().setSelected(tail);
     QTest::mouseClick(detail->surface(tail)->findChild<QPushButton*>("tail-close"), Qt::LeftButton);
     EXPECT_FALSE(state().selected());
     EXPECT_EQ(state().openTabs().size(), 3);
@@ -348,10 +348,10 @@ TEST_F(MainWindowDesktop, ClosingASessionsTabsThroughTheWindow)
     const SelectedTerminal a = SelectedTerminal::viewOnly(access("server", "claude", "a"));
     const SelectedTerminal s = SelectedTerminal::viewOnly(access("server", "codex", "s"));
     const SelectedTerminal b = SelectedTerminal::viewOnly(access("server", "claude", "b"));
-    state().select(a);
-    state().select(s);
-    state().select(b);
-    state().select(s);
+    state().setSelected(a);
+    state().setSelected(s);
+    state().setSelected(b);
+    state().setSelected(s);
     state().closeTabs({"server|codex|s"});
     ASSERT_EQ(state().openTabs().size(), 2);
     EXPECT_EQ(state().openTabs()[0].id(), a.id());
@@ -367,9 +367,9 @@ TEST_F(MainWindowDesktop, KillAsksFirstThenClosesTheSessionsTabs)
     QSignalSpy ended(&context->notifications(), &NotificationHub::posted);
     const SessionAccessTarget backup = access("server", "claude", kBackupID, "Fix the nightly backup job");
     const SelectedTerminal other = SelectedTerminal::viewOnly(access("server", "claude", "orch-7d41c2a9b3e5"));
-    state().select(other);
-    state().select(SelectedTerminal::conversation(backup));
-    state().select(SelectedTerminal::viewOnly(backup));
+    state().setSelected(other);
+    state().setSelected(SelectedTerminal::conversation(backup));
+    state().setSelected(SelectedTerminal::viewOnly(backup));
 
     content.requestKill(backup);
     QMessageBox* dialog = box("kill-confirmation");
@@ -406,7 +406,7 @@ TEST_F(MainWindowDesktop, AFailedKillKeepsTheTabsAndAnOverlappingKillSendsNothin
 {
     MainWindowContent& content = open();
     const SessionAccessTarget target = access("server", "claude", kBackupID, "Fix the nightly backup job");
-    state().select(SelectedTerminal::viewOnly(target));
+    state().setSelected(SelectedTerminal::viewOnly(target));
     server().script("POST", "/api/home/kill",
                     homesim::SimResponse::json(QJsonObject{{"ok", false}, {"error", "The session is not running."}}, 409)
                         .withDelay(200));
@@ -431,7 +431,7 @@ TEST_F(MainWindowDesktop, TheConversationTabShowsAndSendsTheDemoConversation)
 {
     MainWindowContent& content = open();
     const SelectedTerminal chat = SelectedTerminal::conversation(access("server", "claude", kBackupID, "Fix the nightly backup job"));
-    state().select(chat);
+    state().setSelected(chat);
     auto* view = qobject_cast<MacSessionConversationView*>(content.detail()->surface(chat));
     ASSERT_TRUE(view && view->store());
     ASSERT_TRUE(test::waitUntil([&] { return view->model()->rowCount() >= 7; }));
@@ -465,10 +465,10 @@ TEST_F(MainWindowDesktop, ASlashCommandReachesTmuxBeforeItsTabIsSelected)
     newTmuxSession("claude-slash1");
     refreshTmux();
     const SessionAccessTarget target = access("workstation", "claude", "slash1", "Slash");
-    state().select(SelectedTerminal::conversation(target));
-    QSignalSpy selections(&state(), &MainWindowState::selectedChanged);
+    state().setSelected(SelectedTerminal::conversation(target));
+    QSignalSpy selections(&state(), &MainWindowTabState::selectedChanged);
     std::optional<QString> screenAtSelection;
-    const QMetaObject::Connection watch = QObject::connect(&state(), &MainWindowState::selectedChanged, &content, [&] {
+    const QMetaObject::Connection watch = QObject::connect(&state(), &MainWindowTabState::selectedChanged, &content, [&] {
         if (!screenAtSelection) screenAtSelection = capture("claude-slash1");
     });
     content.openConversationTerminal(target, QString("/compact $(x); 'q'\r"));
@@ -483,7 +483,7 @@ TEST_F(MainWindowDesktop, ASlashCommandReachesTmuxBeforeItsTabIsSelected)
     // A session tmux does not have: the notice, and the tab stays.
     Log::Capture log;
     const SessionAccessTarget missing = access("workstation", "claude", "nobody", "Missing");
-    state().select(SelectedTerminal::conversation(missing));
+    state().setSelected(SelectedTerminal::conversation(missing));
     content.openConversationTerminal(missing, QString("/status\r"));
     ASSERT_TRUE(test::waitUntil([&] { return state().sessionNotice().has_value(); }));
     EXPECT_EQ(state().sessionNotice()->title, "Command not delivered");
@@ -493,7 +493,7 @@ TEST_F(MainWindowDesktop, ASlashCommandReachesTmuxBeforeItsTabIsSelected)
 
     // A CLI without a terminal surface.
     const SessionAccessTarget headless = access("server", "openrouter", "or-1", "Headless");
-    state().select(SelectedTerminal::conversation(headless));
+    state().setSelected(SelectedTerminal::conversation(headless));
     content.openConversationTerminal(headless, QString("/x\r"));
     EXPECT_EQ(state().sessionNotice()->title, "Terminal unavailable");
     EXPECT_EQ(state().sessionNotice()->message, "This session has no terminal surface to open.");
@@ -503,9 +503,9 @@ TEST_F(MainWindowDesktop, ARemoteTabConnectsResizesAndTypesPendingInputOnceOpen)
 {
     MainWindowContent& content = open();
     const SessionAccessTarget target = access("studio-mac", "claude", "s-xcode-cloud", "Set up the Xcode Cloud workflow");
-    state().select(SelectedTerminal::conversation(target));
+    state().setSelected(SelectedTerminal::conversation(target));
     std::optional<MacPendingTerminalInput> handed;
-    const QMetaObject::Connection watch = QObject::connect(&state(), &MainWindowState::pendingTerminalInputChanged, &content, [&] {
+    const QMetaObject::Connection watch = QObject::connect(&state(), &MainWindowTabState::pendingTerminalInputChanged, &content, [&] {
         if (!handed) handed = state().pendingTerminalInput();
     });
     content.openConversationTerminal(target, QString("/cost\r"));
@@ -577,7 +577,7 @@ TEST_F(MainWindowDesktop, AttachEndedShowsOnItsSelectedLocalTabForEightSecondsEx
     listener->setTitle("claude-ends1", "build server");
     refreshTmux();
     const SelectedTerminal tab = SelectedTerminal::local(localSession("claude-ends1"));
-    state().select(tab);
+    state().setSelected(tab);
     auto* workspace = content.detail()->surface(tab)->findChild<LocalTerminalWorkspace*>();
     ASSERT_TRUE(workspace);
     ASSERT_TRUE(test::waitUntil([&] { return workspace->bridge().canInsert(); }));
@@ -590,10 +590,10 @@ TEST_F(MainWindowDesktop, AttachEndedShowsOnItsSelectedLocalTabForEightSecondsEx
     EXPECT_TRUE(content.attachNotice()->isVisible());
     snapshot("main-window-attach-ended");
     const SelectedTerminal other = SelectedTerminal::viewOnly(access("server", "claude", "other"));
-    state().select(other);
+    state().setSelected(other);
     EXPECT_FALSE(content.attachNotice()->isVisible());
     EXPECT_TRUE(store().attachError().has_value());
-    state().select(tab);
+    state().setSelected(tab);
     EXPECT_TRUE(content.attachNotice()->isVisible());
 
     // A second error restarts the 8 seconds (the session runs again, so its
@@ -781,7 +781,7 @@ TEST_F(MainWindowDesktop, ANotificationTapOpensAConversationAndFleetItemsOpenThe
 
     // The history sheet of a terminal header.
     const SelectedTerminal remote = SelectedTerminal::remote(RemoteTarget{MachineID("server"), CLIKind("claude"), kBackupID, "Backup"});
-    state().select(remote);
+    state().setSelected(remote);
     QTest::mouseClick(content.detail()->surface(remote)->findChild<QPushButton*>("header-read-history"), Qt::LeftButton);
     ASSERT_TRUE(content.historySheet());
     auto* text = content.historySheet()->findChild<QPlainTextEdit*>("history-text");

@@ -1,7 +1,7 @@
 // The main window's pure rules: which session a tab belongs to, closing a
 // killed session's tabs and the selection after it, the session on screen for
 // notifications, sidebar widths, and the texts of its presentations.
-#include "TolvaneMac/window/MainWindowState.h"
+#include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/window/MainWindowTabs.h"
 
 #include <gtest/gtest.h>
@@ -175,22 +175,22 @@ TEST(MainWindowTabs, TheSupervisorStartsOnTheSelectedSession)
 }
 
 // Selecting remembers the tab in its session's slot; none closes nothing.
-TEST(MainWindowState, OneTabPerSessionReplacedInPlace)
+TEST(MainWindowTabState, OneTabPerSessionReplacedInPlace)
 {
-    MainWindowState state;
-    QSignalSpy selections(&state, &MainWindowState::selectedChanged);
+    MainWindowTabState state;
+    QSignalSpy selections(&state, &MainWindowTabState::selectedChanged);
     const SelectedTerminal a = conversation("server", "claude", "a");
     const SelectedTerminal l = local("claude", "s");
-    state.select(a);
-    state.select(l);
-    state.select(conversation("mac", "claude", "s")); // the same session as the local tab
+    state.setSelected(a);
+    state.setSelected(l);
+    state.setSelected(conversation("mac", "claude", "s")); // the same session as the local tab
     EXPECT_EQ(ids(state.openTabs()), QStringList({a.id(), "conversation/mac|claude|s"}));
-    state.select(std::nullopt);
+    state.setSelected(std::nullopt);
     EXPECT_EQ(state.openTabs().size(), 2);
     EXPECT_FALSE(state.selected());
     EXPECT_EQ(selections.count(), 4);
 
-    state.select(a);
+    state.setSelected(a);
     state.closeTabs({"server|claude|a"});
     EXPECT_EQ(ids(state.openTabs()), QStringList({"conversation/mac|claude|s"}));
     EXPECT_EQ(state.selected()->id(), "conversation/mac|claude|s");

@@ -1,15 +1,17 @@
 #pragma once
-// The sidebar's session list until the fleet sidebar takes its place: the
-// fleet read once through the session search (with the organisation entries
-// and continuity rows when the server answers them), organised with the
-// organizer under the current filter and sort settings, and drawn row by
-// row by the rail delegate.
+// The session rail's list: the rows the fleet sidebar hands in (the search
+// rows, organisation entries, pinned order and continuity rows), organised
+// with the organizer under the current filter and sort settings, and drawn
+// row by row by the rail delegate over a list model (no widget per row).
+// A click opens a row, the menu column or a right click asks for the row's
+// actions, and pinned rows can be dragged into a manual order (reported as
+// the visible pinned order; the host saves it).
 //
 // One ticker repaints only the rectangles that move (pulsing dots,
 // shimmering words, spinners, glowing rows); it stops when nothing moves,
 // when the working-animation gate is inactive or when the list is hidden.
-// Relative times follow the injected clock's whole minutes while shown. A
-// reload that changes rows makes those rows glow for 2 s.
+// Relative times follow the injected clock's whole minutes while shown. The
+// rows the host names as recently changed glow.
 
 #include "TolvaneKit/components/rail/RailMarkPopover.h"
 #include "TolvaneKit/components/rail/SessionRailRowDelegate.h"
@@ -17,6 +19,7 @@
 #include "TolvaneKit/models/organizer/SessionOrganizationEntry.h"
 #include "TolvaneKit/models/organizer/SessionOrganizerFilter.h"
 #include "TolvaneKit/models/organizer/SessionOrganizerSnapshotCache.h"
+#include "TolvaneKit/models/organizer/SessionTagIdentity.h"
 #include "TolvaneKit/models/rail/SessionRailListModel.h"
 #include "TolvaneKit/models/rail/SessionRowGlow.h"
 #include "TolvaneKit/models/sessions/FleetSearchSession.h"
@@ -25,37 +28,40 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QListView>
 
-#include <qcoro/qcorotask.h>
-
 namespace tolvane {
 
 class AppContext;
 
 
-class RailStandInList : public QListView {
+class FleetSidebarList : public QListView {
     Q_OBJECT
 public:
     /// Frame interval of the ticker in milliseconds.
     static constexpr int frameIntervalMs = 33;
 
-    explicit RailStandInList(AppContext& context, QWidget* parent = nullptr);
-    ~RailStandInList() override;
+    explicit FleetSidebarList(AppContext& context, QWidget* parent = nullptr);
+    ~FleetSidebarList() override;
 
     SessionRailListModel& rows() { return m_model; }
     SessionRailRowDelegate& rowDelegate() { return m_delegate; }
     SessionRowGlowPhases& glows() { return m_glows; }
 
-    /// Reads the session search, the organisation and the continuity rows,
-    /// then shows them. A failed organisation or continuity read leaves
-    /// those parts out; a failed search keeps the list as it was.
-    QCoro::Task<void> load(CancellationToken token);
-    /// Starts `load` tied to this list's lifetime.
-    void startLoad();
-
-    /// Organises and shows `rows`. After the first fill, rows that are new
-    /// or differ glow.
+    /// Organises and shows `rows` with their organisation entries, the
+    /// pinned order (row keys; empty: the entries' own order) and the
+    /// continuity rows.
     void setSessions(QList<FleetSearchSession> rows, QList<SessionOrganizationEntry> entries = {},
-                     QList<ContinuitySessionState> continuity = {});
+                     std::optional<QStringList> pinnedOrder = std::nullopt);
+    void setContinuity(QList<ContinuitySessionState> continuity);
+    /// Rows that changed in the last load: they glow.
+    void setChangedRows(const QSet<QString>& keys);
+    /// The selected session's key: its row is drawn selected and, when the
+    /// key changes to a value, centred.
+    void setSelectedKey(const std::optional<QString>& key);
+    const std::optional<QString>& selectedKey() const { return m_selectedKey; }
+    /// Whether the row of the selected key is inside the viewport.
+    bool isSelectedRowVisible() const;
+    /// Centres the row of `key` (nothing when it is not listed).
+    void scrollToKey(const QString& key);
     /// The filter the rows are organised by (a change re-organises).
     void setFilter(const SessionOrganizerFilter& filter);
     const SessionOrganizerFilter& filter() const { return m_filter; }
@@ -78,8 +84,24 @@ public:
     /// Opens the popover of a row's mark (the mark's identifier).
     void openMarkPopover(const QString& key, const QString& markID);
 
+    /// Moves the pinned row `key` before the pinned row `beforeKey` (empty:
+    /// after the last pinned row) and reports the new visible pinned order,
+    /// as a drag does. Nothing happens for a row that is not pinned.
+    void dropPinned(const QString& key, const QString& beforeKey);
+    /// The visible pinned rows in their order.
+    QList<SessionTagIdentity> visiblePinned() const;
+
 Q_SIGNALS:
-    void loaded();
+    /// The organised rows changed (the host's filter counts read them).
+    void rowsShown();
+    /// A plain click on a row.
+    void rowOpened(const QString& key);
+    /// The row's menu column was pressed, or the row right-clicked.
+    void rowMenuRequested(const QString& key, const QPoint& globalPos);
+    /// Pinned rows were dragged into a new visible order.
+    void pinnedOrderChanged(const QList<tolvane::SessionTagIdentity>& visibleOrder);
+    /// The selected row came into or left the viewport.
+    void selectedRowVisibleChanged(bool visible);
     void restartNowRequested(const QString& key);
     void resumeRequested(const QString& key);
     void handoffRefOpened(const tolvane::SessionHandoffRowRef& ref);
@@ -90,10 +112,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    /// Organises the rows again; after a reload (not a filter change) changed rows glow.
-    void reorganize(bool reload);
+    void reorganize();
+    void updateSelectedVisible();
+    bool isPinnedRow(const QString& key) const;
     void updateTicker();
     void updateMotionFlags();
     void startMinuteRefresh();
@@ -110,11 +138,18 @@ private:
     SessionOrganizerFilter m_filter;
     QList<FleetSearchSession> m_sessions;
     QList<SessionOrganizationEntry> m_entries;
+    std::optional<QStringList> m_pinnedOrder;
+    std::optional<QString> m_selectedKey;
+    bool m_selectedVisible = false;
+    // A press on a pinned row may become a drag.
+    QString m_pressKey;
+    QPoint m_pressPos;
+    bool m_dragging = false;
+    int m_dropRow = -1;
     QHash<QString, ContinuitySessionState> m_continuity;
     QSet<QString> m_visible;
     QBasicTimer m_timer;
     std::optional<CancellationToken> m_minuteTask;
-    quint64 m_glowGeneration = 0;
     QPointer<RailMarkPopover> m_popover;
     QMetaObject::Connection m_gateConnection;
 };

@@ -7,7 +7,7 @@
 #include "TolvaneKit/models/rail/SessionRailListModel.h"
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
 #include "TolvaneMac/app/MainWindow.h"
-#include "TolvaneMac/rail/RailStandInList.h"
+#include "TolvaneMac/sidebar/FleetSidebarList.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/RunTask.h"
 #include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
@@ -26,9 +26,9 @@ using namespace tolvane;
 
 namespace {
 
-class RailStandInListTest : public test::AppShellTest {
+class FleetSidebarListTest : public test::AppShellTest {
 protected:
-    RailStandInList* openWindow()
+    FleetSidebarList* openWindow()
     {
         makeContext();
         storeDemoSession(true);
@@ -37,7 +37,7 @@ protected:
         window->resize(1280, 900);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        auto* list = window->findChild<RailStandInList*>(QStringLiteral("rail-list"));
+        auto* list = window->findChild<FleetSidebarList*>(QStringLiteral("rail-list"));
         EXPECT_TRUE(list);
         if (!list) return nullptr;
         EXPECT_TRUE(test::waitUntil([list] { return list->rows().rowCount() >= 20; }));
@@ -49,7 +49,7 @@ protected:
         test::AppShellTest::TearDown();
     }
 
-    static int rowOf(RailStandInList* list, const QString& idFragment)
+    static int rowOf(FleetSidebarList* list, const QString& idFragment)
     {
         const auto& entries = list->rows().entries();
         for (qsizetype i = 0; i < entries.size(); ++i)
@@ -59,7 +59,7 @@ protected:
         return -1;
     }
 
-    static QStringList parts(RailStandInList* list, int row)
+    static QStringList parts(FleetSidebarList* list, int row)
     {
         return list->rows().index(row).data(SessionRailListModel::PartsRole).toStringList();
     }
@@ -76,9 +76,9 @@ QString snapshotDir()
 
 } // namespace
 
-TEST_F(RailStandInListTest, DemoFleetRowsShowEveryStateInLightAndDark)
+TEST_F(FleetSidebarListTest, DemoFleetRowsShowEveryStateInLightAndDark)
 {
-    RailStandInList* list = openWindow();
+    FleetSidebarList* list = openWindow();
     ASSERT_TRUE(list);
     auto* sidebar = window->findChild<QWidget*>(QStringLiteral("fleet-sidebar"));
     ASSERT_TRUE(sidebar);
@@ -149,15 +149,15 @@ TEST_F(RailStandInListTest, DemoFleetRowsShowEveryStateInLightAndDark)
               QStringLiteral("<qt>Ship the &lt;b&gt;release&lt;/b&gt; notes</qt>"));
 }
 
-TEST_F(RailStandInListTest, MarksOpenPopoversFromTheWindow)
+TEST_F(FleetSidebarListTest, MarksOpenPopoversFromTheWindow)
 {
-    RailStandInList* list = openWindow();
+    FleetSidebarList* list = openWindow();
     ASSERT_TRUE(list);
     const int row = rowOf(list, QStringLiteral("rr-handoff"));
     ASSERT_GE(row, 0);
     const QString key = list->rows().entries().at(row).key;
     list->scrollTo(list->rows().index(row));
-    QSignalSpy opened(list, &RailStandInList::handoffRefOpened);
+    QSignalSpy opened(list, &FleetSidebarList::handoffRefOpened);
     list->openMarkPopover(key, QStringLiteral("handoff-mark"));
     ASSERT_TRUE(list->openPopover());
     auto refs = list->openPopover()->findChildren<QPushButton*>(QStringLiteral("handoff-ref-open"));
@@ -177,10 +177,10 @@ TEST_F(RailStandInListTest, MarksOpenPopoversFromTheWindow)
     list->openPopover()->close();
 }
 
-TEST_F(RailStandInListTest, RelativeTimesRefreshOnWholeMinutesOnlyWhileShown)
+TEST_F(FleetSidebarListTest, RelativeTimesRefreshOnWholeMinutesOnlyWhileShown)
 {
     clock.setNow(QDateTime(QDate(2026, 1, 1), QTime(12, 0, 30), QTimeZone::utc()));
-    RailStandInList* list = openWindow();
+    FleetSidebarList* list = openWindow();
     ASSERT_TRUE(list);
     const QDateTime shown = list->rowDelegate().state().now;
     EXPECT_EQ(shown.time(), QTime(12, 0, 30));
@@ -196,22 +196,18 @@ TEST_F(RailStandInListTest, RelativeTimesRefreshOnWholeMinutesOnlyWhileShown)
     EXPECT_EQ(list->rowDelegate().state().now.time(), QTime(12, 2, 0)) << "no refresh while hidden";
 }
 
-TEST_F(RailStandInListTest, ReloadGlowsChangedRowsAndTheTickerFollowsTheGate)
+TEST_F(FleetSidebarListTest, ReloadGlowsChangedRowsAndTheTickerFollowsTheGate)
 {
-    RailStandInList* list = openWindow();
+    FleetSidebarList* list = openWindow();
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->isTicking()) << "working rows are on screen";
 
-    // A reload that changes one visible row: it glows for 2 s on the clock.
-    auto answer = test::runTask(context->api().get<FleetSessionSearchResponse>(Endpoint::homeSessionSearch()));
-    list->setSessions(answer.sessions);
+    // The store names one visible row as changed: it glows for 2 s on the clock.
     clock.advance(2'000);
     list->tick();
     const QString key = list->rows().entries().first().key;
     EXPECT_TRUE(list->glows().glowing(clock.uptimeMs()).isEmpty());
-    for (FleetSearchSession& s : answer.sessions)
-        if (s.id() == key) s.title += QStringLiteral(" (renamed)");
-    list->setSessions(answer.sessions);
+    list->setChangedRows({key});
     EXPECT_EQ(list->glows().recent(), QSet<QString>{key}) << "only the changed row";
     EXPECT_EQ(list->glows().phase(key, clock.uptimeMs()), SessionRowGlowPhases::Phase::held);
     list->tick();
@@ -221,7 +217,8 @@ TEST_F(RailStandInListTest, ReloadGlowsChangedRowsAndTheTickerFollowsTheGate)
     clock.advance(1400);
     list->tick();
     EXPECT_FALSE(list->rowDelegate().state().glows.contains(key));
-    EXPECT_TRUE(list->glows().recent().isEmpty()) << "the set empties 2 s after the reload";
+    list->setChangedRows({});
+    EXPECT_TRUE(list->glows().recent().isEmpty()) << "the set empties when the store's glow ends";
 
     // The gate turns inactive: nothing moves and the ticker stops.
     bool active = true;

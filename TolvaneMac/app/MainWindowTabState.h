@@ -1,15 +1,19 @@
 #pragma once
-// The main window's own state: the selected tab and the open tabs, the
-// notice on screen, the kill waiting for confirmation and the kill running,
-// the text waiting for a remote terminal, and the history and sign-in
-// targets of their sheets. A selection of a tab always records it in the
-// open tabs (one tab per session, replaced in place); only `closeTabs`
-// removes tabs. Lives as long as the window's signed-in content; main thread.
+// The main window's state: the selected tab and the open tabs, the notice on
+// screen, the kill waiting for confirmation and the kill running, the text
+// waiting for a remote terminal, and the history and sign-in targets of their
+// sheets. Every selection, however it was made, is remembered among the open
+// tabs through the tab policy (the same session keeps its slot); only
+// `closeTabs` (a killed session) and `closeTab` remove tabs. The rail writes
+// the selection through `routed()` (a plain pick lands on the open tab of the
+// same session) or `direct()`; `openExisting` selects an already open tab of
+// a session. Lives as long as the window's signed-in content; main thread; no
+// widgets.
 
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/models/cli/CLISignInTarget.h"
 #include "TolvaneKit/models/sessions/SessionAccessTarget.h"
-#include "TolvaneMac/terminal/SelectedTerminal.h"
+#include "TolvaneMac/sidebar/MacSidebarSelectionRouting.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QUuid>
@@ -32,21 +36,24 @@ struct MacPendingTerminalInput {
     bool operator==(const MacPendingTerminalInput&) const = default;
 };
 
-class MainWindowState : public QObject {
+class MainWindowTabState : public QObject {
     Q_OBJECT
 public:
-    explicit MainWindowState(QObject* parent = nullptr) : QObject(parent) {}
+    explicit MainWindowTabState(QObject* parent = nullptr);
 
     const std::optional<SelectedTerminal>& selected() const { return m_selected; }
     const QList<SelectedTerminal>& openTabs() const { return m_openTabs; }
-    /// Selects `tab` (none shows the empty state and closes nothing); a tab
-    /// is remembered in `openTabs` in place of the one with its key, or appended.
-    void select(std::optional<SelectedTerminal> tab);
-    /// Closes every tab whose session id is one of `targetIDs`; a closed
-    /// selection moves to the last remaining tab, or to none.
+
+    /// Selects `tab` (none clears the selection; the open tabs stay).
+    void setSelected(std::optional<SelectedTerminal> tab);
+    /// Drops the open tab with `key` (the selection is cleared when it was that tab).
+    void closeTab(const QString& key);
+    /// Closes every tab whose session id is one of `targetIDs` (a killed
+    /// session); a closed selection moves to the last remaining tab, or none.
     void closeTabs(const QStringList& targetIDs);
 
     const std::optional<MacSessionNotice>& sessionNotice() const { return m_notice; }
+    /// Shows a new notice (a fresh id), replacing the one shown.
     void showNotice(QString title, QString message);
     void clearNotice();
 
@@ -63,8 +70,14 @@ public:
     const std::optional<CLISignInTarget>& signInTarget() const { return m_signInTarget; }
     void setSignInTarget(std::optional<CLISignInTarget> target);
 
+    /// The selection as-is.
+    TabSelectionBinding direct();
+    /// The selection through the tab policy: the open tab of a session wins.
+    TabSelectionBinding routed();
+    /// Selects the open tab with the candidate's key; false when none is open.
+    bool openExisting(const SelectedTerminal& candidate);
+
 Q_SIGNALS:
-    /// Every selection, also of the tab already selected (its payload may be newer).
     void selectedChanged();
     void openTabsChanged();
     void sessionNoticeChanged();

@@ -1,0 +1,641 @@
+#include "TolvaneMac/sidebar/FleetSidebar.h"
+
+#include "TolvaneKit/app/AppContext.h"
+#include "TolvaneKit/components/ProgressNotice.h"
+#include "TolvaneKit/components/SheetWindow.h"
+#include "TolvaneKit/components/rail/QuietRefreshDot.h"
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/NotificationHub.h"
+#include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/models/continuity/ContinuitySessionState.h"
+#include "TolvaneKit/models/organizer/RailFilterRules.h"
+#include "TolvaneKit/models/organizer/RailFleetDisclosure.h"
+#include "TolvaneKit/models/organizer/SessionOrganizer.h"
+#include "TolvaneKit/networking/Endpoint.h"
+#include "TolvaneKit/platform/ReduceMotionSetting.h"
+#include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
+#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
+#include "TolvaneKit/stores/organizer/RailFilterSettings.h"
+#include "TolvaneKit/stores/organizer/RailSortSettings.h"
+#include "TolvaneKit/stores/organizer/SessionJumpBackTracker.h"
+#include "TolvaneKit/stores/sessionlifecycle/SessionTouchService.h"
+#include "TolvaneKit/views/rail/RailAccountFooter.h"
+#include "TolvaneKit/views/rail/RailSearchPanel.h"
+#include "TolvaneKit/views/rail/SessionDrawerHeader.h"
+#include "TolvaneMac/app/MainWindowTabState.h"
+#include "TolvaneMac/app/TolvaneMacApp.h"
+#include "TolvaneMac/auth/FleetAPI.h"
+#include "TolvaneMac/rail/controls/RailSidebarControls.h"
+#include "TolvaneMac/sidebar/ContinuityRailSection.h"
+#include "TolvaneMac/sidebar/FleetSidebarActions.h"
+#include "TolvaneMac/sidebar/FleetSidebarList.h"
+#include "TolvaneMac/sidebar/FleetSidebarNotices.h"
+#include "TolvaneMac/sidebar/FleetSidebarReachLines.h"
+#include "TolvaneMac/sidebar/FleetSidebarStore.h"
+#include "TolvaneMac/sidebar/MacOpenCodeManagementSheet.h"
+#include "TolvaneMac/sidebar/MacResumeOnSheet.h"
+#include "TolvaneMac/sidebar/MacSessionActionSheet.h"
+#include "TolvaneMac/sidebar/NewSessionSection.h"
+#include "TolvaneMac/sidebar/RailLoadGate.h"
+#include "TolvaneMac/update/DesktopUpdateStore.h"
+
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace tolvane {
+
+namespace {
+
+QWidget* fleetSidebarPadded(QWidget* inner, int horizontal, int vertical, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(inner->objectName() + QStringLiteral("-box"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(horizontal, vertical, horizontal, vertical);
+    layout->setSpacing(0);
+    layout->addWidget(inner);
+    return box;
+}
+
+} // namespace
+
+FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget* parent)
+    : QWidget(parent), m_app(app), m_tabs(tabs)
+{
+    setObjectName(QStringLiteral("fleet-sidebar"));
+    AppContext& context = app.context();
+    m_touch = std::make_unique<SessionTouchService>(app.makeClient(), &context.clock());
+    buildStore();
+    buildActions();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The update banner: only while a downloaded update waits for a restart.
+    auto* update = new QPushButton(QStringLiteral("Update ready — Restart"), this);
+    update->setObjectName(QStringLiteral("desktop-update-banner"));
+    update->setFlat(true);
+    DesktopUpdateStore* updates = &app.desktopUpdate();
+    const auto showUpdate = [update, updates] { update->setVisible(updates->updateReady()); };
+    connect(updates, &DesktopUpdateStore::changed, update, showUpdate);
+    connect(update, &QPushButton::clicked, this, [this, updates] {
+        OwnedTask::start(this, QStringLiteral("update restart"), [updates](CancellationToken) { return updates->restartNow(); });
+    });
+    showUpdate();
+    layout->addWidget(buildTopInset(update));
+
+    m_notices = new FleetSidebarNotices(app.store(), *m_store, this);
+    layout->addWidget(m_notices);
+    m_list = new FleetSidebarList(context, this);
+    layout->addWidget(m_list, 1);
+    m_restore = new ContinuityRailSection(this);
+    layout->addWidget(m_restore);
+    m_emptySpace = new QPushButton(this);
+    m_emptySpace->setObjectName(QStringLiteral("rail-empty-space"));
+    m_emptySpace->setAccessibleName(QStringLiteral("Empty rail space"));
+    m_emptySpace->setFlat(true);
+    m_emptySpace->setFocusPolicy(Qt::NoFocus);
+    m_emptySpace->setFixedHeight(emptySpaceHeight);
+    m_emptySpace->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    NotificationHub* hub = &context.notifications();
+    connect(m_emptySpace, &QPushButton::clicked, this,
+            [hub] { RailFleetDisclosure::notifyCollapse(*hub, RailFleetDisclosure::CollapseTrigger::listBackgroundTapped); });
+    layout->addWidget(m_emptySpace);
+    layout->addWidget(m_controls->footer());
+    connect(m_controls, &RailSidebarControls::settingsRequested, this, &FleetSidebar::settingsRequested);
+    connect(m_controls, &RailSidebarControls::signOutRequested, this, [] { FleetAPI::signOut(); });
+
+    // Overlays: the jump-back chip over the list's foot, the quiet dot beside the brand line.
+    m_jumpBack = new QPushButton(this);
+    m_jumpBack->setObjectName(QStringLiteral("rail-jump-back"));
+    m_jumpBack->setCursor(Qt::PointingHandCursor);
+    m_jumpBack->hide();
+    connect(m_jumpBack, &QPushButton::clicked, this, [this] {
+        const std::optional<SelectedTerminal>& selected = m_tabs.selected();
+        const std::optional<SessionAccessTarget> target = selected ? selected->sessionTarget() : std::nullopt;
+        if (target) m_list->scrollToKey(target->id());
+    });
+    m_refreshDot = new QuietRefreshDot(context.clock(), context.platform().reduceMotion->enabled(), this);
+    m_refreshDot->setObjectName(QStringLiteral("rail-refresh-dot"));
+    connect(context.platform().reduceMotion.get(), &ReduceMotionSetting::changed, this, &FleetSidebar::updateRefreshDot);
+    connect(&context.animationGate(), &WorkingAnimationGate::activeChanged, this, &FleetSidebar::updateRefreshDot);
+
+    // The list follows the store, the filter and the window's selection.
+    connect(m_store, &FleetSidebarStore::searchRowsChanged, this, &FleetSidebar::showRows);
+    connect(m_store, &FleetSidebarStore::organizationEntriesChanged, this, &FleetSidebar::showRows);
+    connect(m_store, &FleetSidebarStore::pinnedSessionOrderChanged, this, &FleetSidebar::showRows);
+    connect(m_store, &FleetSidebarStore::changedRowsChanged, this, [this] { m_list->setChangedRows(m_store->changedRows()); });
+    connect(m_store, &FleetSidebarStore::machineReachLinesChanged, this,
+            [this] { m_reachLines->setLines(m_store->machineReachLines()); });
+    connect(m_store, &FleetSidebarStore::loadingChanged, this, &FleetSidebar::updateGate);
+    connect(m_store, &FleetSidebarStore::loadingChanged, this, &FleetSidebar::updateRefreshDot);
+    connect(m_store, &FleetSidebarStore::pendingSearchDeleteChanged, this, &FleetSidebar::showDeleteConfirmation);
+    connect(m_gate, &RailLoadGate::changed, this, [this] {
+        m_loadNotice->setNotice(m_gate->progress(), [this] {
+            ProgressNotice::Options options;
+            options.activeText = QStringLiteral("Refreshing sessions…");
+            options.subject = MachineID::server().displayName();
+            options.failure = m_gate->notice();
+            options.showAfter = noticeDelaySeconds;
+            options.showsSeconds = true;
+            options.onRetry = [store = QPointer<FleetSidebarStore>(m_store)] {
+                if (store) store->reload(false);
+            };
+            return options;
+        }());
+    });
+    connect(m_reachLines, &FleetSidebarReachLines::retryRequested, m_store, [this] { m_store->reload(true); });
+
+    RailFilterSettings* filter = &context.railFilter();
+    connect(filter, &RailFilterSettings::searchChanged, this, [this, hub] {
+        applyFilter();
+        RailFleetDisclosure::notifyCollapse(*hub, RailFleetDisclosure::CollapseTrigger::searchChanged);
+    });
+    connect(filter, &RailFilterSettings::filterChanged, this, [this, hub] {
+        applyFilter();
+        RailFleetDisclosure::notifyCollapse(*hub, RailFleetDisclosure::CollapseTrigger::filterChanged);
+    });
+    connect(filter, &RailFilterSettings::includeWorkersAndAutomationChanged, this, &FleetSidebar::applyFilter);
+    applyFilter();
+
+    connect(&m_tabs, &MainWindowTabState::selectedChanged, this, [this] {
+        const std::optional<SelectedTerminal>& selected = m_tabs.selected();
+        const std::optional<SessionAccessTarget> target = selected ? selected->sessionTarget() : std::nullopt;
+        m_list->setSelectedKey(target ? std::optional<QString>(target->id()) : std::nullopt);
+        updateJumpBack();
+    });
+    connect(m_list, &FleetSidebarList::selectedRowVisibleChanged, this, &FleetSidebar::updateJumpBack);
+    connect(m_list, &FleetSidebarList::rowOpened, this, [this](const QString& key) {
+        if (const auto r = row(key)) organizerActions().open(*r);
+    });
+    connect(m_list, &FleetSidebarList::rowMenuRequested, this, &FleetSidebar::showRowMenu);
+    connect(m_list, &FleetSidebarList::pinnedOrderChanged, this, [this](const QList<SessionTagIdentity>& order) {
+        // The manual order shows only with manual pinning on: a drag turns it on.
+        m_app.context().railSort().setPinnedManual(true);
+        OwnedTask::start(m_store, QStringLiteral("pinned order save"),
+                         [store = m_store, order](CancellationToken token) { return store->reorderPinned(order, token); });
+    });
+    connect(m_list, &FleetSidebarList::resumeRequested, this, [this](const QString& key) {
+        if (const auto r = row(key)) organizerActions().open(*r);
+    });
+
+    // Notices of other screens.
+    hub->observe(QStringLiteral("TolvaneSessionActionsRequested"), this, [this](const QVariant& object) {
+        if (object.canConvert<SessionAccessTarget>()) setActionTarget(object.value<SessionAccessTarget>());
+    });
+}
+
+FleetSidebar::~FleetSidebar()
+{
+    if (m_sheet) m_sheet->deleteLater();
+    if (m_deleteBox) m_deleteBox->deleteLater();
+}
+
+QMessageBox* FleetSidebar::deleteConfirmation() const
+{
+    return m_deleteBox;
+}
+
+SheetWindow* FleetSidebar::presentedSheet() const
+{
+    return m_sheet;
+}
+
+void FleetSidebar::buildStore()
+{
+    AppContext& context = m_app.context();
+    TolvaneMacApp* app = &m_app;
+    MachineRegistryStore* machines = &context.machines();
+    FleetSidebarStore::Parts parts;
+    parts.makeClient = [app] { return app->makeClient(); };
+    parts.clock = &context.clock();
+    parts.instantLoad = context.instantLoad();
+    parts.titles = &context.sessionTitles();
+    parts.notifications = &context.notifications();
+    parts.onLoadStarted = [this, machines] {
+        OwnedTask::start(this, QStringLiteral("machine list load"),
+                         [machines](CancellationToken token) { return machines->refresh(token); });
+    };
+    // After every load: the continuity rows (update marks, the restore section).
+    parts.afterLoad = [self = QPointer<FleetSidebar>(this), app]() -> QCoro::Task<void> {
+        QList<ContinuitySessionState> continuity;
+        bool read = false;
+        try {
+            const APIClient client = app->makeClient();
+            const ContinuityStatusSessions answer = co_await client.get<ContinuityStatusSessions>(Endpoint::continuityStatus());
+            continuity = answer.sessions;
+            read = true;
+        } catch (...) {
+            // No continuity answer: the rows keep what they showed.
+        }
+        if (!self || !read) co_return;
+        self->m_list->setContinuity(continuity);
+        self->m_restore->setSessions(continuity);
+    };
+    parts.disconnectedMachines = [] {
+        QSet<QString> out;
+        for (const MachineRow& row : MachineRegistrySnapshot::allRows())
+            if (MachineRegistrySnapshot::isDisconnected(row.id)) out.insert(row.id.rawValue);
+        return out;
+    };
+    m_store = new FleetSidebarStore(std::move(parts), this);
+    m_gate = new RailLoadGate(context.clock(), searchBudgetSeconds,
+                              QStringLiteral("/api/home/session-search?showWorkersAndAutomation=1&all=1"), this);
+}
+
+void FleetSidebar::buildActions()
+{
+    TmuxStore* tmux = &m_app.store();
+    SessionTouchService* touch = m_touch.get();
+    FleetSidebarActions::Parts parts;
+    parts.store = m_store;
+    parts.clock = &m_app.context().clock();
+    parts.thisComputer = [] { return MachineRegistrySnapshot::thisMachineID(); };
+    parts.touch = [this, touch](const SessionAccessTarget& target) {
+        OwnedTask::start(this, QStringLiteral("session touch"), [touch, target](CancellationToken) -> QCoro::Task<void> {
+            co_await touch->touch(target);
+        });
+    };
+    MainWindowTabState* tabs = &m_tabs;
+    parts.openExisting = [tabs](const SelectedTerminal& candidate) { return tabs->openExisting(candidate); };
+    parts.selected = tabs->routed();
+    parts.modeSelection = tabs->direct();
+    parts.localSessions = [tmux] { return tmux->sessions(); };
+    parts.resume = [tmux](QString cli, QString id) { return tmux->resume(std::move(cli), std::move(id)); };
+    parts.justStarted = [tmux](const QString& name) { return tmux->justStarted(name); };
+    parts.resumeError = [tmux] { return tmux->lastError(); };
+    m_actions = new FleetSidebarActions(std::move(parts), this);
+}
+
+QWidget* FleetSidebar::buildTopInset(QWidget* updateBanner)
+{
+    AppContext& context = m_app.context();
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("rail-top-inset"));
+    auto* layout = new QVBoxLayout(top);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(updateBanner);
+    m_controls = new RailSidebarControls(context, &m_app.accountProfile(), this);
+    m_controls->setObjectName(QStringLiteral("rail-sidebar-controls"));
+    layout->addWidget(m_controls->brand());
+    m_newSession = new NewSessionSection(m_app.store(), m_app.ops(), top);
+    layout->addWidget(fleetSidebarPadded(m_newSession, 10, 0, top));
+    layout->addWidget(fleetSidebarPadded(m_controls->searchPanel(), 10, 0, top));
+    m_loadNotice = new ProgressNotice(&context.clock(), top);
+    m_loadNotice->setObjectName(QStringLiteral("rail-load-notice"));
+    layout->addWidget(fleetSidebarPadded(m_loadNotice, 10, 2, top));
+    m_reachLines = new FleetSidebarReachLines(top);
+    layout->addWidget(m_reachLines);
+    return top;
+}
+
+void FleetSidebar::showRows()
+{
+    m_list->setSessions(m_store->searchRows(), m_store->organizationEntries(), m_store->pinnedSessionOrder());
+    m_controls->setRows(SessionOrganizer::organize(m_store->searchRows(), m_store->organizationEntries()));
+    updateJumpBack();
+}
+
+void FleetSidebar::applyFilter()
+{
+    const RailFilterSettings& settings = m_app.context().railFilter();
+    SessionOrganizerFilter filter =
+        RailFilterRules::effectiveFilter(settings.filter(), settings.includeWorkersAndAutomation());
+    filter.collection = filter.status == SessionOrganizerStatus::archived ? SessionCollection::archived
+                                                                          : SessionCollection::conversations;
+    filter.query = settings.search();
+    filter.scope = FleetSearchScope::all;
+    filter.sort = m_list->filter().sort;
+    m_list->setFilter(filter);
+    m_restore->setIncludeWorkersAndAutomation(settings.includeWorkersAndAutomation());
+    m_restore->setVisible(!searchActive() && !m_restore->lines().isEmpty());
+}
+
+bool FleetSidebar::searchActive() const
+{
+    const RailFilterSettings& settings = m_app.context().railFilter();
+    const SessionOrganizerFilter& filter = settings.filter();
+    if (!settings.search().trimmed().isEmpty()) return true;
+    if (filter.status != SessionOrganizerStatus::all) return true;
+    if (filter.machine || filter.cli) return true;
+    const QList<SessionType> all = SessionTypes::allCases();
+    if (filter.types != QSet<SessionType>(all.begin(), all.end())) return true;
+    return settings.includeWorkersAndAutomation();
+}
+
+std::optional<FleetSearchSession> FleetSidebar::row(const QString& key) const
+{
+    for (const FleetSearchSession& r : m_store->searchRows())
+        if (r.id() == key) return r;
+    return std::nullopt;
+}
+
+std::optional<FleetSearchSession> FleetSidebar::openSession() const
+{
+    const std::optional<SelectedTerminal>& selected = m_tabs.selected();
+    const std::optional<SessionAccessTarget> target = selected ? selected->sessionTarget() : std::nullopt;
+    return target ? row(target->id()) : std::nullopt;
+}
+
+void FleetSidebar::updateGate()
+{
+    const bool loading = m_store->searchLoading();
+    if (loading == m_gateLoading) return;
+    m_gateLoading = loading;
+    if (loading) {
+        m_gate->begin(m_store->quietRefreshing());
+    } else if (const std::optional<QString>& failure = m_store->searchFailure()) {
+        m_gate->fail(*failure, MachineID::server().displayName());
+    } else {
+        m_gate->succeed(m_store->quietRefreshing());
+    }
+}
+
+void FleetSidebar::updateJumpBack()
+{
+    const std::optional<FleetSearchSession> open = openSession();
+    const bool visible = m_list->isSelectedRowVisible();
+    m_app.context().jumpBack().setOpenRowVisible(visible);
+    if (open && !visible) {
+        m_jumpBack->setText(QStringLiteral("↩ ") + open->displayTitle());
+        m_jumpBack->setAccessibleName(QStringLiteral("Jump back to ") + open->displayTitle());
+        m_jumpBack->adjustSize();
+        placeOverlays();
+        m_jumpBack->show();
+        m_jumpBack->raise();
+    } else {
+        m_jumpBack->hide();
+    }
+}
+
+void FleetSidebar::placeOverlays()
+{
+    const QRect list = m_list->geometry();
+    const int width = std::min(m_jumpBack->sizeHint().width(), list.width() - 24);
+    m_jumpBack->setGeometry(list.center().x() - width / 2, list.bottom() - m_jumpBack->sizeHint().height() - 10, width,
+                            m_jumpBack->sizeHint().height());
+    const QWidget* brand = m_controls->brand();
+    const int side = QuietRefreshDotLook::size;
+    m_refreshDot->setGeometry(brand->geometry().right() - 14 - side, brand->mapTo(this, QPoint(0, 0)).y() + brand->height() / 2 - side / 2,
+                              side, side);
+    m_refreshDot->raise();
+}
+
+void FleetSidebar::updateRefreshDot()
+{
+    AppContext& context = m_app.context();
+    m_refreshDot->setReduceMotion(context.platform().reduceMotion->enabled());
+    m_refreshDot->setAnimationActive(context.animationGate().isActive() && isVisible());
+    m_refreshDot->setRefreshing(m_store->quietRefreshing());
+}
+
+void FleetSidebar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The paint of the saved list, the first load and the 30-second reloads
+    // run while the rail is on screen.
+    if (!m_store->isRunning()) m_store->start();
+    placeOverlays();
+    updateRefreshDot();
+}
+
+void FleetSidebar::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) m_store->stop();
+    updateRefreshDot();
+}
+
+void FleetSidebar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+MacOrganizerActions FleetSidebar::organizerActions()
+{
+    QPointer<FleetSidebar> self(this);
+    MacOrganizerActions a;
+    a.open = [self](const FleetSearchSession& row) {
+        if (self) self->m_actions->open(row);
+    };
+    a.control = [self](const FleetSearchSession& row) {
+        if (self) self->m_actions->control(row);
+    };
+    a.viewOnly = [self](const SessionAccessTarget& target) {
+        if (self) self->m_tabs.direct().set(SelectedTerminal::viewOnly(target));
+    };
+    a.resumeOn = [self](const SessionAccessTarget& target) {
+        if (self) self->setPendingResumeOn(MacResumeOnRequest{target});
+    };
+    a.organize = [self](const FleetSearchSession& row, SessionOrganizationAction action,
+                        std::optional<SessionOrganizationKind> kind) {
+        if (!self) return;
+        FleetSidebarStore* store = self->m_store;
+        OwnedTask::start(store, QStringLiteral("session organization"), [store, row, action, kind](CancellationToken token) {
+            return store->organize(row, action, kind, token);
+        });
+    };
+    a.manageOpenCode = [self](const MacOpenCodeManagementRequest& request) {
+        if (self) self->setPendingOpenCodeManagement(request);
+    };
+    a.deleteSaved = [self](const FleetSearchSession& row) {
+        if (self) self->m_store->requestDelete(row);
+    };
+    if (onKill)
+        a.kill = [self](const SessionAccessTarget& target) {
+            if (self && self->onKill) self->onKill(target);
+        };
+    if (onKillConfirmed)
+        a.killConfirmed = [self](const SessionAccessTarget& target) {
+            if (self && self->onKillConfirmed) self->onKillConfirmed(target);
+        };
+    return a;
+}
+
+MacOrganizerActions FleetSidebar::toolbarOrganizerActions()
+{
+    const MacOrganizerActions base = organizerActions();
+    QPointer<FleetSidebar> self(this);
+    const std::function<void()> close = [self] {
+        if (self) self->setActionTarget(std::nullopt);
+    };
+    FleetSidebarActions* actions = m_actions;
+    // Each member closes the sheet at once and acts 0.25 s later.
+    const auto later = [actions, close](std::function<void()> act) { actions->toolbarAction(close, std::move(act))(); };
+    MacOrganizerActions a;
+    a.open = [later, base](const FleetSearchSession& row) { later([base, row] { base.open(row); }); };
+    a.control = [later, base](const FleetSearchSession& row) { later([base, row] { base.control(row); }); };
+    a.viewOnly = [later, base](const SessionAccessTarget& t) { later([base, t] { base.viewOnly(t); }); };
+    if (base.kill) a.kill = [later, base](const SessionAccessTarget& t) { later([base, t] { base.kill(t); }); };
+    a.resumeOn = [later, base](const SessionAccessTarget& t) { later([base, t] { base.resumeOn(t); }); };
+    a.organize = [later, base](const FleetSearchSession& row, SessionOrganizationAction action,
+                               std::optional<SessionOrganizationKind> kind) {
+        later([base, row, action, kind] { base.organize(row, action, kind); });
+    };
+    a.manageOpenCode = [later, base](const MacOpenCodeManagementRequest& r) { later([base, r] { base.manageOpenCode(r); }); };
+    a.deleteSaved = [later, base](const FleetSearchSession& row) { later([base, row] { base.deleteSaved(row); }); };
+    if (base.killConfirmed)
+        a.killConfirmed = [later, base](const SessionAccessTarget& t) { later([base, t] { base.killConfirmed(t); }); };
+    return a;
+}
+
+void FleetSidebar::presentSheet(QWidget* frame)
+{
+    dismissSheet();
+    auto* sheet = new SheetWindow(frame, window());
+    m_sheet = sheet;
+    // Dismissing the sheet in any way clears what presents it.
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (m_sheet != sheet) return;
+        m_sheet = nullptr;
+        m_actionTarget.reset();
+        m_pendingResumeOn.reset();
+        m_pendingOpenCode.reset();
+        sheet->deleteLater();
+    });
+    sheet->present();
+}
+
+void FleetSidebar::dismissSheet()
+{
+    SheetWindow* sheet = m_sheet;
+    m_sheet = nullptr;
+    if (!sheet) return;
+    sheet->hide();
+    sheet->deleteLater();
+}
+
+void FleetSidebar::setActionTarget(std::optional<SessionAccessTarget> target)
+{
+    if (!target) {
+        const bool had = m_actionTarget.has_value();
+        m_actionTarget.reset();
+        if (had) dismissSheet();
+        return;
+    }
+    // A new request replaces the open sheet.
+    QPointer<FleetSidebar> self(this);
+    auto* frame = new MacSessionActionSheet(*target, m_store->searchRows(), m_store->organizationEntries(),
+                                            toolbarOrganizerActions(), [self] {
+                                                if (self) self->setActionTarget(std::nullopt);
+                                            });
+    presentSheet(frame);
+    m_actionTarget = std::move(target);
+}
+
+void FleetSidebar::setPendingResumeOn(std::optional<MacResumeOnRequest> request)
+{
+    if (!request) {
+        if (m_pendingResumeOn) dismissSheet();
+        m_pendingResumeOn.reset();
+        return;
+    }
+    QPointer<FleetSidebar> self(this);
+    auto* frame = new MacResumeOnSheet(
+        *request, m_app.store(),
+        [self](SelectedTerminal tab) {
+            if (self) self->m_tabs.direct().set(std::move(tab));
+        },
+        [self] {
+            if (self) self->setPendingResumeOn(std::nullopt);
+        });
+    presentSheet(frame);
+    m_pendingResumeOn = std::move(request);
+}
+
+void FleetSidebar::setPendingOpenCodeManagement(std::optional<MacOpenCodeManagementRequest> request)
+{
+    if (!request) {
+        if (m_pendingOpenCode) dismissSheet();
+        m_pendingOpenCode.reset();
+        return;
+    }
+    QPointer<FleetSidebar> self(this);
+    auto* frame = new MacOpenCodeManagementSheet(
+        *request,
+        [self](QString result) {
+            if (!self) return;
+            self->m_store->setToast(result);
+            self->m_app.store().refresh();
+            self->m_store->reload(false);
+        },
+        [self] {
+            if (self) self->setPendingOpenCodeManagement(std::nullopt);
+        });
+    presentSheet(frame);
+    m_pendingOpenCode = std::move(request);
+}
+
+void FleetSidebar::showRowMenu(const QString& key, const QPoint& globalPos)
+{
+    const std::optional<FleetSearchSession> r = row(key);
+    if (!r) return;
+    const MacOrganizerActions a = organizerActions();
+    const FleetSearchSession session = *r;
+    const SessionAccessTarget target = SessionAccessTarget::fromRow(session);
+    bool pinned = false;
+    bool archived = false;
+    for (const SessionOrganizationEntry& e : m_store->organizationEntries()) {
+        if (e.orgKey() != key) continue;
+        pinned = e.isPinned();
+        archived = e.isArchived();
+    }
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("rail-row-menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("Open"), this, [a, session] { a.open(session); });
+    menu->addAction(QStringLiteral("Open terminal"), this, [a, session] { a.control(session); });
+    if (session.live) menu->addAction(QStringLiteral("View only"), this, [a, target] { a.viewOnly(target); });
+    menu->addSeparator();
+    const auto pin = pinned ? SessionOrganizationAction::unpin : SessionOrganizationAction::pin;
+    menu->addAction(pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), this,
+                    [a, session, pin] { a.organize(session, pin, std::nullopt); });
+    const auto archive = archived ? SessionOrganizationAction::restore : SessionOrganizationAction::archive;
+    menu->addAction(archived ? QStringLiteral("Restore") : QStringLiteral("Archive"), this,
+                    [a, session, archive] { a.organize(session, archive, std::nullopt); });
+    menu->addAction(QStringLiteral("Resume on another machine…"), this, [a, target] { a.resumeOn(target); });
+    menu->addAction(QStringLiteral("Session actions…"), this, [this, target] { setActionTarget(target); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Delete…"), this, [a, session] { a.deleteSaved(session); });
+    menu->popup(globalPos);
+}
+
+void FleetSidebar::showDeleteConfirmation()
+{
+    const std::optional<FleetSearchSession>& pending = m_store->pendingSearchDelete();
+    if (!pending) {
+        if (m_deleteBox) m_deleteBox->close();
+        return;
+    }
+    if (m_deleteBox) return;
+    const FleetSidebarStore::DeleteConfirmation texts = FleetSidebarStore::deleteConfirmation(*pending);
+    auto* box = new QMessageBox(window());
+    box->setObjectName(QStringLiteral("delete-confirmation"));
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(texts.title);
+    box->setText(texts.title);
+    box->setInformativeText(texts.message);
+    QPushButton* destructive = box->addButton(texts.destructiveButton, QMessageBox::DestructiveRole);
+    destructive->setObjectName(QStringLiteral("delete-confirm"));
+    QPushButton* cancel = box->addButton(texts.cancelButton, QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("delete-cancel"));
+    box->setDefaultButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_deleteBox = box;
+    FleetSidebarStore* store = m_store;
+    connect(box, &QMessageBox::finished, this, [box, destructive, store] {
+        // The delete goes on with its row; any way of leaving the dialog clears the pending row.
+        if (box->clickedButton() == destructive) store->confirmDelete();
+        store->cancelDelete();
+    });
+    box->open();
+}
+
+} // namespace tolvane

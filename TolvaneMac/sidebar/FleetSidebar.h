@@ -1,0 +1,143 @@
+#pragma once
+// The session rail of the main window. Top to bottom: the update banner, the
+// brand line, the "New session" button, the search panel, the load notice
+// ("Refreshing sessions…" after 1 s, with seconds, 15 s budget) and the
+// machine reach lines; then the notice lines (Tailscale, tmux error and
+// degraded note, the toast), the organised list of every session of the
+// fleet, the session restore section (not while a search or filter is
+// active) and the empty rail space; the account footer at the bottom. A
+// jump-back chip floats over the list's foot while the open session's row is
+// scrolled away, and a quiet dot shows background reloads.
+//
+// The sidebar owns the rail's store (`FleetSidebarStore`: loading, the saved
+// list, the 30-second reload while shown, pinned order, organising, delete)
+// and its row actions (`FleetSidebarActions`), hosts the sheets (the session
+// action sheet on "TolvaneSessionActionsRequested", resume on another
+// machine, OpenCode rename/delete) and the delete confirmation, and writes
+// the window's selection through the window's tab state.
+
+#include "TolvaneKit/models/sessions/FleetSearchSession.h"
+#include "TolvaneKit/models/sessions/SessionAccessTarget.h"
+#include "TolvaneMac/sidebar/MacOrganizerActions.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMessageBox;
+class QPushButton;
+
+namespace tolvane {
+
+class ContinuityRailSection;
+class FleetSidebarActions;
+class FleetSidebarList;
+class FleetSidebarNotices;
+class FleetSidebarReachLines;
+class FleetSidebarStore;
+class MainWindowTabState;
+class NewSessionSection;
+class ProgressNotice;
+class QuietRefreshDot;
+class RailLoadGate;
+class RailSidebarControls;
+class SessionTouchService;
+class SheetWindow;
+class TolvaneMacApp;
+
+class FleetSidebar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double searchBudgetSeconds = 15;
+    static constexpr double noticeDelaySeconds = 1;
+    static constexpr int emptySpaceHeight = 72;
+
+    FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget* parent = nullptr);
+    ~FleetSidebar() override;
+
+    FleetSidebarStore& store() const { return *m_store; }
+    FleetSidebarActions& actions() const { return *m_actions; }
+    FleetSidebarList* list() const { return m_list; }
+    RailSidebarControls* controls() const { return m_controls; }
+    RailLoadGate& searchGate() const { return *m_gate; }
+    ProgressNotice* loadNotice() const { return m_loadNotice; }
+    FleetSidebarNotices* notices() const { return m_notices; }
+    FleetSidebarReachLines* reachLines() const { return m_reachLines; }
+    ContinuityRailSection* restoreSection() const { return m_restore; }
+    QPushButton* jumpBackChip() const { return m_jumpBack; }
+    QuietRefreshDot* refreshDot() const { return m_refreshDot; }
+    QMessageBox* deleteConfirmation() const;
+    SheetWindow* presentedSheet() const;
+
+    /// The row actions, and their action-sheet form (close now, act 0.25 s later).
+    MacOrganizerActions organizerActions();
+    MacOrganizerActions toolbarOrganizerActions();
+
+    /// The search text, a filter other than the defaults, or workers and automation shown.
+    bool searchActive() const;
+    /// The row of the selected tab's session, if it is listed.
+    std::optional<FleetSearchSession> openSession() const;
+    std::optional<FleetSearchSession> row(const QString& key) const;
+
+    /// The session whose action sheet is open.
+    const std::optional<SessionAccessTarget>& actionTarget() const { return m_actionTarget; }
+    void setActionTarget(std::optional<SessionAccessTarget> target);
+    void setPendingResumeOn(std::optional<MacResumeOnRequest> request);
+    void setPendingOpenCodeManagement(std::optional<MacOpenCodeManagementRequest> request);
+
+    /// The window's kill flow: asks the owner first, or kills at once (an
+    /// action the owner already confirmed). Without them no kill is offered.
+    std::function<void(const SessionAccessTarget&)> onKill;
+    std::function<void(const SessionAccessTarget&)> onKillConfirmed;
+
+Q_SIGNALS:
+    void settingsRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildStore();
+    void buildActions();
+    QWidget* buildTopInset(QWidget* updateBanner);
+    void showRows();
+    void applyFilter();
+    void updateGate();
+    void updateJumpBack();
+    void placeOverlays();
+    void updateRefreshDot();
+    void showRowMenu(const QString& key, const QPoint& globalPos);
+    void presentSheet(QWidget* frame);
+    void dismissSheet();
+    void showDeleteConfirmation();
+
+    TolvaneMacApp& m_app;
+    MainWindowTabState& m_tabs;
+    std::unique_ptr<SessionTouchService> m_touch;
+    FleetSidebarStore* m_store = nullptr;
+    FleetSidebarActions* m_actions = nullptr;
+    RailLoadGate* m_gate = nullptr;
+    bool m_gateLoading = false;
+    RailSidebarControls* m_controls = nullptr;
+    NewSessionSection* m_newSession = nullptr;
+    ProgressNotice* m_loadNotice = nullptr;
+    FleetSidebarReachLines* m_reachLines = nullptr;
+    FleetSidebarNotices* m_notices = nullptr;
+    FleetSidebarList* m_list = nullptr;
+    ContinuityRailSection* m_restore = nullptr;
+    QPushButton* m_emptySpace = nullptr;
+    QPushButton* m_jumpBack = nullptr;
+    QuietRefreshDot* m_refreshDot = nullptr;
+    QPointer<QMessageBox> m_deleteBox;
+    QPointer<SheetWindow> m_sheet;
+    std::optional<SessionAccessTarget> m_actionTarget;
+    std::optional<MacResumeOnRequest> m_pendingResumeOn;
+    std::optional<MacOpenCodeManagementRequest> m_pendingOpenCode;
+};
+
+} // namespace tolvane
