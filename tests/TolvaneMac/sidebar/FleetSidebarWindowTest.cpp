@@ -28,6 +28,7 @@
 #include "TolvaneMac/sidebar/FleetSidebarReachLines.h"
 #include "TolvaneMac/sidebar/FleetSidebarStore.h"
 #include "TolvaneMac/sidebar/MacSessionActionSheet.h"
+#include "TolvaneMac/sidebar/RailLoadGate.h"
 #include "TolvaneMac/terminal/TmuxCommands.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/RunTask.h"
