@@ -18,10 +18,13 @@
 
 #include "TolvaneKit/models/sessions/FleetSearchSession.h"
 #include "TolvaneKit/models/sessions/SessionAccessTarget.h"
+#include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneMac/sidebar/MacOrganizerActions.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -102,6 +105,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static QCoro::Task<void> readContinuity(QPointer<FleetSidebar> self, APIClient client);
     void buildStore();
     void buildActions();
     QWidget* buildTopInset(QWidget* updateBanner);
