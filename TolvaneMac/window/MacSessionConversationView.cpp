@@ -55,8 +55,11 @@ QString ConversationEventsModel::rowText(int row) const
     if (!m_store || row < 0 || row >= m_store->events().size()) return {};
     const SessionConversationEvent& event = m_store->events().at(row);
     const QString body = event.displayContent.value_or(event.content.value_or(QString()));
-    const QString who = event.source.isEmpty() ? event.type : event.source;
-    return who + QStringLiteral(": ") + body;
+    if (event.receipt) return QStringLiteral("    \u2713 ") + SessionConversationStore::receiptText(*event.receipt);
+    if (event.type.startsWith(QLatin1String("user"))) return QStringLiteral("You: ") + body;
+    if (event.type.startsWith(QLatin1String("assistant"))) return QStringLiteral("Assistant: ") + body;
+    if (event.type.startsWith(QLatin1String("tool"))) return QStringLiteral("    \u2022 ") + body;
+    return (event.type.isEmpty() ? event.source : event.type) + QStringLiteral(": ") + body;
 }
 
 QVariant ConversationEventsModel::data(const QModelIndex& index, int role) const
