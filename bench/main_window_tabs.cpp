@@ -3,11 +3,14 @@
 // tabs cost nothing per switch). Each switch shows the other tab and paints
 // the area into an offscreen image. The counters `hidden_paints` and
 // `rebuilds` count paints of surfaces that were not in front and surfaces
-// built after the tabs were opened; both must stay 0.
+// built after the tabs were opened; both must stay 0. Timed by the main
+// thread's processor time (on a shared machine wall time mostly measures the
+// other work).
 #include "TolvaneMac/window/SessionDetailArea.h"
 #include "TolvaneMac/window/TabSurfaceContext.h"
 
 #include "support/Ratios.h"
+#include "support/ThreadCpu.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,11 +78,13 @@ void switchTabs(benchmark::State& state, int open)
     hiddenPaints = 0;
     int k = 0;
     for (auto _ : state) {
+        const qint64 start = bench::threadCpuNs();
         front = k;
         area.show(tabs, tabs[k]);
         area.render(&image);
         benchmark::DoNotOptimize(image.constBits());
         k = 1 - k;
+        state.SetIterationTime(double(bench::threadCpuNs() - start) / 1e9);
     }
     state.counters["hidden_paints"] = hiddenPaints;
     state.counters["rebuilds"] = area.buildCount() - built;
@@ -87,10 +92,10 @@ void switchTabs(benchmark::State& state, int open)
 }
 
 void BM_Switch20Open(benchmark::State& state) { switchTabs(state, 20); }
-BENCHMARK(BM_Switch20Open)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Switch20Open)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_Switch2Open(benchmark::State& state) { switchTabs(state, 2); }
-BENCHMARK(BM_Switch2Open)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Switch2Open)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 TOLVANE_BENCH_RATIO(BM_Switch20Open, BM_Switch2Open);
 

@@ -1,5 +1,6 @@
 #include "TolvaneMac/window/ArrivalBanner.h"
 
+#include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneMac/window/MainWindowTabs.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -13,13 +14,15 @@ ArrivalBanner::ArrivalBanner(QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("arrival-banner"));
-    setFrameShape(QFrame::StyledPanel);
-    setAutoFillBackground(true);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("QFrame#arrival-banner { background: palette(window); border: 1px solid palette(mid);"
+                                 " border-radius: 13px; }"));
     setMaximumWidth(370);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(13, 10, 13, 10);
     layout->setSpacing(9);
-    auto* mark = new QLabel(QStringLiteral("\u2728"), this);
+    auto* mark = new QLabel(this);
+    mark->setPixmap(QPixmap::fromImage(SymbolIcon::symbolImage(QStringLiteral("star.fill"), 16, palette().color(QPalette::Highlight))));
     layout->addWidget(mark);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
@@ -40,9 +43,11 @@ ArrivalBanner::ArrivalBanner(QWidget* parent)
     m_open->setDefault(true);
     connect(m_open, &QPushButton::clicked, this, &ArrivalBanner::openRequested);
     layout->addWidget(m_open);
-    m_dismiss = new QPushButton(QStringLiteral("\u2715"), this);
+    m_dismiss = new QPushButton(this);
     m_dismiss->setObjectName(QStringLiteral("arrival-dismiss"));
     m_dismiss->setFlat(true);
+    m_dismiss->setIcon(QIcon(QPixmap::fromImage(SymbolIcon::symbolImage(QStringLiteral("xmark"), 12, palette().color(QPalette::PlaceholderText)))));
+    m_dismiss->setFixedSize(22, 22);
     m_dismiss->setAccessibleName(QStringLiteral("Dismiss"));
     connect(m_dismiss, &QPushButton::clicked, this, &ArrivalBanner::dismissRequested);
     layout->addWidget(m_dismiss);

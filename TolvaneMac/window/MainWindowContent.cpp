@@ -175,8 +175,9 @@ MainWindowContent::MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tab
     // and the attach-ended notice in the bottom trailing corner.
     m_progressPill = new QFrame(this);
     m_progressPill->setObjectName(QStringLiteral("handoffProgress"));
-    m_progressPill->setAutoFillBackground(true);
-    static_cast<QFrame*>(m_progressPill)->setFrameShape(QFrame::StyledPanel);
+    m_progressPill->setAttribute(Qt::WA_StyledBackground, true);
+    m_progressPill->setStyleSheet(QStringLiteral("QFrame#handoffProgress { background: palette(window);"
+                                                 " border: 1px solid palette(mid); border-radius: 12px; }"));
     auto* pillLayout = new QHBoxLayout(m_progressPill);
     pillLayout->setContentsMargins(14, 10, 14, 10);
     pillLayout->setSpacing(8);
@@ -201,9 +202,8 @@ MainWindowContent::MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tab
     m_attachNotice = new QLabel(m_corner);
     m_attachNotice->setObjectName(QStringLiteral("attach-ended-notice"));
     m_attachNotice->setTextFormat(Qt::PlainText);
-    m_attachNotice->setAutoFillBackground(true);
-    m_attachNotice->setContentsMargins(14, 9, 14, 9);
-    m_attachNotice->setFrameShape(QFrame::StyledPanel);
+    m_attachNotice->setStyleSheet(QStringLiteral("QLabel#attach-ended-notice { background: palette(window);"
+                                                 " border: 1px solid palette(mid); border-radius: 15px; padding: 8px 14px; }"));
     cornerLayout->addWidget(m_attachNotice, 0, Qt::AlignRight);
     m_banner->hide();
     m_attachNotice->hide();
