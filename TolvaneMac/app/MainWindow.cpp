@@ -13,6 +13,8 @@
 #include "TolvaneMac/signin/MacAccountSignedOutView.h"
 #include "TolvaneMac/tray/MenuBarContent.h"
 #include "TolvaneMac/update/DesktopUpdateStore.h"
+#include "TolvaneMac/window/MacMainWindowMarker.h"
+#include "TolvaneMac/window/MainWindowContent.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -29,7 +31,7 @@ MainWindow::MainWindow(TolvaneMacApp& app, QWidget* parent)
     , m_signedOutMenu(std::make_unique<QMenu>())
     , m_menuBarContent(std::make_unique<MenuBarContent>(app.store(), app.ops()))
 {
-    setObjectName(QStringLiteral("main-window"));
+    MacMainWindowMarker::mark(this);
     setWindowTitle(windowTitleText());
     resize(kDefaultWidth, kDefaultHeight);
     DesignQtPalette::follow(this);
@@ -94,6 +96,15 @@ void MainWindow::buildMenus()
     item(QStringLiteral("Update CLIs…"), FleetOps::Flag::update);
     item(QStringLiteral("Assign a task…"), FleetOps::Flag::assign);
     item(QStringLiteral("Fleet Supervisor…"), FleetOps::Flag::supervisor);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+    view->setObjectName(QStringLiteral("view-menu"));
+    QAction* toggle = view->addAction(QStringLiteral("Toggle Sidebar"));
+    toggle->setObjectName(QStringLiteral("toggle-sidebar"));
+    toggle->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    connect(toggle, &QAction::triggered, this, [this] {
+        if (m_content) m_content->toggleRail();
+    });
 }
 
 void MainWindow::updateUpdateItems()
@@ -129,31 +140,21 @@ void MainWindow::showContent()
 
 QWidget* MainWindow::makeSignedInContent()
 {
-    auto* splitter = new QSplitter(this);
-    splitter->setObjectName(QStringLiteral("signed-in-content"));
     if (m_tabs) m_tabs->deleteLater();
     m_tabs = new MainWindowTabState(this);
 
     // The session rail: it loads the fleet's sessions, opens rows into the
     // window's selection and remembers every selection among the open tabs.
-    m_sidebar = new FleetSidebar(m_app, *m_tabs, splitter);
+    m_sidebar = new FleetSidebar(m_app, *m_tabs);
     m_sidebar->setMinimumWidth(int(SessionRailRowMetrics::macMinimumRailWidth));
     connect(m_sidebar, &FleetSidebar::settingsRequested, this, &MainWindow::openSettings);
 
-    auto* detail = new QWidget(splitter);
-    detail->setObjectName(QStringLiteral("session-detail"));
-    auto* layout = new QVBoxLayout(detail);
-    auto* empty = new QLabel(tr("No session selected"), detail);
-    empty->setObjectName(QStringLiteral("no-session-selected"));
-    empty->setAlignment(Qt::AlignCenter);
-    layout->addWidget(empty);
-
-    splitter->addWidget(m_sidebar);
-    splitter->addWidget(detail);
-    splitter->setStretchFactor(1, 1);
-    const int ideal = int(SessionRailRowMetrics::railWidth(width(), SessionRailRowMetrics::macMinimumRailWidth));
-    splitter->setSizes({ideal, std::max(1, width() - ideal)});
-    return splitter;
+    // The sidebar beside the open tabs, with the window's overlays, alerts and sheets.
+    auto* content = new MainWindowContent(m_app, *m_tabs, m_sidebar, this);
+    m_content = content;
+    m_sidebar->onKill = [content](const SessionAccessTarget& target) { content->requestKill(target); };
+    m_sidebar->onKillConfirmed = [content](const SessionAccessTarget& target) { content->killConfirmed(target); };
+    return content;
 }
 
 void MainWindow::showEvent(QShowEvent* event)

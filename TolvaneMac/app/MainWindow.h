@@ -1,5 +1,8 @@
 #pragma once
 
+#include "TolvaneMac/window/MainWindowContent.h"
+
+#include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 
 #include <memory>
@@ -12,6 +15,7 @@ class QMenu;
 namespace tolvane {
 
 class FleetSidebar;
+class MainWindowContent;
 class MainWindowTabState;
 class MenuBarContent;
 class SettingsWindow;
@@ -45,6 +49,8 @@ public:
     /// Opens (or raises) the Settings window.
     void openSettings();
     SettingsWindow* settingsWindow() const { return m_settings; }
+    /// The signed-in content (sidebar, tabs, overlays); none while signed out.
+    MainWindowContent* content() const { return m_content; }
 
     void bringToFront();
 
@@ -76,6 +82,7 @@ private:
     MainWindowTabState* m_tabs = nullptr;
     FleetSidebar* m_sidebar = nullptr;
     std::optional<bool> m_shownSignedOut;
+    QPointer<MainWindowContent> m_content;
 };
 
 } // namespace tolvane

@@ -1,4 +1,6 @@
 #include "TolvaneMac/auth/FleetAPI.h"
+
+#include "TolvaneKit/stores/sessionlifecycle/SessionHandoffCoordinator.h"
 #include "TolvaneMac/terminal/RemoteLaunchers.h"
 
 #include "TolvaneKit/core/Log.h"
@@ -289,6 +291,13 @@ APIClient makeClient(bool allowReconnect)
     const QUrl base(ServerConfig::resolveBaseURL(Preferences()).toString(QUrl::FullyEncoded));
     return APIClient(base, std::make_shared<FleetCookieAuth>(allowReconnect), APIClient::defaultMutationSession(),
                      &ResumeNetworkPolicy::shared(), /*followsMigratedAppOrigin=*/true);
+}
+
+std::unique_ptr<SessionHandoffCoordinator> makeHandoffCoordinator(std::optional<APIClient> client, Clock* clock)
+{
+    SessionHandoffCoordinator::Options options;
+    options.clock = clock;
+    return std::make_unique<SessionHandoffCoordinator>(client ? std::move(*client) : makeClient(false), std::move(options));
 }
 
 QCoro::Task<LiveTaskResponse> agentStartLive(MachineID machine, QString cli, QString prompt, std::optional<QString> cwd)

@@ -17,11 +17,14 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tolvane {
 
+class Clock;
 class KeychainStore;
+class SessionHandoffCoordinator;
 class URLSession;
 
 namespace FleetAPI {
@@ -77,6 +80,12 @@ QCoro::Task<QByteArray> request(QString path, QByteArray method, std::optional<Q
 
 /// A kit client for the configured server with the desktop's cookie provider.
 APIClient makeClient(bool allowReconnect);
+
+/// A new hand-off coordinator for the desktop's server (one per main
+/// window): over `client`, else a client without reconnect.
+/// `clock` drives its waits (none: the system clock).
+std::unique_ptr<SessionHandoffCoordinator> makeHandoffCoordinator(std::optional<APIClient> client = std::nullopt,
+                                                                  Clock* clock = nullptr);
 
 /// Starts a live task: a new live session of the CLI (a settings key) on
 /// `machine` with `prompt` as its first prompt. A CLI that cannot start one

@@ -82,9 +82,11 @@ Q_SIGNALS:
     void noticeChanged();
     void progressChanged();
 
-private:
+public:
+    /// The progress line shown while a hand-off runs.
     void setProgress(std::optional<QString> progress);
 
+private:
     std::optional<MacPendingSessionHandoff> m_pending;
     std::optional<MacSessionHandoffNotice> m_notice;
     std::optional<QString> m_progress;

@@ -243,21 +243,8 @@ void FleetSidebar::buildStore()
                          [machines](CancellationToken token) { return machines->refresh(token); });
     };
     // After every load: the continuity rows (update marks, the restore section).
-    parts.afterLoad = [self = QPointer<FleetSidebar>(this), app]() -> QCoro::Task<void> {
-        QList<ContinuitySessionState> continuity;
-        bool read = false;
-        try {
-            const APIClient client = app->makeClient();
-            const ContinuityStatusSessions answer = co_await client.get<ContinuityStatusSessions>(Endpoint::continuityStatus());
-            continuity = answer.sessions;
-            read = true;
-        } catch (...) {
-            // No continuity answer: the rows keep what they showed.
-        }
-        if (!self || !read) co_return;
-        self->m_list->setContinuity(continuity);
-        self->m_restore->setSessions(continuity);
-    };
+    // The coroutine keeps its own copies: the store's function may be gone when it resumes.
+    parts.afterLoad = [self = QPointer<FleetSidebar>(this), app] { return readContinuity(self, app->makeClient()); };
     parts.disconnectedMachines = [] {
         QSet<QString> out;
         for (const MachineRow& row : MachineRegistrySnapshot::allRows())
@@ -438,6 +425,23 @@ void FleetSidebar::resizeEvent(QResizeEvent* event)
     placeOverlays();
 }
 
+QCoro::Task<void> FleetSidebar::readContinuity(QPointer<FleetSidebar> self, APIClient client)
+{
+    QList<ContinuitySessionState> continuity;
+    bool read = false;
+    try {
+        auto reading = client.get<ContinuityStatusSessions>(Endpoint::continuityStatus());
+        const ContinuityStatusSessions answer = co_await std::move(reading);
+        continuity = answer.sessions;
+        read = true;
+    } catch (...) {
+        // No continuity answer: the rows keep what they showed.
+    }
+    if (!self || !read) co_return;
+    self->m_list->setContinuity(continuity);
+    self->m_restore->setSessions(continuity);
+}
+
 MacOrganizerActions FleetSidebar::organizerActions()
 {
     QPointer<FleetSidebar> self(this);
@@ -468,6 +472,14 @@ MacOrganizerActions FleetSidebar::organizerActions()
     a.deleteSaved = [self](const FleetSearchSession& row) {
         if (self) self->m_store->requestDelete(row);
     };
+    if (onKill)
+        a.kill = [self](const SessionAccessTarget& target) {
+            if (self && self->onKill) self->onKill(target);
+        };
+    if (onKillConfirmed)
+        a.killConfirmed = [self](const SessionAccessTarget& target) {
+            if (self && self->onKillConfirmed) self->onKillConfirmed(target);
+        };
     return a;
 }
 

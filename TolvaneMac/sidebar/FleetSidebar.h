@@ -18,11 +18,15 @@
 
 #include "TolvaneKit/models/sessions/FleetSearchSession.h"
 #include "TolvaneKit/models/sessions/SessionAccessTarget.h"
+#include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneMac/sidebar/MacOrganizerActions.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -91,6 +95,11 @@ public:
     void setPendingOpenCodeManagement(std::optional<MacOpenCodeManagementRequest> request);
     FleetSidebarSheets& sheets() const { return *m_sheets; }
 
+    /// The window's kill flow: asks the owner first, or kills at once (an
+    /// action the owner already confirmed). Without them no kill is offered.
+    std::function<void(const SessionAccessTarget&)> onKill;
+    std::function<void(const SessionAccessTarget&)> onKillConfirmed;
+
 Q_SIGNALS:
     void settingsRequested();
 
@@ -100,6 +109,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static QCoro::Task<void> readContinuity(QPointer<FleetSidebar> self, APIClient client);
     void buildStore();
     void buildActions();
     QWidget* buildTopInset(QWidget* updateBanner);

@@ -41,8 +41,9 @@ TEST_F(FleetMenuTest, FleetItemsSetTheirFlagsInOrder)
     MainWindow window(makeApp());
     QList<QMenu*> menus;
     for (QAction* action : window.menuBar()->actions()) menus.append(action->menu());
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[1]->title(), "Fleet");
+    EXPECT_EQ(menus[2]->title(), "View"); // the sidebar toggle
     QStringList titles;
     for (QAction* action : menus[1]->actions()) {
         EXPECT_FALSE(action->isSeparator());

@@ -1,0 +1,796 @@
+// The main window driven as the owner uses it, against the stand-in server's
+// demo fleet, a private tmux server and the loopback session-listener and
+// ttyd stand-ins: layout and sidebar widths, tabs and their surfaces, the
+// kill flow, conversation and terminal tabs, slash commands, attach-ended
+// notices, arrivals, hand-offs, notification taps and fleet sheets.
+#include "TolvaneKit/core/Log.h"
+#include "TolvaneKit/core/NotificationHub.h"
+#include "TolvaneKit/stores/conversation/SessionConversationStore.h"
+#include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
+#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
+#include "TolvaneKit/stores/attachments/TerminalAttachmentStore.h"
+#include "TolvaneKit/components/terminal/TerminalView.h"
+#include "TolvaneMac/app/MainWindow.h"
+#include "TolvaneMac/terminal/LocalTerminalWorkspace.h"
+#include "TolvaneMac/terminal/MacTerminalAttachments.h"
+#include "TolvaneMac/terminal/RemoteLaunchers.h"
+#include "TolvaneMac/terminal/RemoteTerminalClient.h"
+#include "TolvaneMac/terminal/RemoteTerminalView.h"
+#include "TolvaneMac/terminal/TmuxCommands.h"
+#include "TolvaneMac/terminal/TmuxStore.h"
+#include "TolvaneMac/window/ArrivalBanner.h"
+#include "TolvaneMac/window/MacMainWindowMarker.h"
+#include "TolvaneMac/window/MacSessionConversationView.h"
+#include "TolvaneMac/sessionactions/MacSessionHandoffPresenter.h"
+#include "TolvaneMac/window/MacSidebarMinWidth.h"
+#include "TolvaneMac/window/MainWindowContent.h"
+#include "TolvaneMac/app/MainWindowTabState.h"
+#include "TolvaneMac/window/PushCenter.h"
+#include "TolvaneMac/window/SessionDetailArea.h"
+#include "TolvaneMac/window/TabSurfaceContext.h"
+#include "homesim/demo/RemoteTerminalsDemo.h"
+#include "tests/TolvaneMac/app/AppShellSupport.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QStandardPaths>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QSplitterHandle>
+#include <QtWidgets/QToolButton>
+
+namespace tolvane {
+namespace {
+
+const QString kBackupID = QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11");
+
+class MainWindowDesktop : public test::AppShellTest {
+protected:
+    static constexpr const char* kBasic = "ZGVtbzpzZWNyZXQ="; // demo:secret
+    static constexpr const char* kListenerToken = "listener-token-1";
+
+    void SetUp() override
+    {
+        AppShellTest::SetUp();
+        ASSERT_TRUE(launchers.isValid());
+        ASSERT_TRUE(tmuxDir.isValid());
+        previousTmux = qgetenv("TMUX_TMPDIR");
+        qputenv("TMUX_TMPDIR", tmuxDir.path().toLocal8Bit());
+        RemoteLaunchers::setFolder(launchers.path());
+        listener = std::make_unique<homesim::SessionListenerSim>(kListenerToken);
+        ASSERT_TRUE(listener->listen());
+        RemoteLaunchers::setListenerPort(listener->port());
+        ttyd = std::make_unique<homesim::TtydPeerSim>(kBasic, "T");
+        ASSERT_TRUE(ttyd->listen());
+        writeFile("trigger-token.txt", QByteArray(kListenerToken) + "\n");
+        writeFile("fleet-terminals.json",
+                  QJsonDocument(QJsonObject{{"mac", QJsonObject{{"host", "127.0.0.1"}, {"port", 1}, {"basic", kBasic}}},
+                                          {"studio-mac", QJsonObject{{"host", "127.0.0.1"}, {"port", int(ttyd->port())}, {"basic", kBasic}}}})
+                      .toJson());
+        Preferences().remove(MainWindowContent::railHiddenKey);
+        Preferences().remove(MainWindowContent::notifyElsewhereKey);
+        storeDemoSession(false);
+        SessionConversationStore::Services services;
+        services.clock = &clock;
+        SessionConversationWorkspaceRegistry::shared().setFactory(SessionConversationStore::factory(services));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SessionConversationWorkspaceRegistry::shared().reset();
+        SessionConversationWorkspaceRegistry::shared().setFactory({});
+        PushCenter::shared().setPendingOpen(std::nullopt);
+        PushCenter::shared().setOpenSession(std::nullopt);
+        Preferences().remove(MainWindowContent::railHiddenKey);
+        Preferences().remove(MainWindowContent::notifyElsewhereKey);
+        if (!QStandardPaths::findExecutable("tmux").isEmpty()) tmux({"kill-server"});
+        listener.reset();
+        ttyd.reset();
+        RemoteLaunchers::setFolder(std::nullopt);
+        RemoteLaunchers::setListenerPort(std::nullopt);
+        if (previousTmux.isEmpty()) qunsetenv("TMUX_TMPDIR");
+        else qputenv("TMUX_TMPDIR", previousTmux);
+        AppShellTest::TearDown();
+    }
+
+    /// The signed-in window, shown, with the demo machine list loaded.
+    MainWindowContent& open(QSize size = QSize(1280, 800))
+    {
+        makeContext();
+        TolvaneMacApp::Options options = recordingOptions();
+        options.listSessions = {}; // tmux itself, after the listener
+        app = std::make_unique<TolvaneMacApp>(*context, std::move(options));
+        test::runTask(context->machines().refresh());
+        window = std::make_unique<MainWindow>(*app);
+        window->resize(size);
+        window->show();
+        EXPECT_TRUE(window->content());
+        return *window->content();
+    }
+    MainWindowTabState& state() { return window->content()->state(); }
+    TmuxStore& store() { return app->store(); }
+
+    CommandResult tmux(const QStringList& arguments) { return TmuxCommands::run(TmuxCommands::tmuxProgram(), arguments); }
+    bool hasTmux() const { return !QStandardPaths::findExecutable("tmux").isEmpty(); }
+    void newTmuxSession(const QString& name)
+    {
+        const CommandResult made = tmux({"new-session", "-d", "-s", name, "-x", "80", "-y", "24", "cat"});
+        ASSERT_EQ(made.status, 0) << made.standardError.toStdString();
+    }
+    QString capture(const QString& name)
+    {
+        return tmux({"capture-pane", "-p", "-t", "=" + name + ":"}).standardOutput;
+    }
+    /// Refreshes the tmux store and waits for its list.
+    void refreshTmux()
+    {
+        QSignalSpy published(&store(), &TmuxStore::refreshPublished);
+        store().refresh();
+        ASSERT_TRUE(test::waitUntil([&] { return published.count() > 0; }));
+        ASSERT_FALSE(store().lastError()) << store().lastError()->toStdString();
+        ASSERT_FALSE(store().degraded()) << store().degraded()->toStdString();
+    }
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(launchers.path() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    template <class W = QWidget> W* shown(const QString& name)
+    {
+        for (W* widget : window->findChildren<W*>(name))
+            if (widget->isVisible()) return widget;
+        return nullptr;
+    }
+    QMessageBox* box(const QString& name) { return shown<QMessageBox>(name); }
+    void click(QMessageBox* dialog, const QString& button)
+    {
+        ASSERT_TRUE(dialog);
+        auto* b = dialog->findChild<QPushButton*>(button);
+        ASSERT_TRUE(b) << button.toStdString();
+        b->click();
+    }
+    QStringList buttons(QMessageBox* dialog)
+    {
+        QStringList out;
+        for (QAbstractButton* b : dialog->buttons()) out.append(b->text());
+        out.sort();
+        return out;
+    }
+    static SessionAccessTarget access(const QString& machine, const QString& cli, const QString& id, const QString& title = "T")
+    {
+        return SessionAccessTarget{MachineID(machine), CLIKind(cli), id, title};
+    }
+    static LocalSession localSession(const QString& name)
+    {
+        const qsizetype dash = name.indexOf('-');
+        return LocalSession{name, name.left(dash), name.mid(dash + 1), QDateTime::currentDateTimeUtc(), false, std::nullopt};
+    }
+    void snapshot(const QString& name)
+    {
+        QDir().mkpath(QCoreApplication::applicationDirPath() + "/snapshots");
+        window->grab().save(QCoreApplication::applicationDirPath() + "/snapshots/" + name + ".png");
+    }
+    static QJsonObject searchRow(const QString& id, const QString& type)
+    {
+        return QJsonObject{{"machine", "mac"}, {"machineName", "This Mac"}, {"cli", "claude"}, {"cliName", "Claude Code"},
+                           {"id", id}, {"title", "Arrived"}, {"live", true}, {"resumable", true}, {"local", true},
+                           {"attached", false}, {"cwd", "/tmp"}, {"type", type}};
+    }
+    void sessionSearch(const QString& type, const QString& id = "xyz")
+    {
+        server().routeJson("GET", "/api/home/session-search",
+                           QJsonObject{{"ok", true}, {"errors", QJsonObject{}}, {"sessions", QJsonArray{searchRow(id, type)}}});
+    }
+
+    QTemporaryDir launchers;
+    QTemporaryDir tmuxDir{QStringLiteral("/tmp/tmw-XXXXXX")};
+    QByteArray previousTmux;
+    std::unique_ptr<homesim::SessionListenerSim> listener;
+    std::unique_ptr<homesim::TtydPeerSim> ttyd;
+    std::unique_ptr<MainWindow> window;
+};
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+TEST_F(MainWindowDesktop, EmptyStateIdealWidthsAndTheMarker)
+{
+    MainWindowContent& content = open(QSize(1023, 700));
+    auto* title = window->findChild<QLabel*>("no-session-selected");
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->text(), "No session selected");
+    EXPECT_EQ(window->findChild<QLabel*>("no-session-description")->text(),
+              "Pick a running session on the left, or start a new one.");
+    EXPECT_EQ(MacMainWindowMarker::main(), window.get());
+    EXPECT_EQ(window->objectName(), "tolvane-main");
+
+    ASSERT_TRUE(test::waitUntil([&] { return content.width() == 1023; }));
+    EXPECT_EQ(content.idealSidebarWidth(), 340);
+    EXPECT_EQ(content.splitter()->sizes().value(0), 340);
+    window->resize(1024, 700);
+    ASSERT_TRUE(test::waitUntil([&] { return content.width() == 1024; }));
+    EXPECT_EQ(content.idealSidebarWidth(), 360);
+    EXPECT_EQ(content.splitter()->sizes().value(0), 360); // the window's own choice follows the window
+    window->resize(1280, 700);
+    ASSERT_TRUE(test::waitUntil([&] { return content.width() == 1280; }));
+    EXPECT_EQ(content.idealSidebarWidth(), 400);
+    EXPECT_EQ(content.splitter()->sizes().value(0), 400);
+    snapshot("main-window-empty");
+}
+
+// A drag of the divider below 339.5 springs back to 340; a collapse stays.
+TEST_F(MainWindowDesktop, ADragBelowTheMinimumSpringsBack)
+{
+    MainWindowContent& content = open();
+    QSplitter* splitter = content.splitter();
+    content.sidebarPane()->setMinimumWidth(0); // the probe alone keeps the minimum
+    QSplitterHandle* handle = splitter->handle(1);
+    ASSERT_TRUE(handle);
+    const QPoint start = handle->rect().center();
+    const int from = splitter->sizes().value(0);
+    QTest::mousePress(handle, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start - QPoint(from - 200, 0)), handle->mapToGlobal(QPointF(start - QPoint(from - 200, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, start - QPoint(from - 200, 0));
+    EXPECT_GE(content.sidebarMinWidth()->corrections(), 1);
+    EXPECT_EQ(splitter->sizes().value(0), 340);
+
+    // Collapsed panes are left alone.
+    splitter->setSizes({0, 1280});
+    EXPECT_FALSE(content.sidebarMinWidth()->enforce());
+    EXPECT_EQ(splitter->sizes().value(0), 0);
+}
+
+TEST_F(MainWindowDesktop, AHiddenRailStaysHiddenOnReopening)
+{
+    MainWindowContent* content = &open();
+    EXPECT_TRUE(content->railShowing());
+    QAction* toggle = window->findChild<QAction*>("toggle-sidebar");
+    ASSERT_TRUE(toggle);
+    toggle->trigger();
+    EXPECT_TRUE(Preferences().value(MainWindowContent::railHiddenKey).toBool());
+    EXPECT_FALSE(content->railShowing());
+    ASSERT_TRUE(test::waitUntil([&] { return content->sidebarPane()->isHidden(); }));
+
+    window.reset();
+    content = &open();
+    EXPECT_TRUE(content->sidebarPane()->isHidden());
+    EXPECT_FALSE(content->railShowing());
+    window->findChild<QAction*>("toggle-sidebar")->trigger();
+    EXPECT_TRUE(content->railShowing());
+    EXPECT_FALSE(Preferences().value(MainWindowContent::railHiddenKey).toBool());
+    EXPECT_TRUE(content->sidebarPane()->isVisible());
+    // Hiding the pane by other means writes nothing.
+    content->sidebarPane()->hide();
+    EXPECT_FALSE(Preferences().value(MainWindowContent::railHiddenKey).toBool());
+}
+
+// ---- Tabs -----------------------------------------------------------------------------------
+
+TEST_F(MainWindowDesktop, OneMountedSurfacePerSessionAndHiddenConversationsAreInactive)
+{
+    MainWindowContent& content = open();
+    SessionDetailArea* detail = content.detail();
+    const SessionAccessTarget backup = access("server", "claude", kBackupID, "Fix the nightly backup job");
+    const SelectedTerminal chat = SelectedTerminal::conversation(backup);
+    state().setSelected(chat);
+    auto* view = qobject_cast<MacSessionConversationView*>(detail->surface(chat));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    const SessionConversationTarget key{"server", "claude", kBackupID};
+    ASSERT_TRUE(test::waitUntil([&] { return SessionConversationWorkspaceRegistry::shared().activeHolderCount(key) == 1; }));
+
+    // A second session's tab: the conversation is hidden, inactive and kept.
+    const SelectedTerminal tail = SelectedTerminal::viewOnly(access("server", "claude", "orch-7d41c2a9b3e5", "Release"));
+    state().setSelected(tail);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_FALSE(detail->context(chat)->conversationTabActive());
+    EXPECT_FALSE(detail->context(chat)->chatTranscriptShown());
+    EXPECT_FALSE(detail->context(chat)->workingSurfaceVisible());
+    EXPECT_EQ(SessionConversationWorkspaceRegistry::shared().activeHolderCount(key), 0);
+    EXPECT_TRUE(detail->context(tail)->workingSurfaceVisible());
+    EXPECT_EQ(detail->mountedCount(), 2);
+
+    // Reselecting shows the same widget again, built once.
+    const int builds = detail->buildCount();
+    state().setSelected(chat);
+    EXPECT_EQ(detail->surface(chat), view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(detail->buildCount(), builds);
+    EXPECT_EQ(SessionConversationWorkspaceRegistry::shared().activeHolderCount(key), 1);
+
+    // A minimised window keeps the tab in front but pauses its animations.
+    window->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(detail->context(chat)->conversationTabActive());
+    EXPECT_FALSE(detail->context(chat)->workingSurfaceVisible());
+    window->showNormal();
+    QCoreApplication::processEvents();
+
+    // A conversation of a session whose local terminal is open takes its place.
+    const SelectedTerminal terminal = SelectedTerminal::local(localSession("claude-l1"));
+    state().setSelected(terminal);
+    const SelectedTerminal localChat = SelectedTerminal::conversation(access("mac", "claude", "l1"));
+    state().setSelected(localChat);
+    QStringList open;
+    for (const SelectedTerminal& tab : state().openTabs()) open.append(tab.id());
+    EXPECT_EQ(open, QStringList({chat.id(), tail.id(), localChat.id()}));
+    EXPECT_EQ(detail->surface(terminal), nullptr);
+
+    // The tail's close shows the empty state, keeps the tabs and drops the surfaces.
+    state().setSelected(tail);
+    QTest::mouseClick(detail->surface(tail)->findChild<QPushButton*>("tail-close"), Qt::LeftButton);
+    EXPECT_FALSE(state().selected());
+    EXPECT_EQ(state().openTabs().size(), 3);
+    EXPECT_TRUE(window->findChild<QLabel*>("no-session-selected")->isVisible());
+    EXPECT_EQ(detail->mountedCount(), 0);
+    EXPECT_EQ(SessionConversationWorkspaceRegistry::shared().activeHolderCount(key), 0);
+}
+
+TEST_F(MainWindowDesktop, ClosingASessionsTabsThroughTheWindow)
+{
+    open();
+    const SelectedTerminal a = SelectedTerminal::viewOnly(access("server", "claude", "a"));
+    const SelectedTerminal s = SelectedTerminal::viewOnly(access("server", "codex", "s"));
+    const SelectedTerminal b = SelectedTerminal::viewOnly(access("server", "claude", "b"));
+    state().setSelected(a);
+    state().setSelected(s);
+    state().setSelected(b);
+    state().setSelected(s);
+    state().closeTabs({"server|codex|s"});
+    ASSERT_EQ(state().openTabs().size(), 2);
+    EXPECT_EQ(state().openTabs()[0].id(), a.id());
+    EXPECT_EQ(state().selected()->id(), b.id());
+    EXPECT_EQ(window->content()->detail()->mountedCount(), 2);
+}
+
+// ---- Kill -----------------------------------------------------------------------------------
+
+TEST_F(MainWindowDesktop, KillAsksFirstThenClosesTheSessionsTabs)
+{
+    MainWindowContent& content = open();
+    QSignalSpy ended(&context->notifications(), &NotificationHub::posted);
+    const SessionAccessTarget backup = access("server", "claude", kBackupID, "Fix the nightly backup job");
+    const SelectedTerminal other = SelectedTerminal::viewOnly(access("server", "claude", "orch-7d41c2a9b3e5"));
+    state().setSelected(other);
+    state().setSelected(SelectedTerminal::conversation(backup));
+    state().setSelected(SelectedTerminal::viewOnly(backup));
+
+    content.requestKill(backup);
+    QMessageBox* dialog = box("kill-confirmation");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->text().toStdString(), "Kill \u201CFix the nightly backup job\u201D on Home server?");
+    EXPECT_EQ(dialog->informativeText(), "This ends only the running process. Resumable history and titles are preserved.");
+    EXPECT_EQ(buttons(dialog), QStringList({"Cancel", "Kill session"}));
+    snapshot("main-window-kill-confirmation");
+    click(dialog, "kill-confirm");
+    EXPECT_FALSE(content.state().pendingKill());
+
+    ASSERT_TRUE(test::waitUntil([&] { return box("session-notice") != nullptr; }));
+    QMessageBox* notice = box("session-notice");
+    EXPECT_EQ(notice->text(), "Session ended");
+    EXPECT_EQ(notice->informativeText(), "The running process ended. Resumable history and titles were preserved.");
+    ASSERT_EQ(state().openTabs().size(), 1);
+    EXPECT_EQ(state().selected()->id(), other.id());
+    EXPECT_EQ(server().requestsTo("/api/home/kill").size(), 1);
+    bool posted = false;
+    for (const QList<QVariant>& args : ended)
+        posted = posted || (args[0].toString() == "TolvaneSessionEnded" && args[1].value<SessionAccessTarget>() == backup);
+    EXPECT_TRUE(posted);
+    click(notice, "notice-ok");
+    EXPECT_FALSE(state().sessionNotice());
+
+    // Cancel sends nothing.
+    content.requestKill(backup);
+    click(box("kill-confirmation"), "kill-cancel");
+    EXPECT_FALSE(state().pendingKill());
+    EXPECT_EQ(server().requestsTo("/api/home/kill").size(), 1);
+}
+
+TEST_F(MainWindowDesktop, AFailedKillKeepsTheTabsAndAnOverlappingKillSendsNothing)
+{
+    MainWindowContent& content = open();
+    const SessionAccessTarget target = access("server", "claude", kBackupID, "Fix the nightly backup job");
+    state().setSelected(SelectedTerminal::viewOnly(target));
+    server().script("POST", "/api/home/kill",
+                    homesim::SimResponse::json(QJsonObject{{"ok", false}, {"error", "The session is not running."}}, 409)
+                        .withDelay(200));
+    Log::Capture log;
+    auto first = content.kill(target);
+    auto second = content.kill(target); // refused while the first runs
+    test::runTask(std::move(second));
+    test::runTask(std::move(first));
+    EXPECT_EQ(server().requestsTo("/api/home/kill").size(), 1);
+    ASSERT_TRUE(state().sessionNotice());
+    EXPECT_EQ(state().sessionNotice()->title, "Kill session failed");
+    EXPECT_TRUE(state().sessionNotice()->message.contains("not running")) << state().sessionNotice()->message.toStdString();
+    EXPECT_TRUE(log.contains("kill session failed: "));
+    EXPECT_EQ(state().openTabs().size(), 1);
+    EXPECT_EQ(state().selected()->id(), SelectedTerminal::viewOnly(target).id());
+    EXPECT_FALSE(state().isKilling());
+}
+
+// ---- Conversation tab -------------------------------------------------------------------------
+
+TEST_F(MainWindowDesktop, TheConversationTabShowsAndSendsTheDemoConversation)
+{
+    MainWindowContent& content = open();
+    const SelectedTerminal chat = SelectedTerminal::conversation(access("server", "claude", kBackupID, "Fix the nightly backup job"));
+    state().setSelected(chat);
+    auto* view = qobject_cast<MacSessionConversationView*>(content.detail()->surface(chat));
+    ASSERT_TRUE(view && view->store());
+    ASSERT_TRUE(test::waitUntil([&] { return view->model()->rowCount() >= 7; }));
+    snapshot("main-window-conversation");
+
+    QStringList seenDuringPost;
+    const QMetaObject::Connection watch = QObject::connect(view->store(), &SessionConversationStore::changed, view, [&] {
+        for (const SessionConversationEvent& e : view->store()->events())
+            if (e.eventID.startsWith("outbox-") && !seenDuringPost.contains(e.eventID)) seenDuringPost.append(e.eventID);
+    });
+    QTest::keyClicks(view->sendField(), "ship the fix");
+    QTest::keyClick(view->sendField(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const SessionConversationEvent& e : view->store()->events())
+            if (e.eventID.startsWith("u-") && e.content == "ship the fix") return true;
+        return false;
+    }));
+    QObject::disconnect(watch);
+    EXPECT_GE(seenDuringPost.size(), 1); // the outbox bubble showed first
+    for (const SessionConversationEvent& e : view->store()->events()) EXPECT_FALSE(e.eventID.startsWith("outbox-")) << e.eventID.toStdString();
+    EXPECT_EQ(server().requestsTo("/api/home/chat/send").size(), 1);
+}
+
+// ---- Terminals on a private tmux server -------------------------------------------------------
+
+TEST_F(MainWindowDesktop, ASlashCommandReachesTmuxBeforeItsTabIsSelected)
+{
+    if (!hasTmux()) GTEST_SKIP() << "tmux is not installed";
+    MainWindowContent& content = open();
+    ASSERT_EQ(MachineRegistrySnapshot::thisMachineID(), MachineID("workstation"));
+    newTmuxSession("claude-slash1");
+    refreshTmux();
+    const SessionAccessTarget target = access("workstation", "claude", "slash1", "Slash");
+    state().setSelected(SelectedTerminal::conversation(target));
+    QSignalSpy selections(&state(), &MainWindowTabState::selectedChanged);
+    std::optional<QString> screenAtSelection;
+    const QMetaObject::Connection watch = QObject::connect(&state(), &MainWindowTabState::selectedChanged, &content, [&] {
+        if (!screenAtSelection) screenAtSelection = capture("claude-slash1");
+    });
+    content.openConversationTerminal(target, QString("/compact $(x); 'q'\r"));
+    const bool selectedOnce = test::waitUntil([&] { return selections.count() == 1; });
+    QObject::disconnect(watch);
+    ASSERT_TRUE(selectedOnce);
+    ASSERT_TRUE(screenAtSelection);
+    EXPECT_TRUE(screenAtSelection->contains("/compact $(x); 'q'")) << screenAtSelection->toStdString();
+    ASSERT_TRUE(state().selected()->isLocal());
+    EXPECT_EQ(std::get<LocalSession>(state().selected()->payload()).name, "claude-slash1");
+
+    // A session tmux does not have: the notice, and the tab stays.
+    Log::Capture log;
+    const SessionAccessTarget missing = access("workstation", "claude", "nobody", "Missing");
+    state().setSelected(SelectedTerminal::conversation(missing));
+    content.openConversationTerminal(missing, QString("/status\r"));
+    ASSERT_TRUE(test::waitUntil([&] { return state().sessionNotice().has_value(); }));
+    EXPECT_EQ(state().sessionNotice()->title, "Command not delivered");
+    EXPECT_FALSE(state().sessionNotice()->message.isEmpty());
+    EXPECT_TRUE(log.contains("slash command not delivered to claude-nobody: "));
+    EXPECT_EQ(state().selected()->id(), SelectedTerminal::conversation(missing).id());
+
+    // A CLI without a terminal surface.
+    const SessionAccessTarget headless = access("server", "openrouter", "or-1", "Headless");
+    state().setSelected(SelectedTerminal::conversation(headless));
+    content.openConversationTerminal(headless, QString("/x\r"));
+    EXPECT_EQ(state().sessionNotice()->title, "Terminal unavailable");
+    EXPECT_EQ(state().sessionNotice()->message, "This session has no terminal surface to open.");
+}
+
+TEST_F(MainWindowDesktop, ARemoteTabConnectsResizesAndTypesPendingInputOnceOpen)
+{
+    MainWindowContent& content = open();
+    const SessionAccessTarget target = access("studio-mac", "claude", "s-xcode-cloud", "Set up the Xcode Cloud workflow");
+    state().setSelected(SelectedTerminal::conversation(target));
+    std::optional<MacPendingTerminalInput> handed;
+    const QMetaObject::Connection watch = QObject::connect(&state(), &MainWindowTabState::pendingTerminalInputChanged, &content, [&] {
+        if (!handed) handed = state().pendingTerminalInput();
+    });
+    content.openConversationTerminal(target, QString("/cost\r"));
+    QObject::disconnect(watch);
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->destinationID, "studio-mac/claude/s-xcode-cloud");
+    EXPECT_EQ(handed->text, "/cost\r");
+    ASSERT_TRUE(state().selected()->isRemote());
+    auto* view = content.detail()->surface(*state().selected())->findChild<RemoteTerminalView*>();
+    ASSERT_TRUE(view);
+    const auto frames = [&] { return ttyd->peers().isEmpty() ? QList<QByteArray>{} : ttyd->peers().last()->binaryMessages; };
+    ASSERT_TRUE(test::waitUntil([&] { return frames().contains("0/cost\r"); }));
+    EXPECT_EQ(frames().count("0/cost\r"), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return !state().pendingTerminalInput(); }));
+    const QStringList texts = ttyd->peers().last()->textMessages;
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.first().contains("\"AuthToken\":\"T\""));
+
+    // The window grows: the new size reaches the remote terminal.
+    const int before = view->terminal()->columns();
+    window->resize(1700, 900);
+    ASSERT_TRUE(test::waitUntil([&] {
+        clock.advance(TerminalView::frameIntervalMs);
+        return view->terminal()->columns() > before;
+    }));
+    const QByteArray resize = "1{\"columns\":" + QByteArray::number(view->terminal()->columns());
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const QByteArray& f : frames())
+            if (f.startsWith(resize)) return true;
+        return false;
+    }));
+
+    // The attachment bar types a plain message without asking the server.
+    MacTerminalAttachments* bar = view->attachments();
+    ASSERT_TRUE(bar);
+    QTest::keyClicks(bar->messageField(), "run the tests");
+    QSignalSpy finished(bar, &MacTerminalAttachments::sendFinished);
+    QTest::mouseClick(bar->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return frames().contains("0\x1b[200~ run the tests\x1b[201~\r"); }));
+    EXPECT_EQ(server().hitCount("/api/home/chat/attachment-input"), 0);
+    snapshot("main-window-remote-terminal");
+
+    // A server text with a control character types nothing: "Not confirmed…".
+    QTemporaryDir files;
+    QFile file(files.path() + "/notes.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("some notes\n");
+    file.close();
+    bar->handleItems(MacTerminalAttachments::itemsFromFiles({file.fileName()}));
+    ASSERT_TRUE(test::waitUntil([&] { return bar->store().attachments().size() == 1 && bar->store().uploads().isEmpty(); }))
+        << bar->store().error().value_or("-").toStdString();
+    const qsizetype typedBefore = frames().size();
+    server().script("POST", "/api/home/chat/attachment-input",
+                    homesim::SimResponse::json(QJsonObject{{"ok", true}, {"machine", "studio-mac"}, {"cli", "claude"},
+                                                           {"id", "s-xcode-cloud"}, {"text", "ref\u0007"}}));
+    bar->send();
+    ASSERT_TRUE(test::waitUntil([&] { return finished.count() == 2; }));
+    EXPECT_EQ(bar->store().notice(), TerminalAttachmentStore::noticeNotConfirmed);
+    EXPECT_TRUE(bar->store().notice().value_or("").startsWith("Not confirmed"));
+    for (qsizetype i = typedBefore; i < frames().size(); ++i) EXPECT_FALSE(frames()[i].contains("\x1b[200~")) << i;
+}
+
+TEST_F(MainWindowDesktop, AttachEndedShowsOnItsSelectedLocalTabForEightSecondsExceptAfterAFleetKill)
+{
+    if (!hasTmux()) GTEST_SKIP() << "tmux is not installed";
+    MainWindowContent& content = open();
+    newTmuxSession("claude-ends1");
+    listener->setTitle("claude-ends1", "build server");
+    refreshTmux();
+    const SelectedTerminal tab = SelectedTerminal::local(localSession("claude-ends1"));
+    state().setSelected(tab);
+    auto* workspace = content.detail()->surface(tab)->findChild<LocalTerminalWorkspace*>();
+    ASSERT_TRUE(workspace);
+    ASSERT_TRUE(test::waitUntil([&] { return workspace->bridge().canInsert(); }));
+
+    // Ended elsewhere: the notice with the session's title, on this tab only.
+    tmux({"kill-session", "-t", "=claude-ends1"});
+    ASSERT_TRUE(test::waitUntil([&] { return store().attachError().has_value(); }));
+    EXPECT_TRUE(store().attachError()->startsWith("Attach ended")) << store().attachError()->toStdString();
+    EXPECT_TRUE(store().attachError()->endsWith(" \u2014 build server")) << store().attachError()->toStdString();
+    EXPECT_TRUE(content.attachNotice()->isVisible());
+    snapshot("main-window-attach-ended");
+    const SelectedTerminal other = SelectedTerminal::viewOnly(access("server", "claude", "other"));
+    state().setSelected(other);
+    EXPECT_FALSE(content.attachNotice()->isVisible());
+    EXPECT_TRUE(store().attachError().has_value());
+    state().setSelected(tab);
+    EXPECT_TRUE(content.attachNotice()->isVisible());
+
+    // A second error restarts the 8 seconds (the session runs again, so its
+    // title is listed).
+    clock.advance(5000);
+    newTmuxSession("claude-ends1");
+    refreshTmux();
+    content.handleUnexpectedExit("claude-ends1", 7);
+    EXPECT_EQ(store().attachError()->toStdString(), "Attach ended (exit 7) \u2014 build server");
+    clock.advance(7999);
+    EXPECT_TRUE(store().attachError().has_value());
+    clock.advance(1);
+    EXPECT_FALSE(store().attachError().has_value());
+    EXPECT_FALSE(content.attachNotice()->isVisible());
+
+    // An end the fleet kill announced raises nothing; this computer's registry
+    // id and "mac" name the same session.
+    store().expectExitAfterFleetKill("claude-ends1");
+    content.handleUnexpectedExit("claude-ends1", 1);
+    EXPECT_FALSE(store().attachError().has_value());
+}
+
+TEST_F(MainWindowDesktop, AMainSessionStartedElsewhereRaisesTheBannerForSixSeconds)
+{
+    if (!hasTmux()) GTEST_SKIP() << "tmux is not installed";
+    MainWindowContent& content = open();
+    sessionSearch("Main");
+    refreshTmux(); // the first listing queues nothing
+    EXPECT_FALSE(store().appeared());
+    QSignalSpy appearedSpy(&store(), &TmuxStore::appearedChanged);
+    newTmuxSession("claude-xyz");
+    refreshTmux();
+    QStringList names;
+    for (const LocalSession& s : store().sessions()) names.append(s.name);
+    ASSERT_GE(appearedSpy.count(), 1) << names.join(",").toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return content.arrivalBanner()->isVisible(); }));
+    EXPECT_EQ(content.arrivalType(), SessionType::main);
+    EXPECT_EQ(content.arrivalBanner()->subtitle()->text().toStdString(), "claude session xyz"); // the listener's title
+    snapshot("main-window-arrival-banner");
+    clock.advance(5999);
+    EXPECT_TRUE(content.arrivalBanner()->isVisible());
+    clock.advance(1);
+    EXPECT_FALSE(content.arrivalBanner()->isVisible());
+    EXPECT_FALSE(store().appeared());
+
+    // Open selects its local tab and ends the arrival.
+    newTmuxSession("claude-xyz2");
+    sessionSearch("Main", "xyz2");
+    refreshTmux();
+    ASSERT_TRUE(test::waitUntil([&] { return content.arrivalBanner()->isVisible(); }));
+    QTest::mouseClick(content.arrivalBanner()->openButton(), Qt::LeftButton);
+    EXPECT_FALSE(store().appeared());
+    ASSERT_TRUE(state().selected() && state().selected()->isLocal());
+    EXPECT_EQ(std::get<LocalSession>(state().selected()->payload()).name, "claude-xyz2");
+}
+
+TEST_F(MainWindowDesktop, WorkerArrivalsAndFailedLookupsRaiseNoBanner)
+{
+    if (!hasTmux()) GTEST_SKIP() << "tmux is not installed";
+    MainWindowContent& content = open();
+    refreshTmux();
+    sessionSearch("Worker");
+    QSignalSpy appearances(&store(), &TmuxStore::appearedChanged);
+    const int before = server().hitCount("/api/home/session-search");
+    newTmuxSession("claude-xyz");
+    refreshTmux();
+    ASSERT_GE(appearances.count(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return !store().appeared(); }));
+    EXPECT_EQ(server().hitCount("/api/home/session-search"), before + 1);
+    EXPECT_FALSE(content.arrivalBanner()->isVisible());
+
+    server().script("GET", "/api/home/session-search", homesim::SimResponse::text("{\"ok\": tru", 200, "application/json"));
+    Log::Capture log;
+    newTmuxSession("claude-broken");
+    refreshTmux();
+    ASSERT_TRUE(test::waitUntil([&] { return !store().appeared(); }));
+    EXPECT_FALSE(content.arrivalBanner()->isVisible());
+    int lines = 0;
+    for (const QString& line : log.lines()) lines += line.contains("session arrival type lookup failed: ") ? 1 : 0;
+    EXPECT_EQ(lines, 1);
+
+    // With the setting off every arrival ends at once, without a lookup.
+    content.setNotifySessionStartsElsewhere(false);
+    sessionSearch("Main");
+    QSignalSpy appeared(&store(), &TmuxStore::appearedChanged);
+    const int lookups = server().hitCount("/api/home/session-search");
+    newTmuxSession("claude-off");
+    refreshTmux();
+    EXPECT_GE(appeared.count(), 1);
+    EXPECT_FALSE(store().appeared());
+    EXPECT_FALSE(content.arrivalBanner()->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server().hitCount("/api/home/session-search"), lookups);
+}
+
+// ---- Hand-offs, notification taps and sheets ----------------------------------------------------
+
+TEST_F(MainWindowDesktop, AHandoffHereOpensALocalTabThatIsNeverAnnounced)
+{
+    if (!hasTmux()) GTEST_SKIP() << "tmux is not installed";
+    MainWindowContent& content = open();
+    refreshTmux();
+    content.openHandoffTarget(SessionHandoffTarget{CLIKind("codex"), "h1", "codex-h1"}, MachineID("workstation"));
+    ASSERT_TRUE(state().selected()->isLocal());
+    EXPECT_EQ(std::get<LocalSession>(state().selected()->payload()).name, "codex-h1");
+    newTmuxSession("codex-h1");
+    refreshTmux();
+    EXPECT_FALSE(store().appeared());
+
+    // Elsewhere: a remote tab titled with the started session's name.
+    content.openHandoffTarget(SessionHandoffTarget{CLIKind("codex"), "h2", "codex-h2"}, MachineID("studio-mac"));
+    ASSERT_TRUE(state().selected()->isRemote());
+    EXPECT_EQ(std::get<RemoteTarget>(state().selected()->payload()).title, "codex-h2");
+}
+
+TEST_F(MainWindowDesktop, HandoffConfirmationProgressAndNotices)
+{
+    MainWindowContent& content = open();
+    content.requestHandoff(SessionHandoffSource{MachineID("server"), CLIKind("claude"), kBackupID, "Fix the nightly backup job"},
+                           CLIKind("codex"));
+    QMessageBox* dialog = box("handoff-confirmation");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->text(), "Hand off \u201CFix the nightly backup job\u201D to Codex?");
+    EXPECT_EQ(buttons(dialog), QStringList({"Cancel", "Hand off to Codex"}));
+    click(dialog, "handoff-cancel");
+    EXPECT_FALSE(content.handoffPresenter().pending());
+
+    // A notice without a target offers only Dismiss.
+    content.handoffPresenter().setNotice(MacSessionHandoffNotice{QUuid::createUuid(), "Handoff failed", "No.", {}, {}, {}});
+    QMessageBox* notice = box("handoff-notice");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(buttons(notice), QStringList({"Dismiss"}));
+    click(notice, "handoff-dismiss");
+    EXPECT_FALSE(content.handoffPresenter().notice());
+
+    // A started target: Open target and Copy briefing (plain text).
+    content.handoffPresenter().setNotice(MacSessionHandoffNotice{QUuid::createUuid(), "Target started; briefing needs help", "Partly.",
+                                                                 MachineID("studio-mac"),
+                                                                 SessionHandoffTarget{CLIKind("codex"), "t9", "codex-t9"},
+                                                                 QString("<b>brief</b>")});
+    notice = box("handoff-notice");
+    EXPECT_EQ(buttons(notice), QStringList({"Copy briefing", "Dismiss", "Open target"}));
+    notice->findChild<QPushButton*>("handoff-copy-briefing")->click();
+    EXPECT_EQ(fake.clipboard->text(), "<b>brief</b>");
+    notice = box("handoff-notice");
+    if (notice) click(notice, "handoff-open-target");
+    else content.openHandoffTarget(SessionHandoffTarget{CLIKind("codex"), "t9", "codex-t9"}, MachineID("studio-mac"));
+    ASSERT_TRUE(state().selected()->isRemote());
+
+    // The progress pill shows while a text is set.
+    content.handoffPresenter().setProgress(QString("Asking source…"));
+    EXPECT_TRUE(content.progressPill()->isVisible());
+    content.handoffPresenter().setProgress(std::nullopt);
+    EXPECT_FALSE(content.progressPill()->isVisible());
+}
+
+TEST_F(MainWindowDesktop, ANotificationTapOpensAConversationAndFleetItemsOpenTheirSheets)
+{
+    MainWindowContent& content = open();
+    // A sheet open on the window is ended by the tap.
+    app->ops().set(FleetOps::Flag::newSession, true);
+    SheetWindow* sheet = content.fleetSheet(FleetOps::Flag::newSession);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    PushCenter::shared().setPendingOpen(PushSessionRef{"studio-mac", "codex", "n1"});
+    EXPECT_FALSE(PushCenter::shared().pendingOpen());
+    ASSERT_TRUE(state().selected());
+    EXPECT_EQ(state().selected()->id(), "conversation/studio-mac|codex|n1");
+    EXPECT_EQ(state().selected()->sessionTarget()->title.toStdString(), "Codex session on Studio Mac mini");
+    ASSERT_TRUE(test::waitUntil([&] { return !app->ops().showNewSession(); }));
+    EXPECT_EQ(PushCenter::shared().openSession(), (PushOpenSession{"studio-mac", "codex", {"n1"}}));
+
+    // An unknown machine is named by its raw id; a title given is used as is.
+    PushCenter::shared().setPendingOpen(PushSessionRef{"box-9", "claude", "n2"});
+    EXPECT_EQ(state().selected()->sessionTarget()->title.toStdString(), "Claude Code session on box-9");
+    PushCenter::shared().setPendingOpen(PushSessionRef{"box-9", "claude", "n3"}, QString("Build failed"));
+    EXPECT_EQ(state().selected()->sessionTarget()->title.toStdString(), "Build failed");
+
+    // A Fleet menu item opens its sheet; closing it lowers the flag.
+    app->ops().set(FleetOps::Flag::update, true);
+    sheet = content.fleetSheet(FleetOps::Flag::update);
+    ASSERT_TRUE(sheet);
+    QTest::mouseClick(sheet->findChild<QPushButton*>("sheet-done"), Qt::LeftButton);
+    EXPECT_FALSE(app->ops().showUpdate());
+
+    // The history sheet of a terminal header.
+    const SelectedTerminal remote = SelectedTerminal::remote(RemoteTarget{MachineID("server"), CLIKind("claude"), kBackupID, "Backup"});
+    state().setSelected(remote);
+    QTest::mouseClick(content.detail()->surface(remote)->findChild<QPushButton*>("header-read-history"), Qt::LeftButton);
+    ASSERT_TRUE(content.historySheet());
+    auto* text = content.historySheet()->findChild<QPlainTextEdit*>("history-text");
+    ASSERT_TRUE(test::waitUntil([&] { return text->toPlainText() != "Loading…"; }));
+    EXPECT_FALSE(text->toPlainText().startsWith("History unavailable")) << text->toPlainText().toStdString();
+    // The header's Chat opens the session's conversation.
+    QTest::mouseClick(content.detail()->surface(remote)->findChild<QPushButton*>("header-switch-surface"), Qt::LeftButton);
+    EXPECT_EQ(state().selected()->id(), "conversation/server|claude|" + kBackupID);
+}
+
+} // namespace
+} // namespace tolvane
