@@ -2,6 +2,7 @@
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/components/AppVersionIdentity.h"
 #include "TolvaneKit/components/filterable/FilterableTelemetry.h"
+#include "TolvaneKit/core/HeapTuning.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/networking/ServerConfig.h"
@@ -105,6 +106,7 @@ tolvane::LaunchTask::Hooks launchHooks(tolvane::MacCrashReporter* reporter)
 
 int main(int argc, char** argv)
 {
+    tolvane::HeapTuning::keepFreedMemory();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tolvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tolvane"));

@@ -10,17 +10,22 @@ namespace tolvane {
 
 QByteArray SessionDraftDiskEnvelope::encode() const
 {
+    // The record is most of the file (a long outbox is a few hundred KB): its
+    // Base64 is written straight into one buffer of the final size.
+    QByteArray head = QByteArrayLiteral("{\"plainText\":");
+    DraftJson::appendString(head, plainText);
+    const QByteArrayView tail = plainTextOverridesReconciled ? QByteArrayView(",\"plainTextOverridesReconciled\":true}")
+                                                             : QByteArrayView(",\"plainTextOverridesReconciled\":false}");
+    if (!reconciledData) return head.append(tail);
+    static constexpr QByteArrayView kData(",\"reconciledData\":\"");
+    const qsizetype encoded = (reconciledData->size() + 2) / 3 * 4;
     QByteArray out;
-    out.reserve(64 + plainText.size() + (reconciledData ? reconciledData->size() * 4 / 3 + 4 : 0));
-    out += "{\"plainText\":";
-    DraftJson::appendString(out, plainText);
-    if (reconciledData) {
-        out += ",\"reconciledData\":\"";
-        DraftJson::appendBase64(out, *reconciledData);
-        out += '"';
-    }
-    out += plainTextOverridesReconciled ? ",\"plainTextOverridesReconciled\":true}"
-                                        : ",\"plainTextOverridesReconciled\":false}";
+    out.reserve(head.size() + kData.size() + encoded + 1 + tail.size());
+    out.append(head);
+    out.append(kData);
+    DraftJson::appendBase64(out, *reconciledData);
+    out.append('"');
+    out.append(tail);
     return out;
 }
 

@@ -45,6 +45,11 @@ public:
     {
         return m_attachments ? *m_attachments : *SessionAttachmentWorkspace::retained(m_target);
     }
+    QFuture<QString> durable() override
+    {
+        SessionDraftDiskStore* disk = workspace()->diskStore();
+        return disk ? disk->folderSynced() : QtFuture::makeReadyFuture(QString());
+    }
 
 private:
     SessionDraftWorkspace* workspace() const

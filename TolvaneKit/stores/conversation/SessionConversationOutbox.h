@@ -11,6 +11,7 @@
 #include "TolvaneKit/models/attachments/SessionAttachment.h"
 #include "TolvaneKit/models/drafts/SessionDraftSubmission.h"
 
+#include <QtCore/QFuture>
 #include <QtCore/QList>
 #include <QtCore/QSet>
 
@@ -47,6 +48,10 @@ public:
     virtual std::optional<SessionDraftSubmission> retryEntry(const QString& requestID) = 0;
     /// The session's staged-attachment workspace.
     virtual SessionAttachmentWorkspace& attachments() = 0;
+    /// Finishes once every entry written so far is durable (its folder synced
+    /// after the write); the result is the failure's description, empty when
+    /// durable. An outbox that is durable when written finishes at once.
+    virtual QFuture<QString> durable() { return QtFuture::makeReadyFuture(QString()); }
 
     QSet<QString> requestIDs() const;
     std::optional<SessionDraftSubmission> entry(const QString& requestID) const;

@@ -29,6 +29,7 @@
 #include "TolvaneKit/stores/drafts/SessionDraftWorkspace.h"
 
 #include <QtCore/QPointer>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
@@ -246,6 +247,23 @@ QCoro::Task<bool> SessionConversationStore::post(SessionConversationSendPost req
     body.inputMode = request.inputMode;
     body.undoOf = request.undoOf;
     body.acceptFirst = true;
+
+    // The entry's file is renamed into place before the send is recorded; the
+    // folder sync that makes the rename durable runs off the main thread, and
+    // nothing is posted before it has finished.
+    QFuture<QString> durable = outbox().durable();
+    if (!durable.isFinished()) {
+        co_await durable;
+        if (!self) co_return false;
+    }
+    if (const QString unsaved = durable.result(); !unsaved.isEmpty() && !request.verifying) {
+        const QString message =
+            QStringLiteral("Message not sent: it could not be saved on this device. ") + unsaved;
+        setDeliveryFailure(message);
+        failOutbox(request.clientEventID, message, false);
+        Log::failure(QStringLiteral("chat outbox save failed: ") + unsaved);
+        co_return false;
+    }
 
     PreservedResponse<SessionConversationSendResponse> answer;
     std::exception_ptr failure;

@@ -16,12 +16,17 @@
 // Locks: `writeLock` is held across one whole file write or deletion, `lock`
 // only for short bookkeeping steps, never across file I/O or a handler; the
 // order is always writeLock, then lock. Deferred work runs on one serial
-// writer thread. Handlers run later on the main thread, and not at all once
+// writer thread. A write made off the writer thread (the synchronous saves
+// of the main thread) returns once its file is synced and renamed into place;
+// the folder's own sync, which makes the rename durable, then runs on a
+// folder-sync thread, one at a time, and one sync covers every rename made
+// before it started. `folderSynced()` tells when that has happened. Handlers run later on the main thread, and not at all once
 // the store is gone. Every member may be called from any thread.
 
 #include "TolvaneKit/models/drafts/SessionDraftDiskEnvelope.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QFuture>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -111,8 +116,18 @@ public:
     void saveRecovery(const QByteArray& bytes, const QString& key, FailureHandler onFailure = {});
     /// Forgets the key at once and deletes its file on the writer thread.
     void clear(const QString& key, FailureHandler onFailure = {});
-    /// Waits for all work queued before the call (returns at once on the writer thread).
+    /// Waits for all work queued before the call, and for the folder sync
+    /// after every write made so far (returns at once on the writer thread).
     void flushWrites();
+    /// Finishes once the folder has been synced after every file written so
+    /// far (at once when it already has); its result is the failed sync's
+    /// description, empty when the writes are durable.
+    QFuture<QString> folderSynced();
+    /// Folder syncs finished by the folder-sync thread so far.
+    quint64 folderSyncCount() const;
+    /// Tests: runs on the folder-sync thread before each folder sync; a
+    /// non-zero answer is taken as that sync's errno instead of syncing.
+    void setFolderSyncHookForTesting(std::function<int()> hook);
 
     /// Whether the calling thread is this store's writer thread.
     bool isOnWriteQueue() const;
@@ -123,11 +138,14 @@ public:
 
 private:
     class WriteQueue;
+    class FolderSyncer;
 
     static bool isMissingFileError(int posixCode, const QString& path);
     /// Reads the whole file; throws SessionDraftDiskError with the errno.
     static QByteArray readFile(const QString& path);
-    void writeFileSynced(const QString& path, const QByteArray& bytes) const;
+    /// Writes, syncs and renames the file into place; the folder is synced
+    /// here on the writer thread, on the folder-sync thread otherwise.
+    void writeFileSynced(const QString& path, const QByteArray& bytes);
     void writeRecoverySynchronously(const QByteArray& bytes, const QString& key);
     void enqueue(std::function<void()> work);
     void onMain(std::function<void()> call) const;
@@ -135,6 +153,7 @@ private:
     QString m_directory;
     std::mutex m_lock;
     std::mutex m_writeLock;
+    std::unique_ptr<FolderSyncer> m_folderSync;
     std::unique_ptr<WriteQueue> m_queue;
     std::shared_ptr<int> m_alive;
     std::atomic<quint64> m_fileWrites{0};

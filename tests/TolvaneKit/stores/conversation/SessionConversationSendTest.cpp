@@ -32,6 +32,11 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include <atomic>
+#include <cerrno>
+#include <future>
 #include <qcoro/qcorotimer.h>
 
 using namespace tolvane;
@@ -439,6 +444,63 @@ TEST_F(ConversationSend, TheEntryIsOnDiskWhenThePostArrivesAndAnUnreadableFileRe
     EXPECT_EQ(blocked.text(), "keep me");
     EXPECT_TRUE(refused->events().isEmpty()) << "no bubble";
     EXPECT_FALSE(refused->isSending());
+    SessionDraftWorkspace::waitForBackgroundWrites();
+    disk.flushWrites();
+}
+
+TEST_F(ConversationSend, ThePostWaitsForTheDraftFolderSyncAndAFailedSyncFailsTheEntry)
+{
+    const SessionConversationTarget target{kMachine, kCli, kID};
+    SessionDraftDiskStore disk(dir.filePath("SessionDrafts"));
+    SessionDraftWorkspace drafts(target, prefs.get(), &disk);
+    SessionAttachmentWorkspace attachments(target, prefs.get());
+    auto store = makeStore(target, SessionConversationOutbox::over(&drafts, &attachments));
+
+    // The folder sync after the send's write is held until released.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> hold{true};
+    std::atomic<int> failWith{0};
+    disk.setFolderSyncHookForTesting([&, released] {
+        if (hold.exchange(false)) released.wait();
+        return failWith.load();
+    });
+    std::optional<quint64> syncsAtPost;
+    demo->setOnSend([&](const QJsonObject&) { syncsAtPost = disk.folderSyncCount(); });
+
+    drafts.setText("wait for the folder");
+    const SessionDraftSubmission s = drafts.submission({});
+    QCoro::Task<bool> sending = store->send("wait for the folder", s, false);
+    QTest::qWait(300);
+    EXPECT_TRUE(sends().isEmpty()) << "nothing is posted before the folder sync";
+    EXPECT_EQ(disk.folderSyncCount(), 0u);
+    EXPECT_NE(find(*store, "outbox-" + s.requestID), nullptr) << "the bubble shows at once";
+    EXPECT_EQ(drafts.outbox().size(), 1);
+    release.set_value();
+    EXPECT_TRUE(test::runTask(std::move(sending)));
+    ASSERT_EQ(sends().size(), 1);
+    ASSERT_TRUE(syncsAtPost);
+    EXPECT_GE(*syncsAtPost, 1u) << "the POST arrived after the folder sync";
+
+    // A folder sync that fails: no POST, the entry fails and can be edited.
+    failWith = EIO;
+    drafts.setText("not durable");
+    const SessionDraftSubmission t = drafts.submission({});
+    Log::Capture logs;
+    EXPECT_FALSE(test::runTask(store->send("not durable", t, false)));
+    EXPECT_EQ(sends().size(), 1);
+    ASSERT_TRUE(store->deliveryNotice());
+    EXPECT_TRUE(store->deliveryNotice()->startsWith("Message not sent: it could not be saved on this device. "));
+    EXPECT_TRUE(logs.contains("chat outbox save failed: "));
+    ASSERT_EQ(drafts.outbox().size(), 1);
+    EXPECT_EQ(drafts.outbox().first().requestID, t.requestID);
+    EXPECT_EQ(drafts.outbox().first().state, "failed");
+    const SessionConversationEvent* receipt = find(*store, "outbox-" + t.requestID + "-receipt");
+    ASSERT_NE(receipt, nullptr);
+    EXPECT_EQ(receipt->receipt->status, "not_sent");
+    EXPECT_TRUE(store->edit(SessionDeliveryMark{SessionDeliveryMark::Kind::notSent, *receipt}));
+    EXPECT_EQ(drafts.text(), "not durable");
+    failWith = 0;
     SessionDraftWorkspace::waitForBackgroundWrites();
     disk.flushWrites();
 }

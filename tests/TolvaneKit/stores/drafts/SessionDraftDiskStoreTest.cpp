@@ -10,6 +10,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <atomic>
+#include <cerrno>
 #include <future>
 
 #include <unistd.h>
@@ -268,4 +270,67 @@ TEST_F(DiskStore, PlainTextSaveKeepsTheRecordAndFlushFromTheQueueReturns)
     EXPECT_TRUE(onDisk.plainTextOverridesReconciled);
     EXPECT_EQ(onDisk.reconciledData, record.encode());
     EXPECT_EQ(onDisk.plainText, "plain");
+}
+
+TEST_F(DiskStore, InlineWritesReturnBeforeTheFolderSyncWhichCoalescesAndReportsItsFailure)
+{
+    SessionDraftDiskStore store(folder());
+    // Hold the first folder sync until released.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> entered;
+    std::atomic<int> calls{0};
+    std::atomic<int> failWith{0};
+    store.setFolderSyncHookForTesting([&, released] {
+        if (calls.fetch_add(1) == 0) {
+            entered.set_value();
+            released.wait();
+        }
+        return failWith.load();
+    });
+    EXPECT_TRUE(store.folderSynced().isFinished()) << "nothing written yet";
+
+    store.saveInline(env("one"), kKey, false, std::nullopt, {});
+    entered.get_future().wait();
+    // The file is in place although its folder sync has not run.
+    EXPECT_EQ(SessionDraftDiskEnvelope::decode(readAll(store.filePath(kKey))), env("one"));
+    QFuture<QString> first = store.folderSynced();
+    store.saveInline(env("two"), kKey, false, std::nullopt, {});
+    store.saveInline(env("three"), "other|key|x", false, std::nullopt, {});
+    QFuture<QString> later = store.folderSynced();
+    QTest::qWait(50);
+    EXPECT_FALSE(first.isFinished());
+    EXPECT_FALSE(later.isFinished());
+    EXPECT_EQ(store.folderSyncCount(), 0u);
+
+    release.set_value();
+    first.waitForFinished();
+    later.waitForFinished();
+    EXPECT_EQ(first.result(), QString());
+    EXPECT_EQ(later.result(), QString());
+    store.flushWrites();
+    // The second and third writes waited for one sync that started after them.
+    EXPECT_EQ(store.folderSyncCount(), 2u);
+    EXPECT_EQ(calls.load(), 2);
+    EXPECT_TRUE(store.folderSynced().isFinished());
+
+    // Writes of the writer thread sync the folder there.
+    store.saveLater(env("queued"), kKey, false, {});
+    store.flushWrites();
+    EXPECT_EQ(store.folderSyncCount(), 2u);
+    EXPECT_EQ(SessionDraftDiskEnvelope::decode(readAll(store.filePath(kKey))), env("queued"));
+
+    // A failed folder sync is the answer of whoever waits for it.
+    failWith = EIO;
+    Log::Capture logs;
+    store.saveInline(env("four"), kKey, false, std::nullopt, {});
+    QFuture<QString> failed = store.folderSynced();
+    failed.waitForFinished();
+    EXPECT_FALSE(failed.result().isEmpty());
+    EXPECT_TRUE(logs.contains("session draft folder sync failed: "));
+    failWith = 0;
+    store.saveInline(env("five"), kKey, false, std::nullopt, {});
+    QFuture<QString> again = store.folderSynced();
+    again.waitForFinished();
+    EXPECT_EQ(again.result(), QString()) << "the next write's sync is judged on its own";
 }
