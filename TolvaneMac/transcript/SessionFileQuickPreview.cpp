@@ -96,12 +96,12 @@ void SessionFileQuickPreview::load()
                 Q_EMIT stateChanged();
                 co_return;
             }
-            show(bytes);
+            present(bytes);
         },
         m_task);
 }
 
-void SessionFileQuickPreview::show(const QByteArray& bytes)
+void SessionFileQuickPreview::present(const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);

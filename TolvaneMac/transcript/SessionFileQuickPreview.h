@@ -34,7 +34,7 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    void show(const QByteArray& bytes);
+    void present(const QByteArray& bytes);
 
     QString m_path;
     SessionConversationTarget m_target;

@@ -216,8 +216,8 @@ TEST_F(ConversationSurface, SendAgainAndClearAndSendReachTheServer)
     ASSERT_TRUE(loaded(surface, QStringLiteral("on-018")));
     MacSessionConversationEventRow* receipt = rowWidget(surface, QStringLiteral("on-010"));
     ASSERT_NE(receipt, nullptr);
-    QPushButton* sendAgain = nullptr;
-    for (QPushButton* b : receipt->findChildren<QPushButton*>())
+    QAbstractButton* sendAgain = nullptr;
+    for (QAbstractButton* b : receipt->findChildren<QAbstractButton*>())
         if (b->text() == QStringLiteral("Send again")) sendAgain = b;
     ASSERT_NE(sendAgain, nullptr);
     sendAgain->click();
@@ -230,8 +230,9 @@ TEST_F(ConversationSurface, SendAgainAndClearAndSendReachTheServer)
     ASSERT_NE(held, nullptr);
     auto* card = held->findChild<HeldDraftCard*>(QStringLiteral("held-draft-card"));
     ASSERT_NE(card, nullptr);
-    auto* clear = card->findChild<QPushButton*>(QStringLiteral("held-clear-and-send"));
-    auto* cancel = card->findChild<QPushButton*>(QStringLiteral("held-cancel"));
+    auto* clear = card->findChild<QAbstractButton*>(QStringLiteral("held-clear-and-send"));
+    auto* cancel = card->findChild<QAbstractButton*>(QStringLiteral("held-cancel"));
+    ASSERT_TRUE(clear && cancel);
     clear->click();
     EXPECT_EQ(clear->text(), QStringLiteral("Working…"));
     cancel->click(); // one act at a time

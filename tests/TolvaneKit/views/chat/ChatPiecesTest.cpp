@@ -274,9 +274,9 @@ struct PendingAct {
     }
 };
 
-QPushButton* buttonNamed(QWidget& root, const QString& name)
+QAbstractButton* buttonNamed(QWidget& root, const QString& name)
 {
-    return root.findChild<QPushButton*>(name);
+    return root.findChild<QAbstractButton*>(name);
 }
 
 TEST(HeldDraftCard, OneActAtATime)
@@ -287,8 +287,8 @@ TEST(HeldDraftCard, OneActAtATime)
     EXPECT_EQ(card.objectName(), QStringLiteral("held-draft-card"));
     EXPECT_NE(card.findChild<QLabel*>(), nullptr);
     EXPECT_NE(card.findChild<QWidget*>(QStringLiteral("held-draft-text")), nullptr);
-    QPushButton* clear = buttonNamed(card, QStringLiteral("held-clear-and-send"));
-    QPushButton* cancel = buttonNamed(card, QStringLiteral("held-cancel"));
+    QAbstractButton* clear = buttonNamed(card, QStringLiteral("held-clear-and-send"));
+    QAbstractButton* cancel = buttonNamed(card, QStringLiteral("held-cancel"));
     ASSERT_TRUE(clear && cancel);
     EXPECT_EQ(clear->text(), QStringLiteral("Clear it and send"));
     clear->click();
@@ -313,7 +313,7 @@ TEST(HeldMessageActions, QueuedOffersOnlyDontSend)
     PendingAct pending;
     auto names = [](QWidget& w) {
         QStringList out;
-        for (QPushButton* b : w.findChildren<QPushButton*>()) out.append(b->text());
+        for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) out.append(b->text());
         return out;
     };
     HeldMessageActions queued(true, true, [] {}, pending.act());
