@@ -411,13 +411,12 @@ void ChatTranscriptScrollView::placeWidgets()
         ensureTops();
         m_topsDirty = true; // tell relayout to re-anchor once more
     }
-    for (auto it = m_live.constBegin(); it != m_live.constEnd(); ++it) {
-        const int index = int(m_ids.indexOf(it.key()));
-        if (index < 0) continue;
-        ensureTops();
-        QWidget* widget = it.value();
-        widget->setGeometry(horizontalPadding, int(std::lround(m_tops[size_t(index)] - m_offset)), width,
-                            m_heights[size_t(index)]);
+    ensureTops();
+    for (int i = std::max(first, 0); first >= 0 && i < m_ids.size() && m_tops[size_t(i)] < bottom + overscan; ++i) {
+        QWidget* widget = m_live.value(m_ids[i]);
+        if (!widget) continue;
+        widget->setGeometry(horizontalPadding, int(std::lround(m_tops[size_t(i)] - m_offset)), width,
+                            m_heights[size_t(i)]);
         if (!widget->isVisible()) widget->show();
     }
     if (heightsChanged) m_topsDirty = true;

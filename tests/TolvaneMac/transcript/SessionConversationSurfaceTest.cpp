@@ -285,36 +285,57 @@ TEST_F(ConversationSurface, FileLinksOpenAPreviewThatShowsFailuresWithRetry)
     EXPECT_FALSE(content->findChild<QLabel*>(QStringLiteral("readable-link-refused"))->isHidden());
 }
 
-TEST_F(ConversationSurface, LoadEarlierReadsAPageShowsAFailureAndKeepsTheRow)
+TEST_F(ConversationSurface, LoadEarlierWidensReadsAPageShowsAFailureAndKeepsTheRow)
 {
     SessionConversationSurface* surface = open(kAudit);
     ASSERT_TRUE(test::waitUntil([&] { return surface->store()->hasCaughtUpHistory() && surface->model()->rowCount() > 10; }));
+    ChatTranscriptScrollView* scroll = surface->scrollView();
+    auto screenY = [&](const QString& id) { return scroll->rowTop(id) - scroll->verticalScrollBar()->value(); };
+    auto reads = [&] { return int(server().requestsTo(QStringLiteral("/api/home/chat/events")).size()); };
     ASSERT_EQ(surface->model()->row(0).kind, ChatTranscriptRow::Kind::earlier);
     ASSERT_TRUE(surface->model()->row(0).earlier.more);
-    const int before = surface->model()->rowCount();
-    const QString firstEvent = surface->model()->row(1).id;
+    // A page of 500 is loaded and the window shows 300.
+    ASSERT_EQ(surface->model()->rowCount(), 1 + 300);
 
-    conversations->failReads(1, 500);
+    // Loaded rows lie above: the window widens at once, without a request, and the first row stays put.
+    QString first = surface->model()->row(1).id;
+    scroll->scrollToRow(first, false);
+    double y = screenY(first);
+    int before = reads();
+    surface->loadEarlier();
+    EXPECT_EQ(surface->model()->rowCount(), 1 + 500);
+    EXPECT_EQ(reads(), before);
+    EXPECT_NEAR(screenY(first), y, 2.0);
+
+    // Nothing loaded is left above: a failed page read shows under the button.
+    conversations->failReads(50, 500); // the client's own retries fail as well
     surface->loadEarlier();
     ASSERT_TRUE(test::waitUntil([&] { return surface->model()->row(0).earlier.failure.has_value(); }));
     EXPECT_TRUE(surface->model()->row(0).earlier.failure->startsWith(QStringLiteral("Couldn't load earlier messages: ")));
-    EXPECT_EQ(surface->model()->rowCount(), before);
-    ASSERT_TRUE(surface->scrollView()->scrollToRow(ChatTranscriptRow::earlierID, false));
-    QWidget* earlier = surface->scrollView()->widgetFor(ChatTranscriptRow::earlierID);
+    EXPECT_EQ(surface->model()->rowCount(), 1 + 500);
+    ASSERT_TRUE(scroll->scrollToRow(ChatTranscriptRow::earlierID, false));
+    QWidget* earlier = scroll->widgetFor(ChatTranscriptRow::earlierID);
     ASSERT_NE(earlier, nullptr);
     auto* failure = earlier->findChild<QLabel*>(QStringLiteral("chat-earlier-failure"));
     ASSERT_NE(failure, nullptr);
     EXPECT_FALSE(failure->isHidden());
+    auto* retry = earlier->findChild<QPushButton*>(QStringLiteral("chat-earlier-retry"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->text(), QStringLiteral("Couldn't load earlier messages · Retry"));
+    conversations->failReads(0, 0);
 
-    // The reader at the top: a loaded page widens the window and the row stays put.
-    surface->scrollView()->scrollToRow(firstEvent, false);
-    const double y = surface->scrollView()->rowTop(firstEvent) - surface->scrollView()->verticalScrollBar()->value();
-    const int reads = int(server().requestsTo(QStringLiteral("/api/home/chat/events")).size());
-    surface->loadEarlier();
-    ASSERT_TRUE(test::waitUntil([&] { return surface->model()->rowCount() > before; }));
-    EXPECT_GT(int(server().requestsTo(QStringLiteral("/api/home/chat/events")).size()), reads);
+    // Retry reads the page; the window widens and the kept row stays where it was.
+    first = surface->model()->row(1).id;
+    scroll->scrollToRow(first, false);
+    before = reads();
+    retry->click();
+    // The row above turned into "Loading earlier…"; from here the first row keeps its place.
+    EXPECT_TRUE(surface->model()->row(0).earlier.loading);
+    y = screenY(first);
+    ASSERT_TRUE(test::waitUntil([&] { return surface->model()->rowCount() > 1 + 500; }));
+    EXPECT_GT(reads(), before);
     EXPECT_FALSE(surface->model()->row(0).earlier.failure.has_value());
-    EXPECT_NEAR(surface->scrollView()->rowTop(firstEvent) - surface->scrollView()->verticalScrollBar()->value(), y, 2.0);
+    EXPECT_NEAR(screenY(first), y, 2.0);
 }
 
 } // namespace
