@@ -96,6 +96,7 @@ struct TranscriptView {
     ChatTranscriptScrollView view{&rows, ChatTranscriptModel::IdRole};
     ChatTranscriptWindow window;
     ChatTranscriptMemoizer memo;
+    SessionUndoSendProjection projection;
     QImage image{720, 900, QImage::Format_ARGB32_Premultiplied};
 
     TranscriptView()
@@ -106,7 +107,10 @@ struct TranscriptView {
     }
     void update(const QList<SessionConversationEvent>& events, const SessionConversationLookupIndex& index, qint64 revision)
     {
+        // A conversation without undone sends: the projection is its events.
+        projection.events = events;
         ChatTranscriptMemoizer::Inputs in;
+        in.undoProjection = &projection;
         in.events = &events;
         in.contentRevision = revision;
         in.prefixGeneration = 0;

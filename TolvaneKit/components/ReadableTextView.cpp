@@ -83,6 +83,8 @@ void ReadableTextView::rebuild()
     const QColor ink = m_style.color.value_or(RedesignPalette::text.resolve(this));
     const QColor link = m_style.linkColor.value_or(RedesignPalette::statusWorking.resolve(this));
     build(*m_document, m_text, m_style, font(), ink, link);
+    m_idealSize.reset();
+    m_hfwWidth = -1;
     setAccessibleName(m_text.text());
     updateGeometry();
     update();
@@ -90,16 +92,30 @@ void ReadableTextView::rebuild()
 
 int ReadableTextView::heightForWidth(int width) const
 {
-    m_document->setTextWidth(std::max(1, width));
-    return int(std::ceil(m_document->size().height()));
+    width = std::max(1, width);
+    if (width != m_hfwWidth) {
+        m_document->setTextWidth(width);
+        m_hfwWidth = width;
+        m_hfwHeight = int(std::ceil(m_document->size().height()));
+    }
+    return m_hfwHeight;
+}
+
+QSize ReadableTextView::idealSize() const
+{
+    if (!m_idealSize) {
+        m_document->setTextWidth(-1);
+        const QSizeF ideal = m_document->size();
+        m_hfwWidth = -1;
+        m_idealSize = QSize(int(std::ceil(ideal.width())), int(std::ceil(ideal.height())));
+    }
+    return *m_idealSize;
 }
 
 QSize ReadableTextView::sizeHint() const
 {
-    m_document->setTextWidth(-1);
-    const QSizeF ideal = m_document->size();
-    const int width = int(std::ceil(std::min<qreal>(ideal.width(), 640)));
-    return {width, heightForWidth(std::max(width, 1))};
+    const int width = std::max(1, std::min(idealSize().width(), 640));
+    return {width, heightForWidth(width)};
 }
 
 QSize ReadableTextView::minimumSizeHint() const
@@ -110,7 +126,7 @@ QSize ReadableTextView::minimumSizeHint() const
 void ReadableTextView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    m_document->setTextWidth(width());
+    if (m_hfwWidth != width()) heightForWidth(width());
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     context.palette.setColor(QPalette::Text, m_style.color.value_or(RedesignPalette::text.resolve(this)));
@@ -119,7 +135,7 @@ void ReadableTextView::paintEvent(QPaintEvent*)
 
 QString ReadableTextView::anchorAt(const QPointF& point) const
 {
-    m_document->setTextWidth(width());
+    if (m_hfwWidth != width()) heightForWidth(width());
     return m_document->documentLayout()->anchorAt(point);
 }
 

@@ -45,6 +45,9 @@ public:
     static void build(QTextDocument& document, const ReadableText& text, const Style& style, const QFont& base,
                       const QColor& ink, const QColor& link);
 
+    /// The text's natural size without wrapping beyond its own line breaks.
+    QSize idealSize() const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -68,6 +71,10 @@ private:
     Style m_style;
     std::unique_ptr<QTextDocument> m_document;
     QString m_pressedAnchor;
+    // Layout results of the current text, kept until it changes.
+    mutable std::optional<QSize> m_idealSize;
+    mutable int m_hfwWidth = -1;
+    mutable int m_hfwHeight = 0;
 };
 
 } // namespace tolvane

@@ -37,43 +37,55 @@ int ChatTranscriptModel::indexOf(const QString& id) const
 
 void ChatTranscriptModel::setRows(QList<ChatTranscriptRow> rows)
 {
-    // Common head and tail by id; the middle is removed and inserted. Rows of
-    // the head and tail that changed value signal themselves.
-    const qsizetype oldCount = m_rows.size();
-    const qsizetype newCount = rows.size();
-    qsizetype head = 0;
-    while (head < oldCount && head < newCount && m_rows[head].id == rows[head].id) ++head;
-    qsizetype tail = 0;
-    while (tail < oldCount - head && tail < newCount - head &&
-           m_rows[oldCount - 1 - tail].id == rows[newCount - 1 - tail].id)
-        ++tail;
+    // One walk over both lists: rows of the same id at the same place are
+    // compared by value; runs of old rows the new list lacks are removed, runs
+    // of new rows the old list lacks are inserted, each as one range. A row
+    // that moved is removed where it was and inserted where it now stands.
+    QSet<QString> newIDs;
+    newIDs.reserve(rows.size());
+    for (const ChatTranscriptRow& row : rows) newIDs.insert(row.id);
+    QSet<QString> oldAhead;
+    oldAhead.reserve(m_rows.size());
+    for (const ChatTranscriptRow& row : m_rows) oldAhead.insert(row.id);
 
-    QList<int> changed;
-    for (qsizetype i = 0; i < head; ++i)
-        if (!(m_rows[i] == rows[i])) changed.append(int(i));
-    QList<int> changedTail; // indexes in the new list
-    for (qsizetype k = 0; k < tail; ++k)
-        if (!(m_rows[oldCount - 1 - k] == rows[newCount - 1 - k])) changedTail.append(int(newCount - 1 - k));
-
-    const qsizetype removed = oldCount - head - tail;
-    const qsizetype inserted = newCount - head - tail;
-    if (removed > 0) {
-        beginRemoveRows({}, int(head), int(head + removed - 1));
-        m_rows.remove(head, removed);
+    qsizetype i = 0;
+    qsizetype j = 0;
+    auto removeRun = [&](qsizetype count) {
+        beginRemoveRows({}, int(i), int(i + count - 1));
+        for (qsizetype k = 0; k < count; ++k) oldAhead.remove(m_rows[i + k].id);
+        m_rows.remove(i, count);
         endRemoveRows();
-    }
-    if (inserted > 0) {
-        beginInsertRows({}, int(head), int(head + inserted - 1));
-        for (qsizetype i = 0; i < inserted; ++i) m_rows.insert(head + i, rows[head + i]);
-        endInsertRows();
-    }
-    for (int i : changed) {
-        m_rows[i] = rows[i];
-        Q_EMIT dataChanged(index(i), index(i));
-    }
-    for (int i : changedTail) {
-        m_rows[i] = rows[i];
-        Q_EMIT dataChanged(index(i), index(i));
+    };
+    while (i < m_rows.size() || j < rows.size()) {
+        if (i < m_rows.size() && j < rows.size() && m_rows[i].id == rows[j].id) {
+            oldAhead.remove(m_rows[i].id);
+            if (!(m_rows[i] == rows[j])) {
+                m_rows[i] = rows[j];
+                Q_EMIT dataChanged(index(int(i)), index(int(i)));
+            }
+            ++i;
+            ++j;
+            continue;
+        }
+        if (i < m_rows.size() && (j >= rows.size() || !newIDs.contains(m_rows[i].id))) {
+            qsizetype count = 1;
+            while (i + count < m_rows.size() && !newIDs.contains(m_rows[i + count].id)) ++count;
+            if (j >= rows.size()) count = m_rows.size() - i;
+            removeRun(count);
+            continue;
+        }
+        if (j < rows.size() && !oldAhead.contains(rows[j].id)) {
+            qsizetype count = 1;
+            while (j + count < rows.size() && !oldAhead.contains(rows[j + count].id)) ++count;
+            beginInsertRows({}, int(i), int(i + count - 1));
+            for (qsizetype k = 0; k < count; ++k) m_rows.insert(i + k, rows[j + k]);
+            endInsertRows();
+            i += count;
+            j += count;
+            continue;
+        }
+        // Both rows exist in the other list, in another order: the old one moved.
+        removeRun(1);
     }
 }
 

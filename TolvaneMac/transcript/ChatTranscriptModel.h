@@ -2,9 +2,10 @@
 // The rows of a conversation transcript as a list model. `setRows` diffs the
 // new rows against the shown ones by id: rows that keep their place and value
 // signal nothing, a row whose value (event, closure key, marks) changed
-// signals `dataChanged` for itself only, rows added at either end or in the
-// middle are inserted as one range, and removed rows are removed. An event
-// appended to the conversation therefore inserts exactly one row.
+// signals `dataChanged` for itself only, runs of added rows are inserted as
+// one range and runs of removed rows removed as one. An event appended to the
+// conversation therefore inserts exactly one row, also when the window drops
+// its oldest row at the same time.
 
 #include "TolvaneMac/transcript/ChatTranscriptRow.h"
 

@@ -26,6 +26,7 @@ QLabel* chatTranscriptCaption(QWidget* parent, const DynamicColor& colour, const
     label->setFont(f);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour.resolve(parent));
+    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
     label->setPalette(palette);
     return label;
 }

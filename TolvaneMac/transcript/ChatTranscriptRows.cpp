@@ -54,7 +54,6 @@ QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
 
     for (const ChatTimelineItem& item : snapshot.folded) {
         if (const ChatActivityGroup* group = item.groupValue()) {
-            if (snapshot.agentPlan.activityGroupIsFolded(group->id())) continue;
             ChatTranscriptRow row;
             row.kind = ChatTranscriptRow::Kind::group;
             row.id = group->id();
@@ -68,14 +67,15 @@ QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
         row.kind = ChatTranscriptRow::Kind::event;
         row.id = event.eventID;
         switch (disposition.kind) {
-        case AgentFoldPlan::Disposition::Kind::skip: continue;
         case AgentFoldPlan::Disposition::Kind::full:
             row.row = MacSessionConversationRowFactory::plain(event, inputs.rowContext);
             break;
         case AgentFoldPlan::Disposition::Kind::normal:
         case AgentFoldPlan::Disposition::Kind::run:
-            // An agent run starts at this event; until the run view fills this
-            // slot its first event stands as an ordinary row.
+        case AgentFoldPlan::Disposition::Kind::skip:
+            // Agent runs fold their events under one collapsible view; until
+            // that view fills its slot every event of a run (and every group
+            // the run folds) stands as an ordinary row, so nothing is hidden.
             row.row = MacSessionConversationRowFactory::make(event, index, inputs.rowContext);
             break;
         }

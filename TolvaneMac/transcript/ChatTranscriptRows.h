@@ -1,8 +1,8 @@
 #pragma once
 // The rows of a conversation transcript from the memoized snapshot: the
 // earlier section, the history notice, a jump failure, the empty state, then
-// one row per timeline item (activity groups folded into an agent run and
-// events folded away draw nothing). Pure; main thread.
+// one row per timeline item. Until the agent-run view fills its slot, the
+// events and groups a run folds stand as ordinary rows. Pure; main thread.
 
 #include "TolvaneKit/models/chat/ChatTranscriptMemoizer.h"
 #include "TolvaneMac/transcript/ChatTranscriptRow.h"

@@ -32,10 +32,8 @@ public:
     ReadableTextView* view() const { return m_view; }
     QSize sizeHint() const override
     {
-        QTextDocument& doc = const_cast<QTextDocument&>(m_view->document());
-        doc.setTextWidth(-1);
-        const QSizeF ideal = doc.size();
-        return {int(std::ceil(ideal.width())) + 2, int(std::ceil(ideal.height()))};
+        const QSize ideal = m_view->idealSize();
+        return {ideal.width() + 2, ideal.height()};
     }
 
 protected:

@@ -120,6 +120,7 @@ QLabel* caption(const QString& text, const DynamicColor& colour, QWidget* parent
     label->setFont(f);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour.resolve(parent));
+    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
     label->setPalette(palette);
     return label;
 }
@@ -190,9 +191,11 @@ void MacSessionConversationEventRow::build()
 {
     ++m_builds;
     if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
+        // Out of the row at once (a click inside it may still be on the stack).
         layout()->removeWidget(m_content);
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
         m_content = nullptr;
     }
     const MacSessionConversationRow& row = *m_row;

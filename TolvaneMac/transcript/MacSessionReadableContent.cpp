@@ -42,6 +42,7 @@ MacSessionReadableContent::MacSessionReadableContent(const QString& content,
     m_notice->setWordWrap(true);
     QPalette palette = m_notice->palette();
     palette.setColor(QPalette::WindowText, RedesignPalette::muted.resolve(this));
+    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
     m_notice->setPalette(palette);
     m_notice->hide();
     column->addWidget(m_notice);

@@ -31,6 +31,7 @@ QLabel* surfaceCaption(QWidget* parent, const DynamicColor& colour, const QStrin
     label->setWordWrap(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour.resolve(parent));
+    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
     label->setPalette(palette);
     label->hide();
     return label;

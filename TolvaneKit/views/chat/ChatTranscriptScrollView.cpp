@@ -378,9 +378,14 @@ void ChatTranscriptScrollView::placeWidgets()
             const QString& id = m_ids[i];
             if (!wanted.contains(id)) continue;
             const QModelIndex index = m_model->index(i, 0);
+            const int kind = m_provider->kindOf(index);
             QWidget* widget = m_live.value(id);
+            if (widget && m_kindOfWidget.value(widget) != kind) {
+                // The row changed kind under the same id: a widget of its new kind shows it.
+                release(id);
+                widget = nullptr;
+            }
             if (!widget) {
-                const int kind = m_provider->kindOf(index);
                 QList<QWidget*>& pool = m_pool[kind];
                 if (!pool.isEmpty()) {
                     widget = pool.takeLast();
@@ -448,8 +453,9 @@ void ChatTranscriptScrollView::syncScrollBar()
 void ChatTranscriptScrollView::scrollContentsBy(int, int)
 {
     if (m_syncingBar || m_inLayout) return;
+    // A scroll bar move the view did not make itself is the reader's.
     m_offset = verticalScrollBar()->value();
-    sample(m_userScrolling);
+    sample(true);
     m_pendingAnchor = currentAnchor();
     placeWidgets();
     if (m_topsDirty) relayout();

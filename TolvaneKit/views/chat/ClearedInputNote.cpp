@@ -25,6 +25,7 @@ ClearedInputNote::ClearedInputNote(const QString& text, const std::optional<QStr
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, RedesignPalette::muted.resolve(this));
+    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
     label->setPalette(palette);
     row->addWidget(label, 1, Qt::AlignTop);
     if (copy) {

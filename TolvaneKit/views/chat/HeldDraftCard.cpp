@@ -31,6 +31,7 @@ public:
         label->setFont(mono);
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, RedesignPalette::text2.resolve(this));
+        palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
         label->setPalette(palette);
         layout->addWidget(label, 1);
     }
@@ -75,6 +76,7 @@ HeldDraftCard::HeldDraftCard(const QString& draft, bool clearFailed, std::functi
         auto* failed = new QLabel(QStringLiteral("Could not fully clear it"), this);
         QPalette palette = failed->palette();
         palette.setColor(QPalette::WindowText, RedesignPalette::danger.resolve(this));
+        palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
         failed->setPalette(palette);
         row->addWidget(failed);
         if (openTerminal) {

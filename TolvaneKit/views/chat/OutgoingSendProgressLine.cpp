@@ -91,6 +91,7 @@ void OutgoingSendProgressLine::refresh()
     }
     QPalette palette = m_caption->palette();
     palette.setColor(QPalette::WindowText, RedesignPalette::muted.resolve(this));
+    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
     m_caption->setPalette(palette);
     m_caption->setText(caption(*stage, *entry, m_clock->now()));
     const bool delivering = stage->kind == OutgoingSendStage::Kind::delivering;

@@ -48,6 +48,7 @@ SessionDeliveryMarkView::SessionDeliveryMarkView(const SessionDeliveryMark& mark
     if (mark.kind == Kind::notDelivered || mark.kind == Kind::notSent) colour = &RedesignPalette::danger;
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, colour->resolve(this));
+    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
     m_label->setPalette(palette);
     row->addWidget(m_label);
 

@@ -211,3 +211,36 @@ TEST(ChatTranscriptRows, ShownEvents)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChatTranscriptModel, ASlidingWindowRemovesTheOldestAndInsertsTheNewestOnly)
+{
+    ChatTranscriptModel model;
+    QList<ChatTranscriptRow> rows;
+    for (int i = 0; i < 300; ++i) rows.append(eventRow(message(QStringLiteral("e%1").arg(i), QStringLiteral("x"))));
+    model.setRows(rows);
+    Spies spies(model);
+    rows.removeFirst();
+    rows.append(eventRow(message(QStringLiteral("e300"), QStringLiteral("x"))));
+    model.setRows(rows);
+    ASSERT_EQ(spies.removed.count(), 1);
+    EXPECT_EQ(spies.removed.first().at(1).toInt(), 0);
+    EXPECT_EQ(spies.removed.first().at(2).toInt(), 0);
+    ASSERT_EQ(spies.inserted.count(), 1);
+    EXPECT_EQ(spies.inserted.first().at(1).toInt(), 299);
+    EXPECT_EQ(spies.changed.count(), 0);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(model.row(i).id, rows[i].id);
+
+    // A row that moved (a revised event placed later) is removed and inserted again.
+    std::swap(rows[10], rows[20]);
+    model.setRows(rows);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(model.row(i).id, rows[i].id);
+    // Everything replaced.
+    QList<ChatTranscriptRow> other{eventRow(message(QStringLiteral("z"), QStringLiteral("y")))};
+    model.setRows(other);
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.row(0).id, QStringLiteral("z"));
+}
+
+} // namespace

@@ -107,7 +107,7 @@ protected:
 TEST_F(ConversationSurface, LiveTranscriptFollowsEventsAndHidingStopsTheStream)
 {
     SessionConversationSurface* surface = open(kOnboarding);
-    ASSERT_TRUE(loaded(surface, QStringLiteral("on-018")));
+    ASSERT_TRUE(loaded(surface, QStringLiteral("on-008")));
     EXPECT_EQ(surface->activationKey(), kOnboarding.workspaceKey() + QStringLiteral(":true"));
     EXPECT_EQ(registry->activeHolderCount(kOnboarding), 1);
     EXPECT_TRUE(surface->store()->isStarted());
@@ -147,7 +147,7 @@ TEST_F(ConversationSurface, TwoSurfacesOfOneSessionKeepTheStreamUntilBothHide)
 {
     SessionConversationSurface* first = open(kOnboarding);
     SessionConversationSurface* second = open(kOnboarding);
-    ASSERT_TRUE(loaded(first, QStringLiteral("on-018")));
+    ASSERT_TRUE(loaded(first, QStringLiteral("on-008")));
     EXPECT_EQ(first->store(), second->store());
     EXPECT_EQ(registry->activeHolderCount(kOnboarding), 2);
     first->hide();
@@ -160,7 +160,7 @@ TEST_F(ConversationSurface, TwoSurfacesOfOneSessionKeepTheStreamUntilBothHide)
 TEST_F(ConversationSurface, DemoRowsDrawMarksChipsCardsAndOutput)
 {
     SessionConversationSurface* surface = open(kOnboarding);
-    ASSERT_TRUE(loaded(surface, QStringLiteral("on-018")));
+    ASSERT_TRUE(loaded(surface, QStringLiteral("on-008")));
 
     // A failed delivery: the owner row's red mark with "Send again" and "Edit".
     MacSessionConversationEventRow* owner = rowWidget(surface, QStringLiteral("on-009"));
@@ -213,7 +213,7 @@ TEST_F(ConversationSurface, DemoRowsDrawMarksChipsCardsAndOutput)
 TEST_F(ConversationSurface, SendAgainAndClearAndSendReachTheServer)
 {
     SessionConversationSurface* surface = open(kOnboarding);
-    ASSERT_TRUE(loaded(surface, QStringLiteral("on-018")));
+    ASSERT_TRUE(loaded(surface, QStringLiteral("on-008")));
     MacSessionConversationEventRow* receipt = rowWidget(surface, QStringLiteral("on-010"));
     ASSERT_NE(receipt, nullptr);
     QAbstractButton* sendAgain = nullptr;
@@ -247,7 +247,7 @@ TEST_F(ConversationSurface, SendAgainAndClearAndSendReachTheServer)
 TEST_F(ConversationSurface, FileLinksOpenAPreviewThatShowsFailuresWithRetry)
 {
     SessionConversationSurface* surface = open(kOnboarding);
-    ASSERT_TRUE(loaded(surface, QStringLiteral("on-018")));
+    ASSERT_TRUE(loaded(surface, QStringLiteral("on-008")));
     MacSessionConversationEventRow* reply = rowWidget(surface, QStringLiteral("on-004"));
     ASSERT_NE(reply, nullptr);
     auto* content = reply->findChild<MacSessionReadableContent*>(QStringLiteral("readable-content"));
@@ -346,7 +346,7 @@ TEST_F(ConversationSurface, SnapshotOfTheDemoConversation)
 {
     SessionConversationSurface* surface = open(kOnboarding);
     surface->resize(760, 1400);
-    ASSERT_TRUE(loaded(surface, QStringLiteral("on-018")));
+    ASSERT_TRUE(loaded(surface, QStringLiteral("on-008")));
     surface->scrollView()->jumpToLatest();
     QCoreApplication::processEvents();
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots");

@@ -226,3 +226,45 @@ TEST(ChatJumpToLatestButton, Labels)
 }
 
 } // namespace
+
+namespace {
+
+/// Rows of two kinds (the kind in a role), each drawn by its own widget type.
+class TwoKinds final : public ChatTranscriptRowProvider {
+public:
+    int kindOf(const QModelIndex& index) const override { return index.data(Qt::UserRole + 3).toInt(); }
+    QWidget* create(int kind, QWidget* parent) override
+    {
+        if (kind == 1) return new QLabel(parent);
+        return new QWidget(parent);
+    }
+    void bind(QWidget* widget, const QModelIndex& index) override
+    {
+        // Binding a row to a widget of another kind would be a type confusion.
+        ASSERT_EQ(kindOf(index) == 1, qobject_cast<QLabel*>(widget) != nullptr);
+        widget->setFixedHeight(30);
+    }
+    int estimateHeight(const QModelIndex&, int) const override { return 30; }
+};
+
+TEST(TranscriptScrollKinds, ARowThatChangesKindGetsAWidgetOfItsNewKind)
+{
+    QStandardItemModel model;
+    for (int i = 0; i < 5; ++i) {
+        QStandardItem* item = row(QStringLiteral("k%1").arg(i), 30);
+        item->setData(0, Qt::UserRole + 3);
+        model.appendRow(item);
+    }
+    TwoKinds rows;
+    ChatTranscriptScrollView view(&rows, kIdRole);
+    view.resize(300, 400);
+    view.setModel(&model);
+    view.show();
+    view.layoutNow();
+    ASSERT_NE(view.widgetFor(QStringLiteral("k4")), nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(view.widgetFor(QStringLiteral("k4"))), nullptr);
+    model.item(4)->setData(1, Qt::UserRole + 3); // the same id, now of kind 1
+    EXPECT_NE(qobject_cast<QLabel*>(view.widgetFor(QStringLiteral("k4"))), nullptr);
+}
+
+} // namespace
