@@ -114,8 +114,10 @@ QSize ReadableTextView::idealSize() const
 
 QSize ReadableTextView::sizeHint() const
 {
-    const int width = std::max(1, std::min(idealSize().width(), 640));
-    return {width, heightForWidth(width)};
+    const QSize ideal = idealSize();
+    const int width = std::max(1, std::min(ideal.width(), 640));
+    // At its own width the text does not wrap: its ideal height holds.
+    return {width, width == ideal.width() ? ideal.height() : heightForWidth(width)};
 }
 
 QSize ReadableTextView::minimumSizeHint() const

@@ -26,7 +26,6 @@ public:
         style.pointSize = 11;
         style.weight = header ? QFont::DemiBold : QFont::Normal;
         m_text->setText(ChatBubbleStyle::richText(text, userOutline, false, std::nullopt), style);
-        QTextOption option = m_text->document().defaultTextOption();
         Qt::Alignment align = Qt::AlignLeft;
         if (alignment == SessionMarkdownTable::Alignment::center) align = Qt::AlignHCenter;
         if (alignment == SessionMarkdownTable::Alignment::right) align = Qt::AlignRight;
@@ -39,7 +38,7 @@ public:
     QSize sizeHint() const override
     {
         const QSize inner = m_text->sizeHint();
-        return {inner.width() + 2 * kPadding + 1, heightForWidth(inner.width() + 2 * kPadding + 1)};
+        return {inner.width() + 2 * kPadding + 1, inner.height() + 2 * kPadding};
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return m_text->heightForWidth(std::max(1, width - 2 * kPadding)) + 2 * kPadding; }
@@ -83,9 +82,6 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(RedesignPalette::surface.resolve(this));
         p.drawRoundedRect(QRectF(rect()), 10, 10);
-    }
-    void paintOver()
-    {
     }
 };
 
