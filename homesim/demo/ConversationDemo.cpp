@@ -23,7 +23,8 @@ const QStringList& conversationDemoFixtures()
 {
     static const QStringList names{QStringLiteral("server-claude-backup"),
                                    QStringLiteral("workstation-opencode-importer"),
-                                   QStringLiteral("server-claude-audit")};
+                                   QStringLiteral("server-claude-audit"),
+                                   QStringLiteral("workstation-claude-onboarding")};
     return names;
 }
 
@@ -48,6 +49,10 @@ struct ConversationDemoState::Private {
     int failStatus = 503;
     QPointer<QTimer> ticker;
     int tickStep = 0;
+    /// Files of the session machines the preview can read, by absolute path.
+    QHash<QString, QByteArray> files{
+        {QStringLiteral("/opt/shared-handoffs/a.txt"),
+         QByteArrayLiteral("Onboarding hand-off\n\n- import step first\n- profile step optional\n- skip link on import\n")}};
     Private(HomeServer& s, SignedIn g) : server(s), signedIn(std::move(g)) {}
 };
 
@@ -123,6 +128,12 @@ void ConversationDemoState::loadFixtures()
             c.phrase = QStringLiteral("Checking the spare disk");
         }
     }
+}
+
+void ConversationDemoState::setFile(const QString& path, const std::optional<QByteArray>& bytes)
+{
+    if (bytes) d->files.insert(path, *bytes);
+    else d->files.remove(path);
 }
 
 void ConversationDemoState::install()
@@ -203,6 +214,16 @@ void ConversationDemoState::install()
         return answer;
     };
     d->server.route("GET", QStringLiteral("/api/home/chat/events"), d->signedIn(pageAnswer));
+
+    // A file on a session's machine, for the transcript's file preview.
+    d->server.route("GET", QStringLiteral("/api/home/session-file"), d->signedIn([p](const SimRequest& request) {
+        const QString path = request.queryValue(QStringLiteral("path"));
+        if (request.queryValue(QStringLiteral("machine")).isEmpty() || !path.startsWith(QLatin1Char('/')))
+            return SimResponse::error(400, QStringLiteral("machine and an absolute path are required"));
+        const auto file = p->files.constFind(path);
+        if (file == p->files.constEnd()) return SimResponse::error(404, QStringLiteral("no such file"));
+        return SimResponse::text(*file);
+    }));
 
     d->server.route("GET", QStringLiteral("/api/home/chat/activity"), d->signedIn([p](const SimRequest& request) {
         const QString machine = request.queryValue(QStringLiteral("machine"));

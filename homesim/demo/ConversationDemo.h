@@ -5,6 +5,7 @@
 //   GET "/api/home/chat/stream?machine=&cli=&id=&cursor="              server-sent events: "session-event"
 //        frames followed by a "cursor" frame, now and whenever the conversation grows
 //   GET "/api/home/chat/activity?machine=&cli=&id="                    the session's working state
+//   GET "/api/home/session-file?machine=&cli=&id=&path="                 a demo file's bytes (404 when unknown)
 //   POST "/api/homesim/conversation/script" {"failReads": n, "status": s, "stallMs": ms, "resetStreams": true,
 //        "cutStreams": true} scripts the next history reads and the open streams.
 // Conversations come from homesim/fixtures/conversations; one of them is
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tolvane::homesim {
 
@@ -62,6 +64,8 @@ public:
     void cutStreams();
     /// The next `count` history reads answer `status` (0: normal).
     void failReads(int count, int status);
+    /// Adds (or, with none, removes) a file the session-file route serves.
+    void setFile(const QString& path, const std::optional<QByteArray>& bytes);
     /// Every history read waits this long before answering.
     void setReadStallMs(int ms) { m_stallMs = ms; }
     /// One demo "work" step of the backup session (a growing reply), as the ticker does.

@@ -1,0 +1,80 @@
+#pragma once
+// Paints one styled text (a `ReadableText`) as a `QTextDocument` built run by
+// run with a `QTextCursor`: emphasis, strong, inline code, strike-through and
+// links; no resources are ever loaded (images and remote references in a
+// text stay text). Wraps at its width (height for width), and reports a
+// clicked link through `linkActivated` without opening anything itself.
+
+#include "TolvaneKit/models/chat/ReadableText.h"
+
+#include <QtGui/QColor>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+class QTextDocument;
+
+namespace tolvane {
+
+/// How a readable text is drawn.
+struct ReadableTextStyle {
+    qreal pointSize = 0; // 0: the widget font's size
+    QFont::Weight weight = QFont::Normal;
+    bool monospaced = false;
+    std::optional<QColor> color;
+    std::optional<QColor> linkColor;
+    bool operator==(const ReadableTextStyle&) const = default;
+};
+
+class ReadableTextView final : public QWidget {
+    Q_OBJECT
+public:
+    using Style = ReadableTextStyle;
+
+    explicit ReadableTextView(QWidget* parent = nullptr);
+    ~ReadableTextView() override;
+
+    void setText(const ReadableText& text, const Style& style = {});
+    void setText(const QString& plain, const Style& style = {}) { setText(ReadableText(plain), style); }
+    const ReadableText& text() const { return m_text; }
+    QString plainText() const { return m_text.text(); }
+    /// The document as built (tests read its formats).
+    const QTextDocument& document() const { return *m_document; }
+
+    /// Builds the document of a text: one cursor insertion per run.
+    static void build(QTextDocument& document, const ReadableText& text, const Style& style, const QFont& base,
+                      const QColor& ink, const QColor& link);
+
+    /// The text's natural size without wrapping beyond its own line breaks.
+    QSize idealSize() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void linkActivated(const QUrl& url);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    QString anchorAt(const QPointF& point) const;
+
+    ReadableText m_text;
+    Style m_style;
+    std::unique_ptr<QTextDocument> m_document;
+    QString m_pressedAnchor;
+    // Layout results of the current text, kept until it changes.
+    mutable std::optional<QSize> m_idealSize;
+    mutable int m_hfwWidth = -1;
+    mutable int m_hfwHeight = 0;
+};
+
+} // namespace tolvane

@@ -1,0 +1,30 @@
+#pragma once
+// What the rows of one conversation surface share, handed down by the
+// surface instead of read from process-wide state: the server client, the
+// clock, the link router, the send progress sources and the chat values the
+// surface keeps (tab shown, model label).
+
+#include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/models/chat/SessionConversationTarget.h"
+
+#include <optional>
+
+namespace tolvane {
+
+class AttachmentProgressCenter;
+class Clock;
+class OutgoingSendProgress;
+class TolvaneLinkRouter;
+
+struct ChatContext {
+    std::optional<APIClient> client;
+    Clock* clock = nullptr;
+    TolvaneLinkRouter* linkRouter = nullptr;
+    OutgoingSendProgress* sends = nullptr;
+    AttachmentProgressCenter* center = nullptr;
+    /// The surface's tab is the shown one and its window active.
+    bool conversationTabActive = true;
+    std::optional<QString> chatModelLabel;
+};
+
+} // namespace tolvane

@@ -1,0 +1,92 @@
+#include "TolvaneMac/transcript/ChatTranscriptModel.h"
+
+namespace tolvane {
+
+int ChatTranscriptModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ChatTranscriptModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size()) return {};
+    const ChatTranscriptRow& row = m_rows.at(index.row());
+    switch (role) {
+    case IdRole: return row.id;
+    case KindRole: return int(row.kind);
+    case ClosureKeyRole: return row.closureKey();
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        if (row.row) return row.row->event.content.value_or(QString());
+        return row.text;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> ChatTranscriptModel::roleNames() const
+{
+    return {{IdRole, "id"}, {KindRole, "kind"}, {ClosureKeyRole, "closureKey"}, {Qt::DisplayRole, "display"}};
+}
+
+int ChatTranscriptModel::indexOf(const QString& id) const
+{
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
+        if (m_rows[i].id == id) return int(i);
+    return -1;
+}
+
+void ChatTranscriptModel::setRows(QList<ChatTranscriptRow> rows)
+{
+    // One walk over both lists: rows of the same id at the same place are
+    // compared by value; runs of old rows the new list lacks are removed, runs
+    // of new rows the old list lacks are inserted, each as one range. A row
+    // that moved is removed where it was and inserted where it now stands.
+    QSet<QString> newIDs;
+    newIDs.reserve(rows.size());
+    for (const ChatTranscriptRow& row : rows) newIDs.insert(row.id);
+    QSet<QString> oldAhead;
+    oldAhead.reserve(m_rows.size());
+    for (const ChatTranscriptRow& row : m_rows) oldAhead.insert(row.id);
+
+    qsizetype i = 0;
+    qsizetype j = 0;
+    auto removeRun = [&](qsizetype count) {
+        beginRemoveRows({}, int(i), int(i + count - 1));
+        for (qsizetype k = 0; k < count; ++k) oldAhead.remove(m_rows[i + k].id);
+        m_rows.remove(i, count);
+        endRemoveRows();
+    };
+    while (i < m_rows.size() || j < rows.size()) {
+        if (i < m_rows.size() && j < rows.size() && m_rows[i].id == rows[j].id) {
+            oldAhead.remove(m_rows[i].id);
+            if (!(m_rows[i] == rows[j])) {
+                m_rows[i] = rows[j];
+                Q_EMIT dataChanged(index(int(i)), index(int(i)));
+            }
+            ++i;
+            ++j;
+            continue;
+        }
+        if (i < m_rows.size() && (j >= rows.size() || !newIDs.contains(m_rows[i].id))) {
+            qsizetype count = 1;
+            while (i + count < m_rows.size() && !newIDs.contains(m_rows[i + count].id)) ++count;
+            if (j >= rows.size()) count = m_rows.size() - i;
+            removeRun(count);
+            continue;
+        }
+        if (j < rows.size() && !oldAhead.contains(rows[j].id)) {
+            qsizetype count = 1;
+            while (j + count < rows.size() && !oldAhead.contains(rows[j + count].id)) ++count;
+            beginInsertRows({}, int(i), int(i + count - 1));
+            for (qsizetype k = 0; k < count; ++k) m_rows.insert(i + k, rows[j + k]);
+            endInsertRows();
+            i += count;
+            j += count;
+            continue;
+        }
+        // Both rows exist in the other list, in another order: the old one moved.
+        removeRun(1);
+    }
+}
+
+} // namespace tolvane

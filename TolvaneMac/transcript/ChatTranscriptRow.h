@@ -1,0 +1,44 @@
+#pragma once
+// One row of a conversation transcript as the transcript model holds it: a
+// leading row (older history, the history notice, a jump failure, the empty
+// state) or a timeline item (an event row or a group of tool activity).
+// Identified by `id`; compared by value, so an unchanged row is never redrawn.
+
+#include "TolvaneKit/models/chat/ChatActivityGroup.h"
+#include "TolvaneMac/transcript/MacSessionConversationRow.h"
+
+namespace tolvane {
+
+struct ChatTranscriptRow {
+    enum class Kind { earlier, historyNotice, anchorError, empty, event, group };
+
+    /// The state of the earlier section.
+    struct Earlier {
+        bool more = false;
+        bool loading = false;
+        bool atStart = false;
+        std::optional<QString> failure;
+        bool operator==(const Earlier&) const = default;
+    };
+
+    Kind kind = Kind::event;
+    QString id;
+    /// historyNotice, anchorError: the line's text.
+    QString text;
+    Earlier earlier;
+    std::optional<MacSessionConversationRow> row;
+    std::optional<ChatActivityGroup> group;
+
+    /// The key rows are compared by besides their id: the event row's action
+    /// payloads, empty for other kinds.
+    QString closureKey() const { return row ? row->closureKey : QString(); }
+
+    bool operator==(const ChatTranscriptRow&) const = default;
+
+    static inline const QString earlierID = QStringLiteral("chat-earlier-row");
+    static inline const QString historyNoticeID = QStringLiteral("chat-history-notice");
+    static inline const QString anchorErrorID = QStringLiteral("chat-anchor-error");
+    static inline const QString emptyID = QStringLiteral("chat-empty-state");
+};
+
+} // namespace tolvane

@@ -1,0 +1,186 @@
+#include "TolvaneMac/transcript/ChatTranscriptRowWidgets.h"
+
+#include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/views/chat/ChatLoadEarlierButton.h"
+#include "TolvaneMac/transcript/ChatTranscriptModel.h"
+#include "TolvaneMac/transcript/MacSessionConversationEventRow.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace tolvane {
+
+namespace {
+
+using Kind = ChatTranscriptRow::Kind;
+
+QLabel* chatTranscriptCaption(QWidget* parent, const DynamicColor& colour, const QString& name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    label->setFont(f);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour.resolve(parent));
+    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
+    label->setPalette(palette);
+    return label;
+}
+
+/// The section above the oldest shown row.
+class ChatEarlierRowWidget final : public QWidget {
+public:
+    ChatEarlierRowWidget(ChatTranscriptRowWidgets* owner, QWidget* parent)
+        : QWidget(parent)
+        , m_button(new ChatLoadEarlierButton(this))
+        , m_loading(chatTranscriptCaption(this, RedesignPalette::muted, QStringLiteral("chat-earlier-loading")))
+        , m_retry(new QPushButton(QStringLiteral("Couldn't load earlier messages · Retry"), this))
+        , m_failure(chatTranscriptCaption(this, RedesignPalette::danger, QStringLiteral("chat-earlier-failure")))
+        , m_start(chatTranscriptCaption(this, RedesignPalette::muted, QStringLiteral("chat-start-of-conversation")))
+    {
+        setObjectName(QStringLiteral("chat-earlier-row"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        m_loading->setText(QStringLiteral("Loading earlier…"));
+        m_loading->setAlignment(Qt::AlignCenter);
+        m_loading->setMinimumHeight(44);
+        m_retry->setObjectName(QStringLiteral("chat-earlier-retry"));
+        m_retry->setFlat(true);
+        m_retry->setMinimumHeight(44);
+        QPalette red = m_retry->palette();
+        red.setColor(QPalette::ButtonText, RedesignPalette::danger.resolve(this));
+        m_retry->setPalette(red);
+        m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_failure->setAlignment(Qt::AlignCenter);
+        m_start->setText(QStringLiteral("Start of conversation"));
+        m_start->setAlignment(Qt::AlignCenter);
+        m_start->setMinimumHeight(44);
+        for (QWidget* w : {static_cast<QWidget*>(m_button), static_cast<QWidget*>(m_loading),
+                           static_cast<QWidget*>(m_retry), static_cast<QWidget*>(m_failure),
+                           static_cast<QWidget*>(m_start)})
+            column->addWidget(w);
+        connect(m_button, &QPushButton::clicked, owner, &ChatTranscriptRowWidgets::loadEarlierRequested);
+        connect(m_retry, &QPushButton::clicked, owner, &ChatTranscriptRowWidgets::loadEarlierRequested);
+    }
+    void bind(const ChatTranscriptRow::Earlier& earlier)
+    {
+        const bool failed = earlier.failure.has_value();
+        m_retry->setVisible(failed);
+        m_failure->setVisible(failed);
+        m_failure->setText(earlier.failure.value_or(QString()));
+        m_loading->setVisible(!failed && earlier.more && earlier.loading);
+        m_button->setVisible(!failed && earlier.more && !earlier.loading);
+        m_start->setVisible(!failed && !earlier.more && earlier.atStart);
+    }
+
+private:
+    ChatLoadEarlierButton* m_button;
+    QLabel* m_loading;
+    QPushButton* m_retry;
+    QLabel* m_failure;
+    QLabel* m_start;
+};
+
+/// One caption line: the history notice, a jump failure, the empty state or a group.
+class ChatCaptionRowWidget final : public QWidget {
+public:
+    ChatCaptionRowWidget(Kind kind, QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(kind == Kind::empty ? 0 : 8, kind == Kind::empty ? 40 : 2, 8, 2);
+        const DynamicColor& colour = kind == Kind::anchorError ? RedesignPalette::danger : RedesignPalette::muted;
+        QString name = QStringLiteral("chat-history-notice");
+        if (kind == Kind::anchorError) name = QStringLiteral("chat-anchor-error");
+        if (kind == Kind::empty) name = QStringLiteral("chat-empty-state");
+        if (kind == Kind::group) name = QStringLiteral("chat-activity-group");
+        m_label = chatTranscriptCaption(this, colour, name);
+        if (kind == Kind::empty) {
+            m_label->setAlignment(Qt::AlignCenter);
+            QFont f = m_label->font();
+            f.setPointSizeF(f.pointSizeF() * 1.3);
+            f.setWeight(QFont::DemiBold);
+            m_label->setFont(f);
+        }
+        column->addWidget(m_label);
+    }
+    void bind(const QString& text) { m_label->setText(text); }
+
+private:
+    QLabel* m_label;
+};
+
+QString chatTranscriptGroupText(const ChatActivityGroup& group)
+{
+    const QString preview = group.latestPreview();
+    const qsizetype steps = group.events.size();
+    QString text = steps == 1 ? QStringLiteral("1 step") : QStringLiteral("%1 steps").arg(steps);
+    if (!preview.isEmpty()) text += QStringLiteral(" · ") + preview;
+    return text;
+}
+
+} // namespace
+
+ChatTranscriptRowWidgets::ChatTranscriptRowWidgets(const ChatTranscriptModel* model,
+                                                   std::shared_ptr<const ChatContext> context,
+                                                   MacSessionConversationRowActions* actions, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_context(std::move(context))
+    , m_actions(actions)
+{
+}
+
+int ChatTranscriptRowWidgets::kindOf(const QModelIndex& index) const
+{
+    return int(m_model->row(index.row()).kind);
+}
+
+QWidget* ChatTranscriptRowWidgets::create(int kind, QWidget* parent)
+{
+    switch (Kind(kind)) {
+    case Kind::earlier: return new ChatEarlierRowWidget(this, parent);
+    case Kind::event: return new MacSessionConversationEventRow(m_context, m_actions, parent);
+    default: return new ChatCaptionRowWidget(Kind(kind), parent);
+    }
+}
+
+void ChatTranscriptRowWidgets::bind(QWidget* widget, const QModelIndex& index)
+{
+    const ChatTranscriptRow& row = m_model->row(index.row());
+    switch (row.kind) {
+    case Kind::earlier: static_cast<ChatEarlierRowWidget*>(widget)->bind(row.earlier); break;
+    case Kind::event: static_cast<MacSessionConversationEventRow*>(widget)->setRow(*row.row); break;
+    case Kind::group: static_cast<ChatCaptionRowWidget*>(widget)->bind(chatTranscriptGroupText(*row.group)); break;
+    default: static_cast<ChatCaptionRowWidget*>(widget)->bind(row.text); break;
+    }
+}
+
+int ChatTranscriptRowWidgets::estimateHeight(const QModelIndex& index, int width) const
+{
+    const ChatTranscriptRow& row = m_model->row(index.row());
+    switch (row.kind) {
+    case Kind::earlier: return 44;
+    case Kind::empty: return 80;
+    case Kind::event: {
+        // About 7 points per character of a line, 20 per line, plus the bubble's chrome.
+        const QString text = row.row->event.content.value_or(QString());
+        const int perLine = std::max(20, (width - 120) / 7);
+        const int lines = int(text.count(QLatin1Char('\n'))) + int(text.size() / perLine) + 1;
+        return 44 + std::min(lines, 400) * 20 + (row.row->deliveryMark ? 18 : 0);
+    }
+    default: return 22;
+    }
+}
+
+void ChatTranscriptRowWidgets::setHighlighted(QWidget* widget, bool highlighted)
+{
+    if (auto* row = qobject_cast<MacSessionConversationEventRow*>(widget)) row->setHighlighted(highlighted);
+}
+
+} // namespace tolvane

@@ -1,0 +1,87 @@
+#include "TolvaneMac/transcript/ChatTranscriptRows.h"
+
+#include "TolvaneKit/models/chat/SessionHelperTraffic.h"
+#include "TolvaneKit/models/presentation/SessionReceiptPresentation.h"
+
+namespace tolvane::ChatTranscriptRows {
+
+bool isShown(const SessionConversationEvent& event, bool showHelperTraffic)
+{
+    if (!showHelperTraffic && SessionHelperTraffic::isHelperTraffic(event)) return false;
+    if (event.type == QLatin1String("input.receipt") && event.receipt) {
+        if (event.receipt->status.toLower() == QLatin1String("not_sent")) return false;
+        if (SessionReceiptPresentation::isRoutineConfirmation(*event.receipt)) return false;
+    }
+    return true;
+}
+
+QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
+                               const SessionConversationLookupIndex& index, const Inputs& inputs)
+{
+    QList<ChatTranscriptRow> rows;
+    rows.reserve(snapshot.folded.size() + 2);
+
+    ChatTranscriptRow earlier;
+    earlier.kind = ChatTranscriptRow::Kind::earlier;
+    earlier.id = ChatTranscriptRow::earlierID;
+    earlier.earlier.more = snapshot.hasEarlier || inputs.hasOlderOnServer;
+    earlier.earlier.loading = inputs.isLoadingOlder;
+    earlier.earlier.failure = inputs.olderFailure;
+    earlier.earlier.atStart = !earlier.earlier.more && inputs.hasLoadedHistory && !snapshot.items.isEmpty();
+    if (earlier.earlier.more || earlier.earlier.atStart) rows.append(earlier);
+
+    if (inputs.historyNotice) {
+        ChatTranscriptRow notice;
+        notice.kind = ChatTranscriptRow::Kind::historyNotice;
+        notice.id = ChatTranscriptRow::historyNoticeID;
+        notice.text = *inputs.historyNotice;
+        rows.append(notice);
+    }
+    if (inputs.anchorError) {
+        ChatTranscriptRow failure;
+        failure.kind = ChatTranscriptRow::Kind::anchorError;
+        failure.id = ChatTranscriptRow::anchorErrorID;
+        failure.text = *inputs.anchorError;
+        rows.append(failure);
+    }
+    if (snapshot.items.isEmpty() && inputs.hasLoadedHistory) {
+        ChatTranscriptRow empty;
+        empty.kind = ChatTranscriptRow::Kind::empty;
+        empty.id = ChatTranscriptRow::emptyID;
+        empty.text = QStringLiteral("No conversation events yet");
+        rows.append(empty);
+    }
+
+    for (const ChatTimelineItem& item : snapshot.folded) {
+        if (const ChatActivityGroup* group = item.groupValue()) {
+            ChatTranscriptRow row;
+            row.kind = ChatTranscriptRow::Kind::group;
+            row.id = group->id();
+            row.group = *group;
+            rows.append(std::move(row));
+            continue;
+        }
+        const SessionConversationEvent& event = *item.eventValue();
+        const AgentFoldPlan::Disposition disposition = snapshot.agentPlan.disposition(event);
+        ChatTranscriptRow row;
+        row.kind = ChatTranscriptRow::Kind::event;
+        row.id = event.eventID;
+        switch (disposition.kind) {
+        case AgentFoldPlan::Disposition::Kind::full:
+            row.row = MacSessionConversationRowFactory::plain(event, inputs.rowContext);
+            break;
+        case AgentFoldPlan::Disposition::Kind::normal:
+        case AgentFoldPlan::Disposition::Kind::run:
+        case AgentFoldPlan::Disposition::Kind::skip:
+            // Agent runs fold their events under one collapsible view; until
+            // that view fills its slot every event of a run (and every group
+            // the run folds) stands as an ordinary row, so nothing is hidden.
+            row.row = MacSessionConversationRowFactory::make(event, index, inputs.rowContext);
+            break;
+        }
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace tolvane::ChatTranscriptRows

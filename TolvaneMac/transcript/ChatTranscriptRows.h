@@ -1,0 +1,30 @@
+#pragma once
+// The rows of a conversation transcript from the memoized snapshot: the
+// earlier section, the history notice, a jump failure, the empty state, then
+// one row per timeline item. Until the agent-run view fills its slot, the
+// events and groups a run folds stand as ordinary rows. Pure; main thread.
+
+#include "TolvaneKit/models/chat/ChatTranscriptMemoizer.h"
+#include "TolvaneMac/transcript/ChatTranscriptRow.h"
+#include "TolvaneMac/transcript/MacSessionConversationRowFactory.h"
+
+namespace tolvane::ChatTranscriptRows {
+
+struct Inputs {
+    bool hasLoadedHistory = false;
+    bool hasOlderOnServer = false;
+    bool isLoadingOlder = false;
+    std::optional<QString> olderFailure;
+    std::optional<QString> historyNotice;
+    std::optional<QString> anchorError;
+    MacSessionConversationRowFactory::Context rowContext;
+};
+
+QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
+                               const SessionConversationLookupIndex& index, const Inputs& inputs);
+
+/// Whether the transcript shows the event at all: helper traffic only when
+/// switched on; receipts that are "not_sent" (any case) or routine never.
+bool isShown(const SessionConversationEvent& event, bool showHelperTraffic);
+
+} // namespace tolvane::ChatTranscriptRows

@@ -1,0 +1,420 @@
+#include "TolvaneMac/transcript/MacSessionConversationEventRow.h"
+
+#include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/components/SymbolIcon.h"
+#include "TolvaneKit/models/CLIKind.h"
+#include "TolvaneKit/models/chat/ChatRowLabel.h"
+#include "TolvaneKit/models/chat/SessionAnswerAnchorLookup.h"
+#include "TolvaneKit/models/chat/SessionConversationChronology.h"
+#include "TolvaneKit/models/chat/SessionSendAgain.h"
+#include "TolvaneKit/models/presentation/SessionConversationDisplay.h"
+#include "TolvaneKit/views/chat/ClearedInputNote.h"
+#include "TolvaneKit/views/chat/HeldDraftCard.h"
+#include "TolvaneKit/views/chat/HeldMessageActions.h"
+#include "TolvaneKit/views/chat/RecordedTerminalOutput.h"
+#include "TolvaneKit/views/chat/SendAgainButton.h"
+#include "TolvaneKit/views/chat/SessionAnswerAnchorChip.h"
+#include "TolvaneKit/views/chat/SessionDeliveryMarkView.h"
+#include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
+#include "TolvaneMac/transcript/ChatContext.h"
+#include "TolvaneMac/transcript/MacSessionConversationRowActions.h"
+#include "TolvaneMac/transcript/MacSessionReadableContent.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtGui/QPainter>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace tolvane {
+
+namespace {
+
+using Role = SessionConversationEventRole;
+
+/// Paints a rounded surface behind its children: the owner's outline, the
+/// CLI's control background, a chip's fill or an error's red wash.
+class MacRowSurface final : public QWidget {
+public:
+    enum class Look { owner, cli, chip, capsule, error };
+    MacRowSurface(Look look, QWidget* parent)
+        : QWidget(parent)
+        , m_look(look)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        switch (m_look) {
+        case Look::owner:
+            p.setBrush(RedesignPalette::ownerBubbleFill.resolve(this));
+            p.setPen(QPen(RedesignPalette::ownerBubbleStroke.resolve(this), 1));
+            p.drawRoundedRect(r, 12, 12);
+            break;
+        case Look::cli:
+            p.setPen(Qt::NoPen);
+            p.setBrush(RedesignPalette::surface.resolve(this));
+            p.drawRoundedRect(r, 12, 12);
+            break;
+        case Look::chip:
+        case Look::capsule: {
+            p.setPen(Qt::NoPen);
+            p.setBrush(RedesignPalette::surface2.resolve(this));
+            const qreal radius = m_look == Look::capsule ? r.height() / 2 : 10;
+            p.drawRoundedRect(r, radius, radius);
+            break;
+        }
+        case Look::error: {
+            QColor wash = RedesignPalette::danger.resolve(this);
+            wash.setAlphaF(0.10f);
+            p.setPen(Qt::NoPen);
+            p.setBrush(wash);
+            p.drawRoundedRect(r, 10, 10);
+            break;
+        }
+        }
+    }
+
+private:
+    Look m_look;
+};
+
+/// A small symbol drawn in a colour.
+class MacRowSymbol final : public QWidget {
+public:
+    MacRowSymbol(QString name, QColor color, int size, QWidget* parent)
+        : QWidget(parent)
+        , m_name(std::move(name))
+        , m_color(color)
+    {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        SymbolIcon::paint(p, QRectF(rect()), m_name, m_color);
+    }
+
+private:
+    QString m_name;
+    QColor m_color;
+};
+
+QLabel* caption(const QString& text, const DynamicColor& colour, QWidget* parent, double scale = 0.85,
+                QFont::Weight weight = QFont::Normal)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * scale);
+    f.setWeight(weight);
+    label->setFont(f);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour.resolve(parent));
+    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+MacSessionConversationEventRow::MacSessionConversationEventRow(std::shared_ptr<const ChatContext> context,
+                                                               MacSessionConversationRowActions* actions,
+                                                               QWidget* parent)
+    : QWidget(parent)
+    , m_context(std::move(context))
+    , m_actions(actions)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+MacSessionConversationEventRow::Form MacSessionConversationEventRow::formOf(const MacSessionConversationRow& row)
+{
+    const SessionConversationEventPresentation presentation = SessionConversationDisplay::presentation(row.event);
+    if (SessionConversationDisplay::isObservedFallback(presentation)) return Form::recordedOutput;
+    if (presentation.role == Role::system) {
+        if (row.event.receipt && row.event.receipt->heldDraft() && row.heldClientEventID) return Form::heldCard;
+        const bool isError = row.event.type == QLatin1String("error");
+        const bool isReceipt = row.event.type == QLatin1String("input.receipt");
+        if (isReceipt && !isError && !SessionSendAgain::isAlert(row.event)) return Form::compactChip;
+        return Form::chip;
+    }
+    return presentation.role == Role::user ? Form::ownerBubble : Form::cliBubble;
+}
+
+void MacSessionConversationEventRow::setRow(const MacSessionConversationRow& row)
+{
+    if (m_row && *m_row == row) return;
+    m_row = row;
+    build();
+}
+
+void MacSessionConversationEventRow::setHighlighted(bool highlighted)
+{
+    if (m_highlighted == highlighted) return;
+    m_highlighted = highlighted;
+    update();
+}
+
+int MacSessionConversationEventRow::heightForWidth(int width) const
+{
+    return layout() ? layout()->totalHeightForWidth(width) : 0;
+}
+
+void MacSessionConversationEventRow::paintEvent(QPaintEvent*)
+{
+    if (!m_highlighted) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor wash = RedesignPalette::accent.resolve(this);
+    wash.setAlphaF(0.18f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(wash);
+    p.drawRoundedRect(QRectF(rect()), 14, 14);
+}
+
+void MacSessionConversationEventRow::build()
+{
+    ++m_builds;
+    if (m_content) {
+        // Out of the row at once (a click inside it may still be on the stack).
+        layout()->removeWidget(m_content);
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+        m_content = nullptr;
+    }
+    const MacSessionConversationRow& row = *m_row;
+    setObjectName(QStringLiteral("chat-row-") + row.event.eventID);
+    m_form = formOf(row);
+    switch (m_form) {
+    case Form::recordedOutput: {
+        auto* output = new RecordedTerminalOutput(this);
+        output->setEvent(row.event);
+        if (m_context && m_context->linkRouter)
+            connect(output, &RecordedTerminalOutput::linkActivated, m_context->linkRouter, &TolvaneLinkRouter::open);
+        m_content = output;
+        break;
+    }
+    case Form::heldCard:
+    case Form::chip:
+    case Form::compactChip: m_content = buildChip(); break;
+    case Form::ownerBubble: m_content = buildBubble(true); break;
+    case Form::cliBubble: m_content = buildBubble(false); break;
+    }
+    layout()->addWidget(m_content);
+    updateGeometry();
+}
+
+QWidget* MacSessionConversationEventRow::buildChip()
+{
+    const MacSessionConversationRow& row = *m_row;
+    const SessionConversationEventPresentation presentation = SessionConversationDisplay::presentation(row.event);
+    MacSessionConversationRowActions* actions = m_actions;
+    std::function<void()> openTerminal;
+    if (row.canOpenTerminal && actions) openTerminal = [actions] { actions->openTerminal(); };
+    ChatHeldAct act;
+    if (row.heldClientEventID && actions)
+        act = [actions, id = *row.heldClientEventID](QString word) { return actions->heldAction(id, word); };
+
+    if (m_form == Form::heldCard && act) {
+        const SessionConversationReceipt& receipt = *row.event.receipt;
+        auto* holder = new QWidget(this);
+        auto* line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(new HeldDraftCard(*receipt.heldDraft(), receipt.heldClearFailed(), openTerminal, act, holder), 1);
+        line->addSpacing(80);
+        return holder;
+    }
+
+    const bool isError = row.event.type == QLatin1String("error");
+    const bool compact = m_form == Form::compactChip;
+    auto* holder = new QWidget(this);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* surface = new MacRowSurface(isError ? MacRowSurface::Look::error
+                                              : compact ? MacRowSurface::Look::capsule : MacRowSurface::Look::chip,
+                                      holder);
+    surface->setObjectName(QStringLiteral("status-chip"));
+    const DynamicColor& ink = isError ? RedesignPalette::danger : RedesignPalette::muted;
+    auto* stack = new QHBoxLayout(surface);
+    stack->setContentsMargins(10, 7, 10, 7);
+    stack->setSpacing(7);
+    stack->addWidget(new MacRowSymbol(isError ? QStringLiteral("exclamationmark.circle.fill")
+                                              : SessionConversationEventProvenances::symbol(presentation.provenance),
+                                      ink.resolve(this), 14, surface),
+                     0, Qt::AlignTop);
+    if (compact) {
+        stack->addWidget(caption(presentation.title, ink, surface, 0.85, QFont::DemiBold));
+        stack->addWidget(caption(QStringLiteral("·"), ink, surface));
+        QLabel* content = caption(presentation.content, ink, surface);
+        content->setMaximumWidth(420);
+        stack->addWidget(content);
+        line->addWidget(surface);
+        line->addStretch(1);
+    } else {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(2);
+        column->addWidget(caption(presentation.title, ink, surface, 0.85, QFont::DemiBold));
+        if (row.notDeliveredContext) {
+            QLabel* context = caption(*row.notDeliveredContext, RedesignPalette::dim, surface, 0.78);
+            context->setObjectName(QStringLiteral("not-delivered-context"));
+            column->addWidget(context);
+        }
+        QLabel* content = caption(presentation.content, ink, surface);
+        content->setWordWrap(true);
+        content->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(content);
+        if (act) {
+            const SessionConversationReceipt* receipt = row.event.receipt ? &*row.event.receipt : nullptr;
+            column->addWidget(new HeldMessageActions(receipt && receipt->canClearInputBox(),
+                                                     receipt && receipt->heldQueued(), openTerminal, act, surface));
+        }
+        stack->addLayout(column, 1);
+        if (row.event.isFailedTurn() && openTerminal) {
+            auto* open = new QPushButton(QStringLiteral("Open terminal"), surface);
+            open->setObjectName(QStringLiteral("failed-turn-open-terminal"));
+            connect(open, &QPushButton::clicked, this, [openTerminal] { openTerminal(); });
+            stack->addSpacing(8);
+            stack->addWidget(open, 0, Qt::AlignTop);
+        }
+        if (row.sendAgain && actions) {
+            stack->addSpacing(8);
+            stack->addWidget(new SendAgainButton(
+                                 [actions, resend = *row.sendAgain] { return actions->sendAgain(resend.text, resend.retryOf); },
+                                 surface),
+                             0, Qt::AlignTop);
+        }
+        line->addWidget(surface, 1);
+    }
+    holder->setAccessibleName(QStringList{presentation.title, presentation.content,
+                                          row.notDeliveredContext.value_or(QString())}
+                                  .filter(QRegularExpression(QStringLiteral(".")))
+                                  .join(QStringLiteral(". ")));
+    return holder;
+}
+
+QWidget* MacSessionConversationEventRow::buildBubble(bool owner)
+{
+    const MacSessionConversationRow& row = *m_row;
+    const SessionConversationEventPresentation presentation = SessionConversationDisplay::presentation(row.event);
+    MacSessionConversationRowActions* actions = m_actions;
+    auto* holder = new QWidget(this);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    auto* messageColumn = new QVBoxLayout;
+    messageColumn->setSpacing(2);
+    if (owner) line->addSpacing(80);
+    if (owner) line->addStretch(1);
+    line->addLayout(messageColumn, owner ? 0 : 1);
+    if (!owner) line->addSpacing(80);
+
+    auto* surface = new MacRowSurface(owner ? MacRowSurface::Look::owner : MacRowSurface::Look::cli, holder);
+    surface->setObjectName(owner ? QStringLiteral("owner-bubble") : QStringLiteral("cli-bubble"));
+    QSizePolicy policy(owner ? QSizePolicy::Maximum : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    surface->setSizePolicy(policy);
+    messageColumn->addWidget(surface, 0, owner ? Qt::AlignRight : Qt::Alignment());
+    auto* bubble = new QVBoxLayout(surface);
+    bubble->setContentsMargins(10, 10, 10, 10);
+    bubble->setSpacing(4);
+
+    // Question chip of a reply to an owner message.
+    if (row.event.replyTo && row.event.replyTo->origin == QLatin1String("owner")) {
+        auto* chip = new SessionAnswerAnchorChip(SessionAnswerAnchorChip::Kind::question, row.anchorQuestionText,
+                                                 row.anchorLoading, QStringLiteral("answer-anchor"), surface);
+        if (row.hasAnchorTap && actions)
+            connect(chip, &QPushButton::clicked, this, [actions, target = row.event.replyTo->eventID, source = row.event.eventID] {
+                actions->anchorTap(target, source);
+            });
+        bubble->addWidget(chip, 0, Qt::AlignLeft);
+    }
+
+    // Provenance line: title and time.
+    QString title = presentation.title;
+    if (!owner && title == QLatin1String("Assistant")) {
+        title = CLIKind(row.target.cli).displayName();
+        const std::optional<QString> model = m_context ? m_context->chatModelLabel : std::nullopt;
+        if (model && !model->isEmpty()) title += QStringLiteral(" · ") + *model;
+    }
+    if (owner) title = ChatRowLabel::userTitle(title, std::nullopt);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    header->addWidget(new MacRowSymbol(SessionConversationEventProvenances::symbol(presentation.provenance), RedesignPalette::muted.resolve(this), 12, surface));
+    QLabel* titleLabel = caption(title, RedesignPalette::text2, surface, 0.85, QFont::Medium);
+    titleLabel->setObjectName(QStringLiteral("row-title"));
+    header->addWidget(titleLabel);
+    if (row.event.at) {
+        if (const std::optional<double> seconds = SessionConversationChronology::seconds(*row.event.at)) {
+            const QDateTime date = QDateTime::fromMSecsSinceEpoch(qint64(*seconds * 1000)).toLocalTime();
+            header->addWidget(caption(ChatRowLabel::formatDate(date) + QLatin1Char(' ') +
+                                          QLocale().toString(date.time(), QLocale::ShortFormat),
+                                      RedesignPalette::dim, surface, 0.78));
+        }
+    }
+    header->addStretch(1);
+    bubble->addLayout(header);
+
+    auto* content = new MacSessionReadableContent(presentation.content, row.target, !owner, !owner, m_context, owner, surface);
+    bubble->addWidget(content);
+
+    if (row.clearedNote) bubble->addWidget(new ClearedInputNote(row.clearedNote->text, row.clearedNote->copy, surface));
+    if (row.isUnsent) bubble->addWidget(caption(QStringLiteral("Unsent"), RedesignPalette::muted, surface));
+    if (row.isStopped) bubble->addWidget(caption(QStringLiteral("Stopped"), RedesignPalette::muted, surface));
+    if (owner) {
+        if (row.answerAnchorID) {
+            auto* chip = new SessionAnswerAnchorChip(SessionAnswerAnchorChip::Kind::answer, std::nullopt, false,
+                                                     QStringLiteral("answer-anchor-") + row.event.eventID, surface);
+            if (row.hasAnchorTap && actions)
+                connect(chip, &QPushButton::clicked, this, [actions, target = *row.answerAnchorID, source = row.event.eventID] {
+                    actions->anchorTap(target, source);
+                });
+            bubble->addWidget(chip, 0, Qt::AlignLeft);
+        } else if (SessionAnswerAnchorLookup::isOwnerQuestion(row.event)) {
+            bubble->addSpacing(20);
+        }
+    }
+    if (row.isUnsent) {
+        QFont struck = content->font();
+        struck.setStrikeOut(true);
+        content->setFont(struck);
+        auto* dim = new QGraphicsOpacityEffect(content);
+        dim->setOpacity(0.55);
+        content->setGraphicsEffect(dim);
+    }
+
+    if (owner && row.deliveryMark && !row.isStopped) {
+        SessionDeliveryMarkView::Actions markActions;
+        if (row.markSendAgain && actions)
+            markActions.sendAgain = [actions, resend = *row.markSendAgain] { return actions->sendAgain(resend.text, resend.retryOf); };
+        if (row.markTryAgain && actions)
+            markActions.tryAgain = [actions, id = *row.markTryAgain] { return actions->tryAgain(id); };
+        if (row.canEdit && actions) markActions.edit = [actions, mark = *row.deliveryMark] { actions->edit(mark); };
+        SessionDeliveryMarkView::Sources sources;
+        if (m_context) {
+            sources.sends = m_context->sends;
+            sources.center = m_context->center;
+            sources.clock = m_context->clock;
+        }
+        messageColumn->addWidget(new SessionDeliveryMarkView(*row.deliveryMark, markActions, sources, holder), 0,
+                                 Qt::AlignRight);
+    }
+    return holder;
+}
+
+} // namespace tolvane

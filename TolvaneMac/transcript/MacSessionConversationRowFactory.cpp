@@ -1,0 +1,79 @@
+#include "TolvaneMac/transcript/MacSessionConversationRowFactory.h"
+
+#include "TolvaneKit/models/CLIKind.h"
+#include "TolvaneKit/models/presentation/SessionConversationLookupIndex.h"
+
+namespace tolvane::MacSessionConversationRowFactory {
+
+QString retryID(const SessionConversationEvent& receiptEvent)
+{
+    if (receiptEvent.receipt && receiptEvent.receipt->clientEventID) return *receiptEvent.receipt->clientEventID;
+    return receiptEvent.clientEventID.value_or(QString());
+}
+
+MacSessionConversationRow plain(const SessionConversationEvent& event, const Context& context)
+{
+    MacSessionConversationRow row;
+    row.event = event;
+    row.target = context.target;
+    row.canOpenTerminal = context.offersOpenTerminal && CLIKind(context.target.cli).terminalSurfaceAvailable();
+    return row;
+}
+
+MacSessionConversationRow make(const SessionConversationEvent& event, const SessionConversationLookupIndex& index,
+                               const Context& context)
+{
+    MacSessionConversationRow row = plain(event, context);
+    // A receipt row acts on the held copy of the message it reports on: look
+    // it up by the receipt's user event id (the index is keyed by the owner
+    // message); an owner message row keeps its own (undo send uses it).
+    const QString heldKey = event.type == QLatin1String("input.receipt") && event.userEventID
+                                ? *event.userEventID
+                                : event.eventID;
+    row.heldClientEventID = index.heldClientEventID(heldKey);
+
+    if (const std::optional<QString> retryText = index.retryText(event))
+        row.sendAgain = MacSessionConversationRow::Resend{*retryText, retryID(event)};
+
+    std::optional<QString> markRetryText;
+    std::optional<QString> markRetryOf;
+    row.deliveryMark = index.deliveryMark(event);
+    if (row.deliveryMark) {
+        const SessionConversationEvent& receipt = row.deliveryMark->receipt;
+        switch (row.deliveryMark->kind) {
+        case SessionDeliveryMark::Kind::notDelivered:
+            markRetryText = index.retryText(receipt);
+            if (markRetryText) {
+                markRetryOf = retryID(receipt);
+                row.markSendAgain = MacSessionConversationRow::Resend{*markRetryText, *markRetryOf};
+            }
+            row.canEdit = true;
+            break;
+        case SessionDeliveryMark::Kind::notSent:
+            if (receipt.receipt && receipt.receipt->clientEventID) row.markTryAgain = *receipt.receipt->clientEventID;
+            row.canEdit = true;
+            break;
+        default: break;
+        }
+    }
+
+    const bool isLatest = context.latestUserMessageID && *context.latestUserMessageID == event.eventID;
+    row.canUndoSend = isLatest;
+    row.answerAnchorID = index.answeredBy(event, context.sessionIsIdle);
+    if (event.replyTo) row.anchorQuestionText = index.anchorQuestionText(event.replyTo->eventID);
+    row.notDeliveredContext = index.notDeliveredContext(event, context.now.isValid() ? context.now
+                                                                                     : QDateTime::currentDateTimeUtc());
+    row.clearedNote = index.clearedNote(event);
+    row.isUnsent = context.unsentEventIDs.contains(event.eventID);
+    row.isStopped = isLatest && context.deliveryNotice == QStringLiteral("Stopped");
+    row.anchorLoading = context.anchorLoadingEventID == event.eventID;
+    row.hasAnchorTap = context.offersAnchorTap;
+    const QChar separator(0x1F);
+    row.closureKey = QStringList{row.heldClientEventID.value_or(QString()),
+                                 row.sendAgain ? row.sendAgain->text : QString(), markRetryText.value_or(QString()),
+                                 markRetryOf.value_or(QString())}
+                         .join(separator);
+    return row;
+}
+
+} // namespace tolvane::MacSessionConversationRowFactory

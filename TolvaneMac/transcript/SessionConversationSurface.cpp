@@ -1,0 +1,324 @@
+#include "TolvaneMac/transcript/SessionConversationSurface.h"
+
+#include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/models/chat/SessionSendAgain.h"
+#include "TolvaneKit/stores/attachments/AttachmentProgressCenter.h"
+#include "TolvaneKit/stores/conversation/SessionConversationStore.h"
+#include "TolvaneKit/stores/drafts/OutgoingSendProgress.h"
+#include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
+#include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
+#include "TolvaneMac/transcript/ChatTranscriptModel.h"
+#include "TolvaneMac/transcript/ChatTranscriptRowWidgets.h"
+#include "TolvaneMac/transcript/ChatTranscriptRows.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace tolvane {
+
+namespace {
+QLabel* surfaceCaption(QWidget* parent, const DynamicColor& colour, const QString& name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour.resolve(parent));
+    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
+    label->setPalette(palette);
+    label->hide();
+    return label;
+}
+} // namespace
+
+SessionConversationSurface::SessionConversationSurface(SessionConversationTarget target, APIClient client,
+                                                       Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_target(std::move(target))
+    , m_client(std::move(client))
+    , m_services(services)
+    , m_registry(services.registry ? services.registry : &SessionConversationWorkspaceRegistry::shared())
+    , m_context(std::make_shared<ChatContext>())
+    , m_layoutSignal(services.clock)
+    , m_model(new ChatTranscriptModel(this))
+{
+    setObjectName(QStringLiteral("conversation/") + m_target.workspaceKey());
+    m_store = std::dynamic_pointer_cast<SessionConversationStore>(m_registry->store(m_client, m_target));
+
+    auto* router = new TolvaneLinkRouter(services.urlOpener, this);
+    connect(router, &TolvaneLinkRouter::routed, this, &SessionConversationSurface::linkRouted);
+    m_context->client = m_client;
+    m_context->clock = services.clock ? services.clock : Clock::system();
+    m_context->linkRouter = router;
+    m_context->sends = &OutgoingSendProgress::shared();
+    m_context->center = &AttachmentProgressCenter::shared();
+
+    m_rows = new ChatTranscriptRowWidgets(m_model, m_context, this, this);
+    m_scroll = new ChatTranscriptScrollView(m_rows, ChatTranscriptModel::IdRole, m_context->clock, this);
+    m_scroll->setModel(m_model);
+    m_scroll->setVerticalPadding(12);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_notice = surfaceCaption(this, RedesignPalette::muted, QStringLiteral("conversation-load-notice"));
+    m_notice->setContentsMargins(12, 4, 12, 4);
+    m_error = surfaceCaption(this, RedesignPalette::danger, QStringLiteral("conversation-error"));
+    m_error->setContentsMargins(8, 8, 8, 8);
+    m_placeholder = new QLabel(QStringLiteral("Loading latest messages…"), this);
+    m_placeholder->setObjectName(QStringLiteral("conversation-loading-latest"));
+    m_placeholder->setAlignment(Qt::AlignCenter);
+    m_area = new QStackedWidget(this);
+    m_area->addWidget(m_placeholder);
+    m_area->addWidget(m_scroll);
+    column->addWidget(m_notice);
+    column->addWidget(m_error);
+    column->addWidget(m_area, 1);
+
+    connect(m_rows, &ChatTranscriptRowWidgets::loadEarlierRequested, this, &SessionConversationSurface::loadEarlier);
+    connect(m_scroll, &ChatTranscriptScrollView::followChanged, this, [this](bool follows) {
+        std::optional<ChatTranscriptWindow::RowID> first;
+        if (m_memo.lastFirstShownID()) first = ChatTranscriptWindow::RowID(*m_memo.lastFirstShownID());
+        else if (m_snapshot && !m_snapshot->items.isEmpty()) first = ChatTranscriptWindow::RowID(m_snapshot->items.first().eventID);
+        m_window.readerFollows(follows, first);
+        scheduleUpdate();
+    });
+    connect(m_scroll, &ChatTranscriptScrollView::contentHeightChanged, this,
+            [this](double height) { m_layoutSignal.observe(height); });
+    if (m_store) {
+        connect(m_store.get(), &SessionConversationStore::changed, this, [this] { scheduleUpdate(); });
+    }
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { syncActivation(); });
+    updateRows();
+}
+
+SessionConversationSurface::~SessionConversationSurface()
+{
+    m_activation.cancel();
+    if (m_store) m_registry->deactivate(m_store, m_holderID);
+}
+
+// ---- Activation ------------------------------------------------------------
+
+bool SessionConversationSurface::sceneActive() const
+{
+    if (m_sceneOverride) return *m_sceneOverride;
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive) return false;
+    const QWidget* top = window();
+    return top && !top->isMinimized();
+}
+
+QString SessionConversationSurface::activationKey() const
+{
+    const bool active = isVisible() && sceneActive();
+    return m_target.workspaceKey() + (active ? QStringLiteral(":true") : QStringLiteral(":false"));
+}
+
+void SessionConversationSurface::setSceneActiveOverride(std::optional<bool> active)
+{
+    m_sceneOverride = active;
+    syncActivation();
+}
+
+void SessionConversationSurface::syncActivation()
+{
+    const QString key = activationKey();
+    if (key == m_activationKey || !m_store) return;
+    m_activationKey = key;
+    m_activation.cancel();
+    if (key.endsWith(QStringLiteral(":true"))) {
+        m_holding = true;
+        m_activation = CancellationToken();
+        OwnedTask::start(
+            this, QStringLiteral("conversation activation"),
+            [registry = m_registry, store = m_store, holder = m_holderID](CancellationToken) -> QCoro::Task<void> {
+                co_await registry->activate(store, holder);
+            },
+            m_activation);
+    } else {
+        m_holding = false;
+        m_registry->deactivate(m_store, m_holderID);
+    }
+    m_scroll->setShown(m_holding);
+}
+
+void SessionConversationSurface::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    syncActivation();
+}
+
+void SessionConversationSurface::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    syncActivation();
+}
+
+// ---- Rows ------------------------------------------------------------------
+
+std::function<bool(const SessionConversationEvent&)> SessionConversationSurface::shownPredicate() const
+{
+    return [](const SessionConversationEvent& event) { return ChatTranscriptRows::isShown(event, false); };
+}
+
+void SessionConversationSurface::scheduleUpdate()
+{
+    if (m_updateQueued) return;
+    m_updateQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_updateQueued) updateRows();
+    });
+}
+
+void SessionConversationSurface::applyKeepVisible()
+{
+    if (const auto& keep = m_window.keepVisible()) {
+        if (const QString* id = std::get_if<QString>(&keep->id)) m_scroll->setKeepVisible(*id, keep->serial);
+    }
+}
+
+void SessionConversationSurface::updateRows()
+{
+    m_updateQueued = false;
+    if (!m_store) {
+        m_area->setCurrentWidget(m_placeholder);
+        return;
+    }
+    const SessionConversationStore& store = *m_store;
+    const SessionUndoSendProjection projection = store.undoSendProjection();
+    ChatTranscriptMemoizer::Inputs inputs;
+    inputs.events = &store.events();
+    inputs.contentRevision = store.contentRevision();
+    inputs.prefixGeneration = store.prefixMutationGeneration();
+    inputs.prebuiltIndex = store.matchingPrebuiltLookupIndex();
+    inputs.undoProjection = &projection;
+    inputs.window = &m_window;
+    inputs.isShown = shownPredicate();
+    const ChatTranscriptMemoizer::Result result = m_memo.snapshot(inputs);
+    m_snapshot = result.snapshot;
+
+    ChatTranscriptRows::Inputs rowInputs;
+    rowInputs.hasLoadedHistory = store.hasLoadedHistory();
+    rowInputs.hasOlderOnServer = store.hasOlderOnServer();
+    rowInputs.isLoadingOlder = store.isLoadingOlder();
+    rowInputs.olderFailure = store.olderFailure();
+    rowInputs.historyNotice = store.historyNotice();
+    rowInputs.anchorError = m_anchorError;
+    MacSessionConversationRowFactory::Context& context = rowInputs.rowContext;
+    context.target = m_target;
+    context.latestUserMessageID = m_snapshot->latestAllUserMessageID;
+    context.unsentEventIDs = m_snapshot->unsentEventIDs;
+    context.sessionIsIdle = store.activityState() == SessionChatActivity::State::idle;
+    context.anchorLoadingEventID = m_anchorLoadingEventID;
+    context.deliveryNotice = store.deliveryNotice();
+    context.now = m_context->clock->now();
+    applyKeepVisible();
+    m_model->setRows(ChatTranscriptRows::build(*m_snapshot, *result.index, rowInputs));
+    m_scroll->setArrivals(store.arrivalCount());
+
+    // The column around the transcript.
+    QString notice;
+    if (store.isLoading()) notice = store.hasLoadedHistory() ? QStringLiteral("Loading conversation…")
+                                                             : QStringLiteral("Opening session…");
+    m_notice->setText(notice);
+    m_notice->setVisible(!notice.isEmpty());
+    const bool showError = store.error() && !store.visibleDeliveryNotice() &&
+                           store.error() != store.loadProgress().failureMessage;
+    m_error->setText(store.error().value_or(QString()));
+    m_error->setVisible(showError);
+    if (store.hasCaughtUpHistory()) {
+        m_area->setCurrentWidget(m_scroll);
+    } else {
+        m_placeholder->setText(store.isRestoringSavedCopy() ? QString() : QStringLiteral("Loading latest messages…"));
+        m_area->setCurrentWidget(m_placeholder);
+    }
+}
+
+void SessionConversationSurface::loadEarlier()
+{
+    if (!m_store) return;
+    auto widen = [this] {
+        const QList<SessionConversationEvent>& events = m_store->events();
+        const QSet<QString> superseded = SessionSendAgain::supersededReceipts(events);
+        m_window.loadEarlier(events, [&superseded](const SessionConversationEvent& event) {
+            return ChatTranscriptRows::isShown(event, false) && !superseded.contains(event.eventID);
+        }, true);
+        updateRows();
+    };
+    if (m_snapshot && m_snapshot->hasEarlier) {
+        widen();
+        return;
+    }
+    OwnedTask::start(this, QStringLiteral("load earlier messages"),
+                     [this, store = m_store, widen](CancellationToken token) -> QCoro::Task<void> {
+                         const bool loaded = co_await store->loadOlder();
+                         token.throwIfCancelled();
+                         if (loaded) widen();
+                         else updateRows();
+                     });
+    updateRows();
+}
+
+// ---- Row actions -----------------------------------------------------------
+
+QCoro::Task<bool> SessionConversationSurface::sendAgain(QString text, QString retryOf)
+{
+    std::shared_ptr<SessionConversationStore> store = m_store;
+    if (!store) co_return false;
+    co_return co_await store->sendAgain(text, retryOf);
+}
+
+QCoro::Task<bool> SessionConversationSurface::heldAction(QString clientEventID, QString act)
+{
+    std::shared_ptr<SessionConversationStore> store = m_store;
+    if (!store) co_return false;
+    co_return co_await store->heldAction(clientEventID, act);
+}
+
+QCoro::Task<bool> SessionConversationSurface::tryAgain(QString clientEventID)
+{
+    std::shared_ptr<SessionConversationStore> store = m_store;
+    if (!store) co_return false;
+    co_return co_await store->tryAgain(clientEventID);
+}
+
+void SessionConversationSurface::edit(SessionDeliveryMark mark)
+{
+    if (m_store) m_store->edit(mark);
+}
+
+void SessionConversationSurface::openTerminal()
+{
+    Q_EMIT openTerminalRequested();
+}
+
+void SessionConversationSurface::anchorTap(QString targetEventID, QString)
+{
+    if (!m_store) return;
+    // Widen over loaded rows until the target is a row; older history on the
+    // server is paged in by the answer-anchor jump of its own part.
+    for (int step = 0; step < 20 && m_model->indexOf(targetEventID) < 0 && m_snapshot && m_snapshot->hasEarlier; ++step) {
+        const QList<SessionConversationEvent>& events = m_store->events();
+        m_window.loadEarlier(events, shownPredicate(), false);
+        updateRows();
+    }
+    if (m_model->indexOf(targetEventID) < 0) {
+        m_anchorError = QStringLiteral("Couldn't find that message in the loaded conversation.");
+        updateRows();
+        return;
+    }
+    if (m_anchorError) {
+        m_anchorError.reset();
+        updateRows();
+    }
+    m_scroll->scrollToRow(targetEventID);
+}
+
+} // namespace tolvane

@@ -1,0 +1,131 @@
+#pragma once
+// The chat surface of one session in a conversation tab: the transcript
+// column (load notice, error line, the "Loading latest messages…"
+// placeholder, then the windowed transcript) over the session's conversation
+// store from the workspace registry. The store runs exactly while the
+// surface can be seen: shown in its tab and the application active (the
+// activation key is the workspace key + ":true" / ":false"); hiding the
+// surface or leaving the application releases this surface's hold, and the
+// registry stops the store when no other surface holds it.
+//
+// Rows are derived once per change through the memoizer into the
+// transcript model (one row inserted per appended event); the scroll view
+// keeps its place, follows the end and pages older history in. Dock,
+// composer, chips, agent runs, the live strip, the automatic loader,
+// attachments and message actions fill slots of other parts.
+
+#include "TolvaneKit/core/Cancellation.h"
+#include "TolvaneKit/models/chat/ChatTranscriptLayoutSignal.h"
+#include "TolvaneKit/models/chat/ChatTranscriptMemoizer.h"
+#include "TolvaneKit/models/chat/ChatTranscriptWindow.h"
+#include "TolvaneMac/transcript/ChatContext.h"
+#include "TolvaneMac/transcript/MacSessionConversationRowActions.h"
+
+#include <QtCore/QUuid>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+class QLabel;
+class QStackedWidget;
+
+namespace tolvane {
+
+class ChatTranscriptModel;
+class ChatTranscriptRowWidgets;
+class ChatTranscriptScrollView;
+class SessionConversationStore;
+class SessionConversationWorkspaceRegistry;
+class URLOpener;
+
+/// What a conversation surface is given besides its session and client.
+struct SessionConversationSurfaceServices {
+    /// Every timed behaviour; null: the system clock.
+    Clock* clock = nullptr;
+    /// Opens web and mail links outside; null: links only route inside.
+    URLOpener* urlOpener = nullptr;
+    /// The registry of conversation stores; null: the application's.
+    SessionConversationWorkspaceRegistry* registry = nullptr;
+};
+
+class SessionConversationSurface final : public QWidget, public MacSessionConversationRowActions {
+    Q_OBJECT
+public:
+    using Services = SessionConversationSurfaceServices;
+
+    SessionConversationSurface(SessionConversationTarget target, APIClient client, Services services = {},
+                               QWidget* parent = nullptr);
+    ~SessionConversationSurface() override;
+
+    const SessionConversationTarget& target() const { return m_target; }
+    SessionConversationStore* store() const { return m_store.get(); }
+    ChatTranscriptModel* model() const { return m_model; }
+    ChatTranscriptScrollView* scrollView() const { return m_scroll; }
+    const ChatTranscriptWindow& transcriptWindow() const { return m_window; }
+    /// "<workspace key>:true" while the store is held, else ":false".
+    QString activationKey() const;
+    bool isHolding() const { return m_holding; }
+
+    /// Whether the application counts as active (tests and hosts without a
+    /// platform state may set it; none: the application's state).
+    void setSceneActiveOverride(std::optional<bool> active);
+    /// Rebuilds the rows now (otherwise they follow the store on the next turn).
+    void updateRows();
+    /// The load-earlier action: widens the window over loaded rows, else reads a page.
+    void loadEarlier();
+
+    // Row actions.
+    QCoro::Task<bool> sendAgain(QString text, QString retryOf) override;
+    QCoro::Task<bool> heldAction(QString clientEventID, QString act) override;
+    QCoro::Task<bool> tryAgain(QString clientEventID) override;
+    void edit(SessionDeliveryMark mark) override;
+    void openTerminal() override;
+    void anchorTap(QString targetEventID, QString sourceEventID) override;
+
+Q_SIGNALS:
+    void openTerminalRequested();
+    /// A link of the app's own ("tolvane:") was clicked in the transcript.
+    void linkRouted(const QUrl& url);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool sceneActive() const;
+    void syncActivation();
+    void scheduleUpdate();
+    std::function<bool(const SessionConversationEvent&)> shownPredicate() const;
+    void applyKeepVisible();
+
+    SessionConversationTarget m_target;
+    APIClient m_client;
+    Services m_services;
+    SessionConversationWorkspaceRegistry* m_registry;
+    std::shared_ptr<SessionConversationStore> m_store;
+    std::shared_ptr<ChatContext> m_context;
+    QUuid m_holderID = QUuid::createUuid();
+
+    ChatTranscriptWindow m_window;
+    ChatTranscriptMemoizer m_memo;
+    ChatTranscriptLayoutSignal m_layoutSignal;
+    std::shared_ptr<const ChatTranscriptMemoizer::Snapshot> m_snapshot;
+    std::optional<QString> m_anchorError;
+    std::optional<QString> m_anchorLoadingEventID;
+
+    ChatTranscriptModel* m_model;
+    ChatTranscriptRowWidgets* m_rows;
+    ChatTranscriptScrollView* m_scroll;
+    QLabel* m_notice;
+    QLabel* m_error;
+    QLabel* m_placeholder;
+    QStackedWidget* m_area;
+
+    std::optional<bool> m_sceneOverride;
+    QString m_activationKey;
+    bool m_holding = false;
+    bool m_updateQueued = false;
+    CancellationToken m_activation = CancellationToken::none();
+};
+
+} // namespace tolvane

@@ -1,0 +1,344 @@
+// The small chat pieces: the markdown table layout and view, the styled text
+// view, the delivery mark in each state, the send progress line on a manual
+// clock, the held-message card and action row, and the anchor chip titles.
+#include "TolvaneKit/components/ReadableTextView.h"
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/models/chat/SessionConversationEvent.h"
+#include "TolvaneKit/stores/attachments/AttachmentProgressCenter.h"
+#include "TolvaneKit/stores/drafts/OutgoingSendProgress.h"
+#include "TolvaneKit/views/chat/HeldDraftCard.h"
+#include "TolvaneKit/views/chat/HeldMessageActions.h"
+#include "TolvaneKit/views/chat/MarkdownTableLayout.h"
+#include "TolvaneKit/views/chat/OutgoingSendProgressLine.h"
+#include "TolvaneKit/views/chat/SessionAnswerAnchorChip.h"
+#include "TolvaneKit/views/chat/SessionDeliveryMarkView.h"
+#include "TolvaneKit/views/chat/SessionMarkdownTableView.h"
+#include "TolvaneKit/views/chat/SweepLine.h"
+#include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
+
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextFragment>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
+
+using namespace tolvane;
+
+namespace {
+
+/// A cell of a fixed ideal size whose height grows when it is narrower than its ideal width.
+class FixedCell final : public QWidget {
+public:
+    FixedCell(int width, int height)
+        : m_width(width)
+        , m_height(height)
+    {
+        QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        p.setHeightForWidth(true);
+        setSizePolicy(p);
+    }
+    QSize sizeHint() const override { return {m_width, m_height}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return m_height * ((m_width + width - 1) / std::max(1, width)); }
+
+private:
+    int m_width;
+    int m_height;
+};
+
+TEST(MarkdownTableLayout, MeasuresColumnsRowsAndCap)
+{
+    struct Case {
+        const char* name;
+        int columns;
+        QList<QSize> cells;
+        std::vector<int> widths;
+        std::vector<int> rows;
+    };
+    const QList<Case> cases{
+        {"zero columns act as one", 0, {{50, 10}, {70, 12}}, {70}, {10, 12}},
+        {"negative columns act as one", -3, {{50, 10}}, {50}, {10}},
+        {"five cells in two columns: three rows", 2, {{10, 5}, {20, 6}, {30, 7}, {40, 8}, {50, 9}}, {50, 40}, {6, 8, 9}},
+        {"a wide cell is capped and wraps", 2, {{500, 20}, {80, 44}}, {360, 80}, {44}},
+        {"row height is the tallest cell", 2, {{10, 20}, {10, 44}}, {10, 10}, {44}},
+    };
+    for (const Case& c : cases) {
+        QWidget host;
+        auto* layout = new MarkdownTableLayout(c.columns, 360, &host);
+        for (const QSize& s : c.cells) layout->addWidget(new FixedCell(s.width(), s.height()));
+        EXPECT_EQ(layout->metrics().columnWidths, c.widths) << c.name;
+        EXPECT_EQ(layout->metrics().rowHeights, c.rows) << c.name;
+        int w = 0, h = 0;
+        for (int x : c.widths) w += x;
+        for (int x : c.rows) h += x;
+        EXPECT_EQ(layout->sizeHint(), QSize(w, h)) << c.name;
+        // Whatever room the parent offers, cells are placed by the metrics.
+        layout->setGeometry(QRect(0, 0, 30, 30));
+        EXPECT_EQ(layout->itemAt(0)->geometry().size(), QSize(c.widths[0], c.rows[0])) << c.name;
+    }
+    QWidget empty;
+    auto* none = new MarkdownTableLayout(3, 360, &empty);
+    EXPECT_EQ(none->sizeHint(), QSize(0, 0));
+    EXPECT_TRUE(none->metrics().rowHeights.empty());
+}
+
+TEST(SessionMarkdownTableView, CellsHeadersAndLabel)
+{
+    SessionMarkdownTable table;
+    table.headers = {QStringLiteral("Step"), QStringLiteral("Before"), QStringLiteral("After")};
+    table.rows = {{QStringLiteral("Import"), QStringLiteral("94 s"), QStringLiteral("**41 s**")},
+                  {QStringLiteral("Profile"), QStringLiteral("38 s")}};
+    table.alignments = {SessionMarkdownTable::Alignment::left, SessionMarkdownTable::Alignment::right};
+    SessionMarkdownTableView view(table);
+    EXPECT_EQ(view.accessibleName(), QStringLiteral("Table with 3 columns and 2 rows"));
+    // Header cells first, then every body row padded to the column count.
+    EXPECT_EQ(view.gridLayout()->count(), 9);
+    const QList<ReadableTextView*> texts = view.widget()->findChildren<ReadableTextView*>();
+    ASSERT_EQ(texts.size(), 9);
+    EXPECT_EQ(texts[0]->plainText(), QStringLiteral("Step"));
+    EXPECT_EQ(texts[5]->plainText(), QStringLiteral("41 s")); // inline markdown kept as style
+    EXPECT_EQ(texts[8]->plainText(), QString());
+    EXPECT_GT(view.sizeHint().width(), 60);
+    for (int w : view.gridLayout()->metrics().columnWidths) EXPECT_LE(w, 360);
+}
+
+TEST(ReadableTextView, BuildsRunsIntoFormats)
+{
+    ReadableText text;
+    text.append(QStringLiteral("plain "));
+    text.append(QStringLiteral("bold"), {std::nullopt, ReadableText::StronglyEmphasized});
+    text.append(QStringLiteral(" "));
+    text.append(QStringLiteral("code"), {std::nullopt, ReadableText::Code});
+    text.append(QStringLiteral(" "));
+    text.append(QStringLiteral("link"), {QUrl(QStringLiteral("https://example.com/a")), ReadableText::NoIntent});
+    text.append(QStringLiteral("\n<img src=x>"));
+    ReadableTextView view;
+    view.setText(text);
+    const QTextDocument& doc = view.document();
+    EXPECT_EQ(doc.blockCount(), 2);
+    QHash<QString, QTextCharFormat> formats;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) formats.insert(it.fragment().text(), it.fragment().charFormat());
+    EXPECT_EQ(formats.value(QStringLiteral("bold")).fontWeight(), QFont::DemiBold);
+    EXPECT_TRUE(formats.value(QStringLiteral("code")).fontFixedPitch() ||
+                QFontInfo(formats.value(QStringLiteral("code")).font()).fixedPitch());
+    EXPECT_EQ(formats.value(QStringLiteral("link")).anchorHref(), QStringLiteral("https://example.com/a"));
+    // Markup in a text stays text: nothing is parsed as HTML or loaded.
+    EXPECT_TRUE(formats.contains(QStringLiteral("<img src=x>")));
+    EXPECT_GT(view.heightForWidth(80), view.heightForWidth(800));
+}
+
+TEST(TolvaneLinkRouter, RoutesOpensOrRefuses)
+{
+    using O = TolvaneLinkRouter::Outcome;
+    EXPECT_EQ(TolvaneLinkRouter::classify(QUrl(QStringLiteral("tolvane://session/x"))), O::routedInside);
+    EXPECT_EQ(TolvaneLinkRouter::classify(QUrl(QStringLiteral("https://example.com"))), O::openedOutside);
+    EXPECT_EQ(TolvaneLinkRouter::classify(QUrl(QStringLiteral("mailto:a@example.com"))), O::openedOutside);
+    EXPECT_EQ(TolvaneLinkRouter::classify(QUrl(QStringLiteral("file:///etc/passwd"))), O::refused);
+    EXPECT_EQ(TolvaneLinkRouter::classify(QUrl(QStringLiteral("javascript:alert(1)"))), O::refused);
+}
+
+SessionConversationEvent receiptEvent(const QString& status, std::optional<QString> clientID = QStringLiteral("c-1"))
+{
+    SessionConversationEvent e;
+    e.eventID = QStringLiteral("r-1");
+    e.type = QStringLiteral("input.receipt");
+    e.source = QStringLiteral("protocol");
+    SessionConversationReceipt receipt;
+    receipt.status = status;
+    receipt.clientEventID = clientID;
+    e.receipt = receipt;
+    return e;
+}
+
+QCoro::Task<bool> succeed()
+{
+    co_return true;
+}
+
+QStringList visibleButtons(QWidget& view)
+{
+    QStringList names;
+    for (QAbstractButton* b : view.findChildren<QAbstractButton*>())
+        if (!b->isHidden()) names.append(b->text());
+    return names;
+}
+
+TEST(SessionDeliveryMarkView, StatesAndButtons)
+{
+    using Kind = SessionDeliveryMark::Kind;
+    OutgoingSendProgress sends;
+    AttachmentProgressCenter center;
+    ManualClock clock;
+    SessionDeliveryMarkView::Actions all{[] { return succeed(); }, [] { return succeed(); }, [] {}};
+    struct Case {
+        Kind kind;
+        QString label;
+        QStringList buttons;
+    };
+    const QList<Case> cases{
+        {Kind::delivered, QStringLiteral("✓ Delivered"), {}},
+        {Kind::sent, QStringLiteral("✓ Sent"), {}},
+        {Kind::waiting, QStringLiteral("Waiting for the CLI"), {}},
+        {Kind::queued, QStringLiteral("Queued"), {}},
+        {Kind::notDelivered, QStringLiteral("Not delivered"), {QStringLiteral("Send again"), QStringLiteral("Edit")}},
+        {Kind::notSent, QStringLiteral("Not sent"), {QStringLiteral("Try again"), QStringLiteral("Edit")}},
+        {Kind::sending, QStringLiteral("Sending…"), {}},
+    };
+    for (const Case& c : cases) {
+        SessionDeliveryMark mark{c.kind, receiptEvent(QStringLiteral("x"))};
+        SessionDeliveryMarkView view(mark, all, {&sends, &center, &clock});
+        EXPECT_EQ(view.objectName(), QStringLiteral("chat-delivery-mark"));
+        EXPECT_EQ(view.shownLabel(), c.label) << c.label.toStdString();
+        QStringList buttons = visibleButtons(view);
+        EXPECT_EQ(buttons, c.buttons) << c.label.toStdString();
+    }
+    // Not delivered without a send-again action: the text and "Edit" only.
+    SessionDeliveryMarkView editOnly({Kind::notDelivered, receiptEvent(QStringLiteral("failed"))}, {{}, {}, [] {}},
+                                     {&sends, &center, &clock});
+    EXPECT_EQ(visibleButtons(editOnly), QStringList{QStringLiteral("Edit")});
+
+    // Sending with a progress entry: the line takes the text's place.
+    clock.setNow(QDateTime(QDate(2026, 12, 17), QTime(9, 0), Qt::UTC));
+    sends.begin(QStringLiteral("c-1"), {}, QStringLiteral("workstation"), clock.now());
+    SessionDeliveryMarkView sending({Kind::sending, receiptEvent(QStringLiteral("sending"))}, {}, {&sends, &center, &clock});
+    ASSERT_NE(sending.progressLine(), nullptr);
+    EXPECT_EQ(sending.shownLabel(), QString());
+    sends.finish(QStringLiteral("c-1"));
+    EXPECT_EQ(sending.shownLabel(), QStringLiteral("Sending…"));
+    // Without any client id there is no line at all.
+    SessionDeliveryMarkView anonymous({Kind::sending, receiptEvent(QStringLiteral("sending"), std::nullopt)}, {},
+                                      {&sends, &center, &clock});
+    EXPECT_EQ(anonymous.progressLine(), nullptr);
+    EXPECT_EQ(anonymous.shownLabel(), QStringLiteral("Sending…"));
+}
+
+TEST(OutgoingSendProgressLine, CaptionsOnAManualClock)
+{
+    OutgoingSendProgress sends;
+    AttachmentProgressCenter center;
+    ManualClock clock;
+    clock.setNow(QDateTime(QDate(2026, 12, 17), QTime(9, 0), Qt::UTC));
+    OutgoingSendProgressLine line(QStringLiteral("c-9"), &sends, &center, &clock);
+    line.show();
+    EXPECT_FALSE(line.hasEntry());
+    EXPECT_TRUE(line.isHidden());
+
+    sends.begin(QStringLiteral("c-9"), {QStringLiteral("up-1")}, QStringLiteral("workstation"), clock.now());
+    EXPECT_TRUE(line.isVisible());
+    EXPECT_EQ(line.captionText(), QStringLiteral("Uploading…"));
+    clock.advance(1500);
+    EXPECT_EQ(line.captionText(), QStringLiteral("Uploading…"));
+    // The tick at 2.5 s shows the percentage without any progress change.
+    clock.advance(1000);
+    EXPECT_EQ(line.captionText(), QStringLiteral("Uploading… 0%"));
+    center.update(QStringLiteral("up-1"), 0.999);
+    EXPECT_EQ(line.captionText(), QStringLiteral("Uploading… 99%"));
+    EXPECT_FALSE(line.showsSweep());
+    sends.markDelivering(QStringLiteral("c-9"));
+    EXPECT_EQ(line.captionText(), QStringLiteral("Sending to workstation…"));
+    EXPECT_TRUE(line.showsSweep());
+    sends.finish(QStringLiteral("c-9"));
+    EXPECT_FALSE(line.hasEntry());
+    EXPECT_TRUE(line.isHidden());
+    // Ticks stop after the first 2.5 seconds.
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+
+    OutgoingSendStage uploading{OutgoingSendStage::Kind::uploading, 0};
+    EXPECT_DOUBLE_EQ(OutgoingSendProgressLine::barValue(uploading), 0.03);
+    EXPECT_DOUBLE_EQ(OutgoingSendProgressLine::barValue({OutgoingSendStage::Kind::failed, 0}), 1);
+    OutgoingSendProgress::Entry entry{{}, QStringLiteral("m"), clock.now(), false};
+    EXPECT_EQ(OutgoingSendProgressLine::caption({OutgoingSendStage::Kind::uploading, 0.427}, entry, clock.now().addMSecs(2001)),
+              QStringLiteral("Uploading… 42%"));
+    EXPECT_EQ(OutgoingSendProgressLine::caption({OutgoingSendStage::Kind::uploading, 0.427}, entry, clock.now().addMSecs(2000)),
+              QStringLiteral("Uploading…"));
+}
+
+/// An act that completes when the test says so.
+struct PendingAct {
+    QStringList calls;
+    bool done = false;
+    ChatHeldAct act()
+    {
+        return [this](QString word) -> QCoro::Task<bool> {
+            calls.append(word);
+            while (!done) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            co_return true;
+        };
+    }
+};
+
+QAbstractButton* buttonNamed(QWidget& root, const QString& name)
+{
+    return root.findChild<QAbstractButton*>(name);
+}
+
+TEST(HeldDraftCard, OneActAtATime)
+{
+    PendingAct pending;
+    bool opened = false;
+    HeldDraftCard card(QStringLiteral("git status"), true, [&opened] { opened = true; }, pending.act());
+    EXPECT_EQ(card.objectName(), QStringLiteral("held-draft-card"));
+    EXPECT_NE(card.findChild<QLabel*>(), nullptr);
+    EXPECT_NE(card.findChild<QWidget*>(QStringLiteral("held-draft-text")), nullptr);
+    QAbstractButton* clear = buttonNamed(card, QStringLiteral("held-clear-and-send"));
+    QAbstractButton* cancel = buttonNamed(card, QStringLiteral("held-cancel"));
+    ASSERT_TRUE(clear && cancel);
+    EXPECT_EQ(clear->text(), QStringLiteral("Clear it and send"));
+    clear->click();
+    EXPECT_EQ(clear->text(), QStringLiteral("Working…"));
+    cancel->click(); // ignored while the first act runs
+    EXPECT_EQ(cancel->text(), QStringLiteral("Don't send"));
+    pending.done = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !card.busy(); }, 2000));
+    EXPECT_EQ(pending.calls, QStringList{QStringLiteral("clear_and_send")});
+    EXPECT_EQ(clear->text(), QStringLiteral("Clear it and send"));
+    buttonNamed(card, QStringLiteral("held-open-terminal"))->click();
+    EXPECT_TRUE(opened);
+    buttonNamed(card, QStringLiteral("held-copy-draft"))->click();
+    EXPECT_EQ(buttonNamed(card, QStringLiteral("held-copy-draft"))->text(), QStringLiteral("Copied"));
+
+    HeldDraftCard cleared(QStringLiteral("x"), false, [] {}, pending.act());
+    EXPECT_EQ(buttonNamed(cleared, QStringLiteral("held-open-terminal")), nullptr);
+}
+
+TEST(HeldMessageActions, QueuedOffersOnlyDontSend)
+{
+    PendingAct pending;
+    auto names = [](QWidget& w) {
+        QStringList out;
+        for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) out.append(b->text());
+        return out;
+    };
+    HeldMessageActions queued(true, true, [] {}, pending.act());
+    EXPECT_EQ(names(queued), QStringList{QStringLiteral("Don't send")});
+    HeldMessageActions fixable(true, false, [] {}, pending.act());
+    EXPECT_EQ(names(fixable), (QStringList{QStringLiteral("Fix and send"), QStringLiteral("Open terminal"),
+                                           QStringLiteral("Cancel this message")}));
+    HeldMessageActions plain(false, false, {}, pending.act());
+    EXPECT_EQ(names(plain), QStringList{QStringLiteral("Cancel this message")});
+    pending.done = true;
+    buttonNamed(plain, QStringLiteral("held-cancel"))->click();
+    EXPECT_EQ(pending.calls, QStringList{QStringLiteral("cancel")});
+}
+
+TEST(SessionAnswerAnchorChip, Titles)
+{
+    using K = SessionAnswerAnchorChip::Kind;
+    EXPECT_EQ(SessionAnswerAnchorChip::title(K::answer, QStringLiteral("x"), true), QStringLiteral("Answer ↓"));
+    EXPECT_EQ(SessionAnswerAnchorChip::title(K::question, QStringLiteral("q"), true), QStringLiteral("Loading…"));
+    EXPECT_EQ(SessionAnswerAnchorChip::title(K::question, std::nullopt, false), QStringLiteral("↑ Your question"));
+    EXPECT_EQ(SessionAnswerAnchorChip::title(K::question, QStringLiteral("  a\n b "), false),
+              QStringLiteral("↑ Your question: a b"));
+    const QString long61 = QString(61, QLatin1Char('x'));
+    EXPECT_EQ(SessionAnswerAnchorChip::title(K::question, long61, false),
+              QStringLiteral("↑ Your question: ") + QString(59, QLatin1Char('x')) + QStringLiteral("…"));
+}
+
+} // namespace

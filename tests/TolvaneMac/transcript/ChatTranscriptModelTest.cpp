@@ -1,0 +1,246 @@
+// The transcript model's diffing and the row factory's lookups: an appended
+// event inserts one row, a changed row signals only itself, older rows
+// insert one range above; receipts find their held copy by the message they
+// report on, closure keys follow the action payloads, and the shown-event
+// rule hides "NOT_SENT" and routine receipts.
+#include "TolvaneKit/models/presentation/SessionConversationLookupIndex.h"
+#include "TolvaneMac/transcript/ChatTranscriptModel.h"
+#include "TolvaneMac/transcript/ChatTranscriptRows.h"
+#include "TolvaneMac/transcript/MacSessionConversationRowFactory.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+SessionConversationEvent event(const QString& json)
+{
+    return SessionConversationEvent::fromJson(QJsonDocument::fromJson(json.toUtf8()).object());
+}
+
+SessionConversationEvent message(const QString& id, const QString& text, const QString& type = QStringLiteral("assistant.output"))
+{
+    SessionConversationEvent e;
+    e.eventID = id;
+    e.type = type;
+    e.source = QStringLiteral("native");
+    e.content = text;
+    return e;
+}
+
+ChatTranscriptRow eventRow(const SessionConversationEvent& e, const QString& key = {})
+{
+    ChatTranscriptRow row;
+    row.kind = ChatTranscriptRow::Kind::event;
+    row.id = e.eventID;
+    MacSessionConversationRow values;
+    values.event = e;
+    values.closureKey = key;
+    row.row = values;
+    return row;
+}
+
+struct Spies {
+    explicit Spies(ChatTranscriptModel& model)
+        : inserted(&model, &QAbstractItemModel::rowsInserted)
+        , removed(&model, &QAbstractItemModel::rowsRemoved)
+        , changed(&model, &QAbstractItemModel::dataChanged)
+        , reset(&model, &QAbstractItemModel::modelReset)
+    {
+    }
+    QSignalSpy inserted, removed, changed, reset;
+};
+
+TEST(ChatTranscriptModel, AppendInsertsOneRowAndAChangeSignalsThatRowOnly)
+{
+    ChatTranscriptModel model;
+    QList<ChatTranscriptRow> rows;
+    for (int i = 0; i < 300; ++i) rows.append(eventRow(message(QStringLiteral("e%1").arg(i), QStringLiteral("text"))));
+    model.setRows(rows);
+    ASSERT_EQ(model.rowCount(), 300);
+
+    Spies spies(model);
+    rows.append(eventRow(message(QStringLiteral("e300"), QStringLiteral("new"))));
+    model.setRows(rows);
+    ASSERT_EQ(spies.inserted.count(), 1);
+    EXPECT_EQ(spies.inserted.first().at(1).toInt(), 300);
+    EXPECT_EQ(spies.inserted.first().at(2).toInt(), 300);
+    EXPECT_EQ(spies.changed.count(), 0);
+    EXPECT_EQ(spies.removed.count(), 0);
+    EXPECT_EQ(spies.reset.count(), 0);
+
+    // A streaming reply grows: its row alone signals.
+    rows[300] = eventRow(message(QStringLiteral("e300"), QStringLiteral("new and longer")));
+    model.setRows(rows);
+    ASSERT_EQ(spies.changed.count(), 1);
+    EXPECT_EQ(spies.changed.first().at(0).toModelIndex().row(), 300);
+    EXPECT_EQ(spies.changed.first().at(1).toModelIndex().row(), 300);
+    EXPECT_EQ(model.row(300).row->event.content, QStringLiteral("new and longer"));
+
+    // Only the closure key changed (a held id arrived): that row signals.
+    rows[12] = eventRow(rows[12].row->event, QStringLiteral("held-1"));
+    model.setRows(rows);
+    ASSERT_EQ(spies.changed.count(), 2);
+    EXPECT_EQ(spies.changed.last().at(0).toModelIndex().row(), 12);
+    EXPECT_EQ(model.data(model.index(12), ChatTranscriptModel::ClosureKeyRole).toString(), QStringLiteral("held-1"));
+
+    // The same rows again: nothing at all.
+    model.setRows(rows);
+    EXPECT_EQ(spies.changed.count(), 2);
+    EXPECT_EQ(spies.inserted.count(), 1);
+}
+
+TEST(ChatTranscriptModel, OlderRowsInsertAsOneRangeBelowTheLeadingRow)
+{
+    ChatTranscriptModel model;
+    ChatTranscriptRow earlier;
+    earlier.kind = ChatTranscriptRow::Kind::earlier;
+    earlier.id = ChatTranscriptRow::earlierID;
+    earlier.earlier.more = true;
+    QList<ChatTranscriptRow> rows{earlier};
+    for (int i = 100; i < 110; ++i) rows.append(eventRow(message(QStringLiteral("e%1").arg(i), QStringLiteral("x"))));
+    model.setRows(rows);
+    Spies spies(model);
+    QList<ChatTranscriptRow> wider{earlier};
+    for (int i = 90; i < 110; ++i) wider.append(eventRow(message(QStringLiteral("e%1").arg(i), QStringLiteral("x"))));
+    model.setRows(wider);
+    ASSERT_EQ(spies.inserted.count(), 1);
+    EXPECT_EQ(spies.inserted.first().at(1).toInt(), 1);
+    EXPECT_EQ(spies.inserted.first().at(2).toInt(), 10);
+    EXPECT_EQ(spies.changed.count(), 0);
+    EXPECT_EQ(model.indexOf(QStringLiteral("e100")), 11);
+
+    // The start of the conversation reached: the leading row changes in place.
+    wider[0].earlier.more = false;
+    wider[0].earlier.atStart = true;
+    model.setRows(wider);
+    ASSERT_EQ(spies.changed.count(), 1);
+    EXPECT_EQ(spies.changed.last().at(0).toModelIndex().row(), 0);
+
+    // Rows leaving the window are removed as one range.
+    model.setRows(wider.mid(0, 5));
+    ASSERT_EQ(spies.removed.count(), 1);
+    EXPECT_EQ(model.rowCount(), 5);
+}
+
+const QString kHeldReceipt = QStringLiteral(
+    R"({"eventId":"r-held","type":"input.receipt","source":"protocol","clientEventId":"c-2","userEventId":"u-2",
+        "receipt":{"clientEventId":"c-2","status":"held","code":"waiting_for_input_box","draft":"git status"}})");
+
+TEST(MacSessionConversationRowFactory, ReceiptRowsFindTheHeldCopyByTheirMessage)
+{
+    const QList<SessionConversationEvent> events{
+        event(R"({"eventId":"u-2","type":"user.message","source":"protocol","content":"Run it","clientEventId":"c-2"})"),
+        event(kHeldReceipt),
+    };
+    const SessionConversationLookupIndex index(events);
+    MacSessionConversationRowFactory::Context context;
+    context.target = {QStringLiteral("workstation"), QStringLiteral("claude"), QStringLiteral("s-1")};
+    context.latestUserMessageID = QStringLiteral("u-2");
+    const MacSessionConversationRow receiptRow = MacSessionConversationRowFactory::make(events[1], index, context);
+    ASSERT_TRUE(receiptRow.heldClientEventID.has_value());
+    EXPECT_EQ(*receiptRow.heldClientEventID, QStringLiteral("c-2"));
+    EXPECT_TRUE(receiptRow.closureKey.startsWith(QStringLiteral("c-2")));
+    EXPECT_TRUE(receiptRow.canOpenTerminal);
+    const MacSessionConversationRow ownerRow = MacSessionConversationRowFactory::make(events[0], index, context);
+    EXPECT_EQ(ownerRow.heldClientEventID, QStringLiteral("c-2"));
+    EXPECT_TRUE(ownerRow.canUndoSend);
+    ASSERT_TRUE(ownerRow.deliveryMark.has_value());
+    EXPECT_EQ(ownerRow.deliveryMark->kind, SessionDeliveryMark::Kind::waiting);
+
+    // Rows from the same inputs are equal; OpenRouter offers no terminal.
+    EXPECT_EQ(MacSessionConversationRowFactory::make(events[1], index, context), receiptRow);
+    context.target.cli = QStringLiteral("openrouter");
+    EXPECT_FALSE(MacSessionConversationRowFactory::make(events[1], index, context).canOpenTerminal);
+}
+
+TEST(MacSessionConversationRowFactory, FailedReceiptSendsAgainWithTheRetriedID)
+{
+    const QList<SessionConversationEvent> events{
+        event(R"({"eventId":"u-3","type":"user.message","source":"protocol","content":"Add a skip button","clientEventId":"c-3"})"),
+        event(R"({"eventId":"r-3","type":"input.receipt","source":"protocol","clientEventId":"c-3","userEventId":"u-3",
+                  "receipt":{"clientEventId":"c-3","status":"failed","error":"timed out"}})"),
+        event(R"({"eventId":"u-4","type":"user.message","source":"protocol","content":"Later","clientEventId":"c-4"})"),
+    };
+    const SessionConversationLookupIndex index(events);
+    MacSessionConversationRowFactory::Context context;
+    context.target = {QStringLiteral("workstation"), QStringLiteral("claude"), QStringLiteral("s-1")};
+    context.latestUserMessageID = QStringLiteral("u-4");
+    context.deliveryNotice = QStringLiteral("Stopped");
+    const MacSessionConversationRow receipt = MacSessionConversationRowFactory::make(events[1], index, context);
+    ASSERT_TRUE(receipt.sendAgain.has_value());
+    EXPECT_EQ(receipt.sendAgain->text, QStringLiteral("Add a skip button"));
+    EXPECT_EQ(receipt.sendAgain->retryOf, QStringLiteral("c-3"));
+    const MacSessionConversationRow owner = MacSessionConversationRowFactory::make(events[0], index, context);
+    EXPECT_FALSE(owner.sendAgain.has_value());
+    ASSERT_TRUE(owner.deliveryMark.has_value());
+    EXPECT_EQ(owner.deliveryMark->kind, SessionDeliveryMark::Kind::notDelivered);
+    ASSERT_TRUE(owner.markSendAgain.has_value());
+    EXPECT_EQ(owner.markSendAgain->retryOf, QStringLiteral("c-3"));
+    EXPECT_TRUE(owner.canEdit);
+    // Not the newest message: no undo, never "Stopped".
+    EXPECT_FALSE(owner.canUndoSend);
+    EXPECT_FALSE(owner.isStopped);
+    EXPECT_TRUE(MacSessionConversationRowFactory::make(events[2], index, context).isStopped);
+    EXPECT_EQ(owner.closureKey.split(QChar(0x1F)).size(), 4);
+}
+
+TEST(ChatTranscriptRows, ShownEvents)
+{
+    struct Case {
+        const char* name;
+        QString json;
+        bool shown;
+    };
+    const QList<Case> cases{
+        {"not sent, upper case", R"({"eventId":"a","type":"input.receipt","source":"protocol","receipt":{"status":"NOT_SENT"}})", false},
+        {"not sent", R"({"eventId":"a","type":"input.receipt","source":"protocol","receipt":{"status":"not_sent"}})", false},
+        {"routine delivered", R"({"eventId":"a","type":"input.receipt","source":"protocol","receipt":{"status":"delivered"}})", false},
+        {"accepted and written", R"({"eventId":"a","type":"input.receipt","source":"protocol","receipt":{"status":"accepted","stage":"terminal_written"}})", false},
+        {"failed", R"({"eventId":"a","type":"input.receipt","source":"protocol","receipt":{"status":"failed"}})", true},
+        {"held", R"({"eventId":"a","type":"input.receipt","source":"protocol","receipt":{"status":"held"}})", true},
+        {"receipt without receipt", R"({"eventId":"a","type":"input.receipt","source":"protocol"})", true},
+        {"a reply", R"({"eventId":"a","type":"assistant.output","source":"native","content":"hi"})", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChatTranscriptRows::isShown(event(c.json), false), c.shown) << c.name;
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChatTranscriptModel, ASlidingWindowRemovesTheOldestAndInsertsTheNewestOnly)
+{
+    ChatTranscriptModel model;
+    QList<ChatTranscriptRow> rows;
+    for (int i = 0; i < 300; ++i) rows.append(eventRow(message(QStringLiteral("e%1").arg(i), QStringLiteral("x"))));
+    model.setRows(rows);
+    Spies spies(model);
+    rows.removeFirst();
+    rows.append(eventRow(message(QStringLiteral("e300"), QStringLiteral("x"))));
+    model.setRows(rows);
+    ASSERT_EQ(spies.removed.count(), 1);
+    EXPECT_EQ(spies.removed.first().at(1).toInt(), 0);
+    EXPECT_EQ(spies.removed.first().at(2).toInt(), 0);
+    ASSERT_EQ(spies.inserted.count(), 1);
+    EXPECT_EQ(spies.inserted.first().at(1).toInt(), 299);
+    EXPECT_EQ(spies.changed.count(), 0);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(model.row(i).id, rows[i].id);
+
+    // A row that moved (a revised event placed later) is removed and inserted again.
+    std::swap(rows[10], rows[20]);
+    model.setRows(rows);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(model.row(i).id, rows[i].id);
+    // Everything replaced.
+    QList<ChatTranscriptRow> other{eventRow(message(QStringLiteral("z"), QStringLiteral("y")))};
+    model.setRows(other);
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.row(0).id, QStringLiteral("z"));
+}
+
+} // namespace
