@@ -1,8 +1,10 @@
 #include "TolvaneKit/views/header/SessionHeaderPopover.h"
 
 #include "TolvaneKit/components/DynamicColor.h"
+#include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/design/Appearance.h"
 
+#include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QVBoxLayout>
 
@@ -14,7 +16,8 @@ SessionHeaderPopover::SessionHeaderPopover(QWidget* content, const DynamicColor&
     , m_anchor(anchor)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // One point inside the hairline border drawn around the content.
+    layout->setContentsMargins(1, 1, 1, 1);
     if (content) layout->addWidget(content);
     setAutoFillBackground(true);
     const DynamicColor fill = background;
@@ -40,6 +43,14 @@ void SessionHeaderPopover::open()
     move(at);
     show();
     raise();
+}
+
+void SessionHeaderPopover::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(RedesignPalette::line2.resolve(this));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void SessionHeaderPopover::hideEvent(QHideEvent* event)
