@@ -10,6 +10,7 @@
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWheelEvent>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
