@@ -29,6 +29,7 @@
 #include "TolvaneMac/sidebar/FleetSidebarList.h"
 #include "TolvaneMac/sidebar/FleetSidebarNotices.h"
 #include "TolvaneMac/sidebar/FleetSidebarReachLines.h"
+#include "TolvaneMac/sidebar/FleetSidebarSheets.h"
 #include "TolvaneMac/sidebar/FleetSidebarStore.h"
 #include "TolvaneMac/sidebar/MacSessionActionSheet.h"
 #include "TolvaneMac/sidebar/RailLoadGate.h"
@@ -40,6 +41,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
@@ -508,6 +510,35 @@ TEST_F(FleetSidebarWindowTest, HeaderActionRequestOpensTheSheetWhoseActionsRunAf
     clock.advance(FleetSidebarActions::toolbarActionDelayMs);
     ASSERT_TRUE(test::waitUntil([&] { return window->tabState()->selected().has_value(); }));
     EXPECT_EQ(window->tabState()->selected()->sessionTarget()->id(), target->id());
+}
+
+TEST_F(FleetSidebarWindowTest, ResumeOnAnotherMachineFromTheActionSheetSelectsItsTerminalTab)
+{
+    FleetSidebar* sidebar = open();
+    ASSERT_NE(sidebar, nullptr);
+    const std::optional<FleetSearchSession> saved = row(sidebar, "server|claude|s-api-rate");
+    ASSERT_TRUE(saved);
+    context->notifications().post("TolvaneSessionActionsRequested", QVariant::fromValue(SessionAccessTarget::fromRow(*saved)));
+    ASSERT_NE(sidebar->presentedSheet(), nullptr);
+    auto* resumeOn = sidebar->presentedSheet()->findChild<QAbstractButton*>("action-resume-on");
+    ASSERT_NE(resumeOn, nullptr);
+    resumeOn->click();
+    clock.advance(FleetSidebarActions::toolbarActionDelayMs);
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->sheets().resumeOnSheet() != nullptr; }));
+    MacResumeOnSheet* sheet = sidebar->sheets().resumeOnSheet();
+    EXPECT_EQ(sidebar->sheets().resumeOnRequest()->target.id(), SessionAccessTarget::fromRow(*saved).id());
+    QAbstractButton* studio = sheet->machineButton(MachineID("studio-mac"));
+    ASSERT_NE(studio, nullptr);
+    studio->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return window->tabState()->selected() && window->tabState()->selected()->id() == QStringLiteral("studio-mac/claude/s-api-rate");
+    }));
+    EXPECT_TRUE(window->tabState()->selected()->isRemote()) << "another machine's session is a remote terminal";
+    EXPECT_TRUE(test::waitUntil([&] { return !sidebar->sheets().resumeOnRequest(); })) << "the sheet closes";
+    const QList<homesim::SimRequest> transfers = server().requestsTo(QStringLiteral("/api/home/sessions/transfer-resume"));
+    ASSERT_EQ(transfers.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(transfers.first().body).object().value("to").toObject().value("machine").toString(),
+              QStringLiteral("studio-mac"));
 }
 
 TEST_F(FleetSidebarWindowTest, NewSessionButtonRaisesTheFlagAndTheEmptySpaceCollapsesTheFleet)
