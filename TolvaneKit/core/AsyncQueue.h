@@ -20,6 +20,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -38,7 +39,7 @@ public:
     {
         State& s = *m_state;
         s.dropped = true;
-        s.items.clear();
+        s.clear();
         s.finished = true;
         scheduleWake(m_state);
     }
@@ -50,33 +51,26 @@ public:
     QCoro::Task<std::optional<T>> next()
     {
         const std::shared_ptr<State> state = m_state; // `this` may go while we wait
-        while (true) {
-            if (state->dropped) throw CancelledError();
-            if (!state->items.empty()) {
-                T value = std::move(state->items.front());
-                state->items.pop_front();
-                co_return std::optional<T>(std::move(value));
-            }
-            if (state->finished) {
-                if (state->error) std::rethrow_exception(state->error);
-                co_return std::nullopt;
-            }
+        state->settle();
+        while (!state->dropped && state->count == 0 && !state->finished) {
             auto waiter = std::make_shared<Waker>();
             state->waiter = waiter;
             co_await waiter->wait();
         }
+        if (state->dropped) throw CancelledError();
+        if (state->count > 0) {
+            // Moved straight from its slot into the result; the slot is
+            // emptied by the next call or push.
+            std::optional<T>& slot = state->takeFront();
+            co_return std::move(slot);
+        }
+        if (state->error) std::rethrow_exception(state->error);
+        co_return std::nullopt;
     }
 
     /// Queues `value` unless the queue is full or ended.
-    Push push(T value)
-    {
-        State& s = *m_state;
-        if (s.finished) return Push::ended;
-        if (qsizetype(s.items.size()) >= s.bound) return Push::full;
-        s.items.push_back(std::move(value));
-        scheduleWake(m_state);
-        return Push::queued;
-    }
+    Push push(T&& value) { return emplace(std::move(value)); }
+    Push push(const T& value) { return emplace(value); }
 
     /// Ends the queue: normally (nullptr) or with `error`, which the reader
     /// gets after the values already queued. Only the first end counts;
@@ -92,23 +86,84 @@ public:
     }
 
     /// Drops the values not taken yet.
-    void clear() { m_state->items.clear(); }
+    void clear() { m_state->clear(); }
 
     bool isFinished() const { return m_state->finished; }
-    qsizetype size() const { return qsizetype(m_state->items.size()); }
+    qsizetype size() const { return m_state->count; }
     qsizetype bound() const { return m_state->bound; }
 
 private:
+    // The values wait in chunks of slots: a chunk is taken when the last one
+    // fills and let go once the reader has emptied it, and one emptied chunk
+    // is kept for the next, so queueing allocates once per chunk and memory
+    // follows what is queued.
+    static constexpr qsizetype kChunkSlots = 16;
+    struct Chunk {
+        std::array<std::optional<T>, kChunkSlots> cells;
+    };
+
     struct State {
         explicit State(qsizetype b) : bound(b) {}
         qsizetype bound;
-        std::deque<T> items; // no relocation as it grows
+        std::deque<std::unique_ptr<Chunk>> chunks;
+        std::unique_ptr<Chunk> spare;
+        qsizetype head = 0;  // the oldest value's slot in the first chunk
+        qsizetype count = 0; // values queued
+        std::optional<T>* taken = nullptr; // the slot the reader took its last value from
         std::exception_ptr error;
         bool finished = false;
         bool dropped = false;
         bool wakeScheduled = false;
         std::shared_ptr<Waker> waiter;
+
+        /// Empties the slot of the value taken last, and lets its chunk go
+        /// when that was the chunk's last slot.
+        void settle()
+        {
+            if (!taken) return;
+            std::exchange(taken, nullptr)->reset();
+            if (head < kChunkSlots) return;
+            head = 0;
+            std::unique_ptr<Chunk> emptied = std::move(chunks.front());
+            chunks.pop_front();
+            if (!spare) spare = std::move(emptied);
+        }
+        /// The oldest value's slot; it stays filled until `settle`.
+        std::optional<T>& takeFront()
+        {
+            std::optional<T>& slot = chunks.front()->cells[size_t(head)];
+            ++head;
+            --count;
+            taken = &slot;
+            return slot;
+        }
+        template <typename V> void pushBack(V&& value)
+        {
+            settle();
+            const qsizetype at = head + count;
+            if (at / kChunkSlots == qsizetype(chunks.size()))
+                chunks.push_back(spare ? std::move(spare) : std::make_unique<Chunk>());
+            chunks[size_t(at / kChunkSlots)]->cells[size_t(at % kChunkSlots)].emplace(std::forward<V>(value));
+            ++count;
+        }
+        void clear()
+        {
+            chunks.clear();
+            head = 0;
+            count = 0;
+            taken = nullptr;
+        }
     };
+
+    template <typename V> Push emplace(V&& value)
+    {
+        State& s = *m_state;
+        if (s.finished) return Push::ended;
+        if (s.count >= s.bound) return Push::full;
+        s.pushBack(std::forward<V>(value));
+        scheduleWake(m_state);
+        return Push::queued;
+    }
 
     static void scheduleWake(const std::shared_ptr<State>& state)
     {

@@ -119,11 +119,15 @@ bool readDocument(const QByteArray& bytes, const std::function<void(BytesNode&)>
     } release{reader};
 
     // The reader reads up to SIMDJSON_PADDING bytes past the end: use the
-    // array's own spare room when it has enough, else a padded copy.
+    // array's own spare room when it has enough, else a padded copy. The
+    // room counts from the data's end (`capacity()` also counts any room
+    // before the data).
     const auto size = size_t(bytes.size());
     simdjson::padded_string_view input;
-    if (size_t(bytes.capacity()) >= size + simdjson::SIMDJSON_PADDING) {
-        input = simdjson::padded_string_view(bytes.constData(), size, size_t(bytes.capacity()));
+    // (`data_ptr()` only reads here; Qt offers no const form of it.)
+    if (const auto spare = size_t(const_cast<QByteArray&>(bytes).data_ptr().freeSpaceAtEnd());
+        spare >= simdjson::SIMDJSON_PADDING) {
+        input = simdjson::padded_string_view(bytes.constData(), size, size + spare);
     } else {
         reader->padded.assign(bytes.constData(), size);
         reader->padded.append(simdjson::SIMDJSON_PADDING, ' ');

@@ -185,7 +185,12 @@ template <class T> T decode(const QByteArray& bytes)
 {
     std::optional<T> out;
     std::optional<JsonError> recordError;
-    if (readDocument(bytes, [&](BytesNode& root) { out.emplace(T::template readNode<BytesNode>(root)); }, &recordError))
+    // The record is read straight into `out` (no move of a finished record).
+    struct ReadRecord {
+        BytesNode& root;
+        operator T() const { return T::template readNode<BytesNode>(root); }
+    };
+    if (readDocument(bytes, [&](BytesNode& root) { out.emplace(ReadRecord{root}); }, &recordError))
         return std::move(*out);
     const QJsonValue value = json::parse(bytes);
     T read = readValueNode<T>(value, Path());

@@ -3,9 +3,11 @@
 // stream): lines end at LF, one CR directly before the LF is dropped and any
 // other CR stays inside the line. `LineEnds::any` (the plain event reader):
 // lines end at LF, CR or CRLF, also when the CR and LF arrive in different
-// chunks. Lines decode as UTF-8 with
-// invalid sequences replaced by U+FFFD. A line longer than the bound ends the
-// stream with an error instead of growing memory.
+// chunks. Line ends are found by a block scan (`memchr`), not byte by byte.
+// `feedBytes` hands each line over as its bytes (a view into the chunk when
+// the whole line is in it, so nothing is copied); `feed` decodes each line as
+// UTF-8 with invalid sequences replaced by U+FFFD. A line longer than the
+// bound ends the stream with an error instead of growing memory.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -41,18 +43,27 @@ public:
     {
     }
 
+    /// Takes one line's bytes, without its line end; valid only during the call.
+    using LineHandler = std::function<bool(QByteArrayView line)>;
+
     /// Feeds bytes; calls `onLine` for every completed line, in order. Stops
     /// early (returning false) when `onLine` returns false.
-    bool feed(QByteArrayView bytes, const std::function<bool(const QString&)>& onLine);
+    bool feedBytes(QByteArrayView bytes, const LineHandler& onLine);
     /// End of data: a non-empty pending line is given as a final line (no CR
     /// removal) and followed by an empty line.
+    void finishBytes(const LineHandler& onLine);
+    /// `feedBytes` and `finishBytes` with each line decoded as UTF-8.
+    bool feed(QByteArrayView bytes, const std::function<bool(const QString&)>& onLine);
     void finish(const std::function<bool(const QString&)>& onLine);
     bool hasPending() const { return !m_buffer.isEmpty(); }
     /// Bytes held by the pending-line buffer, used or not.
     qsizetype retainedBytes() const { return m_buffer.capacity(); }
 
 private:
-    bool feedAnyEnd(QByteArrayView bytes, const std::function<bool(const QString&)>& onLine);
+    struct PendingLine;
+    bool feedAnyEnd(QByteArrayView bytes, const LineHandler& onLine);
+    void appendPending(QByteArrayView bytes);
+    void releasePending();
 
     QByteArray m_buffer;
     qsizetype m_maxLineBytes;

@@ -105,8 +105,8 @@ void SSEReader::onReadyRead()
         while (!m_ended && reply == m_reply && reply->isOpen() && reply->bytesAvailable() > 0) {
             const qint64 n = reply->read(m_readBuffer.data(), chunk);
             if (n <= 0) break;
-            m_splitter.feed(QByteArrayView(m_readBuffer.constData(), n),
-                            [this](const QString& line) { return consumeLine(line); });
+            m_splitter.feedBytes(QByteArrayView(m_readBuffer.constData(), n),
+                                 [this](QByteArrayView line) { return consumeLine(line); });
         }
     } catch (...) {
         end(std::current_exception());
@@ -129,7 +129,7 @@ void SSEReader::onFinished()
         return;
     }
     try {
-        m_splitter.finish([this](const QString& line) { return consumeLine(line); });
+        m_splitter.finishBytes([this](QByteArrayView line) { return consumeLine(line); });
         if (!m_ended && m_options.deliverUnfinishedEvent) {
             if (std::optional<SSEEvent> event = m_assembler.takeUnfinished()) m_handlers.event(std::move(*event));
         }
@@ -140,9 +140,9 @@ void SSEReader::onFinished()
     end(nullptr);
 }
 
-bool SSEReader::consumeLine(const QString& line)
+bool SSEReader::consumeLine(QByteArrayView line)
 {
-    std::optional<SSEEvent> event = m_assembler.consume(line); // throws SSEEventTooLargeError
+    std::optional<SSEEvent> event = m_assembler.consumeBytes(line); // throws SSEEventTooLargeError
     if (event) m_handlers.event(std::move(*event));
     return !m_ended;
 }

@@ -87,7 +87,7 @@ private:
     bool accept(QNetworkReply* reply);
     void onReadyRead();
     void onFinished();
-    bool consumeLine(const QString& line);
+    bool consumeLine(QByteArrayView line);
     void close();
 
     Options m_options;

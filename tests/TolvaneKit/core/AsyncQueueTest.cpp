@@ -27,6 +27,17 @@ QStringList drainAsyncQueue(AsyncQueue<int>& queue)
     }());
 }
 
+QStringList drainAsyncQueueOf(AsyncQueue<QString>& queue)
+{
+    auto draining = [&queue]() -> QCoro::Task<QStringList> {
+        QStringList out;
+        while (const std::optional<QString> value = co_await queue.next()) out << *value;
+        out << QStringLiteral("end");
+        co_return out;
+    };
+    return test::runTask(draining());
+}
+
 } // namespace
 
 TEST(AsyncQueue, KeepsOrderRefusesPastItsBoundAndEndsOnce)
@@ -104,4 +115,42 @@ TEST(AsyncQueue, DestroyingTheQueueCancelsAWaitingReader)
     ASSERT_TRUE(test::waitUntil([&] { return ended; }));
     ASSERT_TRUE(failure);
     EXPECT_THROW(std::rethrow_exception(failure), CancelledError);
+}
+
+// Values wait in a ring of slots that grows and wraps around: the order holds
+// through growth while the ring is wrapped, a burst far past the kept size,
+// and values pushed as copies or moved in.
+TEST(AsyncQueue, OrderHoldsThroughGrowthWrapAndBursts)
+{
+    AsyncQueue<QString> queue(5000);
+    int pushed = 0;
+    int expected = 0;
+    QStringList wrong;
+    auto push = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            const QString value = QStringLiteral("value %1").arg(pushed++);
+            EXPECT_EQ(i % 2 ? queue.push(value) : queue.push(QString(value)), AsyncQueue<QString>::Push::queued);
+        }
+    };
+    auto taking = [&](int n) -> QCoro::Task<void> {
+        for (int i = 0; i < n; ++i) {
+            const std::optional<QString> value = co_await queue.next();
+            const QString want = QStringLiteral("value %1").arg(expected++);
+            if (value != want) wrong << value.value_or(QStringLiteral("<none>")) + QStringLiteral(" for ") + want;
+        }
+    };
+    auto take = [&](int n) { test::runTask(taking(n)); };
+    push(10);
+    take(7); // the oldest value now sits in the middle of the ring
+    push(30); // grows while wrapped
+    take(20);
+    push(4000); // a burst past the kept ring
+    EXPECT_EQ(queue.size(), 4013);
+    take(4013);
+    EXPECT_EQ(queue.size(), 0);
+    push(3);
+    take(3);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+    queue.finish();
+    EXPECT_EQ(drainAsyncQueueOf(queue), QStringList{QStringLiteral("end")});
 }

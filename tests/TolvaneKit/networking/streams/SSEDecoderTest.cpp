@@ -226,3 +226,109 @@ TEST(SSEEventAssembler, DataTextRulesAndTheUnfinishedEvent)
     EXPECT_NO_THROW(small.consume("data:   abc   "));
     EXPECT_THROW(small.consume("data: d"), SSEEventTooLargeError);
 }
+
+// The stream reader hands the assembler each line's bytes; the events must be
+// exactly those of the same lines decoded to text first (invalid sequences
+// replaced, blanks trimmed by the same rules, the same bound).
+TEST(SSEEventAssembler, ByteLinesGiveTheEventsOfTheirDecodedText)
+{
+    struct Case {
+        const char* name;
+        QList<QByteArray> lines;
+    };
+    const Case cases[] = {
+        {"plain event", {"event: session-event", "data: " + kEvent.toUtf8(), ""}},
+        {"two data lines", {"event: e", "data:  x", "data:y\t", ""}},
+        {"byte order mark kept", {"event: e", "data: \xef\xbb\xbf{}", ""}},
+        {"lone invalid byte", {"event: e", "data: a\xff" "b", ""}},
+        {"truncated sequence before a blank", {"event: e", "data: \t\xe2\x82 \t", ""}},
+        {"truncated sequence at the end", {"event: e", "data: x\xe2\x82", ""}},
+        {"overlong form", {"event: e", "data: \xc0\xaf", ""}},
+        {"encoded surrogate", {"event: e", "data: \xed\xa0\x80", ""}},
+        {"noncharacter", {"event: e", "data: \xef\xbf\xbf", ""}},
+        {"last code point", {"event: e", "data: \xf4\x8f\xbf\xbf", ""}},
+        {"past the last code point", {"event: e", "data: \xf4\x90\x80\x80", ""}},
+        {"NUL inside", {"event: e", QByteArray("data: a\0b", 9), ""}},
+        {"valid and invalid lines mixed", {"event: e", "data: \xc3\xa9", "data: \xc3", "data: z", ""}},
+        {"names with no-break spaces", {"event:\xc2\xa0" "cursor\xe2\x80\x83", "data: 1", ""}},
+        {"an invalid name", {"event: c\xffursor", "data: 1", ""}},
+        {"names change and repeat", {"event: a", "data: 1", "", "event: b", "data: 2", "", "event: b", "data: 3", "",
+                                     "event: a", "data: 4", ""}},
+        {"empty name", {"event:", "data: 1", ""}},
+        {"name forgotten at a blank line", {"event: a", "", "data: 1", ""}},
+        {"other fields", {"id: 1", ": note", "Data: x", "data: q", "retry: 3", ""}},
+    };
+    for (const Case& c : cases) {
+        for (const auto rule : {SSEEventAssembler::DataText::oneSpace, SSEEventAssembler::DataText::trimBlanks}) {
+            for (const qsizetype bound : {SSEEventAssembler::kMaxEventDataBytes, qsizetype(3)}) {
+                SSEEventAssembler bytes(bound, rule);
+                SSEEventAssembler text(bound, rule);
+                auto step = [](SSEEventAssembler& a, auto line) -> QString {
+                    try {
+                        std::optional<SSEEvent> event;
+                        if constexpr (std::is_same_v<decltype(line), QString>) event = a.consume(line);
+                        else event = a.consumeBytes(line);
+                        if (!event) return QStringLiteral("-");
+                        return event->name + QLatin1Char('|') + QString::fromLatin1(event->data.toHex());
+                    } catch (const SSEEventTooLargeError&) {
+                        return QStringLiteral("too large");
+                    }
+                };
+                QStringList fromBytes, fromText;
+                for (const QByteArray& line : c.lines) {
+                    fromBytes << step(bytes, QByteArrayView(line));
+                    fromText << step(text, QString::fromUtf8(line));
+                    EXPECT_EQ(bytes.isIdle(), text.isIdle()) << c.name;
+                }
+                EXPECT_EQ(fromBytes, fromText) << c.name << " bound " << bound;
+                const auto a = bytes.takeUnfinished();
+                const auto b = text.takeUnfinished();
+                EXPECT_EQ(a.has_value(), b.has_value()) << c.name;
+            }
+        }
+    }
+}
+
+// Lines that end at CR, LF or CRLF, cut anywhere between chunks (also between
+// the CR and the LF of one line end), give the same lines.
+TEST(SSELineSplitter, AnyLineEndCutAnywhere)
+{
+    const QByteArray body("event: a\r\ndata: x\rdata: y\n\r\n\n\rdata: \xc3\xa9\r\r\nlast");
+    const QList<QByteArray> expected{"event: a", "data: x", "data: y", "", "", "", "data: \xc3\xa9", "", "last", ""};
+    for (qsizetype step : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5), qsizetype(8), qsizetype(13), body.size()}) {
+        SSELineSplitter splitter(SSELineSplitter::kMaxLineBytes, SSELineSplitter::LineEnds::any);
+        QList<QByteArray> lines;
+        auto collect = [&](QByteArrayView l) {
+            lines.append(l.toByteArray());
+            return true;
+        };
+        for (qsizetype i = 0; i < body.size(); i += step)
+            splitter.feedBytes(QByteArrayView(body).sliced(i, std::min(step, body.size() - i)), collect);
+        splitter.finishBytes(collect);
+        EXPECT_EQ(lines, expected) << step;
+    }
+    // A handler that stops the splitter is not called again for that chunk.
+    SSELineSplitter stopping(SSELineSplitter::kMaxLineBytes, SSELineSplitter::LineEnds::any);
+    int calls = 0;
+    EXPECT_FALSE(stopping.feedBytes("a\rb\nc\r\n", [&](QByteArrayView) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+}
+
+// A handler that throws (an event over its bound) leaves no part of the
+// buffered line behind for the next one.
+TEST(SSELineSplitter, AThrowingHandlerLeavesNoPendingLine)
+{
+    for (const auto ends : {SSELineSplitter::LineEnds::lf, SSELineSplitter::LineEnds::any}) {
+        SSELineSplitter splitter(SSELineSplitter::kMaxLineBytes, ends);
+        QList<QByteArray> lines;
+        splitter.feedBytes("first pa", [](QByteArrayView) { return true; });
+        EXPECT_THROW(splitter.feedBytes("rt\n", [](QByteArrayView) -> bool { throw SSEEventTooLargeError(); }),
+                     SSEEventTooLargeError);
+        EXPECT_FALSE(splitter.hasPending());
+        splitter.feedBytes("second\n", [&](QByteArrayView l) {
+            lines.append(l.toByteArray());
+            return true;
+        });
+        EXPECT_EQ(lines, QList<QByteArray>{"second"});
+    }
+}

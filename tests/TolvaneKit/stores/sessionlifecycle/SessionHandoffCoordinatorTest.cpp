@@ -335,6 +335,13 @@ protected:
     void startProbe(const char* mode)
     {
         QObject::connect(&probe, &QProcess::readyReadStandardOutput, &probe, [this] { output += probe.readAllStandardOutput(); });
+        // The probe's settings (its telemetry device id) stay out of the real home.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", probeHome.filePath("config"));
+        env.insert("XDG_DATA_HOME", probeHome.filePath("data"));
+        env.insert("XDG_CACHE_HOME", probeHome.filePath("cache"));
+        env.insert("XDG_STATE_HOME", probeHome.filePath("state"));
+        probe.setProcessEnvironment(env);
         probe.start(QStringLiteral(TOLVANE_HANDOFF_PROBE),
                     {"--base", baseUrl().toString(), "--cookie", "c00kie", "--dir", folder.path(), "--mode", mode,
                      "--machine", kSource.machine.rawValue, "--cli", kSource.cli.rawValue, "--id", kSource.sessionID,
@@ -349,6 +356,7 @@ protected:
         EXPECT_EQ(probe.exitStatus(), QProcess::CrashExit);
     }
 
+    QTemporaryDir probeHome;
     QProcess probe;
     QByteArray output;
 };
