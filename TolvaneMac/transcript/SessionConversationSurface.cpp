@@ -117,7 +117,7 @@ bool SessionConversationSurface::sceneActive() const
 
 QString SessionConversationSurface::activationKey() const
 {
-    const bool active = isVisible() && sceneActive();
+    const bool active = m_tabActive && isVisible() && sceneActive();
     return m_target.workspaceKey() + (active ? QStringLiteral(":true") : QStringLiteral(":false"));
 }
 
@@ -127,9 +127,17 @@ void SessionConversationSurface::setSceneActiveOverride(std::optional<bool> acti
     syncActivation();
 }
 
+void SessionConversationSurface::setTabActive(bool active)
+{
+    if (active == m_tabActive) return;
+    m_tabActive = active;
+    syncActivation();
+}
+
 void SessionConversationSurface::syncActivation()
 {
     const QString key = activationKey();
+    m_context->conversationTabActive = key.endsWith(QStringLiteral(":true"));
     if (key == m_activationKey || !m_store) return;
     m_activationKey = key;
     m_activation.cancel();
@@ -142,7 +150,8 @@ void SessionConversationSurface::syncActivation()
                 co_await registry->activate(store, holder);
             },
             m_activation);
-    } else {
+    } else if (m_holding) {
+        // A surface that never held the store has nothing to release.
         m_holding = false;
         m_registry->deactivate(m_store, m_holderID);
     }
@@ -152,7 +161,20 @@ void SessionConversationSurface::syncActivation()
 void SessionConversationSurface::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // A window restored from the minimised state does not always show its
+    // children again: the surface follows its window's state itself.
+    if (QWidget* top = window(); top != this && top != m_watchedWindow) {
+        if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = top;
+        top->installEventFilter(this);
+    }
     syncActivation();
+}
+
+bool SessionConversationSurface::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange) syncActivation();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SessionConversationSurface::hideEvent(QHideEvent* event)

@@ -3,9 +3,10 @@
 // column (load notice, error line, the "Loading latest messages…"
 // placeholder, then the windowed transcript) over the session's conversation
 // store from the workspace registry. The store runs exactly while the
-// surface can be seen: shown in its tab and the application active (the
-// activation key is the workspace key + ":true" / ":false"); hiding the
-// surface or leaving the application releases this surface's hold, and the
+// surface can be seen: shown, its tab the one in front (the host says so
+// through `setTabActive`) and the application active (the activation key is
+// the workspace key + ":true" / ":false"); hiding the surface, another tab
+// in front or leaving the application releases this surface's hold, and the
 // registry stops the store when no other surface holds it.
 //
 // Rows are derived once per change through the memoizer into the
@@ -21,6 +22,7 @@
 #include "TolvaneMac/transcript/ChatContext.h"
 #include "TolvaneMac/transcript/MacSessionConversationRowActions.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QUuid>
 #include <QtWidgets/QWidget>
 
@@ -59,6 +61,7 @@ public:
 
     const SessionConversationTarget& target() const { return m_target; }
     SessionConversationStore* store() const { return m_store.get(); }
+    const std::shared_ptr<SessionConversationStore>& sharedStore() const { return m_store; }
     ChatTranscriptModel* model() const { return m_model; }
     ChatTranscriptScrollView* scrollView() const { return m_scroll; }
     const ChatTranscriptWindow& transcriptWindow() const { return m_window; }
@@ -66,6 +69,10 @@ public:
     QString activationKey() const;
     bool isHolding() const { return m_holding; }
 
+    /// Whether the surface's tab is the one in front (a host with tabs
+    /// follows its tab context; default true: visibility alone decides).
+    void setTabActive(bool active);
+    bool isTabActive() const { return m_tabActive; }
     /// Whether the application counts as active (tests and hosts without a
     /// platform state may set it; none: the application's state).
     void setSceneActiveOverride(std::optional<bool> active);
@@ -90,6 +97,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool sceneActive() const;
@@ -122,6 +130,8 @@ private:
     QStackedWidget* m_area;
 
     std::optional<bool> m_sceneOverride;
+    QPointer<QWidget> m_watchedWindow;
+    bool m_tabActive = true;
     QString m_activationKey;
     bool m_holding = false;
     bool m_updateQueued = false;

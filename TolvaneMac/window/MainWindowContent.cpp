@@ -455,11 +455,16 @@ QWidget* MainWindowContent::buildSurface(const SelectedTerminal& tab, TabSurface
                                       [this] { m_state->setSelected(std::nullopt); });
     if (const auto* conversation = std::get_if<ConversationTab>(&tab.payload())) {
         const SessionAccessTarget target = conversation->target;
-        auto* view = new MacSessionConversationView(target, m_app.makeClient(), context);
+        SessionConversationSurface::Services services;
+        services.clock = &m_app.context().clock();
+        services.urlOpener = m_app.context().platform().urlOpener.get();
+        auto* view = new MacSessionConversationView(target, m_app.makeClient(), context, services);
+        // Queued: opening the terminal may replace this very tab, and its
+        // surface must not be deleted under the key press or click that asked.
         connect(view, &MacSessionConversationView::terminalInput, this,
-                [this, target](const QString& text) { openConversationTerminal(target, text); });
+                [this, target](const QString& text) { openConversationTerminal(target, text); }, Qt::QueuedConnection);
         connect(view, &MacSessionConversationView::openTerminalRequested, this,
-                [this, target] { openConversationTerminal(target, std::nullopt); });
+                [this, target] { openConversationTerminal(target, std::nullopt); }, Qt::QueuedConnection);
         return view;
     }
     const Recording recording = std::get<Recording>(tab.payload());

@@ -21,6 +21,9 @@
 #include "TolvaneMac/terminal/TmuxStore.h"
 #include "TolvaneMac/window/ArrivalBanner.h"
 #include "TolvaneMac/window/MacMainWindowMarker.h"
+#include "TolvaneMac/transcript/ChatTranscriptModel.h"
+#include "TolvaneMac/transcript/SessionConversationSurface.h"
+#include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneMac/window/MacSessionConversationView.h"
 #include "TolvaneMac/sessionactions/MacSessionHandoffPresenter.h"
 #include "TolvaneMac/window/MacSidebarMinWidth.h"
@@ -291,9 +294,15 @@ TEST_F(MainWindowDesktop, OneMountedSurfacePerSessionAndHiddenConversationsAreIn
     state().setSelected(chat);
     auto* view = qobject_cast<MacSessionConversationView*>(detail->surface(chat));
     ASSERT_TRUE(view);
-    EXPECT_TRUE(view->isVisible());
+    SessionConversationSurface* transcript = view->surface();
+    ASSERT_TRUE(transcript && transcript->store());
+    EXPECT_TRUE(transcript->isVisible());
     const SessionConversationTarget key{"server", "claude", kBackupID};
     ASSERT_TRUE(test::waitUntil([&] { return SessionConversationWorkspaceRegistry::shared().activeHolderCount(key) == 1; }));
+    EXPECT_EQ(transcript->activationKey(), key.workspaceKey() + ":true");
+    EXPECT_TRUE(transcript->store()->isStarted());
+    // One transcript in the window: the tab's surface, nothing beside it.
+    EXPECT_EQ(window->findChildren<SessionConversationSurface*>().size(), 1);
 
     // A second session's tab: the conversation is hidden, inactive and kept.
     const SelectedTerminal tail = SelectedTerminal::viewOnly(access("server", "claude", "orch-7d41c2a9b3e5", "Release"));
@@ -303,24 +312,44 @@ TEST_F(MainWindowDesktop, OneMountedSurfacePerSessionAndHiddenConversationsAreIn
     EXPECT_FALSE(detail->context(chat)->chatTranscriptShown());
     EXPECT_FALSE(detail->context(chat)->workingSurfaceVisible());
     EXPECT_EQ(SessionConversationWorkspaceRegistry::shared().activeHolderCount(key), 0);
+    EXPECT_EQ(transcript->activationKey(), key.workspaceKey() + ":false");
+    EXPECT_FALSE(transcript->isHolding());
+    EXPECT_FALSE(transcript->store()->isStarted());
     EXPECT_TRUE(detail->context(tail)->workingSurfaceVisible());
     EXPECT_EQ(detail->mountedCount(), 2);
 
-    // Reselecting shows the same widget again, built once.
+    // Reselecting shows the same widget again, built once, its store running again.
     const int builds = detail->buildCount();
     state().setSelected(chat);
     EXPECT_EQ(detail->surface(chat), view);
+    EXPECT_EQ(view->surface(), transcript);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(detail->buildCount(), builds);
     EXPECT_EQ(SessionConversationWorkspaceRegistry::shared().activeHolderCount(key), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return transcript->store()->isStarted(); }));
 
-    // A minimised window keeps the tab in front but pauses its animations.
+    // The tab's context rules, also while its widget still shows.
+    detail->context(chat)->set(false, false, false);
+    EXPECT_TRUE(transcript->isVisible());
+    EXPECT_FALSE(transcript->isHolding());
+    EXPECT_EQ(SessionConversationWorkspaceRegistry::shared().activeHolderCount(key), 0);
+    EXPECT_FALSE(transcript->store()->isStarted());
+    detail->context(chat)->set(true, true, true);
+    EXPECT_TRUE(transcript->isHolding());
+    EXPECT_EQ(SessionConversationWorkspaceRegistry::shared().activeHolderCount(key), 1);
+
+    // A minimised window keeps the tab in front but pauses its animations and
+    // closes the stream until the window comes back.
     window->showMinimized();
     QCoreApplication::processEvents();
     EXPECT_TRUE(detail->context(chat)->conversationTabActive());
     EXPECT_FALSE(detail->context(chat)->workingSurfaceVisible());
+    EXPECT_FALSE(transcript->isHolding());
+    EXPECT_EQ(SessionConversationWorkspaceRegistry::shared().activeHolderCount(key), 0);
     window->showNormal();
+    window->activateWindow();
     QCoreApplication::processEvents();
+    EXPECT_TRUE(test::waitUntil([&] { return SessionConversationWorkspaceRegistry::shared().activeHolderCount(key) == 1; }));
 
     // A conversation of a session whose local terminal is open takes its place.
     const SelectedTerminal terminal = SelectedTerminal::local(localSession("claude-l1"));
@@ -434,24 +463,60 @@ TEST_F(MainWindowDesktop, TheConversationTabShowsAndSendsTheDemoConversation)
     state().setSelected(chat);
     auto* view = qobject_cast<MacSessionConversationView*>(content.detail()->surface(chat));
     ASSERT_TRUE(view && view->store());
-    ASSERT_TRUE(test::waitUntil([&] { return view->model()->rowCount() >= 7; }));
+    SessionConversationSurface* transcript = view->surface();
+    ChatTranscriptModel* rows = transcript->model();
+    ASSERT_TRUE(test::waitUntil([&] { return transcript->store()->hasCaughtUpHistory() && rows->indexOf("bk-007") >= 0; }));
+    // The demo transcript as rows: messages, the tool line and answers; routine receipts draw nothing.
+    for (const char* id : {"bk-001", "bk-004", "bk-005", "bk-007"}) EXPECT_GE(rows->indexOf(id), 0) << id;
+    EXPECT_LT(rows->indexOf("bk-002"), 0);
+    EXPECT_LT(rows->indexOf("bk-006"), 0);
+    transcript->scrollView()->layoutNow();
+    EXPECT_TRUE(transcript->scrollView()->isVisible());
+    EXPECT_NE(transcript->scrollView()->widgetFor("bk-007"), nullptr);
+    EXPECT_TRUE(transcript->scrollView()->follows());
+    // The send field sits under the transcript.
+    EXPECT_TRUE(view->sendField()->isVisible());
+    EXPECT_GT(view->sendField()->mapTo(view, QPoint(0, 0)).y(), transcript->geometry().bottom());
     snapshot("main-window-conversation");
 
-    QStringList seenDuringPost;
-    const QMetaObject::Connection watch = QObject::connect(view->store(), &SessionConversationStore::changed, view, [&] {
-        for (const SessionConversationEvent& e : view->store()->events())
-            if (e.eventID.startsWith("outbox-") && !seenDuringPost.contains(e.eventID)) seenDuringPost.append(e.eventID);
+    // The sent message: an outbox bubble in the transcript first, then the acknowledged rows.
+    const auto outboxRows = [&] {
+        QStringList ids;
+        for (const ChatTranscriptRow& row : rows->rows())
+            if (row.id.startsWith("outbox-")) ids.append(row.id);
+        return ids;
+    };
+    QStringList bubbles;
+    const QMetaObject::Connection watch = QObject::connect(rows, &QAbstractItemModel::rowsInserted, view, [&] {
+        for (const QString& id : outboxRows())
+            if (!bubbles.contains(id)) bubbles.append(id);
     });
     QTest::keyClicks(view->sendField(), "ship the fix");
     QTest::keyClick(view->sendField(), Qt::Key_Return);
+    EXPECT_TRUE(view->sendField()->text().isEmpty());
+    QString acknowledged;
     ASSERT_TRUE(test::waitUntil([&] {
-        for (const SessionConversationEvent& e : view->store()->events())
-            if (e.eventID.startsWith("u-") && e.content == "ship the fix") return true;
-        return false;
+        for (const ChatTranscriptRow& row : rows->rows())
+            if (row.id.startsWith("u-") && row.row && row.row->event.content == "ship the fix") acknowledged = row.id;
+        return !acknowledged.isEmpty() && outboxRows().isEmpty();
     }));
     QObject::disconnect(watch);
-    EXPECT_GE(seenDuringPost.size(), 1); // the outbox bubble showed first
+    EXPECT_EQ(bubbles.size(), 1); // the outbox bubble showed first, then gave way
     for (const SessionConversationEvent& e : view->store()->events()) EXPECT_FALSE(e.eventID.startsWith("outbox-")) << e.eventID.toStdString();
+    EXPECT_EQ(server().requestsTo("/api/home/chat/send").size(), 1);
+    EXPECT_TRUE(view->noticeLine()->text().isEmpty()) << view->noticeLine()->text().toStdString();
+
+    // A slash command goes to the session's terminal, not to the conversation:
+    // its tab takes the conversation's place once the key press is over.
+    QSignalSpy terminalInput(view, &MacSessionConversationView::terminalInput);
+    QPointer<MacSessionConversationView> alive(view);
+    QTest::keyClicks(view->sendField(), "/compact");
+    QTest::keyClick(view->sendField(), Qt::Key_Return);
+    ASSERT_EQ(terminalInput.count(), 1);
+    EXPECT_EQ(terminalInput.first().at(0).toString(), "/compact\r");
+    const SelectedTerminal remote = SelectedTerminal::remote(RemoteTarget{MachineID("server"), CLIKind("claude"), kBackupID, "Fix the nightly backup job"});
+    ASSERT_TRUE(test::waitUntil([&] { return state().selected() && state().selected()->id() == remote.id(); }));
+    EXPECT_FALSE(alive); // replaced in place
     EXPECT_EQ(server().requestsTo("/api/home/chat/send").size(), 1);
 }
 
