@@ -306,6 +306,7 @@ TEST_F(MainWindowDesktop, TheSessionHeaderOfATabDrivesTheRailAndOpensTheRailsAct
     EXPECT_EQ(shell->titleButton()->subtitle(), QStringLiteral("Home server \u00B7 Claude Code"));
     // The terminal's way back to its conversation is the pill's mode segment.
     ASSERT_TRUE(shell->findChild<QAbstractButton*>("session-header-chat"));
+    snapshot("session-header-window");
 
     // The left button is the window's rail toggle.
     SessionRoundButton* left = shell->leftButton();
