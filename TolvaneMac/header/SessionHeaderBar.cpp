@@ -144,6 +144,14 @@ void SessionHeaderBar::setActivity(const std::optional<SessionActivity>& activit
     m_sheet->setInfo(titleInfo());
 }
 
+void SessionHeaderBar::setTitle(const QString& title)
+{
+    if (title == m_session.target.title) return;
+    m_session.target.title = title;
+    m_shell->setTitle(title);
+    m_sheet->setInfo(titleInfo());
+}
+
 void SessionHeaderBar::setSurface(SessionWorkspaceSurface surface, bool canSwitch)
 {
     m_session.surface = surface;

@@ -42,6 +42,9 @@ public:
                      QWidget* parent = nullptr);
 
     void setActivity(const std::optional<SessionActivity>& activity);
+    /// A new title of the session (the shell's title and the sheet's).
+    void setTitle(const QString& title);
+    QString title() const { return m_session.target.title; }
     void setSurface(SessionWorkspaceSurface surface, bool canSwitch);
     void setMenuContext(SessionHeaderMenuContext context) { m_menuContext = context; }
 

@@ -1,6 +1,7 @@
 #include "TolvaneMac/sidebar/FleetSidebar.h"
 
 #include "TolvaneKit/app/AppContext.h"
+#include "TolvaneKit/models/header/SessionActionsRequest.h"
 #include "TolvaneKit/components/ProgressNotice.h"
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/components/rail/QuietRefreshDot.h"
@@ -206,8 +207,15 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     });
 
     // Notices of other screens.
-    hub->observe(QStringLiteral("TolvaneSessionActionsRequested"), this, [this](const QVariant& object) {
-        if (object.canConvert<SessionAccessTarget>()) setActionTarget(object.value<SessionAccessTarget>());
+    // A session header's request: the target, and its menu in the user
+    // information ("headerMenu"). A bare target (no user information) opens the
+    // sheet all the same; anything else is not a request.
+    hub->observe(SessionActionsRequest::notificationName(), this, [this](const QVariant& object, const QVariantMap& info) {
+        std::optional<SessionActionsRequest> request = SessionActionsRequest::read(object, info);
+        if (!request) return;
+        SessionHeaderMenuBoxRef box = std::move(request->box);
+        setActionTarget(std::move(request->target));
+        m_actionHeaderMenu = std::move(box);
     });
 }
 
@@ -539,6 +547,7 @@ void FleetSidebar::setActionTarget(std::optional<SessionAccessTarget> target)
     if (!target) {
         const bool had = m_actionTarget.has_value();
         m_actionTarget.reset();
+        m_actionHeaderMenu.reset();
         if (had) dismissSheet();
         return;
     }
@@ -550,6 +559,7 @@ void FleetSidebar::setActionTarget(std::optional<SessionAccessTarget> target)
                                             });
     presentSheet(frame);
     m_actionTarget = std::move(target);
+    m_actionHeaderMenu.reset();
 }
 
 void FleetSidebar::setPendingResumeOn(std::optional<MacResumeOnRequest> request)

@@ -16,6 +16,7 @@
 // machine, OpenCode rename/delete) and the delete confirmation, and writes
 // the window's selection through the window's tab state.
 
+#include "TolvaneKit/models/header/SessionHeaderMenuBox.h"
 #include "TolvaneKit/models/sessions/FleetSearchSession.h"
 #include "TolvaneKit/models/sessions/SessionAccessTarget.h"
 #include "TolvaneKit/networking/APIClient.h"
@@ -90,6 +91,9 @@ public:
 
     /// The session whose action sheet is open.
     const std::optional<SessionAccessTarget>& actionTarget() const { return m_actionTarget; }
+    /// The header menu that came with the open sheet's request (null when the
+    /// sheet was opened from the rail or by a request without one).
+    const SessionHeaderMenuBoxRef& actionHeaderMenu() const { return m_actionHeaderMenu; }
     void setActionTarget(std::optional<SessionAccessTarget> target);
     void setPendingResumeOn(std::optional<MacResumeOnRequest> request);
     void setPendingOpenCodeManagement(std::optional<MacOpenCodeManagementRequest> request);
@@ -144,6 +148,7 @@ private:
     QPointer<QMessageBox> m_deleteBox;
     QPointer<SheetWindow> m_sheet;
     std::optional<SessionAccessTarget> m_actionTarget;
+    SessionHeaderMenuBoxRef m_actionHeaderMenu;
     FleetSidebarSheets* m_sheets = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include "TolvaneKit/networking/chat/SessionChatAPI.h"
 #include "TolvaneKit/networking/sessionlifecycle/SessionAccessService.h"
 #include "TolvaneKit/platform/Clipboard.h"
+#include "TolvaneKit/stores/header/SessionRailToggleSlot.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
 #include "TolvaneKit/stores/sessionlifecycle/SessionHandoffCoordinator.h"
@@ -32,8 +33,9 @@
 #include "TolvaneMac/window/ArrivalBanner.h"
 #include "TolvaneMac/window/MacMainWindowMarker.h"
 #include "TolvaneMac/window/MacSessionConversationView.h"
+#include "TolvaneMac/sessionactions/MacSessionHandoffPresentation.h"
 #include "TolvaneMac/sessionactions/MacSessionHandoffPresenter.h"
-#include "TolvaneMac/window/MacSessionHeaderBar.h"
+#include "TolvaneMac/header/SessionHeaderBar.h"
 #include "TolvaneMac/window/MacSessionTailView.h"
 #include "TolvaneMac/window/MacSidebarMinWidth.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
@@ -50,7 +52,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
-#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QVBoxLayout>
@@ -162,8 +163,13 @@ MainWindowContent::MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tab
     layout->addWidget(m_splitter);
     m_sidebar = sidebar ? sidebar : new QWidget();
     m_splitter->addWidget(m_sidebar);
-    m_detail = new SessionDetailArea([this](const SelectedTerminal& tab, TabSurfaceContext* context) {
-        return buildSurface(tab, context);
+    m_detail = new SessionDetailArea([this](const SelectedTerminal& tab, TabSurfaceContext* context) -> QWidget* {
+        QWidget* body = buildSurface(tab, context);
+        // Terminals get their header in their own builders; a conversation
+        // gets it here, over whatever surface shows it.
+        if (const auto* conversation = std::get_if<ConversationTab>(&tab.payload()))
+            return headerOver(conversation->target, body, SessionWorkspaceSurface::conversation);
+        return body;
     });
     m_splitter->addWidget(m_detail);
     m_splitter->setStretchFactor(0, 0);
@@ -171,26 +177,20 @@ MainWindowContent::MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tab
     m_splitter->setCollapsible(1, false);
     m_minWidth = new MacSidebarMinWidth(m_splitter, MainWindowTabs::minimumSidebarWidth);
 
-    // Overlays: the hand-off progress pill at the bottom, the arrival banner
-    // and the attach-ended notice in the bottom trailing corner.
-    m_progressPill = new QFrame(this);
-    m_progressPill->setObjectName(QStringLiteral("handoffProgress"));
-    m_progressPill->setAttribute(Qt::WA_StyledBackground, true);
-    m_progressPill->setStyleSheet(QStringLiteral("QFrame#handoffProgress { background: palette(window);"
-                                                 " border: 1px solid palette(mid); border-radius: 12px; }"));
-    auto* pillLayout = new QHBoxLayout(m_progressPill);
-    pillLayout->setContentsMargins(14, 10, 14, 10);
-    pillLayout->setSpacing(8);
-    auto* spinner = new QProgressBar(m_progressPill);
-    spinner->setRange(0, 0);
-    spinner->setMaximumWidth(60);
-    spinner->setTextVisible(false);
-    pillLayout->addWidget(spinner);
-    m_progressText = new QLabel(m_progressPill);
-    m_progressText->setTextFormat(Qt::PlainText);
-    m_progressText->setWordWrap(true);
-    pillLayout->addWidget(m_progressText);
-    m_progressPill->hide();
+    // Overlays: the hand-off presentation's progress strip at the bottom, the
+    // arrival banner and the attach-ended notice in the bottom trailing corner.
+    MacSessionHandoffPresentation::Parts handoff;
+    handoff.presenter = m_presenter;
+    handoff.coordinator = m_coordinator.get();
+    QPointer<MainWindowContent> self(this);
+    handoff.open = [self](const SessionHandoffTarget& target, const MachineID& machine) {
+        if (self) self->openHandoffTarget(target, machine);
+    };
+    handoff.clipboard = app.context().platform().clipboard.get();
+    handoff.afterHandoff = [self] {
+        if (self) self->m_app.store().refresh();
+    };
+    m_presentation = new MacSessionHandoffPresentation(std::move(handoff), this);
 
     m_corner = new QWidget(this);
     m_corner->setObjectName(QStringLiteral("window-corner"));
@@ -225,9 +225,6 @@ MainWindowContent::MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tab
     connect(m_state, &MainWindowTabState::sessionNoticeChanged, this, &MainWindowContent::showNoticeBox);
     connect(m_state, &MainWindowTabState::historyTargetChanged, this, &MainWindowContent::showHistorySheet);
     connect(m_state, &MainWindowTabState::signInTargetChanged, this, &MainWindowContent::showSignInSheet);
-    connect(m_presenter, &MacSessionHandoffPresenter::pendingChanged, this, &MainWindowContent::showHandoffDialog);
-    connect(m_presenter, &MacSessionHandoffPresenter::noticeChanged, this, &MainWindowContent::showHandoffNotice);
-    connect(m_presenter, &MacSessionHandoffPresenter::progressChanged, this, &MainWindowContent::updateProgress);
     connect(store, &TmuxStore::appearedChanged, this, &MainWindowContent::onAppearedChanged);
     connect(store, &TmuxStore::attachErrorChanged, this, &MainWindowContent::onAttachErrorChanged);
     connect(store, &TmuxStore::sessionsChanged, this, &MainWindowContent::updateCorner);
@@ -238,6 +235,7 @@ MainWindowContent::MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tab
 
     // The sidebar as it was left; the ideal width once the window is measured.
     if (Preferences().value(railHiddenKey, false).toBool()) m_sidebar->hide();
+    publishRailToggle();
     for (int i = 0; i < FleetOps::flagCount; ++i)
         if (app.ops().flag(FleetOps::Flag(i))) onFleetFlag(FleetOps::Flag(i), true);
     handlePendingOpen();
@@ -245,7 +243,35 @@ MainWindowContent::MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tab
     if (store->appeared()) resolveArrivalType(*store->appeared());
 }
 
-MainWindowContent::~MainWindowContent() = default;
+MainWindowContent::~MainWindowContent()
+{
+    // The toggle calls back into this window: no header may run it any more.
+    m_app.context().railToggle().setToggle(std::nullopt);
+}
+
+void MainWindowContent::publishRailToggle()
+{
+    QPointer<MainWindowContent> self(this);
+    m_app.context().railToggle().setToggle(SessionRailToggle{[self] {
+                                                                 if (self) self->toggleRail();
+                                                             },
+                                                             railShowing(), false});
+}
+
+QWidget* MainWindowContent::progressPill() const
+{
+    return m_presentation->strip();
+}
+
+QMessageBox* MainWindowContent::handoffDialog() const
+{
+    return m_presentation->confirmation();
+}
+
+QMessageBox* MainWindowContent::handoffNoticeBox() const
+{
+    return m_presentation->noticeBox();
+}
 
 std::optional<MachineID> MainWindowContent::thisComputer() const
 {
@@ -329,6 +355,7 @@ void MainWindowContent::toggleRail()
     if (hide) m_sidebar->setProperty("railHidden", true);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     if (!isVisible()) animation->setCurrentTime(railToggleMs);
+    publishRailToggle();
 }
 
 bool MainWindowContent::railShowing() const
@@ -365,22 +392,55 @@ QString MainWindowContent::headerTitle(const SessionAccessTarget& target) const
     return target.title;
 }
 
-QWidget* MainWindowContent::headerOver(const SessionAccessTarget& target, QWidget* body)
+QWidget* MainWindowContent::headerOver(const SessionAccessTarget& target, QWidget* body, SessionWorkspaceSurface surface)
 {
-    auto* surface = new QWidget();
-    auto* layout = new QVBoxLayout(surface);
+    auto* host = new QWidget();
+    auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* header = new MacSessionHeaderBar(target, headerTitle(target), surface);
-    connect(header, &MacSessionHeaderBar::switchSurfaceRequested, this,
-            [this, target] { selectSurface(SessionWorkspaceSurface::conversation, target); });
-    connect(header, &MacSessionHeaderBar::readHistoryRequested, this, [this, target] {
+    SessionAccessTarget shown = target;
+    shown.title = headerTitle(target);
+    // A terminal can always go back to its conversation; a conversation offers
+    // the terminal when it has one to open.
+    bool canSwitch = true;
+    if (surface == SessionWorkspaceSurface::conversation) {
+        std::optional<LocalSession> match;
+        for (const LocalSession& session : m_app.store().sessions())
+            if (session.id == target.sessionID && session.cli == target.cli.rawValue) match = session;
+        canSwitch = SelectedTerminal::terminalDestination(target, match, thisComputer(), m_app.context().clock().now())
+                        .has_value();
+    }
+    auto* row = new QWidget(host);
+    row->setObjectName(QStringLiteral("session-header-row"));
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 12, 0);
+    rowLayout->setSpacing(6);
+    auto* header = new SessionHeaderBar(m_app.context(), SessionHeaderBar::Session{shown, std::nullopt, surface, canSwitch},
+                                       nullptr, row);
+    rowLayout->addWidget(header, 1);
+    // The history reader the header has no item of its own for.
+    auto* history = new QPushButton(QStringLiteral("History"), row);
+    history->setObjectName(QStringLiteral("header-read-history"));
+    history->setFlat(true);
+    history->setToolTip(QStringLiteral("Read this session's history"));
+    rowLayout->addWidget(history, 0, Qt::AlignVCenter);
+    const auto readHistory = [this, target] {
         m_state->setHistoryTarget(SessionConversationTarget{target.machine.rawValue, target.cli.rawValue, target.sessionID});
+    };
+    connect(history, &QPushButton::clicked, this, readHistory);
+    connect(header, &SessionHeaderBar::surfaceSwitchRequested, this,
+            [this, target](SessionWorkspaceSurface chosen) { selectSurface(chosen, target); });
+    connect(header, &SessionHeaderBar::headerActionChosen, this, [this, target, readHistory](const SessionActionID& id) {
+        switch (id.kind()) {
+        case SessionActionID::Case::readHistory: readHistory(); break;
+        case SessionActionID::Case::chat: selectSurface(SessionWorkspaceSurface::conversation, target); break;
+        default: break;
+        }
     });
-    layout->addWidget(header);
-    body->setParent(surface);
+    layout->addWidget(row);
+    body->setParent(host);
     layout->addWidget(body, 1);
-    return surface;
+    return host;
 }
 
 QWidget* MainWindowContent::localSurface(const LocalSession& tabSession)
@@ -411,11 +471,11 @@ QWidget* MainWindowContent::localSurface(const LocalSession& tabSession)
         view->terminal()->onClipboardError = [self](const QString& message) {
             if (self) self->showClipboardError(message);
         };
-    QWidget* surface = headerOver(targetOf(session), workspace);
+    QWidget* surface = headerOver(targetOf(session), workspace, SessionWorkspaceSurface::terminal);
     surface->setObjectName(QStringLiteral("local-surface"));
     // A new title of the session in the tmux list reaches the header without
     // a new terminal.
-    auto* header = surface->findChild<MacSessionHeaderBar*>();
+    auto* header = surface->findChild<SessionHeaderBar*>();
     connect(store, &TmuxStore::sessionsChanged, header, [this, store, header, name, targetOf] {
         for (const LocalSession& listed : store->sessions())
             if (listed.name == name) {
@@ -441,7 +501,8 @@ QWidget* MainWindowContent::remoteSurface(const RemoteTarget& target)
     auto* view = new RemoteTerminalView(target, services, initialInput);
     connect(view, &RemoteTerminalView::initialInputSent, this, [this] { m_state->setPendingTerminalInput(std::nullopt); });
     connect(view, &RemoteTerminalView::clipboardError, this, &MainWindowContent::showClipboardError);
-    QWidget* surface = headerOver(SessionAccessTarget{target.machine, target.cli, target.sessionID, target.title}, view);
+    QWidget* surface = headerOver(SessionAccessTarget{target.machine, target.cli, target.sessionID, target.title}, view,
+                                  SessionWorkspaceSurface::terminal);
     surface->setObjectName(QStringLiteral("remote-surface"));
     return surface;
 }
@@ -702,91 +763,7 @@ void MainWindowContent::requestHandoff(const SessionHandoffSource& source, const
 void MainWindowContent::confirmHandoff()
 {
     if (!m_presenter->pending()) return;
-    const MacPendingSessionHandoff pending = *m_presenter->pending();
-    m_presenter->setPending(std::nullopt);
-    QPointer<MainWindowContent> self(this);
-    QPointer<MacSessionHandoffPresenter> presenter(m_presenter);
-    QPointer<SessionHandoffCoordinator> coordinator(m_coordinator.get());
-    TmuxStore* store = &m_app.store();
-    OwnedTask::start(qApp, QStringLiteral("session handoff"),
-                     [self, presenter, coordinator, store, pending](CancellationToken) -> QCoro::Task<void> {
-                         if (!presenter) co_return;
-                         auto running = presenter->perform(pending, coordinator.data(),
-                                                           [self](const SessionHandoffTarget& target, const MachineID& machine) {
-                                                               if (self) self->openHandoffTarget(target, machine);
-                                                           });
-                         co_await std::move(running);
-                         if (self) store->refresh();
-                     });
-}
-
-void MainWindowContent::showHandoffDialog()
-{
-    const std::optional<MacPendingSessionHandoff> pending = m_presenter->pending();
-    if (!pending) {
-        if (m_handoffDialog && m_handoffDialog->isVisible()) m_handoffDialog->close();
-        return;
-    }
-    if (m_handoffDialog) {
-        m_handoffDialog->disconnect(this);
-        m_handoffDialog->close();
-    }
-    const QString targetName = pending->target.displayName();
-    QMessageBox* box = makeBox(
-        this, QStringLiteral("handoff-confirmation"), MainWindowTabs::handoffTitle(pending->source.title, targetName),
-        QStringLiteral("Tolvane asks this source session for its project files and continuation context first. The source "
-                       "stays open. Both sessions share those files, so edits in either are immediately visible to the other."));
-    QPushButton* confirm =
-        addButton(box, QStringLiteral("Hand off to ") + targetName, QMessageBox::AcceptRole, QStringLiteral("handoff-confirm"));
-    QPushButton* cancel = addButton(box, QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("handoff-cancel"));
-    box->setEscapeButton(cancel);
-    connect(confirm, &QPushButton::clicked, this, &MainWindowContent::confirmHandoff);
-    connect(box, &QDialog::finished, this, [this] {
-        if (m_presenter->pending()) m_presenter->setPending(std::nullopt);
-    });
-    m_handoffDialog = box;
-    box->open();
-}
-
-void MainWindowContent::showHandoffNotice()
-{
-    if (m_handoffNoticeBox) {
-        m_handoffNoticeBox->disconnect(this);
-        m_handoffNoticeBox->close();
-    }
-    const std::optional<MacSessionHandoffNotice> notice = m_presenter->notice();
-    if (!notice) return;
-    QMessageBox* box = makeBox(this, QStringLiteral("handoff-notice"),
-                               notice->title.isEmpty() ? QStringLiteral("Handoff failed") : notice->title, notice->message);
-    if (notice->target && notice->machine) {
-        QPushButton* open = addButton(box, QStringLiteral("Open target"), QMessageBox::AcceptRole, QStringLiteral("handoff-open-target"));
-        const SessionHandoffTarget target = *notice->target;
-        const MachineID machine = *notice->machine;
-        connect(open, &QPushButton::clicked, this, [this, target, machine] { openHandoffTarget(target, machine); });
-    }
-    if (notice->briefing) {
-        QPushButton* copy = addButton(box, QStringLiteral("Copy briefing"), QMessageBox::ActionRole, QStringLiteral("handoff-copy-briefing"));
-        const QString briefing = *notice->briefing;
-        Clipboard* clipboard = m_app.context().platform().clipboard.get();
-        connect(copy, &QPushButton::clicked, this, [clipboard, briefing] {
-            if (clipboard) clipboard->setText(briefing);
-        });
-    }
-    addButton(box, QStringLiteral("Dismiss"), QMessageBox::RejectRole, QStringLiteral("handoff-dismiss"));
-    const QUuid id = notice->id;
-    connect(box, &QDialog::finished, this, [this, id] {
-        if (m_presenter->notice() && m_presenter->notice()->id == id) m_presenter->setNotice(std::nullopt);
-    });
-    m_handoffNoticeBox = box;
-    box->open();
-}
-
-void MainWindowContent::updateProgress()
-{
-    const std::optional<QString> progress = m_presenter->progress();
-    m_progressText->setText(progress.value_or(QString()));
-    m_progressPill->setVisible(progress.has_value());
-    placeOverlays();
+    m_presentation->confirm(*m_presenter->pending());
 }
 
 // ---- Arrivals ----------------------------------------------------------------------------
@@ -913,11 +890,6 @@ void MainWindowContent::placeOverlays()
         const QSize size = m_corner->sizeHint();
         m_corner->setGeometry(width() - size.width() - 24, height() - size.height() - 88, size.width(), size.height());
         m_corner->raise();
-    }
-    if (m_progressPill->isVisibleTo(this)) {
-        const QSize size = m_progressPill->sizeHint().boundedTo(QSize(std::max(200, width() - 40), 400));
-        m_progressPill->setGeometry((width() - size.width()) / 2, height() - size.height() - 16, size.width(), size.height());
-        m_progressPill->raise();
     }
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The signed-in content of the main window: the sidebar beside the detail
 // area of open tabs, in a splitter whose sidebar pane collapses but never
-// stays narrower than 340, with the window's overlays (hand-off progress,
-// the arrival banner and the attach-ended notice), its alerts (kill
-// confirmation, session notice, hand-off confirmation and notice) and sheets
-// (the fleet sheets, history, CLI sign-in). It builds each tab's surface,
-// kills sessions, runs hand-offs, opens a conversation's terminal (typing a
-// slash command into it), and announces main sessions of this computer that
-// were started elsewhere. Main thread.
+// stays narrower than 340, with the window's overlays (the arrival banner and
+// the attach-ended notice), its alerts (kill confirmation, session notice) and
+// sheets (the fleet sheets, history, CLI sign-in). The hand-off confirmation,
+// progress strip and notice are the hand-off presentation's. It builds each
+// tab's surface under a session header, puts its rail toggle in the
+// application context for those headers, kills sessions, runs hand-offs,
+// opens a conversation's terminal (typing a slash command into it), and
+// announces main sessions of this computer that were started elsewhere.
+// Main thread.
 
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/organizer/SessionType.h"
@@ -35,10 +37,12 @@ class QSplitter;
 namespace tolvane {
 
 class ArrivalBanner;
+class MacSessionHandoffPresentation;
 class MacSessionHandoffPresenter;
 class MacSidebarMinWidth;
 class MainWindowTabState;
 class SessionDetailArea;
+class SessionHeaderBar;
 class SessionHandoffCoordinator;
 class TabSurfaceContext;
 class TolvaneMacApp;
@@ -66,7 +70,9 @@ public:
     SessionHandoffCoordinator& handoffCoordinator() const { return *m_coordinator; }
     ArrivalBanner* arrivalBanner() const { return m_banner; }
     QLabel* attachNotice() const { return m_attachNotice; }
-    QWidget* progressPill() const { return m_progressPill; }
+    MacSessionHandoffPresentation& handoffPresentation() const { return *m_presentation; }
+    /// The hand-off progress strip over the bottom of the content.
+    QWidget* progressPill() const;
     const std::optional<SessionType>& arrivalType() const { return m_arrivalType; }
 
     // ---- Layout ----------------------------------------------------------------------
@@ -112,8 +118,8 @@ public:
     // ---- Presentations ----------------------------------------------------------------
     QMessageBox* killDialog() const { return m_killDialog; }
     QMessageBox* noticeBox() const { return m_noticeBox; }
-    QMessageBox* handoffDialog() const { return m_handoffDialog; }
-    QMessageBox* handoffNoticeBox() const { return m_handoffNoticeBox; }
+    QMessageBox* handoffDialog() const;
+    QMessageBox* handoffNoticeBox() const;
     SheetWindow* fleetSheet(FleetOps::Flag flag) const { return m_fleetSheets.value(int(flag)); }
     SheetWindow* historySheet() const { return m_historySheet; }
 
@@ -126,19 +132,19 @@ private:
     QWidget* buildSurface(const SelectedTerminal& tab, TabSurfaceContext* context);
     QWidget* localSurface(const LocalSession& session);
     QWidget* remoteSurface(const RemoteTarget& target);
-    QWidget* headerOver(const SessionAccessTarget& target, QWidget* body);
+    /// `body` under the session's header; `surface` is what the body shows.
+    QWidget* headerOver(const SessionAccessTarget& target, QWidget* body, SessionWorkspaceSurface surface);
+    /// Puts this window's rail toggle (matching the rail's state) in the context.
+    void publishRailToggle();
     void onSelectionChanged();
     void refreshDetail();
     void onAppearedChanged();
     void onAttachErrorChanged();
     void updateCorner();
-    void updateProgress();
     void placeOverlays();
     void applyIdealWidth();
     void showKillDialog();
     void showNoticeBox();
-    void showHandoffDialog();
-    void showHandoffNotice();
     void onFleetFlag(FleetOps::Flag flag, bool value);
     void showHistorySheet();
     void showSignInSheet();
@@ -156,15 +162,12 @@ private:
     QWidget* m_sidebar = nullptr;
     SessionDetailArea* m_detail = nullptr;
     MacSidebarMinWidth* m_minWidth = nullptr;
-    QWidget* m_progressPill = nullptr;
-    QLabel* m_progressText = nullptr;
+    MacSessionHandoffPresentation* m_presentation = nullptr;
     QWidget* m_corner = nullptr;
     ArrivalBanner* m_banner = nullptr;
     QLabel* m_attachNotice = nullptr;
     QPointer<QMessageBox> m_killDialog;
     QPointer<QMessageBox> m_noticeBox;
-    QPointer<QMessageBox> m_handoffDialog;
-    QPointer<QMessageBox> m_handoffNoticeBox;
     QHash<int, QPointer<SheetWindow>> m_fleetSheets;
     QPointer<SheetWindow> m_historySheet;
     QPointer<SheetWindow> m_signInSheet;

@@ -10,6 +10,13 @@
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/stores/attachments/TerminalAttachmentStore.h"
+#include "TolvaneKit/models/header/SessionActionsRequest.h"
+#include "TolvaneKit/stores/header/SessionRailToggleSlot.h"
+#include "TolvaneKit/views/header/SessionHeaderShell.h"
+#include "TolvaneKit/views/header/SessionHeaderTitleButton.h"
+#include "TolvaneKit/components/rail/SessionRoundButton.h"
+#include "TolvaneMac/header/SessionHeaderBar.h"
+#include "TolvaneMac/sidebar/FleetSidebar.h"
 #include "TolvaneKit/components/terminal/TerminalView.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/terminal/LocalTerminalWorkspace.h"
@@ -283,6 +290,105 @@ TEST_F(MainWindowDesktop, AHiddenRailStaysHiddenOnReopening)
     EXPECT_FALSE(Preferences().value(MainWindowContent::railHiddenKey).toBool());
 }
 
+// ---- Session header ---------------------------------------------------------------------------
+
+TEST_F(MainWindowDesktop, TheSessionHeaderOfATabDrivesTheRailAndOpensTheRailsActionSheet)
+{
+    MainWindowContent& content = open();
+    const SelectedTerminal remote =
+        SelectedTerminal::remote(RemoteTarget{MachineID("server"), CLIKind("claude"), kBackupID, "Backup"});
+    state().setSelected(remote);
+    QWidget* surface = content.detail()->surface(remote);
+    ASSERT_TRUE(surface);
+    auto* header = surface->findChild<SessionHeaderBar*>();
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->isVisible());
+    SessionHeaderShell* shell = header->shell();
+    const SessionAccessTarget target{MachineID("server"), CLIKind("claude"), kBackupID, "Backup"};
+    EXPECT_EQ(shell->titleButton()->title(), content.headerTitle(target));
+    EXPECT_EQ(shell->titleButton()->subtitle(), QStringLiteral("Home server \u00B7 Claude Code"));
+    // The terminal's way back to its conversation is the pill's mode segment.
+    ASSERT_TRUE(shell->findChild<QAbstractButton*>("session-header-chat"));
+    snapshot("session-header-window");
+
+    // The left button is the window's rail toggle.
+    SessionRoundButton* left = shell->leftButton();
+    EXPECT_EQ(left->accessibleName(), "Hide sessions");
+    QTest::mouseClick(left, Qt::LeftButton, {}, left->circleRect().center().toPoint());
+    EXPECT_FALSE(content.railShowing());
+    EXPECT_TRUE(Preferences().value(MainWindowContent::railHiddenKey).toBool());
+    ASSERT_TRUE(test::waitUntil([&] { return content.sidebarPane()->isHidden(); }));
+    EXPECT_EQ(left->accessibleName(), "Show sessions");
+    QTest::mouseClick(left, Qt::LeftButton, {}, left->circleRect().center().toPoint());
+    EXPECT_TRUE(content.railShowing());
+    EXPECT_FALSE(Preferences().value(MainWindowContent::railHiddenKey).toBool());
+    EXPECT_TRUE(content.sidebarPane()->isVisible());
+    EXPECT_EQ(left->accessibleName(), "Hide sessions");
+    // The window's menu item and the header agree.
+    window->findChild<QAction*>("toggle-sidebar")->trigger();
+    EXPECT_EQ(left->accessibleName(), "Show sessions");
+    window->findChild<QAction*>("toggle-sidebar")->trigger();
+    EXPECT_EQ(left->accessibleName(), "Hide sessions");
+
+    // The more button posts the request; the rail opens its action sheet for
+    // this session and keeps the header's menu.
+    FleetSidebar* sidebar = window->fleetSidebar();
+    ASSERT_TRUE(sidebar);
+    QList<SessionActionsRequest> posted;
+    QObject listener;
+    context->notifications().observe(SessionActionsRequest::notificationName(), &listener,
+                                     [&](const QVariant& object, const QVariantMap& info) {
+                                         if (auto r = SessionActionsRequest::read(object, info)) posted.append(*r);
+                                     });
+    QTest::mouseClick(shell->moreButton(), Qt::LeftButton);
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted[0].target.id(), target.id());
+    ASSERT_TRUE(sidebar->actionTarget());
+    EXPECT_EQ(sidebar->actionTarget()->id(), target.id());
+    ASSERT_TRUE(sidebar->presentedSheet());
+    EXPECT_TRUE(sidebar->presentedSheet()->isVisible());
+    ASSERT_TRUE(sidebar->actionHeaderMenu());
+    EXPECT_TRUE(sidebar->actionHeaderMenu()->context().inTerminal);
+    // The header's history item reaches the window's history sheet.
+    sidebar->actionHeaderMenu()->run(SessionActionID::Case::readHistory);
+    ASSERT_TRUE(content.historySheet());
+    content.historySheet()->reject();
+    sidebar->setActionTarget(std::nullopt);
+    EXPECT_FALSE(sidebar->actionHeaderMenu());
+
+    // A bare target (no header menu) still opens the sheet; a post of anything
+    // else is no request.
+    const SessionAccessTarget other{MachineID("server"), CLIKind("claude"), "orch-7d41c2a9b3e5", "Release"};
+    context->notifications().post(SessionActionsRequest::notificationName(), QVariant::fromValue(other));
+    ASSERT_TRUE(sidebar->actionTarget());
+    EXPECT_EQ(sidebar->actionTarget()->id(), other.id());
+    EXPECT_FALSE(sidebar->actionHeaderMenu());
+    sidebar->setActionTarget(std::nullopt);
+    context->notifications().post(SessionActionsRequest::notificationName(), QVariant(QStringLiteral("server|claude|x")),
+                                  {{SessionActionsRequest::headerMenuKey(), QVariant(42)}});
+    EXPECT_FALSE(sidebar->actionTarget());
+    EXPECT_FALSE(sidebar->presentedSheet());
+
+    // A closed window leaves no toggle behind for later headers.
+    window.reset();
+    EXPECT_FALSE(context->railToggle().toggle());
+}
+
+TEST_F(MainWindowDesktop, AConversationTabHasTheSessionHeaderToo)
+{
+    MainWindowContent& content = open();
+    const SessionAccessTarget backup = access("server", "claude", kBackupID, "Fix the nightly backup job");
+    const SelectedTerminal chat = SelectedTerminal::conversation(backup);
+    state().setSelected(chat);
+    auto* header = content.detail()->surface(chat)->findChild<SessionHeaderBar*>();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->shell()->titleButton()->subtitle(), QStringLiteral("Home server \u00B7 Claude Code"));
+    EXPECT_TRUE(content.detail()->surface(chat)->findChild<MacSessionConversationView*>());
+    // Its History button opens the history sheet.
+    QTest::mouseClick(content.detail()->surface(chat)->findChild<QPushButton*>("header-read-history"), Qt::LeftButton);
+    ASSERT_TRUE(content.historySheet());
+}
+
 // ---- Tabs -----------------------------------------------------------------------------------
 
 TEST_F(MainWindowDesktop, OneMountedSurfacePerSessionAndHiddenConversationsAreInactive)
@@ -292,7 +398,7 @@ TEST_F(MainWindowDesktop, OneMountedSurfacePerSessionAndHiddenConversationsAreIn
     const SessionAccessTarget backup = access("server", "claude", kBackupID, "Fix the nightly backup job");
     const SelectedTerminal chat = SelectedTerminal::conversation(backup);
     state().setSelected(chat);
-    auto* view = qobject_cast<MacSessionConversationView*>(detail->surface(chat));
+    auto* view = detail->surface(chat)->findChild<MacSessionConversationView*>();
     ASSERT_TRUE(view);
     SessionConversationSurface* transcript = view->surface();
     ASSERT_TRUE(transcript && transcript->store());
@@ -321,7 +427,7 @@ TEST_F(MainWindowDesktop, OneMountedSurfacePerSessionAndHiddenConversationsAreIn
     // Reselecting shows the same widget again, built once, its store running again.
     const int builds = detail->buildCount();
     state().setSelected(chat);
-    EXPECT_EQ(detail->surface(chat), view);
+    EXPECT_EQ(detail->surface(chat)->findChild<MacSessionConversationView*>(), view);
     EXPECT_EQ(view->surface(), transcript);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(detail->buildCount(), builds);
@@ -461,7 +567,7 @@ TEST_F(MainWindowDesktop, TheConversationTabShowsAndSendsTheDemoConversation)
     MainWindowContent& content = open();
     const SelectedTerminal chat = SelectedTerminal::conversation(access("server", "claude", kBackupID, "Fix the nightly backup job"));
     state().setSelected(chat);
-    auto* view = qobject_cast<MacSessionConversationView*>(content.detail()->surface(chat));
+    auto* view = content.detail()->surface(chat)->findChild<MacSessionConversationView*>();
     ASSERT_TRUE(view && view->store());
     SessionConversationSurface* transcript = view->surface();
     ChatTranscriptModel* rows = transcript->model();
@@ -853,7 +959,7 @@ TEST_F(MainWindowDesktop, ANotificationTapOpensAConversationAndFleetItemsOpenThe
     ASSERT_TRUE(test::waitUntil([&] { return text->toPlainText() != "Loading…"; }));
     EXPECT_FALSE(text->toPlainText().startsWith("History unavailable")) << text->toPlainText().toStdString();
     // The header's Chat opens the session's conversation.
-    QTest::mouseClick(content.detail()->surface(remote)->findChild<QPushButton*>("header-switch-surface"), Qt::LeftButton);
+    QTest::mouseClick(content.detail()->surface(remote)->findChild<QAbstractButton*>("session-header-chat"), Qt::LeftButton);
     EXPECT_EQ(state().selected()->id(), "conversation/server|claude|" + kBackupID);
 }
 
