@@ -20,6 +20,11 @@ int main(int argc, char** argv)
 #else
     QCoreApplication app(argc, argv);
 #endif
+    // Login shells started by the tests (terminal attach) read their start-up
+    // files from HOME; a fresh home keeps the machine's own profile, and any
+    // lock it may leave behind, out of every test.
+    QTemporaryDir homeDir;
+    qputenv("HOME", homeDir.path().toLocal8Bit());
     QCoreApplication::setOrganizationName(QStringLiteral("TolvaneTests"));
     QCoreApplication::setApplicationName(QStringLiteral("tolvane-tests"));
     QStandardPaths::setTestModeEnabled(true);
