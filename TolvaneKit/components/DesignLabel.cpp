@@ -70,4 +70,13 @@ void DesignLabel::applyAppearance()
     setPalette(palette);
 }
 
+QLabel* wrappedLabel(const QString& text, const QFont& font, const DynamicColor* color, QWidget* parent)
+{
+    QLabel* label = color ? new DesignLabel(text, font, *color, parent) : new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    return label;
+}
+
 } // namespace tolvane

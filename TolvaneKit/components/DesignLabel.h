@@ -27,4 +27,8 @@ private:
     bool m_heading = false;
 };
 
+/// A word-wrapped plain-text label in `font`: a `DesignLabel` following
+/// `color` when one is given, else a label in the palette's text colour.
+QLabel* wrappedLabel(const QString& text, const QFont& font, const DynamicColor* color, QWidget* parent);
+
 } // namespace tolvane

@@ -1,5 +1,6 @@
 #include "TolvaneMac/sessionactions/MacOpenCodeManagementSheet.h"
 
+#include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/components/ConsolePalette.h"
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/SystemColors.h"
@@ -26,21 +27,6 @@ namespace tolvane {
 namespace {
 
 using OpenCodeOperation = MacOpenCodeManagementRequest::Operation;
-
-QLabel* openCodeSheetLabel(const QString& text, const QFont& font, const DynamicColor* color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    if (color)
-        Appearance::follow(label, [label, color] {
-            QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, color->resolve(label));
-            label->setPalette(p);
-        });
-    return label;
-}
 
 } // namespace
 
@@ -74,11 +60,11 @@ MacOpenCodeManagementSheet::MacOpenCodeManagementSheet(MacOpenCodeManagementRequ
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(24, 24, 24, 24);
     v->setSpacing(16);
-    QLabel* head = openCodeSheetLabel(headline(m_request), DesignFont::system(17, QFont::DemiBold), nullptr, this);
+    QLabel* head = wrappedLabel(headline(m_request), DesignFont::system(17, QFont::DemiBold), nullptr, this);
     head->setObjectName(QStringLiteral("opencode-management-headline"));
     v->addWidget(head);
-    v->addWidget(openCodeSheetLabel(target.title, DesignFont::headline(), nullptr, this));
-    v->addWidget(openCodeSheetLabel(placeLine(target), DesignFont::body(), &SystemColors::secondary, this));
+    v->addWidget(wrappedLabel(target.title, DesignFont::headline(), nullptr, this));
+    v->addWidget(wrappedLabel(placeLine(target), DesignFont::body(), &SystemColors::secondary, this));
     if (rename) {
         m_field = new QLineEdit(target.title, this);
         m_field->setObjectName(QStringLiteral("opencode-management-title"));
@@ -86,21 +72,21 @@ MacOpenCodeManagementSheet::MacOpenCodeManagementSheet(MacOpenCodeManagementRequ
         m_field->setAccessibleName(QStringLiteral("Session name"));
         v->addWidget(m_field);
         if (OpenCodeControlService::renameIsDisplayOnly(target.sessionID)) {
-            m_notice = openCodeSheetLabel(
+            m_notice = wrappedLabel(
                 QStringLiteral("Changes the name shown in Tolvane only; the OpenCode conversation title is unchanged."),
                 DesignFont::footnote(), &SystemColors::secondary, this);
             v->addWidget(m_notice);
         }
         connect(m_field, &QLineEdit::textChanged, this, [this] { updateView(); });
     } else {
-        m_notice = openCodeSheetLabel(
+        m_notice = wrappedLabel(
             m_request.isLive ? QStringLiteral("This session is running. Use Kill session first; its saved conversation will "
                                               "remain available to delete afterward.")
                              : QStringLiteral("A private backup is created on the owner before this saved conversation is deleted."),
             DesignFont::body(), nullptr, this);
         v->addWidget(m_notice);
     }
-    m_errorLabel = openCodeSheetLabel(QString(), DesignFont::body(), &ConsolePalette::danger, this);
+    m_errorLabel = wrappedLabel(QString(), DesignFont::body(), &ConsolePalette::danger, this);
     m_errorLabel->setObjectName(QStringLiteral("opencode-management-error"));
     m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     v->addWidget(m_errorLabel);

@@ -1,5 +1,6 @@
 #include "TolvaneMac/sessionactions/MacResumeOnSheet.h"
 
+#include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/components/ActivitySpinner.h"
 #include "TolvaneKit/components/ConsolePalette.h"
 #include "TolvaneKit/components/DesignFont.h"
@@ -73,21 +74,6 @@ private:
     bool m_original;
 };
 
-QLabel* resumeOnLabel(const QString& text, const QFont& font, const DynamicColor* color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    if (color)
-        Appearance::follow(label, [label, color] {
-            QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, color->resolve(label));
-            label->setPalette(p);
-        });
-    return label;
-}
-
 } // namespace
 
 QString MacResumeOnSheet::rowName(const MachineID& machine)
@@ -132,12 +118,12 @@ MacResumeOnSheet::MacResumeOnSheet(MacResumeOnRequest request, Parts parts, QWid
     v->setContentsMargins(20, 20, 20, 20);
     v->setSpacing(14);
     const SessionAccessTarget& target = m_request.target;
-    v->addWidget(resumeOnLabel(QStringLiteral("Resume on\u2026"), DesignFont::system(15, QFont::DemiBold), nullptr, this));
-    QLabel* title = resumeOnLabel(target.title, DesignFont::headline(), nullptr, this);
+    v->addWidget(wrappedLabel(QStringLiteral("Resume on\u2026"), DesignFont::system(15, QFont::DemiBold), nullptr, this));
+    QLabel* title = wrappedLabel(target.title, DesignFont::headline(), nullptr, this);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     v->addWidget(title);
-    v->addWidget(resumeOnLabel(savedOnText(target), DesignFont::body(), &SystemColors::secondary, this));
-    v->addWidget(resumeOnLabel(
+    v->addWidget(wrappedLabel(savedOnText(target), DesignFont::body(), &SystemColors::secondary, this));
+    v->addWidget(wrappedLabel(
         QStringLiteral("This continues the same provider conversation on the machine you choose. It does not stop or replace "
                        "the original. Choosing another machine moves the saved conversation to that machine and resumes it "
                        "there; Tolvane never creates an empty replacement."),
@@ -149,7 +135,7 @@ MacResumeOnSheet::MacResumeOnSheet(MacResumeOnRequest request, Parts parts, QWid
         m_buttons.append({machine, button});
         v->addWidget(button);
     }
-    m_statusLabel = resumeOnLabel(QString(), DesignFont::system(11), nullptr, this);
+    m_statusLabel = wrappedLabel(QString(), DesignFont::system(11), nullptr, this);
     m_statusLabel->setObjectName(QStringLiteral("resume-on-status"));
     m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     v->addWidget(m_statusLabel);

@@ -1,5 +1,6 @@
 #include "TolvaneKit/views/continuity/ResumeOnRestartList.h"
 
+#include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/components/AccentSwitch.h"
 #include "TolvaneKit/components/ConsolePalette.h"
 #include "TolvaneKit/components/DesignFont.h"
@@ -20,22 +21,6 @@
 namespace tolvane {
 
 namespace {
-
-QLabel* resumeListLabel(const QString& text, const QFont& font, const DynamicColor* color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setWordWrap(true);
-    if (color) {
-        Appearance::follow(label, [label, color] {
-            QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, color->resolve(label));
-            label->setPalette(p);
-        });
-    }
-    return label;
-}
 
 const QString kResumeListFootnote = QStringLiteral(
     "These sessions reopen automatically after a restart, even when restore after restarts is off. Turn it on from a "
@@ -70,15 +55,15 @@ ResumeOnRestartList::ResumeOnRestartList(APIClient client, bool embedded, QWidge
     layout->setContentsMargins(embedded ? 0 : 16, embedded ? 0 : 12, embedded ? 0 : 16, embedded ? 0 : 12);
     layout->setSpacing(10);
     const QFont headerFont = embedded ? DesignFont::headline() : DesignFont::system(11, QFont::DemiBold);
-    layout->addWidget(resumeListLabel(QStringLiteral("Resume on restart"), headerFont, embedded ? nullptr : &SystemColors::secondary, this));
-    m_status = resumeListLabel(QString(), DesignFont::system(11), nullptr, this);
+    layout->addWidget(wrappedLabel(QStringLiteral("Resume on restart"), headerFont, embedded ? nullptr : &SystemColors::secondary, this));
+    m_status = wrappedLabel(QString(), DesignFont::system(11), nullptr, this);
     layout->addWidget(m_status);
     m_rowsHost = new QWidget(this);
     m_rows = new QVBoxLayout(m_rowsHost);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(10);
     layout->addWidget(m_rowsHost);
-    layout->addWidget(resumeListLabel(kResumeListFootnote, DesignFont::system(11), &SystemColors::secondary, this));
+    layout->addWidget(wrappedLabel(kResumeListFootnote, DesignFont::system(11), &SystemColors::secondary, this));
     if (!embedded) layout->addStretch(1);
     Appearance::follow(m_status, [this] { rebuild(); });
 }
@@ -240,14 +225,14 @@ void ResumeOnRestartList::rebuild()
         h->setSpacing(10);
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
-        QLabel* title = resumeListLabel(displayTitle(r), DesignFont::system(12, QFont::DemiBold), nullptr, rowWidget);
+        QLabel* title = wrappedLabel(displayTitle(r), DesignFont::system(12, QFont::DemiBold), nullptr, rowWidget);
         title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
         column->addWidget(title);
-        column->addWidget(resumeListLabel(placeLine(r), DesignFont::system(11), &SystemColors::secondary, rowWidget));
+        column->addWidget(wrappedLabel(placeLine(r), DesignFont::system(11), &SystemColors::secondary, rowWidget));
         const bool failed = r.state == ResumeOnRestartState::resumeFailed;
-        column->addWidget(resumeListLabel(r.stateText(), DesignFont::system(11), failed ? &SystemColors::orange : &SystemColors::secondary, rowWidget));
+        column->addWidget(wrappedLabel(r.stateText(), DesignFont::system(11), failed ? &SystemColors::orange : &SystemColors::secondary, rowWidget));
         if (m_rowErrors.contains(k))
-            column->addWidget(resumeListLabel(m_rowErrors.value(k), DesignFont::system(11), &ConsolePalette::danger, rowWidget));
+            column->addWidget(wrappedLabel(m_rowErrors.value(k), DesignFont::system(11), &ConsolePalette::danger, rowWidget));
         h->addLayout(column, 1);
         h->addSpacing(8);
         if (r.canResumeNow()) {

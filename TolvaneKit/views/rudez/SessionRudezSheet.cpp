@@ -1,5 +1,6 @@
 #include "TolvaneKit/views/rudez/SessionRudezSheet.h"
 
+#include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/components/ChoiceSurface.h"
 #include "TolvaneKit/components/ConsolePalette.h"
 #include "TolvaneKit/components/DesignFont.h"
@@ -35,21 +36,6 @@ struct RudezConnectItem {
     SessionRudezSessionChoice choice;
     bool operator==(const RudezConnectItem&) const = default;
 };
-
-QLabel* rudezLabel(const QString& text, const QFont& font, const DynamicColor* color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    if (color)
-        Appearance::follow(label, [label, color] {
-            QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, color->resolve(label));
-            label->setPalette(p);
-        });
-    return label;
-}
 
 /// A choice block: the radio row (a button) and its extra content, on a choice surface.
 class RudezChoiceBlock final : public QWidget {
@@ -196,7 +182,7 @@ SessionRudezSheet::SessionRudezSheet(QString title, SessionTagIdentity identity,
     auto* v = new QVBoxLayout(m_content);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
-    QLabel* intro = rudezLabel(QStringLiteral("A RUDEZ is a session that fixes the errors this app reports. Helpers never get one."),
+    QLabel* intro = wrappedLabel(QStringLiteral("A RUDEZ is a session that fixes the errors this app reports. Helpers never get one."),
                                DesignFont::callout(), &SystemColors::secondary, m_content);
     intro->setObjectName(QStringLiteral("session-rudez-intro"));
     v->addWidget(intro);
@@ -210,10 +196,10 @@ SessionRudezSheet::SessionRudezSheet(QString title, SessionTagIdentity identity,
         m_blocks[rudezModeIndex(mode)] = block;
         v->addWidget(block);
     }
-    m_current = rudezLabel(QString(), DesignFont::callout(), &SystemColors::secondary, m_content);
+    m_current = wrappedLabel(QString(), DesignFont::callout(), &SystemColors::secondary, m_content);
     m_current->setObjectName(QStringLiteral("session-rudez-current"));
     v->addWidget(m_current);
-    m_statusLabel = rudezLabel(QString(), DesignFont::callout(), &ConsolePalette::danger, m_content);
+    m_statusLabel = wrappedLabel(QString(), DesignFont::callout(), &ConsolePalette::danger, m_content);
     m_statusLabel->setObjectName(QStringLiteral("session-rudez-status"));
     v->addWidget(m_statusLabel);
     v->addStretch(1);
@@ -426,7 +412,7 @@ void SessionRudezSheet::rebuild()
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(4);
         if (mode == Mode::create) {
-            QLabel* cliLabel = rudezLabel(QStringLiteral("CLI"), DesignFont::system(11), &SystemColors::secondary, extra);
+            QLabel* cliLabel = wrappedLabel(QStringLiteral("CLI"), DesignFont::system(11), &SystemColors::secondary, extra);
             cliLabel->setObjectName(QStringLiteral("session-rudez-cli-label"));
             v->addWidget(cliLabel);
             FilterablePickerRow<QString>::Options cliOptions;
@@ -453,12 +439,12 @@ void SessionRudezSheet::rebuild()
             auto* cliPicker = new FilterablePickerRow<QString>(std::move(cliOptions), extra);
             cliPicker->setObjectName(QStringLiteral("session-rudez-cli"));
             v->addWidget(cliPicker);
-            QLabel* modelLabel = rudezLabel(QStringLiteral("Model"), DesignFont::system(11), &SystemColors::secondary, extra);
+            QLabel* modelLabel = wrappedLabel(QStringLiteral("Model"), DesignFont::system(11), &SystemColors::secondary, extra);
             modelLabel->setObjectName(QStringLiteral("session-rudez-model-label"));
             v->addWidget(modelLabel);
             const QList<SessionRudezModel> list = models();
             if (list.isEmpty()) {
-                QLabel* note = rudezLabel(QStringLiteral("This CLI chooses its own model."), DesignFont::callout(),
+                QLabel* note = wrappedLabel(QStringLiteral("This CLI chooses its own model."), DesignFont::callout(),
                                           &SystemColors::secondary, extra);
                 note->setObjectName(QStringLiteral("session-rudez-model-note"));
                 v->addWidget(note);
@@ -492,7 +478,7 @@ void SessionRudezSheet::rebuild()
         } else {
             const QList<SessionRudezSessionChoice> choices = SessionRudezDefaults::connectChoices(m_state);
             if (choices.isEmpty()) {
-                QLabel* none = rudezLabel(QStringLiteral("No other Main sessions are open. Choose New RUDEZ instead."),
+                QLabel* none = wrappedLabel(QStringLiteral("No other Main sessions are open. Choose New RUDEZ instead."),
                                           DesignFont::callout(), &SystemColors::secondary, extra);
                 none->setObjectName(QStringLiteral("session-rudez-no-sessions"));
                 v->addWidget(none);
