@@ -186,7 +186,11 @@ QString attachCommand(const QString& tmux, const QString& name)
 TmuxListResult parseListing(const CommandResult& result, const QSet<QString>& allowedCLIs)
 {
     if (result.status != 0) {
-        if (result.standardError.contains(QStringLiteral("no server"))) return TmuxListResult{true, {}, std::nullopt};
+        // No server: tmux says so, or (some versions) fails to reach a socket that is not there.
+        const QString& err = result.standardError;
+        if (err.contains(QStringLiteral("no server"))
+            || (err.contains(QStringLiteral("error connecting to")) && err.contains(QStringLiteral("No such file or directory"))))
+            return TmuxListResult{true, {}, std::nullopt};
         const QString trimmed = result.standardError.trimmed();
         if (!trimmed.isEmpty()) return TmuxListResult{false, {}, trimmed};
         return TmuxListResult{false, {}, QStringLiteral("tmux failed (status %1)").arg(result.status)};

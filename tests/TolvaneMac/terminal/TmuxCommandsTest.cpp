@@ -50,6 +50,11 @@ TEST(TmuxListing, FailuresAndNoServer)
     const CommandResult noServer{1, {}, QStringLiteral("no server running on /tmp/x")};
     EXPECT_TRUE(TmuxCommands::parseListing(noServer, allowed).success);
     EXPECT_TRUE(TmuxCommands::parseListing(noServer, allowed).sessions.isEmpty());
+    const CommandResult noSocket{1, {}, QStringLiteral("error connecting to /tmp/tmux-0/default (No such file or directory)\n")};
+    EXPECT_TRUE(TmuxCommands::parseListing(noSocket, allowed).success) << "no socket is no server, not an error";
+    const CommandResult refused{1, {}, QStringLiteral("error connecting to /tmp/tmux-0/default (Permission denied)")};
+    EXPECT_EQ(TmuxCommands::parseListing(refused, allowed).error,
+              QString("error connecting to /tmp/tmux-0/default (Permission denied)"));
     const TmuxListResult failed =
         TmuxCommands::parseListing(CommandResult{1, {}, QStringLiteral("  lost server\n")}, allowed);
     EXPECT_FALSE(failed.success);
