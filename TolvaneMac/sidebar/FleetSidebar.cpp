@@ -213,9 +213,7 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     hub->observe(SessionActionsRequest::notificationName(), this, [this](const QVariant& object, const QVariantMap& info) {
         std::optional<SessionActionsRequest> request = SessionActionsRequest::read(object, info);
         if (!request) return;
-        SessionHeaderMenuBoxRef box = std::move(request->box);
-        setActionTarget(std::move(request->target));
-        m_actionHeaderMenu = std::move(box);
+        setActionTarget(std::move(request->target), std::move(request->box));
     });
 }
 
@@ -528,6 +526,7 @@ void FleetSidebar::presentSheet(QWidget* frame)
         if (m_sheet != sheet) return;
         m_sheet = nullptr;
         m_actionTarget.reset();
+        m_actionHeaderMenu.reset();
         sheet->deleteLater();
     });
     sheet->present();
@@ -542,7 +541,7 @@ void FleetSidebar::dismissSheet()
     sheet->deleteLater();
 }
 
-void FleetSidebar::setActionTarget(std::optional<SessionAccessTarget> target)
+void FleetSidebar::setActionTarget(std::optional<SessionAccessTarget> target, SessionHeaderMenuBoxRef headerMenu)
 {
     if (!target) {
         const bool had = m_actionTarget.has_value();
@@ -556,10 +555,10 @@ void FleetSidebar::setActionTarget(std::optional<SessionAccessTarget> target)
     auto* frame = new MacSessionActionSheet(*target, m_store->searchRows(), m_store->organizationEntries(),
                                             toolbarOrganizerActions(), [self] {
                                                 if (self) self->setActionTarget(std::nullopt);
-                                            });
+                                            }, nullptr, headerMenu);
     presentSheet(frame);
     m_actionTarget = std::move(target);
-    m_actionHeaderMenu.reset();
+    m_actionHeaderMenu = std::move(headerMenu);
 }
 
 void FleetSidebar::setPendingResumeOn(std::optional<MacResumeOnRequest> request)

@@ -94,7 +94,7 @@ public:
     /// The header menu that came with the open sheet's request (null when the
     /// sheet was opened from the rail or by a request without one).
     const SessionHeaderMenuBoxRef& actionHeaderMenu() const { return m_actionHeaderMenu; }
-    void setActionTarget(std::optional<SessionAccessTarget> target);
+    void setActionTarget(std::optional<SessionAccessTarget> target, SessionHeaderMenuBoxRef headerMenu = nullptr);
     void setPendingResumeOn(std::optional<MacResumeOnRequest> request);
     void setPendingOpenCodeManagement(std::optional<MacOpenCodeManagementRequest> request);
     FleetSidebarSheets& sheets() const { return *m_sheets; }

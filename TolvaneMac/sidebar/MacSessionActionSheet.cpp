@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/components/TNPillButton.h"
 #include "TolvaneKit/components/TNSheet.h"
+#include "TolvaneKit/models/sessionactions/SessionHeaderMenu.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -11,7 +12,7 @@ namespace tolvane {
 MacSessionActionSheet::MacSessionActionSheet(SessionAccessTarget target, const QList<FleetSearchSession>& rows,
                                              const QList<SessionOrganizationEntry>& entries,
                                              MacOrganizerActions actions, std::function<void()> onClose,
-                                             QWidget* parent)
+                                             QWidget* parent, SessionHeaderMenuBoxRef headerMenu)
     : QWidget(parent), m_target(std::move(target))
 {
     setObjectName(QStringLiteral("session-action-sheet"));
@@ -69,7 +70,24 @@ MacSessionActionSheet::MacSessionActionSheet(SessionAccessTarget target, const Q
             button(QStringLiteral("action-kill"), QStringLiteral("Stop session"), K::destructive, [actions, t] { actions.kill(t); });
         if (actions.deleteSaved)
             button(QStringLiteral("action-delete"), QStringLiteral("Delete…"), K::destructive, [actions, r] { actions.deleteSaved(r); });
-    } else {
+    }
+    // Opened from a session header: the items that belong to the open screen
+    // (select messages, history, stop, view toggles), performed by the header
+    // once the sheet has closed.
+    if (headerMenu) {
+        for (const SessionActionItem& item : SessionHeaderMenu::extras(headerMenu->context())) {
+            const SessionActionID id = item.id();
+            const std::function<void()> close = onClose;
+            QString text = item.title();
+            if (item.isOn) text = (*item.isOn ? QStringLiteral("✓ ") : QString()) + text;
+            button(QStringLiteral("action-header-") + id.debugName(), text, K::secondary, [headerMenu, id, close] {
+                if (close) close();
+                headerMenu->run(id);
+            });
+            if (item.isDisabled) list->itemAt(list->count() - 1)->widget()->setEnabled(false);
+        }
+    }
+    if (!row) {
         auto* missing = new QLabel(QStringLiteral("This session is not in the list right now."), content);
         missing->setWordWrap(true);
         list->addWidget(missing);

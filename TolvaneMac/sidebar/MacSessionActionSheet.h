@@ -9,6 +9,8 @@
 #include "TolvaneKit/models/organizer/SessionOrganizationEntry.h"
 #include "TolvaneMac/sidebar/MacOrganizerActions.h"
 
+#include "TolvaneKit/models/header/SessionHeaderMenuBox.h"
+
 #include <QtWidgets/QWidget>
 
 namespace tolvane {
@@ -18,7 +20,8 @@ class MacSessionActionSheet : public QWidget {
 public:
     MacSessionActionSheet(SessionAccessTarget target, const QList<FleetSearchSession>& rows,
                           const QList<SessionOrganizationEntry>& entries, MacOrganizerActions actions,
-                          std::function<void()> onClose, QWidget* parent = nullptr);
+                          std::function<void()> onClose, QWidget* parent = nullptr,
+                          SessionHeaderMenuBoxRef headerMenu = nullptr);
 
     const SessionAccessTarget& target() const { return m_target; }
 

@@ -418,7 +418,11 @@ QWidget* MainWindowContent::headerOver(const SessionAccessTarget& target, QWidge
     auto* header = new SessionHeaderBar(m_app.context(), SessionHeaderBar::Session{shown, std::nullopt, surface, canSwitch},
                                        nullptr, row);
     rowLayout->addWidget(header, 1);
-    // The history reader the header has no item of its own for.
+    // The header's menu offers what this window performs: reading the history.
+    SessionHeaderMenuContext menu;
+    menu.hasHistory = true;
+    header->setMenuContext(menu);
+    // The history reader, also at hand beside the header.
     auto* history = new QPushButton(QStringLiteral("History"), row);
     history->setObjectName(QStringLiteral("header-read-history"));
     history->setFlat(true);

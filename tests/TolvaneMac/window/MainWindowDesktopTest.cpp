@@ -349,12 +349,17 @@ TEST_F(MainWindowDesktop, TheSessionHeaderOfATabDrivesTheRailAndOpensTheRailsAct
     EXPECT_TRUE(sidebar->presentedSheet()->isVisible());
     ASSERT_TRUE(sidebar->actionHeaderMenu());
     EXPECT_TRUE(sidebar->actionHeaderMenu()->context().inTerminal);
-    // The header's history item reaches the window's history sheet.
-    sidebar->actionHeaderMenu()->run(SessionActionID::Case::readHistory);
+    // The sheet lists the header's own items; its history item closes the
+    // sheet and reaches the window's history sheet.
+    auto* history = sidebar->presentedSheet()->findChild<QAbstractButton*>(
+        QStringLiteral("action-header-") + SessionActionID(SessionActionID::Case::readHistory).debugName());
+    ASSERT_TRUE(history) << "the header items are in the rail's sheet";
+    EXPECT_TRUE(history->isEnabled());
+    history->click();
+    EXPECT_FALSE(sidebar->actionTarget()) << "the sheet closes first";
+    EXPECT_FALSE(sidebar->actionHeaderMenu());
     ASSERT_TRUE(content.historySheet());
     content.historySheet()->reject();
-    sidebar->setActionTarget(std::nullopt);
-    EXPECT_FALSE(sidebar->actionHeaderMenu());
 
     // A bare target (no header menu) still opens the sheet; a post of anything
     // else is no request.
