@@ -1,5 +1,8 @@
 #include "TolvaneMac/window/MainWindowContent.h"
 
+#include "TolvaneMac/sidebar/FleetSidebar.h"
+#include "TolvaneMac/sidebar/FleetSidebarStore.h"
+
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/core/Clock.h"
@@ -418,6 +421,17 @@ QWidget* MainWindowContent::headerOver(const SessionAccessTarget& target, QWidge
     auto* header = new SessionHeaderBar(m_app.context(), SessionHeaderBar::Session{shown, std::nullopt, surface, canSwitch},
                                        nullptr, row);
     rowLayout->addWidget(header, 1);
+    // The status dot and line follow the session's row in the rail.
+    if (auto* rail = qobject_cast<FleetSidebar*>(m_sidebar)) {
+        const QString key = target.id();
+        QPointer<FleetSidebar> guard(rail);
+        const auto follow = [header, guard, key] {
+            if (!guard) return;
+            if (const std::optional<FleetSearchSession> row = guard->row(key)) header->setActivity(row->activity);
+        };
+        follow();
+        connect(&rail->store(), &FleetSidebarStore::searchRowsChanged, header, follow);
+    }
     // The header's menu offers what this window performs: reading the history.
     SessionHeaderMenuContext menu;
     menu.hasHistory = true;
