@@ -63,7 +63,10 @@ protected:
     void attempt(MacResumeOnSheet& s, const char* machine)
     {
         bool done = false;
-        QObject::connect(&s, &MacResumeOnSheet::attemptFinished, [&] { done = true; });
+        // The connection ends with this call: a later attempt on the same sheet
+        // must not write to this frame's flag.
+        QObject scope;
+        QObject::connect(&s, &MacResumeOnSheet::attemptFinished, &scope, [&] { done = true; });
         QTest::mouseClick(s.machineButton(MachineID(machine)), Qt::LeftButton);
         EXPECT_EQ(s.checking(), MachineID(machine));
         for (const MachineID& id : MachineRegistrySnapshot::orderedIDs()) EXPECT_FALSE(s.machineButton(id)->isEnabled());
@@ -215,7 +218,8 @@ protected:
 TEST_F(HandoffPresenterTest, ADemoHandoffOpensItsTargetWithProgressMeanwhile)
 {
     QStringList progress;
-    QObject::connect(&presenter, &MacSessionHandoffPresenter::progressChanged, [&] {
+    QObject scope; // the connection ends with this test's locals
+    QObject::connect(&presenter, &MacSessionHandoffPresenter::progressChanged, &scope, [&] {
         if (presenter.progress()) progress.append(*presenter.progress());
     });
     run(MacPendingSessionHandoff{kSource, CLIKind("claude")});
@@ -434,7 +438,8 @@ protected:
     void press(MacOpenCodeManagementSheet& s)
     {
         bool done = false;
-        QObject::connect(&s, &MacOpenCodeManagementSheet::finished, [&] { done = true; });
+        QObject scope; // the connection ends with this call
+        QObject::connect(&s, &MacOpenCodeManagementSheet::finished, &scope, [&] { done = true; });
         QTest::mouseClick(s.actionButton(), Qt::LeftButton);
         EXPECT_TRUE(s.busy());
         EXPECT_FALSE(s.cancelButton()->isEnabled());

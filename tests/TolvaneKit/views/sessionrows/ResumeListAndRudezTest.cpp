@@ -165,7 +165,8 @@ protected:
     void saveAndWait(SessionRudezSheet& s)
     {
         bool done = false;
-        QObject::connect(&s, &SessionRudezSheet::saved, [&] { done = true; });
+        QObject scope; // the connection ends with this call
+        QObject::connect(&s, &SessionRudezSheet::saved, &scope, [&] { done = true; });
         QTest::mouseClick(s.saveButton(), Qt::LeftButton);
         ASSERT_TRUE(test::waitUntil([&] { return done; }));
     }
