@@ -1,5 +1,6 @@
 // Benchmark entry point with a QApplication (benchmarks may need an event
 // loop), and the ratios registered with TOLVANE_BENCH_RATIO printed at the end.
+#include "TolvaneKit/core/HeapTuning.h"
 #include "support/Ratios.h"
 
 #include <benchmark/benchmark.h>
@@ -88,6 +89,8 @@ private:
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The app's heap settings (see the desktop entry point), so figures match it.
+    tolvane::HeapTuning::keepFreedMemory();
     // Nothing a benchmark writes (settings, caches, app data) reaches the
     // user's home folder: every user location points into a temporary folder
     // that goes away with the run.

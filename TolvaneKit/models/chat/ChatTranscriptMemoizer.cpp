@@ -1,6 +1,5 @@
 #include "TolvaneKit/models/chat/ChatTranscriptMemoizer.h"
 
-#include "TolvaneKit/core/HeapTuning.h"
 #include "TolvaneKit/models/chat/ChatActivityGroups.h"
 
 namespace tolvane {
@@ -21,11 +20,6 @@ std::optional<QString> chatTranscriptMemoizerNewestOwner(const QList<SessionConv
 }
 
 } // namespace
-
-ChatTranscriptMemoizer::ChatTranscriptMemoizer()
-{
-    HeapTuning::keepFreedMemory();
-}
 
 const SessionConversationLookupIndex&
 ChatTranscriptMemoizer::index(const QList<SessionConversationEvent>& events, qint64 revision,

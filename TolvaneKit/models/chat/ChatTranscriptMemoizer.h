@@ -54,10 +54,6 @@ public:
         std::function<bool(const SessionConversationEvent&)> isShown;
     };
 
-    /// Keeps the process's freed heap memory (HeapTuning): every recompute
-    /// frees the previous snapshot's row copies and allocates new ones.
-    ChatTranscriptMemoizer();
-
     /// The lookup index for the list (cached, adopted, updated or rebuilt).
     const SessionConversationLookupIndex& index(const QList<SessionConversationEvent>& events, qint64 revision,
                                                 std::optional<qint64> prefixGeneration,

@@ -2,7 +2,6 @@
 
 #include "TolvaneKit/core/AtomicFileWriter.h"
 #include "TolvaneKit/core/FileNames.h"
-#include "TolvaneKit/core/HeapTuning.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/stores/drafts/SessionDraftRecoveryMerger.h"
 
@@ -216,9 +215,6 @@ private:
 SessionDraftDiskStore::SessionDraftDiskStore(std::optional<QString> directory)
     : m_alive(std::make_shared<int>(0))
 {
-    // Every synchronous save encodes the whole draft (a long outbox is a few
-    // hundred KB) and frees it again.
-    HeapTuning::keepFreedMemory();
     if (directory) {
         m_directory = *directory;
     } else {
