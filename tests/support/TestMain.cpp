@@ -3,6 +3,11 @@
 // standard paths and a temporary settings scope, then GoogleTest.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -12,8 +17,58 @@
 #include <QtCore/QCoreApplication>
 #endif
 
+namespace {
+
+// What the process was doing when it crashed, for the crash note below.
+char g_phase[512] = "before the first test";
+
+void setPhase(const char* text)
+{
+    std::strncpy(g_phase, text, sizeof g_phase - 1);
+    g_phase[sizeof g_phase - 1] = '\0';
+}
+
+/// Records the running test, so a crash names it even when the runner only
+/// says the process died.
+class PhaseListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& info) override
+    {
+        const std::string name = std::string("in ") + info.test_suite_name() + "." + info.name();
+        setPhase(name.c_str());
+    }
+    void OnTestEnd(const ::testing::TestInfo& info) override
+    {
+        const std::string name = std::string("after ") + info.test_suite_name() + "." + info.name();
+        setPhase(name.c_str());
+    }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override { setPhase("after the last test, while shutting down"); }
+};
+
+void writeText(const char* text) { [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text, std::strlen(text)); }
+
+/// Prints the signal, the phase and the stack, then dies of the same signal.
+void crashNote(int signal)
+{
+    writeText("\n*** crashed with signal ");
+    writeText(signal == SIGSEGV ? "SIGSEGV" : signal == SIGABRT ? "SIGABRT" : signal == SIGBUS ? "SIGBUS" : "SIGFPE");
+    writeText(" ");
+    writeText(g_phase);
+    writeText(" ***\n");
+    void* frames[64];
+    const int count = ::backtrace(frames, 64);
+    ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The sanitizers print their own, better reports.
+    for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) std::signal(signal, crashNote);
+#endif
 #ifdef TOLVANE_TEST_WIDGETS
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -32,5 +87,6 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PhaseListener);
     return RUN_ALL_TESTS();
 }

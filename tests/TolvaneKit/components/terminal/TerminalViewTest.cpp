@@ -15,6 +15,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 
+#include <limits>
+
 namespace tolvane {
 namespace {
 
@@ -103,6 +105,9 @@ TEST_F(TerminalViewTest, TakesTheNewestFrameAtMostEvery16Milliseconds)
 {
     ASSERT_EQ(view.rows(), 24);
     ASSERT_EQ(view.columns(), 80);
+    // Pacing only: each frame is drawn in one go, however slow the machine,
+    // so no take waits for a frame still being drawn.
+    view.setPaintSliceNs(std::numeric_limits<qint64>::max());
     const int takes = view.frameTakes();
     emulator.feed("one");
     emulator.waitForIdle();

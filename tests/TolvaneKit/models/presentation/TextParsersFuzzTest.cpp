@@ -13,7 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QElapsedTimer>
+#include <ctime>
+
 
 #include <algorithm>
 #include <functional>
@@ -58,14 +59,21 @@ void parseAll(const QString& text)
     (void)ChatMessageLinks::collect(text);
 }
 
+/// The least processor time this thread spent on `work` over three runs:
+/// time other programs hold the processor does not count, so a loaded
+/// machine does not make a linear scan look quadratic.
 double bestSeconds(const std::function<void()>& work)
 {
+    const auto cpuNow = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
     double best = 1e9;
-    for (int round = 0; round < 2; ++round) {
-        QElapsedTimer timer;
-        timer.start();
+    for (int round = 0; round < 3; ++round) {
+        const double start = cpuNow();
         work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
+        best = std::min(best, cpuNow() - start);
     }
     return best;
 }
