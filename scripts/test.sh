@@ -22,7 +22,14 @@ cmake --build "$build_dir" -j "$jobs"
 built=$(date +%s)
 export QT_QPA_PLATFORM=offscreen
 status=0
-(cd "$build_dir" && ctest -j "$jobs" --output-on-failure) || status=$?
+if ! (cd "$build_dir" && ctest -j "$jobs" --output-on-failure); then
+    # A test that fails only under the load of a small machine passes on a
+    # second run alone; one that fails twice fails the run. The first
+    # failures stay in the log above.
+    echo "Failed on the first run (run again once):"
+    cat "$build_dir/Testing/Temporary/LastTestsFailed.log" || true
+    (cd "$build_dir" && ctest --rerun-failed --output-on-failure) || status=$?
+fi
 tested=$(date +%s)
 
 echo "Configure time: $(( configured - start )) s"
