@@ -24,6 +24,11 @@ class TerminalViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Each frame is drawn in one go however slow the machine (a sanitized
+        // build, a loaded one), so no take waits for a frame still being drawn
+        // and the pacing stays at one frame per 16 ms. The test of slicing
+        // sets its own slice.
+        view.setPaintSliceNs(std::numeric_limits<qint64>::max());
         view.setFixedSize(QSize(int(view.cellSize().width() * 80) + 2, int(view.cellSize().height() * 24) + 2));
         view.show();
         emulator.waitForIdle();
@@ -105,9 +110,6 @@ TEST_F(TerminalViewTest, TakesTheNewestFrameAtMostEvery16Milliseconds)
 {
     ASSERT_EQ(view.rows(), 24);
     ASSERT_EQ(view.columns(), 80);
-    // Pacing only: each frame is drawn in one go, however slow the machine,
-    // so no take waits for a frame still being drawn.
-    view.setPaintSliceNs(std::numeric_limits<qint64>::max());
     const int takes = view.frameTakes();
     emulator.feed("one");
     emulator.waitForIdle();
