@@ -218,6 +218,8 @@ void SessionConversationSurface::applyKeepVisible()
 void SessionConversationSurface::updateRows()
 {
     m_updateQueued = false;
+    // "Show tool steps" may have been switched from the session header.
+    m_chips->reloadSetting();
     if (!m_store) {
         m_area->setCurrentWidget(m_placeholder);
         return;

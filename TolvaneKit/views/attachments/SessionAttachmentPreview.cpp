@@ -11,6 +11,8 @@
 #include "TolvaneKit/models/attachments/SessionAttachmentDisplayName.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/Endpoint.h"
+#include "TolvaneKit/stores/attachments/AttachmentProgressCenter.h"
+#include "TolvaneKit/views/attachments/AttachmentProgressBar.h"
 #include "TolvaneKit/views/attachments/AttachmentThumbnails.h"
 
 #include <QtCore/QLocale>
@@ -24,6 +26,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tolvane {
@@ -45,7 +48,8 @@ QLabel* attachmentPreviewCaption(QWidget* parent, const QString& name, double po
 
 SessionAttachmentPreview::SessionAttachmentPreview(SessionMessageAttachment attachment, SessionConversationTarget target,
                                                    std::optional<APIClient> client, bool compact, Style style,
-                                                   bool chatDockPicture, double tileSize, QWidget* parent)
+                                                   bool chatDockPicture, double tileSize, QWidget* parent,
+                                                   AttachmentProgressCenter* progressCenter)
     : QWidget(parent)
     , m_attachment(std::move(attachment))
     , m_target(std::move(target))
@@ -67,6 +71,19 @@ SessionAttachmentPreview::SessionAttachmentPreview(SessionMessageAttachment atta
     m_name = attachmentPreviewCaption(this, QStringLiteral("attachment-preview-name"), 11);
     m_name->setText(m_style == Style::tile ? m_attachment.name : shortName());
     column->addWidget(m_name);
+    if (m_attachment.localPreviewID) {
+        // The upload's progress while this computer sends it (0 when the centre has no entry).
+        AttachmentProgressCenter* center = progressCenter ? progressCenter : &AttachmentProgressCenter::shared();
+        m_progress = new AttachmentProgressBar(this);
+        m_progress->setFixedWidth(int(std::lround(std::min(maximumWidthPoints(), 200.0))));
+        const QString local = *m_attachment.localPreviewID;
+        const auto follow = [this, center, local] {
+            m_progress->set(center->progress().value(local, 0), center->failed().contains(local));
+        };
+        connect(center, &AttachmentProgressCenter::changed, m_progress, follow);
+        follow();
+        column->addWidget(m_progress);
+    }
     m_size = attachmentPreviewCaption(this, QStringLiteral("attachment-preview-size"), 11);
     m_size->setText(QLocale(QLocale::English).formattedDataSize(m_attachment.size));
     m_size->setVisible(!m_compact && m_style != Style::pending && !isImage());

@@ -9,7 +9,9 @@
 // the server (GET "/api/home/chat/attachment", then its "&preview=1" form
 // when the stored bytes do not decode) — from the server only while the
 // window and the conversation tab are active. A failed load offers "Retry
-// preview". Pressing the thumbnail asks for the quick preview.
+// preview". Pressing the thumbnail asks for the quick preview. While this
+// computer still sends the attachment (it has a local preview id), a bar
+// under it follows the progress centre's entry for that id.
 
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
@@ -26,6 +28,9 @@ class QPushButton;
 
 namespace tolvane {
 
+class AttachmentProgressBar;
+class AttachmentProgressCenter;
+
 class SessionAttachmentPreview : public QWidget {
     Q_OBJECT
 public:
@@ -33,7 +38,8 @@ public:
 
     SessionAttachmentPreview(SessionMessageAttachment attachment, SessionConversationTarget target,
                              std::optional<APIClient> client, bool compact, Style style, bool chatDockPicture,
-                             double tileSize = 116, QWidget* parent = nullptr);
+                             double tileSize = 116, QWidget* parent = nullptr,
+                             AttachmentProgressCenter* progressCenter = nullptr);
     ~SessionAttachmentPreview() override;
 
     const SessionMessageAttachment& attachment() const { return m_attachment; }
@@ -51,6 +57,8 @@ public:
     QString shortName() const;
     double maximumWidthPoints() const;
     QPushButton* retryButton() const { return m_retryButton; }
+    /// The upload's progress bar (only for an attachment this computer sends).
+    AttachmentProgressBar* progressBar() const { return m_progress; }
 
     /// Whether the window is active and the conversation tab is in front:
     /// the server is asked only then.
@@ -88,6 +96,7 @@ private:
     QLabel* m_name;
     QLabel* m_size;
     QPushButton* m_retryButton;
+    AttachmentProgressBar* m_progress = nullptr;
 };
 
 } // namespace tolvane

@@ -16,6 +16,8 @@
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/stores/header/SceneActivitySource.h"
 #include "TolvaneKit/views/attachments/AttachmentUploadChip.h"
+#include "TolvaneKit/views/attachments/AttachmentThumbnails.h"
+#include "TolvaneKit/views/attachments/SessionAttachmentPreview.h"
 #include "TolvaneKit/views/chat/ChatActivityIndicator.h"
 #include "TolvaneKit/views/chat/ConversationLiveActivity.h"
 #include "TolvaneKit/views/chat/SessionChatActivityView.h"
@@ -36,7 +38,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QBuffer>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -283,6 +287,65 @@ TEST_F(ConversationDock, TheDockSendsThroughTheStoreAndSlashCommandsGoToTheTermi
     EXPECT_EQ(dock->composerCard(), card);
     EXPECT_EQ(dock->sendField(), nullptr);
     EXPECT_EQ(card->parentWidget()->objectName(), "conversation-composer-slot");
+}
+
+TEST_F(ConversationDock, AnAttachmentPreviewLoadsFromTheServerOnlyWhileVisibleAndRetries)
+{
+    AttachmentThumbnails::reset();
+    QImage picture(320, 80, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const SessionAttachmentInput input = SessionAttachmentInput::make(png, QStringLiteral("shot.png"), "image/png", std::nullopt);
+    const SessionAttachment uploaded = test::runTask(client().uploadSessionAttachment(kRelease, input));
+    const auto previewGets = [&] {
+        int n = 0;
+        for (const homesim::SimRequest& r : server().requestsTo(kUploadPath))
+            if (r.method == "GET") ++n;
+        return n;
+    };
+
+    // An id the server does not know: the load fails and offers "Retry preview".
+    SessionMessageAttachment unknown{QStringLiteral("no-such-id"), QStringLiteral("gone.png"), "image/png", 10, {}, {}};
+    SessionAttachmentPreview missing(unknown, kRelease, client(), false, SessionAttachmentPreview::Style::message, false);
+    missing.show();
+    ASSERT_TRUE(test::waitUntil([&] { return missing.isFailed(); }));
+    EXPECT_TRUE(missing.retryButton()->isVisible());
+    EXPECT_EQ(missing.taskKey(), kRelease.workspaceKey() + ":no-such-id:0:true");
+    const int before = previewGets();
+    QTest::mouseClick(missing.retryButton(), Qt::LeftButton);
+    EXPECT_EQ(missing.retryCount(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return previewGets() == before + 1 && missing.isFailed(); }));
+    // Hidden (window or tab inactive): a retry asks nothing.
+    missing.setVisibleForLoading(false);
+    missing.retry();
+    EXPECT_TRUE(missing.taskKey().endsWith(":2:false"));
+    QTest::qWait(100);
+    EXPECT_EQ(previewGets(), before + 1);
+
+    // A stored image: its thumbnail, as a dock picture 1 to 96 points wide.
+    SessionAttachmentPreview shown(SessionMessageAttachment::from(uploaded), kRelease, client(), true,
+                                   SessionAttachmentPreview::Style::pending, true);
+    shown.show();
+    ASSERT_TRUE(test::waitUntil([&] { return shown.hasImage(); }));
+    EXPECT_EQ(shown.pictureSize(), QSize(96, 64)); // 320 × 80 pixels: 256 points wide, capped
+    EXPECT_FALSE(shown.isFailed());
+    EXPECT_EQ(shown.maximumWidthPoints(), 96);
+
+    // A document in the message style: its size line, no image request.
+    const int gets = previewGets();
+    SessionMessageAttachment pdf{QStringLiteral("doc-1"), QStringLiteral("a-very-long-quarterly-report-name-for-the-board.pdf"),
+                                 "application/pdf", 2048, {}, {}};
+    SessionAttachmentPreview document(pdf, kRelease, client(), false, SessionAttachmentPreview::Style::message, false);
+    document.show();
+    QTest::qWait(100);
+    EXPECT_EQ(previewGets(), gets);
+    EXPECT_LE(document.shortName().size(), 36);
+    EXPECT_EQ(document.toolTip(), pdf.name);
+    EXPECT_EQ(document.accessibleName(), "Preview " + pdf.name);
+    EXPECT_TRUE(document.findChild<QLabel*>("attachment-preview-size")->isVisibleTo(&document));
 }
 
 class ActivityPolling : public test::HomesimTest {
