@@ -135,7 +135,7 @@ QSize SessionAttachmentPreview::pictureSize() const
     const int tile = int(std::lround(m_tileSize));
     if (m_image.isNull()) {
         if (m_style == Style::tile) return {tile, tile};
-        if (m_style == Style::pending && m_chatDockPicture && isImage()) return {64, 64};
+        if (m_style == Style::pending && m_chatDockPicture) return {64, 64};
         return {m_compact ? 28 : 40, m_compact ? 28 : 40};
     }
     switch (m_style) {

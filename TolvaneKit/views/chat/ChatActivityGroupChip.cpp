@@ -183,7 +183,7 @@ QRect ChatActivityGroupChip::headerRect() const
     if (!m_group) return {};
     const QFont f = chatChipFont(this, 13);
     const int textWidth = QFontMetrics(f).horizontalAdvance(headerText());
-    const int w = std::min(width(), 10 + 12 + 6 + textWidth + 6 + 11 + 10);
+    const int w = std::min(width(), 10 + 12 + 6 + textWidth + 4 + 6 + 11 + 10);
     return QRect(0, topPadding, std::max(w, 60), headerHeight);
 }
 

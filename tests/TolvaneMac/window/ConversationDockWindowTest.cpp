@@ -104,6 +104,12 @@ protected:
         return file.fileName();
     }
 
+    void snapshot(const QString& name)
+    {
+        QDir().mkpath(QCoreApplication::applicationDirPath() + "/snapshots");
+        window->grab().save(QCoreApplication::applicationDirPath() + "/snapshots/" + name + ".png");
+    }
+
     QTemporaryDir files;
     std::unique_ptr<MainWindow> window;
 };
@@ -156,6 +162,9 @@ TEST_F(ConversationDockWindow, ToolRunsFoldIntoChipsAndTheDockShowsTheWorkingAge
     EXPECT_EQ(screen.first(), "publish: line 19");
     EXPECT_EQ(screen.last(), "publish: line 30");
     EXPECT_GE(view->dockLayout()->inset(), dock->height() - 12);
+    view->surface()->scrollView()->jumpToLatest();
+    view->surface()->scrollView()->layoutNow();
+    snapshot("conversation-dock-working");
 }
 
 TEST_F(ConversationDockWindow, TheSettingStartsChipsExpanded)
@@ -199,6 +208,8 @@ TEST_F(ConversationDockWindow, ThreePickedFilesWithAnUnreadableOneInTheMainWindo
     ASSERT_TRUE(dock->workspace()->error());
     EXPECT_EQ(dock->workspace()->error()->count("Attachment was not added: "), 1);
     EXPECT_TRUE(dock->failureLine()->isVisible());
+    QTest::qWait(200);
+    snapshot("conversation-dock-attachments");
     // A cancelled pick posts nothing.
     fake.filePicker->nextOpen.clear();
     QTest::mouseClick(dock->filesButton(), Qt::LeftButton);

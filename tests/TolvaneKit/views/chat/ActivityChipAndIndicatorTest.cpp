@@ -2,6 +2,7 @@
 // default and the owner's own choice, only the trailing chip pulsing, steps
 // drawn only where they show) and the working indicator (texts, elapsed
 // time ticking on whole seconds, stale and hidden readings, typing pause).
+#include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
@@ -191,6 +192,14 @@ TEST_F(ActivityChip, AThousandStepChipDrawsOnlyTheStepsInView)
     shown->repaint();
     EXPECT_GT(shown->builtRows(), 0);
     EXPECT_LE(shown->builtRows(), 14);
+}
+
+TEST(ActivitySymbols, EverySymbolTheChipsIndicatorAndAttachmentChipsDrawExists)
+{
+    // A missing symbol draws the fallback mark instead of the one meant.
+    for (const char* name : {"gearshape", "chevron.right", "wrench.and.screwdriver", "brain", "pause.circle",
+                             "arrow.up.left.and.arrow.down.right", "photo", "doc", "xmark.circle.fill"})
+        EXPECT_TRUE(SymbolIcon::hasSymbol(QString::fromLatin1(name))) << name;
 }
 
 class WorkingIndicator : public ::testing::Test {
