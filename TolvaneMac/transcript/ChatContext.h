@@ -12,6 +12,8 @@
 namespace tolvane {
 
 class AttachmentProgressCenter;
+class ChatActivityChipStates;
+class WorkingAnimationGate;
 class Clock;
 class OutgoingSendProgress;
 class TolvaneLinkRouter;
@@ -25,6 +27,9 @@ struct ChatContext {
     /// The surface's tab is the shown one and its window active.
     bool conversationTabActive = true;
     std::optional<QString> chatModelLabel;
+    /// The activity chips' remembered state; null: chips follow no setting.
+    ChatActivityChipStates* chips = nullptr;
+    WorkingAnimationGate* gate = nullptr;
 };
 
 } // namespace tolvane

@@ -1,11 +1,16 @@
 #include "TolvaneMac/transcript/ChatTranscriptRowWidgets.h"
 
 #include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/views/chat/ChatActivityGroupChip.h"
 #include "TolvaneKit/views/chat/ChatLoadEarlierButton.h"
+#include "TolvaneMac/transcript/ChatContext.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/MacSessionConversationEventRow.h"
 
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -115,15 +120,6 @@ private:
     QLabel* m_label;
 };
 
-QString chatTranscriptGroupText(const ChatActivityGroup& group)
-{
-    const QString preview = group.latestPreview();
-    const qsizetype steps = group.events.size();
-    QString text = steps == 1 ? QStringLiteral("1 step") : QStringLiteral("%1 steps").arg(steps);
-    if (!preview.isEmpty()) text += QStringLiteral(" · ") + preview;
-    return text;
-}
-
 } // namespace
 
 ChatTranscriptRowWidgets::ChatTranscriptRowWidgets(const ChatTranscriptModel* model,
@@ -146,6 +142,28 @@ QWidget* ChatTranscriptRowWidgets::create(int kind, QWidget* parent)
     switch (Kind(kind)) {
     case Kind::earlier: return new ChatEarlierRowWidget(this, parent);
     case Kind::event: return new MacSessionConversationEventRow(m_context, m_actions, parent);
+    case Kind::group: {
+        auto* chip = new ChatActivityGroupChip(m_context->chips, m_context->clock, m_context->gate, parent);
+        connect(chip, &ChatActivityGroupChip::resized, this, &ChatTranscriptRowWidgets::rowResized);
+        connect(chip, &ChatActivityGroupChip::openFullText, chip, [chip](const QString& title, const QString& text) {
+            // The step's whole text, read-only and selectable.
+            auto* sheet = new QDialog(chip->window());
+            sheet->setObjectName(QStringLiteral("chat-activity-full-text"));
+            sheet->setWindowTitle(title);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            auto* column = new QVBoxLayout(sheet);
+            auto* body = new QPlainTextEdit(sheet);
+            body->setReadOnly(true);
+            body->setPlainText(text);
+            column->addWidget(body);
+            auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
+            connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::close);
+            column->addWidget(buttons);
+            sheet->resize(640, 480);
+            sheet->open();
+        });
+        return chip;
+    }
     default: return new ChatCaptionRowWidget(Kind(kind), parent);
     }
 }
@@ -156,7 +174,7 @@ void ChatTranscriptRowWidgets::bind(QWidget* widget, const QModelIndex& index)
     switch (row.kind) {
     case Kind::earlier: static_cast<ChatEarlierRowWidget*>(widget)->bind(row.earlier); break;
     case Kind::event: static_cast<MacSessionConversationEventRow*>(widget)->setRow(*row.row); break;
-    case Kind::group: static_cast<ChatCaptionRowWidget*>(widget)->bind(chatTranscriptGroupText(*row.group)); break;
+    case Kind::group: static_cast<ChatActivityGroupChip*>(widget)->setGroup(*row.group); break;
     default: static_cast<ChatCaptionRowWidget*>(widget)->bind(row.text); break;
     }
 }
@@ -166,6 +184,7 @@ int ChatTranscriptRowWidgets::estimateHeight(const QModelIndex& index, int width
     const ChatTranscriptRow& row = m_model->row(index.row());
     switch (row.kind) {
     case Kind::earlier: return 44;
+    case Kind::group: return ChatActivityGroupChip::topPadding + ChatActivityGroupChip::headerHeight;
     case Kind::empty: return 80;
     case Kind::event: {
         // About 7 points per character of a line, 20 per line, plus the bubble's chrome.

@@ -32,6 +32,8 @@ public:
 Q_SIGNALS:
     /// "Load earlier messages" or the retry after a failed load.
     void loadEarlierRequested();
+    /// A row changed its own height (an activity chip opened or closed).
+    void rowResized(const QString& id);
 
 private:
     const ChatTranscriptModel* m_model;

@@ -12,6 +12,7 @@
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/ChatTranscriptRowWidgets.h"
+#include "TolvaneKit/stores/chat/ChatActivityChipStates.h"
 #include "TolvaneMac/transcript/ChatTranscriptRows.h"
 
 #include <QtCore/QTimer>
@@ -59,6 +60,9 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
     m_context->linkRouter = router;
     m_context->sends = &OutgoingSendProgress::shared();
     m_context->center = &AttachmentProgressCenter::shared();
+    m_chips = new ChatActivityChipStates(services.preferences, this);
+    m_context->chips = m_chips;
+    m_context->gate = services.gate;
 
     m_rows = new ChatTranscriptRowWidgets(m_model, m_context, this, this);
     m_scroll = new ChatTranscriptScrollView(m_rows, ChatTranscriptModel::IdRole, m_context->clock, this);
@@ -83,6 +87,7 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
     column->addWidget(m_area, 1);
 
     connect(m_rows, &ChatTranscriptRowWidgets::loadEarlierRequested, this, &SessionConversationSurface::loadEarlier);
+    connect(m_rows, &ChatTranscriptRowWidgets::rowResized, m_scroll, &ChatTranscriptScrollView::remeasure);
     connect(m_scroll, &ChatTranscriptScrollView::followChanged, this, [this](bool follows) {
         std::optional<ChatTranscriptWindow::RowID> first;
         if (m_memo.lastFirstShownID()) first = ChatTranscriptWindow::RowID(*m_memo.lastFirstShownID());
@@ -94,6 +99,10 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
             [this](double height) { m_layoutSignal.observe(height); });
     if (m_store) {
         connect(m_store.get(), &SessionConversationStore::changed, this, [this] { scheduleUpdate(); });
+        // Only the trailing chip reads it: it is live while the agent works.
+        connect(m_store.get(), &SessionConversationStore::changed, m_chips,
+                [this] { m_chips->setWorking(m_store->liveStrip().isVisible); });
+        m_chips->setWorking(m_store->liveStrip().isVisible);
     }
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { syncActivation(); });
     updateRows();
@@ -209,6 +218,8 @@ void SessionConversationSurface::applyKeepVisible()
 void SessionConversationSurface::updateRows()
 {
     m_updateQueued = false;
+    // "Show tool steps" may have been switched from the session header.
+    m_chips->reloadSetting();
     if (!m_store) {
         m_area->setCurrentWidget(m_placeholder);
         return;

@@ -33,7 +33,10 @@ class QStackedWidget;
 
 namespace tolvane {
 
+class ChatActivityChipStates;
 class ChatTranscriptModel;
+class Preferences;
+class WorkingAnimationGate;
 class ChatTranscriptRowWidgets;
 class ChatTranscriptScrollView;
 class SessionConversationStore;
@@ -48,6 +51,10 @@ struct SessionConversationSurfaceServices {
     URLOpener* urlOpener = nullptr;
     /// The registry of conversation stores; null: the application's.
     SessionConversationWorkspaceRegistry* registry = nullptr;
+    /// The animation gate (chip pulses); null: animations always allowed.
+    WorkingAnimationGate* gate = nullptr;
+    /// Where "chat.showToolSteps" is read; null: the application's preferences.
+    Preferences* preferences = nullptr;
 };
 
 class SessionConversationSurface final : public QWidget, public MacSessionConversationRowActions {
@@ -64,6 +71,7 @@ public:
     const std::shared_ptr<SessionConversationStore>& sharedStore() const { return m_store; }
     ChatTranscriptModel* model() const { return m_model; }
     ChatTranscriptScrollView* scrollView() const { return m_scroll; }
+    ChatActivityChipStates* chipStates() const { return m_chips; }
     const ChatTranscriptWindow& transcriptWindow() const { return m_window; }
     /// "<workspace key>:true" while the store is held, else ":false".
     QString activationKey() const;
@@ -123,6 +131,7 @@ private:
 
     ChatTranscriptModel* m_model;
     ChatTranscriptRowWidgets* m_rows;
+    ChatActivityChipStates* m_chips;
     ChatTranscriptScrollView* m_scroll;
     QLabel* m_notice;
     QLabel* m_error;

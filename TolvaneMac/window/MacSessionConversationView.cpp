@@ -1,10 +1,14 @@
 #include "TolvaneMac/window/MacSessionConversationView.h"
 
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
-#include "TolvaneMac/window/ConversationSendBar.h"
+#include "TolvaneKit/views/chat/ChatDockLayout.h"
+#include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
+#include "TolvaneKit/views/chat/ConversationLiveActivity.h"
+#include "TolvaneKit/views/chat/SessionChatActivityView.h"
+#include "TolvaneKit/views/chat/ChatActivityIndicator.h"
 #include "TolvaneMac/window/TabSurfaceContext.h"
 
-#include <QtWidgets/QFrame>
+#include <QtCore/QAbstractItemModel>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -14,7 +18,9 @@ namespace tolvane {
 
 MacSessionConversationView::MacSessionConversationView(SessionAccessTarget target, const APIClient& client,
                                                        TabSurfaceContext* context,
-                                                       SessionConversationSurface::Services services, QWidget* parent)
+                                                       SessionConversationSurface::Services services,
+                                                       MacSessionConversationComposerDock::Services dockServices,
+                                                       QWidget* parent)
     : QWidget(parent)
     , m_target(std::move(target))
     , m_context(context)
@@ -40,22 +46,30 @@ MacSessionConversationView::MacSessionConversationView(SessionAccessTarget targe
     bar->addWidget(terminal);
     layout->addLayout(bar);
 
+    if (!services.gate) services.gate = dockServices.gate;
+    if (!dockServices.gate) dockServices.gate = services.gate;
+    if (!dockServices.clock) dockServices.clock = services.clock;
     m_surface = new SessionConversationSurface(conversation, client, services, this);
     m_surface->setTabActive(m_context && m_context->conversationTabActive());
     connect(m_surface, &SessionConversationSurface::openTerminalRequested, this,
             &MacSessionConversationView::openTerminalRequested);
-    layout->addWidget(m_surface, 1);
 
-    auto* rule = new QFrame(this);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Plain);
-    rule->setObjectName(QStringLiteral("conversation-send-rule"));
-    layout->addWidget(rule);
-    m_sendBar = new ConversationSendBar(conversation, m_surface->sharedStore(), this);
-    connect(m_sendBar, &ConversationSendBar::terminalInput, this, &MacSessionConversationView::terminalInput);
-    layout->addWidget(m_sendBar);
+    m_dock = new MacSessionConversationComposerDock(m_surface->sharedStore(), m_target, client, dockServices, this);
+    connect(m_dock, &MacSessionConversationComposerDock::terminalInput, this, &MacSessionConversationView::terminalInput);
+    m_live = new ConversationLiveActivity(m_surface->sharedStore(), false, std::nullopt, dockServices.clock,
+                                          dockServices.gate, m_dock);
+    m_dock->setTranscriptEnd(m_live);
+
+    m_layout = new ChatDockLayout(m_surface, m_dock, services.clock, this);
+    connect(m_layout, &ChatDockLayout::insetChanged, m_surface->scrollView(), &ChatTranscriptScrollView::setDockInset);
+    connect(m_live, &ConversationLiveActivity::heightChanged, m_surface->scrollView(), [this] {
+        // A strip opening or closing keeps the newest row in view while the reader follows.
+        if (m_surface->scrollView()->follows()) m_surface->scrollView()->jumpToLatest();
+    });
+    layout->addWidget(m_layout, 1);
 
     if (m_context) connect(m_context, &TabSurfaceContext::changed, this, &MacSessionConversationView::follow);
+    follow();
 }
 
 SessionConversationStore* MacSessionConversationView::store() const
@@ -65,17 +79,23 @@ SessionConversationStore* MacSessionConversationView::store() const
 
 QLineEdit* MacSessionConversationView::sendField() const
 {
-    return m_sendBar->sendField();
+    return m_dock->sendField();
 }
 
 QLabel* MacSessionConversationView::noticeLine() const
 {
-    return m_sendBar->noticeLine();
+    return m_dock->noticeLine();
 }
 
 void MacSessionConversationView::follow()
 {
+    const bool active = !m_context || m_context->conversationTabActive();
     m_surface->setTabActive(m_context && m_context->conversationTabActive());
+    m_layout->setTabActive(active);
+    const bool chatShown = !m_context || m_context->chatTranscriptShown();
+    const bool surfaceVisible = !m_context || m_context->workingSurfaceVisible();
+    m_live->setSurfaceFlags(active, chatShown, surfaceVisible);
+    m_dock->activityView()->indicator()->setSurfaceFlags(active, chatShown, surfaceVisible);
 }
 
 } // namespace tolvane

@@ -1,14 +1,17 @@
 #pragma once
-// A session's conversation tab: a title line with "Terminal", the session's
-// live transcript (`SessionConversationSurface`) and, under it, the one-line
-// send bar until the composer takes its place. The transcript's store runs
-// only while the tab's context says the conversation tab is in front (and
-// the surface is shown and the application active); a text starting with
-// "/" goes out through `terminalInput`, "Terminal" and a row's
-// "Open terminal" through `openTerminalRequested`.
+// A session's conversation tab: a title line with "Terminal" over the
+// conversation frame (`ChatDockLayout`): the session's live transcript
+// (`SessionConversationSurface`) fills it and the composer dock is pinned to
+// its bottom (the live terminal strip, the activity line, notices, upload
+// chips and the composer). The transcript's store runs only while the tab's
+// context says the conversation tab is in front (and the surface is shown
+// and the application active); a text starting with "/" goes out through
+// `terminalInput`, "Terminal" and a row's "Open terminal" through
+// `openTerminalRequested`.
 
 #include "TolvaneKit/models/sessions/SessionAccessTarget.h"
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
 
 #include <QtWidgets/QWidget>
@@ -18,7 +21,8 @@ class QLineEdit;
 
 namespace tolvane {
 
-class ConversationSendBar;
+class ChatDockLayout;
+class ConversationLiveActivity;
 class SessionConversationStore;
 class TabSurfaceContext;
 
@@ -26,13 +30,17 @@ class MacSessionConversationView : public QWidget {
     Q_OBJECT
 public:
     MacSessionConversationView(SessionAccessTarget target, const APIClient& client, TabSurfaceContext* context,
-                               SessionConversationSurface::Services services = {}, QWidget* parent = nullptr);
+                               SessionConversationSurface::Services services = {},
+                               MacSessionConversationComposerDock::Services dockServices = {}, QWidget* parent = nullptr);
 
     const SessionAccessTarget& target() const { return m_target; }
     SessionConversationSurface* surface() const { return m_surface; }
     /// None when no conversation store could be made.
     SessionConversationStore* store() const;
-    ConversationSendBar* sendBar() const { return m_sendBar; }
+    MacSessionConversationComposerDock* dock() const { return m_dock; }
+    ChatDockLayout* dockLayout() const { return m_layout; }
+    ConversationLiveActivity* liveActivity() const { return m_live; }
+    /// The dock's plain composer field (null while a composer card is set).
     QLineEdit* sendField() const;
     QLabel* noticeLine() const;
 
@@ -46,7 +54,9 @@ private:
     SessionAccessTarget m_target;
     TabSurfaceContext* m_context;
     SessionConversationSurface* m_surface = nullptr;
-    ConversationSendBar* m_sendBar = nullptr;
+    MacSessionConversationComposerDock* m_dock = nullptr;
+    ChatDockLayout* m_layout = nullptr;
+    ConversationLiveActivity* m_live = nullptr;
 };
 
 } // namespace tolvane

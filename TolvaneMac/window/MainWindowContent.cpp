@@ -537,7 +537,13 @@ QWidget* MainWindowContent::buildSurface(const SelectedTerminal& tab, TabSurface
         SessionConversationSurface::Services services;
         services.clock = &m_app.context().clock();
         services.urlOpener = m_app.context().platform().urlOpener.get();
-        auto* view = new MacSessionConversationView(target, m_app.makeClient(), context, services);
+        services.gate = &m_app.context().animationGate();
+        MacSessionConversationComposerDock::Services dock;
+        dock.clock = &m_app.context().clock();
+        dock.gate = &m_app.context().animationGate();
+        dock.errors = &m_app.context().errors();
+        dock.picker = m_app.context().platform().filePicker.get();
+        auto* view = new MacSessionConversationView(target, m_app.makeClient(), context, services, dock);
         // Queued: opening the terminal may replace this very tab, and its
         // surface must not be deleted under the key press or click that asked.
         connect(view, &MacSessionConversationView::terminalInput, this,

@@ -24,7 +24,8 @@ const QStringList& conversationDemoFixtures()
     static const QStringList names{QStringLiteral("server-claude-backup"),
                                    QStringLiteral("workstation-opencode-importer"),
                                    QStringLiteral("server-claude-audit"),
-                                   QStringLiteral("workstation-claude-onboarding")};
+                                   QStringLiteral("workstation-claude-onboarding"),
+                                   QStringLiteral("server-codex-release")};
     return names;
 }
 
@@ -125,8 +126,10 @@ void ConversationDemoState::loadFixtures()
         }
         if (fixture.value(QStringLiteral("working")).toBool()) {
             c.activity = QStringLiteral("working");
-            c.phrase = QStringLiteral("Checking the spare disk");
+            c.phrase = fixture.value(QStringLiteral("phrase")).toString(QStringLiteral("Checking the spare disk"));
         }
+        c.liveOutput = fixture.value(QStringLiteral("liveOutput")).toObject();
+        c.ownerWarning = fixture.value(QStringLiteral("ownerWarning")).toObject();
     }
 }
 
@@ -231,13 +234,17 @@ void ConversationDemoState::install()
         const QString id = request.queryValue(QStringLiteral("id"));
         const Conversation c = p->conversations.value(key(machine, cli, id));
         const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+        QString label = QStringLiteral("Ready");
+        if (c.activity == QLatin1String("working")) label = QStringLiteral("Working");
+        else if (c.activity == QLatin1String("waiting")) label = QStringLiteral("Waiting for input");
+        else if (c.activity == QLatin1String("waiting_on_helpers")) label = QStringLiteral("Waiting on 2 helpers");
         QJsonObject activity{{QStringLiteral("state"), c.activity.isEmpty() ? QStringLiteral("idle") : c.activity},
-                             {QStringLiteral("label"), c.activity == QLatin1String("working") ? QStringLiteral("Working")
-                                                                                              : QStringLiteral("Ready")},
+                             {QStringLiteral("label"), label},
                              {QStringLiteral("source"), QStringLiteral("demo")},
                              {QStringLiteral("observedAt"), now},
                              {QStringLiteral("expiresAt"), QDateTime::currentDateTimeUtc().addSecs(30).toString(Qt::ISODate)}};
         if (!c.phrase.isEmpty()) activity.insert(QStringLiteral("phrase"), c.phrase);
+        if (c.activity == QLatin1String("waiting_on_helpers")) activity.insert(QStringLiteral("helperCount"), 2);
         return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true},
                                              {QStringLiteral("machine"), machine},
                                              {QStringLiteral("cli"), cli},
@@ -279,6 +286,8 @@ void ConversationDemoState::install()
                 stream->send(QStringLiteral("session-event"), conversationDemoBytes(c.events.at(i)));
             QJsonObject frame{{QStringLiteral("hasMore"), false}};
             if (!c.events.isEmpty()) frame.insert(QStringLiteral("nextCursor"), c.events.last().value(QStringLiteral("eventId")));
+    if (!c.liveOutput.isEmpty()) frame.insert(QStringLiteral("liveOutput"), c.liveOutput);
+    if (!c.ownerWarning.isEmpty()) frame.insert(QStringLiteral("ownerWarning"), c.ownerWarning);
             stream->send(QStringLiteral("cursor"), conversationDemoBytes(frame));
         }
         p->streams[k].append(QPointer<SseStream>(stream));
@@ -367,25 +376,42 @@ void ConversationDemoState::tick()
     static const QStringList words{QStringLiteral("Mounting the spare disk."), QStringLiteral("Copying yesterday's snapshot."),
                                    QStringLiteral("Pointing the job at /mnt/spare."), QStringLiteral("Running the job once by hand."),
                                    QStringLiteral("Done: the backup finished in 4 min 12 s.")};
-    const int step = d->tickStep++ % (int(words.size()) + 2);
+    static const QStringList commands{QStringLiteral("bash: mount /dev/sdb1 /mnt/spare"),
+                                      QStringLiteral("bash: rsync -a /srv/snapshots/ /mnt/spare/"),
+                                      QStringLiteral("edit: /etc/backup/job.conf"),
+                                      QStringLiteral("bash: /usr/local/bin/backup --once"),
+                                      QStringLiteral("read: /var/log/backup.log")};
+    // One round: a tool step per word while working (the run folds into a live chip and the
+    // live screen grows), the reply, then waiting for the owner, waiting on helpers and idle.
+    const int round = int(words.size()) + 3;
+    const int step = d->tickStep++ % round;
+    const int serial = d->tickStep / round;
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    const QString replyID = QStringLiteral("bk-live-%1").arg(d->tickStep / (int(words.size()) + 2));
+    Conversation& c = conversation(machine, cli, id);
     if (step < words.size()) {
         setActivity(machine, cli, id, QStringLiteral("working"), words.at(step));
-        QStringList text;
-        for (int i = 0; i <= step; ++i) text << words.at(i);
-        QJsonObject reply = event(replyID, QString(), QStringLiteral("assistant.output"), QStringLiteral("native"),
-                                  text.join(QLatin1Char(' ')));
-        const Conversation& c = conversation(machine, cli, id);
-        QString at = now;
-        for (const QJsonObject& e : c.events) {
-            if (e.value(QStringLiteral("eventId")).toString() == replyID) at = e.value(QStringLiteral("at")).toString();
+        QStringList screen;
+        for (int i = 0; i <= step; ++i) {
+            screen << QStringLiteral("$ ") + commands.at(i).section(QStringLiteral(": "), 1);
+            screen << QStringLiteral("  ") + words.at(i);
         }
-        reply.insert(QStringLiteral("at"), at);
-        append(machine, cli, id, {reply});
-    } else {
-        setActivity(machine, cli, id, QStringLiteral("idle"));
+        c.liveOutput = QJsonObject{{QStringLiteral("available"), true},
+                                   {QStringLiteral("source"), QStringLiteral("tmux")},
+                                   {QStringLiteral("text"), screen.join(QLatin1Char('\n'))},
+                                   {QStringLiteral("truncated"), false}};
+        QList<QJsonObject> added{event(QStringLiteral("bk-tool-%1-%2").arg(serial).arg(step), now,
+                                       QStringLiteral("tool.activity"), QStringLiteral("native"), commands.at(step))};
+        if (step == words.size() - 1)
+            added.append(event(QStringLiteral("bk-live-%1").arg(serial), now, QStringLiteral("assistant.output"),
+                               QStringLiteral("native"), words.join(QLatin1Char(' '))));
+        append(machine, cli, id, added);
+        return;
     }
+    const int after = step - int(words.size());
+    setActivity(machine, cli, id,
+                after == 0 ? QStringLiteral("waiting") : (after == 1 ? QStringLiteral("waiting_on_helpers") : QStringLiteral("idle")));
+    if (after == 2) c.liveOutput = QJsonObject();
+    append(machine, cli, id, {});
 }
 
 void ConversationDemoState::startTicker(int intervalMs)

@@ -38,6 +38,8 @@ public:
         QString activity = QStringLiteral("idle");
         QString phrase;
         QJsonObject liveOutput;
+        /// Sent with every cursor frame while not empty ({code, message}).
+        QJsonObject ownerWarning;
     };
 
     using SignedIn = std::function<std::function<SimResponse(const SimRequest&)>(std::function<SimResponse(const SimRequest&)>)>;

@@ -4,6 +4,8 @@
 #include "homesim/SimRequest.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QHash>
+#include <QtCore/QStringList>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
 #include <QtCore/QUuid>
@@ -20,6 +22,9 @@ struct DraftsState {
     int failureStatus = 503;
     int delayMs = 0;
     QList<QJsonObject> reports;
+    /// Bytes of the newest uploads by attachment id (the preview route serves them).
+    QHash<QString, QByteArray> uploads;
+    QStringList uploadOrder;
 };
 
 int envNumber(const char* name)
@@ -73,12 +78,24 @@ void installDraftsDemo(HomeServer& server, const DemoSignedIn& signedIn)
                 {QStringLiteral("path"),
                  QStringLiteral("/var/www/vhosts/.cli-attachments/") + folder + QLatin1Char('/') + attachmentId + QLatin1Char('/') + name},
             };
+            state->uploads.insert(attachmentId, request.body);
+            state->uploadOrder.append(attachmentId);
+            while (state->uploadOrder.size() > 64) state->uploads.remove(state->uploadOrder.takeFirst());
             return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true},
                                                  {QStringLiteral("attachment"), attachment},
                                                  {QStringLiteral("reference"), reference}});
         }();
         if (state->delayMs > 0) answer.withDelay(state->delayMs);
         return answer;
+    }));
+
+    // The stored bytes of an upload ("&preview=1": the server's own preview, here the same bytes).
+    server.route("GET", QStringLiteral("/api/home/chat/attachment"), signedIn([state](const SimRequest& request) {
+        const QString attachmentId = request.queryValue(QStringLiteral("attachmentId"));
+        const auto it = state->uploads.constFind(attachmentId);
+        if (attachmentId.isEmpty() || it == state->uploads.constEnd())
+            return SimResponse::error(404, QStringLiteral("No such attachment"));
+        return SimResponse::text(*it, 200, "application/octet-stream");
     }));
 
     server.route("POST", QStringLiteral("/api/app-log"), signedIn([state](const SimRequest& request) {

@@ -1,5 +1,7 @@
 #include "TolvaneKit/networking/sessionactions/TriggerCall.h"
 
+#include "TolvaneKit/networking/Endpoint.h"
+
 namespace tolvane::TriggerCall {
 
 QCoro::Task<TriggerResponse> send(APIClient client, TriggerRequest request, CancellationToken token)

@@ -341,6 +341,15 @@ void ChatTranscriptScrollView::layoutNow()
     relayout();
 }
 
+void ChatTranscriptScrollView::remeasure(const QString& id)
+{
+    const int index = int(m_ids.indexOf(id));
+    if (index < 0) return;
+    m_measured[size_t(index)] = 0;
+    m_topsDirty = true;
+    relayout();
+}
+
 void ChatTranscriptScrollView::release(const QString& id)
 {
     QWidget* widget = m_live.take(id);

@@ -94,6 +94,8 @@ public:
 
     /// Lays out now (tests and benchmarks; otherwise it runs on every change).
     void layoutNow();
+    /// A shown row changed its own height: measure it again.
+    void remeasure(const QString& id);
 
 Q_SIGNALS:
     /// Following started (true) or stopped (false); told on changes only.

@@ -31,6 +31,7 @@
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
+#include "TolvaneKit/views/chat/ChatDockLayout.h"
 #include "TolvaneMac/window/MacSessionConversationView.h"
 #include "TolvaneMac/sessionactions/MacSessionHandoffPresenter.h"
 #include "TolvaneMac/window/MacSidebarMinWidth.h"
@@ -588,9 +589,11 @@ TEST_F(MainWindowDesktop, TheConversationTabShowsAndSendsTheDemoConversation)
     EXPECT_TRUE(transcript->scrollView()->isVisible());
     EXPECT_NE(transcript->scrollView()->widgetFor("bk-007"), nullptr);
     EXPECT_TRUE(transcript->scrollView()->follows());
-    // The send field sits under the transcript.
+    // The send field sits in the dock, under the transcript's last visible row
+    // (the transcript scrolls its rows clear of the dock's inset).
     EXPECT_TRUE(view->sendField()->isVisible());
-    EXPECT_GT(view->sendField()->mapTo(view, QPoint(0, 0)).y(), transcript->geometry().bottom());
+    const int visibleEnd = transcript->mapTo(view, QPoint(0, transcript->height())).y() - view->dockLayout()->inset();
+    EXPECT_GT(view->sendField()->mapTo(view, QPoint(0, 0)).y(), visibleEnd);
     snapshot("main-window-conversation");
 
     // The sent message: an outbox bubble in the transcript first, then the acknowledged rows.

@@ -1,0 +1,102 @@
+#pragma once
+// The small view of one attachment of a session message: a thumbnail for an
+// image, a card with a document symbol, the short name and (wide message
+// form) the size for any other file. Three styles: `message` (under a
+// transcript message), `pending` (a chip staged in the composer; with
+// `chatDockPicture` a 64-point-high picture 1 to 96 points wide) and `tile`
+// (a square of `tileSize`). The thumbnail comes from the shared thumbnail
+// table, the local preview bytes of an upload this computer still sends, or
+// the server (GET "/api/home/chat/attachment", then its "&preview=1" form
+// when the stored bytes do not decode) — from the server only while the
+// window and the conversation tab are active. A failed load offers "Retry
+// preview". Pressing the thumbnail asks for the quick preview. While this
+// computer still sends the attachment (it has a local preview id), a bar
+// under it follows the progress centre's entry for that id.
+
+#include "TolvaneKit/core/Cancellation.h"
+#include "TolvaneKit/models/chat/SessionConversationTarget.h"
+#include "TolvaneKit/models/chat/SessionMessageAttachment.h"
+#include "TolvaneKit/networking/APIClient.h"
+
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace tolvane {
+
+class AttachmentProgressBar;
+class AttachmentProgressCenter;
+
+class SessionAttachmentPreview : public QWidget {
+    Q_OBJECT
+public:
+    enum class Style { message, pending, tile };
+
+    SessionAttachmentPreview(SessionMessageAttachment attachment, SessionConversationTarget target,
+                             std::optional<APIClient> client, bool compact, Style style, bool chatDockPicture,
+                             double tileSize = 116, QWidget* parent = nullptr,
+                             AttachmentProgressCenter* progressCenter = nullptr);
+    ~SessionAttachmentPreview() override;
+
+    const SessionMessageAttachment& attachment() const { return m_attachment; }
+    bool isImage() const { return m_attachment.canPreview(); }
+    bool hasImage() const { return !m_image.isNull(); }
+    bool isFailed() const { return m_failed; }
+    qint64 retryCount() const { return m_retry; }
+    /// machine|cli|id:attachmentId:retry.
+    QString loadKey() const;
+    /// The load key + ":true" / ":false" (window and tab active).
+    QString taskKey() const;
+    /// The picture's frame in points.
+    QSize pictureSize() const;
+    /// The short name shown ("…" in the middle, 22 or 36 characters).
+    QString shortName() const;
+    double maximumWidthPoints() const;
+    QPushButton* retryButton() const { return m_retryButton; }
+    /// The upload's progress bar (only for an attachment this computer sends).
+    AttachmentProgressBar* progressBar() const { return m_progress; }
+
+    /// Whether the window is active and the conversation tab is in front:
+    /// the server is asked only then.
+    void setVisibleForLoading(bool visible);
+    void retry();
+
+Q_SIGNALS:
+    void quickPreviewRequested(const tolvane::SessionMessageAttachment& attachment);
+    void imageChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void restartLoad();
+    void applyImage(const QImage& image);
+    void sync();
+    QRect pictureRect() const;
+
+    SessionMessageAttachment m_attachment;
+    SessionConversationTarget m_target;
+    std::optional<APIClient> m_client;
+    bool m_compact;
+    Style m_style;
+    bool m_chatDockPicture;
+    double m_tileSize;
+    QImage m_image;
+    bool m_failed = false;
+    qint64 m_retry = 0;
+    bool m_visible = true;
+    QString m_activeKey;
+    QString m_taskKey;
+    CancellationToken m_task = CancellationToken::none();
+    QLabel* m_name;
+    QLabel* m_size;
+    QPushButton* m_retryButton;
+    AttachmentProgressBar* m_progress = nullptr;
+};
+
+} // namespace tolvane

@@ -1,0 +1,351 @@
+#include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
+
+#include "TolvaneKit/components/ActivitySpinner.h"
+#include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/models/chat/SessionConversationSendRequest.h"
+#include "TolvaneKit/models/drafts/SessionDraftSubmission.h"
+#include "TolvaneKit/stores/attachments/AttachmentUpload.h"
+#include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
+#include "TolvaneKit/stores/conversation/SessionConversationStore.h"
+#include "TolvaneKit/views/attachments/AttachmentUploadChip.h"
+#include "TolvaneKit/views/chat/SessionChatActivityView.h"
+#include "TolvaneMac/composer/ConversationAttachmentStaging.h"
+#include "TolvaneMac/composer/MacAttachmentChips.h"
+
+#include <QtCore/QUuid>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+namespace tolvane {
+
+namespace {
+
+QLabel* composerDockCaption(QWidget* parent, const QString& name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    label->setFont(f);
+    return label;
+}
+
+} // namespace
+
+MacSessionConversationComposerDock::MacSessionConversationComposerDock(std::shared_ptr<SessionConversationStore> store,
+                                                                       SessionAccessTarget target,
+                                                                       std::optional<APIClient> client, Services services,
+                                                                       QWidget* parent)
+    : QWidget(parent)
+    , m_store(std::move(store))
+    , m_target(std::move(target))
+    , m_conversation{m_target.machine.rawValue, m_target.cli.rawValue, m_target.sessionID}
+    , m_client(std::move(client))
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("conversation-composer-dock"));
+    setAutoFillBackground(true);
+    m_workspace = services.workspace ? services.workspace : SessionAttachmentWorkspace::retained(m_conversation);
+    m_staging = new ConversationAttachmentStaging(m_conversation, m_client, m_workspace, services.errors, this);
+
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 4, 0, 0);
+    m_column->setSpacing(4);
+
+    m_endSlot = new QWidget(this);
+    m_endSlot->setObjectName(QStringLiteral("conversation-transcript-end"));
+    auto* endLayout = new QVBoxLayout(m_endSlot);
+    endLayout->setContentsMargins(0, 0, 0, 0);
+    m_column->addWidget(m_endSlot);
+
+    // 1. The activity line, fed by the conversation store.
+    m_activity = new SessionChatActivityView(m_store, services.clock, services.gate, this);
+    m_column->addWidget(m_activity);
+
+    // 2. The delivery notice (or the load failure).
+    m_notice = composerDockCaption(this, QStringLiteral("conversation-notice"));
+    m_notice->setContentsMargins(12, 0, 12, 0);
+    m_column->addWidget(m_notice);
+
+    // 3. The attachment failure row.
+    m_failureRow = new QWidget(this);
+    m_failureRow->setObjectName(QStringLiteral("composer-attachment-failure"));
+    auto* failureColumn = new QVBoxLayout(m_failureRow);
+    failureColumn->setContentsMargins(12, 4, 12, 4);
+    failureColumn->setSpacing(4);
+    m_failure = composerDockCaption(m_failureRow, QStringLiteral("composer-attachment-failure-text"));
+    QPalette red = m_failure->palette();
+    red.setColor(QPalette::WindowText, RedesignPalette::danger.resolve(this));
+    m_failure->setPalette(red);
+    m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    failureColumn->addWidget(m_failure);
+    m_removeFailed = new QPushButton(QStringLiteral("Remove failed attachment(s)"), m_failureRow);
+    m_removeFailed->setObjectName(QStringLiteral("composer-remove-failed-attachments"));
+    m_removeFailed->setFlat(true);
+    failureColumn->addWidget(m_removeFailed, 0, Qt::AlignLeft);
+    connect(m_removeFailed, &QPushButton::clicked, this, [this] {
+        if (m_workspace) m_workspace->setError(std::nullopt);
+    });
+    m_column->addWidget(m_failureRow);
+
+    // 4. Preparing.
+    m_preparing = new QWidget(this);
+    m_preparing->setObjectName(QStringLiteral("composer-preparing-attachments"));
+    auto* preparingRow = new QHBoxLayout(m_preparing);
+    preparingRow->setContentsMargins(12, 2, 12, 2);
+    preparingRow->addWidget(new ActivitySpinner(m_preparing, 12));
+    auto* preparingText = composerDockCaption(m_preparing, QStringLiteral("composer-preparing-text"));
+    preparingText->setText(QStringLiteral("Preparing attachments\u2026"));
+    preparingRow->addWidget(preparingText, 1);
+    m_preparing->hide();
+    m_column->addWidget(m_preparing);
+
+    // 5. Running uploads.
+    m_uploadRow = new QScrollArea(this);
+    m_uploadRow->setObjectName(QStringLiteral("composer-upload-row"));
+    m_uploadRow->setFrameShape(QFrame::NoFrame);
+    m_uploadRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_uploadRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_uploadRow->setWidgetResizable(true);
+    m_uploadContent = new QWidget(m_uploadRow);
+    m_uploadLayout = new QHBoxLayout(m_uploadContent);
+    m_uploadLayout->setContentsMargins(12, 0, 12, 2);
+    m_uploadLayout->setSpacing(6);
+    m_uploadLayout->addStretch(1);
+    m_uploadRow->setWidget(m_uploadContent);
+    m_column->addWidget(m_uploadRow);
+
+    // 6. Staged attachments.
+    m_staged = new MacAttachmentChips(m_workspace, m_conversation, m_client, this);
+    connect(m_staged, &MacAttachmentChips::removeRequested, this, [this](const SessionAttachment& removed) {
+        if (!m_workspace) return;
+        QList<SessionAttachment> kept;
+        for (const SessionAttachment& a : m_workspace->attachments())
+            if (a.attachmentId != removed.attachmentId) kept.append(a);
+        m_workspace->setAttachments(kept);
+    });
+    m_column->addWidget(m_staged);
+
+    // 7. The composer block.
+    m_composerBlock = new QWidget(this);
+    m_composerBlock->setObjectName(QStringLiteral("conversation-composer-slot"));
+    m_composerLayout = new QVBoxLayout(m_composerBlock);
+    m_composerLayout->setContentsMargins(12, 0, 12, 10);
+    m_composerLayout->setSpacing(6);
+    m_column->addWidget(m_composerBlock);
+    setComposerCard(nullptr);
+
+    connect(m_staging, &ConversationAttachmentStaging::loadingChanged, this, [this](bool loading) {
+        m_preparing->setVisible(loading);
+        updateUploads();
+        updateSendState();
+    });
+    if (m_workspace) {
+        connect(m_workspace, &SessionAttachmentWorkspace::errorChanged, this, [this] {
+            updateFailure();
+            updateSendState();
+        });
+        connect(m_workspace, &SessionAttachmentWorkspace::uploadsChanged, this, [this] {
+            updateUploads();
+            updateSendState();
+        });
+        connect(m_workspace, &SessionAttachmentWorkspace::attachmentsChanged, this, [this] {
+            updateStaged();
+            updateSendState();
+        });
+    }
+    if (m_store) {
+        connect(m_store.get(), &SessionConversationStore::changed, this, [this](SessionConversationStore::Field field) {
+            using F = SessionConversationStore::Field;
+            if (field == F::deliveryNotice || field == F::deliveryNoticeIsRoutineConfirmation || field == F::loadProgress)
+                updateNotice();
+            if (field == F::isSending) updateSendState();
+        });
+    }
+    updateNotice();
+    updateFailure();
+    updateUploads();
+    updateStaged();
+    updateSendState();
+}
+
+void MacSessionConversationComposerDock::setTranscriptEnd(QWidget* widget)
+{
+    m_endSlot->layout()->addWidget(widget);
+}
+
+QWidget* MacSessionConversationComposerDock::buildPlainComposer()
+{
+    auto* plain = new QWidget(m_composerBlock);
+    plain->setObjectName(QStringLiteral("conversation-plain-composer"));
+    auto* row = new QHBoxLayout(plain);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    m_files = new QPushButton(QStringLiteral("Files"), plain);
+    m_files->setObjectName(QStringLiteral("composer-attach-files"));
+    m_files->setAccessibleName(QStringLiteral("Attach files"));
+    connect(m_files, &QPushButton::clicked, this, &MacSessionConversationComposerDock::pickFiles);
+    m_field = new QLineEdit(plain);
+    m_field->setObjectName(QStringLiteral("conversation-send-field"));
+    m_field->setPlaceholderText(QStringLiteral("Message"));
+    connect(m_field, &QLineEdit::returnPressed, this, &MacSessionConversationComposerDock::submit);
+    connect(m_field, &QLineEdit::textChanged, this, &MacSessionConversationComposerDock::updateSendState);
+    m_send = new QPushButton(QStringLiteral("Send"), plain);
+    m_send->setObjectName(QStringLiteral("composer-send"));
+    connect(m_send, &QPushButton::clicked, this, &MacSessionConversationComposerDock::submit);
+    row->addWidget(m_files);
+    row->addWidget(m_field, 1);
+    row->addWidget(m_send);
+    return plain;
+}
+
+void MacSessionConversationComposerDock::setComposerCard(QWidget* card)
+{
+    if (m_card == card && card) return;
+    if (m_card) {
+        m_card->deleteLater();
+        m_card = nullptr;
+    }
+    if (m_plain) {
+        m_plain->deleteLater();
+        m_plain = nullptr;
+        m_field = nullptr;
+        m_files = nullptr;
+        m_send = nullptr;
+    }
+    if (card) {
+        m_card = card;
+        card->setParent(m_composerBlock);
+        m_composerLayout->addWidget(card);
+        card->show();
+    } else {
+        m_plain = buildPlainComposer();
+        m_composerLayout->addWidget(m_plain);
+    }
+    updateSendState();
+}
+
+QList<AttachmentUploadChip*> MacSessionConversationComposerDock::uploadChips() const
+{
+    return m_uploadContent->findChildren<AttachmentUploadChip*>();
+}
+
+void MacSessionConversationComposerDock::updateNotice()
+{
+    QString text;
+    if (!m_store) text = QStringLiteral("Conversation unavailable: no conversation store.");
+    else if (const std::optional<QString> notice = m_store->visibleDeliveryNotice()) text = *notice;
+    else if (m_store->loadProgress().failureMessage) text = *m_store->loadProgress().failureMessage;
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
+
+void MacSessionConversationComposerDock::updateFailure()
+{
+    const std::optional<QString> error = m_workspace ? m_workspace->error() : std::nullopt;
+    m_failure->setText(error.value_or(QString()));
+    m_failureRow->setVisible(error.has_value());
+}
+
+void MacSessionConversationComposerDock::updateUploads()
+{
+    while (m_uploadLayout->count() > 1) {
+        QLayoutItem* item = m_uploadLayout->takeAt(0);
+        if (QWidget* old = item->widget()) {
+            // Out of the tree at once (a chip may be removing itself from its own click).
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        delete item;
+    }
+    int index = 0;
+    if (m_staging->isLoading()) m_uploadLayout->insertWidget(index++, new AttachmentPreparingChip(false, true, m_uploadContent));
+    if (m_workspace) {
+        for (const std::shared_ptr<AttachmentUpload>& upload : m_workspace->uploads()) {
+            auto* chip = new AttachmentUploadChip(upload, false, true, m_uploadContent);
+            connect(chip, &AttachmentUploadChip::removeRequested, this, [this](const QString& id) {
+                if (m_workspace) m_workspace->removeUpload(id);
+            });
+            connect(chip, &AttachmentUploadChip::retryRequested, this, [this](const QString& id) {
+                if (m_workspace) m_workspace->retryUpload(id);
+            });
+            m_uploadLayout->insertWidget(index++, chip);
+        }
+    }
+    m_uploadRow->setVisible(index > 0);
+    m_uploadRow->setFixedHeight(index > 0 ? m_uploadContent->sizeHint().height() : 0);
+}
+
+void MacSessionConversationComposerDock::updateStaged()
+{
+    const QList<SessionAttachment> staged = m_workspace ? m_workspace->attachments() : QList<SessionAttachment>();
+    m_staged->setAttachments(staged);
+    m_staged->setVisible(!staged.isEmpty());
+    m_staged->setFixedHeight(staged.isEmpty() ? 0 : 6 + 64 + 4 + 18 + 6);
+}
+
+bool MacSessionConversationComposerDock::sendDisabled() const
+{
+    if (m_store && m_store->isSending()) return true;
+    if (m_workspace && m_workspace->error()) return true;
+    const bool blank = !m_field || m_field->text().trimmed().isEmpty();
+    if (!blank) return false;
+    if (m_workspace && (!m_workspace->attachments().isEmpty() || !m_workspace->uploads().isEmpty())) return false;
+    return !m_staging->isLoading();
+}
+
+void MacSessionConversationComposerDock::updateSendState()
+{
+    if (m_send) m_send->setEnabled(!sendDisabled());
+}
+
+void MacSessionConversationComposerDock::pickFiles()
+{
+    m_staging->pickFiles(m_services.picker);
+}
+
+void MacSessionConversationComposerDock::submit()
+{
+    if (!m_field) return;
+    const QString text = m_field->text().trimmed();
+    if (text.startsWith(QLatin1Char('/'))) {
+        m_field->clear();
+        Q_EMIT terminalInput(text + QLatin1Char('\r'));
+        return;
+    }
+    if (!m_store || sendDisabled() || m_staging->isLoading()) return;
+    SessionDraftSubmission submission;
+    submission.requestID = SessionConversationSendRequest::freshClientEventID();
+    submission.target = m_conversation;
+    submission.revision = QUuid::createUuid();
+    submission.text = text;
+    QList<std::shared_ptr<AttachmentUpload>> uploads;
+    if (m_workspace) {
+        for (const SessionAttachment& a : m_workspace->attachments()) submission.attachmentIDs.insert(a.attachmentId);
+        uploads = m_workspace->uploads();
+    }
+    if (text.isEmpty() && submission.attachmentIDs.isEmpty() && uploads.isEmpty()) return;
+    m_field->clear();
+    std::shared_ptr<SessionConversationStore> store = m_store;
+    // Recorded in the session's outbox before it is posted, so it survives a crash.
+    OwnedTask::start(this, QStringLiteral("conversation send"),
+                     [store, text, submission, uploads](CancellationToken) -> QCoro::Task<void> {
+                         if (!uploads.isEmpty()) {
+                             auto sending = store->sendAfterUploads(text, submission, false, uploads);
+                             co_await std::move(sending);
+                         } else {
+                             auto sending = store->send(text, submission, false);
+                             co_await std::move(sending);
+                         }
+                     });
+}
+
+} // namespace tolvane

@@ -1,0 +1,130 @@
+#pragma once
+// The dock under a conversation's transcript, top to bottom: the slot that
+// closes the transcript (the live strip), the session's activity line
+// ("Codex is working… 2m 05s"), the delivery notice (or why the
+// conversation could not load), the attachment failure row with "Remove
+// failed attachment(s)", "Preparing attachments…" while picked files are
+// read, the running uploads as chips ("Upload failed. Tap to retry."), the
+// staged attachments and, last, the composer. The composer is a slot
+// (`setComposerCard`); until a card is set, the dock's own plain composer
+// serves: a text field (a text starting with "/" goes to the session's
+// terminal, any other through the session's outbox with the staged
+// attachments) and "Files", which picks several files of any kind.
+
+#include "TolvaneKit/models/chat/SessionConversationTarget.h"
+#include "TolvaneKit/models/sessions/SessionAccessTarget.h"
+#include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tolvane {
+
+class AttachmentUploadChip;
+class Clock;
+class ConversationAttachmentStaging;
+class ErrorOutbox;
+class FilePicker;
+class MacAttachmentChips;
+class SessionChatActivityView;
+class SessionConversationStore;
+class WorkingAnimationGate;
+
+struct MacComposerDockServices {
+    Clock* clock = nullptr;
+    WorkingAnimationGate* gate = nullptr;
+    /// The throttled error outbox; null: failures are only logged.
+    ErrorOutbox* errors = nullptr;
+    /// The file dialog; null: "Files" does nothing.
+    FilePicker* picker = nullptr;
+    /// The session's attachment workspace; null: the process's one for the session.
+    SessionAttachmentWorkspace* workspace = nullptr;
+};
+
+class MacSessionConversationComposerDock : public QWidget {
+    Q_OBJECT
+public:
+    using Services = MacComposerDockServices;
+
+    MacSessionConversationComposerDock(std::shared_ptr<SessionConversationStore> store, SessionAccessTarget target,
+                                       std::optional<APIClient> client, Services services, QWidget* parent = nullptr);
+
+    /// Puts `card` (owned from now on) where the composer goes; the plain
+    /// composer is removed. Null brings the plain composer back.
+    void setComposerCard(QWidget* card);
+    QWidget* composerCard() const { return m_card; }
+    /// The widget that closes the transcript, above the activity line.
+    void setTranscriptEnd(QWidget* widget);
+
+    SessionAttachmentWorkspace* workspace() const { return m_workspace; }
+    ConversationAttachmentStaging* staging() const { return m_staging; }
+    SessionChatActivityView* activityView() const { return m_activity; }
+    QLabel* noticeLine() const { return m_notice; }
+    QLabel* failureLine() const { return m_failure; }
+    QPushButton* removeFailedButton() const { return m_removeFailed; }
+    QWidget* preparingRow() const { return m_preparing; }
+    QList<AttachmentUploadChip*> uploadChips() const;
+    MacAttachmentChips* stagedChips() const { return m_staged; }
+    /// The plain composer's field and buttons (null while a card is set).
+    QLineEdit* sendField() const { return m_field; }
+    QPushButton* filesButton() const { return m_files; }
+    QPushButton* sendButton() const { return m_send; }
+
+    /// The plain composer's send.
+    void submit();
+    /// "Files": the picker, then staging.
+    void pickFiles();
+    bool sendDisabled() const;
+
+Q_SIGNALS:
+    void terminalInput(const QString& text);
+
+private:
+    QWidget* buildPlainComposer();
+    void updateNotice();
+    void updateFailure();
+    void updateUploads();
+    void updateStaged();
+    void updateSendState();
+
+    std::shared_ptr<SessionConversationStore> m_store;
+    SessionAccessTarget m_target;
+    SessionConversationTarget m_conversation;
+    std::optional<APIClient> m_client;
+    Services m_services;
+    QPointer<SessionAttachmentWorkspace> m_workspace;
+    ConversationAttachmentStaging* m_staging;
+
+    QVBoxLayout* m_column;
+    QWidget* m_endSlot;
+    SessionChatActivityView* m_activity;
+    QLabel* m_notice;
+    QWidget* m_failureRow;
+    QLabel* m_failure;
+    QPushButton* m_removeFailed;
+    QWidget* m_preparing;
+    QScrollArea* m_uploadRow;
+    QWidget* m_uploadContent;
+    QHBoxLayout* m_uploadLayout;
+    MacAttachmentChips* m_staged;
+    QWidget* m_composerBlock;
+    QVBoxLayout* m_composerLayout;
+    QWidget* m_card = nullptr;
+    QWidget* m_plain = nullptr;
+    QLineEdit* m_field = nullptr;
+    QPushButton* m_files = nullptr;
+    QPushButton* m_send = nullptr;
+};
+
+} // namespace tolvane

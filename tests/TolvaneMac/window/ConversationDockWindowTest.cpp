@@ -1,0 +1,222 @@
+// The conversation tab of the main window over the demo fleet, as the owner
+// sees it: tool runs folded into activity chips (the last 10 steps and
+// "Show all 11", only the trailing chip pulsing while the agent works,
+// "chat.showToolSteps" starting them expanded), the dock under the
+// transcript with "Codex is working…", the live terminal strip ending the
+// transcript (lines 19 to 30 of a 30-line screen) and three picked files, the
+// second unreadable: two uploads, one notice line and one report.
+#include "TolvaneKit/app/AppContext.h"
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
+#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
+#include "TolvaneKit/stores/chat/ChatActivityChipStates.h"
+#include "TolvaneKit/stores/conversation/SessionConversationStore.h"
+#include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/views/chat/ChatActivityGroupChip.h"
+#include "TolvaneKit/views/chat/ChatActivityIndicator.h"
+#include "TolvaneKit/views/chat/ChatDockLayout.h"
+#include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
+#include "TolvaneKit/views/chat/ConversationLiveActivity.h"
+#include "TolvaneKit/views/chat/SessionChatActivityView.h"
+#include "TolvaneMac/app/MainWindow.h"
+#include "TolvaneMac/app/MainWindowTabState.h"
+#include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
+#include "TolvaneMac/transcript/ChatTranscriptModel.h"
+#include "TolvaneMac/window/MacSessionConversationView.h"
+#include "TolvaneMac/window/MainWindowContent.h"
+#include "TolvaneMac/window/SessionDetailArea.h"
+#include "tests/TolvaneMac/app/AppShellSupport.h"
+#include "tests/support/RunTask.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+const SessionConversationTarget kReleaseChat{QStringLiteral("server"), QStringLiteral("codex"),
+                                             QStringLiteral("7c2e9d40-release-24")};
+
+class ConversationDockWindow : public test::AppShellTest {
+protected:
+    void SetUp() override
+    {
+        AppShellTest::SetUp();
+        ASSERT_TRUE(files.isValid());
+        Preferences().remove(QStringLiteral("chat.showToolSteps"));
+        storeDemoSession(false);
+        SessionConversationStore::Services services;
+        services.clock = &clock;
+        SessionConversationWorkspaceRegistry::shared().setFactory(SessionConversationStore::factory(services));
+        SessionAttachmentWorkspace::retained(kReleaseChat)->setAttachments({});
+        SessionAttachmentWorkspace::retained(kReleaseChat)->setError(std::nullopt);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SessionConversationWorkspaceRegistry::shared().reset();
+        SessionConversationWorkspaceRegistry::shared().setFactory({});
+        Preferences().remove(QStringLiteral("chat.showToolSteps"));
+        SessionAttachmentWorkspace::retained(kReleaseChat)->setAttachments({});
+        SessionAttachmentWorkspace::retained(kReleaseChat)->setError(std::nullopt);
+        AppShellTest::TearDown();
+    }
+    MacSessionConversationView* openRelease()
+    {
+        clock.setNow(QDateTime::currentDateTimeUtc());
+        makeContext();
+        app = std::make_unique<TolvaneMacApp>(*context, recordingOptions());
+        test::runTask(context->machines().refresh());
+        window = std::make_unique<MainWindow>(*app);
+        window->resize(1280, 860);
+        window->show();
+        SessionAccessTarget target;
+        target.machine = MachineID(kReleaseChat.machine);
+        target.cli = CLIKind(kReleaseChat.cli);
+        target.sessionID = kReleaseChat.id;
+        target.title = QStringLiteral("Cut the 2.4 release");
+        const SelectedTerminal tab = SelectedTerminal::conversation(target);
+        window->content()->state().setSelected(tab);
+        auto* view = window->content()->detail()->surface(tab)->findChild<MacSessionConversationView*>();
+        EXPECT_TRUE(view && view->store());
+        return view;
+    }
+    ChatActivityGroupChip* chipFor(MacSessionConversationView* view, const QString& id)
+    {
+        ChatTranscriptScrollView* scroll = view->surface()->scrollView();
+        if (!scroll->scrollToRow(id, false)) return nullptr;
+        scroll->layoutNow();
+        return qobject_cast<ChatActivityGroupChip*>(scroll->widgetFor(id));
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(files.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    void snapshot(const QString& name)
+    {
+        QDir().mkpath(QCoreApplication::applicationDirPath() + "/snapshots");
+        window->grab().save(QCoreApplication::applicationDirPath() + "/snapshots/" + name + ".png");
+    }
+
+    QTemporaryDir files;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(ConversationDockWindow, ToolRunsFoldIntoChipsAndTheDockShowsTheWorkingAgent)
+{
+    MacSessionConversationView* view = openRelease();
+    ASSERT_TRUE(view);
+    ChatTranscriptModel* rows = view->surface()->model();
+    ASSERT_TRUE(test::waitUntil([&] { return view->store()->hasCaughtUpHistory() && rows->indexOf("rl-p01") >= 0; }));
+    // The eleven release steps are one chip row; its steps are no rows of their own.
+    EXPECT_GE(rows->indexOf("rl-t01"), 0);
+    for (const char* step : {"rl-t02", "rl-t06", "rl-t11"}) EXPECT_LT(rows->indexOf(step), 0) << step;
+
+    ChatActivityGroupChip* run = chipFor(view, "rl-t01");
+    ASSERT_TRUE(run);
+    EXPECT_FALSE(run->isExpanded());
+    QTest::mouseClick(run, Qt::LeftButton, {}, run->headerRect().center());
+    EXPECT_TRUE(run->isExpanded());
+    const QStringList shown = run->shownStepIDs();
+    ASSERT_EQ(shown.size(), 10);
+    EXPECT_EQ(shown.first(), "rl-t02");
+    EXPECT_TRUE(run->showsShowAll());
+    EXPECT_EQ(run->showAllTitle(), "Show all 11");
+    // The transcript measured the opened chip again.
+    view->surface()->scrollView()->layoutNow();
+    EXPECT_EQ(view->surface()->scrollView()->rowHeight("rl-t01"), run->heightForWidth(run->width()));
+
+    // The agent works: only the trailing chip is live and pulses.
+    ASSERT_TRUE(test::waitUntil([&] { return view->store()->liveStrip().isVisible; }));
+    ChatActivityGroupChip* trailing = chipFor(view, "rl-p01");
+    ASSERT_TRUE(trailing);
+    EXPECT_TRUE(trailing->isPulsing());
+    EXPECT_TRUE(trailing->headerText().startsWith("Working"));
+    run = chipFor(view, "rl-t01");
+    ASSERT_TRUE(run);
+    EXPECT_FALSE(run->isPulsing());
+
+    // The dock sits under the transcript's end: activity line, strip, composer.
+    MacSessionConversationComposerDock* dock = view->dock();
+    ASSERT_TRUE(test::waitUntil([&] { return dock->activityView()->indicator()->line().has_value(); }));
+    EXPECT_EQ(dock->activityView()->indicator()->textLabel()->text(), "Codex is working\u2026");
+    EXPECT_GE(dock->mapTo(view, QPoint(0, 0)).y() + dock->height(), view->height() - 2);
+    EXPECT_TRUE(view->sendField()->isVisible());
+    ConversationLiveActivity* live = view->liveActivity();
+    ASSERT_TRUE(test::waitUntil([&] { return live->stripShown(); }));
+    QTest::mouseClick(live->header(), Qt::LeftButton);
+    const QStringList screen = live->screenText().split('\n');
+    ASSERT_EQ(screen.size(), 12);
+    EXPECT_EQ(screen.first(), "publish: line 19");
+    EXPECT_EQ(screen.last(), "publish: line 30");
+    EXPECT_GE(view->dockLayout()->inset(), dock->height() - 12);
+    view->surface()->scrollView()->jumpToLatest();
+    view->surface()->scrollView()->layoutNow();
+    snapshot("conversation-dock-working");
+}
+
+TEST_F(ConversationDockWindow, TheSettingStartsChipsExpanded)
+{
+    Preferences().setValue(QStringLiteral("chat.showToolSteps"), true);
+    MacSessionConversationView* view = openRelease();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(test::waitUntil([&] { return view->surface()->model()->indexOf("rl-t01") >= 0; }));
+    ChatActivityGroupChip* run = chipFor(view, "rl-t01");
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->isExpanded());
+    QTest::mouseClick(run, Qt::LeftButton, {}, run->headerRect().center());
+    EXPECT_FALSE(run->isExpanded());
+    view->surface()->chipStates()->setShowToolSteps(false);
+    view->surface()->chipStates()->setShowToolSteps(true);
+    EXPECT_FALSE(run->isExpanded()); // a tapped chip keeps its choice
+}
+
+TEST_F(ConversationDockWindow, ThreePickedFilesWithAnUnreadableOneInTheMainWindow)
+{
+    MacSessionConversationView* view = openRelease();
+    ASSERT_TRUE(view);
+    MacSessionConversationComposerDock* dock = view->dock();
+    fake.filePicker->nextOpen = {writeFile("notes.txt", "notes\n"), files.filePath("gone.bin"),
+                                 writeFile("sums.txt", "abc\n")};
+    const auto uploads = [&] {
+        int n = 0;
+        for (const homesim::SimRequest& r : server().requestsTo(QStringLiteral("/api/home/chat/attachment")))
+            if (r.method == "POST") ++n;
+        return n;
+    };
+    const auto reports = [&] {
+        int n = 0;
+        for (const homesim::SimRequest& r : server().requestsTo(QStringLiteral("/api/app-log")))
+            if (QJsonDocument::fromJson(r.body).object().value("kind").toString() == "attachment_error") ++n;
+        return n;
+    };
+    QTest::mouseClick(dock->filesButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return dock->workspace()->attachments().size() == 2 && reports() == 1; }));
+    EXPECT_EQ(uploads(), 2);
+    ASSERT_TRUE(dock->workspace()->error());
+    EXPECT_EQ(dock->workspace()->error()->count("Attachment was not added: "), 1);
+    EXPECT_TRUE(dock->failureLine()->isVisible());
+    QTest::qWait(200);
+    snapshot("conversation-dock-attachments");
+    // A cancelled pick posts nothing.
+    fake.filePicker->nextOpen.clear();
+    QTest::mouseClick(dock->filesButton(), Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_EQ(uploads(), 2);
+    EXPECT_EQ(reports(), 1);
+}
+
+} // namespace
+} // namespace tolvane
