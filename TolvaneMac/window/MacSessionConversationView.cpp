@@ -1,12 +1,14 @@
 #include "TolvaneMac/window/MacSessionConversationView.h"
 
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
+#include "TolvaneMac/composer/MacComposerCard.h"
 #include "TolvaneMac/window/ConversationSendBar.h"
 #include "TolvaneMac/window/TabSurfaceContext.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -14,7 +16,8 @@ namespace tolvane {
 
 MacSessionConversationView::MacSessionConversationView(SessionAccessTarget target, const APIClient& client,
                                                        TabSurfaceContext* context,
-                                                       SessionConversationSurface::Services services, QWidget* parent)
+                                                       SessionConversationSurface::Services services, QWidget* parent,
+                                                       MacComposerServices composerServices)
     : QWidget(parent)
     , m_target(std::move(target))
     , m_context(context)
@@ -54,6 +57,16 @@ MacSessionConversationView::MacSessionConversationView(SessionAccessTarget targe
     m_sendBar = new ConversationSendBar(conversation, m_surface->sharedStore(), this);
     connect(m_sendBar, &ConversationSendBar::terminalInput, this, &MacSessionConversationView::terminalInput);
     layout->addWidget(m_sendBar);
+    // The composer takes the send field's place (the bar keeps its notice line).
+    if (m_surface->sharedStore()) {
+        m_sendBar->sendField()->hide();
+        if (!composerServices.clock) composerServices.clock = services.clock;
+        auto* controller = new MacComposerController(
+            m_target, client, m_surface->sharedStore(), [this](const QString& text) { Q_EMIT terminalInput(text); },
+            composerServices, nullptr, nullptr, this);
+        m_composer = new MacComposerCard(controller, this);
+        layout->addWidget(m_composer);
+    }
 
     if (m_context) connect(m_context, &TabSurfaceContext::changed, this, &MacSessionConversationView::follow);
 }
@@ -71,6 +84,17 @@ QLineEdit* MacSessionConversationView::sendField() const
 QLabel* MacSessionConversationView::noticeLine() const
 {
     return m_sendBar->noticeLine();
+}
+
+void MacSessionConversationView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // An expanded composer leaves the transcript a strip of 120 points.
+    if (m_composer) {
+        MacComposerController* c = m_composer->controller();
+        const double card = std::max(0.0, double(height()) - 120 - m_surface->y());
+        c->setExpandedEditorHeight(std::max(0.0, card - std::max(c->fitHeight() - c->editorHeight(), 0.0) - 16));
+    }
 }
 
 void MacSessionConversationView::follow()

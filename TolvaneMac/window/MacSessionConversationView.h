@@ -9,6 +9,7 @@
 
 #include "TolvaneKit/models/sessions/SessionAccessTarget.h"
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneMac/composer/MacComposerController.h"
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
 
 #include <QtWidgets/QWidget>
@@ -19,6 +20,7 @@ class QLineEdit;
 namespace tolvane {
 
 class ConversationSendBar;
+class MacComposerCard;
 class SessionConversationStore;
 class TabSurfaceContext;
 
@@ -26,7 +28,8 @@ class MacSessionConversationView : public QWidget {
     Q_OBJECT
 public:
     MacSessionConversationView(SessionAccessTarget target, const APIClient& client, TabSurfaceContext* context,
-                               SessionConversationSurface::Services services = {}, QWidget* parent = nullptr);
+                               SessionConversationSurface::Services services = {}, QWidget* parent = nullptr,
+                               MacComposerServices composerServices = {});
 
     const SessionAccessTarget& target() const { return m_target; }
     SessionConversationSurface* surface() const { return m_surface; }
@@ -35,6 +38,8 @@ public:
     ConversationSendBar* sendBar() const { return m_sendBar; }
     QLineEdit* sendField() const;
     QLabel* noticeLine() const;
+    /// The composer under the transcript (none without a conversation store).
+    MacComposerCard* composer() const { return m_composer; }
 
 Q_SIGNALS:
     void terminalInput(const QString& text);
@@ -47,6 +52,10 @@ private:
     TabSurfaceContext* m_context;
     SessionConversationSurface* m_surface = nullptr;
     ConversationSendBar* m_sendBar = nullptr;
+    MacComposerCard* m_composer = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 } // namespace tolvane

@@ -537,7 +537,12 @@ QWidget* MainWindowContent::buildSurface(const SelectedTerminal& tab, TabSurface
         SessionConversationSurface::Services services;
         services.clock = &m_app.context().clock();
         services.urlOpener = m_app.context().platform().urlOpener.get();
-        auto* view = new MacSessionConversationView(target, m_app.makeClient(), context, services);
+        MacComposerServices composer;
+        composer.clock = &m_app.context().clock();
+        composer.gate = &m_app.context().animationGate();
+        composer.profile = &m_app.accountProfile();
+        composer.recorder = &m_app.context().recorder();
+        auto* view = new MacSessionConversationView(target, m_app.makeClient(), context, services, nullptr, composer);
         // Queued: opening the terminal may replace this very tab, and its
         // surface must not be deleted under the key press or click that asked.
         connect(view, &MacSessionConversationView::terminalInput, this,
