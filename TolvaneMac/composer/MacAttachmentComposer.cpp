@@ -153,6 +153,10 @@ void MacAttachmentComposer::applyBinding(const QString& text)
         cursor.setPosition(int(*caret));
         m_view->setTextCursor(cursor);
         m_view->ensureCursorVisible();
+    } else if (length == 0 && location == current.size()) {
+        // A caret at the end stays at the end (a picked command, a restored draft).
+        cursor.movePosition(QTextCursor::End);
+        m_view->setTextCursor(cursor);
     } else {
         const qsizetype start = std::min(location, text.size());
         const qsizetype end = start + std::min(length, text.size() - start);
