@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 using namespace tolvane;
+using tolvane::homesim::SimRequest;
+using tolvane::homesim::SimResponse;
 
 namespace {
 
