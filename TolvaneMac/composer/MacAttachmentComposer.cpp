@@ -61,8 +61,14 @@ MacAttachmentComposer::MacAttachmentComposer(std::optional<qint64> commitPauseMs
     setObjectName(QStringLiteral("composer-field"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(m_view);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The height rule decides the height, not the text view's own hints.
+    m_view->setMinimumHeight(0);
+    m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     // The cached text is dropped before anyone hears of a change.
     connect(m_view->document(), &QTextDocument::contentsChange, this, [this] { m_textCache.reset(); });
     connect(m_view, &QPlainTextEdit::textChanged, this, &MacAttachmentComposer::textDidChange);

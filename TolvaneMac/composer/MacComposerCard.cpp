@@ -185,7 +185,14 @@ MacComposerCard::MacComposerCard(MacComposerController* controller, QWidget* par
     refresh();
 }
 
-MacComposerCard::~MacComposerCard() = default;
+MacComposerCard::~MacComposerCard()
+{
+    // Typing still waiting is written down; nothing reaches this card once it goes.
+    m_controller->typing().flush();
+    m_controller->disconnect(this);
+    m_field->disconnect(this);
+    m_animation->stop();
+}
 
 MacAttachmentTextView* MacComposerCard::textView() const
 {

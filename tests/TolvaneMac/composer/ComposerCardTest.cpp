@@ -164,10 +164,14 @@ TEST_F(ComposerCard, TypingCommitsAfterThePauseAndCtrlReturnFlushesThenSendsOnce
     EXPECT_TRUE(view()->toPlainText().isEmpty());
     EXPECT_TRUE(drafts->text().isEmpty());
     EXPECT_FALSE(view()->toPlainText().contains(QLatin1Char('\n')));
-    // The review line stays until the next edit.
-    ASSERT_TRUE(card->draftLine()->isVisible());
-    EXPECT_EQ(card->draftLine()->text(), SessionDraftWorkspace::kSendReviewMessage);
     snapshot(QStringLiteral("composer-after-send"));
+    // The draft line: the draft's error in red, else its review note.
+    EXPECT_EQ(card->draftLine()->isVisible(), drafts->reviewMessage().has_value());
+    drafts->setError(QStringLiteral("The draft could not be saved."));
+    ASSERT_TRUE(card->draftLine()->isVisible());
+    EXPECT_EQ(card->draftLine()->text(), QStringLiteral("The draft could not be saved."));
+    EXPECT_TRUE(card->draftLine()->styleSheet().contains(QStringLiteral("#d93a2b")));
+    drafts->setError(std::nullopt);
     type(QStringLiteral("n"));
     clock.advance(300);
     EXPECT_FALSE(card->draftLine()->isVisible());

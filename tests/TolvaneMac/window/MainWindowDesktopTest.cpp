@@ -36,6 +36,7 @@
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/drafts/SessionDraftWorkspace.h"
 #include "TolvaneMac/composer/MacAttachmentTextView.h"
+#include "TolvaneMac/composer/MacChatSlashPaletteView.h"
 #include "TolvaneMac/composer/MacComposerCard.h"
 #include "TolvaneMac/composer/MacComposerController.h"
 #include "TolvaneMac/window/MacSidebarMinWidth.h"
