@@ -61,6 +61,7 @@ qreal composerSpringEasing(qreal t)
 MacComposerCard::MacComposerCard(MacComposerController* controller, QWidget* parent)
     : QWidget(parent)
     , m_controller(controller)
+    , m_controllerAlive(controller)
 {
     setObjectName(QStringLiteral("composer-card"));
     auto* stack = new QVBoxLayout(this);
@@ -188,6 +189,7 @@ MacComposerCard::MacComposerCard(MacComposerController* controller, QWidget* par
 MacComposerCard::~MacComposerCard()
 {
     // Typing still waiting is written down; nothing reaches this card once it goes.
+    if (!m_controllerAlive) return; // the controller went first (it was not this card's)
     m_controller->typing().flush();
     m_controller->disconnect(this);
     m_field->disconnect(this);

@@ -11,6 +11,7 @@
 
 #include "TolvaneKit/models/composer/ComposerSizeState.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class QHBoxLayout;
@@ -31,6 +32,8 @@ class MacComposerController;
 class MacComposerCard : public QWidget {
     Q_OBJECT
 public:
+    /// The card does not take the controller; its owner keeps it at least as long
+    /// (making the card its parent is the usual way).
     explicit MacComposerCard(MacComposerController* controller, QWidget* parent = nullptr);
     ~MacComposerCard() override;
 
@@ -67,6 +70,7 @@ private:
     void measure();
 
     MacComposerController* m_controller;
+    QPointer<MacComposerController> m_controllerAlive;
     QLabel* m_draftLine;
     MacChatSlashPaletteView* m_palette;
     ChatReplyBar* m_replyBar;

@@ -65,6 +65,7 @@ MacSessionConversationView::MacSessionConversationView(SessionAccessTarget targe
             m_target, client, m_surface->sharedStore(), [this](const QString& text) { Q_EMIT terminalInput(text); },
             composerServices, nullptr, nullptr, this);
         m_composer = new MacComposerCard(controller, this);
+        controller->setParent(m_composer);
         layout->addWidget(m_composer);
     }
 
