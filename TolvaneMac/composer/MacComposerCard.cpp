@@ -12,6 +12,9 @@
 #include "TolvaneMac/composer/MacAttachmentTextView.h"
 #include "TolvaneMac/composer/MacChatSlashPaletteView.h"
 #include "TolvaneMac/composer/MacComposerController.h"
+#include "TolvaneMac/composer/SkillsPickerSheet.h"
+#include "TolvaneKit/components/SheetWindow.h"
+#include "TolvaneKit/telemetry/InteractionRecorder.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
@@ -199,6 +202,25 @@ MacComposerCard::~MacComposerCard()
 MacAttachmentTextView* MacComposerCard::textView() const
 {
     return m_field->textView();
+}
+
+void MacComposerCard::showSkillsPicker()
+{
+    if (m_skillsSheet) return;
+    m_controller->typing().flush();
+    const std::optional<CommandCatalog::Result>& catalog = m_controller->slashCatalog();
+    auto* picker = new SkillsPickerSheet(catalog ? CLICommand::skills(catalog->commands) : QList<CLICommand>{}, !catalog);
+    auto* sheet = new SheetWindow(picker, window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_skillsSheet = sheet;
+    m_controller->setPresentedSheets({QStringLiteral("skills")});
+    connect(picker, &SkillsPickerSheet::inserted, m_controller, &MacComposerController::insertCommand);
+    connect(picker, &SkillsPickerSheet::closed, sheet, &QWidget::close);
+    QPointer<MacComposerController> controller(m_controller);
+    connect(sheet, &QObject::destroyed, m_controller, [controller] {
+        if (controller) controller->setPresentedSheets({});
+    });
+    sheet->present();
 }
 
 void MacComposerCard::setAttachControl(QWidget* control)

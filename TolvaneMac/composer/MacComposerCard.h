@@ -53,6 +53,10 @@ public:
     /// and the dictation control before the send button. The card takes them.
     void setAttachControl(QWidget* control);
     void setDictationControl(QWidget* control);
+    /// The skills picker (the attach menu's "Skills"): commits pending typing
+    /// first; a chosen skill is inserted with a space after it.
+    void showSkillsPicker();
+    QWidget* skillsSheet() const { return m_skillsSheet; }
     /// Whether the size animation runs (tests turn it off).
     void setAnimated(bool animated) { m_animated = animated; }
     /// Re-reads the controller.
@@ -86,6 +90,7 @@ private:
     bool m_animated = true;
     bool m_refreshing = false;
     int m_shownHeight = -1;
+    QPointer<QWidget> m_skillsSheet;
 };
 
 } // namespace tolvane

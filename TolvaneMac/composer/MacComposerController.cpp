@@ -334,6 +334,14 @@ bool MacComposerController::sendBusy() const
     return m_store && m_store->isSending();
 }
 
+void MacComposerController::setPresentedSheets(const QStringList& sheets)
+{
+    if (!m_services.recorder) return;
+    QStringList cut;
+    for (const QString& sheet : sheets) cut.append(sheet.left(60));
+    m_services.recorder->updateSignature([cut](StateSignature& s) { s.presentedSheets = cut; });
+}
+
 void MacComposerController::flushForLifecycle()
 {
     m_typing.flush();

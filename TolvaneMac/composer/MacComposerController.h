@@ -144,6 +144,8 @@ public:
     /// A send task is still choosing its way (the next send is refused).
     bool isRouting() const { return m_routing; }
     void sendDraft();
+    /// Tells the interaction recorder which of the composer's sheets are open.
+    void setPresentedSheets(const QStringList& sheets);
     /// Commits typing and writes the draft now (the application goes away).
     void flushForLifecycle();
 

@@ -19,6 +19,7 @@
 #include "TolvaneMac/composer/MacChatSlashPaletteView.h"
 #include "TolvaneMac/composer/MacComposerCard.h"
 #include "TolvaneMac/composer/MacComposerController.h"
+#include "TolvaneMac/composer/SkillsPickerSheet.h"
 #include "homesim/HomeServer.h"
 #include "homesim/demo/ComposerDemo.h"
 #include "homesim/demo/ConversationDemo.h"
@@ -38,6 +39,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +75,8 @@ protected:
     }
     void TearDown() override
     {
+        // A send still in flight keeps its store; let it end while this fixture's registries live.
+        if (store) test::waitUntil([&] { return !store->isSending() && !store->isAwaitingUploads(); });
         card.reset();
         store.reset();
         attachments.reset();
@@ -497,6 +502,34 @@ TEST_F(ComposerCard, SendIsRefusedWhileAnAttachmentErrorShowsOrASourceLoads)
     c().sendDraft();
     QTest::qWait(30);
     EXPECT_EQ(server().requestsTo(kSend).size(), 1);
+}
+
+TEST_F(ComposerCard, TheSkillsPickerCommitsTypingFirstAndInsertsTheSkillWithASpace)
+{
+    open();
+    ASSERT_TRUE(catalogLoaded());
+    type(QStringLiteral("please"));
+    EXPECT_TRUE(drafts->text().isEmpty());
+    card->showSkillsPicker();
+    EXPECT_EQ(drafts->text(), QStringLiteral("please")); // committed before the sheet opened
+    ASSERT_TRUE(card->skillsSheet());
+    auto* picker = card->skillsSheet()->findChild<SkillsPickerSheet*>();
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->list()->count(), 1); // only the skill commands
+    EXPECT_TRUE(picker->list()->item(0)->text().startsWith(QStringLiteral("/summarize-logs")));
+    picker->findChild<QPushButton*>(QStringLiteral("skills-picker-insert"))->click();
+    EXPECT_EQ(drafts->text(), QStringLiteral("please /summarize-logs "));
+    EXPECT_EQ(view()->toPlainText(), QStringLiteral("please /summarize-logs "));
+    ASSERT_TRUE(test::waitUntil([&] { return !card->skillsSheet(); }));
+
+    // Before the catalog arrives the picker only says it is reading.
+    c().setSlashCatalog(std::nullopt);
+    card->showSkillsPicker();
+    auto* loading = card->skillsSheet()->findChild<SkillsPickerSheet*>();
+    ASSERT_TRUE(loading);
+    EXPECT_EQ(loading->note()->text(), QStringLiteral("Reading skills…"));
+    EXPECT_FALSE(loading->findChild<QPushButton*>(QStringLiteral("skills-picker-insert"))->isEnabled());
+    card->skillsSheet()->close();
 }
 
 TEST(ComposerParts, ReplyBarPillAndSendButtonTexts)
