@@ -200,7 +200,14 @@ void MacAttachmentComposer::setFixedEditorHeight(int height)
 {
     if (m_fixedHeight == height) return;
     m_fixedHeight = height;
-    updateGeometry();
+    applyHeight();
+}
+
+void MacAttachmentComposer::applyHeight()
+{
+    // The height is set outright (it depends only on the width), so every layout agrees.
+    const int height = m_fixedHeight > 0 ? m_fixedHeight : m_naturalHeight;
+    if (height > 0 && (minimumHeight() != height || maximumHeight() != height)) setFixedHeight(height);
 }
 
 int MacAttachmentComposer::heightForWidth(int width) const
@@ -228,9 +235,9 @@ void MacAttachmentComposer::resizeEvent(QResizeEvent* event)
 void MacAttachmentComposer::updateNaturalHeight()
 {
     const int natural = MacChatComposerSizing::height(*m_view, width() > 0 ? width() : 320);
-    if (natural == m_naturalHeight) return;
+    if (natural == m_naturalHeight) return applyHeight();
     m_naturalHeight = natural;
-    updateGeometry();
+    applyHeight();
     Q_EMIT naturalHeightChanged(natural);
 }
 

@@ -76,6 +76,7 @@ private:
     void write(const QString& text);
     void cancelPending();
     void updateNaturalHeight();
+    void applyHeight();
     void reportCaret();
     /// The field's text, read once per document revision.
     QString currentText() const;

@@ -171,6 +171,7 @@ void MacChatSlashPaletteView::setContent(const QString& cliName, const QList<CLI
             QWidget* row = slashPaletteRow(command, m_rowsHost);
             connect(static_cast<QPushButton*>(row), &QPushButton::clicked, this, [this, command] { Q_EMIT picked(command); });
             m_rowsLayout->insertWidget(index++, row);
+            row->show();
         }
         m_shownRows = rows;
         m_hasRows = true;

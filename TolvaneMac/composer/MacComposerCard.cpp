@@ -291,7 +291,7 @@ void MacComposerCard::applySize()
                                       : 0);
     std::optional<double> height = c.displayedCardHeight();
     if (pulling) height = std::max(0.0, -c.dragOffset());
-    setSizePolicy(QSizePolicy::Preferred, size == ComposerSizeState::expanded ? QSizePolicy::Expanding : QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Preferred, size == ComposerSizeState::expanded ? QSizePolicy::Expanding : QSizePolicy::Fixed);
     const int target = height ? int(std::lround(*height)) : -1;
     if (target == m_shownHeight && m_animation->state() != QAbstractAnimation::Running) return;
     const int from = m_card->height();

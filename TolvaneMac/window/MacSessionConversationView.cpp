@@ -90,11 +90,11 @@ QLabel* MacSessionConversationView::noticeLine() const
 void MacSessionConversationView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // An expanded composer leaves the transcript a strip of 120 points.
+    // An expanded composer card takes 55 % of the tab; the transcript keeps the rest.
     if (m_composer) {
         MacComposerController* c = m_composer->controller();
-        const double card = std::max(0.0, double(height()) - 120 - m_surface->y());
-        c->setExpandedEditorHeight(std::max(0.0, card - std::max(c->fitHeight() - c->editorHeight(), 0.0) - 16));
+        const double card = 0.55 * double(height());
+        c->setExpandedEditorHeight(std::max(0.0, card - std::max(c->fitHeight() - c->editorHeight(), 0.0)));
     }
 }
 

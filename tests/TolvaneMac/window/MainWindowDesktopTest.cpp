@@ -686,11 +686,17 @@ TEST_F(MainWindowDesktop, TheComposerSendsPastesExpandsAndTypesInteractiveComman
     controller->snap(0, -700);
     ASSERT_EQ(controller->composerSize(), ComposerSizeState::expanded);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(test::waitUntil([&] { return composer->cardFrame()->height() > view->height() / 2; }))
-        << composer->cardFrame()->height() << " of " << view->height();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QRect card(composer->cardFrame()->mapTo(view, QPoint(0, 0)), composer->cardFrame()->size());
+        return card.height() > view->height() / 3 && card.bottom() < view->height() && controller->displayedCardHeight() &&
+               card.height() == int(std::lround(*controller->displayedCardHeight()));
+    })) << composer->cardFrame()->height() << " of " << view->height();
     snapshot("main-window-composer-expanded");
     QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(controller->composerSize(), ComposerSizeState::fit);
+    // Back in fit the field is one line tall again, inside the tab.
+    ASSERT_TRUE(test::waitUntil([&] { return field->height() >= 30 && field->height() < 100; }))
+        << field->height() << " card " << composer->cardFrame()->height();
 
     // An interactive command is typed into the terminal: no chat post, no outbox entry.
     QSignalSpy terminalInput(view, &MacSessionConversationView::terminalInput);
