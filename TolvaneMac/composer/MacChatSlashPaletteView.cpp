@@ -68,6 +68,8 @@ QWidget* slashPaletteRow(const CLICommand& command, QWidget* parent)
         column->addWidget(description);
     }
     for (QLabel* label : button->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A button sizes itself by its text; this one is as tall as its rows of labels.
+    button->setFixedHeight(column->sizeHint().height());
     return button;
 }
 
@@ -175,13 +177,14 @@ void MacChatSlashPaletteView::setContent(const QString& cliName, const QList<CLI
         }
         m_shownRows = rows;
         m_hasRows = true;
-        m_rowsHost->adjustSize();
-        m_scroll->setFixedHeight(std::min(220, m_rowsHost->sizeHint().height() + 2));
+        int total = 0;
+        for (QWidget* row : rowWidgets()) total += row->height() > 0 && row->minimumHeight() == row->maximumHeight() ? row->minimumHeight() : row->sizeHint().height();
+        m_scroll->setFixedHeight(std::min(220, total + 2));
     }
     if (catalog) {
         m_footer->setText(footer(cliName, *catalog));
-        m_footer->setStyleSheet(footerIsWarning(*catalog) ? QStringLiteral("QLabel { color: #d93a2b; }")
-                                                          : QStringLiteral("QLabel { color: palette(mid); }"));
+        m_footer->setStyleSheet(footerIsWarning(*catalog) ? QStringLiteral("QLabel { color: #d93a2b; padding: 2px 12px; }")
+                                                          : QStringLiteral("QLabel { color: palette(mid); padding: 2px 12px; }"));
     }
     m_footer->setVisible(catalog.has_value());
 }
