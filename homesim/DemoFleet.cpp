@@ -9,6 +9,7 @@
 #include "homesim/demo/SessionActionsDemo.h"
 #include "homesim/demo/TagsUsageDemo.h"
 #include "homesim/demo/DraftsDemo.h"
+#include "homesim/demo/ComposerDemo.h"
 #include "homesim/demo/DesktopServicesDemo.h"
 #include "homesim/demo/ConversationDemo.h"
 #include "homesim/demo/TerminalDemo.h"
@@ -164,6 +165,7 @@ void DemoFleet::install(HomeServer& server) const
     // With --sessions N the organizer's search route (fixture plus generated rows) replaces the one above.
     installOrganizerDemo(server, signedIn);
     installDraftsDemo(server, signedIn);
+    installComposerDemo(server, signedIn);
     installConversationDemo(server, signedIn);
     installTagsUsageDemo(server, signedIn);
 

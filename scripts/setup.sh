@@ -5,6 +5,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-httpserver-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 libvterm-dev tmux libgl-dev
+  libhunspell-dev hunspell-en-us qt6-image-formats-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   libsimdjson-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev

@@ -35,6 +35,18 @@ struct SessionAttachmentInput {
     /// Throws SessionAttachmentInputError for empty data or more than 26,214,400 bytes.
     static SessionAttachmentInput make(QByteArray data, std::optional<QString> name, QString mime,
                                        std::optional<SessionAttachmentKind> kind);
+    /// Reads a regular file (at most 26,214,400 bytes, checked before reading):
+    /// its name and the MIME type of its content or extension. Throws
+    /// SessionAttachmentFileError when it is no readable regular file, and
+    /// SessionAttachmentInputError when it is empty or too large.
+    static SessionAttachmentInput file(const QString& path);
+};
+
+/// A path that names no readable regular file.
+class SessionAttachmentFileError : public std::runtime_error {
+public:
+    explicit SessionAttachmentFileError(const QString& description);
+    QString errorDescription() const { return QString::fromStdString(what()); }
 };
 
 /// The upload's answer: {"ok", "attachment", "reference"?}.

@@ -6,11 +6,13 @@
 #include "TolvaneKit/views/chat/ConversationLiveActivity.h"
 #include "TolvaneKit/views/chat/SessionChatActivityView.h"
 #include "TolvaneKit/views/chat/ChatActivityIndicator.h"
+#include "TolvaneMac/composer/MacComposerCard.h"
 #include "TolvaneMac/window/TabSurfaceContext.h"
 
 #include <QtCore/QAbstractItemModel>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -20,7 +22,7 @@ MacSessionConversationView::MacSessionConversationView(SessionAccessTarget targe
                                                        TabSurfaceContext* context,
                                                        SessionConversationSurface::Services services,
                                                        MacSessionConversationComposerDock::Services dockServices,
-                                                       QWidget* parent)
+                                                       MacComposerServices composerServices, QWidget* parent)
     : QWidget(parent)
     , m_target(std::move(target))
     , m_context(context)
@@ -67,6 +69,17 @@ MacSessionConversationView::MacSessionConversationView(SessionAccessTarget targe
         if (m_surface->scrollView()->follows()) m_surface->scrollView()->jumpToLatest();
     });
     layout->addWidget(m_layout, 1);
+    // The composer card takes the dock's plain composer's place.
+    if (m_surface->sharedStore()) {
+        if (!composerServices.clock) composerServices.clock = services.clock;
+        if (!composerServices.gate) composerServices.gate = dockServices.gate;
+        auto* controller = new MacComposerController(
+            m_target, client, m_surface->sharedStore(), [this](const QString& text) { Q_EMIT terminalInput(text); },
+            composerServices, nullptr, m_dock->workspace(), this);
+        m_composer = new MacComposerCard(controller, this);
+        controller->setParent(m_composer);
+        m_dock->setComposerCard(m_composer);
+    }
 
     if (m_context) connect(m_context, &TabSurfaceContext::changed, this, &MacSessionConversationView::follow);
     follow();
@@ -85,6 +98,17 @@ QLineEdit* MacSessionConversationView::sendField() const
 QLabel* MacSessionConversationView::noticeLine() const
 {
     return m_dock->noticeLine();
+}
+
+void MacSessionConversationView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // An expanded composer card takes 55 % of the tab; the transcript keeps the rest.
+    if (m_composer) {
+        MacComposerController* c = m_composer->controller();
+        const double card = 0.55 * double(height());
+        c->setExpandedEditorHeight(std::max(0.0, card - std::max(c->fitHeight() - c->editorHeight(), 0.0)));
+    }
 }
 
 void MacSessionConversationView::follow()

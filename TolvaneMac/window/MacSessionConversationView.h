@@ -11,6 +11,7 @@
 
 #include "TolvaneKit/models/sessions/SessionAccessTarget.h"
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneMac/composer/MacComposerController.h"
 #include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
 
@@ -23,6 +24,7 @@ namespace tolvane {
 
 class ChatDockLayout;
 class ConversationLiveActivity;
+class MacComposerCard;
 class SessionConversationStore;
 class TabSurfaceContext;
 
@@ -31,7 +33,8 @@ class MacSessionConversationView : public QWidget {
 public:
     MacSessionConversationView(SessionAccessTarget target, const APIClient& client, TabSurfaceContext* context,
                                SessionConversationSurface::Services services = {},
-                               MacSessionConversationComposerDock::Services dockServices = {}, QWidget* parent = nullptr);
+                               MacSessionConversationComposerDock::Services dockServices = {},
+                               MacComposerServices composerServices = {}, QWidget* parent = nullptr);
 
     const SessionAccessTarget& target() const { return m_target; }
     SessionConversationSurface* surface() const { return m_surface; }
@@ -43,6 +46,8 @@ public:
     /// The dock's plain composer field (null while a composer card is set).
     QLineEdit* sendField() const;
     QLabel* noticeLine() const;
+    /// The composer under the transcript (none without a conversation store).
+    MacComposerCard* composer() const { return m_composer; }
 
 Q_SIGNALS:
     void terminalInput(const QString& text);
@@ -57,6 +62,10 @@ private:
     MacSessionConversationComposerDock* m_dock = nullptr;
     ChatDockLayout* m_layout = nullptr;
     ConversationLiveActivity* m_live = nullptr;
+    MacComposerCard* m_composer = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 } // namespace tolvane

@@ -543,7 +543,12 @@ QWidget* MainWindowContent::buildSurface(const SelectedTerminal& tab, TabSurface
         dock.gate = &m_app.context().animationGate();
         dock.errors = &m_app.context().errors();
         dock.picker = m_app.context().platform().filePicker.get();
-        auto* view = new MacSessionConversationView(target, m_app.makeClient(), context, services, dock);
+        MacComposerServices composer;
+        composer.clock = &m_app.context().clock();
+        composer.gate = &m_app.context().animationGate();
+        composer.profile = &m_app.accountProfile();
+        composer.recorder = &m_app.context().recorder();
+        auto* view = new MacSessionConversationView(target, m_app.makeClient(), context, services, dock, composer);
         // Queued: opening the terminal may replace this very tab, and its
         // surface must not be deleted under the key press or click that asked.
         connect(view, &MacSessionConversationView::terminalInput, this,

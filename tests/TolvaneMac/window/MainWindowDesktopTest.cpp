@@ -34,6 +34,12 @@
 #include "TolvaneKit/views/chat/ChatDockLayout.h"
 #include "TolvaneMac/window/MacSessionConversationView.h"
 #include "TolvaneMac/sessionactions/MacSessionHandoffPresenter.h"
+#include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
+#include "TolvaneKit/stores/drafts/SessionDraftWorkspace.h"
+#include "TolvaneMac/composer/MacAttachmentTextView.h"
+#include "TolvaneMac/composer/MacChatSlashPaletteView.h"
+#include "TolvaneMac/composer/MacComposerCard.h"
+#include "TolvaneMac/composer/MacComposerController.h"
 #include "TolvaneMac/window/MacSidebarMinWidth.h"
 #include "TolvaneMac/window/MainWindowContent.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
@@ -52,6 +58,10 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -589,11 +599,18 @@ TEST_F(MainWindowDesktop, TheConversationTabShowsAndSendsTheDemoConversation)
     EXPECT_TRUE(transcript->scrollView()->isVisible());
     EXPECT_NE(transcript->scrollView()->widgetFor("bk-007"), nullptr);
     EXPECT_TRUE(transcript->scrollView()->follows());
-    // The send field sits in the dock, under the transcript's last visible row
-    // (the transcript scrolls its rows clear of the dock's inset).
-    EXPECT_TRUE(view->sendField()->isVisible());
+    // The composer card sits in the dock in the plain field's place, under the
+    // transcript's last visible row (the transcript scrolls its rows clear of
+    // the dock's inset).
+    MacComposerCard* composer = view->composer();
+    ASSERT_TRUE(composer);
+    MacAttachmentTextView* field = composer->textView();
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(view->sendField(), nullptr);
+    EXPECT_EQ(view->dock()->composerCard(), composer);
     const int visibleEnd = transcript->mapTo(view, QPoint(0, transcript->height())).y() - view->dockLayout()->inset();
-    EXPECT_GT(view->sendField()->mapTo(view, QPoint(0, 0)).y(), visibleEnd);
+    EXPECT_GT(field->mapTo(view, QPoint(0, 0)).y(), visibleEnd);
+    ASSERT_TRUE(test::waitUntil([&] { return composer->controller()->slashCatalog().has_value(); }));
     snapshot("main-window-conversation");
 
     // The sent message: an outbox bubble in the transcript first, then the acknowledged rows.
@@ -608,9 +625,9 @@ TEST_F(MainWindowDesktop, TheConversationTabShowsAndSendsTheDemoConversation)
         for (const QString& id : outboxRows())
             if (!bubbles.contains(id)) bubbles.append(id);
     });
-    QTest::keyClicks(view->sendField(), "ship the fix");
-    QTest::keyClick(view->sendField(), Qt::Key_Return);
-    EXPECT_TRUE(view->sendField()->text().isEmpty());
+    QTest::keyClicks(field, "ship the fix");
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return field->toPlainText().isEmpty(); }));
     QString acknowledged;
     ASSERT_TRUE(test::waitUntil([&] {
         for (const ChatTranscriptRow& row : rows->rows())
@@ -627,14 +644,78 @@ TEST_F(MainWindowDesktop, TheConversationTabShowsAndSendsTheDemoConversation)
     // its tab takes the conversation's place once the key press is over.
     QSignalSpy terminalInput(view, &MacSessionConversationView::terminalInput);
     QPointer<MacSessionConversationView> alive(view);
-    QTest::keyClicks(view->sendField(), "/compact");
-    QTest::keyClick(view->sendField(), Qt::Key_Return);
-    ASSERT_EQ(terminalInput.count(), 1);
+    QTest::keyClicks(field, "/compact");
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return terminalInput.count() == 1; }));
     EXPECT_EQ(terminalInput.first().at(0).toString(), "/compact\r");
     const SelectedTerminal remote = SelectedTerminal::remote(RemoteTarget{MachineID("server"), CLIKind("claude"), kBackupID, "Fix the nightly backup job"});
     ASSERT_TRUE(test::waitUntil([&] { return state().selected() && state().selected()->id() == remote.id(); }));
     EXPECT_FALSE(alive); // replaced in place
     EXPECT_EQ(server().requestsTo("/api/home/chat/send").size(), 1);
+}
+
+TEST_F(MainWindowDesktop, TheComposerSendsPastesExpandsAndTypesInteractiveCommandsIntoTheTerminal)
+{
+    MainWindowContent& content = open();
+    const SelectedTerminal chat = SelectedTerminal::conversation(access("server", "claude", kBackupID, "Fix the nightly backup job"));
+    state().setSelected(chat);
+    auto* view = content.detail()->surface(chat)->findChild<MacSessionConversationView*>();
+    ASSERT_TRUE(view && view->composer());
+    MacComposerCard* composer = view->composer();
+    MacComposerController* controller = composer->controller();
+    MacAttachmentTextView* field = composer->textView();
+    ASSERT_TRUE(test::waitUntil([&] { return controller->slashCatalog().has_value() && view->store()->hasCaughtUpHistory(); }));
+    const qsizetype sendsBefore = server().requestsTo("/api/home/chat/send").size();
+
+    // A pasted screenshot uploads and goes with the message.
+    QSignalSpy uploads(controller, &MacComposerController::uploadsStarted);
+    QImage shot(16, 10, QImage::Format_RGB32);
+    shot.fill(Qt::blue);
+    auto* clip = new QMimeData;
+    clip->setImageData(shot);
+    QGuiApplication::clipboard()->setMimeData(clip);
+    field->setFocus();
+    field->paste();
+    ASSERT_EQ(uploads.count(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return controller->attachments()->attachments().size() == 1; }));
+    const QString attachmentID = controller->attachments()->attachments().first().attachmentId;
+    QTest::keyClicks(field, "hello");
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return server().requestsTo("/api/home/chat/send").size() == sendsBefore + 1; }));
+    const QJsonObject body = server().requestsTo("/api/home/chat/send").last().json().toObject();
+    EXPECT_EQ(body.value("text").toString(), "hello");
+    EXPECT_EQ(body.value("attachmentIds").toArray().first().toString(), attachmentID);
+    ASSERT_TRUE(test::waitUntil([&] { return field->toPlainText().isEmpty() && !view->store()->isSending(); }));
+
+    // Expanded, the card takes the dock; a send returns it to fit.
+    controller->snap(0, -700);
+    ASSERT_EQ(controller->composerSize(), ComposerSizeState::expanded);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QRect card(composer->cardFrame()->mapTo(view, QPoint(0, 0)), composer->cardFrame()->size());
+        return card.height() > view->height() / 3 && card.bottom() < view->height() && controller->displayedCardHeight() &&
+               card.height() == int(std::lround(*controller->displayedCardHeight()));
+    })) << composer->cardFrame()->height() << " of " << view->height();
+    snapshot("main-window-composer-expanded");
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(controller->composerSize(), ComposerSizeState::fit);
+    // Back in fit the field is one line tall again, inside the tab.
+    ASSERT_TRUE(test::waitUntil([&] { return field->height() >= 30 && field->height() < 100; }))
+        << field->height() << " card " << composer->cardFrame()->height();
+
+    // An interactive command is typed into the terminal: no chat post, no outbox entry.
+    QSignalSpy terminalInput(view, &MacSessionConversationView::terminalInput);
+    const qsizetype outboxBefore = controller->drafts()->outbox().size();
+    QTest::keyClicks(field, "/cl");
+    ASSERT_TRUE(composer->palette()->isVisible());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->toPlainText(), "/clear");
+    snapshot("main-window-composer-palette");
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return terminalInput.count() == 1; }));
+    EXPECT_EQ(terminalInput.first().at(0).toString(), "/clear\r");
+    EXPECT_EQ(controller->drafts()->outbox().size(), outboxBefore);
+    EXPECT_EQ(server().requestsTo("/api/home/chat/send").size(), sendsBefore + 1);
 }
 
 // ---- Terminals on a private tmux server -------------------------------------------------------

@@ -1,0 +1,64 @@
+#include "TolvaneKit/stores/dictation/DictationCaretHint.h"
+
+#include <algorithm>
+
+namespace tolvane::DictationCaretHint {
+
+namespace {
+
+struct DictationCaretState {
+    std::optional<Selection> reported;
+    std::optional<QString> publishedText;
+    qsizetype publishedCaret = 0;
+    qint64 publishedAtNs = 0;
+};
+
+DictationCaretState& dictationCaretState()
+{
+    static DictationCaretState state;
+    return state;
+}
+
+constexpr qint64 kDictationCaretGraceNs = 250'000'000;
+
+} // namespace
+
+void report(const QString& text, qsizetype location, qsizetype length, qint64 nowNs)
+{
+    DictationCaretState& state = dictationCaretState();
+    if (state.publishedText && *state.publishedText == text) {
+        if (length == 0 && nowNs - state.publishedAtNs < kDictationCaretGraceNs && nowNs >= state.publishedAtNs) return;
+        state.publishedText.reset();
+    }
+    state.reported = Selection{text, location, length, nowNs};
+}
+
+void publishCaret(const QString& text, qsizetype caret, qint64 nowNs)
+{
+    DictationCaretState& state = dictationCaretState();
+    state.publishedText = text;
+    state.publishedCaret = caret;
+    state.publishedAtNs = nowNs;
+}
+
+std::optional<qsizetype> takePublishedCaret(const QString& text)
+{
+    DictationCaretState& state = dictationCaretState();
+    if (!state.publishedText || *state.publishedText != text) return std::nullopt;
+    const qsizetype caret = std::clamp<qsizetype>(state.publishedCaret, 0, text.size());
+    state.publishedText.reset();
+    state.reported = Selection{text, caret, 0, state.publishedAtNs};
+    return caret;
+}
+
+std::optional<Selection> lastReport()
+{
+    return dictationCaretState().reported;
+}
+
+void reset()
+{
+    dictationCaretState() = DictationCaretState{};
+}
+
+} // namespace tolvane::DictationCaretHint

@@ -1,0 +1,91 @@
+#include "TolvaneMac/composer/ComposerSpellHighlighter.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
+#include <QtGui/QTextCharFormat>
+
+#include <hunspell/hunspell.h>
+
+namespace tolvane {
+
+struct ComposerSpellHighlighter::Dictionary {
+    Hunhandle* handle = nullptr;
+    ~Dictionary()
+    {
+        if (handle) Hunspell_destroy(handle);
+    }
+};
+
+namespace {
+
+std::optional<QString> composerSpellDictionaryBase()
+{
+    QStringList candidates;
+    const QString configured = qEnvironmentVariable("TOLVANE_SPELL_DICTIONARY");
+    if (!configured.isEmpty()) candidates.append(configured);
+    candidates.append(QStringLiteral("/usr/share/hunspell/") + QLocale().name());
+    candidates.append(QStringLiteral("/usr/share/hunspell/en_US"));
+    for (const QString& base : candidates)
+        if (QFileInfo::exists(base + QStringLiteral(".aff")) && QFileInfo::exists(base + QStringLiteral(".dic"))) return base;
+    return std::nullopt;
+}
+
+} // namespace
+
+ComposerSpellHighlighter* ComposerSpellHighlighter::createIfAvailable(QTextDocument* document)
+{
+    const std::optional<QString> base = composerSpellDictionaryBase();
+    if (!base) return nullptr;
+    auto dictionary = std::make_unique<Dictionary>();
+    dictionary->handle = Hunspell_create(QFile::encodeName(*base + QStringLiteral(".aff")).constData(),
+                                         QFile::encodeName(*base + QStringLiteral(".dic")).constData());
+    if (!dictionary->handle) return nullptr;
+    return new ComposerSpellHighlighter(document, std::move(dictionary));
+}
+
+ComposerSpellHighlighter::ComposerSpellHighlighter(QTextDocument* document, std::unique_ptr<Dictionary> dictionary)
+    : QSyntaxHighlighter(document)
+    , m_dictionary(std::move(dictionary))
+{
+}
+
+ComposerSpellHighlighter::~ComposerSpellHighlighter() = default;
+
+bool ComposerSpellHighlighter::isCorrect(const QString& word)
+{
+    const auto known = m_known.constFind(word);
+    if (known != m_known.constEnd()) return *known;
+    const bool correct = Hunspell_spell(m_dictionary->handle, word.toUtf8().constData()) != 0;
+    if (m_known.size() > 20'000) m_known.clear();
+    m_known.insert(word, correct);
+    return correct;
+}
+
+QStringList ComposerSpellHighlighter::suggestions(const QString& word)
+{
+    char** list = nullptr;
+    const int count = Hunspell_suggest(m_dictionary->handle, &list, word.toUtf8().constData());
+    QStringList result;
+    for (int i = 0; i < count; ++i) result.append(QString::fromUtf8(list[i]));
+    if (list) Hunspell_free_list(m_dictionary->handle, &list, count);
+    return result;
+}
+
+void ComposerSpellHighlighter::highlightBlock(const QString& text)
+{
+    // Words of letters (with inner apostrophes); slash commands, paths, words
+    // with digits and all-capital abbreviations are not checked.
+    static const QRegularExpression words(QStringLiteral("(?<![\\w/.@-])[\\p{L}]+(?:'[\\p{L}]+)*(?![\\w/@])"));
+    QTextCharFormat wrong;
+    wrong.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    wrong.setUnderlineColor(Qt::red);
+    for (auto it = words.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString word = match.captured(0);
+        if (word.size() < 2 || word == word.toUpper()) continue;
+        if (!isCorrect(word)) setFormat(int(match.capturedStart(0)), int(match.capturedLength(0)), wrong);
+    }
+}
+
+} // namespace tolvane

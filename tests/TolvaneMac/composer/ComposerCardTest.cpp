@@ -1,0 +1,562 @@
+// The composer under a chat over a real conversation store, draft workspace
+// and attachment workspace, against the stand-in server: keys of the text
+// field, the commit pause on a manual clock, paste, the slash palette and
+// its catalog, the send paths (chat message, uploads, terminal) and sizes.
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
+#include "TolvaneKit/stores/conversation/SessionConversationOutbox.h"
+#include "TolvaneKit/stores/conversation/SessionConversationStore.h"
+#include "TolvaneKit/stores/conversation/SessionUndoOutboxRegistry.h"
+#include "TolvaneKit/stores/drafts/SessionDraftDiskStore.h"
+#include "TolvaneKit/stores/drafts/SessionDraftWorkspace.h"
+#include "TolvaneMac/composer/ChatReplyBar.h"
+#include "TolvaneMac/composer/ComposerCollapsedPill.h"
+#include "TolvaneMac/composer/ComposerGrabHandle.h"
+#include "TolvaneMac/composer/ComposerSendButton.h"
+#include "TolvaneMac/composer/MacAttachmentComposer.h"
+#include "TolvaneMac/composer/MacAttachmentTextView.h"
+#include "TolvaneMac/composer/MacChatSlashPaletteView.h"
+#include "TolvaneMac/composer/MacComposerCard.h"
+#include "TolvaneMac/composer/MacComposerController.h"
+#include "TolvaneMac/composer/SkillsPickerSheet.h"
+#include "homesim/HomeServer.h"
+#include "homesim/demo/ComposerDemo.h"
+#include "homesim/demo/ConversationDemo.h"
+#include "homesim/demo/ConversationSendDemo.h"
+#include "support/CookieAuth.h"
+#include "support/HomesimFixture.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QMimeData>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using tolvane::homesim::SimRequest;
+using tolvane::homesim::SimResponse;
+
+namespace {
+
+const QString kSend = QStringLiteral("/api/home/chat/send");
+const QString kCommands = QStringLiteral("/api/home/commands");
+const QString kUpload = QStringLiteral("/api/home/chat/attachment");
+
+class ComposerCard : public test::HomesimTest {
+protected:
+    void SetUp() override
+    {
+        HomesimTest::SetUp();
+        const auto open = [](auto handler) { return handler; };
+        conversations = std::make_unique<homesim::ConversationDemoState>(server(), open);
+        conversations->install();
+        sends = std::make_unique<homesim::ConversationSendDemo>(server(), *conversations, open);
+        sends->install();
+        sends->setAnswerAfterMs(-1);
+        homesim::installComposerDemo(server(), open);
+        homesim::installDraftsDemo(server(), open);
+        ASSERT_TRUE(dir.isValid());
+        settings = std::make_unique<QSettings>(dir.filePath("prefs.ini"), QSettings::IniFormat);
+        prefs = std::make_unique<Preferences>(settings.get());
+        withdrawn = std::make_unique<SessionUndoOutboxRegistry>(prefs.get());
+        disk = std::make_unique<SessionDraftDiskStore>(dir.filePath("SessionDrafts"));
+    }
+    void TearDown() override
+    {
+        // A send still in flight keeps its store; let it end while this fixture's registries live.
+        if (store) test::waitUntil([&] { return !store->isSending() && !store->isAwaitingUploads(); });
+        card.reset();
+        store.reset();
+        attachments.reset();
+        drafts.reset();
+        HomesimTest::TearDown();
+    }
+    APIClient client() { return APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false); }
+
+    /// The composer of a session; `terminal` false: no terminal closure.
+    void open(const QString& cli = QStringLiteral("claude"), bool terminal = true)
+    {
+        const SessionAccessTarget access{MachineID(QStringLiteral("server")), CLIKind(cli), QStringLiteral("conv-1"),
+                                         QStringLiteral("Conversation")};
+        const SessionConversationTarget target{access.machine.rawValue, access.cli.rawValue, access.sessionID};
+        drafts = std::make_unique<SessionDraftWorkspace>(target, prefs.get(), disk.get(), &clock);
+        attachments = std::make_unique<SessionAttachmentWorkspace>(target, prefs.get(), &clock);
+        attachments->setRetryDelay([](int) { return 0; });
+        SessionConversationStore::Services services;
+        services.clock = &clock;
+        services.outbox = SessionConversationOutbox::over(drafts.get(), attachments.get());
+        services.withdrawn = withdrawn.get();
+        store = std::make_shared<SessionConversationStore>(client(), target, services);
+        MacComposerServices composer;
+        composer.clock = &clock;
+        composer.catalogCacheFolder = dir.filePath("Caches");
+        MacComposerController::TerminalInput typeIn;
+        if (terminal) typeIn = [this](const QString& text) { typed.append(text); };
+        auto* controller = new MacComposerController(access, client(), store, typeIn, composer, drafts.get(), attachments.get());
+        card = std::make_unique<MacComposerCard>(controller);
+        controller->setParent(card.get());
+        card->setAnimated(false);
+        card->resize(640, 320);
+        card->show();
+        card->textView()->setFocus();
+        QCoreApplication::processEvents();
+    }
+    MacComposerController& c() { return *card->controller(); }
+    MacAttachmentTextView* view() { return card->textView(); }
+    void type(const QString& text) { QTest::keyClicks(view(), text); }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(view(), k, m); }
+    bool catalogLoaded() { return test::waitUntil([&] { return c().slashCatalog().has_value(); }); }
+    QJsonObject lastSend() { return server().requestsTo(kSend).last().json().toObject(); }
+    void snapshot(const QString& name)
+    {
+        QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots"));
+        card->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots/") + name + QStringLiteral(".png"));
+    }
+
+    std::unique_ptr<homesim::ConversationDemoState> conversations;
+    std::unique_ptr<homesim::ConversationSendDemo> sends;
+    QTemporaryDir dir;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<SessionUndoOutboxRegistry> withdrawn;
+    std::unique_ptr<SessionDraftDiskStore> disk;
+    ManualClock clock;
+    std::unique_ptr<SessionDraftWorkspace> drafts;
+    std::unique_ptr<SessionAttachmentWorkspace> attachments;
+    std::shared_ptr<SessionConversationStore> store;
+    std::unique_ptr<MacComposerCard> card;
+    QStringList typed;
+};
+
+TEST_F(ComposerCard, TypingCommitsAfterThePauseAndCtrlReturnFlushesThenSendsOnce)
+{
+    open();
+    ASSERT_TRUE(catalogLoaded());
+    EXPECT_TRUE(card->placeholderLabel()->isVisible());
+    EXPECT_EQ(card->placeholderLabel()->text(), QStringLiteral("Message Claude Code"));
+    EXPECT_FALSE(card->sendButton()->isEnabled());
+    type(QStringLiteral("hel"));
+    // The field runs ahead of the draft: placeholder gone and Send ready before the commit.
+    EXPECT_EQ(drafts->text(), QString());
+    EXPECT_FALSE(card->placeholderLabel()->isVisible());
+    EXPECT_TRUE(card->sendButton()->isEnabled());
+    clock.advance(299);
+    EXPECT_EQ(drafts->text(), QString());
+    type(QStringLiteral("lo")); // restarts the pause
+    clock.advance(299);
+    EXPECT_EQ(drafts->text(), QString());
+    clock.advance(1);
+    EXPECT_EQ(drafts->text(), QStringLiteral("hello"));
+    EXPECT_FALSE(card->field()->hasPendingCommit());
+
+    type(QStringLiteral(" there"));
+    EXPECT_TRUE(card->field()->hasPendingCommit());
+    key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return server().requestsTo(kSend).size() == 1 && !store->isSending(); }));
+    EXPECT_EQ(lastSend().value("text").toString(), QStringLiteral("hello there"));
+    EXPECT_TRUE(view()->toPlainText().isEmpty());
+    EXPECT_TRUE(drafts->text().isEmpty());
+    EXPECT_FALSE(view()->toPlainText().contains(QLatin1Char('\n')));
+    snapshot(QStringLiteral("composer-after-send"));
+    // The draft line: the draft's error in red, else its review note.
+    EXPECT_EQ(card->draftLine()->isVisible(), drafts->reviewMessage().has_value());
+    drafts->setError(QStringLiteral("The draft could not be saved."));
+    ASSERT_TRUE(card->draftLine()->isVisible());
+    EXPECT_EQ(card->draftLine()->text(), QStringLiteral("The draft could not be saved."));
+    EXPECT_TRUE(card->draftLine()->styleSheet().contains(QStringLiteral("#d93a2b")));
+    drafts->setError(std::nullopt);
+    type(QStringLiteral("n"));
+    clock.advance(300);
+    EXPECT_FALSE(card->draftLine()->isVisible());
+    // Only one post went out.
+    QTest::qWait(50);
+    EXPECT_EQ(server().requestsTo(kSend).size(), 1);
+}
+
+TEST_F(ComposerCard, ReturnContinuesListsShiftReturnBreaksAndUndoIsOneStep)
+{
+    open();
+    ASSERT_TRUE(catalogLoaded());
+    c().setSlashCatalog(CommandCatalog::Result{}); // no palette rows: Return after a slash word stays a line feed
+    struct KeyCase {
+        const char* name;
+        QString typed;
+        Qt::KeyboardModifiers modifiers;
+        QString expected;
+    };
+    const QList<KeyCase> cases{
+        {"checkbox", QStringLiteral("- [x] a"), Qt::NoModifier, QStringLiteral("- [x] a\n- [ ] ")},
+        {"numbered", QStringLiteral("9) x"), Qt::NoModifier, QStringLiteral("9) x\n10) ")},
+        {"shift return is plain", QStringLiteral("- a"), Qt::ShiftModifier, QStringLiteral("- a\n")},
+        {"alt return is plain", QStringLiteral("- a"), Qt::AltModifier, QStringLiteral("- a\n")},
+        {"plain text", QStringLiteral("hello"), Qt::NoModifier, QStringLiteral("hello\n")},
+        {"slash word", QStringLiteral("- /cle"), Qt::NoModifier, QStringLiteral("- /cle\n")},
+        {"emoji before the caret", QStringLiteral("- \U0001F600 x"), Qt::NoModifier, QStringLiteral("- \U0001F600 x\n- ")},
+    };
+    for (const KeyCase& k : cases) {
+        view()->clear();
+        view()->insertPlainText(k.typed);
+        key(Qt::Key_Return, k.modifiers);
+        EXPECT_EQ(view()->toPlainText(), k.expected) << k.name;
+        EXPECT_EQ(view()->textCursor().position(), k.expected.size()) << k.name;
+    }
+    // A second Return on the empty item ends the list; one undo brings the marker back.
+    view()->clear();
+    type(QStringLiteral("- [x] a"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    EXPECT_EQ(view()->toPlainText(), QStringLiteral("- [x] a\n"));
+    view()->undo();
+    EXPECT_EQ(view()->toPlainText(), QStringLiteral("- [x] a\n- [ ] "));
+    clock.advance(300);
+    EXPECT_EQ(drafts->text(), QStringLiteral("- [x] a\n- [ ] "));
+    EXPECT_EQ(server().requestsTo(kSend).size(), 0);
+}
+
+TEST_F(ComposerCard, PastedImagesAndFilesBecomeUploadsAndTextStaysText)
+{
+    open();
+    QSignalSpy started(&c(), &MacComposerController::uploadsStarted);
+    // A PNG on the clipboard: one upload, then sent with its id.
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    auto* clip = new QMimeData;
+    clip->setData(QStringLiteral("image/png"), png);
+    QGuiApplication::clipboard()->setMimeData(clip);
+    EXPECT_TRUE(view()->canPaste());
+    view()->paste();
+    ASSERT_EQ(started.count(), 1);
+    EXPECT_TRUE(view()->toPlainText().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return attachments->attachments().size() == 1 && attachments->uploads().isEmpty(); }));
+    EXPECT_EQ(server().requestsTo(kUpload).last().queryValue(QStringLiteral("mime")), QStringLiteral("image/png"));
+    const QString id = attachments->attachments().first().attachmentId;
+    EXPECT_TRUE(card->sendButton()->isEnabled()); // nothing typed, something staged
+    key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return server().requestsTo(kSend).size() == 1; }));
+    const QJsonArray ids = lastSend().value("attachmentIds").toArray();
+    ASSERT_EQ(ids.size(), 1) << QJsonDocument(lastSend()).toJson().toStdString();
+    EXPECT_EQ(ids.first().toString(), id);
+
+    // A file URL with its name as text attaches the file.
+    QFile file(dir.filePath("notes.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the notes");
+    file.close();
+    auto* fileClip = new QMimeData;
+    fileClip->setUrls({QUrl::fromLocalFile(file.fileName())});
+    fileClip->setText(QStringLiteral("notes.txt"));
+    QGuiApplication::clipboard()->setMimeData(fileClip);
+    view()->paste();
+    ASSERT_EQ(started.count(), 2);
+    EXPECT_EQ(started.last().at(0).value<QList<std::shared_ptr<AttachmentUpload>>>().first()->input().name, QStringLiteral("notes.txt"));
+    EXPECT_TRUE(view()->toPlainText().isEmpty());
+
+    // An image with other text pastes the text.
+    auto* mixed = new QMimeData;
+    mixed->setData(QStringLiteral("image/png"), png);
+    mixed->setText(QStringLiteral("caption text"));
+    QGuiApplication::clipboard()->setMimeData(mixed);
+    view()->paste();
+    EXPECT_EQ(started.count(), 2);
+    EXPECT_EQ(view()->toPlainText(), QStringLiteral("caption text"));
+
+    // A file over the limit is a failure, not an input.
+    QFile big(dir.filePath("big.bin"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.resize(26'214'401);
+    big.close();
+    QMimeData bigClip;
+    bigClip.setUrls({QUrl::fromLocalFile(big.fileName())});
+    const QList<AttachmentInputResult> results = MacAttachmentTextView::attachmentInputs(bigClip);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_TRUE(std::holds_alternative<QString>(results.first()));
+    // TIFF becomes PNG when the TIFF reader is installed.
+    QMimeData tiffClip;
+    QByteArray tiff;
+    QBuffer tiffBuffer(&tiff);
+    tiffBuffer.open(QIODevice::WriteOnly);
+    if (image.save(&tiffBuffer, "TIFF")) {
+        tiffClip.setData(QStringLiteral("image/tiff"), tiff);
+        const QList<AttachmentInputResult> converted = MacAttachmentTextView::attachmentInputs(tiffClip);
+        ASSERT_EQ(converted.size(), 1);
+        ASSERT_TRUE(std::holds_alternative<SessionAttachmentInput>(converted.first()));
+        EXPECT_EQ(std::get<SessionAttachmentInput>(converted.first()).mime, QStringLiteral("image/png"));
+        EXPECT_TRUE(std::get<SessionAttachmentInput>(converted.first()).data.startsWith("\x89PNG"));
+    }
+}
+
+TEST_F(ComposerCard, SlashPaletteListsCommandsAndReturnTakesTheTopRow)
+{
+    open();
+    ASSERT_TRUE(catalogLoaded());
+    type(QStringLiteral("/cl"));
+    ASSERT_TRUE(card->palette()->isVisible());
+    EXPECT_EQ(card->palette()->headerLabel()->text(), QStringLiteral("Claude Code commands"));
+    const QList<QWidget*> rows = card->palette()->rowWidgets();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.first()->accessibleName(), QStringLiteral("/clear"));
+    EXPECT_TRUE(card->palette()->footerLabel()->text().endsWith(QStringLiteral(" · read from Claude Code")))
+        << card->palette()->footerLabel()->text().toStdString();
+    snapshot(QStringLiteral("composer-slash-palette"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(view()->toPlainText(), QStringLiteral("/clear"));
+    EXPECT_EQ(drafts->text(), QStringLiteral("/clear"));
+    EXPECT_FALSE(card->palette()->isVisible());
+
+    // Escape hides the palette for this text; a reply target goes with the next Escape.
+    view()->clear();
+    c().setReplyTarget(ReplyTarget::withText(QStringLiteral("user"), QStringLiteral("Claude"), QStringLiteral("earlier")));
+    ASSERT_TRUE(card->replyBar()->isVisible());
+    EXPECT_EQ(card->replyBar()->headingLabel()->text(), QStringLiteral("Replying to yourself"));
+    type(QStringLiteral("/co"));
+    ASSERT_TRUE(card->palette()->isVisible());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(card->palette()->isVisible());
+    EXPECT_TRUE(c().replyTarget().has_value());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(c().replyTarget().has_value());
+    EXPECT_FALSE(view()->escapeEnabled());
+
+    // A picked row writes the name without a space.
+    view()->clear();
+    type(QStringLiteral("please /rev"));
+    ASSERT_TRUE(card->palette()->isVisible());
+    static_cast<QAbstractButton*>(card->palette()->rowWidgets().first())->click();
+    EXPECT_EQ(view()->toPlainText(), QStringLiteral("please /review"));
+}
+
+TEST_F(ComposerCard, AnInteractiveSlashCommandGoesToTheTerminalOnly)
+{
+    open();
+    ASSERT_TRUE(catalogLoaded());
+    type(QStringLiteral("  /clear  "));
+    key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return typed.size() == 1; }));
+    EXPECT_EQ(typed.first(), QStringLiteral("/clear\r"));
+    EXPECT_TRUE(drafts->text().isEmpty());
+    EXPECT_TRUE(view()->toPlainText().isEmpty());
+    EXPECT_TRUE(drafts->outbox().isEmpty());
+    EXPECT_TRUE(drafts->attempts().isEmpty());
+    QTest::qWait(50);
+    EXPECT_EQ(server().requestsTo(kSend).size(), 0);
+
+    // Not interactive, "/login", or more than one line: a chat message.
+    for (const QString& text : {QStringLiteral("/help"), QStringLiteral("/login"), QStringLiteral("/clear\nrm -rf x")}) {
+        drafts->setText(text);
+        const qsizetype before = server().requestsTo(kSend).size();
+        key(Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(test::waitUntil([&] { return server().requestsTo(kSend).size() == before + 1 && !store->isSending(); }))
+            << text.toStdString();
+        EXPECT_EQ(typed.size(), 1) << text.toStdString();
+    }
+}
+
+TEST_F(ComposerCard, WithoutTheCatalogTheBuiltInListShowsInRedAndASlowCatalogMeansAChatMessage)
+{
+    server().script("GET", kCommands, SimResponse::error(503, QStringLiteral("down")));
+    open();
+    ASSERT_TRUE(catalogLoaded());
+    ASSERT_TRUE(std::holds_alternative<CommandCatalog::Fallback>(c().slashCatalog()->provenance));
+    type(QStringLiteral("/"));
+    ASSERT_TRUE(card->palette()->isVisible());
+    const QString footer = card->palette()->footerLabel()->text();
+    EXPECT_TRUE(footer.startsWith(QStringLiteral("Couldn’t reach the server ("))) << footer.toStdString();
+    EXPECT_TRUE(footer.endsWith(QStringLiteral(") — showing the app’s built-in list.")));
+    EXPECT_TRUE(card->palette()->footerLabel()->styleSheet().contains(QStringLiteral("#d93a2b")));
+    EXPECT_EQ(card->palette()->rowWidgets().size(), CLICommand::uniqueByName(CommandCatalog::fallback(CLIKind(QStringLiteral("claude")))).size());
+    snapshot(QStringLiteral("composer-slash-fallback"));
+
+    // No catalog yet and a slow server: after 1.5 s the command goes as a chat message.
+    c().setSlashCatalog(std::nullopt);
+    SimResponse slow = SimResponse::json(QJsonObject{{"commands", QJsonArray{QJsonObject{{"name", "/clear"}, {"interactive", true}}}}});
+    slow.withDelay(3000);
+    server().script("GET", kCommands, slow);
+    view()->clear();
+    type(QStringLiteral("/clear"));
+    key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return clock.pendingSleepers() > 0 && c().isRouting(); }));
+    key(Qt::Key_Return, Qt::ControlModifier); // refused while the first is routing
+    clock.advance(1499);
+    QTest::qWait(20);
+    EXPECT_EQ(server().requestsTo(kSend).size(), 0);
+    clock.advance(1);
+    ASSERT_TRUE(test::waitUntil([&] { return server().requestsTo(kSend).size() == 1; }));
+    EXPECT_EQ(lastSend().value("text").toString(), QStringLiteral("/clear"));
+    EXPECT_TRUE(typed.isEmpty());
+    QTest::qWait(50);
+    EXPECT_EQ(server().requestsTo(kSend).size(), 1);
+}
+
+TEST_F(ComposerCard, WithoutATerminalOrForOpenRouterSlashTextIsAMessageAndThePaletteStaysAway)
+{
+    open(QStringLiteral("openrouter"));
+    type(QStringLiteral("/cl"));
+    EXPECT_FALSE(card->palette()->isVisible());
+    card.reset();
+    open(QStringLiteral("claude"), false);
+    ASSERT_TRUE(catalogLoaded());
+    const qsizetype catalogReads = server().requestsTo(kCommands).size();
+    type(QStringLiteral("/clear"));
+    key(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return server().requestsTo(kSend).size() == 1; }));
+    EXPECT_EQ(server().requestsTo(kCommands).size(), catalogReads);
+}
+
+TEST_F(ComposerCard, SizesSnapAndASendReturnsToFit)
+{
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return c().fitHeight() > 0; }));
+    const double fit = c().fitHeight();
+    EXPECT_EQ(c().composerSize(), ComposerSizeState::fit);
+    EXPECT_FALSE(c().displayedCardHeight());
+    // Measurement: whole points, only in fit at rest.
+    c().reportCardHeight(120);
+    EXPECT_EQ(c().fitHeight(), 130);
+    c().reportCardHeight(120.4);
+    EXPECT_EQ(c().fitHeight(), 130);
+    c().reportCardHeight(121);
+    EXPECT_EQ(c().fitHeight(), 131);
+    c().setDragOffset(-5);
+    c().reportCardHeight(200);
+    EXPECT_EQ(c().fitHeight(), 131);
+    c().setDragOffset(0);
+    c().reportCardHeight(fit - 10);
+
+    c().setExpandedEditorHeight(400);
+    // A drag of 45 down, released slowly, collapses; the pill shows the first line.
+    drafts->setText(QStringLiteral("first line\nsecond"));
+    c().snap(45, 0);
+    EXPECT_EQ(c().composerSize(), ComposerSizeState::collapsed);
+    EXPECT_TRUE(card->pill()->isVisible());
+    EXPECT_FALSE(card->cardFrame()->isVisible());
+    EXPECT_EQ(card->pill()->previewText(), QStringLiteral("first line"));
+    snapshot(QStringLiteral("composer-collapsed"));
+    // Pulling the handle up shows the card growing out of the pill.
+    c().setDragOffset(-10.5);
+    EXPECT_TRUE(card->cardFrame()->isVisible());
+    EXPECT_EQ(card->cardFrame()->height(), 11);
+    c().setDragOffset(-10);
+    EXPECT_TRUE(card->pill()->isVisible());
+    QTest::mouseClick(card->pill(), Qt::LeftButton);
+    EXPECT_EQ(c().composerSize(), ComposerSizeState::fit);
+    EXPECT_EQ(c().dragOffset(), 0);
+    // A flick up expands: the editor takes the expanded height.
+    c().snap(0, -700);
+    EXPECT_EQ(c().composerSize(), ComposerSizeState::expanded);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card->field()->heightForWidth(300), 400);
+    ASSERT_TRUE(c().displayedCardHeight());
+    EXPECT_EQ(card->cardFrame()->height(), int(*c().displayedCardHeight()));
+    EXPECT_GT(card->cardFrame()->height(), 400);
+    snapshot(QStringLiteral("composer-expanded"));
+    // A send from expanded, even a refused one (nothing to send), returns to fit.
+    drafts->setText(QString());
+    key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(c().composerSize(), ComposerSizeState::fit);
+    EXPECT_FALSE(card->field()->heightForWidth(300) == 400);
+    EXPECT_EQ(server().requestsTo(kSend).size(), 0);
+    // Keyboard steps of the handle.
+    QTest::keyClick(card->grabHandle(), Qt::Key_Down);
+    EXPECT_EQ(c().composerSize(), ComposerSizeState::collapsed);
+    QTest::keyClick(card->grabHandle(), Qt::Key_Up);
+    EXPECT_EQ(c().composerSize(), ComposerSizeState::fit);
+}
+
+TEST_F(ComposerCard, SendIsRefusedWhileAnAttachmentErrorShowsOrASourceLoads)
+{
+    open();
+    attachments->setError(QStringLiteral("The pasted image could not be read."));
+    type(QStringLiteral("hello"));
+    EXPECT_FALSE(card->sendButton()->isEnabled());
+    key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(drafts->text(), QStringLiteral("hello")); // committed by the send, not sent
+    attachments->setError(std::nullopt);
+    c().setLoadingAttachmentSource(true);
+    key(Qt::Key_Return, Qt::ControlModifier);
+    QTest::qWait(30);
+    EXPECT_EQ(server().requestsTo(kSend).size(), 0);
+    c().setLoadingAttachmentSource(false);
+    EXPECT_TRUE(card->sendButton()->isEnabled());
+    QTest::mouseClick(card->sendButton(), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(test::waitUntil([&] { return server().requestsTo(kSend).size() == 1; }));
+    // Blank text with nothing staged sends nothing.
+    ASSERT_TRUE(test::waitUntil([&] { return !store->isSending(); }));
+    drafts->setText(QStringLiteral("  \n "));
+    EXPECT_FALSE(card->sendButton()->isEnabled());
+    c().sendDraft();
+    QTest::qWait(30);
+    EXPECT_EQ(server().requestsTo(kSend).size(), 1);
+}
+
+TEST_F(ComposerCard, TheSkillsPickerCommitsTypingFirstAndInsertsTheSkillWithASpace)
+{
+    open();
+    ASSERT_TRUE(catalogLoaded());
+    type(QStringLiteral("please"));
+    EXPECT_TRUE(drafts->text().isEmpty());
+    card->showSkillsPicker();
+    EXPECT_EQ(drafts->text(), QStringLiteral("please")); // committed before the sheet opened
+    ASSERT_TRUE(card->skillsSheet());
+    auto* picker = card->skillsSheet()->findChild<SkillsPickerSheet*>();
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->list()->count(), 1); // only the skill commands
+    EXPECT_TRUE(picker->list()->item(0)->text().startsWith(QStringLiteral("/summarize-logs")));
+    picker->findChild<QPushButton*>(QStringLiteral("skills-picker-insert"))->click();
+    EXPECT_EQ(drafts->text(), QStringLiteral("please /summarize-logs "));
+    EXPECT_EQ(view()->toPlainText(), QStringLiteral("please /summarize-logs "));
+    ASSERT_TRUE(test::waitUntil([&] { return !card->skillsSheet(); }));
+
+    // Before the catalog arrives the picker only says it is reading.
+    c().setSlashCatalog(std::nullopt);
+    card->showSkillsPicker();
+    auto* loading = card->skillsSheet()->findChild<SkillsPickerSheet*>();
+    ASSERT_TRUE(loading);
+    EXPECT_EQ(loading->note()->text(), QStringLiteral("Reading skills…"));
+    EXPECT_FALSE(loading->findChild<QPushButton*>(QStringLiteral("skills-picker-insert"))->isEnabled());
+    card->skillsSheet()->close();
+}
+
+TEST(ComposerParts, ReplyBarPillAndSendButtonTexts)
+{
+    EXPECT_EQ(ChatReplyBar::heading(ReplyTarget::withSnippet("image", "x", "pic")), QStringLiteral("Replying to image"));
+    EXPECT_EQ(ChatReplyBar::snippetLine(ReplyTarget::withSnippet("image", "x", "pic")), QStringLiteral("Image: pic"));
+    EXPECT_EQ(ChatReplyBar::heading(ReplyTarget::withSnippet("assistant", "  ", "s")), QStringLiteral("Replying to the assistant"));
+    EXPECT_EQ(ChatReplyBar::heading(ReplyTarget::withSnippet("assistant", "Codex", "s")), QStringLiteral("Replying to Codex"));
+    EXPECT_EQ(ComposerCollapsedPill::preview(QStringLiteral("\nsecond"), QStringLiteral("Message X")), QStringLiteral("Message X"));
+    EXPECT_EQ(ComposerCollapsedPill::preview(QStringLiteral("   "), QStringLiteral("Message X")), QStringLiteral("Message X"));
+    EXPECT_EQ(ComposerCollapsedPill::preview(QStringLiteral("a b\nc"), QStringLiteral("Message X")), QStringLiteral("a b"));
+    EXPECT_EQ(ComposerCollapsedPill::pictureText(-2), QString());
+    EXPECT_EQ(ComposerCollapsedPill::pictureText(1), QStringLiteral("1 picture"));
+    EXPECT_EQ(ComposerCollapsedPill::pictureText(3), QStringLiteral("3 pictures"));
+
+    ComposerSendButton button;
+    QSignalSpy pressed(&button, &QAbstractButton::clicked);
+    button.show();
+    button.setState(false, false);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(pressed.count(), 0);
+    button.setState(true, true);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(pressed.count(), 1);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(1, 1)); // corner outside the circle
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_EQ(button.accessibleName(), QStringLiteral("Send"));
+}
+
+} // namespace
