@@ -537,6 +537,8 @@ QWidget* MainWindowContent::buildSurface(const SelectedTerminal& tab, TabSurface
         SessionConversationSurface::Services services;
         services.clock = &m_app.context().clock();
         services.urlOpener = m_app.context().platform().urlOpener.get();
+        services.clipboard = m_app.context().platform().clipboard.get();
+        services.profile = &m_app.accountProfile();
         auto* view = new MacSessionConversationView(target, m_app.makeClient(), context, services);
         // Queued: opening the terminal may replace this very tab, and its
         // surface must not be deleted under the key press or click that asked.

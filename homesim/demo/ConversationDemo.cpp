@@ -24,7 +24,8 @@ const QStringList& conversationDemoFixtures()
     static const QStringList names{QStringLiteral("server-claude-backup"),
                                    QStringLiteral("workstation-opencode-importer"),
                                    QStringLiteral("server-claude-audit"),
-                                   QStringLiteral("workstation-claude-onboarding")};
+                                   QStringLiteral("workstation-claude-onboarding"),
+                                   QStringLiteral("workstation-claude-signin")};
     return names;
 }
 
