@@ -12,6 +12,7 @@
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "TolvaneMac/terminal/SelectedTerminal.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
 #include "TolvaneMac/window/MacSessionConversationView.h"

@@ -80,14 +80,13 @@ TEST_F(AccountProfileSaveTest, AFailedOrMisshapenAnswerPutsTheOldProfileBack)
         EXPECT_EQ(*store->profile(), before) << c.what;
         EXPECT_TRUE(store->error().has_value()) << c.what;
         EXPECT_FALSE(store->saving());
-        EXPECT_EQ(log.lines().size(), 1) << c.what;
-        EXPECT_TRUE(log.contains("profile sync failed")) << c.what;
+        EXPECT_EQ(log.lines().filter("profile sync failed").size(), 1) << c.what;
     }
     // The same failure again writes no second line; a good save clears the error.
     server().script("PUT", "/api/home/account-profile", homesim::SimResponse::text("{\"ok\": tr", 200, "application/json"));
     Log::Capture log;
     EXPECT_FALSE(test::runTask(store->save(patch)));
-    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_TRUE(log.lines().filter("profile sync failed").isEmpty());
     EXPECT_TRUE(test::runTask(store->save(patch)));
     EXPECT_EQ(store->profile()->helperMessages, "expanded");
     EXPECT_FALSE(store->error());

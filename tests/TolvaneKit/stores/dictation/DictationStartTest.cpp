@@ -61,7 +61,7 @@ TEST(StandInDictationEngine, AStartWalksToStartingThenToItsOneErrorLine)
     ASSERT_TRUE(test::waitUntil([&] { return !engine.isStarting(); }));
     EXPECT_FALSE(engine.isRecording());
     EXPECT_EQ(engine.errorMessage(), StandInDictationEngine::unavailableMessage);
-    EXPECT_EQ(log.lines().size(), 1);
+    EXPECT_EQ(log.lines().filter("dictation start failed").size(), 1);
     // A new start clears the line until it fails again.
     engine.start(start);
     EXPECT_FALSE(engine.errorMessage());

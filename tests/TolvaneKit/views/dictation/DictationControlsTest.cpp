@@ -163,7 +163,7 @@ TEST(MicLevelMeter, DrawsTheBarTheDotOrNothing)
     EXPECT_NEAR(paintedRows(dot), 5, 1);
     EXPECT_GT(qAlpha(dot.pixel(1, 13)), 200); // centred
     meter.setLevel(1);
-    EXPECT_EQ(drawn(meter), dot); // the dot does not follow the level
+    EXPECT_TRUE(drawn(meter) == dot); // the dot does not follow the level
     QDir().mkpath(QCoreApplication::applicationDirPath() + "/snapshots");
     drawn(meter).scaled(40, 260).save(QCoreApplication::applicationDirPath() + "/snapshots/mic-level-meter-dot.png");
 }

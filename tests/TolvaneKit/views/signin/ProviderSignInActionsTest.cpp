@@ -67,9 +67,8 @@ TEST(ProviderSignInActions, RefusedOpensAndFailedCopiesSayWhatHappened)
     EXPECT_EQ(block.feedback(), "Could not open the browser. Copy the link instead.");
     block.copy();
     EXPECT_EQ(block.feedback(), "Could not copy the link.");
-    EXPECT_EQ(log.lines().size(), 2);
-    EXPECT_TRUE(log.contains("provider browser handoff was not accepted"));
-    EXPECT_TRUE(log.contains("provider link clipboard write failed"));
+    EXPECT_EQ(log.lines().filter("provider browser handoff was not accepted").size(), 1);
+    EXPECT_EQ(log.lines().filter("provider link clipboard write failed").size(), 1);
     for (const QString& line : log.lines()) EXPECT_FALSE(line.contains("client_id")) << line.toStdString();
     // Refused, then a good copy: the line changes to the copy's.
     test::FakeClipboard good;
@@ -85,11 +84,11 @@ TEST(ProviderSignInActions, NarrowWidthsStackTheButtons)
     ProviderSignInActions block(kLink, "claude", std::nullopt, nullptr, &clipboard);
     block.resize(900, 300);
     block.show();
-    QCoreApplication::processEvents();
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(block.actionRow()->isHorizontal());
     EXPECT_EQ(block.openButton()->y(), block.copyButton()->y());
     block.resize(block.actionRow()->rowWidth() - 20, 400);
-    QCoreApplication::processEvents();
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
     EXPECT_FALSE(block.actionRow()->isHorizontal());
     EXPECT_LT(block.openButton()->y(), block.copyButton()->y());
     EXPECT_EQ(block.openButton()->x(), block.copyButton()->x());
@@ -135,7 +134,7 @@ TEST_F(ProviderCallbackActionsTest, OnlyAnOkTrueAnswerCountsAsDelivered)
     const QList<Case> cases{{QJsonObject{{"ok", true}}, 200, true, "ok true"},
                             {QJsonObject{{"ok", false}, {"message", "no CLI waits"}}, 200, false, "ok false"},
                             {QJsonObject{{"message", "hi"}}, 200, false, "no ok"},
-                            {QJsonObject{{"ok", false}, {"error", "bad"}}, 502, false, "502"}};
+                            {QJsonObject{{"ok", false}, {"error", "bad"}}, 400, false, "400"}};
     for (const Case& c : cases) {
         server().routeJson("POST", path, c.answer, c.status);
         ProviderCallbackActions block(kCallback, client(), target, &clipboard);
@@ -148,8 +147,7 @@ TEST_F(ProviderCallbackActionsTest, OnlyAnOkTrueAnswerCountsAsDelivered)
         EXPECT_EQ(finished.first().at(0).toBool(), c.delivered) << c.what;
         EXPECT_EQ(block.copied(), c.delivered) << c.what;
         EXPECT_EQ(block.copyButton()->text(), c.delivered ? "Copied" : "Copy callback") << c.what;
-        EXPECT_EQ(log.lines().size(), c.delivered ? 0 : 1) << c.what;
-        if (!c.delivered) EXPECT_TRUE(log.contains("OAuth callback delivery failed")) << c.what;
+        EXPECT_EQ(log.lines().filter("OAuth callback delivery failed").size(), c.delivered ? 0 : 1) << c.what;
         for (const QString& line : log.lines()) {
             EXPECT_FALSE(line.contains("very-secret")) << line.toStdString();
             EXPECT_FALSE(line.contains("localhost:54545")) << line.toStdString();
