@@ -88,7 +88,7 @@ void MacAttachmentSources::openMenu()
     o.sectionsBuilder = [entries](const QString& query) {
         QList<FilterableSection<AttachmentSourceEntry>> sections;
         for (const AttachmentSourceEntries::Section& s : AttachmentSourceEntries::sections(entries, query))
-            sections.append({s.id, std::nullopt, s.items, s.showsLeadingDivider});
+            sections.append(FilterableSection<AttachmentSourceEntry>{s.id, std::nullopt, s.items, s.showsLeadingDivider});
         return sections;
     };
     o.rowAccessibilityIdentifier = [](const AttachmentSourceEntry& e) {
@@ -116,7 +116,7 @@ void MacAttachmentSources::openMenu()
     m_popover = new FilterablePopover(this);
     m_popover->setObjectName(QStringLiteral("mac-attachment-menu"));
     m_popover->setContent(list);
-    connect(m_popover, &FilterablePopover::dismissed, this, [self] {
+    connect(m_popover.data(), &FilterablePopover::dismissed, this, [self] {
         if (!self) return;
         self->m_popover.clear();
         self->m_list = nullptr;
