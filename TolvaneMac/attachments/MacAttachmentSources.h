@@ -11,6 +11,7 @@
 // nothing; hiding the button cancels photos and the camera. The menu
 // uploads, stages and stores nothing itself.
 
+#include "TolvaneKit/components/filterable/FilterablePopover.h"
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/composer/AttachmentSourceEntry.h"
 #include "TolvaneMac/attachments/AttachmentResult.h"
@@ -25,7 +26,6 @@
 namespace tolvane {
 
 class FilePicker;
-class FilterablePopover;
 class FilterableListContainerBase;
 class MacCameraAttachmentPicker;
 class MacCameraPlatform;
