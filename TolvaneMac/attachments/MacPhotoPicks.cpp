@@ -21,12 +21,17 @@ QString photoPicksNotReadable(const QString& name)
     return QStringLiteral("The file “") + name + QStringLiteral("” could not be read because it is not in the correct format.");
 }
 
+} // namespace
+
+namespace MacPhotoPicksDetail {
+/// What the worker thread read of one file (a named type: it lives in a coroutine frame).
 struct PhotoPicksRead {
     QByteArray data;
     std::optional<QString> error;
     qint64 size = 0;
 };
-} // namespace
+} // namespace MacPhotoPicksDetail
+using MacPhotoPicksDetail::PhotoPicksRead;
 
 SessionAttachmentInput PhotoAttachmentNaming::input(const QByteArray& data, const std::optional<QString>& fileName)
 {
