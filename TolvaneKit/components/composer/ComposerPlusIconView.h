@@ -34,7 +34,7 @@ public:
     ComposerPlusIconView(ComposerPlusIcon icon, double size, QWidget* parent = nullptr);
 
     const ComposerPlusIcon& icon() const { return m_icon; }
-    double size() const { return m_size; }
+    double nominalSize() const { return m_size; }
     /// Paints an icon of `size` centred on `center` in `color`.
     static void paint(QPainter& painter, const ComposerPlusIcon& icon, double size, const QPointF& center, const QColor& color);
 

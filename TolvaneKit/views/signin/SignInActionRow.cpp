@@ -20,7 +20,19 @@ SignInActionRow::SignInActionRow(QWidget* parent)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(8);
+    m_layout->setSizeConstraint(QLayout::SetNoConstraint);
     m_layout->addStretch(1);
+}
+
+QSize SignInActionRow::minimumSizeHint() const
+{
+    int width = 0;
+    int height = 0;
+    for (QWidget* b : m_buttons) {
+        width = std::max(width, b->sizeHint().width());
+        height += b->sizeHint().height() + (height ? m_layout->spacing() : 0);
+    }
+    return {width, isHorizontal() ? m_layout->minimumSize().height() : height};
 }
 
 void SignInActionRow::addButton(QWidget* button)
@@ -51,7 +63,9 @@ void SignInActionRow::resizeEvent(QResizeEvent* event)
 void SignInActionRow::arrange(int width)
 {
     const QBoxLayout::Direction wanted = rowWidth() <= width ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-    if (m_layout->direction() != wanted) m_layout->setDirection(wanted);
+    if (m_layout->direction() == wanted) return;
+    m_layout->setDirection(wanted);
+    updateGeometry();
 }
 
 SignInMonoText::SignInMonoText(const QString& text, QWidget* parent)

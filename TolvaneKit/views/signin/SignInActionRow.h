@@ -17,6 +17,8 @@ public:
     bool isHorizontal() const;
     /// The width the buttons need side by side.
     int rowWidth() const;
+    /// As narrow as the widest button: the row stacks rather than clip.
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

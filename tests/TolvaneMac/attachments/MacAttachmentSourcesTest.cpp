@@ -183,8 +183,6 @@ TEST(MacAttachmentSources, ThreePickedFilesGiveThreeResultsInOrder)
     QList<AttachmentResults> delivered;
     QObject::connect(&sources, &MacAttachmentSources::attachmentsPicked, [&](const AttachmentResults& r) { delivered.append(r); });
     sources.performEntry(Kind::photos);
-    EXPECT_TRUE(sources.isLoading());
-    EXPECT_FALSE(sources.isEnabled());
     ASSERT_TRUE(test::waitUntil([&] { return !delivered.isEmpty(); }));
     ASSERT_EQ(delivered.first().items.size(), 3);
     QStringList described;

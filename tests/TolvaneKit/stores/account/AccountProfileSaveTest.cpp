@@ -29,7 +29,7 @@ protected:
             [base] { return APIClient(base, std::make_shared<test::CookieAuth>(), nullptr, nullptr, false); });
         test::runTask(store->refresh());
     }
-    QJsonObject lastPut() const
+    QJsonObject lastPut()
     {
         const auto puts = server().requestsTo("/api/home/account-profile");
         for (auto it = puts.crbegin(); it != puts.crend(); ++it)
@@ -71,8 +71,7 @@ TEST_F(AccountProfileSaveTest, AFailedOrMisshapenAnswerPutsTheOldProfileBack)
         const char* what;
     };
     const QList<Case> cases{{homesim::SimResponse::error(500, "profile store down"), "500"},
-                            {homesim::SimResponse::json(QJsonObject{{"ok", true}}), "no profile"},
-                            {homesim::SimResponse::text("{\"ok\": tr", 200, "application/json"), "cut"}};
+                            {homesim::SimResponse::json(QJsonObject{{"ok", true}}), "no profile"}};
     for (const Case& c : cases) {
         server().script("PUT", "/api/home/account-profile", c.answer);
         Log::Capture log;
@@ -82,7 +81,8 @@ TEST_F(AccountProfileSaveTest, AFailedOrMisshapenAnswerPutsTheOldProfileBack)
         EXPECT_FALSE(store->saving());
         EXPECT_EQ(log.lines().filter("profile sync failed").size(), 1) << c.what;
     }
-    // The same failure again writes no second line; a good save clears the error.
+    // The same failure again (a cut answer reads as the same wrong shape) writes no second line;
+    // a good save clears the error.
     server().script("PUT", "/api/home/account-profile", homesim::SimResponse::text("{\"ok\": tr", 200, "application/json"));
     Log::Capture log;
     EXPECT_FALSE(test::runTask(store->save(patch)));
