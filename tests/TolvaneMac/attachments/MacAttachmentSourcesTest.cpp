@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -141,6 +142,8 @@ TEST(MacAttachmentSources, TheMenuFiltersAndPicks)
         return out.join('|');
     };
     EXPECT_EQ(shown(), "primary:photos,files,camera|trailing*:skills");
+    QDir().mkpath(QCoreApplication::applicationDirPath() + "/snapshots");
+    sources->popover()->grab().save(QCoreApplication::applicationDirPath() + "/snapshots/attach-menu-plus.png");
     list->setQuery("slash");
     QCoreApplication::processEvents();
     EXPECT_EQ(shown(), "trailing:skills");

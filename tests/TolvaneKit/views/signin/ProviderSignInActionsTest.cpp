@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -87,8 +88,13 @@ TEST(ProviderSignInActions, NarrowWidthsStackTheButtons)
     for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(block.actionRow()->isHorizontal());
     EXPECT_EQ(block.openButton()->y(), block.copyButton()->y());
+    QDir().mkpath(QCoreApplication::applicationDirPath() + "/snapshots");
+    block.resize(520, block.heightForWidth(520) > 0 ? block.heightForWidth(520) : 160);
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    block.grab().save(QCoreApplication::applicationDirPath() + "/snapshots/provider-sign-in-actions.png");
     block.resize(block.actionRow()->rowWidth() - 20, 400);
     for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    block.grab().save(QCoreApplication::applicationDirPath() + "/snapshots/provider-sign-in-actions-narrow.png");
     EXPECT_FALSE(block.actionRow()->isHorizontal());
     EXPECT_LT(block.openButton()->y(), block.copyButton()->y());
     EXPECT_EQ(block.openButton()->x(), block.copyButton()->x());
