@@ -107,14 +107,18 @@ void BM_MeterUpdate(benchmark::State& state)
     row.show();
     QCoreApplication::processEvents();
     AttachPaintArea painted;
-    row.installEventFilter(&painted);
+    AttachPaintArea beneath;
+    row.installEventFilter(&beneath);
     meter->installEventFilter(&painted);
     qint64 updates = 0;
     for (auto _ : state) {
         meter->setLevel((updates++ % 10) / 10.0 + 0.05);
         meter->repaint();
     }
+    // The meter's own paint, and the row's paint of the same rectangle under
+    // the meter's transparent corners.
     state.counters["painted_px_per_update"] = updates ? double(painted.area) / double(updates) : 0;
+    state.counters["row_px_per_update"] = updates ? double(beneath.area) / double(updates) : 0;
     state.counters["meter_px"] = double(MicLevelMeter::meterWidth * MicLevelMeter::meterHeight);
 }
 BENCHMARK(BM_MeterUpdate)->Unit(benchmark::kMicrosecond);
