@@ -19,6 +19,8 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
