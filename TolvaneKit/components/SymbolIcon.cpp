@@ -12,6 +12,7 @@
 static void initTolvaneIconResources()
 {
     Q_INIT_RESOURCE(tolvane_icons);
+    Q_INIT_RESOURCE(composer_icons);
 }
 
 namespace tolvane::SymbolIcon {

@@ -165,7 +165,7 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::openSettings()
 {
-    if (!m_settings) m_settings = new SettingsWindow(m_app.ops(), m_app.desktopUpdate(), this);
+    if (!m_settings) m_settings = new SettingsWindow(m_app.ops(), m_app.desktopUpdate(), this, &m_app.accountProfile());
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();

@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/views/settings/HelperMessagesSetting.h"
 #include "TolvaneMac/app/FleetOps.h"
 #include "TolvaneMac/update/DesktopUpdateStore.h"
 
@@ -11,7 +12,8 @@
 
 namespace tolvane {
 
-SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate, QWidget* parent)
+SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate, QWidget* parent,
+                               AccountProfileStore* profile)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("settings-window"));
@@ -35,6 +37,15 @@ SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate,
         OwnedTask::start(this, QStringLiteral("update check"), [update](CancellationToken) { return update->checkNow(); });
     });
     layout->addWidget(automatic);
+    if (profile) {
+        auto* chat = new QLabel(tr("Chat"), this);
+        chat->setFont(bold);
+        layout->addSpacing(8);
+        layout->addWidget(chat);
+        auto* helpers = new HelperMessagesSetting(profile, this);
+        helpers->setMaximumWidth(420);
+        layout->addWidget(helpers);
+    }
     layout->addStretch(1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     DesignQtPalette::follow(this);

@@ -7,13 +7,16 @@
 
 namespace tolvane {
 
+class AccountProfileStore;
 class DesktopUpdateStore;
 class FleetOps;
 
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
-    SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate, QWidget* parent = nullptr);
+    /// `profile`: the account profile the chat settings read and save (none: not shown).
+    SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate, QWidget* parent = nullptr,
+                   AccountProfileStore* profile = nullptr);
 };
 
 } // namespace tolvane

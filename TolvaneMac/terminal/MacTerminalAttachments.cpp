@@ -4,6 +4,8 @@
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/platform/FilePicker.h"
 #include "TolvaneKit/stores/attachments/TerminalAttachmentStore.h"
+#include "TolvaneMac/attachments/MacAttachmentSources.h"
+#include "TolvaneMac/attachments/MacCameraPlatform.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QEvent>
@@ -23,7 +25,8 @@
 namespace tolvane {
 
 MacTerminalAttachments::MacTerminalAttachments(SessionConversationTarget target, TerminalAttachmentStore& store,
-                                               Terminal terminal, FilePicker* picker, QWidget* content, QWidget* parent)
+                                               Terminal terminal, FilePicker* picker, QWidget* content, QWidget* parent,
+                                               MacCameraPlatform* camera)
     : QWidget(parent), m_target(std::move(target)), m_store(store), m_terminal(std::move(terminal)), m_picker(picker),
       m_content(content)
 {
@@ -64,14 +67,16 @@ MacTerminalAttachments::MacTerminalAttachments(SessionConversationTarget target,
     column->addWidget(m_messageBox);
 
     auto* row = new QHBoxLayout();
-    m_sources = new QToolButton(bar);
+    if (!camera) {
+        m_ownCamera = std::make_unique<LinuxCameraPlatform>();
+        camera = m_ownCamera.get();
+    }
+    MacAttachmentSources::Options sourceOptions;
+    sourceOptions.photoPicker = m_picker;
+    sourceOptions.camera = camera;
+    sourceOptions.keyWindow = [this] { return window(); };
+    m_sources = new MacAttachmentSources(std::move(sourceOptions), bar);
     m_sources->setObjectName(QStringLiteral("attachment-sources"));
-    m_sources->setAccessibleName(QStringLiteral("Attach files"));
-    m_sources->setText(QStringLiteral("+"));
-    QFont sourcesFont = m_sources->font();
-    sourcesFont.setPointSizeF(sourcesFont.pointSizeF() * 1.6);
-    m_sources->setFont(sourcesFont);
-    m_sources->setMinimumSize(44, 44);
     row->addWidget(m_sources);
     row->addStretch(1);
     m_send = new QToolButton(bar);
@@ -87,7 +92,13 @@ MacTerminalAttachments::MacTerminalAttachments(SessionConversationTarget target,
     column->addLayout(row);
     outer->addWidget(bar);
 
-    connect(m_sources, &QToolButton::clicked, this, &MacTerminalAttachments::chooseFiles);
+    connect(m_sources, &MacAttachmentSources::filesRequested, this, &MacTerminalAttachments::chooseFiles);
+    connect(m_sources, &MacAttachmentSources::attachmentsPicked, this,
+            [this](const AttachmentResults& results) { handleItems(results.items); });
+    connect(m_sources, &MacAttachmentSources::loadingChanged, this, [this](bool loading) {
+        m_loadingFlag = loading;
+        refresh();
+    });
     connect(m_send, &QToolButton::clicked, this, &MacTerminalAttachments::send);
     connect(m_message, &QPlainTextEdit::textChanged, this, [this] {
         if (m_syncingDraft) return;

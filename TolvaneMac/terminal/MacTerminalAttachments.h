@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <variant>
 
 class QLabel;
@@ -27,6 +28,8 @@ class QToolButton;
 namespace tolvane {
 
 class FilePicker;
+class MacAttachmentSources;
+class MacCameraPlatform;
 class TerminalAttachmentChips;
 class TerminalAttachmentStore;
 
@@ -46,8 +49,10 @@ public:
     using Item = std::variant<SessionAttachmentInput, QString>;
 
     /// `content` (the terminal) is placed above the bar and reparented.
+    /// `camera` null: this computer's camera (none in this build).
     MacTerminalAttachments(SessionConversationTarget target, TerminalAttachmentStore& store, Terminal terminal,
-                           FilePicker* picker, QWidget* content, QWidget* parent = nullptr);
+                           FilePicker* picker, QWidget* content, QWidget* parent = nullptr,
+                           MacCameraPlatform* camera = nullptr);
     ~MacTerminalAttachments() override;
 
     const SessionConversationTarget& target() const { return m_target; }
@@ -56,6 +61,8 @@ public:
     QPlainTextEdit* messageField() const { return m_message; }
     QToolButton* sendButton() const { return m_send; }
     TerminalAttachmentChips* chips() const { return m_chips; }
+    /// The paperclip button and its Photos, Files and Camera menu.
+    MacAttachmentSources* sources() const { return m_sources; }
 
     /// Stages each input, records each error as a failed selection.
     void handleItems(const QList<Item>& items);
@@ -95,7 +102,8 @@ private:
     QWidget* m_messageBox = nullptr;
     QPlainTextEdit* m_message = nullptr;
     QLabel* m_placeholder = nullptr;
-    QToolButton* m_sources = nullptr;
+    std::unique_ptr<MacCameraPlatform> m_ownCamera;
+    MacAttachmentSources* m_sources = nullptr;
     QToolButton* m_send = nullptr;
     QUuid m_viewGeneration = QUuid::createUuid();
     bool m_active = false;

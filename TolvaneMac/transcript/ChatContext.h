@@ -14,9 +14,11 @@ namespace tolvane {
 class AttachmentProgressCenter;
 class ChatActivityChipStates;
 class WorkingAnimationGate;
+class Clipboard;
 class Clock;
 class OutgoingSendProgress;
 class TolvaneLinkRouter;
+class URLOpener;
 
 struct ChatContext {
     std::optional<APIClient> client;
@@ -24,6 +26,9 @@ struct ChatContext {
     TolvaneLinkRouter* linkRouter = nullptr;
     OutgoingSendProgress* sends = nullptr;
     AttachmentProgressCenter* center = nullptr;
+    /// Sign-in links open and copy through these (null: refused / not copied).
+    URLOpener* urlOpener = nullptr;
+    Clipboard* clipboard = nullptr;
     /// The surface's tab is the shown one and its window active.
     bool conversationTabActive = true;
     std::optional<QString> chatModelLabel;

@@ -63,6 +63,10 @@ QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
         }
         const SessionConversationEvent& event = *item.eventValue();
         const AgentFoldPlan::Disposition disposition = snapshot.agentPlan.disposition(event);
+        // The owner chose to remove helper messages from the chat.
+        if (disposition.kind == AgentFoldPlan::Disposition::Kind::skip &&
+            snapshot.agentPlan.mode() == HelperMessagesMode::hidden)
+            continue;
         ChatTranscriptRow row;
         row.kind = ChatTranscriptRow::Kind::event;
         row.id = event.eventID;

@@ -19,6 +19,7 @@
 #include "TolvaneMac/transcript/ChatContext.h"
 #include "TolvaneMac/transcript/MacSessionConversationRowActions.h"
 #include "TolvaneMac/transcript/MacSessionReadableContent.h"
+#include "TolvaneMac/transcript/ProviderSignInSlot.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
@@ -279,6 +280,7 @@ QWidget* MacSessionConversationEventRow::buildChip()
         content->setWordWrap(true);
         content->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(content);
+        if (QWidget* signIn = ProviderSignInSlot::make(row.event, row.target, m_context.get(), surface)) column->addWidget(signIn);
         if (act) {
             const SessionConversationReceipt* receipt = row.event.receipt ? &*row.event.receipt : nullptr;
             column->addWidget(new HeldMessageActions(receipt && receipt->canClearInputBox(),

@@ -4,6 +4,7 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/models/chat/SessionSendAgain.h"
+#include "TolvaneKit/stores/account/AccountProfileStore.h"
 #include "TolvaneKit/stores/attachments/AttachmentProgressCenter.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/drafts/OutgoingSendProgress.h"
@@ -63,6 +64,17 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
     m_chips = new ChatActivityChipStates(services.preferences, this);
     m_context->chips = m_chips;
     m_context->gate = services.gate;
+    m_context->urlOpener = services.urlOpener;
+    m_context->clipboard = services.clipboard;
+    if (AccountProfileStore* profile = services.profile) {
+        auto follow = [this, profile] {
+            setHelperMode(HelperMessagesModes::fromProfileValue(profile->profile() ? profile->profile()->helperMessages
+                                                                                   : std::nullopt));
+        };
+        connect(profile, &AccountProfileStore::profileChanged, this, follow);
+        m_helperMode = HelperMessagesModes::fromProfileValue(profile->profile() ? profile->profile()->helperMessages
+                                                                                : std::nullopt);
+    }
 
     m_rows = new ChatTranscriptRowWidgets(m_model, m_context, this, this);
     m_scroll = new ChatTranscriptScrollView(m_rows, ChatTranscriptModel::IdRole, m_context->clock, this);
@@ -208,6 +220,13 @@ void SessionConversationSurface::scheduleUpdate()
     });
 }
 
+void SessionConversationSurface::setHelperMode(HelperMessagesMode mode)
+{
+    if (mode == m_helperMode) return;
+    m_helperMode = mode;
+    scheduleUpdate();
+}
+
 void SessionConversationSurface::applyKeepVisible()
 {
     if (const auto& keep = m_window.keepVisible()) {
@@ -234,6 +253,7 @@ void SessionConversationSurface::updateRows()
     inputs.undoProjection = &projection;
     inputs.window = &m_window;
     inputs.isShown = shownPredicate();
+    inputs.helperMode = m_helperMode;
     const ChatTranscriptMemoizer::Result result = m_memo.snapshot(inputs);
     m_snapshot = result.snapshot;
 

@@ -37,6 +37,9 @@ class ChatActivityChipStates;
 class ChatTranscriptModel;
 class Preferences;
 class WorkingAnimationGate;
+class AccountProfileStore;
+class ChatTranscriptModel;
+class Clipboard;
 class ChatTranscriptRowWidgets;
 class ChatTranscriptScrollView;
 class SessionConversationStore;
@@ -55,6 +58,10 @@ struct SessionConversationSurfaceServices {
     WorkingAnimationGate* gate = nullptr;
     /// Where "chat.showToolSteps" is read; null: the application's preferences.
     Preferences* preferences = nullptr;
+    /// Copies sign-in links and callback addresses; null: nothing is copied.
+    Clipboard* clipboard = nullptr;
+    /// The owner's profile: how helper messages show; null: collapsed.
+    AccountProfileStore* profile = nullptr;
 };
 
 class SessionConversationSurface final : public QWidget, public MacSessionConversationRowActions {
@@ -84,6 +91,9 @@ public:
     /// Whether the application counts as active (tests and hosts without a
     /// platform state may set it; none: the application's state).
     void setSceneActiveOverride(std::optional<bool> active);
+    /// How helper messages show (the profile's setting when a profile is given).
+    void setHelperMode(HelperMessagesMode mode);
+    HelperMessagesMode helperMode() const { return m_helperMode; }
     /// Rebuilds the rows now (otherwise they follow the store on the next turn).
     void updateRows();
     /// The load-earlier action: widens the window over loaded rows, else reads a page.
@@ -144,6 +154,7 @@ private:
     QString m_activationKey;
     bool m_holding = false;
     bool m_updateQueued = false;
+    HelperMessagesMode m_helperMode = HelperMessagesMode::collapsed;
     CancellationToken m_activation = CancellationToken::none();
 };
 

@@ -538,6 +538,8 @@ QWidget* MainWindowContent::buildSurface(const SelectedTerminal& tab, TabSurface
         services.clock = &m_app.context().clock();
         services.urlOpener = m_app.context().platform().urlOpener.get();
         services.gate = &m_app.context().animationGate();
+        services.clipboard = m_app.context().platform().clipboard.get();
+        services.profile = &m_app.accountProfile();
         MacSessionConversationComposerDock::Services dock;
         dock.clock = &m_app.context().clock();
         dock.gate = &m_app.context().animationGate();

@@ -1,21 +1,15 @@
 #include "homesim/demo/AppShellDemo.h"
 
+#include "homesim/demo/AttachPartsDemo.h"
+
 #include <QtCore/QJsonObject>
 
 namespace tolvane::homesim {
 
 void installAppShellDemo(HomeServer& server, const std::function<HomeServer::Handler(HomeServer::Handler)>& guard)
 {
-    server.route("GET", QStringLiteral("/api/home/account-profile"), guard([](const SimRequest&) {
-                     const QJsonObject profile{{QStringLiteral("account"), QString::fromLatin1(kDemoAccount)},
-                                               {QStringLiteral("displayName"), QStringLiteral("Demo Owner")},
-                                               {QStringLiteral("helperMessages"), QStringLiteral("collapsed")},
-                                               {QStringLiteral("revision"), 1}};
-                     return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true},
-                                                          {QStringLiteral("profile"), profile},
-                                                          {QStringLiteral("changed"), true},
-                                                          {QStringLiteral("machineRevision"), 1}});
-                 }));
+    // The profile routes are stateful (GET and PUT), with the callback route.
+    installAttachPartsDemo(server, guard);
 }
 
 } // namespace tolvane::homesim

@@ -25,7 +25,8 @@ const QStringList& conversationDemoFixtures()
                                    QStringLiteral("workstation-opencode-importer"),
                                    QStringLiteral("server-claude-audit"),
                                    QStringLiteral("workstation-claude-onboarding"),
-                                   QStringLiteral("server-codex-release")};
+                                   QStringLiteral("server-codex-release"),
+                                   QStringLiteral("workstation-claude-signin")};
     return names;
 }
 

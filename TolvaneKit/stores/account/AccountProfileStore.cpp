@@ -1,12 +1,27 @@
 #include "TolvaneKit/stores/account/AccountProfileStore.h"
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/Endpoint.h"
 
 #include <QtCore/QPointer>
 
 namespace tolvane {
+
+namespace {
+/// The answer of a profile save: {ok, profile, ...}.
+struct AccountProfileStoreSaveAnswer {
+    AccountProfile profile;
+    static AccountProfileStoreSaveAnswer fromJson(const QJsonValue& value, const QString& path)
+    {
+        const json::ObjectReader answer(value, path);
+        const QJsonValue profile = answer.raw(u"profile");
+        if (profile.isUndefined() || profile.isNull()) throw JsonError(QStringLiteral("profile"), QStringLiteral("missing"));
+        return {AccountProfile::fromJson(profile, QStringLiteral("profile"))};
+    }
+};
+} // namespace
 
 AccountProfileStore::AccountProfileStore(ClientFactory client, QObject* parent)
     : QObject(parent)
@@ -64,6 +79,48 @@ QCoro::Task<void> AccountProfileStore::refresh(CancellationToken token)
     } else if (failure) {
         setError(failure);
     }
+}
+
+QCoro::Task<bool> AccountProfileStore::save(AccountProfilePatch patch)
+{
+    if (m_saving || !m_profile) co_return false;
+    QPointer<AccountProfileStore> self(this);
+    const AccountProfile before = *m_profile;
+    const quint64 generation = ++m_generation;
+    m_saving = true;
+    Q_EMIT savingChanged(true);
+    setProfile(patch.appliedLocally(before));
+    std::optional<AccountProfile> saved;
+    std::optional<QString> failure;
+    try {
+        const APIClient client = m_client();
+        auto put = client.put<AccountProfileStoreSaveAnswer>(Endpoint::accountProfile(std::nullopt),
+                                                              patch.toJsonBytes(before.revision));
+        const AccountProfileStoreSaveAnswer answer = co_await std::move(put);
+        saved = answer.profile;
+    } catch (const JsonError& e) {
+        failure = APIError::decoding(QStringLiteral("account profile"), e.text()).errorDescription();
+    } catch (...) {
+        const APIError error = APIError::from(std::current_exception());
+        if (error.kind() != APIError::Case::cancelled) failure = error.errorDescription();
+    }
+    if (!self) co_return false;
+    m_saving = false;
+    const bool current = generation == m_generation;
+    if (saved && current) {
+        setProfile(std::move(saved));
+        setError(std::nullopt);
+    } else if (!saved) {
+        // Put back what was shown before this save (a newer read or a
+        // sign-out meanwhile wins).
+        if (current) setProfile(before);
+        if (failure) {
+            if (failure != m_error) Log::failure(QStringLiteral("profile sync failed: ") + *failure);
+            setError(failure);
+        }
+    }
+    Q_EMIT savingChanged(false);
+    co_return saved.has_value();
 }
 
 void AccountProfileStore::clear()

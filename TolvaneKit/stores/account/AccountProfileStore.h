@@ -8,6 +8,7 @@
 
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/account/AccountProfile.h"
+#include "TolvaneKit/models/account/AccountProfilePatch.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/platform/ColorScheme.h"
 
@@ -38,6 +39,15 @@ public:
     /// Forgets the profile (the owner's account becomes none).
     void clear();
 
+    /// Saves a change: false at once (nothing changed) while another save
+    /// runs or before the profile is known. Otherwise applies the patch's
+    /// local fields at once, PUTs it with the profile's revision, and takes
+    /// the server's profile (true) or restores the profile it had before
+    /// (false, with the failure in `error` and one "profile sync failed"
+    /// line when that text is new; a cancelled save records nothing).
+    QCoro::Task<bool> save(AccountProfilePatch patch);
+    bool saving() const { return m_saving; }
+
     /// The profile of one answer's bytes; throws on a malformed answer.
     static AccountProfile decodeAnswer(const QByteArray& bytes);
     /// "dark" and "light" pick that scheme; anything else is the system's.
@@ -48,6 +58,7 @@ Q_SIGNALS:
     /// The account changed: the old and the new one (each possibly none).
     void accountChanged(std::optional<QString> previous, std::optional<QString> current);
     void errorChanged();
+    void savingChanged(bool saving);
 
 private:
     void setProfile(std::optional<AccountProfile> profile);
@@ -57,6 +68,7 @@ private:
     std::optional<AccountProfile> m_profile;
     std::optional<QString> m_error;
     quint64 m_generation = 0;
+    bool m_saving = false;
 };
 
 } // namespace tolvane

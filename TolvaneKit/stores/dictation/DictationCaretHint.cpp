@@ -51,6 +51,20 @@ std::optional<qsizetype> takePublishedCaret(const QString& text)
     return caret;
 }
 
+std::optional<DictationStartPosition> capture(const QString& text)
+{
+    const std::optional<Selection>& reported = dictationCaretState().reported;
+    if (!reported || reported->text != text) return std::nullopt;
+    const int size = int(text.size());
+    const int location = int(std::clamp<qsizetype>(reported->location, 0, size));
+    const int length = int(std::clamp<qsizetype>(reported->length, 0, size - location));
+    DictationStartPosition position;
+    position.text = text;
+    position.caret = location + length;
+    position.selection = std::make_pair(location, length);
+    return position;
+}
+
 std::optional<Selection> lastReport()
 {
     return dictationCaretState().reported;

@@ -6,6 +6,8 @@
 // 250 ms after a publish is the composer catching up and is ignored; any
 // other report for that text drops the published caret. Main thread only.
 
+#include "TolvaneKit/stores/dictation/DictationEngine.h"
+
 #include <QtCore/QString>
 
 #include <optional>
@@ -25,6 +27,10 @@ void publishCaret(const QString& text, qsizetype caret, qint64 nowNs);
 /// The published caret for exactly `text`, clamped to 0...length; consumed
 /// and recorded as the reported selection.
 std::optional<qsizetype> takePublishedCaret(const QString& text);
+/// Where dictation starts in exactly `text`: the caret (the end of the
+/// selection) and the selection the composer last reported, clamped to the
+/// text; none when the last report was for another text.
+std::optional<DictationStartPosition> capture(const QString& text);
 /// The last reported selection.
 std::optional<Selection> lastReport();
 void reset();

@@ -1,0 +1,29 @@
+#include "TolvaneKit/models/account/AccountProfilePatch.h"
+
+#include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/models/account/AccountProfile.h"
+
+namespace tolvane {
+
+AccountProfile AccountProfilePatch::appliedLocally(const AccountProfile& profile) const
+{
+    AccountProfile changed = profile;
+    if (appearance) changed.appearance = appearance;
+    if (sendWhileWorking) changed.sendWhileWorking = sendWhileWorking;
+    if (helperMessages) changed.helperMessages = helperMessages;
+    return changed;
+}
+
+QByteArray AccountProfilePatch::toJsonBytes(qint64 revision) const
+{
+    json::ObjectWriter w;
+    w.set(QStringLiteral("revision"), revision);
+    if (displayName) w.set(QStringLiteral("displayName"), *displayName);
+    if (appearance) w.set(QStringLiteral("appearance"), *appearance);
+    if (changesAvatar) w.set(QStringLiteral("avatarDataURL"), avatarDataURL ? QJsonValue(*avatarDataURL) : QJsonValue());
+    if (sendWhileWorking) w.set(QStringLiteral("sendWhileWorking"), *sendWhileWorking);
+    if (helperMessages) w.set(QStringLiteral("helperMessages"), *helperMessages);
+    return w.toOrderedBytes();
+}
+
+} // namespace tolvane
