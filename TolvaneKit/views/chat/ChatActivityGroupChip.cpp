@@ -51,6 +51,7 @@ ChatActivityGroupChip::ChatActivityGroupChip(ChatActivityChipStates* states, Clo
         });
         connect(m_states, &ChatActivityChipStates::workingChanged, this, [this] {
             if (!m_group || !m_group->isTrailing) return;
+            recomputeHeader();
             syncPulse();
             syncAccessibility();
             update();
@@ -67,6 +68,7 @@ ChatActivityGroupChip::~ChatActivityGroupChip()
 void ChatActivityGroupChip::setGroup(const ChatActivityGroup& group)
 {
     m_group = group;
+    recomputeHeader();
     invalidate();
     syncPulse();
     syncAccessibility();
@@ -86,8 +88,15 @@ bool ChatActivityGroupChip::isLive() const
 
 QString ChatActivityGroupChip::headerText() const
 {
-    if (!m_group) return QString();
-    return ChatActivityChipRules::accessibilityLabelText(*m_group, m_states && m_states->isWorking());
+    return m_headerText;
+}
+
+void ChatActivityGroupChip::recomputeHeader()
+{
+    // The summary reads every step of the group: once per change, not per paint.
+    m_headerText = m_group ? ChatActivityChipRules::accessibilityLabelText(*m_group, m_states && m_states->isWorking())
+                           : QString();
+    m_headerTextWidth = QFontMetrics(chatChipFont(this, 13)).horizontalAdvance(m_headerText);
 }
 
 bool ChatActivityGroupChip::showsShowAll() const
@@ -181,9 +190,7 @@ QSize ChatActivityGroupChip::sizeHint() const
 QRect ChatActivityGroupChip::headerRect() const
 {
     if (!m_group) return {};
-    const QFont f = chatChipFont(this, 13);
-    const int textWidth = QFontMetrics(f).horizontalAdvance(headerText());
-    const int w = std::min(width(), 10 + 12 + 6 + textWidth + 4 + 6 + 11 + 10);
+    const int w = std::min(width(), 10 + 12 + 6 + m_headerTextWidth + 4 + 6 + 11 + 10);
     return QRect(0, topPadding, std::max(w, 60), headerHeight);
 }
 

@@ -96,6 +96,8 @@ private:
     void follow(const QString& groupID);
     void syncPulse();
     void syncAccessibility();
+    /// The header's line and its width, computed once per group or working change.
+    void recomputeHeader();
 
     QPointer<ChatActivityChipStates> m_states;
     Clock* m_clock;
@@ -103,6 +105,8 @@ private:
     std::optional<ChatActivityGroup> m_group;
     mutable Layout m_layout;
     mutable int m_builtRows = 0;
+    QString m_headerText;
+    int m_headerTextWidth = 0;
     bool m_pulsing = false;
     CancellationToken m_pulse = CancellationToken::none();
 };
