@@ -6,6 +6,9 @@
 
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
+#include "TolvaneKit/models/chat/ReplyTarget.h"
+
+#include <functional>
 
 #include <optional>
 
@@ -13,6 +16,7 @@ namespace tolvane {
 
 class AttachmentProgressCenter;
 class Clock;
+class ErrorOutbox;
 class OutgoingSendProgress;
 class TolvaneLinkRouter;
 
@@ -25,6 +29,21 @@ struct ChatContext {
     /// The surface's tab is the shown one and its window active.
     bool conversationTabActive = true;
     std::optional<QString> chatModelLabel;
+
+    // Message actions.
+    /// Where a failed whole-message copy is reported; none: no report.
+    ErrorOutbox* reports = nullptr;
+    /// Starts a reply in the composer; none: no reply items.
+    std::function<void(const ReplyTarget&)> replyHandler;
+    /// Turns on the transcript's selection mode; none: no "Select more…".
+    std::function<void()> selectMoreHandler;
+    /// Told after a message's menu action and when its selection sheet opens or closes.
+    std::function<void()> menuActionChosen;
+    std::function<void(bool open)> selectionSheetChanged;
+    /// A writer that replaces the whole-message copy (none: the rich copy).
+    std::function<bool(const QString&)> copyText;
+    /// Where a bubble's picture is saved (none: a file dialog asks).
+    std::function<std::optional<QString>(const QString&)> savePath;
 };
 
 } // namespace tolvane

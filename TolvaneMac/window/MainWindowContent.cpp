@@ -3,7 +3,8 @@
 #include "TolvaneMac/sidebar/FleetSidebar.h"
 #include "TolvaneMac/sidebar/FleetSidebarStore.h"
 
-#include "TolvaneKit/app/AppContext.h"
+#include "TolvaneKit/stores/ErrorOutbox.h"
+#include "TolvaneKit//app/AppContext.h"
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
@@ -537,6 +538,7 @@ QWidget* MainWindowContent::buildSurface(const SelectedTerminal& tab, TabSurface
         SessionConversationSurface::Services services;
         services.clock = &m_app.context().clock();
         services.urlOpener = m_app.context().platform().urlOpener.get();
+        services.reports = &m_app.context().errors();
         auto* view = new MacSessionConversationView(target, m_app.makeClient(), context, services);
         // Queued: opening the terminal may replace this very tab, and its
         // surface must not be deleted under the key press or click that asked.
