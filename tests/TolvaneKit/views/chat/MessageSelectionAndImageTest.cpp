@@ -124,7 +124,8 @@ TEST(MessageSelectionDocument, BlocksBecomeStyledPiecesWithoutATrailingBreak)
 
     MessageSelectionDocument::build(document, QStringLiteral("```\n\nline one\nline two\n\n```"), 20, true);
     const QString code = document.toPlainText();
-    EXPECT_EQ(code, QStringLiteral("line one\u2028line two"));
+    EXPECT_EQ(code, QStringLiteral("line one\nline two"));
+    EXPECT_EQ(document.blockCount(), 1); // inner breaks stay inside the one code block
     EXPECT_DOUBLE_EQ(formatAt(document, 0).fontPointSize(), 13);
     EXPECT_TRUE(formatAt(document, 0).background().style() != Qt::NoBrush);
 
