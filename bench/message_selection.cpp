@@ -52,6 +52,19 @@ void BM_SelectTextSheet(benchmark::State& state)
 }
 BENCHMARK(BM_SelectTextSheet)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The reply as the app meets it: the transcript has already parsed it for the
+// bubble, so its blocks come from the render cache.
+void BM_SelectTextSheetParsed(benchmark::State& state)
+{
+    const QString text = reply() + QStringLiteral("\n\nShown.");
+    { MessageTextSelectionSheet warm(text, true); }
+    for (auto _ : state) {
+        MessageTextSelectionSheet sheet(text, true);
+        benchmark::DoNotOptimize(sheet.browser()->document()->characterCount());
+    }
+}
+BENCHMARK(BM_SelectTextSheetParsed)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_SetPlainTextBaseline(benchmark::State& state)
 {
     int round = 0;
@@ -63,5 +76,6 @@ void BM_SetPlainTextBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_SetPlainTextBaseline)->Unit(benchmark::kMillisecond)->Iterations(10);
 TOLVANE_BENCH_RATIO(BM_SelectTextSheet, BM_SetPlainTextBaseline);
+TOLVANE_BENCH_RATIO(BM_SelectTextSheetParsed, BM_SetPlainTextBaseline);
 
 } // namespace

@@ -16,7 +16,9 @@ constexpr qreal kSelectionListIndent = 18;
 
 QFont selectionSystemFont(qreal size, bool bold, bool italic, bool mono)
 {
-    QFont font = mono ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+    // The system's fixed font is looked up once: the lookup costs more than a block.
+    static const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = mono ? fixed : QFont();
     font.setPointSizeF(size);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setItalic(italic);
