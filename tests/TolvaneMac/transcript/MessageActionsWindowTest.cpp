@@ -25,6 +25,7 @@
 
 #include <QtCore/QJsonObject>
 
+#include <QtCore/QDir>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
@@ -284,6 +285,12 @@ TEST_F(MessageActionsWindow, SelectTextOpensTheSheetWhoseCopyButtonFollowsTheSel
     sheet->copy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), kAgentReply);
     EXPECT_EQ(sheet->copyButton()->text(), QStringLiteral("Copied"));
+
+    // Snapshots for review: the transcript with its button rows, and the sheet.
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(surface->grab().toImage().save(dir + QStringLiteral("/message-actions.png")));
+    EXPECT_TRUE(sheet->window()->grab().toImage().save(dir + QStringLiteral("/select-text-sheet.png")));
 
     QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
     EXPECT_TRUE(test::waitUntil([&] { return actions->selectionSheet() == nullptr; }));
