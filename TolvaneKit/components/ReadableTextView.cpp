@@ -1,9 +1,11 @@
 #include "TolvaneKit/components/ReadableTextView.h"
 
 #include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/components/RichClipboard.h"
 
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextCursor>
@@ -20,6 +22,7 @@ ReadableTextView::ReadableTextView(QWidget* parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 ReadableTextView::~ReadableTextView() = default;
@@ -75,6 +78,7 @@ void ReadableTextView::setText(const ReadableText& text, const Style& style)
     if (text == m_text && style == m_style && !m_document->isEmpty()) return;
     m_text = text;
     m_style = style;
+    m_selectionStart = m_selectionEnd = 0;
     rebuild();
 }
 
@@ -132,7 +136,83 @@ void ReadableTextView::paintEvent(QPaintEvent*)
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     context.palette.setColor(QPalette::Text, m_style.color.value_or(RedesignPalette::text.resolve(this)));
+    if (hasSelection()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = QTextCursor(m_document.get());
+        selection.cursor.setPosition(m_selectionStart);
+        selection.cursor.setPosition(m_selectionEnd, QTextCursor::KeepAnchor);
+        selection.format.setBackground(palette().color(QPalette::Highlight));
+        selection.format.setForeground(palette().color(QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
     m_document->documentLayout()->draw(&painter, context);
+}
+
+int ReadableTextView::positionAt(const QPointF& point) const
+{
+    if (m_hfwWidth != width()) heightForWidth(width());
+    const int position = m_document->documentLayout()->hitTest(point, Qt::FuzzyHit);
+    return position < 0 ? 0 : position;
+}
+
+QString ReadableTextView::selectedText() const
+{
+    if (!hasSelection()) return {};
+    QTextCursor cursor(m_document.get());
+    cursor.setPosition(std::min(m_selectionStart, m_selectionEnd));
+    cursor.setPosition(std::max(m_selectionStart, m_selectionEnd), QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void ReadableTextView::setSelection(int start, int end)
+{
+    const int last = std::max(0, m_document->characterCount() - 1);
+    start = std::clamp(start, 0, last);
+    end = std::clamp(end, 0, last);
+    if (start == m_selectionStart && end == m_selectionEnd) return;
+    m_selectionStart = start;
+    m_selectionEnd = end;
+    update();
+}
+
+bool ReadableTextView::copySelection()
+{
+    const QString text = selectedText();
+    if (text.isEmpty()) return false;
+    RichClipboard::copy(text);
+    return true;
+}
+
+void ReadableTextView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+    QTextCursor cursor(m_document.get());
+    cursor.setPosition(positionAt(event->position()));
+    cursor.select(QTextCursor::WordUnderCursor);
+    setSelection(cursor.anchor(), cursor.position());
+}
+
+void ReadableTextView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy) && hasSelection()) {
+        copySelection();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        setSelection(0, m_document->characterCount() - 1);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ReadableTextView::focusOutEvent(QFocusEvent* event)
+{
+    // A context menu keeps the selection for its "Copy selection".
+    if (event->reason() != Qt::PopupFocusReason) clearSelection();
+    QWidget::focusOutEvent(event);
 }
 
 QString ReadableTextView::anchorAt(const QPointF& point) const
@@ -144,6 +224,11 @@ QString ReadableTextView::anchorAt(const QPointF& point) const
 void ReadableTextView::mousePressEvent(QMouseEvent* event)
 {
     m_pressedAnchor = event->button() == Qt::LeftButton ? anchorAt(event->position()) : QString();
+    if (event->button() == Qt::LeftButton && m_pressedAnchor.isEmpty()) {
+        const int position = positionAt(event->position());
+        m_selecting = true;
+        setSelection(position, position);
+    }
     if (m_pressedAnchor.isEmpty()) QWidget::mousePressEvent(event);
 }
 
@@ -156,12 +241,14 @@ void ReadableTextView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     m_pressedAnchor.clear();
+    m_selecting = false;
     QWidget::mouseReleaseEvent(event);
 }
 
 void ReadableTextView::mouseMoveEvent(QMouseEvent* event)
 {
-    setCursor(anchorAt(event->position()).isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    if (m_selecting && (event->buttons() & Qt::LeftButton)) setSelection(m_selectionStart, positionAt(event->position()));
+    setCursor(anchorAt(event->position()).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
     QWidget::mouseMoveEvent(event);
 }
 

@@ -4,6 +4,8 @@
 // links; no resources are ever loaded (images and remote references in a
 // text stay text). Wraps at its width (height for width), and reports a
 // clicked link through `linkActivated` without opening anything itself.
+// The owner can select text by dragging (a double click selects a word);
+// Ctrl+C copies the selection as plain text.
 
 #include "TolvaneKit/models/chat/ReadableText.h"
 
@@ -45,6 +47,15 @@ public:
     static void build(QTextDocument& document, const ReadableText& text, const Style& style, const QFont& base,
                       const QColor& ink, const QColor& link);
 
+    /// The selected text (line breaks as "\n"); empty when nothing is selected.
+    QString selectedText() const;
+    bool hasSelection() const { return m_selectionStart != m_selectionEnd; }
+    /// Selects the characters between two document positions (clamped).
+    void setSelection(int start, int end);
+    void clearSelection() { setSelection(0, 0); }
+    /// Puts the selection on the clipboard as plain text; false when nothing is selected.
+    bool copySelection();
+
     /// The text's natural size without wrapping beyond its own line breaks.
     QSize idealSize() const;
 
@@ -61,16 +72,23 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
     QString anchorAt(const QPointF& point) const;
+    int positionAt(const QPointF& point) const;
 
     ReadableText m_text;
     Style m_style;
     std::unique_ptr<QTextDocument> m_document;
     QString m_pressedAnchor;
+    int m_selectionStart = 0;
+    int m_selectionEnd = 0;
+    bool m_selecting = false;
     // Layout results of the current text, kept until it changes.
     mutable std::optional<QSize> m_idealSize;
     mutable int m_hfwWidth = -1;

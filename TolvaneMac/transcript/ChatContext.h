@@ -6,6 +6,9 @@
 
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
+#include "TolvaneKit/models/chat/ReplyTarget.h"
+
+#include <functional>
 
 #include <optional>
 
@@ -16,6 +19,7 @@ class ChatActivityChipStates;
 class WorkingAnimationGate;
 class Clipboard;
 class Clock;
+class ErrorOutbox;
 class OutgoingSendProgress;
 class TolvaneLinkRouter;
 class URLOpener;
@@ -35,6 +39,21 @@ struct ChatContext {
     /// The activity chips' remembered state; null: chips follow no setting.
     ChatActivityChipStates* chips = nullptr;
     WorkingAnimationGate* gate = nullptr;
+
+    // Message actions.
+    /// Where a failed whole-message copy is reported; none: no report.
+    ErrorOutbox* reports = nullptr;
+    /// Starts a reply in the composer; none: no reply items.
+    std::function<void(const ReplyTarget&)> replyHandler;
+    /// Turns on the transcript's selection mode; none: no "Select more…".
+    std::function<void()> selectMoreHandler;
+    /// Told after a message's menu action and when its selection sheet opens or closes.
+    std::function<void()> menuActionChosen;
+    std::function<void(bool open)> selectionSheetChanged;
+    /// A writer that replaces the whole-message copy (none: the rich copy).
+    std::function<bool(const QString&)> copyText;
+    /// Where a bubble's picture is saved (none: a file dialog asks).
+    std::function<std::optional<QString>(const QString&)> savePath;
 };
 
 } // namespace tolvane

@@ -3,11 +3,14 @@
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/models/CLIKind.h"
+#include "TolvaneKit/models/MachineID.h"
+#include "TolvaneKit/models/chat/ChatReplyQuote.h"
 #include "TolvaneKit/models/chat/ChatRowLabel.h"
 #include "TolvaneKit/models/chat/SessionAnswerAnchorLookup.h"
 #include "TolvaneKit/models/chat/SessionConversationChronology.h"
 #include "TolvaneKit/models/chat/SessionSendAgain.h"
 #include "TolvaneKit/models/presentation/SessionConversationDisplay.h"
+#include "TolvaneKit/views/chat/ChatMessageActions.h"
 #include "TolvaneKit/views/chat/ClearedInputNote.h"
 #include "TolvaneKit/views/chat/HeldDraftCard.h"
 #include "TolvaneKit/views/chat/HeldMessageActions.h"
@@ -20,6 +23,8 @@
 #include "TolvaneMac/transcript/MacSessionConversationRowActions.h"
 #include "TolvaneMac/transcript/MacSessionReadableContent.h"
 #include "TolvaneMac/transcript/ProviderSignInSlot.h"
+#include "TolvaneMac/transcript/OwnerAttachmentGrid.h"
+#include "TolvaneKit/networking/Endpoint.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
@@ -310,6 +315,47 @@ QWidget* MacSessionConversationEventRow::buildChip()
     return holder;
 }
 
+QWidget* MacSessionConversationEventRow::wrapInMessageActions(QWidget* bubble, bool owner)
+{
+    const MacSessionConversationRow& row = *m_row;
+    const SessionConversationEventPresentation presentation = SessionConversationDisplay::presentation(row.event);
+    ChatMessageActions::Inputs inputs;
+    inputs.text = row.event.content.value_or(QString());
+    inputs.alignment = owner ? Qt::AlignRight : Qt::AlignLeft;
+    inputs.reply = ReplyTarget::withSnippet(owner ? QStringLiteral("user") : QStringLiteral("assistant"),
+                                            CLIKind(row.target.cli).displayName(),
+                                            ChatReplyQuote::snippet(presentation.content, 300));
+    const QList<SessionMessageAttachment> cards = row.event.cards();
+    inputs.showsRow = owner || std::none_of(cards.begin(), cards.end(),
+                                            [](const SessionMessageAttachment& card) { return card.canPreview(); });
+    if (owner && row.canUndoSend && m_actions)
+        inputs.undoSend = [actions = m_actions, event = row.event, held = row.heldClientEventID] {
+            actions->undoSend(event, held);
+        };
+    ChatMessageActions::Environment environment;
+    if (m_context) {
+        const ChatContext& context = *m_context;
+        environment.clock = context.clock;
+        environment.reports = context.reports;
+        environment.replyHandler = context.replyHandler;
+        environment.selectMoreHandler = context.selectMoreHandler;
+        environment.linkRouter = context.linkRouter;
+        environment.menuActionChosen = context.menuActionChosen;
+        environment.selectionSheetChanged = context.selectionSheetChanged;
+        environment.savePath = context.savePath;
+        inputs.copyText = context.copyText;
+    }
+    // The picture is drawn from a fresh copy of this row's bubble.
+    environment.renderContent = [context = m_context, row]() -> QWidget* {
+        auto* copy = new MacSessionConversationEventRow(context, nullptr);
+        copy->m_forImage = true;
+        copy->setRow(row);
+        return copy;
+    };
+    if (m_forImage) return bubble;
+    return new ChatMessageActions(std::move(inputs), std::move(environment), bubble, this);
+}
+
 QWidget* MacSessionConversationEventRow::buildBubble(bool owner)
 {
     const MacSessionConversationRow& row = *m_row;
@@ -331,7 +377,7 @@ QWidget* MacSessionConversationEventRow::buildBubble(bool owner)
     QSizePolicy policy(owner ? QSizePolicy::Maximum : QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     surface->setSizePolicy(policy);
-    messageColumn->addWidget(surface, 0, owner ? Qt::AlignRight : Qt::Alignment());
+    messageColumn->addWidget(wrapInMessageActions(surface, owner), 0, owner ? Qt::AlignRight : Qt::Alignment());
     auto* bubble = new QVBoxLayout(surface);
     bubble->setContentsMargins(10, 10, 10, 10);
     bubble->setSpacing(4);
@@ -374,6 +420,22 @@ QWidget* MacSessionConversationEventRow::buildBubble(bool owner)
 
     auto* content = new MacSessionReadableContent(presentation.content, row.target, !owner, !owner, m_context, owner, surface);
     bubble->addWidget(content);
+
+    // The owner's attachments: image tiles and file cards.
+    if (const QList<SessionMessageAttachment> cards = row.event.cards(); owner && !cards.isEmpty()) {
+        OwnerAttachmentGrid::Services grid;
+        if (m_context && m_context->client) {
+            grid.load = [client = *m_context->client, target = row.target](QString attachmentID) {
+                return client.getData(Endpoint::sessionAttachmentPreview(MachineID(target.machine), CLIKind(target.cli),
+                                                                         target.id, attachmentID));
+            };
+            grid.mayLoad = [context = m_context] { return context->conversationTabActive; };
+            grid.clock = m_context->clock;
+            grid.replyHandler = m_context->replyHandler;
+        }
+        grid.cliLabel = CLIKind(row.target.cli).displayName();
+        bubble->addWidget(new OwnerAttachmentGrid(cards, false, std::move(grid), surface));
+    }
 
     if (row.clearedNote) bubble->addWidget(new ClearedInputNote(row.clearedNote->text, row.clearedNote->copy, surface));
     if (row.isUnsent) bubble->addWidget(caption(QStringLiteral("Unsent"), RedesignPalette::muted, surface));

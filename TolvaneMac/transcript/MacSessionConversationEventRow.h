@@ -48,6 +48,7 @@ private:
     void build();
     QWidget* buildChip();
     QWidget* buildBubble(bool owner);
+    QWidget* wrapInMessageActions(QWidget* bubble, bool owner);
 
     std::shared_ptr<const ChatContext> m_context;
     MacSessionConversationRowActions* m_actions;
@@ -56,6 +57,8 @@ private:
     QWidget* m_content = nullptr;
     int m_builds = 0;
     bool m_highlighted = false;
+    /// A copy drawn for a bubble picture: no actions around its bubble.
+    bool m_forImage = false;
 };
 
 } // namespace tolvane

@@ -20,6 +20,8 @@ public:
     virtual void edit(SessionDeliveryMark mark) = 0;
     virtual void openTerminal() = 0;
     virtual void anchorTap(QString targetEventID, QString sourceEventID) = 0;
+    /// Takes back the owner's latest message (and its held copy, if any).
+    virtual void undoSend(SessionConversationEvent, std::optional<QString>) {}
 };
 
 } // namespace tolvane

@@ -3,6 +3,8 @@
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/models/chat/ReadableMessageCheck.h"
+#include "TolvaneKit/models/chat/SessionAnswerAnchorPaging.h"
 #include "TolvaneKit/models/chat/SessionSendAgain.h"
 #include "TolvaneKit/stores/account/AccountProfileStore.h"
 #include "TolvaneKit/stores/attachments/AttachmentProgressCenter.h"
@@ -75,6 +77,12 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
         m_helperMode = HelperMessagesModes::fromProfileValue(profile->profile() ? profile->profile()->helperMessages
                                                                                 : std::nullopt);
     }
+    m_context->reports = services.reports;
+    // "Select more…" holds the transcript for the reader's selection; any
+    // message action or the selection sheet lets it follow again.
+    m_context->selectMoreHandler = [this] { m_scroll->setSelectionMode(true); };
+    m_context->menuActionChosen = [this] { m_scroll->setSelectionMode(false); };
+    m_context->selectionSheetChanged = [this](bool) { m_scroll->setSelectionMode(false); };
 
     m_rows = new ChatTranscriptRowWidgets(m_model, m_context, this, this);
     m_scroll = new ChatTranscriptScrollView(m_rows, ChatTranscriptModel::IdRole, m_context->clock, this);
@@ -275,6 +283,13 @@ void SessionConversationSurface::updateRows()
     applyKeepVisible();
     m_model->setRows(ChatTranscriptRows::build(*m_snapshot, *result.index, rowInputs));
     m_scroll->setArrivals(store.arrivalCount());
+    // The automatic loader looks again whenever the events or the history flags change.
+    const std::tuple<qsizetype, bool, bool> trigger{store.events().size(), store.hasLoadedHistory(),
+                                                    store.hasOlderOnServer()};
+    if (trigger != m_autoLoadTrigger) {
+        m_autoLoadTrigger = trigger;
+        QTimer::singleShot(0, this, [this] { autoLoadStep(); });
+    }
 
     // The column around the transcript.
     QString notice;
@@ -352,26 +367,131 @@ void SessionConversationSurface::openTerminal()
     Q_EMIT openTerminalRequested();
 }
 
-void SessionConversationSurface::anchorTap(QString targetEventID, QString)
+void SessionConversationSurface::anchorTap(QString targetEventID, QString sourceEventID)
 {
-    if (!m_store) return;
-    // Widen over loaded rows until the target is a row; older history on the
-    // server is paged in by the answer-anchor jump of its own part.
-    for (int step = 0; step < 20 && m_model->indexOf(targetEventID) < 0 && m_snapshot && m_snapshot->hasEarlier; ++step) {
-        const QList<SessionConversationEvent>& events = m_store->events();
-        m_window.loadEarlier(events, shownPredicate(), false);
+    OwnedTask::start(this, QStringLiteral("answer-anchor jump"),
+                     [this, targetEventID, sourceEventID](CancellationToken token) -> QCoro::Task<void> {
+                         co_await jumpToAnchor(targetEventID, sourceEventID);
+                         token.throwIfCancelled();
+                     });
+}
+
+QCoro::Task<void> SessionConversationSurface::jumpToAnchor(QString targetID, QString sourceID)
+{
+    std::shared_ptr<SessionConversationStore> store = m_store;
+    if (!store) co_return;
+    QPointer<SessionConversationSurface> self(this);
+    const bool wasOnScreen = m_model->indexOf(targetID) >= 0;
+    m_anchorLoadingEventID = sourceID;
+    m_anchorError.reset();
+    updateRows();
+
+    SessionAnswerAnchorPaging::Callbacks callbacks;
+    callbacks.isTargetLoaded = [store, targetID] {
+        const QList<SessionConversationEvent>& events = store->events();
+        return std::any_of(events.begin(), events.end(),
+                           [&targetID](const SessionConversationEvent& event) { return event.eventID == targetID; });
+    };
+    callbacks.hasOlderPage = [store] { return store->hasOlderOnServer(); };
+    callbacks.isLoadingOlder = [store] { return store->isLoadingOlder(); };
+    callbacks.progressRevision = [store] { return store->contentRevision(); };
+    callbacks.loadOlder = [store]() -> QCoro::Task<bool> { co_return co_await store->loadOlder(); };
+    const bool loaded = co_await SessionAnswerAnchorPaging::loadUntilTarget(callbacks, CancellationToken::none(),
+                                                                            m_context->clock);
+    if (!self) co_return;
+    auto fail = [this] {
+        m_anchorError = QString::fromUtf8(SessionAnswerAnchorPaging::targetNotFoundMessage);
+        m_anchorLoadingEventID.reset();
         updateRows();
+    };
+    if (!loaded) {
+        fail();
+        co_return;
     }
-    if (m_model->indexOf(targetEventID) < 0) {
-        m_anchorError = QStringLiteral("Couldn't find that message in the loaded conversation.");
+    // A loaded event that the transcript does not show as a row (helper
+    // traffic, a routine receipt) can never be scrolled to: fail at once
+    // instead of widening the window over the whole history.
+    const SessionUndoSendProjection projection = store->undoSendProjection();
+    const auto shown = shownPredicate();
+    const auto& projected = projection.events;
+    const auto target = std::find_if(projected.begin(), projected.end(),
+                                     [&targetID](const SessionConversationEvent& event) { return event.eventID == targetID; });
+    if (target == projected.end() || !shown(*target)) {
+        fail();
+        co_return;
+    }
+    // Widen the window one page at a time until the target is a row.
+    while (m_model->indexOf(targetID) < 0) {
+        const qsizetype before = m_window.limit();
+        m_window.loadEarlier(projected, shown, false);
         updateRows();
+        if (m_window.limit() == before) break;
+    }
+    if (m_model->indexOf(targetID) < 0) {
+        fail();
+        co_return;
+    }
+    m_anchorLoadingEventID.reset();
+    updateRows();
+    if (!wasOnScreen) m_scroll->layoutNow();
+    if (!m_scroll->scrollToRow(targetID)) fail();
+}
+
+void SessionConversationSurface::undoSend(SessionConversationEvent event, std::optional<QString> heldClientEventID)
+{
+    OwnedTask::start(this, QStringLiteral("undo send"),
+                     [store = m_store, event, heldClientEventID](CancellationToken) -> QCoro::Task<void> {
+                         if (store) co_await store->undoSend(event, heldClientEventID);
+                     });
+}
+
+void SessionConversationSurface::setReplyHandler(std::function<void(const ReplyTarget&)> handler)
+{
+    m_context->replyHandler = std::move(handler);
+}
+
+void SessionConversationSurface::setMessageCopyWriter(std::function<bool(const QString&)> writer)
+{
+    m_context->copyText = std::move(writer);
+}
+
+void SessionConversationSurface::setImageSavePath(std::function<std::optional<QString>(const QString&)> savePath)
+{
+    m_context->savePath = std::move(savePath);
+}
+
+// ---- Automatic loading ------------------------------------------------------
+
+void SessionConversationSurface::autoLoadStep()
+{
+    // A transcript whose rows hold nothing readable (tool steps, helper
+    // status, agent-to-agent messages) widens itself, fetching an older page
+    // when nothing older is loaded: at most three steps in the surface's life.
+    if (!m_store || m_autoLoadRunning) return;
+    const SessionConversationStore& store = *m_store;
+    if (!store.hasLoadedHistory() || m_autoPagesUsed >= ReadableMessageCheck::maxAutoPages) return;
+    const auto shown = shownPredicate();
+    const auto latest = m_window.latest(store.events(), shown);
+    const bool canGoBack = latest.hasEarlier || store.hasOlderOnServer();
+    if (!ReadableMessageCheck::shouldAutoLoad(latest.items, canGoBack, m_autoPagesUsed)) return;
+    ++m_autoPagesUsed;
+    auto widen = [this] {
+        m_window.loadEarlier(m_store->events(), shownPredicate(), false);
+        updateRows();
+    };
+    if (latest.hasEarlier) {
+        widen();
         return;
     }
-    if (m_anchorError) {
-        m_anchorError.reset();
-        updateRows();
-    }
-    m_scroll->scrollToRow(targetEventID);
+    m_autoLoadRunning = true;
+    OwnedTask::start(this, QStringLiteral("automatic older page"),
+                     [this, store = m_store, widen](CancellationToken token) -> QCoro::Task<void> {
+                         co_await store->loadOlder();
+                         token.throwIfCancelled();
+                         m_autoLoadRunning = false;
+                         widen();
+                         autoLoadStep();
+                     });
 }
 
 } // namespace tolvane

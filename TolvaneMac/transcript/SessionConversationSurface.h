@@ -40,6 +40,7 @@ class WorkingAnimationGate;
 class AccountProfileStore;
 class ChatTranscriptModel;
 class Clipboard;
+class ErrorOutbox;
 class ChatTranscriptRowWidgets;
 class ChatTranscriptScrollView;
 class SessionConversationStore;
@@ -62,6 +63,8 @@ struct SessionConversationSurfaceServices {
     Clipboard* clipboard = nullptr;
     /// The owner's profile: how helper messages show; null: collapsed.
     AccountProfileStore* profile = nullptr;
+    /// The throttled error-report outbox; null: message actions report nothing.
+    ErrorOutbox* reports = nullptr;
 };
 
 class SessionConversationSurface final : public QWidget, public MacSessionConversationRowActions {
@@ -106,6 +109,20 @@ public:
     void edit(SessionDeliveryMark mark) override;
     void openTerminal() override;
     void anchorTap(QString targetEventID, QString sourceEventID) override;
+    void undoSend(SessionConversationEvent event, std::optional<QString> heldClientEventID) override;
+
+    /// Brings an event into the transcript, paging older history in as
+    /// needed, then centres and highlights it; a target that cannot be shown
+    /// ends with the jump failure line.
+    QCoro::Task<void> jumpToAnchor(QString targetID, QString sourceID);
+    const std::optional<QString>& anchorError() const { return m_anchorError; }
+    /// Automatic steps taken to reach a readable message (at most three).
+    int autoLoadPagesUsed() const { return m_autoPagesUsed; }
+    /// Message actions: the reply handler (none: no reply items) and a writer
+    /// replacing the whole-message copy (none: the rich copy).
+    void setReplyHandler(std::function<void(const ReplyTarget&)> handler);
+    void setMessageCopyWriter(std::function<bool(const QString&)> writer);
+    void setImageSavePath(std::function<std::optional<QString>(const QString&)> savePath);
 
 Q_SIGNALS:
     void openTerminalRequested();
@@ -123,6 +140,7 @@ private:
     void scheduleUpdate();
     std::function<bool(const SessionConversationEvent&)> shownPredicate() const;
     void applyKeepVisible();
+    void autoLoadStep();
 
     SessionConversationTarget m_target;
     APIClient m_client;
@@ -155,6 +173,9 @@ private:
     bool m_holding = false;
     bool m_updateQueued = false;
     HelperMessagesMode m_helperMode = HelperMessagesMode::collapsed;
+    int m_autoPagesUsed = 0;
+    bool m_autoLoadRunning = false;
+    std::tuple<qsizetype, bool, bool> m_autoLoadTrigger{-1, false, false};
     CancellationToken m_activation = CancellationToken::none();
 };
 

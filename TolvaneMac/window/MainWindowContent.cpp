@@ -3,7 +3,8 @@
 #include "TolvaneMac/sidebar/FleetSidebar.h"
 #include "TolvaneMac/sidebar/FleetSidebarStore.h"
 
-#include "TolvaneKit/app/AppContext.h"
+#include "TolvaneKit/stores/ErrorOutbox.h"
+#include "TolvaneKit//app/AppContext.h"
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
@@ -540,6 +541,7 @@ QWidget* MainWindowContent::buildSurface(const SelectedTerminal& tab, TabSurface
         services.gate = &m_app.context().animationGate();
         services.clipboard = m_app.context().platform().clipboard.get();
         services.profile = &m_app.accountProfile();
+        services.reports = &m_app.context().errors();
         MacSessionConversationComposerDock::Services dock;
         dock.clock = &m_app.context().clock();
         dock.gate = &m_app.context().animationGate();
