@@ -20,7 +20,10 @@
 // of the client side (the whole process less the server thread): on a
 // machine shared with other work, wall time mostly measures who else ran,
 // and moved the ratio by ±30 % from one process to the next. Wall time per
-// iteration is reported beside it as wall_ms.
+// iteration is reported beside it as wall_ms. The client waits for the end of
+// each iteration in an event loop that sleeps until the reader quits it: a
+// `processEvents` poll with a time limit never blocks, and its spinning
+// counted as the client's processor time.
 #include "tests/support/CookieAuth.h"
 #include "TolvaneKit/networking/AuthProvider.h"
 #include "TolvaneKit/networking/streams/SessionConversationFrameStream.h"
@@ -36,6 +39,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QThread>
@@ -220,15 +224,18 @@ void BM_FrameStream(benchmark::State& state)
         // A reader that takes every frame as it comes, like the conversation store.
         int received = 0;
         bool done = false;
+        QEventLoop wait;
         auto read = [&]() -> QCoro::Task<void> {
             try {
                 while (auto frame = co_await frames->next()) ++received;
             } catch (...) {
             }
             done = true;
+            wait.quit();
         };
         auto reader = read();
-        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        // Sleeps until the reader is done: the client's time is its work, not a poll.
+        if (!done) wait.exec();
         if (received != kEvents + 1) state.SkipWithError("frames lost");
     }
     state.SetBytesProcessed(state.iterations() * s.bodyBytes());
@@ -317,9 +324,12 @@ void BM_TerminalOutput(benchmark::State& state)
         QObject::connect(&terminal, &TerminalWebSocket::terminalEvent, &terminal, [&](const TerminalWebSocket::Event& event) {
             if (std::holds_alternative<TerminalWebSocket::Output>(event)) ++outputs;
         });
+        QEventLoop wait;
+        QObject::connect(&terminal, &TerminalWebSocket::terminalEvent, &wait, [&] {
+            if (outputs >= kTerminalFrames) wait.quit();
+        });
         terminal.open(80, 24);
-        while (outputs < kTerminalFrames)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (outputs < kTerminalFrames) wait.exec();
         terminal.close();
     }
     state.SetItemsProcessed(state.iterations() * kTerminalFrames);
@@ -332,7 +342,10 @@ void BM_RawWebSocket(benchmark::State& state)
     for (auto _ : state) {
         QWebSocket socket;
         int received = 0;
-        QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [&](const QByteArray&) { ++received; });
+        QEventLoop wait;
+        QObject::connect(&socket, &QWebSocket::binaryMessageReceived, &wait, [&](const QByteArray&) {
+            if (++received >= kTerminalFrames) wait.quit();
+        });
         QObject::connect(&socket, &QWebSocket::connected, [&] { socket.sendTextMessage(QStringLiteral("{}")); });
         QUrl url = s.baseUrl();
         url.setScheme(QStringLiteral("ws"));
@@ -340,8 +353,7 @@ void BM_RawWebSocket(benchmark::State& state)
         QNetworkRequest request(url);
         request.setRawHeader("Sec-WebSocket-Protocol", "tty");
         socket.open(request);
-        while (received < kTerminalFrames)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (received < kTerminalFrames) wait.exec();
         socket.close();
     }
     state.SetItemsProcessed(state.iterations() * kTerminalFrames);

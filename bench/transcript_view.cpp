@@ -2,10 +2,11 @@
 // events (the memoized snapshot over a prebuilt lookup index and a warm
 // render cache, the rows into the model, layout and paint of the visible
 // rows, all on the main thread) against a naive `QListView` with a widget
-// per row of the same window; one appended event; the resident memory of a
-// 10,000-event view; the 300-row window scrolled end to end (the longest
-// frame); and a 50 × 6 markdown table laid out by its layout against a
-// `QGridLayout` of the same labels.
+// per row of the same window; one appended event; the 300-row window
+// scrolled end to end (the longest frame); and a 50 × 6 markdown table laid
+// out by its layout against a `QGridLayout` of the same labels. The resident
+// memory of a 10,000-event view is measured by bench_transcript_memory, in a
+// process of its own: after the cases here the heap holds their freed memory.
 #include "TolvaneKit/models/chat/ChatTranscriptMemoizer.h"
 #include "TolvaneKit/models/presentation/SessionConversationDisplay.h"
 #include "TolvaneKit/models/presentation/SessionConversationLookupIndex.h"
@@ -18,12 +19,12 @@
 #include "TolvaneMac/transcript/ChatContext.h"
 
 #include "support/Ratios.h"
+#include "support/TranscriptBenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
@@ -33,103 +34,9 @@
 #include <QtWidgets/QScrollBar>
 
 using namespace tolvane;
+using namespace tolvane::bench;
 
 namespace {
-
-const SessionConversationTarget kTarget{QStringLiteral("workstation"), QStringLiteral("claude"), QStringLiteral("bench")};
-
-SessionConversationEvent benchEvent(int i)
-{
-    SessionConversationEvent e;
-    e.eventID = QStringLiteral("evt-%1").arg(i);
-    e.at = QString::number(1750000000 + i);
-    const bool owner = i % 2 == 0;
-    e.type = owner ? QStringLiteral("user.message") : QStringLiteral("assistant.output");
-    e.source = owner ? QStringLiteral("protocol") : QStringLiteral("native");
-    e.content = owner ? QStringLiteral("Check package %1 for known advisories.").arg(i / 2)
-                      : QStringLiteral("Package %1: **no advisories**; the pinned version is current.\n\n"
-                                       "- licence unchanged\n- last release `%2` days ago")
-                            .arg(i / 2)
-                            .arg(i % 90);
-    return e;
-}
-
-QList<SessionConversationEvent> conversation(int count)
-{
-    QList<SessionConversationEvent> out;
-    out.reserve(count);
-    for (int i = 0; i < count; ++i) out.append(benchEvent(i));
-    return out;
-}
-
-bool shownEvent(const SessionConversationEvent& e)
-{
-    return ChatTranscriptRows::isShown(e, false);
-}
-
-/// One conversation with its index built and its render cache warm.
-struct Prepared {
-    QList<SessionConversationEvent> events;
-    SessionConversationLookupIndex index;
-    explicit Prepared(int count)
-        : events(conversation(count))
-        , index(events)
-    {
-        for (qsizetype i = std::max<qsizetype>(0, events.size() - 400); i < events.size(); ++i)
-            (void)SessionConversationDisplay::markdownBlocks(events[i].content.value_or(QString()), true);
-    }
-};
-
-Prepared& prepared(int count)
-{
-    static std::map<int, std::unique_ptr<Prepared>> cache;
-    auto& slot = cache[count];
-    if (!slot) slot = std::make_unique<Prepared>(count);
-    return *slot;
-}
-
-/// A transcript view over its own model and row widgets.
-struct TranscriptView {
-    ChatTranscriptModel model;
-    std::shared_ptr<ChatContext> context = std::make_shared<ChatContext>();
-    ChatTranscriptRowWidgets rows{&model, context, nullptr};
-    ChatTranscriptScrollView view{&rows, ChatTranscriptModel::IdRole};
-    ChatTranscriptWindow window;
-    ChatTranscriptMemoizer memo;
-    SessionUndoSendProjection projection;
-    QImage image{720, 900, QImage::Format_ARGB32_Premultiplied};
-
-    TranscriptView()
-    {
-        view.resize(720, 900);
-        view.setModel(&model);
-        view.show();
-    }
-    void update(const QList<SessionConversationEvent>& events, const SessionConversationLookupIndex& index, qint64 revision)
-    {
-        // A conversation without undone sends: the projection shares its events.
-        if (projection.events.constData() != events.constData()) projection.events = events;
-        ChatTranscriptMemoizer::Inputs in;
-        in.undoProjection = &projection;
-        in.events = &events;
-        in.contentRevision = revision;
-        in.prefixGeneration = 0;
-        in.prebuiltIndex = index;
-        in.window = &window;
-        in.isShown = shownEvent;
-        const ChatTranscriptMemoizer::Result result = memo.snapshot(in);
-        ChatTranscriptRows::Inputs rowInputs;
-        rowInputs.hasLoadedHistory = true;
-        rowInputs.rowContext.target = kTarget;
-        rowInputs.rowContext.latestUserMessageID = result.snapshot->latestAllUserMessageID;
-        model.setRows(ChatTranscriptRows::build(*result.snapshot, *result.index, rowInputs));
-    }
-    void paint()
-    {
-        QPainter painter(&image);
-        view.viewport()->render(&painter);
-    }
-};
 
 void firstPaint(benchmark::State& state)
 {
@@ -200,6 +107,10 @@ void BM_AppendOne(benchmark::State& state)
     double worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The event loop runs between two arrivals, as in the app: posted
+        // layout and paint requests are handled, and a queue that only grows
+        // would make each post slower than the one before.
+        QCoreApplication::processEvents();
         t.projection.events.clear(); // the append below copies nothing it shares
         events.append(benchEvent(next++));
         index.updateIncrementally(events, 0, 0);
@@ -215,32 +126,6 @@ void BM_AppendOne(benchmark::State& state)
     state.counters["widgets"] = t.view.liveWidgetCount();
 }
 BENCHMARK(BM_AppendOne)->Unit(benchmark::kMicrosecond)->Iterations(200);
-
-qint64 residentKB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-/// The process's resident size with a 10,000-event view shown and every row measured.
-void BM_ResidentTenThousand(benchmark::State& state)
-{
-    Prepared& p = prepared(10'000);
-    for (auto _ : state) {
-        TranscriptView t;
-        t.update(p.events, p.index, 1);
-        t.view.layoutNow();
-        while (t.view.refineSlice(50)) {
-        }
-        t.paint();
-        state.counters["rss_mb"] = double(residentKB()) / 1024.0;
-        state.counters["widgets"] = t.view.createdWidgetCount();
-    }
-}
-BENCHMARK(BM_ResidentTenThousand)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /// The 300-row window scrolled from its end to its start in 60-point steps: the longest frame.
 void BM_ScrollWindow(benchmark::State& state)
