@@ -19,6 +19,7 @@
 #include "TolvaneMac/transcript/ChatContext.h"
 
 #include "support/Ratios.h"
+#include "support/ThreadCpu.h"
 #include "support/TranscriptBenchFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -42,13 +43,16 @@ void firstPaint(benchmark::State& state)
 {
     Prepared& p = prepared(int(state.range(0)));
     double worst = 0;
+    double worstCpu = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpu = threadCpuNs();
         TranscriptView t;
         t.update(p.events, p.index, 1);
         t.view.layoutNow();
         t.paint();
+        worstCpu = std::max(worstCpu, double(threadCpuNs() - cpu) / 1e6);
         worst = std::max(worst, timer.nsecsElapsed() / 1e6);
         benchmark::DoNotOptimize(t.image.bits());
         state.PauseTiming();
@@ -56,6 +60,7 @@ void firstPaint(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["worst_ms"] = worst;
+    state.counters["worst_cpu_ms"] = worstCpu;
 }
 
 void BM_FirstPaint(benchmark::State& state)
@@ -105,6 +110,8 @@ void BM_AppendOne(benchmark::State& state)
     t.view.layoutNow();
     int next = int(events.size());
     double worst = 0;
+    double worstCpu = 0;
+    double cpuTotal = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // The event loop runs between two arrivals, as in the app: posted
@@ -118,36 +125,53 @@ void BM_AppendOne(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpu = threadCpuNs();
         t.update(events, index, ++revision);
         t.paint();
+        const double cpuMs = double(threadCpuNs() - cpu) / 1e6;
+        cpuTotal += cpuMs;
+        worstCpu = std::max(worstCpu, cpuMs);
         worst = std::max(worst, timer.nsecsElapsed() / 1e6);
     }
     state.counters["worst_ms"] = worst;
+    state.counters["cpu_ms"] = cpuTotal / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["worst_cpu_ms"] = worstCpu;
     state.counters["widgets"] = t.view.liveWidgetCount();
 }
 BENCHMARK(BM_AppendOne)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-/// The 300-row window scrolled from its end to its start in 60-point steps: the longest frame.
+/// The 300-row window scrolled from its end to its start in 60-point steps:
+/// the longest frame in wall time (`worst_frame_ms`) and in the main thread's
+/// processor time (`worst_frame_cpu_ms`, what the view itself spent; on a
+/// shared machine the wall time also holds the turns other work took). The
+/// event loop runs between two frames, as in the app (posted layout and paint
+/// requests, the idle measuring of estimated rows), outside the frame times.
 void BM_ScrollWindow(benchmark::State& state)
 {
     Prepared& p = prepared(10'000);
     double worst = 0;
+    double worstCpu = 0;
     int frames = 0;
     for (auto _ : state) {
         TranscriptView t;
         t.update(p.events, p.index, 1);
         t.view.layoutNow();
+        QCoreApplication::processEvents();
         QScrollBar* bar = t.view.verticalScrollBar();
         while (bar->value() > 0) {
             QElapsedTimer timer;
             timer.start();
+            const qint64 cpu = threadCpuNs();
             bar->setValue(bar->value() - 60);
             t.paint();
+            worstCpu = std::max(worstCpu, double(threadCpuNs() - cpu) / 1e6);
             worst = std::max(worst, timer.nsecsElapsed() / 1e6);
             ++frames;
+            QCoreApplication::processEvents();
         }
     }
     state.counters["worst_frame_ms"] = worst;
+    state.counters["worst_frame_cpu_ms"] = worstCpu;
     state.counters["frames"] = frames;
 }
 BENCHMARK(BM_ScrollWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
