@@ -151,6 +151,7 @@ void BM_ScrollWindow(benchmark::State& state)
     Prepared& p = prepared(10'000);
     double worst = 0;
     double worstCpu = 0;
+    int worstCpuFrame = 0;
     int frames = 0;
     for (auto _ : state) {
         TranscriptView t;
@@ -164,7 +165,11 @@ void BM_ScrollWindow(benchmark::State& state)
             const qint64 cpu = threadCpuNs();
             bar->setValue(bar->value() - 60);
             t.paint();
-            worstCpu = std::max(worstCpu, double(threadCpuNs() - cpu) / 1e6);
+            const double frameCpu = double(threadCpuNs() - cpu) / 1e6;
+            if (frameCpu > worstCpu) {
+                worstCpu = frameCpu;
+                worstCpuFrame = frames;
+            }
             worst = std::max(worst, timer.nsecsElapsed() / 1e6);
             ++frames;
             QCoreApplication::processEvents();
@@ -172,6 +177,7 @@ void BM_ScrollWindow(benchmark::State& state)
     }
     state.counters["worst_frame_ms"] = worst;
     state.counters["worst_frame_cpu_ms"] = worstCpu;
+    state.counters["worst_cpu_frame_index"] = worstCpuFrame;
     state.counters["frames"] = frames;
 }
 BENCHMARK(BM_ScrollWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
