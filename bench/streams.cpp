@@ -20,7 +20,13 @@
 // of the client side (the whole process less the server thread): on a
 // machine shared with other work, wall time mostly measures who else ran,
 // and moved the ratio by ±30 % from one process to the next. Wall time per
-// iteration is reported beside it as wall_ms.
+// iteration is reported beside it as wall_ms. The client waits for the end of
+// each iteration in an event loop that sleeps until the reader quits it: a
+// `processEvents` poll with a time limit never blocks, and its spinning
+// counted as the client's processor time. BM_StreamRawPairs runs the two in
+// turns and reports the median of the pairs' ratios: on a shared machine a
+// busy spell lands on both halves of a pair, where two benchmarks one after
+// the other each meet a different load.
 #include "tests/support/CookieAuth.h"
 #include "TolvaneKit/networking/AuthProvider.h"
 #include "TolvaneKit/networking/streams/SessionConversationFrameStream.h"
@@ -36,6 +42,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QThread>
@@ -52,6 +59,8 @@
 #include <cstring>
 #include <ctime>
 #include <future>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace tolvane;
@@ -207,54 +216,120 @@ ServerThread& shared()
     return s;
 }
 
+/// Reads one whole conversation stream, every frame as it comes like the
+/// conversation store; the number of frames.
+int streamsReadOnce(SessionConversationFrameStream& stream)
+{
+    auto frames = stream.frames({"mac", "claude", "s"}, std::nullopt);
+    int received = 0;
+    bool done = false;
+    QEventLoop wait;
+    auto read = [&]() -> QCoro::Task<void> {
+        try {
+            while (auto frame = co_await frames->next()) ++received;
+        } catch (...) {
+        }
+        done = true;
+        wait.quit();
+    };
+    auto reader = read();
+    // Sleeps until the reader is done: the client's time is its work, not a poll.
+    if (!done) wait.exec();
+    return received;
+}
+
+SessionConversationFrameStream streamsClient(const ServerThread& s)
+{
+    return SessionConversationFrameStream(
+        APIClient(s.baseUrl(), std::make_shared<test::CookieAuth>(QStringLiteral("bench")), nullptr, nullptr, false));
+}
+
 void BM_FrameStream(benchmark::State& state)
 {
     ServerThread& s = shared();
-    SessionConversationFrameStream stream(
-        APIClient(s.baseUrl(), std::make_shared<test::CookieAuth>(QStringLiteral("bench")), nullptr, nullptr, false));
+    SessionConversationFrameStream stream = streamsClient(s);
     stream.setRecorder(nullptr);
     qint64 wallNs = 0;
     for (auto _ : state) {
         const ClientTimer timer(state, s, wallNs);
-        auto frames = stream.frames({"mac", "claude", "s"}, std::nullopt);
-        // A reader that takes every frame as it comes, like the conversation store.
-        int received = 0;
-        bool done = false;
-        auto read = [&]() -> QCoro::Task<void> {
-            try {
-                while (auto frame = co_await frames->next()) ++received;
-            } catch (...) {
-            }
-            done = true;
-        };
-        auto reader = read();
-        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        if (received != kEvents + 1) state.SkipWithError("frames lost");
+        if (streamsReadOnce(stream) != kEvents + 1) state.SkipWithError("frames lost");
     }
     state.SetBytesProcessed(state.iterations() * s.bodyBytes());
     state.counters["wall_ms"] = double(wallNs) / 1e6 / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
-/// The body of a chunked HTTP answer; empty when the framing is broken.
-QByteArray dechunk(const QByteArray& response)
+/// The body of a chunked HTTP answer into `body` (its memory reused); false
+/// when the framing is broken.
+bool dechunk(std::string_view response, std::string& body)
 {
-    qsizetype at = response.indexOf("\r\n\r\n");
-    if (at < 0) return {};
+    body.clear();
+    size_t at = response.find("\r\n\r\n");
+    if (at == std::string_view::npos) return false;
     at += 4;
-    QByteArray body;
-    body.reserve(response.size());
     while (at < response.size()) {
-        const qsizetype lineEnd = response.indexOf("\r\n", at);
-        if (lineEnd < 0) return {};
+        const size_t lineEnd = response.find("\r\n", at);
+        if (lineEnd == std::string_view::npos) return false;
         bool ok = false;
-        const qsizetype size = response.mid(at, lineEnd - at).toLongLong(&ok, 16);
-        if (!ok || size < 0) return {};
-        if (size == 0) return body;
+        const qsizetype size = QByteArray::fromRawData(response.data() + at, qsizetype(lineEnd - at)).toLongLong(&ok, 16);
+        if (!ok || size < 0) return false;
+        if (size == 0) return true;
         at = lineEnd + 2;
-        body.append(response.constData() + at, size);
-        at += size + 2;
+        body.append(response.substr(at, size_t(size)));
+        at += size_t(size) + 2;
     }
-    return {};
+    return false;
+}
+
+/// The baseline's buffers, kept from one read to the next: a raw read fills
+/// memory it already has instead of growing (and faulting in) 40 MB anew.
+struct StreamsRawBuffers {
+    std::vector<char> response;
+    std::string body;
+};
+
+/// A blocking read of the whole answer from a plain socket, then a bare
+/// parse of each event's data; the number of events parsed (-1 without a
+/// connection or with a short read).
+int streamsRawReadOnce(const ServerThread& s, StreamsRawBuffers& buffers)
+{
+    static const QByteArray request = "GET " + kPath.toUtf8()
+        + "?machine=mac&cli=claude&id=s HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+          "Accept: text/event-stream\r\nCookie: cli_session=bench\r\nConnection: close\r\n\r\n";
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(s.port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    (void)!::write(fd, request.constData(), size_t(request.size()));
+    std::vector<char>& response = buffers.response;
+    constexpr size_t block = 64 * 1024;
+    size_t used = 0;
+    for (;;) {
+        if (response.size() < used + block) response.resize(used + block); // grows on the first reads only
+        const ssize_t n = ::read(fd, response.data() + used, block);
+        if (n <= 0) break;
+        used += size_t(n);
+        if (used >= 7 && std::memcmp(response.data() + used - 7, "\r\n0\r\n\r\n", 7) == 0)
+            break; // end of a chunked body on a kept-alive connection
+    }
+    ::close(fd);
+    if (!dechunk(std::string_view(response.data(), used), buffers.body)) return -1;
+    const std::string& body = buffers.body;
+    // A bare parse of each event's data (each event here has one data line).
+    int parsed = 0;
+    size_t at = 0;
+    while ((at = body.find("data: ", at)) != std::string::npos) {
+        at += 6;
+        const size_t end = body.find('\n', at);
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(body.data() + at, qsizetype(end - at)));
+        parsed += doc.isObject() ? 1 : 0;
+        at = end;
+    }
+    return qint64(body.size()) == s.bodyBytes() ? parsed : -1;
 }
 
 /// Baseline: a blocking read of the whole answer from a plain socket, then a
@@ -262,47 +337,60 @@ QByteArray dechunk(const QByteArray& response)
 void BM_RawReadAndParse(benchmark::State& state)
 {
     ServerThread& s = shared();
-    const QByteArray request = "GET " + kPath.toUtf8() + "?machine=mac&cli=claude&id=s HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                               "Accept: text/event-stream\r\nCookie: cli_session=bench\r\nConnection: close\r\n\r\n";
-    QByteArray response;
+    StreamsRawBuffers buffers;
     qint64 wallNs = 0;
     for (auto _ : state) {
         const ClientTimer timer(state, s, wallNs);
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(s.port());
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            if (fd >= 0) ::close(fd);
-            state.SkipWithError("no connection");
+        if (streamsRawReadOnce(s, buffers) != kEvents + 1) {
+            state.SkipWithError("short read");
             break;
         }
-        (void)!::write(fd, request.constData(), size_t(request.size()));
-        response.resize(0);
-        char buffer[64 * 1024];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0) break;
-            response.append(buffer, n);
-            if (response.endsWith("\r\n0\r\n\r\n")) break; // end of a chunked body on a kept-alive connection
-        }
-        ::close(fd);
-        const QByteArray body = dechunk(response);
-        // A bare parse of each event's data (each event here has one data line).
-        int parsed = 0;
-        qsizetype at = 0;
-        while ((at = body.indexOf("data: ", at)) >= 0) {
-            at += 6;
-            const qsizetype end = body.indexOf('\n', at);
-            const QJsonDocument doc = QJsonDocument::fromJson(body.sliced(at, end - at));
-            parsed += doc.isObject() ? 1 : 0;
-            at = end;
-        }
-        if (body.size() != s.bodyBytes() || parsed != kEvents + 1) state.SkipWithError("short read");
     }
     state.SetBytesProcessed(state.iterations() * s.bodyBytes());
     state.counters["wall_ms"] = double(wallNs) / 1e6 / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
+double streamsMedian(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+/// The stream and its baseline in turns, one of each per iteration: each
+/// pair runs under the same load, so a busy spell of the machine moves both
+/// halves of a pair alike. `stream_over_raw` is the median of the pairs'
+/// ratios of client processor time, `stream_over_raw_wall` of their wall
+/// times. The iteration's time is the pair's client processor time.
+void BM_StreamRawPairs(benchmark::State& state)
+{
+    ServerThread& s = shared();
+    SessionConversationFrameStream stream = streamsClient(s);
+    stream.setRecorder(nullptr);
+    StreamsRawBuffers buffers;
+    std::vector<double> cpuRatios;
+    std::vector<double> wallRatios;
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 start = clientCpuNs(s);
+        const int frames = streamsReadOnce(stream);
+        const qint64 middle = clientCpuNs(s);
+        const qint64 streamWall = wall.nsecsElapsed();
+        const int parsed = streamsRawReadOnce(s, buffers);
+        const qint64 end = clientCpuNs(s);
+        const qint64 rawWall = wall.nsecsElapsed() - streamWall;
+        if (frames != kEvents + 1 || parsed != kEvents + 1) {
+            state.SkipWithError("frames lost or short read");
+            break;
+        }
+        state.SetIterationTime(double(end - start) / 1e9);
+        if (end > middle) cpuRatios.push_back(double(middle - start) / double(end - middle));
+        if (rawWall > 0) wallRatios.push_back(double(streamWall) / double(rawWall));
+    }
+    state.counters["stream_over_raw"] = streamsMedian(cpuRatios);
+    state.counters["stream_over_raw_wall"] = streamsMedian(wallRatios);
 }
 
 void BM_TerminalOutput(benchmark::State& state)
@@ -317,9 +405,12 @@ void BM_TerminalOutput(benchmark::State& state)
         QObject::connect(&terminal, &TerminalWebSocket::terminalEvent, &terminal, [&](const TerminalWebSocket::Event& event) {
             if (std::holds_alternative<TerminalWebSocket::Output>(event)) ++outputs;
         });
+        QEventLoop wait;
+        QObject::connect(&terminal, &TerminalWebSocket::terminalEvent, &wait, [&] {
+            if (outputs >= kTerminalFrames) wait.quit();
+        });
         terminal.open(80, 24);
-        while (outputs < kTerminalFrames)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (outputs < kTerminalFrames) wait.exec();
         terminal.close();
     }
     state.SetItemsProcessed(state.iterations() * kTerminalFrames);
@@ -332,7 +423,10 @@ void BM_RawWebSocket(benchmark::State& state)
     for (auto _ : state) {
         QWebSocket socket;
         int received = 0;
-        QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [&](const QByteArray&) { ++received; });
+        QEventLoop wait;
+        QObject::connect(&socket, &QWebSocket::binaryMessageReceived, &wait, [&](const QByteArray&) {
+            if (++received >= kTerminalFrames) wait.quit();
+        });
         QObject::connect(&socket, &QWebSocket::connected, [&] { socket.sendTextMessage(QStringLiteral("{}")); });
         QUrl url = s.baseUrl();
         url.setScheme(QStringLiteral("ws"));
@@ -340,8 +434,7 @@ void BM_RawWebSocket(benchmark::State& state)
         QNetworkRequest request(url);
         request.setRawHeader("Sec-WebSocket-Protocol", "tty");
         socket.open(request);
-        while (received < kTerminalFrames)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (received < kTerminalFrames) wait.exec();
         socket.close();
     }
     state.SetItemsProcessed(state.iterations() * kTerminalFrames);
@@ -352,6 +445,7 @@ void BM_RawWebSocket(benchmark::State& state)
 
 BENCHMARK(BM_FrameStream)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1.0)->MinTime(1.5);
 BENCHMARK(BM_RawReadAndParse)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1.0)->MinTime(1.5);
+BENCHMARK(BM_StreamRawPairs)->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(1.0)->MinTime(3.0);
 BENCHMARK(BM_TerminalOutput)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5);
 BENCHMARK(BM_RawWebSocket)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5);
 TOLVANE_BENCH_RATIO(BM_FrameStream, BM_RawReadAndParse);

@@ -2,10 +2,11 @@
 // events (the memoized snapshot over a prebuilt lookup index and a warm
 // render cache, the rows into the model, layout and paint of the visible
 // rows, all on the main thread) against a naive `QListView` with a widget
-// per row of the same window; one appended event; the resident memory of a
-// 10,000-event view; the 300-row window scrolled end to end (the longest
-// frame); and a 50 × 6 markdown table laid out by its layout against a
-// `QGridLayout` of the same labels.
+// per row of the same window; one appended event; the 300-row window
+// scrolled end to end (the longest frame); and a 50 × 6 markdown table laid
+// out by its layout against a `QGridLayout` of the same labels. The resident
+// memory of a 10,000-event view is measured by bench_transcript_memory, in a
+// process of its own: after the cases here the heap holds their freed memory.
 #include "TolvaneKit/models/chat/ChatTranscriptMemoizer.h"
 #include "TolvaneKit/models/presentation/SessionConversationDisplay.h"
 #include "TolvaneKit/models/presentation/SessionConversationLookupIndex.h"
@@ -18,12 +19,13 @@
 #include "TolvaneMac/transcript/ChatContext.h"
 
 #include "support/Ratios.h"
+#include "support/ThreadCpu.h"
+#include "support/TranscriptBenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
@@ -33,115 +35,24 @@
 #include <QtWidgets/QScrollBar>
 
 using namespace tolvane;
+using namespace tolvane::bench;
 
 namespace {
-
-const SessionConversationTarget kTarget{QStringLiteral("workstation"), QStringLiteral("claude"), QStringLiteral("bench")};
-
-SessionConversationEvent benchEvent(int i)
-{
-    SessionConversationEvent e;
-    e.eventID = QStringLiteral("evt-%1").arg(i);
-    e.at = QString::number(1750000000 + i);
-    const bool owner = i % 2 == 0;
-    e.type = owner ? QStringLiteral("user.message") : QStringLiteral("assistant.output");
-    e.source = owner ? QStringLiteral("protocol") : QStringLiteral("native");
-    e.content = owner ? QStringLiteral("Check package %1 for known advisories.").arg(i / 2)
-                      : QStringLiteral("Package %1: **no advisories**; the pinned version is current.\n\n"
-                                       "- licence unchanged\n- last release `%2` days ago")
-                            .arg(i / 2)
-                            .arg(i % 90);
-    return e;
-}
-
-QList<SessionConversationEvent> conversation(int count)
-{
-    QList<SessionConversationEvent> out;
-    out.reserve(count);
-    for (int i = 0; i < count; ++i) out.append(benchEvent(i));
-    return out;
-}
-
-bool shownEvent(const SessionConversationEvent& e)
-{
-    return ChatTranscriptRows::isShown(e, false);
-}
-
-/// One conversation with its index built and its render cache warm.
-struct Prepared {
-    QList<SessionConversationEvent> events;
-    SessionConversationLookupIndex index;
-    explicit Prepared(int count)
-        : events(conversation(count))
-        , index(events)
-    {
-        for (qsizetype i = std::max<qsizetype>(0, events.size() - 400); i < events.size(); ++i)
-            (void)SessionConversationDisplay::markdownBlocks(events[i].content.value_or(QString()), true);
-    }
-};
-
-Prepared& prepared(int count)
-{
-    static std::map<int, std::unique_ptr<Prepared>> cache;
-    auto& slot = cache[count];
-    if (!slot) slot = std::make_unique<Prepared>(count);
-    return *slot;
-}
-
-/// A transcript view over its own model and row widgets.
-struct TranscriptView {
-    ChatTranscriptModel model;
-    std::shared_ptr<ChatContext> context = std::make_shared<ChatContext>();
-    ChatTranscriptRowWidgets rows{&model, context, nullptr};
-    ChatTranscriptScrollView view{&rows, ChatTranscriptModel::IdRole};
-    ChatTranscriptWindow window;
-    ChatTranscriptMemoizer memo;
-    SessionUndoSendProjection projection;
-    QImage image{720, 900, QImage::Format_ARGB32_Premultiplied};
-
-    TranscriptView()
-    {
-        view.resize(720, 900);
-        view.setModel(&model);
-        view.show();
-    }
-    void update(const QList<SessionConversationEvent>& events, const SessionConversationLookupIndex& index, qint64 revision)
-    {
-        // A conversation without undone sends: the projection shares its events.
-        if (projection.events.constData() != events.constData()) projection.events = events;
-        ChatTranscriptMemoizer::Inputs in;
-        in.undoProjection = &projection;
-        in.events = &events;
-        in.contentRevision = revision;
-        in.prefixGeneration = 0;
-        in.prebuiltIndex = index;
-        in.window = &window;
-        in.isShown = shownEvent;
-        const ChatTranscriptMemoizer::Result result = memo.snapshot(in);
-        ChatTranscriptRows::Inputs rowInputs;
-        rowInputs.hasLoadedHistory = true;
-        rowInputs.rowContext.target = kTarget;
-        rowInputs.rowContext.latestUserMessageID = result.snapshot->latestAllUserMessageID;
-        model.setRows(ChatTranscriptRows::build(*result.snapshot, *result.index, rowInputs));
-    }
-    void paint()
-    {
-        QPainter painter(&image);
-        view.viewport()->render(&painter);
-    }
-};
 
 void firstPaint(benchmark::State& state)
 {
     Prepared& p = prepared(int(state.range(0)));
     double worst = 0;
+    double worstCpu = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpu = threadCpuNs();
         TranscriptView t;
         t.update(p.events, p.index, 1);
         t.view.layoutNow();
         t.paint();
+        worstCpu = std::max(worstCpu, double(threadCpuNs() - cpu) / 1e6);
         worst = std::max(worst, timer.nsecsElapsed() / 1e6);
         benchmark::DoNotOptimize(t.image.bits());
         state.PauseTiming();
@@ -149,6 +60,7 @@ void firstPaint(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["worst_ms"] = worst;
+    state.counters["worst_cpu_ms"] = worstCpu;
 }
 
 void BM_FirstPaint(benchmark::State& state)
@@ -198,8 +110,14 @@ void BM_AppendOne(benchmark::State& state)
     t.view.layoutNow();
     int next = int(events.size());
     double worst = 0;
+    double worstCpu = 0;
+    double cpuTotal = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The event loop runs between two arrivals, as in the app: posted
+        // layout and paint requests are handled, and a queue that only grows
+        // would make each post slower than the one before.
+        QCoreApplication::processEvents();
         t.projection.events.clear(); // the append below copies nothing it shares
         events.append(benchEvent(next++));
         index.updateIncrementally(events, 0, 0);
@@ -207,62 +125,59 @@ void BM_AppendOne(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpu = threadCpuNs();
         t.update(events, index, ++revision);
         t.paint();
+        const double cpuMs = double(threadCpuNs() - cpu) / 1e6;
+        cpuTotal += cpuMs;
+        worstCpu = std::max(worstCpu, cpuMs);
         worst = std::max(worst, timer.nsecsElapsed() / 1e6);
     }
     state.counters["worst_ms"] = worst;
+    state.counters["cpu_ms"] = cpuTotal / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["worst_cpu_ms"] = worstCpu;
     state.counters["widgets"] = t.view.liveWidgetCount();
 }
 BENCHMARK(BM_AppendOne)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-qint64 residentKB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-/// The process's resident size with a 10,000-event view shown and every row measured.
-void BM_ResidentTenThousand(benchmark::State& state)
-{
-    Prepared& p = prepared(10'000);
-    for (auto _ : state) {
-        TranscriptView t;
-        t.update(p.events, p.index, 1);
-        t.view.layoutNow();
-        while (t.view.refineSlice(50)) {
-        }
-        t.paint();
-        state.counters["rss_mb"] = double(residentKB()) / 1024.0;
-        state.counters["widgets"] = t.view.createdWidgetCount();
-    }
-}
-BENCHMARK(BM_ResidentTenThousand)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-/// The 300-row window scrolled from its end to its start in 60-point steps: the longest frame.
+/// The 300-row window scrolled from its end to its start in 60-point steps:
+/// the longest frame in wall time (`worst_frame_ms`) and in the main thread's
+/// processor time (`worst_frame_cpu_ms`, what the view itself spent; on a
+/// shared machine the wall time also holds the turns other work took). The
+/// event loop runs between two frames, as in the app (posted layout and paint
+/// requests, the idle measuring of estimated rows), outside the frame times.
 void BM_ScrollWindow(benchmark::State& state)
 {
     Prepared& p = prepared(10'000);
     double worst = 0;
+    double worstCpu = 0;
+    int worstCpuFrame = 0;
     int frames = 0;
     for (auto _ : state) {
         TranscriptView t;
         t.update(p.events, p.index, 1);
         t.view.layoutNow();
+        QCoreApplication::processEvents();
         QScrollBar* bar = t.view.verticalScrollBar();
         while (bar->value() > 0) {
             QElapsedTimer timer;
             timer.start();
+            const qint64 cpu = threadCpuNs();
             bar->setValue(bar->value() - 60);
             t.paint();
+            const double frameCpu = double(threadCpuNs() - cpu) / 1e6;
+            if (frameCpu > worstCpu) {
+                worstCpu = frameCpu;
+                worstCpuFrame = frames;
+            }
             worst = std::max(worst, timer.nsecsElapsed() / 1e6);
             ++frames;
+            QCoreApplication::processEvents();
         }
     }
     state.counters["worst_frame_ms"] = worst;
+    state.counters["worst_frame_cpu_ms"] = worstCpu;
+    state.counters["worst_cpu_frame_index"] = worstCpuFrame;
     state.counters["frames"] = frames;
 }
 BENCHMARK(BM_ScrollWindow)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -53,12 +53,13 @@ QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
     }
 
     for (const ChatTimelineItem& item : snapshot.folded) {
+        // Rows are made in place: a row is a few kilobytes, moving each once
+        // more is a good part of a rebuild.
         if (const ChatActivityGroup* group = item.groupValue()) {
-            ChatTranscriptRow row;
+            ChatTranscriptRow& row = rows.emplaceBack();
             row.kind = ChatTranscriptRow::Kind::group;
             row.id = group->id();
             row.group = *group;
-            rows.append(std::move(row));
             continue;
         }
         const SessionConversationEvent& event = *item.eventValue();
@@ -67,7 +68,7 @@ QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
         if (disposition.kind == AgentFoldPlan::Disposition::Kind::skip &&
             snapshot.agentPlan.mode() == HelperMessagesMode::hidden)
             continue;
-        ChatTranscriptRow row;
+        ChatTranscriptRow& row = rows.emplaceBack();
         row.kind = ChatTranscriptRow::Kind::event;
         row.id = event.eventID;
         switch (disposition.kind) {
@@ -83,7 +84,6 @@ QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
             row.row = MacSessionConversationRowFactory::make(event, index, inputs.rowContext);
             break;
         }
-        rows.append(std::move(row));
     }
     return rows;
 }

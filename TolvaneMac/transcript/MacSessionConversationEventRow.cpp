@@ -165,6 +165,17 @@ MacSessionConversationEventRow::Form MacSessionConversationEventRow::formOf(cons
 void MacSessionConversationEventRow::setRow(const MacSessionConversationRow& row)
 {
     if (m_row && *m_row == row) return;
+    if (m_row && m_content && m_row->canUndoSend != row.canUndoSend) {
+        // Whether the newest owner message can be undone draws nothing in the
+        // row (every owner message that arrives moves it): a change of that
+        // alone keeps the built content and takes the new value.
+        MacSessionConversationRow same = row;
+        same.canUndoSend = m_row->canUndoSend;
+        if (same == *m_row) {
+            m_row = row;
+            return;
+        }
+    }
     m_row = row;
     build();
 }

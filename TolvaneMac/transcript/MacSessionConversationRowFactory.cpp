@@ -61,18 +61,27 @@ MacSessionConversationRow make(const SessionConversationEvent& event, const Sess
     row.canUndoSend = isLatest;
     row.answerAnchorID = index.answeredBy(event, context.sessionIsIdle);
     if (event.replyTo) row.anchorQuestionText = index.anchorQuestionText(event.replyTo->eventID);
-    row.notDeliveredContext = index.notDeliveredContext(event, context.now.isValid() ? context.now
-                                                                                     : QDateTime::currentDateTimeUtc());
+    // Only a receipt has a not-delivered line; the clock, locale and time
+    // zone (a file system check each) are read for receipts only.
+    if (event.type == QLatin1String("input.receipt") && event.receipt)
+        row.notDeliveredContext = index.notDeliveredContext(event, context.now.isValid() ? context.now
+                                                                                         : QDateTime::currentDateTimeUtc());
     row.clearedNote = index.clearedNote(event);
     row.isUnsent = context.unsentEventIDs.contains(event.eventID);
     row.isStopped = isLatest && context.deliveryNotice == QStringLiteral("Stopped");
     row.anchorLoading = context.anchorLoadingEventID == event.eventID;
     row.hasAnchorTap = context.offersAnchorTap;
     const QChar separator(0x1F);
-    row.closureKey = QStringList{row.heldClientEventID.value_or(QString()),
-                                 row.sendAgain ? row.sendAgain->text : QString(), markRetryText.value_or(QString()),
-                                 markRetryOf.value_or(QString())}
-                         .join(separator);
+    if (!row.heldClientEventID && !row.sendAgain && !markRetryText && !markRetryOf) {
+        // Most rows: no payloads, one shared key.
+        static const QString noPayloads = QString(3, separator);
+        row.closureKey = noPayloads;
+    } else {
+        row.closureKey = QStringList{row.heldClientEventID.value_or(QString()),
+                                     row.sendAgain ? row.sendAgain->text : QString(), markRetryText.value_or(QString()),
+                                     markRetryOf.value_or(QString())}
+                             .join(separator);
+    }
     return row;
 }
 

@@ -5,7 +5,9 @@
 // rule hides "NOT_SENT" and routine receipts.
 #include "TolvaneKit/models/presentation/SessionConversationLookupIndex.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
+#include "TolvaneMac/transcript/ChatContext.h"
 #include "TolvaneMac/transcript/ChatTranscriptRows.h"
+#include "TolvaneMac/transcript/MacSessionConversationEventRow.h"
 #include "TolvaneMac/transcript/MacSessionConversationRowFactory.h"
 
 #include <QtCore/QJsonDocument>
@@ -188,6 +190,36 @@ TEST(MacSessionConversationRowFactory, FailedReceiptSendsAgainWithTheRetriedID)
     EXPECT_FALSE(owner.isStopped);
     EXPECT_TRUE(MacSessionConversationRowFactory::make(events[2], index, context).isStopped);
     EXPECT_EQ(owner.closureKey.split(QChar(0x1F)).size(), 4);
+    // The failed receipt carries its not-delivered line; rows without a receipt
+    // have none, and rows without payloads share the key of four empty ones.
+    EXPECT_TRUE(receipt.notDeliveredContext.has_value());
+    EXPECT_FALSE(owner.notDeliveredContext.has_value());
+    const MacSessionConversationRow later = MacSessionConversationRowFactory::make(events[2], index, context);
+    EXPECT_FALSE(later.notDeliveredContext.has_value());
+    EXPECT_EQ(later.closureKey, QStringList(4, QString()).join(QChar(0x1F)));
+}
+
+TEST(MacSessionConversationEventRow, AnUndoSendChangeAloneKeepsTheBuiltContent)
+{
+    // Every owner message that arrives moves undo send off the one before it:
+    // that row keeps its content, takes the new value, and rebuilds on a
+    // change it draws.
+    MacSessionConversationEventRow widget(std::make_shared<ChatContext>(), nullptr);
+    MacSessionConversationRow row;
+    row.event = message(QStringLiteral("u-1"), QStringLiteral("Is the backup fixed?"), QStringLiteral("user.message"));
+    row.canUndoSend = true;
+    widget.setRow(row);
+    ASSERT_EQ(widget.buildCount(), 1);
+    row.canUndoSend = false;
+    widget.setRow(row);
+    EXPECT_EQ(widget.buildCount(), 1);
+    ASSERT_TRUE(widget.row().has_value());
+    EXPECT_FALSE(widget.row()->canUndoSend);
+    row.canUndoSend = true;
+    row.answerAnchorID = QStringLiteral("a-1");
+    widget.setRow(row);
+    EXPECT_EQ(widget.buildCount(), 2);
+    EXPECT_EQ(widget.row()->answerAnchorID, QStringLiteral("a-1"));
 }
 
 TEST(ChatTranscriptRows, ShownEvents)
