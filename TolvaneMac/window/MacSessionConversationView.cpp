@@ -7,6 +7,14 @@
 #include "TolvaneKit/views/chat/SessionChatActivityView.h"
 #include "TolvaneKit/views/chat/ChatActivityIndicator.h"
 #include "TolvaneMac/composer/MacComposerCard.h"
+#include "TolvaneKit/stores/dictation/DictationEngine.h"
+#include "TolvaneKit/stores/dictation/DictationWordsCache.h"
+#include "TolvaneKit/views/dictation/ChatDictationButton.h"
+#include "TolvaneKit/views/dictation/MicLevelMeter.h"
+#include "TolvaneMac/attachments/MacAttachmentSources.h"
+#include "TolvaneMac/attachments/MacCameraPlatform.h"
+#include "TolvaneMac/composer/ConversationAttachmentStaging.h"
+#include "TolvaneMac/composer/MacAttachmentTextView.h"
 #include "TolvaneMac/window/TabSurfaceContext.h"
 
 #include <QtCore/QAbstractItemModel>
@@ -79,10 +87,53 @@ MacSessionConversationView::MacSessionConversationView(SessionAccessTarget targe
         m_composer = new MacComposerCard(controller, this);
         controller->setParent(m_composer);
         m_dock->setComposerCard(m_composer);
+        placeComposerControls(dockServices);
     }
 
     if (m_context) connect(m_context, &TabSurfaceContext::changed, this, &MacSessionConversationView::follow);
     follow();
+}
+
+MacSessionConversationView::~MacSessionConversationView()
+{
+    // The composer's controls hold the camera and the words cache: they go first.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+void MacSessionConversationView::placeComposerControls(const MacSessionConversationComposerDock::Services& dockServices)
+{
+    // The "+" menu: photos and the camera come back as results for the dock's
+    // staging, "Files" is the dock's own picker, "Skills" the card's sheet.
+    MacAttachmentSources::Options options;
+    options.offersSkills = true;
+    options.photoPicker = dockServices.picker;
+    m_camera = std::make_unique<LinuxCameraPlatform>();
+    options.camera = m_camera.get();
+    auto* sources = new MacAttachmentSources(std::move(options));
+    MacSessionConversationComposerDock* dock = m_dock;
+    connect(sources, &MacAttachmentSources::attachmentsPicked, dock,
+            [dock](const AttachmentResults& results) { dock->staging()->stage(results.items); });
+    connect(sources, &MacAttachmentSources::filesRequested, dock, &MacSessionConversationComposerDock::pickFiles);
+    connect(sources, &MacAttachmentSources::skillsRequested, m_composer, &MacComposerCard::showSkillsPicker);
+    m_composer->setAttachControl(sources);
+
+    // The microphone and its level meter beside Send.
+    m_dictationWords = std::make_unique<DictationWordsCache>();
+    auto* engine = new StandInDictationEngine(this);
+    MacAttachmentTextView* field = m_composer->textView();
+    ChatDictationButton::Binding binding;
+    binding.text = [field] { return field->toPlainText(); };
+    binding.setText = [field](const QString& text) { field->setPlainText(text); };
+    binding.cache = m_dictationWords.get();
+    auto* dictation = new QWidget;
+    auto* row = new QHBoxLayout(dictation);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* meter = new MicLevelMeter(dictation);
+    meter->follow(engine, dockServices.clock);
+    row->addWidget(meter);
+    row->addWidget(new ChatDictationButton(engine, std::move(binding), dictation));
+    m_composer->setDictationControl(dictation);
 }
 
 SessionConversationStore* MacSessionConversationView::store() const

@@ -17,6 +17,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 
@@ -24,6 +26,8 @@ namespace tolvane {
 
 class ChatDockLayout;
 class ConversationLiveActivity;
+class DictationWordsCache;
+class MacCameraPlatform;
 class MacComposerCard;
 class SessionConversationStore;
 class TabSurfaceContext;
@@ -35,6 +39,7 @@ public:
                                SessionConversationSurface::Services services = {},
                                MacSessionConversationComposerDock::Services dockServices = {},
                                MacComposerServices composerServices = {}, QWidget* parent = nullptr);
+    ~MacSessionConversationView() override;
 
     const SessionAccessTarget& target() const { return m_target; }
     SessionConversationSurface* surface() const { return m_surface; }
@@ -63,6 +68,10 @@ private:
     ChatDockLayout* m_layout = nullptr;
     ConversationLiveActivity* m_live = nullptr;
     MacComposerCard* m_composer = nullptr;
+    std::unique_ptr<MacCameraPlatform> m_camera;
+    std::unique_ptr<DictationWordsCache> m_dictationWords;
+
+    void placeComposerControls(const MacSessionConversationComposerDock::Services& dockServices);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/RichClipboard.h"
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/views/chat/MessageSelectionDocument.h"
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
@@ -102,6 +103,19 @@ void MessageTextSelectionSheet::refreshCopyButton()
         m_copy->setIcon(selectionSheetIcon(QStringLiteral("doc.on.doc"), ink));
     }
     m_copy->setAccessibleName(m_selected.isEmpty() ? QStringLiteral("Copy full text") : QStringLiteral("Copy selection"));
+}
+
+MessageTextSelectionSheet* MessageTextSelectionSheet::present(const QString& text, QWidget* parent)
+{
+    auto* sheet = new MessageTextSelectionSheet(text, false);
+    auto* window = new SheetWindow(sheet, parent ? parent->window() : nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("Select text"));
+    window->resize(620, 520);
+    connect(sheet, &MessageTextSelectionSheet::doneRequested, window, &QDialog::accept);
+    connect(window, &QDialog::finished, window, &QWidget::close);
+    window->present();
+    return sheet;
 }
 
 } // namespace tolvane

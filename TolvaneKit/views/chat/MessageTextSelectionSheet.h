@@ -33,6 +33,9 @@ public:
     /// Copies the selection, or the whole message when nothing is selected.
     void copy();
 
+    /// Shows plain `text` in a sheet of its own over `parent`'s window; "Done" closes it.
+    static MessageTextSelectionSheet* present(const QString& text, QWidget* parent);
+
     QSize sizeHint() const override { return {620, 520}; }
 
 Q_SIGNALS:

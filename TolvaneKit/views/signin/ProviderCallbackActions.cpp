@@ -6,6 +6,7 @@
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/signin/ProviderCallbackDelivery.h"
 #include "TolvaneKit/platform/Clipboard.h"
+#include "TolvaneKit/views/chat/MessageTextSelectionSheet.h"
 #include "TolvaneKit/views/signin/SignInActionRow.h"
 
 #include <QtCore/QCoreApplication>

@@ -5,6 +5,7 @@
 #include "TolvaneKit/models/signin/ProviderSignInPrompt.h"
 #include "TolvaneKit/platform/Clipboard.h"
 #include "TolvaneKit/platform/URLOpener.h"
+#include "TolvaneKit/views/chat/MessageTextSelectionSheet.h"
 #include "TolvaneKit/views/signin/SignInActionRow.h"
 
 #include <QtWidgets/QLabel>

@@ -124,25 +124,4 @@ void SignInMonoText::resizeEvent(QResizeEvent* event)
     m_view->document()->setTextWidth(width());
 }
 
-void MessageTextSelectionSheet::present(const QString& text, QWidget* parent)
-{
-    auto* frame = new QWidget;
-    frame->setObjectName(QStringLiteral("message-text-selection-sheet"));
-    auto* column = new QVBoxLayout(frame);
-    auto* view = new QPlainTextEdit(frame);
-    view->setObjectName(QStringLiteral("message-text-selection-text"));
-    view->setReadOnly(true);
-    view->setPlainText(text);
-    view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    view->setMinimumSize(460, 200);
-    column->addWidget(view);
-    auto* done = new QPushButton(QStringLiteral("Done"), frame);
-    done->setObjectName(QStringLiteral("message-text-selection-done"));
-    column->addWidget(done, 0, Qt::AlignRight);
-    auto* sheet = new SheetWindow(frame, parent);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(done, &QPushButton::clicked, sheet, &QDialog::close);
-    sheet->present();
-}
-
 } // namespace tolvane

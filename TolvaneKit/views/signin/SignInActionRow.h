@@ -48,10 +48,4 @@ private:
     QTextEdit* m_view;
 };
 
-/// A read-only sheet with the whole text, selectable ("message-text-selection-sheet").
-class MessageTextSelectionSheet {
-public:
-    static void present(const QString& text, QWidget* parent);
-};
-
 } // namespace tolvane

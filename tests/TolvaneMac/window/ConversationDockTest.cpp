@@ -21,6 +21,7 @@
 #include "TolvaneKit/views/chat/ChatActivityIndicator.h"
 #include "TolvaneKit/views/chat/ConversationLiveActivity.h"
 #include "TolvaneKit/views/chat/SessionChatActivityView.h"
+#include "TolvaneMac/attachments/MacAttachmentSources.h"
 #include "TolvaneMac/composer/ConversationAttachmentStaging.h"
 #include "TolvaneMac/composer/MacAttachmentChips.h"
 #include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
@@ -155,11 +156,13 @@ TEST_F(ConversationDock, ThreeFilesWithAnUnreadableOneGiveTwoUploadsOneNoticeAnd
     SessionAttachmentWorkspace workspace(kRelease);
     MacSessionConversationView* view = open(kRelease, &workspace);
     MacSessionConversationComposerDock* dock = view->dock();
-    ASSERT_TRUE(dock->filesButton());
+    // "Files" of the composer's attach menu.
+    auto* sources = view->findChild<MacAttachmentSources*>();
+    ASSERT_TRUE(sources);
 
     // A cancelled picker does nothing at all.
     picker.nextOpen.clear();
-    QTest::mouseClick(dock->filesButton(), Qt::LeftButton);
+    sources->performEntry(AttachmentSourceEntry::Kind::files);
     EXPECT_EQ(picker.titles.size(), 1);
     EXPECT_FALSE(dock->staging()->isLoading());
     EXPECT_FALSE(workspace.error());
@@ -168,7 +171,7 @@ TEST_F(ConversationDock, ThreeFilesWithAnUnreadableOneGiveTwoUploadsOneNoticeAnd
     picker.nextOpen = {writeFile("notes.txt", "release notes\n"), files.filePath("missing.log"),
                        writeFile("checksums.txt", "abc  dist/app.tar.gz\n")};
     Log::Capture log;
-    QTest::mouseClick(dock->filesButton(), Qt::LeftButton);
+    sources->performEntry(AttachmentSourceEntry::Kind::files);
     ASSERT_TRUE(test::waitUntil([&] { return workspace.attachments().size() == 2; }));
     EXPECT_EQ(uploadPosts(), 2);
     ASSERT_TRUE(workspace.error());
@@ -269,7 +272,15 @@ TEST_F(ConversationDock, TheDockSendsThroughTheStoreAndSlashCommandsGoToTheTermi
 {
     MacSessionConversationView* view = open(kRelease, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return view->store()->hasCaughtUpHistory(); }));
-    MacSessionConversationComposerDock* dock = view->dock();
+    // The dock's own plain composer, as it serves before a composer card is set.
+    MacSessionConversationComposerDock::Services services;
+    services.clock = &clock;
+    services.errors = errors.get();
+    services.picker = &picker;
+    MacSessionConversationComposerDock plain(view->surface()->sharedStore(), view->target(), client(), services);
+    plain.show();
+    MacSessionConversationComposerDock* dock = &plain;
+    ASSERT_TRUE(dock->sendField());
     // The activity line reads the conversation store.
     ASSERT_TRUE(test::waitUntil([&] { return dock->activityView()->indicator()->line().has_value(); }));
     EXPECT_EQ(dock->activityView()->indicator()->textLabel()->text(), "Codex is working\u2026");

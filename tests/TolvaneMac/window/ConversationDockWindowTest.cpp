@@ -18,6 +18,9 @@
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneKit/views/chat/ConversationLiveActivity.h"
 #include "TolvaneKit/views/chat/SessionChatActivityView.h"
+#include "TolvaneKit/views/dictation/ChatDictationButton.h"
+#include "TolvaneKit/views/dictation/MicLevelMeter.h"
+#include "TolvaneMac/attachments/MacAttachmentSources.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
@@ -153,7 +156,17 @@ TEST_F(ConversationDockWindow, ToolRunsFoldIntoChipsAndTheDockShowsTheWorkingAge
     ASSERT_TRUE(test::waitUntil([&] { return dock->activityView()->indicator()->line().has_value(); }));
     EXPECT_EQ(dock->activityView()->indicator()->textLabel()->text(), "Codex is working\u2026");
     EXPECT_GE(dock->mapTo(view, QPoint(0, 0)).y() + dock->height(), view->height() - 2);
-    EXPECT_TRUE(view->sendField()->isVisible());
+    ASSERT_TRUE(dock->composerCard());
+    EXPECT_TRUE(dock->composerCard()->isVisible());
+    // The card carries the "+" menu and the microphone with its meter.
+    auto* plus = dock->composerCard()->findChild<MacAttachmentSources*>();
+    ASSERT_TRUE(plus);
+    EXPECT_EQ(plus->symbol(), "plus");
+    EXPECT_TRUE(plus->isVisible());
+    auto* microphone = dock->composerCard()->findChild<ChatDictationButton*>();
+    ASSERT_TRUE(microphone);
+    EXPECT_TRUE(microphone->isVisible());
+    EXPECT_TRUE(dock->composerCard()->findChild<MicLevelMeter*>());
     ConversationLiveActivity* live = view->liveActivity();
     ASSERT_TRUE(test::waitUntil([&] { return live->stripShown(); }));
     QTest::mouseClick(live->header(), Qt::LeftButton);
@@ -202,7 +215,7 @@ TEST_F(ConversationDockWindow, ThreePickedFilesWithAnUnreadableOneInTheMainWindo
             if (QJsonDocument::fromJson(r.body).object().value("kind").toString() == "attachment_error") ++n;
         return n;
     };
-    QTest::mouseClick(dock->filesButton(), Qt::LeftButton);
+    view->findChild<MacAttachmentSources*>()->performEntry(AttachmentSourceEntry::Kind::files);
     ASSERT_TRUE(test::waitUntil([&] { return dock->workspace()->attachments().size() == 2 && reports() == 1; }));
     EXPECT_EQ(uploads(), 2);
     ASSERT_TRUE(dock->workspace()->error());
@@ -212,7 +225,7 @@ TEST_F(ConversationDockWindow, ThreePickedFilesWithAnUnreadableOneInTheMainWindo
     snapshot("conversation-dock-attachments");
     // A cancelled pick posts nothing.
     fake.filePicker->nextOpen.clear();
-    QTest::mouseClick(dock->filesButton(), Qt::LeftButton);
+    view->findChild<MacAttachmentSources*>()->performEntry(AttachmentSourceEntry::Kind::files);
     QTest::qWait(100);
     EXPECT_EQ(uploads(), 2);
     EXPECT_EQ(reports(), 1);
