@@ -159,6 +159,7 @@ MainWindowContent::MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tab
     , m_client(app.makeClient())
 {
     setObjectName(QStringLiteral("main-window-content"));
+    m_railToggleSlot = &app.context().railToggle();
     m_coordinator = FleetAPI::makeHandoffCoordinator(app.makeClient(), &app.context().clock());
 
     auto* layout = new QVBoxLayout(this);
@@ -252,7 +253,7 @@ MainWindowContent::MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tab
 MainWindowContent::~MainWindowContent()
 {
     // The toggle calls back into this window: no header may run it any more.
-    m_app.context().railToggle().setToggle(std::nullopt);
+    if (m_railToggleSlot) m_railToggleSlot->setToggle(std::nullopt);
 }
 
 void MainWindowContent::publishRailToggle()

@@ -205,7 +205,9 @@ TEST_F(SessionHeaderBarTest, OnlyARestartingRowDimsTheBar)
         EXPECT_EQ(bar->isRestarting(), c.dimmed);
         auto* effect = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());
         EXPECT_EQ(effect != nullptr, c.dimmed);
-        if (effect) EXPECT_DOUBLE_EQ(effect->opacity(), 0.6);
+        if (effect) {
+            EXPECT_DOUBLE_EQ(effect->opacity(), 0.6);
+        }
     }
     context->sessionTitles().update({});
     EXPECT_FALSE(bar->graphicsEffect()) << "no row: not restarting";

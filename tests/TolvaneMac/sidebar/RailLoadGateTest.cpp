@@ -137,6 +137,7 @@ TEST_F(RailLoadGateTest, ARepeatingGateHoldsOnePlainFailureBackAndShowsTheSecond
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server().clearRequests();
+        clientsMade = 0;
         reporter = std::make_unique<RailConnectionErrorReporter>(nullptr, &clock);
         auto gate = makeGate();
         Log::Capture log;

@@ -18,6 +18,9 @@
 #include "TolvaneMac/sidebar/FleetSidebarList.h"
 #include "TolvaneMac/sidebar/FleetSidebarStore.h"
 #include "TolvaneMac/sidebar/MacSessionJumpBackChip.h"
+#include "TolvaneMac/sidebar/MacSessionTouch.h"
+#include "TolvaneKit/stores/organizer/SessionJumpBackTracker.h"
+#include "TolvaneKit/stores/sessionlifecycle/SessionTouchService.h"
 #include "TolvaneMac/sidebar/RailLoadGate.h"
 #include "TolvaneMac/window/MacSessionTailView.h"
 #include "TolvaneMac/window/MainWindowContent.h"
@@ -72,8 +75,9 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QApplication::setActiveWindow(window.get());
         FleetSidebar* sidebar = window->fleetSidebar();
-        if (sidebar && waitForFleet)
+        if (sidebar && waitForFleet) {
             EXPECT_TRUE(test::waitUntil([sidebar] { return sidebar->store().searchRows().size() > 20 && !sidebar->store().searchLoading(); }));
+        }
         return sidebar;
     }
     MainWindowContent& content() { return *window->content(); }
@@ -113,10 +117,11 @@ TEST_F(HeaderBarAndTailDesktop, ATerminalTabCarriesTheHeaderWhoseMenuOpensTheHis
     // The left button hides and shows the rail, and names what it will do.
     EXPECT_EQ(shell->leftButton()->accessibleName(), QStringLiteral("Hide sessions"));
     QTest::mouseClick(shell->leftButton(), Qt::LeftButton, {}, shell->leftButton()->circleRect().center().toPoint());
-    EXPECT_FALSE(sidebar->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return !sidebar->isVisible(); }));
     EXPECT_EQ(shell->leftButton()->accessibleName(), QStringLiteral("Show sessions"));
     QTest::mouseClick(shell->leftButton(), Qt::LeftButton, {}, shell->leftButton()->circleRect().center().toPoint());
-    EXPECT_TRUE(sidebar->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->isVisible(); }));
+    EXPECT_EQ(shell->leftButton()->accessibleName(), QStringLiteral("Hide sessions"));
     snapshot(QStringLiteral("header-on-terminal-tab"));
 
     // More: the rail's action sheet with the header's "Read history".
@@ -124,14 +129,15 @@ TEST_F(HeaderBarAndTailDesktop, ATerminalTabCarriesTheHeaderWhoseMenuOpensTheHis
     ASSERT_TRUE(sidebar->presentedSheet());
     ASSERT_TRUE(sidebar->actionHeaderMenu());
     EXPECT_TRUE(sidebar->actionHeaderMenu()->context().inTerminal);
-    EXPECT_FALSE(sidebar->presentedSheet()->findChild<QPushButton*>("action-header-selectMessages"));
-    auto* read = sidebar->presentedSheet()->findChild<QPushButton*>("action-header-readHistory");
+    EXPECT_FALSE(sidebar->presentedSheet()->findChild<QAbstractButton*>("action-header-selectMessages"));
+    auto* read = sidebar->presentedSheet()->findChild<QAbstractButton*>("action-header-readHistory");
     ASSERT_TRUE(read);
+    EXPECT_EQ(read->accessibleName(), QStringLiteral("Read history"));
     read->click();
     ASSERT_TRUE(test::waitUntil([&] { return content().historySheet() != nullptr; }));
     auto* reader = content().historySheet()->findChild<SessionHistoryReader*>();
     ASSERT_TRUE(reader);
-    EXPECT_EQ(reader->target().sessionID, kBackupID);
+    EXPECT_EQ(reader->target().id, kBackupID);
     ASSERT_TRUE(test::waitUntil([&] { return !reader->isLoading(); }));
     EXPECT_FALSE(reader->store()->hasMoreHistory()) << "read until no more history";
     EXPECT_FALSE(reader->errorLabel()->isVisible()) << reader->errorLabel()->text().toStdString();
@@ -167,8 +173,11 @@ TEST_F(HeaderBarAndTailDesktop, ViewOnlyTailsASessionWithoutAttaching)
     server().clearRequests();
     sidebar->organizerActions().viewOnly(target);
     ASSERT_TRUE(tabs().selected());
-    auto* tail = content().detail()->surface(*tabs().selected())->findChild<MacSessionTailView*>();
-    ASSERT_TRUE(tail);
+    QWidget* tailSurface = content().detail()->surface(*tabs().selected());
+    ASSERT_TRUE(tailSurface) << tabs().selected()->id().toStdString();
+    auto* tail = qobject_cast<MacSessionTailView*>(tailSurface);
+    if (!tail) tail = tailSurface->findChild<MacSessionTailView*>();
+    ASSERT_TRUE(tail) << tailSurface->metaObject()->className();
     EXPECT_FALSE(tail->findChild<SessionHeaderBar*>()) << "the tail draws its own header";
     EXPECT_EQ(tail->titleLabel()->text(), QStringLiteral("View only \u2014 ") + target.title);
     EXPECT_TRUE(tail->subtitleLabel()->text().endsWith(QStringLiteral(" \u00B7 never attaches or moves the session")));

@@ -205,10 +205,11 @@ TEST_F(MacSessionTailViewTest, ReadsComeTwoSecondsAfterEachOtherAndNeverOverlap)
     server().script("GET", kTail, homesim::SimResponse::json(tailAnswer("slow")).withDelay(600));
     clock.advance(MacSessionTailView::pollIntervalMs);
     ASSERT_TRUE(test::waitUntil([&] { return v.isRefreshing(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return reads() == 3; }));
     QTest::mouseClick(v.refreshButton(), Qt::LeftButton);
     clock.advance(MacSessionTailView::pollIntervalMs);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(reads(), 3);
+    QTest::qWait(100);
+    EXPECT_EQ(reads(), 3) << "no second read while one is out";
     settle();
     EXPECT_EQ(v.text()->toPlainText(), QStringLiteral("slow"));
     clock.advance(1'999);

@@ -309,8 +309,10 @@ TEST_F(MainWindowDesktop, TheSessionHeaderOfATabDrivesTheRailAndOpensTheRailsAct
     EXPECT_EQ(shell->titleButton()->title(), content.headerTitle(target));
     EXPECT_EQ(shell->titleButton()->subtitle(), QStringLiteral("Home server \u00B7 Claude Code"));
     // The status follows the session's row in the rail: the demo backup session is working.
-    ASSERT_TRUE(test::waitUntil([&] { return header->titleInfo().activity.has_value(); }));
-    EXPECT_EQ(header->titleInfo().activity->state, SessionActivity::State::working);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return header->titleInfo().activity && header->titleInfo().activity->state == SessionActivity::State::working;
+    }));
+    EXPECT_EQ(header->status()->state, SessionActivity::State::working);
     // The terminal's way back to its conversation is the pill's mode segment.
     ASSERT_TRUE(shell->findChild<QAbstractButton*>("session-header-chat"));
     snapshot("session-header-window");
