@@ -7,10 +7,12 @@
 //   (BM_SearchRefreshOnMainThread). Goal: at most 1 ms a refresh.
 // - BM_CompareUnchanged / BM_CompareChanged: the comparison of a decoded
 //   answer with the rows shown, equal rows (no key computation) against
-//   rows with every tenth title changed. Goal: at most 0.6.
+//   rows whose last title changed (the same walk, then the keys). Goal: at
+//   most 0.6.
 // - BM_HistoryText20000 / BM_HistoryText10000: the history text grown page
-//   by page (500 events a page) to 20,000 and to 10,000 events. Goal: at
-//   most 2.2 (linear growth).
+//   by page (500 events a page) to 20,000 and to 10,000 events, the
+//   builder's processor time only. Goal: at most 2.2 (linear growth).
+// - BM_SearchRefreshMainThreadOneRow: the fixed cost of the hand-over.
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
 #include "TolvaneKit/models/presentation/SessionHistoryText.h"
 #include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
@@ -92,6 +94,19 @@ void BM_SearchRefreshMainThread(benchmark::State& state)
     }
 }
 
+/// The same call with a one-row answer: the fixed cost of handing work to a worker and back.
+void BM_SearchRefreshMainThreadOneRow(benchmark::State& state)
+{
+    static const QByteArray one = headerTailAnswer(bench::fleetRows(1));
+    const QList<FleetSearchSession> rows = shownRows();
+    for (auto _ : state) {
+        const qint64 before = bench::threadCpuNs();
+        FleetSidebarLoadHelper::SearchPayload payload = headerTailDrive(FleetSidebarLoadHelper::decodeSearch(one, rows));
+        state.SetIterationTime(double(bench::threadCpuNs() - before) / 1e9);
+        benchmark::DoNotOptimize(payload);
+    }
+}
+
 void BM_SearchRefreshOnMainThread(benchmark::State& state)
 {
     const QList<FleetSearchSession> rows = shownRows();
@@ -108,7 +123,9 @@ void headerTailCompare(benchmark::State& state, const QByteArray& answer, bool c
     const QList<FleetSearchSession> rows = shownRows();
     const FleetSessionSearchResponse decoded = FleetSessionSearchResponse::fromBytes(answer);
     for (auto _ : state) {
+        const qint64 before = bench::threadCpuNs();
         FleetSidebarLoadHelper::SearchPayload payload = FleetSidebarLoadHelper::compareSearch(decoded, rows);
+        state.SetIterationTime(double(bench::threadCpuNs() - before) / 1e9);
         if (payload.rowsChanged != changed) state.SkipWithError("wrong comparison");
         benchmark::DoNotOptimize(payload);
     }
@@ -119,12 +136,24 @@ void BM_CompareUnchanged(benchmark::State& state)
     headerTailCompare(state, sameAnswer(), false);
 }
 
-void BM_CompareChanged(benchmark::State& state)
+/// The last row's title changed: the comparison walks the whole list, as an
+/// unchanged one does, and then computes the changed keys.
+const QByteArray& lastRowChangedAnswer()
 {
-    headerTailCompare(state, changedAnswer(), true);
+    static const QByteArray bytes = [] {
+        QList<FleetSearchSession> rows = bench::fleetRows(kRows);
+        rows.last().title += QStringLiteral(" (renamed)");
+        return headerTailAnswer(rows);
+    }();
+    return bytes;
 }
 
-QList<SessionConversationEvent> historyEvents(int count)
+void BM_CompareChanged(benchmark::State& state)
+{
+    headerTailCompare(state, lastRowChangedAnswer(), true);
+}
+
+QList<SessionConversationEvent> historyEvents(int count, int salt)
 {
     QList<SessionConversationEvent> events;
     events.reserve(count);
@@ -133,7 +162,7 @@ QList<SessionConversationEvent> historyEvents(int count)
         e.eventID = QStringLiteral("e%1").arg(i);
         e.type = i % 2 ? QStringLiteral("assistant.output") : QStringLiteral("user.message");
         e.source = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
-        e.content = QStringLiteral("Message %1: copied the nightly backup of the photo library, 1,204 files.").arg(i);
+        e.content = QStringLiteral("Message %1.%2: copied the nightly backup of the photo library, 1,204 files.").arg(salt).arg(i);
         events.append(e);
     }
     return events;
@@ -141,16 +170,26 @@ QList<SessionConversationEvent> historyEvents(int count)
 
 void headerTailHistory(benchmark::State& state, int count)
 {
-    const QList<SessionConversationEvent> all = historyEvents(count);
     constexpr int page = 500;
+    int salt = 0;
     for (auto _ : state) {
+        // New texts every run: the kit's per-text memo must not serve a repeat.
+        state.PauseTiming();
+        const QList<SessionConversationEvent> all = historyEvents(count, ++salt);
+        state.ResumeTiming();
+        // Only the text's growth is timed, not the making of the growing list.
+        qint64 spent = 0;
         SessionHistoryTextBuilder builder;
         QList<SessionConversationEvent> shown;
         for (int at = 0; at < count; at += page) {
             shown.append(all.mid(at, page));
-            benchmark::DoNotOptimize(builder.update(shown));
+            const qint64 before = bench::threadCpuNs();
+            const SessionHistoryTextBuilder::Change change = builder.update(shown);
+            spent += bench::threadCpuNs() - before;
+            if (change.rebuilt) state.SkipWithError("rebuilt");
         }
         if (builder.eventsRead() != count) state.SkipWithError("short text");
+        state.SetIterationTime(double(spent) / 1e9);
     }
 }
 
@@ -167,11 +206,12 @@ void BM_HistoryText20000(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SearchRefreshMainThread)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchRefreshMainThreadOneRow)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchRefreshOnMainThread)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompareUnchanged)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompareChanged)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HistoryText10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HistoryText20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareChanged)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryText10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryText20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 TOLVANE_BENCH_RATIO(BM_SearchRefreshMainThread, BM_SearchRefreshOnMainThread);
 TOLVANE_BENCH_RATIO(BM_CompareUnchanged, BM_CompareChanged);
 TOLVANE_BENCH_RATIO(BM_HistoryText20000, BM_HistoryText10000);

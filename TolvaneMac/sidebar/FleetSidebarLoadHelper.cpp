@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <memory>
 #include <variant>
 
 namespace tolvane::FleetSidebarLoadHelper {
@@ -50,20 +51,24 @@ OrganizationPayload organizationPayload(QList<SessionOrganizationEntry> entries,
 
 QCoro::Task<SearchPayload> decodeSearch(QByteArray data, QList<FleetSearchSession> currentRows)
 {
-    // The worker owns its copies; an error crosses back as text.
+    // The worker owns its copies; an error crosses back as text. The result
+    // travels behind a pointer and is moved out of it here, so the future's
+    // own copy is empty and no rows are freed when the future goes away.
     using Result = std::variant<SearchPayload, QString>;
-    QFuture<Result> future = QtConcurrent::run([data = std::move(data), rows = std::move(currentRows)]() -> Result {
-        try {
-            return searchPayload(data, rows);
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        } catch (...) {
-            return QStringLiteral("unreadable answer");
-        }
-    });
-    Result result = co_await std::move(future);
-    if (auto* failure = std::get_if<QString>(&result)) throw APIError::decoding(QStringLiteral("session search"), *failure);
-    co_return std::move(std::get<SearchPayload>(result));
+    QFuture<std::shared_ptr<Result>> future =
+        QtConcurrent::run([data = std::move(data), rows = std::move(currentRows)]() -> std::shared_ptr<Result> {
+            try {
+                return std::make_shared<Result>(searchPayload(data, rows));
+            } catch (const std::exception& e) {
+                return std::make_shared<Result>(QString::fromUtf8(e.what()));
+            } catch (...) {
+                return std::make_shared<Result>(QStringLiteral("unreadable answer"));
+            }
+        });
+    const std::shared_ptr<Result> result = co_await std::move(future);
+    if (auto* failure = std::get_if<QString>(result.get()))
+        throw APIError::decoding(QStringLiteral("session search"), *failure);
+    co_return std::move(std::get<SearchPayload>(*result));
 }
 
 QCoro::Task<OrganizationPayload> fetchOrganization(APIClient client, QList<SessionOrganizationEntry> currentEntries,
@@ -72,11 +77,12 @@ QCoro::Task<OrganizationPayload> fetchOrganization(APIClient client, QList<Sessi
     const SessionOrganizationResponse answer = co_await LaunchService(client).fetchSessionOrganization(token);
     if (!answer.ok) throw FleetError::http(200, answer.error.value_or(QStringLiteral("Invalid organization response")));
     QList<SessionOrganizationEntry> entries = answer.entries.value_or(QList<SessionOrganizationEntry>{});
-    QFuture<OrganizationPayload> future =
+    QFuture<std::shared_ptr<OrganizationPayload>> future =
         QtConcurrent::run([entries = std::move(entries), current = std::move(currentEntries)]() mutable {
-            return organizationPayload(std::move(entries), current);
+            return std::make_shared<OrganizationPayload>(organizationPayload(std::move(entries), current));
         });
-    co_return co_await std::move(future);
+    const std::shared_ptr<OrganizationPayload> payload = co_await std::move(future);
+    co_return std::move(*payload);
 }
 
 } // namespace tolvane::FleetSidebarLoadHelper

@@ -149,7 +149,7 @@ void SessionHistoryReader::followStore()
 
 void SessionHistoryReader::copyAll()
 {
-    if (m_builder.text().isEmpty()) return;
+    if (m_builder.isEmpty()) return;
     if (m_clipboard) m_clipboard->setText(m_builder.text());
     m_copied = true;
     render();
@@ -167,7 +167,7 @@ void SessionHistoryReader::render()
     const bool pending = !store || !store->hasLoadedHistory() || store->hasMoreHistory();
     m_progress->setVisible(pending && m_loading);
     m_copy->setText(m_copied ? QStringLiteral("Copied") : QStringLiteral("Copy all"));
-    m_copy->setEnabled(!m_builder.text().isEmpty());
+    m_copy->setEnabled(!m_builder.isEmpty());
 }
 
 } // namespace tolvane

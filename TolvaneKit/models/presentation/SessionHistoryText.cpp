@@ -34,24 +34,38 @@ SessionHistoryTextBuilder::Change SessionHistoryTextBuilder::update(const QList<
                            events.at(m_read - 1).eventID == m_lastID;
     Change change;
     if (!continues) {
-        change.rebuilt = m_read > 0 || !m_text.isEmpty();
-        m_text.clear();
+        change.rebuilt = m_read > 0 || !m_pieces.isEmpty();
+        m_pieces.clear();
+        m_joinedStale = true;
         m_read = 0;
     }
-    const qsizetype textBefore = m_text.size();
+    QString added;
     for (qsizetype i = m_read; i < events.size(); ++i) {
         const std::optional<QString> piece = SessionHistoryText::entry(events.at(i));
         if (!piece) continue;
-        if (!m_text.isEmpty()) m_text += SessionHistoryText::separator();
-        m_text += *piece;
+        if (!added.isEmpty() || !m_pieces.isEmpty()) added += SessionHistoryText::separator();
+        added += *piece;
     }
     m_read = events.size();
     if (!events.isEmpty()) {
         m_firstID = events.first().eventID;
         m_lastID = events.last().eventID;
     }
-    change.appended = m_text.mid(textBefore);
+    if (!added.isEmpty()) {
+        m_pieces.append(added);
+        m_joinedStale = true;
+    }
+    change.appended = change.rebuilt ? text() : added;
     return change;
+}
+
+const QString& SessionHistoryTextBuilder::text() const
+{
+    if (m_joinedStale) {
+        m_joined = m_pieces.size() == 1 ? m_pieces.first() : m_pieces.join(QString());
+        m_joinedStale = false;
+    }
+    return m_joined;
 }
 
 } // namespace tolvane

@@ -7,12 +7,15 @@
 // `SessionHistoryTextBuilder` grows the text as pages arrive: while the new
 // event list continues the one it has read (same length so far, same first
 // and last read event), only the new events are turned into text and
-// appended; any other change rebuilds the text from all events.
+// appended; any other change rebuilds the text from all events. The text is
+// kept as the pieces added by each update and joined only when asked for, so
+// growing it never copies what is already there.
 
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <optional>
 
@@ -39,11 +42,15 @@ public:
 
     /// Brings the text up to `events`.
     Change update(const QList<SessionConversationEvent>& events);
-    const QString& text() const { return m_text; }
+    /// The whole text (joined on the first call after a change).
+    const QString& text() const;
+    bool isEmpty() const { return m_pieces.isEmpty(); }
     qsizetype eventsRead() const { return m_read; }
 
 private:
-    QString m_text;
+    QStringList m_pieces;
+    mutable QString m_joined;
+    mutable bool m_joinedStale = false;
     qsizetype m_read = 0;
     QString m_firstID;
     QString m_lastID;
