@@ -3,6 +3,13 @@
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/NotificationHub.h"
+#include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/diagnostics/CrashLaunchContext.h"
+#include "TolvaneKit/models/chat/SessionChatAbortRequest.h"
+#include "TolvaneKit/models/chat/SessionChatStopWindow.h"
+#include "TolvaneKit/stores/conversation/SessionConversationStore.h"
+#include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/models/header/SessionActionsRequest.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
@@ -58,6 +65,13 @@ SessionHeaderBar::SessionHeaderBar(AppContext& context, Session session, SceneAc
     , m_scene(scene ? scene : new WindowSceneActivity(this, this))
 {
     setObjectName(QStringLiteral("session-header-bar"));
+    {
+        const SessionAccessTarget& t = m_session.target;
+        SessionConversationWorkspaceRegistry* registry =
+            m_session.registry ? m_session.registry : &SessionConversationWorkspaceRegistry::shared();
+        m_store = std::dynamic_pointer_cast<SessionConversationStore>(
+            registry->store(m_context.api(), SessionConversationTarget{t.machine.rawValue, t.cli.rawValue, t.sessionID}));
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -73,7 +87,7 @@ SessionHeaderBar::SessionHeaderBar(AppContext& context, Session session, SceneAc
     SessionHeaderShell::Content content;
     content.title = m_session.target.title;
     content.subtitle = subtitle();
-    content.status = m_session.activity;
+    content.status = status();
     content.leftLabel = QStringLiteral("Hide sessions");
     if (m_session.canSwitchSurface) content.mode = headerBarMode(m_session.surface);
     content.hasMoreAction = true;
@@ -83,10 +97,7 @@ SessionHeaderBar::SessionHeaderBar(AppContext& context, Session session, SceneAc
     m_shell = new SessionHeaderShell(std::move(content), this);
     layout->addWidget(m_shell);
 
-    connect(m_shell, &SessionHeaderShell::leftPressed, this, [this] {
-        const auto& toggle = m_context.railToggle().toggle();
-        if (toggle && toggle->toggle) toggle->toggle();
-    });
+    connect(m_shell, &SessionHeaderShell::leftPressed, this, &SessionHeaderBar::pressRail);
     connect(m_shell, &SessionHeaderShell::modePressed, this, [this](const QString& id) {
         Q_EMIT surfaceSwitchRequested(id == QLatin1String("chat") ? SessionWorkspaceSurface::conversation
                                                                   : SessionWorkspaceSurface::terminal);
@@ -95,7 +106,15 @@ SessionHeaderBar::SessionHeaderBar(AppContext& context, Session session, SceneAc
     connect(&m_context.railToggle(), &SessionRailToggleSlot::changed, this, [this] { refreshLeft(); });
     connect(&m_context.sessionTitles(), &SessionTitleBook::restartingIDsChanged, this,
             [this] { refreshRestarting(); });
-    connect(&m_context.sessionTitles(), &SessionTitleBook::rowsChanged, this, [this] { refreshTitle(); });
+    connect(&m_context.sessionTitles(), &SessionTitleBook::rowsChanged, this, [this] {
+        refreshTitle();
+        refreshStatus();
+        refreshRestarting();
+    });
+    if (m_store)
+        connect(m_store.get(), &SessionConversationStore::changed, this, [this](SessionConversationStore::Field field) {
+            if (field == SessionConversationStore::Field::activityStatus) refreshStatus();
+        });
     WorkingAnimationGate* gate = &m_context.animationGate();
     ReduceMotionSetting* reduce = m_context.platform().reduceMotion.get();
     const auto applyMotion = [this, gate, reduce] {
@@ -126,7 +145,7 @@ SessionTitleInfo SessionHeaderBar::titleInfo() const
     if (const auto row = m_context.machines().row(target.machine); row && !row->name.isEmpty())
         info.machineName = row->name;
     info.machineSymbol = target.machine.symbolName();
-    info.activity = m_session.activity;
+    info.activity = status();
     info.sessionID = target.sessionID;
     if (const auto row = m_context.sessionTitles().row(target.id())) {
         info.type = row->type;
@@ -140,8 +159,47 @@ SessionTitleInfo SessionHeaderBar::titleInfo() const
 void SessionHeaderBar::setActivity(const std::optional<SessionActivity>& activity)
 {
     m_session.activity = activity;
-    m_shell->setStatus(activity);
+    refreshStatus();
+}
+
+std::optional<SessionActivity> SessionHeaderBar::status() const
+{
+    const std::optional<FleetSearchSession> row = m_context.sessionTitles().row(m_session.target.id());
+    // A saved session shows no status.
+    if (row && !row->live) return std::nullopt;
+    if (m_store && m_store->activityStatus()) return m_store->activityStatus();
+    if (row && row->activity) return row->activity;
+    if (!row && m_session.activity) return m_session.activity;
+    SessionActivity unknown;
+    unknown.state = SessionActivity::State::unknown;
+    return unknown;
+}
+
+bool SessionHeaderBar::isRestarting() const
+{
+    const std::optional<FleetSearchSession> row = m_context.sessionTitles().row(m_session.target.id());
+    return row && row->restart && row->restart->state == QLatin1String("restarting");
+}
+
+void SessionHeaderBar::refreshStatus()
+{
+    m_shell->setStatus(status());
     m_sheet->setInfo(titleInfo());
+}
+
+void SessionHeaderBar::setHelperTraffic(std::optional<bool> shown)
+{
+    m_menuContext.showHelperTraffic = shown;
+}
+
+void SessionHeaderBar::pressRail()
+{
+    const auto& toggle = m_context.railToggle().toggle();
+    const bool hiding = toggle && !toggle->isDrawer && toggle->railShowing;
+    if (m_session.breadcrumbs)
+        m_session.breadcrumbs->record(QStringLiteral("rail"), hiding ? QStringLiteral("hide_mac") : QStringLiteral("show_mac"),
+                                      m_context.clock().now());
+    if (toggle && toggle->toggle) toggle->toggle();
 }
 
 void SessionHeaderBar::setTitle(const QString& title)
@@ -167,7 +225,8 @@ void SessionHeaderBar::refreshLeft()
 
 void SessionHeaderBar::refreshRestarting()
 {
-    const bool restarting = m_context.sessionTitles().isRestarting(m_session.target.id());
+    const bool restarting = isRestarting();
+    if (restarting == (graphicsEffect() != nullptr)) return;
     if (!restarting) {
         setGraphicsEffect(nullptr);
         return;
@@ -179,14 +238,74 @@ void SessionHeaderBar::refreshRestarting()
 
 void SessionHeaderBar::refreshTitle() { m_sheet->setInfo(titleInfo()); }
 
+SessionHeaderMenuContext SessionHeaderBar::menuContext() const
+{
+    const bool isChat = m_session.surface == SessionWorkspaceSurface::conversation;
+    SessionHeaderMenuContext context = m_menuContext;
+    context.inTerminal = !isChat;
+    const std::optional<SessionActivity> shown = status();
+    const bool working = m_store ? m_store->activityIsWorking()
+                                 : shown && shown->state == SessionActivity::State::working;
+    context.isWorking = working;
+    context.canStop = false;
+    if (SessionChatAbortRequest::supports(m_session.target.cli.rawValue)) {
+        const SessionAccessTarget& t = m_session.target;
+        const QList<SessionConversationEvent> events =
+            isChat && m_store ? m_store->events() : QList<SessionConversationEvent>{};
+        context.canStop = SessionChatStopWindow::shouldShow(
+            working, events, SessionConversationTarget{t.machine.rawValue, t.cli.rawValue, t.sessionID},
+            m_context.clock().now());
+    }
+    if (isChat && m_menuContext.showHelperTraffic) {
+        context.showToolSteps = Preferences().boolean(showToolStepsKey, false);
+    } else {
+        context.showHelperTraffic.reset();
+        context.showToolSteps.reset();
+    }
+    return context;
+}
+
+void SessionHeaderBar::run(const SessionActionID& id)
+{
+    switch (id.kind()) {
+    case SessionActionID::Case::stopTurn:
+        if (std::shared_ptr<SessionConversationStore> store = m_store)
+            OwnedTask::start(store.get(), QStringLiteral("stop turn"), [store](CancellationToken) -> QCoro::Task<void> {
+                // The store reports the outcome itself.
+                co_await store->stopTurn();
+            });
+        break;
+    case SessionActionID::Case::showHelperTraffic:
+        if (m_menuContext.showHelperTraffic) {
+            m_menuContext.showHelperTraffic = !*m_menuContext.showHelperTraffic;
+            Q_EMIT helperTrafficChanged(*m_menuContext.showHelperTraffic);
+        }
+        break;
+    case SessionActionID::Case::showToolSteps: {
+        Preferences preferences;
+        preferences.setValue(showToolStepsKey, !preferences.boolean(showToolStepsKey, false));
+        break;
+    }
+    default: break;
+    }
+    Q_EMIT headerActionChosen(id);
+}
+
 void SessionHeaderBar::requestActions()
 {
-    SessionHeaderMenuContext context = m_menuContext;
-    context.inTerminal = m_session.surface == SessionWorkspaceSurface::terminal;
-    context.isWorking = m_session.activity && m_session.activity->state == SessionActivity::State::working;
+    const SessionHeaderMenuContext context = menuContext();
     QPointer<SessionHeaderBar> self(this);
-    auto box = std::make_shared<SessionHeaderMenuBox>(context, std::nullopt, [self](const SessionActionID& id) {
-        if (self) Q_EMIT self->headerActionChosen(id);
+    std::optional<SessionHeaderMenuBox::FlagBinding> helper;
+    if (context.showHelperTraffic)
+        helper = SessionHeaderMenuBox::FlagBinding{
+            [self] { return self && self->m_menuContext.showHelperTraffic.value_or(false); },
+            [self](bool shown) {
+                if (!self || !self->m_menuContext.showHelperTraffic || *self->m_menuContext.showHelperTraffic == shown) return;
+                self->m_menuContext.showHelperTraffic = shown;
+                Q_EMIT self->helperTrafficChanged(shown);
+            }};
+    auto box = std::make_shared<SessionHeaderMenuBox>(context, std::move(helper), [self](const SessionActionID& id) {
+        if (self) self->run(id);
     });
     SessionActionsRequest::post(m_context.notifications(), m_session.target, std::move(box));
 }

@@ -1,14 +1,26 @@
 #pragma once
-// The desktop's bar above a session surface: the kit's header shell made for
-// one session. Left button: the window's rail toggle from the context (its
-// label, or "Hide sessions" while no window has put one in). Title: the
-// session's title, "<machine> · <CLI>" under it with the status dot. Mode
+// The bar at the top of a session tab: the kit's header shell made for one
+// session. Left button: the window's rail toggle from the context ("Hide
+// sessions" / "Show sessions" / "Sessions"; "Hide sessions" while no window
+// has put one in); pressing it leaves the breadcrumb "rail" "hide_mac" (a
+// shown, non-drawer rail) or "show_mac" and toggles the rail. Title: the
+// session's title, "<machine> · <CLI>" under it with the status. Mode
 // segment: "Switch to Terminal" on a chat, "Switch to Chat" on a terminal, when
 // the surface can switch (`surfaceSwitchRequested`). The title opens the
-// session information sheet; the more button posts
-// "TolvaneSessionActionsRequested" with the session's access target and a menu
-// box whose `run` comes back here as `headerActionChosen`. While the session
-// restarts the bar is drawn at 0.6 opacity.
+// session information sheet.
+//
+// Status: none for a saved session (its rail row is not live); otherwise the
+// conversation store's activity, else the row's, else `unknown`. The bar is
+// drawn at 0.6 opacity only while its row's restart state is "restarting".
+//
+// The more button posts "TolvaneSessionActionsRequested" with the session's
+// access target and a menu box: the host's offers (`setMenuContext`: select
+// messages, read history, OpenCode controls, the helper-traffic switch), the
+// store's working flag, "Stop turn" when the CLI accepts a stop and the stop
+// window allows it (the conversation's events on a chat, none on a terminal),
+// and the "chat.showToolSteps" switch on a chat. The box's `run` stops the
+// turn through the store, flips the two switches, and reports every id as
+// `headerActionChosen` for the host.
 
 #include "TolvaneKit/models/header/SessionTitleInfo.h"
 #include "TolvaneKit/models/sessionactions/SessionActionID.h"
@@ -18,12 +30,16 @@
 
 #include <QtWidgets/QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace tolvane {
 
 class AppContext;
+class CrashLaunchContext;
 class SceneActivitySource;
+class SessionConversationStore;
+class SessionConversationWorkspaceRegistry;
 class SessionHeaderShell;
 class SessionTitleSheet;
 
@@ -35,13 +51,28 @@ public:
         std::optional<SessionActivity> activity;
         SessionWorkspaceSurface surface = SessionWorkspaceSurface::conversation;
         bool canSwitchSurface = false;
+        /// Where the session's conversation store comes from (null: the application's registry).
+        SessionConversationWorkspaceRegistry* registry = nullptr;
+        /// Where the rail button's breadcrumbs go (null: none are left).
+        std::shared_ptr<CrashLaunchContext> breadcrumbs;
     };
+
+    static inline const QString showToolStepsKey = QStringLiteral("chat.showToolSteps");
 
     /// `scene` (not owned) may be null: the bar follows its own window.
     SessionHeaderBar(AppContext& context, Session session, SceneActivitySource* scene = nullptr,
                      QWidget* parent = nullptr);
 
+    /// The host's activity for a session the store and the rail know nothing of.
     void setActivity(const std::optional<SessionActivity>& activity);
+    /// The status shown (see above).
+    std::optional<SessionActivity> status() const;
+    bool isRestarting() const;
+    /// The session's conversation store (null when the registry makes none).
+    SessionConversationStore* store() const { return m_store.get(); }
+    /// The conversation's helper-traffic switch (none: not offered).
+    void setHelperTraffic(std::optional<bool> shown);
+    std::optional<bool> helperTraffic() const { return m_menuContext.showHelperTraffic; }
     /// A new title of the session (the shell's title and the sheet's).
     void setTitle(const QString& title);
     QString title() const { return m_session.target.title; }
@@ -56,15 +87,23 @@ public:
     SessionTitleInfo titleInfo() const;
     /// Posts the actions request (what the more button does).
     void requestActions();
+    /// The menu context the more button sends now.
+    SessionHeaderMenuContext menuContext() const;
+    /// What the menu box's `run` does for `id`.
+    void run(const SessionActionID& id);
+    /// The rail button: breadcrumb, then the toggle.
+    void pressRail();
 
 Q_SIGNALS:
     void surfaceSwitchRequested(SessionWorkspaceSurface surface);
     void headerActionChosen(const SessionActionID& id);
+    void helperTrafficChanged(bool shown);
 
 private:
     void refreshLeft();
     void refreshRestarting();
     void refreshTitle();
+    void refreshStatus();
 
     AppContext& m_context;
     Session m_session;
@@ -72,6 +111,7 @@ private:
     SceneActivitySource* m_scene;
     SessionHeaderShell* m_shell;
     SessionTitleSheet* m_sheet;
+    std::shared_ptr<SessionConversationStore> m_store;
 };
 
 } // namespace tolvane

@@ -38,6 +38,8 @@
 #include "TolvaneMac/sidebar/FleetSidebarSheets.h"
 #include "TolvaneMac/sidebar/MacSessionActionSheet.h"
 #include "TolvaneMac/sidebar/NewSessionSection.h"
+#include "TolvaneMac/sidebar/MacSessionJumpBackChip.h"
+#include "TolvaneMac/sidebar/MacSessionTouch.h"
 #include "TolvaneMac/sidebar/RailLoadGate.h"
 #include "TolvaneMac/update/DesktopUpdateStore.h"
 
@@ -82,7 +84,7 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
 {
     setObjectName(QStringLiteral("fleet-sidebar"));
     AppContext& context = app.context();
-    m_touch = std::make_unique<SessionTouchService>(app.makeClient(), &context.clock());
+    m_touch = new MacSessionTouch([appPtr = &app] { return appPtr->makeClient(); }, &context.clock(), this);
     buildStore();
     buildActions();
     FleetSidebarSheets::Parts sheetParts;
@@ -133,11 +135,10 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     connect(m_controls, &RailSidebarControls::signOutRequested, this, [] { FleetAPI::signOut(); });
 
     // Overlays: the jump-back chip over the list's foot, the quiet dot beside the brand line.
-    m_jumpBack = new QPushButton(this);
-    m_jumpBack->setObjectName(QStringLiteral("rail-jump-back"));
-    m_jumpBack->setCursor(Qt::PointingHandCursor);
+    m_jumpBack = new MacSessionJumpBackChip(this);
     m_jumpBack->hide();
-    connect(m_jumpBack, &QPushButton::clicked, this, [this] {
+    // A click reads the selected tab again: no session target, nothing to scroll to.
+    connect(m_jumpBack, &QAbstractButton::clicked, this, [this] {
         if (const std::optional<QString> key = fleetSidebarSelectedKey(m_tabs.selected())) m_list->scrollToKey(*key);
     });
     m_refreshDot = new QuietRefreshDot(context.clock(), context.platform().reduceMotion->enabled(), this);
@@ -258,23 +259,23 @@ void FleetSidebar::buildStore()
         return out;
     };
     m_store = new FleetSidebarStore(std::move(parts), this);
-    m_gate = new RailLoadGate(context.clock(), searchBudgetSeconds,
-                              QStringLiteral("/api/home/session-search?showWorkersAndAutomation=1&all=1"), this);
+    RailLoadGate::Options gate;
+    gate.budget = searchBudgetSeconds;
+    gate.endpoint = QStringLiteral("/api/home/session-search?showWorkersAndAutomation=1&all=1");
+    gate.reporter = &context.railErrors();
+    gate.makeClient = [app] { return app->makeClient(); };
+    m_gate = new RailLoadGate(context.clock(), std::move(gate), this);
 }
 
 void FleetSidebar::buildActions()
 {
     TmuxStore* tmux = &m_app.store();
-    SessionTouchService* touch = m_touch.get();
+    MacSessionTouch* touch = m_touch;
     FleetSidebarActions::Parts parts;
     parts.store = m_store;
     parts.clock = &m_app.context().clock();
     parts.thisComputer = [] { return MachineRegistrySnapshot::thisMachineID(); };
-    parts.touch = [this, touch](const SessionAccessTarget& target) {
-        OwnedTask::start(this, QStringLiteral("session touch"), [touch, target](CancellationToken) -> QCoro::Task<void> {
-            co_await touch->touch(target);
-        });
-    };
+    parts.touch = [touch](const SessionAccessTarget& target) { touch->touch(target); };
     MainWindowTabState* tabs = &m_tabs;
     parts.openExisting = [tabs](const SelectedTerminal& candidate) { return tabs->openExisting(candidate); };
     parts.selected = tabs->routed();
@@ -362,11 +363,13 @@ void FleetSidebar::updateGate()
     if (loading == m_gateLoading) return;
     m_gateLoading = loading;
     if (loading) {
-        m_gate->begin(m_store->quietRefreshing());
-    } else if (const std::optional<QString>& failure = m_store->searchFailure()) {
-        m_gate->fail(*failure, MachineID::server().displayName());
+        // Quiet when rows were already shown as the load began; the end is as quiet as its begin.
+        m_gateQuiet = m_store->quietRefreshing();
+        m_gate->begin(m_gateQuiet);
+    } else if (const std::exception_ptr& failure = m_store->searchFailureError()) {
+        m_gate->fail(failure, MachineID::server().displayName());
     } else {
-        m_gate->succeed(m_store->quietRefreshing());
+        m_gate->succeed(m_gateQuiet);
     }
 }
 
@@ -376,9 +379,7 @@ void FleetSidebar::updateJumpBack()
     const bool visible = m_list->isSelectedRowVisible();
     m_app.context().jumpBack().setOpenRowVisible(visible);
     if (open && !visible) {
-        m_jumpBack->setText(QStringLiteral("↩ ") + open->displayTitle());
-        m_jumpBack->setAccessibleName(QStringLiteral("Jump back to ") + open->displayTitle());
-        m_jumpBack->adjustSize();
+        m_jumpBack->setSession(open->displayTitle(), open->cli, m_app.context().brandColor(open->cli));
         placeOverlays();
         m_jumpBack->show();
         m_jumpBack->raise();

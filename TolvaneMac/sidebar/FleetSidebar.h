@@ -49,7 +49,8 @@ class ProgressNotice;
 class QuietRefreshDot;
 class RailLoadGate;
 class RailSidebarControls;
-class SessionTouchService;
+class MacSessionJumpBackChip;
+class MacSessionTouch;
 class SheetWindow;
 class TolvaneMacApp;
 
@@ -74,8 +75,9 @@ public:
     FleetSidebarNotices* notices() const { return m_notices; }
     FleetSidebarReachLines* reachLines() const { return m_reachLines; }
     ContinuityRailSection* restoreSection() const { return m_restore; }
-    QPushButton* jumpBackChip() const { return m_jumpBack; }
+    MacSessionJumpBackChip* jumpBackChip() const { return m_jumpBack; }
     QuietRefreshDot* refreshDot() const { return m_refreshDot; }
+    MacSessionTouch& touch() const { return *m_touch; }
     QMessageBox* deleteConfirmation() const;
     SheetWindow* presentedSheet() const;
 
@@ -130,11 +132,12 @@ private:
 
     TolvaneMacApp& m_app;
     MainWindowTabState& m_tabs;
-    std::unique_ptr<SessionTouchService> m_touch;
+    MacSessionTouch* m_touch = nullptr;
     FleetSidebarStore* m_store = nullptr;
     FleetSidebarActions* m_actions = nullptr;
     RailLoadGate* m_gate = nullptr;
     bool m_gateLoading = false;
+    bool m_gateQuiet = false;
     RailSidebarControls* m_controls = nullptr;
     NewSessionSection* m_newSession = nullptr;
     ProgressNotice* m_loadNotice = nullptr;
@@ -143,7 +146,7 @@ private:
     FleetSidebarList* m_list = nullptr;
     ContinuityRailSection* m_restore = nullptr;
     QPushButton* m_emptySpace = nullptr;
-    QPushButton* m_jumpBack = nullptr;
+    MacSessionJumpBackChip* m_jumpBack = nullptr;
     QuietRefreshDot* m_refreshDot = nullptr;
     QPointer<QMessageBox> m_deleteBox;
     QPointer<SheetWindow> m_sheet;

@@ -1,5 +1,7 @@
 #include "TolvaneMac/sidebar/FleetSidebarReachLines.h"
 
+#include "TolvaneMac/sidebar/MacMachineConnection.h"
+
 #include "TolvaneKit/models/MachineID.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -33,10 +35,18 @@ void FleetSidebarReachLines::setLines(const QList<MachineReachLine>& lines)
         delete item->widget();
         delete item;
     }
-    for (const QString& t : texts) {
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString& t = texts.at(i);
         auto* row = new QWidget(this);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
+        // The machine's status dot, by the same line of text.
+        auto* dot = new QLabel(QStringLiteral("\u25CF"), row);
+        dot->setObjectName(QStringLiteral("rail-machine-dot"));
+        const QColor tint = MacMachineConnection::dotColor(t, MachineID(lines.at(i).owner));
+        dot->setStyleSheet(QStringLiteral("color: %1;").arg(tint.name()));
+        dot->setProperty("dotColor", tint);
+        h->addWidget(dot);
         auto* label = new QLabel(t, row);
         label->setTextFormat(Qt::PlainText);
         QFont caption = label->font();

@@ -16,6 +16,7 @@
 #include "TolvaneKit/stores/instantload/SessionListCache.h"
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
 #include "TolvaneMac/auth/FleetError.h"
+#include "TolvaneMac/sidebar/FleetSidebarLoadHelper.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QElapsedTimer>
@@ -27,66 +28,12 @@ namespace tolvane {
 
 namespace {
 
-struct FleetSidebarSearchPayload {
-    std::optional<QString> decodingError;
-    FleetSessionSearchResponse response;
-    bool rowsChanged = false;
-    QSet<QString> changedKeys;
-};
-
-struct FleetSidebarOrganizationPayload {
-    QList<SessionOrganizationEntry> entries;
-    bool entriesChanged = false;
-    QSet<QString> changedKeys;
-    QStringList pinnedOrder;
-};
-
-/// Decodes a search answer and compares it with the rows the load started
-/// with, on a worker thread.
-QCoro::Task<FleetSidebarSearchPayload> fleetSidebarDecodeSearch(QByteArray data, QList<FleetSearchSession> currentRows)
-{
-    QFuture<FleetSidebarSearchPayload> future = QtConcurrent::run([data, currentRows]() {
-        FleetSidebarSearchPayload payload;
-        try {
-            payload.response = FleetSessionSearchResponse::fromBytes(data);
-        } catch (const std::exception& e) {
-            payload.decodingError = QString::fromUtf8(e.what());
-            return payload;
-        }
-        payload.rowsChanged = payload.response.sessions != currentRows;
-        if (payload.rowsChanged)
-            payload.changedKeys = SessionListCache::changedKeys(currentRows, payload.response.sessions);
-        return payload;
-    });
-    FleetSidebarSearchPayload payload = co_await std::move(future);
-    if (payload.decodingError)
-        throw APIError::decoding(QStringLiteral("session search"), *payload.decodingError);
-    co_return payload;
-}
+using FleetSidebarSearchPayload = FleetSidebarLoadHelper::SearchPayload;
+using FleetSidebarOrganizationPayload = FleetSidebarLoadHelper::OrganizationPayload;
 
 QStringList fleetSidebarPinnedKeys(const QList<SessionOrganizationEntry>& entries)
 {
-    QStringList keys;
-    for (const SessionOrganizationEntry& entry : entries) {
-        if (entry.pinned.value_or(false)) keys.append(entry.orgKey());
-    }
-    return keys;
-}
-
-QCoro::Task<FleetSidebarOrganizationPayload> fleetSidebarFetchOrganization(APIClient client,
-                                                                           QList<SessionOrganizationEntry> currentEntries,
-                                                                           CancellationToken token)
-{
-    const SessionOrganizationResponse answer = co_await LaunchService(client).fetchSessionOrganization(token);
-    if (!answer.ok)
-        throw FleetError::http(200, answer.error.value_or(QStringLiteral("Invalid organization response")));
-    FleetSidebarOrganizationPayload payload;
-    payload.entries = answer.entries.value_or(QList<SessionOrganizationEntry>{});
-    payload.entriesChanged = payload.entries != currentEntries;
-    if (payload.entriesChanged)
-        payload.changedKeys = SessionListCache::changedOrganization(currentEntries, payload.entries);
-    payload.pinnedOrder = fleetSidebarPinnedKeys(payload.entries);
-    co_return payload;
+    return FleetSidebarLoadHelper::pinnedOrder(entries);
 }
 
 /// The organisation fetch's outcome, kept as a value so that the search's
@@ -102,7 +49,7 @@ QCoro::Task<FleetSidebarOrganizationOutcome> fleetSidebarOrganizationOutcome(API
 {
     FleetSidebarOrganizationOutcome outcome;
     try {
-        outcome.payload = co_await fleetSidebarFetchOrganization(std::move(client), std::move(entries), token);
+        outcome.payload = co_await FleetSidebarLoadHelper::fetchOrganization(std::move(client), std::move(entries), token);
     } catch (const CancelledError&) {
         throw;
     } catch (...) {
@@ -232,7 +179,7 @@ QCoro::Task<void> FleetSidebarStore::loadSearch(bool force, CancellationToken to
         if (answer.status == 304) {
             notModified = true;
         } else {
-            decoded = co_await fleetSidebarDecodeSearch(answer.data, startRows);
+            decoded = co_await FleetSidebarLoadHelper::decodeSearch(answer.data, startRows);
             token.throwIfCancelled();
             newTag = answer.etag;
         }
@@ -251,10 +198,12 @@ QCoro::Task<void> FleetSidebarStore::loadSearch(bool force, CancellationToken to
         const QString text = userText(searchFailure);
         Log::line(QStringLiteral("DROVANIX session search failed: %1").arg(text));
         m_searchFailure = text;
+        m_searchFailureError = searchFailure;
         Q_EMIT searchFailureChanged();
     } else if (notModified) {
         if (m_searchFailure) {
             m_searchFailure.reset();
+            m_searchFailureError = nullptr;
             Q_EMIT searchFailureChanged();
         }
     } else if (generation < m_appliedSearchGeneration) {
@@ -286,6 +235,7 @@ QCoro::Task<void> FleetSidebarStore::loadSearch(bool force, CancellationToken to
         m_listETag = newTag;
         if (m_searchFailure) {
             m_searchFailure.reset();
+            m_searchFailureError = nullptr;
             Q_EMIT searchFailureChanged();
         }
     }

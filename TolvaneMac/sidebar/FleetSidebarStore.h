@@ -76,6 +76,8 @@ public:
     const std::optional<QString>& organizationError() const { return m_organizationError; }
     /// Text of the last failed list load; cleared by the next good one.
     const std::optional<QString>& searchFailure() const { return m_searchFailure; }
+    /// The error of the last failed list load (null after a good one).
+    const std::exception_ptr& searchFailureError() const { return m_searchFailureError; }
     const std::optional<QString>& toast() const { return m_toast; }
     bool searchLoading() const { return m_loadsRunning > 0; }
     bool quietRefreshing() const { return m_quietLoadsRunning > 0; }
@@ -173,6 +175,7 @@ private:
     QList<MachineReachLine> m_machineReachLines;
     std::optional<QString> m_organizationError;
     std::optional<QString> m_searchFailure;
+    std::exception_ptr m_searchFailureError;
     std::optional<QString> m_toast;
     std::optional<FleetSearchSession> m_pendingSearchDelete;
     int m_loadsRunning = 0;

@@ -3,8 +3,10 @@
 #include "TolvaneMac/sidebar/FleetSidebar.h"
 #include "TolvaneMac/sidebar/FleetSidebarStore.h"
 
+#include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
-#include "TolvaneKit//app/AppContext.h"
+#include "TolvaneKit/stores/HarnessCatalogStore.h"
+#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
@@ -41,6 +43,7 @@
 #include "TolvaneMac/sessionactions/MacSessionHandoffPresenter.h"
 #include "TolvaneMac/header/SessionHeaderBar.h"
 #include "TolvaneMac/window/MacSessionTailView.h"
+#include "TolvaneMac/window/SessionHistoryReader.h"
 #include "TolvaneMac/window/MacSidebarMinWidth.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/window/MainWindowTabs.h"
@@ -157,6 +160,7 @@ MainWindowContent::MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tab
     , m_client(app.makeClient())
 {
     setObjectName(QStringLiteral("main-window-content"));
+    m_railToggleSlot = &app.context().railToggle();
     m_coordinator = FleetAPI::makeHandoffCoordinator(app.makeClient(), &app.context().clock());
 
     auto* layout = new QVBoxLayout(this);
@@ -250,7 +254,7 @@ MainWindowContent::MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tab
 MainWindowContent::~MainWindowContent()
 {
     // The toggle calls back into this window: no header may run it any more.
-    m_app.context().railToggle().setToggle(std::nullopt);
+    if (m_railToggleSlot) m_railToggleSlot->setToggle(std::nullopt);
 }
 
 void MainWindowContent::publishRailToggle()
@@ -417,36 +421,20 @@ QWidget* MainWindowContent::headerOver(const SessionAccessTarget& target, QWidge
     auto* row = new QWidget(host);
     row->setObjectName(QStringLiteral("session-header-row"));
     auto* rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 12, 0);
-    rowLayout->setSpacing(6);
-    auto* header = new SessionHeaderBar(m_app.context(), SessionHeaderBar::Session{shown, std::nullopt, surface, canSwitch},
-                                       nullptr, row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(0);
+    SessionHeaderBar::Session session{shown, std::nullopt, surface, canSwitch};
+    session.breadcrumbs = MacCrashReporter::applicationLaunchContext();
+    auto* header = new SessionHeaderBar(m_app.context(), std::move(session), nullptr, row);
     rowLayout->addWidget(header, 1);
-    // The status dot and line follow the session's row in the rail.
-    if (auto* rail = qobject_cast<FleetSidebar*>(m_sidebar)) {
-        const QString key = target.id();
-        QPointer<FleetSidebar> guard(rail);
-        const auto follow = [header, guard, key] {
-            if (!guard) return;
-            if (const std::optional<FleetSearchSession> row = guard->row(key)) header->setActivity(row->activity);
-        };
-        follow();
-        connect(&rail->store(), &FleetSidebarStore::searchRowsChanged, header, follow);
-    }
-    // The header's menu offers what this window performs: reading the history.
+    // What this window performs for the header's menu: the history reader,
+    // offered on terminals (the conversation shows the history itself).
     SessionHeaderMenuContext menu;
-    menu.hasHistory = true;
+    menu.hasHistory = surface == SessionWorkspaceSurface::terminal;
     header->setMenuContext(menu);
-    // The history reader, also at hand beside the header.
-    auto* history = new QPushButton(QStringLiteral("History"), row);
-    history->setObjectName(QStringLiteral("header-read-history"));
-    history->setFlat(true);
-    history->setToolTip(QStringLiteral("Read this session's history"));
-    rowLayout->addWidget(history, 0, Qt::AlignVCenter);
     const auto readHistory = [this, target] {
         m_state->setHistoryTarget(SessionConversationTarget{target.machine.rawValue, target.cli.rawValue, target.sessionID});
     };
-    connect(history, &QPushButton::clicked, this, readHistory);
     connect(header, &SessionHeaderBar::surfaceSwitchRequested, this,
             [this, target](SessionWorkspaceSurface chosen) { selectSurface(chosen, target); });
     connect(header, &SessionHeaderBar::headerActionChosen, this, [this, target, readHistory](const SessionActionID& id) {
@@ -530,9 +518,18 @@ QWidget* MainWindowContent::buildSurface(const SelectedTerminal& tab, TabSurface
 {
     if (const auto* local = std::get_if<LocalSession>(&tab.payload())) return localSurface(*local);
     if (const auto* remote = std::get_if<RemoteTarget>(&tab.payload())) return remoteSurface(*remote);
-    if (const auto* viewOnly = std::get_if<ViewOnlyTab>(&tab.payload()))
+    if (const auto* viewOnly = std::get_if<ViewOnlyTab>(&tab.payload())) {
+        AppContext& app = m_app.context();
+        MacSessionTailView::Services tail;
+        tail.clock = &app.clock();
+        tail.clipboard = app.platform().clipboard.get();
+        tail.machineName = viewOnly->target.machine.rawValue;
+        if (const auto row = app.machines().row(viewOnly->target.machine); row && !row->name.isEmpty())
+            tail.machineName = row->name;
+        tail.cliName = viewOnly->target.cli.displayName(app.catalog().catalog());
         return new MacSessionTailView(viewOnly->target, SessionAccessService(m_app.makeClient()),
-                                      [this] { m_state->setSelected(std::nullopt); });
+                                      [this] { m_state->setSelected(std::nullopt); }, std::move(tail));
+    }
     if (const auto* conversation = std::get_if<ConversationTab>(&tab.payload())) {
         const SessionAccessTarget target = conversation->target;
         SessionConversationSurface::Services services;
@@ -970,35 +967,12 @@ void MainWindowContent::showHistorySheet()
         m_historySheet->disconnect(this);
         m_historySheet->reject();
     }
-    auto* text = new QPlainTextEdit();
-    text->setObjectName(QStringLiteral("history-text"));
-    text->setReadOnly(true);
-    text->setPlainText(QStringLiteral("Loading…"));
-    text->setMinimumSize(560, 360);
-    SheetWindow* sheet = presentSheet(sheetFrame(QStringLiteral("session-history-reader"), QStringLiteral("History"), text), window());
+    auto* reader = new SessionHistoryReader(m_app.makeClient(), *target, m_app.context().platform().clipboard.get());
+    SheetWindow* sheet = presentSheet(reader, window());
     connect(sheet, &QDialog::finished, this, [this] {
         if (m_state->historyTarget()) m_state->setHistoryTarget(std::nullopt);
     });
     m_historySheet = sheet;
-    QPointer<QPlainTextEdit> field(text);
-    const APIClient client = m_app.makeClient();
-    const SessionConversationTarget wanted = *target;
-    OwnedTask::start(sheet, QStringLiteral("history read"), [field, client, wanted](CancellationToken token) -> QCoro::Task<void> {
-        QString shown;
-        try {
-            auto reading = SessionChatAPI::newestEvents(client, wanted, std::nullopt, token);
-            const SessionConversationPage page = co_await std::move(reading);
-            for (const SessionConversationEvent& event : page.events)
-                shown += event.source + QStringLiteral(": ") +
-                         event.displayContent.value_or(event.content.value_or(QString())) + QStringLiteral("\n\n");
-        } catch (const CancelledError&) {
-            throw;
-        } catch (...) {
-            shown = QStringLiteral("History unavailable: ") + TerminalErrorText::of(std::current_exception());
-        }
-        token.throwIfCancelled();
-        if (field) field->setPlainText(shown);
-    });
 }
 
 void MainWindowContent::showSignInSheet()

@@ -43,6 +43,7 @@ class MacSidebarMinWidth;
 class MainWindowTabState;
 class SessionDetailArea;
 class SessionHeaderBar;
+class SessionRailToggleSlot;
 class SessionHandoffCoordinator;
 class TabSurfaceContext;
 class TolvaneMacApp;
@@ -170,6 +171,8 @@ private:
     QPointer<QMessageBox> m_noticeBox;
     QHash<int, QPointer<SheetWindow>> m_fleetSheets;
     QPointer<SheetWindow> m_historySheet;
+    /// The context's toggle slot; a window deleted late (after its context) leaves it alone.
+    QPointer<SessionRailToggleSlot> m_railToggleSlot;
     QPointer<SheetWindow> m_signInSheet;
     QHash<QString, SessionWorkspaceSurface> m_surfaceBySession;
     std::optional<SessionType> m_arrivalType;

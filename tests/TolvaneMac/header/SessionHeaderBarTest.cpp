@@ -5,6 +5,10 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/diagnostics/CrashLaunchContext.h"
+#include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/stores/rail/SessionTitleBook.h"
 #include "TolvaneKit/models/header/SessionActionsRequest.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
@@ -22,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -54,6 +60,8 @@ protected:
     std::unique_ptr<SessionHeaderBar> makeBar(SessionWorkspaceSurface surface, bool canSwitch)
     {
         SessionHeaderBar::Session session{target, std::nullopt, surface, canSwitch};
+        session.registry = &registry;
+        session.breadcrumbs = breadcrumbs;
         auto bar = std::make_unique<SessionHeaderBar>(*context, session, &scene);
         bar->resize(760, 72);
         bar->show();
@@ -68,7 +76,23 @@ protected:
     test::FakePlatform fake;
     ManualSceneActivity scene{false};
     std::unique_ptr<AppContext> context;
+    SessionConversationWorkspaceRegistry registry;
+    QHash<QString, QByteArray> crumbStore;
+    std::shared_ptr<CrashLaunchContext> breadcrumbs = std::make_shared<CrashLaunchContext>(
+        CrashLaunchContext::Storage{[this](const QString& key) { return crumbStore.value(key); },
+                                    [this](const QString& key, const QByteArray& value) { crumbStore.insert(key, value); },
+                                    [] {}},
+        QStringLiteral("test.crash.marker"));
 };
+
+QJsonObject headerRow(const QString& id, bool live, const QJsonValue& restart = QJsonValue())
+{
+    QJsonObject row{{"machine", "server"}, {"machineName", "Server"}, {"cli", "claude"}, {"cliName", "Claude Code"},
+                    {"id", id},           {"title", "Fix the build"}, {"live", live}, {"resumable", true},
+                    {"local", false},     {"attached", false},      {"cwd", "/srv"}};
+    if (!restart.isNull()) row.insert("restart", restart);
+    return row;
+}
 
 TEST_F(SessionHeaderBarTest, TextsAndTheRailToggleFromTheContext)
 {
@@ -148,6 +172,101 @@ TEST_F(SessionHeaderBarTest, MorePostsTheActionsRequestWithItsBox)
     auto box = received[0].box;
     bar.reset();
     box->run(SessionActionID::Case::stopTurn);
+}
+
+TEST_F(SessionHeaderBarTest, StatusIsNoneForASavedSessionAndUnknownForALiveOneWithoutActivity)
+{
+    auto bar = makeBar(SessionWorkspaceSurface::terminal, true);
+    ASSERT_TRUE(bar->status());
+    EXPECT_EQ(bar->status()->state, SessionActivity::State::unknown) << "unlisted: unknown";
+    context->sessionTitles().update({FleetSearchSession::fromJson(headerRow("s-1", false), "t")});
+    EXPECT_FALSE(bar->status()) << "a saved session shows none";
+    EXPECT_FALSE(bar->titleSheet()->info().activity);
+    SessionActivity working;
+    working.state = SessionActivity::State::working;
+    bar->setActivity(working);
+    EXPECT_FALSE(bar->status()) << "a saved row wins over the host's activity";
+    context->sessionTitles().update({FleetSearchSession::fromJson(headerRow("s-1", true), "t")});
+    ASSERT_TRUE(bar->status());
+    EXPECT_EQ(bar->status()->state, SessionActivity::State::unknown);
+}
+
+TEST_F(SessionHeaderBarTest, OnlyARestartingRowDimsTheBar)
+{
+    auto bar = makeBar(SessionWorkspaceSurface::conversation, false);
+    struct Case {
+        const char* state;
+        bool dimmed;
+    };
+    for (const Case c : {Case{"restarting", true}, Case{"still_starting", false}, Case{"failed", false}, Case{"restarting", true}}) {
+        SCOPED_TRACE(c.state);
+        context->sessionTitles().update({FleetSearchSession::fromJson(
+            headerRow("s-1", true, QJsonObject{{"state", c.state}, {"since", "2026-12-17T10:00:00Z"}}), "t")});
+        EXPECT_EQ(bar->isRestarting(), c.dimmed);
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());
+        EXPECT_EQ(effect != nullptr, c.dimmed);
+        if (effect) {
+            EXPECT_DOUBLE_EQ(effect->opacity(), 0.6);
+        }
+    }
+    context->sessionTitles().update({});
+    EXPECT_FALSE(bar->graphicsEffect()) << "no row: not restarting";
+}
+
+TEST_F(SessionHeaderBarTest, TheRailButtonLeavesHideOrShowBreadcrumbs)
+{
+    breadcrumbs->begin("1.0", "linux", "desktop", clock.now());
+    auto bar = makeBar(SessionWorkspaceSurface::terminal, true);
+    int toggles = 0;
+    bar->pressRail(); // no toggle: "show_mac", nothing else
+    context->railToggle().setToggle(SessionRailToggle{[&] { ++toggles; }, true, false});
+    bar->pressRail();
+    context->railToggle().setToggle(SessionRailToggle{[&] { ++toggles; }, false, false});
+    bar->pressRail();
+    context->railToggle().setToggle(SessionRailToggle{[&] { ++toggles; }, true, true});
+    bar->pressRail();
+    EXPECT_EQ(toggles, 3);
+    const std::optional<CrashLaunchMarker> marker = breadcrumbs->currentLaunchMarker();
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->breadcrumbs, (QStringList{"rail:show_mac", "rail:hide_mac", "rail:show_mac", "rail:show_mac"}));
+}
+
+TEST_F(SessionHeaderBarTest, TheMenuOffersWhatTheSurfaceHasAndRunsTheSwitches)
+{
+    Preferences().remove(SessionHeaderBar::showToolStepsKey);
+    auto terminal = makeBar(SessionWorkspaceSurface::terminal, true);
+    SessionHeaderMenuContext offers;
+    offers.hasHistory = true;
+    offers.showHelperTraffic = false;
+    terminal->setMenuContext(offers);
+    SessionHeaderMenuContext sent = terminal->menuContext();
+    EXPECT_TRUE(sent.inTerminal);
+    EXPECT_TRUE(sent.hasHistory);
+    EXPECT_FALSE(sent.canStop) << "not working";
+    EXPECT_FALSE(sent.showHelperTraffic) << "a terminal offers neither switch";
+    EXPECT_FALSE(sent.showToolSteps);
+    QList<QString> extras;
+    for (const SessionActionItem& item : SessionHeaderMenu::extras(sent)) extras.append(item.id().debugName());
+    EXPECT_EQ(extras, (QList<QString>{"readHistory"}));
+
+    auto chat = makeBar(SessionWorkspaceSurface::conversation, true);
+    chat->setMenuContext(offers);
+    sent = chat->menuContext();
+    EXPECT_FALSE(sent.inTerminal);
+    EXPECT_EQ(sent.showHelperTraffic, false);
+    EXPECT_EQ(sent.showToolSteps, false);
+    QSignalSpy helper(chat.get(), &SessionHeaderBar::helperTrafficChanged);
+    chat->run(SessionActionID::Case::showHelperTraffic);
+    ASSERT_EQ(helper.size(), 1);
+    EXPECT_TRUE(helper[0][0].toBool());
+    chat->run(SessionActionID::Case::showToolSteps);
+    EXPECT_TRUE(Preferences().boolean(SessionHeaderBar::showToolStepsKey, false));
+    sent = chat->menuContext();
+    EXPECT_EQ(sent.showHelperTraffic, true);
+    EXPECT_EQ(sent.showToolSteps, true);
+    chat->run(SessionActionID::Case::showToolSteps);
+    EXPECT_FALSE(Preferences().boolean(SessionHeaderBar::showToolStepsKey, true));
+    Preferences().remove(SessionHeaderBar::showToolStepsKey);
 }
 
 } // namespace

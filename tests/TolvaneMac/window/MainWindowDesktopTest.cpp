@@ -16,6 +16,7 @@
 #include "TolvaneKit/views/header/SessionHeaderTitleButton.h"
 #include "TolvaneKit/components/rail/SessionRoundButton.h"
 #include "TolvaneMac/header/SessionHeaderBar.h"
+#include "TolvaneMac/window/SessionHistoryReader.h"
 #include "TolvaneMac/sidebar/FleetSidebar.h"
 #include "TolvaneKit/components/terminal/TerminalView.h"
 #include "TolvaneMac/app/MainWindow.h"
@@ -319,8 +320,10 @@ TEST_F(MainWindowDesktop, TheSessionHeaderOfATabDrivesTheRailAndOpensTheRailsAct
     EXPECT_EQ(shell->titleButton()->title(), content.headerTitle(target));
     EXPECT_EQ(shell->titleButton()->subtitle(), QStringLiteral("Home server \u00B7 Claude Code"));
     // The status follows the session's row in the rail: the demo backup session is working.
-    ASSERT_TRUE(test::waitUntil([&] { return header->titleInfo().activity.has_value(); }));
-    EXPECT_EQ(header->titleInfo().activity->state, SessionActivity::State::working);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return header->titleInfo().activity && header->titleInfo().activity->state == SessionActivity::State::working;
+    }));
+    EXPECT_EQ(header->status()->state, SessionActivity::State::working);
     // The terminal's way back to its conversation is the pill's mode segment.
     ASSERT_TRUE(shell->findChild<QAbstractButton*>("session-header-chat"));
     snapshot("session-header-window");
@@ -403,9 +406,9 @@ TEST_F(MainWindowDesktop, AConversationTabHasTheSessionHeaderToo)
     ASSERT_TRUE(header);
     EXPECT_EQ(header->shell()->titleButton()->subtitle(), QStringLiteral("Home server \u00B7 Claude Code"));
     EXPECT_TRUE(content.detail()->surface(chat)->findChild<MacSessionConversationView*>());
-    // Its History button opens the history sheet.
-    QTest::mouseClick(content.detail()->surface(chat)->findChild<QPushButton*>("header-read-history"), Qt::LeftButton);
-    ASSERT_TRUE(content.historySheet());
+    // The conversation shows its history itself: the header offers no reader there.
+    EXPECT_FALSE(header->menuContext().hasHistory);
+    EXPECT_FALSE(header->menuContext().inTerminal);
 }
 
 // ---- Tabs -----------------------------------------------------------------------------------
@@ -1045,11 +1048,15 @@ TEST_F(MainWindowDesktop, ANotificationTapOpensAConversationAndFleetItemsOpenThe
     // The history sheet of a terminal header.
     const SelectedTerminal remote = SelectedTerminal::remote(RemoteTarget{MachineID("server"), CLIKind("claude"), kBackupID, "Backup"});
     state().setSelected(remote);
-    QTest::mouseClick(content.detail()->surface(remote)->findChild<QPushButton*>("header-read-history"), Qt::LeftButton);
+    auto* remoteHeader = content.detail()->surface(remote)->findChild<SessionHeaderBar*>();
+    ASSERT_TRUE(remoteHeader);
+    EXPECT_TRUE(remoteHeader->menuContext().hasHistory);
+    remoteHeader->run(SessionActionID::Case::readHistory);
     ASSERT_TRUE(content.historySheet());
-    auto* text = content.historySheet()->findChild<QPlainTextEdit*>("history-text");
-    ASSERT_TRUE(test::waitUntil([&] { return text->toPlainText() != "Loading…"; }));
-    EXPECT_FALSE(text->toPlainText().startsWith("History unavailable")) << text->toPlainText().toStdString();
+    auto* reader = content.historySheet()->findChild<SessionHistoryReader*>();
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(test::waitUntil([&] { return !reader->isLoading(); }));
+    EXPECT_FALSE(reader->errorLabel()->isVisible()) << reader->errorLabel()->text().toStdString();
     // The header's Chat opens the session's conversation.
     QTest::mouseClick(content.detail()->surface(remote)->findChild<QAbstractButton*>("session-header-chat"), Qt::LeftButton);
     EXPECT_EQ(state().selected()->id(), "conversation/server|claude|" + kBackupID);

@@ -1,0 +1,275 @@
+// The session header, the history reader, the view-only tail and the rail's
+// load notices, touches and jump-back chip, driven through the main window
+// against the stand-in server's demo fleet.
+#include "TolvaneKit/app/AppContext.h"
+#include "TolvaneKit/components/ProgressNotice.h"
+#include "TolvaneKit/components/SheetWindow.h"
+#include "TolvaneKit/components/rail/SessionRoundButton.h"
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/models/rail/SessionRailListModel.h"
+#include "TolvaneKit/stores/conversation/SessionConversationStore.h"
+#include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/views/header/SessionHeaderShell.h"
+#include "TolvaneKit/views/header/SessionHeaderTitleButton.h"
+#include "TolvaneMac/app/MainWindow.h"
+#include "TolvaneMac/app/MainWindowTabState.h"
+#include "TolvaneMac/header/SessionHeaderBar.h"
+#include "TolvaneMac/sidebar/FleetSidebar.h"
+#include "TolvaneMac/sidebar/FleetSidebarList.h"
+#include "TolvaneMac/sidebar/FleetSidebarStore.h"
+#include "TolvaneMac/sidebar/MacSessionJumpBackChip.h"
+#include "TolvaneMac/sidebar/MacSessionTouch.h"
+#include "TolvaneKit/stores/organizer/SessionJumpBackTracker.h"
+#include "TolvaneKit/stores/sessionlifecycle/SessionTouchService.h"
+#include "TolvaneMac/sidebar/RailLoadGate.h"
+#include "TolvaneMac/window/MacSessionTailView.h"
+#include "TolvaneMac/window/MainWindowContent.h"
+#include "TolvaneMac/window/SessionDetailArea.h"
+#include "TolvaneMac/window/SessionHistoryReader.h"
+#include "tests/TolvaneMac/app/AppShellSupport.h"
+#include "tests/support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+
+using namespace tolvane;
+
+namespace {
+
+const QString kSearch = QStringLiteral("/api/home/session-search");
+const QString kBackupID = QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11");
+
+class HeaderBarAndTailDesktop : public test::AppShellTest {
+protected:
+    void SetUp() override
+    {
+        test::AppShellTest::SetUp();
+        SessionConversationStore::Services services;
+        services.clock = &clock;
+        SessionConversationWorkspaceRegistry::shared().setFactory(SessionConversationStore::factory(services));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SessionConversationWorkspaceRegistry::shared().reset();
+        SessionConversationWorkspaceRegistry::shared().setFactory({});
+        test::AppShellTest::TearDown();
+    }
+    FleetSidebar* open(bool waitForFleet = true, QSize size = QSize(1280, 860))
+    {
+        if (!context) makeContext();
+        storeDemoSession(true);
+        makeApp();
+        window = std::make_unique<MainWindow>(*app);
+        window->resize(size);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        FleetSidebar* sidebar = window->fleetSidebar();
+        if (sidebar && waitForFleet) {
+            EXPECT_TRUE(test::waitUntil([sidebar] { return sidebar->store().searchRows().size() > 20 && !sidebar->store().searchLoading(); }));
+        }
+        return sidebar;
+    }
+    MainWindowContent& content() { return *window->content(); }
+    MainWindowTabState& tabs() { return content().state(); }
+    void snapshot(const QString& name)
+    {
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots");
+        QDir().mkpath(dir);
+        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(HeaderBarAndTailDesktop, ATerminalTabCarriesTheHeaderWhoseMenuOpensTheHistoryReader)
+{
+    FleetSidebar* sidebar = open();
+    ASSERT_TRUE(sidebar);
+    const SelectedTerminal remote =
+        SelectedTerminal::remote(RemoteTarget{MachineID("server"), CLIKind("claude"), kBackupID, "Fix the nightly backup job"});
+    tabs().setSelected(remote);
+    QWidget* surface = content().detail()->surface(remote);
+    ASSERT_TRUE(surface);
+    auto* header = surface->findChild<SessionHeaderBar*>();
+    ASSERT_TRUE(header);
+    SessionHeaderShell* shell = header->shell();
+    EXPECT_EQ(shell->titleButton()->subtitle(), QStringLiteral("Home server \u00B7 Claude Code"));
+    EXPECT_EQ(shell->titleButton()->objectName(), QStringLiteral("session-header-title-button"));
+    EXPECT_EQ(shell->moreButton()->objectName(), QStringLiteral("session-header-actions"));
+    EXPECT_EQ(shell->leftButton()->objectName(), QStringLiteral("session-header-left"));
+    auto* toChat = shell->findChild<QAbstractButton*>(QStringLiteral("session-header-chat"));
+    ASSERT_TRUE(toChat);
+    EXPECT_EQ(toChat->accessibleName(), QStringLiteral("Switch to Chat"));
+    ASSERT_TRUE(header->status()) << "a live or unlisted session always has a status";
+    EXPECT_FALSE(header->graphicsEffect());
+
+    // The left button hides and shows the rail, and names what it will do.
+    EXPECT_EQ(shell->leftButton()->accessibleName(), QStringLiteral("Hide sessions"));
+    QTest::mouseClick(shell->leftButton(), Qt::LeftButton, {}, shell->leftButton()->circleRect().center().toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return !sidebar->isVisible(); }));
+    EXPECT_EQ(shell->leftButton()->accessibleName(), QStringLiteral("Show sessions"));
+    QTest::mouseClick(shell->leftButton(), Qt::LeftButton, {}, shell->leftButton()->circleRect().center().toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->isVisible(); }));
+    EXPECT_EQ(shell->leftButton()->accessibleName(), QStringLiteral("Hide sessions"));
+    snapshot(QStringLiteral("header-on-terminal-tab"));
+
+    // More: the rail's action sheet with the header's "Read history".
+    QTest::mouseClick(shell->moreButton(), Qt::LeftButton);
+    ASSERT_TRUE(sidebar->presentedSheet());
+    ASSERT_TRUE(sidebar->actionHeaderMenu());
+    EXPECT_TRUE(sidebar->actionHeaderMenu()->context().inTerminal);
+    EXPECT_FALSE(sidebar->presentedSheet()->findChild<QAbstractButton*>("action-header-selectMessages"));
+    auto* read = sidebar->presentedSheet()->findChild<QAbstractButton*>("action-header-readHistory");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->accessibleName(), QStringLiteral("Read history"));
+    read->click();
+    ASSERT_TRUE(test::waitUntil([&] { return content().historySheet() != nullptr; }));
+    auto* reader = content().historySheet()->findChild<SessionHistoryReader*>();
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->target().id, kBackupID);
+    ASSERT_TRUE(test::waitUntil([&] { return !reader->isLoading(); }));
+    EXPECT_FALSE(reader->store()->hasMoreHistory()) << "read until no more history";
+    EXPECT_FALSE(reader->errorLabel()->isVisible()) << reader->errorLabel()->text().toStdString();
+    EXPECT_FALSE(reader->text().isEmpty());
+    EXPECT_EQ(reader->textView()->toPlainText(), reader->text());
+    EXPECT_FALSE(reader->progressLabel()->isVisible());
+    content().historySheet()->grab().save(QCoreApplication::applicationDirPath() + "/snapshots/history-reader-window.png");
+    QTest::mouseClick(reader->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !tabs().historyTarget(); }));
+
+    // A conversation tab carries the header too, without the history item.
+    const SelectedTerminal chat = SelectedTerminal::conversation(
+        SessionAccessTarget{MachineID("server"), CLIKind("claude"), kBackupID, "Fix the nightly backup job"});
+    tabs().setSelected(chat);
+    auto* chatHeader = content().detail()->surface(chat)->findChild<SessionHeaderBar*>();
+    ASSERT_TRUE(chatHeader);
+    EXPECT_FALSE(chatHeader->menuContext().hasHistory);
+    EXPECT_FALSE(chatHeader->menuContext().inTerminal);
+}
+
+TEST_F(HeaderBarAndTailDesktop, ViewOnlyTailsASessionWithoutAttaching)
+{
+    FleetSidebar* sidebar = open();
+    ASSERT_TRUE(sidebar);
+    std::optional<FleetSearchSession> live;
+    for (const FleetSearchSession& row : sidebar->store().searchRows())
+        if (row.live && row.machine.rawValue != "mac") {
+            live = row;
+            break;
+        }
+    ASSERT_TRUE(live);
+    const SessionAccessTarget target = SessionAccessTarget::fromRow(*live);
+    server().clearRequests();
+    sidebar->organizerActions().viewOnly(target);
+    ASSERT_TRUE(tabs().selected());
+    QWidget* tailSurface = content().detail()->surface(*tabs().selected());
+    ASSERT_TRUE(tailSurface) << tabs().selected()->id().toStdString();
+    auto* tail = qobject_cast<MacSessionTailView*>(tailSurface);
+    if (!tail) tail = tailSurface->findChild<MacSessionTailView*>();
+    ASSERT_TRUE(tail) << tailSurface->metaObject()->className();
+    EXPECT_FALSE(tail->findChild<SessionHeaderBar*>()) << "the tail draws its own header";
+    EXPECT_EQ(tail->titleLabel()->text(), QStringLiteral("View only \u2014 ") + target.title);
+    EXPECT_TRUE(tail->subtitleLabel()->text().endsWith(QStringLiteral(" \u00B7 never attaches or moves the session")));
+    ASSERT_TRUE(test::waitUntil([&] { return tail->snapshot().has_value(); })) << (tail->error() ? tail->error()->toStdString() : "");
+    EXPECT_TRUE(tail->text()->toPlainText().contains("All 412 tests passed."));
+    EXPECT_EQ(tail->statusLabel()->text(), QStringLiteral("Live pane"));
+    snapshot(QStringLiteral("view-only-tab"));
+    // Polling reads the tail again; nothing else is asked of the session.
+    clock.advance(MacSessionTailView::pollIntervalMs);
+    ASSERT_TRUE(test::waitUntil([&] { return server().requestsTo("/api/home/tail").size() >= 2; }));
+    for (const homesim::SimRequest& request : server().requests()) {
+        EXPECT_FALSE(request.path.contains("attach")) << request.path.toStdString();
+        EXPECT_FALSE(request.path.contains("terminal")) << request.path.toStdString();
+        EXPECT_FALSE(request.path.contains("kill")) << request.path.toStdString();
+    }
+}
+
+TEST_F(HeaderBarAndTailDesktop, TheRailWordsSlowAndFailedLoadsAndReportsTheShownOne)
+{
+    server().script("GET", kSearch, homesim::SimResponse::error(500, QStringLiteral("database is locked")));
+    FleetSidebar* sidebar = open(false);
+    ASSERT_TRUE(sidebar);
+    RailLoadGate& gate = sidebar->searchGate();
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->store().searchFailureError() && !sidebar->store().searchLoading(); }));
+    EXPECT_FALSE(gate.notice()) << "a single failure of the repeating search is held back";
+    EXPECT_TRUE(server().requestsTo("/api/app-log").isEmpty());
+
+    // A slow load: marked after one second.
+    server().script("GET", kSearch, homesim::SimResponse::error(500, QStringLiteral("database is locked")).withDelay(800));
+    clock.advance(8'000);
+    sidebar->store().reload(false);
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->store().searchLoading(); }));
+    clock.advance(1'000);
+    ASSERT_TRUE(test::waitUntil([&] { return gate.isSlow(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !sidebar->store().searchLoading(); }));
+    ASSERT_TRUE(gate.notice());
+    EXPECT_TRUE(gate.notice()->startsWith(QStringLiteral("Couldn't reach Home server: "))) << gate.notice()->toStdString();
+    EXPECT_FALSE(gate.isSlow());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::holds_alternative<ProgressNotice::Failed>(sidebar->loadNotice()->currentDisplay());
+    }));
+    EXPECT_EQ(std::get<ProgressNotice::Failed>(sidebar->loadNotice()->currentDisplay()).message, *gate.notice());
+    ASSERT_TRUE(test::waitUntil([&] { return server().requestsTo("/api/app-log").size() == 1; }));
+    const QJsonObject report = QJsonDocument::fromJson(server().requestsTo("/api/app-log").first().body).object();
+    EXPECT_EQ(report.value("kind").toString(), "rail_connection_error");
+    EXPECT_EQ(report.value("attempt").toInt(), 2);
+    EXPECT_TRUE(report.value("detail").toString().endsWith(" attempt=2 shown=true"));
+    snapshot(QStringLiteral("rail-failed-load"));
+
+    // A good load clears the notice.
+    sidebar->store().reload(false);
+    ASSERT_TRUE(test::waitUntil([&] { return !sidebar->store().searchRows().isEmpty() && !sidebar->store().searchLoading(); }));
+    EXPECT_FALSE(gate.notice());
+}
+
+TEST_F(HeaderBarAndTailDesktop, OpeningARowTouchesItOnceAndTheChipJumpsBackToTheOpenRow)
+{
+    FleetSidebar* sidebar = open(true, QSize(1280, 620));
+    ASSERT_TRUE(sidebar);
+    const QList<FleetSearchSession> rows = sidebar->store().searchRows();
+    std::optional<FleetSearchSession> pick;
+    for (const FleetSearchSession& row : rows)
+        if (row.machine.rawValue == "server" && sidebar->list()->rows().indexOfKey(row.id()) >= 0) pick = row;
+    ASSERT_TRUE(pick);
+    sidebar->organizerActions().open(*pick);
+    ASSERT_TRUE(test::waitUntil([&] { return server().requestsTo("/api/home/sessions/touch").size() == 1; }));
+    const QJsonObject body = QJsonDocument::fromJson(server().requestsTo("/api/home/sessions/touch").first().body).object();
+    EXPECT_EQ(body.value("id").toString(), pick->sessionID);
+    EXPECT_TRUE(sidebar->touch().service().hasMark(pick->id())) << "the touched session is marked";
+    ASSERT_TRUE(tabs().selected());
+    sidebar->organizerActions().open(*pick);
+    QTest::qWait(100);
+    EXPECT_EQ(server().requestsTo("/api/home/sessions/touch").size(), 1) << "once in 30 s";
+
+    // Scroll the open row out of sight: the chip names it; a click brings it back.
+    FleetSidebarList* list = sidebar->list();
+    ASSERT_TRUE(test::waitUntil([&] { return list->isSelectedRowVisible(); }));
+    MacSessionJumpBackChip* chip = sidebar->jumpBackChip();
+    EXPECT_FALSE(chip->isVisible());
+    QScrollBar* bar = list->verticalScrollBar();
+    const int openRow = list->rows().indexOfKey(pick->id());
+    bar->setValue(openRow < list->rows().rowCount() / 2 ? bar->maximum() : 0);
+    ASSERT_TRUE(test::waitUntil([&] { return chip->isVisible(); })) << "rows " << list->model()->rowCount();
+    EXPECT_EQ(chip->objectName(), QStringLiteral("sidebar-jumpback-chip"));
+    EXPECT_EQ(chip->accessibleName(), QStringLiteral("Jump back to ") + pick->displayTitle());
+    EXPECT_EQ(chip->cli(), pick->cli);
+    EXPECT_FALSE(app->context().jumpBack().isOpenRowVisible());
+    snapshot(QStringLiteral("rail-jump-back-chip"));
+    QTest::mouseClick(chip, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return list->isSelectedRowVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !chip->isVisible(); }));
+    EXPECT_TRUE(app->context().jumpBack().isOpenRowVisible());
+}
+
+} // namespace
