@@ -41,6 +41,17 @@ const SessionActionItem* find(const QList<SessionActionItem>& items, SessionActi
     return nullptr;
 }
 
+/// The shown item of a kind (a copy); the test fails when it is missing.
+SessionActionItem shownItem(const MacSessionActionCard& card, SessionActionID::Case kind)
+{
+    const QList<SessionActionItem> shown = card.shownItems();
+    const SessionActionItem* item = find(shown, kind);
+    EXPECT_TRUE(item) << "no item " << SessionActionID(kind).debugName().toStdString() << " among "
+                      << titles(shown).join(", ").toStdString();
+    return item ? *item : SessionActionItem(SessionActionID::Case::open, QStringLiteral("missing"), QString(),
+                                            SessionActionItem::Role::normal, QStringLiteral("missing"));
+}
+
 class RailActionTest : public ::testing::Test {
 protected:
     MacSessionActionPerformer performer(OrganizedSession row)
@@ -422,12 +433,12 @@ TEST_F(RailActionTest, CardChoicesCopyFeedbackSubListsAndHeaderItems)
     card.choose(*steps);
     EXPECT_EQ(card.headerContext()->showToolSteps, true);
     EXPECT_EQ(closes, 0);
-    card.choose(*find(card.shownItems(), SessionActionID::Case::stopTurn));
+    card.choose(shownItem(card, SessionActionID::Case::stopTurn));
     EXPECT_EQ(closes, 1) << "even when the card does not close on choose";
     EXPECT_EQ(headerRuns.size(), 2);
 
     // Copy: at once, "Copied!" kept while open.
-    card.choose(*find(card.shownItems(), SessionActionID::Case::copyID));
+    card.choose(shownItem(card, SessionActionID::Case::copyID));
     EXPECT_EQ(clipboard.contents, "h-1");
     EXPECT_TRUE(card.copied());
     clock.advance(900);
@@ -435,7 +446,7 @@ TEST_F(RailActionTest, CardChoicesCopyFeedbackSubListsAndHeaderItems)
     EXPECT_EQ(closes, 1) << "a card that does not close on choose stays";
 
     // A sub-list: its children, Back returns to the session's own list.
-    card.choose(*find(card.shownItems(), SessionActionID::Case::changeType));
+    card.choose(shownItem(card, SessionActionID::Case::changeType));
     ASSERT_TRUE(card.step());
     EXPECT_EQ(titles(card.shownItems()), (QStringList{"Main", "Worker", "Automation"}));
     EXPECT_TRUE(card.findChild<QAbstractButton*>("session-action-back")->isVisibleTo(&card));
@@ -443,10 +454,10 @@ TEST_F(RailActionTest, CardChoicesCopyFeedbackSubListsAndHeaderItems)
     EXPECT_FALSE(card.step());
 
     // A plain item is performed 200 ms later.
-    card.choose(*find(card.shownItems(), SessionActionID::Case::open));
+    card.choose(shownItem(card, SessionActionID::Case::pin));
     EXPECT_TRUE(log->lines.isEmpty());
     clock.advance(200);
-    ASSERT_TRUE(waitUntil([&] { return log->lines.contains("open " + live.id()); }));
+    ASSERT_TRUE(waitUntil([&] { return log->lines.contains("organize pin " + live.id()); }));
 }
 
 TEST_F(RailActionTest, BusyPromptSitsUnderTheLastShownRestartRowAndGoesWithTheCard)

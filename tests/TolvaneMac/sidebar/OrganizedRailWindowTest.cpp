@@ -197,6 +197,10 @@ TEST_F(OrganizedRailWindowTest, PinFromTheCardMovesTheRowUnderPinnedAndMoveUpPos
     ASSERT_GE(sent.size(), 2);
     EXPECT_EQ(sent.at(0).toObject(), order.at(1).toJson());
     EXPECT_EQ(sent.at(1).toObject(), order.at(0).toJson());
+    // The save's answer and the reread come back; the new order shows.
+    ASSERT_TRUE(test::waitUntil([&] { return list->visiblePinned().first() == order.at(1); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !sidebar->store().searchLoading(); }));
+    QTest::qWait(100);
 }
 
 TEST_F(OrganizedRailWindowTest, ArchiveAsksFirstAndSendsReviewArchive)
@@ -216,6 +220,8 @@ TEST_F(OrganizedRailWindowTest, ArchiveAsksFirstAndSendsReviewArchive)
     const QJsonObject body = posts(kOrganization).last().json().toObject();
     EXPECT_EQ(body.value("action").toString(), "review-archive");
     EXPECT_EQ(body.value("reviewed").toBool(), true);
+    ASSERT_TRUE(test::waitUntil([&] { return !sidebar->list()->rows().keys().contains(key); })) << "archived rows leave the list";
+    QTest::qWait(100);
 }
 
 TEST_F(OrganizedRailWindowTest, HeaderRequestShowsTheRowsCardInTheSheet)
