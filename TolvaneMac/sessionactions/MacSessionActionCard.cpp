@@ -103,6 +103,7 @@ MacSessionActionCard::MacSessionActionCard(Options options, QWidget* parent)
     m_title->setObjectName(QStringLiteral("session-action-title"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(DesignFont::headline());
+    m_title->setIndent(12);
     m_title->setToolTip(m_options.title.toHtmlEscaped());
     m_title->setMinimumWidth(0);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -12,7 +12,11 @@ MacSessionOrganizer::MacSessionOrganizer(Parts parts, QObject* parent)
     , m_parts(std::move(parts))
 {
     if (!m_parts.now) m_parts.now = [] { return QDateTime::currentDateTimeUtc(); };
-    if (m_parts.continuity) connect(m_parts.continuity, &ContinuityStore::changed, this, &MacSessionOrganizer::refresh);
+    if (m_parts.continuity)
+        connect(m_parts.continuity, &ContinuityStore::changed, this, [this] {
+            ++m_storeRevision;
+            refresh();
+        });
 }
 
 void MacSessionOrganizer::setRows(QList<FleetSearchSession> rows, QList<SessionOrganizationEntry> entries,
@@ -177,17 +181,7 @@ void MacSessionOrganizer::appendRow(QList<MacSessionOrganizerItem>& items, const
     item.key = row.id();
     item.id = QStringLiteral("row:") + item.key;
     item.cli = row.session.cli.rawValue;
-    std::optional<QString> name;
-    std::optional<QString> icon;
-    if (const std::optional<MachineRow> machine = MachineRegistrySnapshot::row(row.session.machine)) {
-        name = machine->name;
-        icon = machine->icon;
-    }
-    const auto painted = m_painted.constFind(item.key);
-    item.row = MacOrganizedSessionRow::label(row, m_projection.lookup.get(), m_parts.continuity.data(),
-                                             painted == m_painted.constEnd() ? std::nullopt
-                                                                             : std::optional<ContinuitySessionState>(*painted),
-                                             name, icon);
+    item.row = labelFor(row);
     item.text = item.row.title;
     item.isOpen = m_selected && !m_selected->isEmpty() && *m_selected == item.key;
     item.inCatalog = row.inCatalog;
@@ -196,6 +190,34 @@ void MacSessionOrganizer::appendRow(QList<MacSessionOrganizerItem>& items, const
     item.canMoveDown = movable && position < count - 1;
     item.status = rowStatus(item.key);
     items.append(std::move(item));
+}
+
+const CompactSessionRailRow& MacSessionOrganizer::labelFor(const OrganizedSession& row) const
+{
+    const QString key = row.id();
+    const auto paintedIt = m_painted.constFind(key);
+    const std::optional<ContinuitySessionState> painted =
+        paintedIt == m_painted.constEnd() ? std::nullopt : std::optional<ContinuitySessionState>(*paintedIt);
+    const quint64 generation = m_cache.snapshotGeneration();
+    auto it = m_labels.find(key);
+    if (it != m_labels.end() && it->generation == generation && it->storeRevision == m_storeRevision
+        && it->painted == painted && it->row == row)
+        return it->label;
+    auto look = m_machineLooks.constFind(row.session.machine.rawValue);
+    if (look == m_machineLooks.constEnd()) {
+        std::optional<QString> name;
+        std::optional<QString> icon;
+        if (const std::optional<MachineRow> machine = MachineRegistrySnapshot::row(row.session.machine)) {
+            name = machine->name;
+            icon = machine->icon;
+        }
+        look = m_machineLooks.insert(row.session.machine.rawValue, {name, icon});
+    }
+    CachedLabel cached{row, painted, generation, m_storeRevision,
+                       MacOrganizedSessionRow::label(row, m_projection.lookup.get(), m_parts.continuity.data(), painted,
+                                                     look->first, look->second)};
+    it = m_labels.insert(key, std::move(cached));
+    return it->label;
 }
 
 void MacSessionOrganizer::appendGrouped(QList<MacSessionOrganizerItem>& items, const QString& block,
@@ -224,6 +246,8 @@ void MacSessionOrganizer::appendGrouped(QList<MacSessionOrganizerItem>& items, c
 void MacSessionOrganizer::refresh()
 {
     ++m_evaluations;
+    // Machine names are read once per evaluation.
+    m_machineLooks.clear();
     const QStringList pinnedOrder = m_pinnedOrder ? *m_pinnedOrder : SessionOrganizationEntries::pinnedOrder(m_entries);
     const SessionOrganizerFilter filter = effectiveFilter();
     m_projection = m_cache.resolveProjection(m_rows, m_entries, filter, pinnedOrder, m_pinnedManual, m_parts.now(),

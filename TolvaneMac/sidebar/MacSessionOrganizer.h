@@ -118,8 +118,21 @@ private:
     void appendGrouped(QList<MacSessionOrganizerItem>& items, const QString& block, const QList<OrganizedSession>& rows,
                        const QList<SessionOrganizer::DateGroup>& dateGroups) const;
 
+    /// A row's label, kept while its row, painted state, join and store stay the same.
+    struct CachedLabel {
+        OrganizedSession row;
+        std::optional<ContinuitySessionState> painted;
+        quint64 generation = 0;
+        quint64 storeRevision = 0;
+        CompactSessionRailRow label;
+    };
+    const CompactSessionRailRow& labelFor(const OrganizedSession& row) const;
+
     Parts m_parts;
     MacSessionOrganizerModel m_model;
+    mutable QHash<QString, CachedLabel> m_labels;
+    mutable QHash<QString, std::pair<std::optional<QString>, std::optional<QString>>> m_machineLooks;
+    quint64 m_storeRevision = 0;
     SessionOrganizerSnapshotCache m_cache;
     SessionOrganizerProjection m_projection;
     QList<FleetSearchSession> m_rows;
