@@ -15,6 +15,7 @@
 #include "TolvaneMac/update/DesktopUpdateStore.h"
 #include "TolvaneMac/window/MacMainWindowMarker.h"
 #include "TolvaneMac/window/MainWindowContent.h"
+#include "TolvaneKit/stores/sessionlifecycle/SessionHandoffCoordinator.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -154,6 +155,12 @@ QWidget* MainWindow::makeSignedInContent()
     m_content = content;
     m_sidebar->onKill = [content](const SessionAccessTarget& target) { content->requestKill(target); };
     m_sidebar->onKillConfirmed = [content](const SessionAccessTarget& target) { content->killConfirmed(target); };
+    m_sidebar->onHandoff = [content](const SessionHandoffSource& source, const CLIKind& target) {
+        content->requestHandoff(source, target);
+    };
+    m_sidebar->handoffRunning = [content](const SessionHandoffSource& source) {
+        return content->handoffCoordinator().isRunning(source);
+    };
     return content;
 }
 

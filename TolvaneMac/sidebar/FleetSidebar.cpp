@@ -35,6 +35,11 @@
 #include "TolvaneMac/sidebar/FleetSidebarNotices.h"
 #include "TolvaneMac/sidebar/FleetSidebarReachLines.h"
 #include "TolvaneMac/sidebar/FleetSidebarStore.h"
+#include "TolvaneMac/sidebar/FleetSidebarRowActions.h"
+#include "TolvaneKit/models/sessionlifecycle/SessionHandoffTargets.h"
+#include "TolvaneKit/models/organizer/SessionWorkers.h"
+#include "TolvaneKit/networking/continuity/ResumeOnRestartAPI.h"
+#include "TolvaneKit/stores/continuity/ContinuityStore.h"
 #include "TolvaneMac/sidebar/FleetSidebarSheets.h"
 #include "TolvaneMac/sidebar/MacSessionActionSheet.h"
 #include "TolvaneMac/sidebar/NewSessionSection.h"
@@ -115,7 +120,8 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
 
     m_notices = new FleetSidebarNotices(app.store(), *m_store, this);
     layout->addWidget(m_notices);
-    m_list = new FleetSidebarList(context, this);
+    m_continuity = new InertContinuityStore(this);
+    m_list = new FleetSidebarList(context, this, m_continuity);
     layout->addWidget(m_list, 1);
     m_restore = new ContinuityRailSection(this);
     layout->addWidget(m_restore);
@@ -196,7 +202,33 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     connect(m_list, &FleetSidebarList::rowOpened, this, [this](const QString& key) {
         if (const auto r = row(key)) organizerActions().open(*r);
     });
-    connect(m_list, &FleetSidebarList::rowMenuRequested, this, &FleetSidebar::showRowMenu);
+    FleetSidebarRowActions::Parts rowParts;
+    rowParts.host = this;
+    rowParts.list = m_list;
+    rowParts.context = &context;
+    rowParts.continuity = m_continuity;
+    rowParts.actions = [self = QPointer<FleetSidebar>(this)] { return self ? self->organizerActions() : MacOrganizerActions(); };
+    rowParts.makeClient = [appPtr = &app] { return appPtr->makeClient(); };
+    m_rowActions = new FleetSidebarRowActions(std::move(rowParts), this);
+    connect(m_list, &FleetSidebarList::rowMenuRequested, this, [this](const QString& key) {
+        RailFleetDisclosure::notifyCollapse(m_app.context().notifications(), RailFleetDisclosure::CollapseTrigger::actionMenuOpened);
+        m_rowActions->showCard(key);
+    });
+    connect(m_list, &FleetSidebarList::rowContextMenuRequested, m_rowActions, &FleetSidebarRowActions::showContextMenu);
+    connect(m_store, &FleetSidebarStore::searchErrorsChanged, this,
+            [this] { m_list->organizer().setSearchErrors(m_store->searchErrors()); });
+    connect(m_store, &FleetSidebarStore::organizationErrorChanged, this,
+            [this] { m_list->organizer().setOrganizationError(m_store->organizationError()); });
+    connect(&m_list->organizer(), &MacSessionOrganizer::prefetchRequested, this,
+            [this](const QList<ContinuityStore::Pair>& pairs) {
+                QPointer<ContinuityStore> store = m_continuity;
+                OwnedTask::start(this, QStringLiteral("restart availability prefetch"),
+                                 [store, pairs](CancellationToken) -> QCoro::Task<void> {
+                                     if (!store) co_return;
+                                     auto prefetching = store->prefetchRestartAvailability(pairs);
+                                     co_await std::move(prefetching);
+                                 });
+            });
     connect(m_list, &FleetSidebarList::pinnedOrderChanged, this, [this](const QList<SessionTagIdentity>& order) {
         // The manual order shows only with manual pinning on: a drag turns it on.
         m_app.context().railSort().setPinnedManual(true);
@@ -479,6 +511,29 @@ MacOrganizerActions FleetSidebar::organizerActions()
     a.deleteSaved = [self](const FleetSearchSession& row) {
         if (self) self->m_store->requestDelete(row);
     };
+    a.handoffTargets = [](const SessionHandoffSource& source) {
+        return SessionHandoffEligibility::targets(source, CLIKind::handoffTargets());
+    };
+    a.isHandingOff = [self](const SessionHandoffSource& source) {
+        return self && self->handoffRunning && self->handoffRunning(source);
+    };
+    a.handoff = [self](const SessionHandoffSource& source, const CLIKind& target) {
+        if (self && self->onHandoff) self->onHandoff(source, target);
+    };
+    FleetSidebarStore* typeStore = m_store;
+    QPointer<FleetSidebarStore> guardStore(m_store);
+    a.changeType = [guardStore, typeStore](FleetSearchSession row, SessionType type) -> QCoro::Task<void> {
+        if (!guardStore) co_return;
+        auto changing = typeStore->changeType(std::move(row), type);
+        co_await std::move(changing);
+    };
+    TolvaneMacApp* resumeApp = &m_app;
+    a.applyResumeOnRestart = [guardStore, resumeApp](FleetSearchSession row, ResumeOnRestartMenuChoice choice) -> QCoro::Task<void> {
+        const ResumeOnRestartAPI api(resumeApp->makeClient());
+        auto applying = api.apply(choice, row.machine.rawValue, row.cli.rawValue, row.sessionID);
+        co_await std::move(applying);
+        if (guardStore) guardStore->reload(false);
+    };
     if (onKill)
         a.kill = [self](const SessionAccessTarget& target) {
             if (self && self->onKill) self->onKill(target);
@@ -514,6 +569,11 @@ MacOrganizerActions FleetSidebar::toolbarOrganizerActions()
     a.deleteSaved = [later, base](const FleetSearchSession& row) { later([base, row] { base.deleteSaved(row); }); };
     if (base.killConfirmed)
         a.killConfirmed = [later, base](const SessionAccessTarget& t) { later([base, t] { base.killConfirmed(t); }); };
+    a.handoff = [later, base](const SessionHandoffSource& s, const CLIKind& cli) { later([base, s, cli] { base.handoff(s, cli); }); };
+    a.handoffTargets = base.handoffTargets;
+    a.isHandingOff = base.isHandingOff;
+    a.changeType = base.changeType;
+    a.applyResumeOnRestart = base.applyResumeOnRestart;
     return a;
 }
 
@@ -553,10 +613,24 @@ void FleetSidebar::setActionTarget(std::optional<SessionAccessTarget> target, Se
     }
     // A new request replaces the open sheet.
     QPointer<FleetSidebar> self(this);
-    auto* frame = new MacSessionActionSheet(*target, m_store->searchRows(), m_store->organizationEntries(),
-                                            toolbarOrganizerActions(), [self] {
-                                                if (self) self->setActionTarget(std::nullopt);
-                                            }, nullptr, headerMenu);
+    MacSessionActionSheet::Parts sheetParts;
+    sheetParts.target = *target;
+    sheetParts.rows = m_store->searchRows();
+    sheetParts.entries = m_store->organizationEntries();
+    sheetParts.actions = toolbarOrganizerActions();
+    sheetParts.headerMenu = headerMenu;
+    sheetParts.onClose = [self] {
+        if (self) self->setActionTarget(std::nullopt);
+    };
+    sheetParts.refresh = [self] {
+        if (self) self->m_store->reload(false);
+    };
+    const QString key = target->id();
+    sheetParts.decorate = [self, key](MacSessionActionPerformer& performer) {
+        if (self) self->m_rowActions->decorate(performer, key);
+    };
+    sheetParts.clock = &m_app.context().clock();
+    auto* frame = new MacSessionActionSheet(std::move(sheetParts));
     presentSheet(frame);
     m_actionTarget = std::move(target);
     m_actionHeaderMenu = std::move(headerMenu);
@@ -572,40 +646,6 @@ void FleetSidebar::setPendingOpenCodeManagement(std::optional<MacOpenCodeManagem
 {
     if (request) setActionTarget(std::nullopt);
     m_sheets->setOpenCodeRequest(std::move(request));
-}
-
-void FleetSidebar::showRowMenu(const QString& key, const QPoint& globalPos)
-{
-    const std::optional<FleetSearchSession> r = row(key);
-    if (!r) return;
-    const MacOrganizerActions a = organizerActions();
-    const FleetSearchSession session = *r;
-    const SessionAccessTarget target = SessionAccessTarget::fromRow(session);
-    bool pinned = false;
-    bool archived = false;
-    for (const SessionOrganizationEntry& e : m_store->organizationEntries()) {
-        if (e.orgKey() != key) continue;
-        pinned = e.isPinned();
-        archived = e.isArchived();
-    }
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("rail-row-menu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QStringLiteral("Open"), this, [a, session] { a.open(session); });
-    menu->addAction(QStringLiteral("Open terminal"), this, [a, session] { a.control(session); });
-    if (session.live) menu->addAction(QStringLiteral("View only"), this, [a, target] { a.viewOnly(target); });
-    menu->addSeparator();
-    const auto pin = pinned ? SessionOrganizationAction::unpin : SessionOrganizationAction::pin;
-    menu->addAction(pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), this,
-                    [a, session, pin] { a.organize(session, pin, std::nullopt); });
-    const auto archive = archived ? SessionOrganizationAction::restore : SessionOrganizationAction::archive;
-    menu->addAction(archived ? QStringLiteral("Restore") : QStringLiteral("Archive"), this,
-                    [a, session, archive] { a.organize(session, archive, std::nullopt); });
-    menu->addAction(QStringLiteral("Resume on another machine…"), this, [a, target] { a.resumeOn(target); });
-    menu->addAction(QStringLiteral("Session actions…"), this, [this, target] { setActionTarget(target); });
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Delete…"), this, [a, session] { a.deleteSaved(session); });
-    menu->popup(globalPos);
 }
 
 void FleetSidebar::showDeleteConfirmation()

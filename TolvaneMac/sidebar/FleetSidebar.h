@@ -37,6 +37,8 @@ class QPushButton;
 namespace tolvane {
 
 class ContinuityRailSection;
+class ContinuityStore;
+class FleetSidebarRowActions;
 class FleetSidebarActions;
 class FleetSidebarList;
 class FleetSidebarSheets;
@@ -105,6 +107,13 @@ public:
     /// action the owner already confirmed). Without them no kill is offered.
     std::function<void(const SessionAccessTarget&)> onKill;
     std::function<void(const SessionAccessTarget&)> onKillConfirmed;
+    /// The window's hand-off: asks to hand the source to the CLI; and whether one runs.
+    std::function<void(const SessionHandoffSource&, const CLIKind&)> onHandoff;
+    std::function<bool(const SessionHandoffSource&)> handoffRunning;
+    /// The continuity store the rows and cards read.
+    ContinuityStore& continuity() const { return *m_continuity; }
+    /// The rail rows' card, context menu, archive confirmation and sheets.
+    FleetSidebarRowActions& rowActions() const { return *m_rowActions; }
 
 Q_SIGNALS:
     void settingsRequested();
@@ -125,7 +134,6 @@ private:
     void updateJumpBack();
     void placeOverlays();
     void updateRefreshDot();
-    void showRowMenu(const QString& key, const QPoint& globalPos);
     void presentSheet(QWidget* frame);
     void dismissSheet();
     void showDeleteConfirmation();
@@ -153,6 +161,8 @@ private:
     std::optional<SessionAccessTarget> m_actionTarget;
     SessionHeaderMenuBoxRef m_actionHeaderMenu;
     FleetSidebarSheets* m_sheets = nullptr;
+    ContinuityStore* m_continuity = nullptr;
+    FleetSidebarRowActions* m_rowActions = nullptr;
 };
 
 } // namespace tolvane

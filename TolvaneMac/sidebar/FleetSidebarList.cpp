@@ -21,10 +21,17 @@
 
 namespace tolvane {
 
-FleetSidebarList::FleetSidebarList(AppContext& context, QWidget* parent)
+FleetSidebarList::FleetSidebarList(AppContext& context, QWidget* parent, ContinuityStore* continuity)
     : QListView(parent)
     , m_context(context)
 {
+    MacSessionOrganizer::Parts parts;
+    parts.continuity = continuity;
+    Clock* clock = &context.clock();
+    parts.now = [clock] { return clock->now(); };
+    m_organizer = new MacSessionOrganizer(std::move(parts), this);
+    m_organizer->setSortMode(context.railSort().sortMode());
+    m_organizer->setPinnedManual(context.railSort().pinnedManual());
     setObjectName(QStringLiteral("rail-list"));
     setAccessibleName(QStringLiteral("Sessions"));
     setFrameShape(QFrame::NoFrame);
@@ -34,7 +41,7 @@ FleetSidebarList::FleetSidebarList(AppContext& context, QWidget* parent)
     setMouseTracking(true);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setModel(&m_model);
+    setModel(&m_organizer->model());
     setItemDelegate(&m_delegate);
     m_filter.sort = context.railSort().sortMode();
 
@@ -53,11 +60,15 @@ FleetSidebarList::FleetSidebarList(AppContext& context, QWidget* parent)
     connect(&m_delegate, &SessionRailRowDelegate::updateMarkPressed, this, &FleetSidebarList::showUpdatePopover);
     connect(&m_delegate, &SessionRailRowDelegate::handoffMarkPressed, this, &FleetSidebarList::showHandoffPopover);
     connect(&context.railSort(), &RailSortSettings::sortModeChanged, this, [this](RailSortMode mode) {
-        SessionOrganizerFilter next = m_filter;
-        next.sort = mode;
-        setFilter(next);
+        m_filter.sort = mode;
+        m_organizer->setSortMode(mode);
+        afterRefresh();
     });
-    connect(&context.railSort(), &RailSortSettings::pinnedManualChanged, this, [this] { reorganize(); });
+    connect(&context.railSort(), &RailSortSettings::pinnedManualChanged, this, [this](bool manual) {
+        m_organizer->setPinnedManual(manual);
+        afterRefresh();
+    });
+    connect(m_organizer, &MacSessionOrganizer::pinnedOrderChanged, this, &FleetSidebarList::pinnedOrderChanged);
     connect(&context.animationGate(), &WorkingAnimationGate::activeChanged, this, [this] {
         updateMotionFlags();
         viewport()->update();
@@ -82,19 +93,16 @@ void FleetSidebarList::updateMotionFlags()
 void FleetSidebarList::setSessions(QList<FleetSearchSession> rows, QList<SessionOrganizationEntry> entries,
                                    std::optional<QStringList> pinnedOrder)
 {
-    m_sessions = std::move(rows);
-    m_entries = std::move(entries);
-    m_pinnedOrder = std::move(pinnedOrder);
-    reorganize();
+    m_organizer->setRows(std::move(rows), std::move(entries), std::move(pinnedOrder));
+    afterRefresh();
 }
 
 void FleetSidebarList::setContinuity(QList<ContinuitySessionState> continuity)
 {
     QHash<QString, ContinuitySessionState> next;
     for (const ContinuitySessionState& state : continuity) next.insert(state.key(), state);
-    if (next == m_continuity) return;
-    m_continuity = std::move(next);
-    reorganize();
+    m_organizer->setPaintedContinuity(std::move(next));
+    afterRefresh();
 }
 
 void FleetSidebarList::setChangedRows(const QSet<QString>& keys)
@@ -107,40 +115,23 @@ void FleetSidebarList::setFilter(const SessionOrganizerFilter& filter)
 {
     if (filter == m_filter) return;
     m_filter = filter;
-    reorganize();
+    m_organizer->setFilter(filter);
+    afterRefresh();
 }
 
 void FleetSidebarList::reorganize()
 {
-    const QStringList pinnedOrder = m_pinnedOrder ? *m_pinnedOrder : SessionOrganizationEntries::pinnedOrder(m_entries);
-    const SessionOrganizerProjection projection =
-        m_cache.resolveProjection(m_sessions, m_entries, m_filter, pinnedOrder, m_context.railSort().pinnedManual(),
-                                  m_context.clock().now(), QTimeZone::systemTimeZone());
-    SessionRailListModel::Entries entries;
-    entries.reserve(projection.visible.size());
-    for (const OrganizedSession& session : projection.visible) {
-        const std::optional<MachineRow> machine = MachineRegistrySnapshot::row(session.session.machine);
-        std::optional<QString> name;
-        std::optional<QString> icon;
-        if (machine) {
-            name = machine->name;
-            icon = machine->icon;
-        }
-        const QString key = session.id();
-        const auto continuity = m_continuity.constFind(key);
-        entries.append({key, session.session.cli.rawValue,
-                        SessionRailListModel::rowFor(session,
-                                                     continuity == m_continuity.constEnd()
-                                                         ? std::nullopt
-                                                         : std::optional<ContinuitySessionState>(*continuity),
-                                                     name, icon, projection.lookup.get())});
-    }
-    m_model.setRows(std::move(entries));
+    m_organizer->refresh();
+    afterRefresh();
+}
+
+void FleetSidebarList::afterRefresh()
+{
     m_visible.clear();
     noteVisibleRows();
     if (m_selectedKey) {
-        const int row = m_model.indexOfKey(*m_selectedKey);
-        if (row >= 0) selectionModel()->setCurrentIndex(m_model.index(row), QItemSelectionModel::ClearAndSelect);
+        const int row = rows().indexOfKey(*m_selectedKey);
+        if (row >= 0) selectionModel()->setCurrentIndex(rows().index(row), QItemSelectionModel::ClearAndSelect);
         else selectionModel()->clearSelection();
     }
     updateSelectedVisible();
@@ -152,11 +143,12 @@ QSet<QString> FleetSidebarList::visibleKeys() const
 {
     QSet<QString> keys;
     const QRect area = viewport()->rect();
-    for (int row = 0; row < m_model.rowCount(); ++row) {
-        const QModelIndex index = m_model.index(row);
+    for (int row = 0; row < rows().rowCount(); ++row) {
+        const QModelIndex index = rows().index(row);
         const QRect r = visualRect(index);
         if (r.bottom() < area.top()) continue;
         if (r.top() > area.bottom()) break;
+        if (!MacSessionOrganizerDelegate::isRow(index)) continue;
         keys.insert(index.data(SessionRailListModel::KeyRole).toString());
     }
     return keys;
@@ -177,11 +169,12 @@ bool FleetSidebarList::hasMotion()
     if (!m_glows.glowing(m_context.clock().uptimeMs()).isEmpty()) return true;
     if (!m_delegate.state().motion.active) return false;
     const QRect area = viewport()->rect();
-    for (int row = 0; row < m_model.rowCount(); ++row) {
-        const QModelIndex index = m_model.index(row);
+    for (int row = 0; row < rows().rowCount(); ++row) {
+        const QModelIndex index = rows().index(row);
         const QRect r = visualRect(index);
         if (r.bottom() < area.top()) continue;
         if (r.top() > area.bottom()) break;
+        if (!MacSessionOrganizerDelegate::isRow(index)) continue;
         if (!m_delegate.movingRects(index, r).isEmpty()) return true;
     }
     return false;
@@ -204,11 +197,12 @@ QRegion FleetSidebarList::tick()
     for (const QString& key : m_glows.glowing(uptime)) glows.insert(key, m_glows.opacity(key, uptime));
     QRegion region;
     const QRect area = viewport()->rect();
-    for (int row = 0; row < m_model.rowCount(); ++row) {
-        const QModelIndex index = m_model.index(row);
+    for (int row = 0; row < rows().rowCount(); ++row) {
+        const QModelIndex index = rows().index(row);
         const QRect r = visualRect(index);
         if (r.bottom() < area.top()) continue;
         if (r.top() > area.bottom()) break;
+        if (!MacSessionOrganizerDelegate::isRow(index)) continue;
         const QString key = index.data(SessionRailListModel::KeyRole).toString();
         if (glows.contains(key) || state.glows.contains(key)) region += r;
         else
@@ -290,9 +284,9 @@ QString FleetSidebarList::keyAt(const QPoint& viewportPoint) const
 
 void FleetSidebarList::openMarkPopover(const QString& key, const QString& markID)
 {
-    const int row = m_model.indexOfKey(key);
+    const int row = rows().indexOfKey(key);
     if (row < 0) return;
-    const QModelIndex index = m_model.index(row);
+    const QModelIndex index = rows().index(row);
     const QRect item = visualRect(index);
     const auto& g = m_delegate.geometry(index, item);
     const auto* piece = g.compact.find(markID);
@@ -305,9 +299,9 @@ void FleetSidebarList::openMarkPopover(const QString& key, const QString& markID
 
 void FleetSidebarList::showUpdatePopover(const QString& key, const QRect& anchor)
 {
-    const int row = m_model.indexOfKey(key);
+    const int row = rows().indexOfKey(key);
     if (row < 0) return;
-    const CompactSessionRailRow& r = m_model.entries().at(row).row;
+    const CompactSessionRailRow& r = itemAt(row)->row;
     if (!r.continuity) return;
     if (m_popover) m_popover->close();
     m_popover = RailMarkPopover::updateInfo(ContinuityRowPresentation::updateDetail(*r.continuity), this);
@@ -316,9 +310,9 @@ void FleetSidebarList::showUpdatePopover(const QString& key, const QRect& anchor
 
 void FleetSidebarList::showHandoffPopover(const QString& key, const QRect& anchor)
 {
-    const int row = m_model.indexOfKey(key);
+    const int row = rows().indexOfKey(key);
     if (row < 0) return;
-    const CompactSessionRailRow& r = m_model.entries().at(row).row;
+    const CompactSessionRailRow& r = itemAt(row)->row;
     const auto parts = r.handoffParts();
     if (!parts) return;
     if (m_popover) m_popover->close();
@@ -331,9 +325,9 @@ void FleetSidebarList::setSelectedKey(const std::optional<QString>& key)
 {
     if (key == m_selectedKey) return;
     m_selectedKey = key;
-    const int row = key ? m_model.indexOfKey(*key) : -1;
+    const int row = key ? rows().indexOfKey(*key) : -1;
     if (row >= 0) {
-        selectionModel()->setCurrentIndex(m_model.index(row), QItemSelectionModel::ClearAndSelect);
+        selectionModel()->setCurrentIndex(rows().index(row), QItemSelectionModel::ClearAndSelect);
         // The row counts as visible at once; the scroll follows on the next turn.
         m_selectedVisible = true;
         QPointer<FleetSidebarList> self(this);
@@ -350,9 +344,9 @@ void FleetSidebarList::setSelectedKey(const std::optional<QString>& key)
 bool FleetSidebarList::isSelectedRowVisible() const
 {
     if (!m_selectedKey) return false;
-    const int row = m_model.indexOfKey(*m_selectedKey);
+    const int row = rows().indexOfKey(*m_selectedKey);
     if (row < 0) return false;
-    return visualRect(m_model.index(row)).intersects(viewport()->rect());
+    return visualRect(rows().index(row)).intersects(viewport()->rect());
 }
 
 void FleetSidebarList::updateSelectedVisible()
@@ -365,47 +359,37 @@ void FleetSidebarList::updateSelectedVisible()
 
 void FleetSidebarList::scrollToKey(const QString& key)
 {
-    const int row = m_model.indexOfKey(key);
+    const int row = rows().indexOfKey(key);
     if (row < 0) return;
-    scrollTo(m_model.index(row), QAbstractItemView::PositionAtCenter);
+    scrollTo(rows().index(row), QAbstractItemView::PositionAtCenter);
     updateSelectedVisible();
 }
 
 bool FleetSidebarList::isPinnedRow(const QString& key) const
 {
-    const int row = m_model.indexOfKey(key);
-    return row >= 0 && m_model.entries().at(row).row.isPinned;
+    const int row = rows().indexOfKey(key);
+    return row >= 0 && itemAt(row)->row.isPinned;
 }
 
 QList<SessionTagIdentity> FleetSidebarList::visiblePinned() const
 {
     QList<SessionTagIdentity> out;
-    for (const SessionRailListModel::Entry& entry : m_model.entries()) {
-        if (!entry.row.isPinned) continue;
-        const QStringList parts = entry.key.split(QLatin1Char('|'));
-        if (parts.size() != 3) continue;
-        out.append(SessionTagIdentity{parts.at(0), parts.at(1), parts.at(2)});
-    }
+    for (const OrganizedSession& row : m_organizer->livePinned()) out.append(row.session.tagIdentity());
     return out;
 }
 
 void FleetSidebarList::dropPinned(const QString& key, const QString& beforeKey)
 {
     if (!isPinnedRow(key) || key == beforeKey) return;
-    QList<SessionTagIdentity> order = visiblePinned();
-    const auto at = [&order](const QString& k) {
-        for (qsizetype i = 0; i < order.size(); ++i)
-            if (order.at(i).rowKey() == k) return i;
-        return qsizetype(-1);
-    };
-    const qsizetype from = at(key);
-    if (from < 0) return;
-    const SessionTagIdentity moved = order.takeAt(from);
-    const qsizetype to = beforeKey.isEmpty() ? -1 : at(beforeKey);
-    if (to < 0) order.append(moved);
-    else order.insert(to, moved);
-    if (order == visiblePinned()) return;
-    Q_EMIT pinnedOrderChanged(order);
+    const QList<OrganizedSession>& pinned = m_organizer->livePinned();
+    qsizetype from = -1;
+    qsizetype to = pinned.size();
+    for (qsizetype i = 0; i < pinned.size(); ++i) {
+        if (pinned.at(i).id() == key) from = i;
+        if (!beforeKey.isEmpty() && pinned.at(i).id() == beforeKey) to = i;
+    }
+    if (from < 0 || to == from || to == from + 1) return;
+    m_organizer->dropPinned({from}, to);
 }
 
 void FleetSidebarList::mousePressEvent(QMouseEvent* event)
@@ -424,12 +408,17 @@ void FleetSidebarList::mousePressEvent(QMouseEvent* event)
 
 void FleetSidebarList::mouseMoveEvent(QMouseEvent* event)
 {
+    const QString hovered = keyAt(event->position().toPoint());
+    if (hovered != m_delegate.hoveredKey()) {
+        m_delegate.setHoveredKey(hovered);
+        viewport()->update();
+    }
     if (!m_pressKey.isEmpty() && (event->buttons() & Qt::LeftButton)) {
         const QPoint pos = event->position().toPoint();
         if (!m_dragging && (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) m_dragging = true;
         if (m_dragging) {
             // The drop lands before the pinned row under the pointer (its lower
-            // half: after it); -1 past the last pinned row.
+            // half: after it); -1 outside the pinned rows.
             int target = -1;
             const QModelIndex index = indexAt(pos);
             if (index.isValid() && isPinnedRow(index.data(SessionRailListModel::KeyRole).toString())) {
@@ -446,6 +435,15 @@ void FleetSidebarList::mouseMoveEvent(QMouseEvent* event)
     QListView::mouseMoveEvent(event);
 }
 
+void FleetSidebarList::leaveEvent(QEvent* event)
+{
+    QListView::leaveEvent(event);
+    if (!m_delegate.hoveredKey().isEmpty()) {
+        m_delegate.setHoveredKey(QString());
+        viewport()->update();
+    }
+}
+
 void FleetSidebarList::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_dragging) {
@@ -457,10 +455,8 @@ void FleetSidebarList::mouseReleaseEvent(QMouseEvent* event)
         viewport()->update();
         if (drop >= 0) {
             QString before;
-            if (drop < m_model.rowCount()) {
-                const QString k = m_model.entries().at(drop).key;
-                if (isPinnedRow(k)) before = k;
-            }
+            if (const MacSessionOrganizerItem* item = itemAt(drop))
+                if (item->kind == MacSessionOrganizerItem::Kind::row && isPinnedRow(item->key)) before = item->key;
             dropPinned(key, before);
         }
         return;
@@ -470,16 +466,29 @@ void FleetSidebarList::mouseReleaseEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(pos);
     QListView::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !index.isValid()) return;
-    const QRect item = visualRect(index);
-    const QString key = index.data(SessionRailListModel::KeyRole).toString();
-    const SessionRailRowLayout::Geometry& g = m_delegate.geometry(index, item);
-    const QRectF menu = g.menu.translated(SessionRailRowDelegate::contentRect(item).topLeft());
+    const MacSessionOrganizerItem* item = itemAt(index.row());
+    if (!item) return;
+    if (item->kind == MacSessionOrganizerItem::Kind::groupHeader) {
+        m_organizer->toggleGroup(item->groupID);
+        afterRefresh();
+        return;
+    }
+    if (item->kind != MacSessionOrganizerItem::Kind::row) return;
+    const QRect rect = visualRect(index);
+    const QString key = item->key;
+    // The status line goes away when clicked.
+    if (MacSessionOrganizerDelegate::statusRect(index, rect).contains(pos)) {
+        m_organizer->setRowStatus(key, std::nullopt);
+        return;
+    }
+    const SessionRailRowLayout::Geometry& g = m_delegate.geometry(index, rect);
+    const QRectF menu = g.menu.translated(SessionRailRowDelegate::contentRect(rect).topLeft());
     if (menu.contains(pos)) {
         Q_EMIT rowMenuRequested(key, viewport()->mapToGlobal(pos));
         return;
     }
     using Kind = CompactSessionRailRowPainter::Kind;
-    if (const auto* piece = m_delegate.pieceAt(index, item, pos)) {
+    if (const auto* piece = m_delegate.pieceAt(index, rect, pos)) {
         switch (piece->kind) {
         case Kind::restartNowButton:
         case Kind::resumeButton:
@@ -488,6 +497,8 @@ void FleetSidebarList::mouseReleaseEvent(QMouseEvent* event)
         default: break;
         }
     }
+    // A row rebuilt from its archive snapshot is not in the catalog: no click-open.
+    if (!item->inCatalog) return;
     Q_EMIT rowOpened(key);
 }
 
@@ -495,7 +506,7 @@ void FleetSidebarList::contextMenuEvent(QContextMenuEvent* event)
 {
     const QString key = keyAt(event->pos());
     if (key.isEmpty()) return;
-    Q_EMIT rowMenuRequested(key, event->globalPos());
+    Q_EMIT rowContextMenuRequested(key, event->globalPos());
 }
 
 void FleetSidebarList::paintEvent(QPaintEvent* event)
@@ -503,8 +514,8 @@ void FleetSidebarList::paintEvent(QPaintEvent* event)
     QListView::paintEvent(event);
     if (!m_dragging || m_dropRow < 0) return;
     int y = 0;
-    if (m_dropRow < m_model.rowCount()) y = visualRect(m_model.index(m_dropRow)).top();
-    else if (m_model.rowCount() > 0) y = visualRect(m_model.index(m_model.rowCount() - 1)).bottom();
+    if (m_dropRow < rows().rowCount()) y = visualRect(rows().index(m_dropRow)).top();
+    else if (rows().rowCount() > 0) y = visualRect(rows().index(rows().rowCount() - 1)).bottom();
     QPainter painter(viewport());
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
     painter.drawLine(QPointF(8, y), QPointF(viewport()->width() - 8, y));

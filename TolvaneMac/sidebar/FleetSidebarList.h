@@ -1,11 +1,12 @@
 #pragma once
-// The session rail's list: the rows the fleet sidebar hands in (the search
-// rows, organisation entries, pinned order and continuity rows), organised
-// with the organizer under the current filter and sort settings, and drawn
-// row by row by the rail delegate over a list model (no widget per row).
-// A click opens a row, the menu column or a right click asks for the row's
-// actions, and pinned rows can be dragged into a manual order (reported as
-// the visible pinned order; the host saves it).
+// The session rail's list: one list view over the organised rail
+// (`MacSessionOrganizer`: header, error lines, pinned and sessions blocks,
+// day or machine groups, the narrowing line), whose session rows the rail
+// delegate paints (no widget per row). A click opens a row (not one rebuilt
+// from an archive snapshot), toggles a group or clears a row's status line;
+// the menu column asks for the row's action card, a right click for its
+// context menu; pinned rows can be dragged (a line shows where they land) and
+// moved, reported as the new visible pinned order (the host saves it).
 //
 // One ticker repaints only the rectangles that move (pulsing dots,
 // shimmering words, spinners, glowing rows); it stops when nothing moves,
@@ -21,6 +22,8 @@
 #include "TolvaneKit/models/organizer/SessionOrganizerSnapshotCache.h"
 #include "TolvaneKit/models/organizer/SessionTagIdentity.h"
 #include "TolvaneKit/models/rail/SessionRailListModel.h"
+#include "TolvaneMac/sidebar/MacSessionOrganizer.h"
+#include "TolvaneMac/sidebar/MacSessionOrganizerDelegate.h"
 #include "TolvaneKit/models/rail/SessionRowGlow.h"
 #include "TolvaneKit/models/sessions/FleetSearchSession.h"
 
@@ -39,11 +42,13 @@ public:
     /// Frame interval of the ticker in milliseconds.
     static constexpr int frameIntervalMs = 33;
 
-    explicit FleetSidebarList(AppContext& context, QWidget* parent = nullptr);
+    explicit FleetSidebarList(AppContext& context, QWidget* parent = nullptr, ContinuityStore* continuity = nullptr);
     ~FleetSidebarList() override;
 
-    SessionRailListModel& rows() { return m_model; }
-    SessionRailRowDelegate& rowDelegate() { return m_delegate; }
+    MacSessionOrganizerModel& rows() { return m_organizer->model(); }
+    const MacSessionOrganizerModel& rows() const { return m_organizer->model(); }
+    MacSessionOrganizer& organizer() { return *m_organizer; }
+    MacSessionOrganizerDelegate& rowDelegate() { return m_delegate; }
     SessionRowGlowPhases& glows() { return m_glows; }
 
     /// Organises and shows `rows` with their organisation entries, the
@@ -66,8 +71,8 @@ public:
     void setFilter(const SessionOrganizerFilter& filter);
     const SessionOrganizerFilter& filter() const { return m_filter; }
     /// The rows and organisation entries last shown (unfiltered).
-    const QList<FleetSearchSession>& sessions() const { return m_sessions; }
-    const QList<SessionOrganizationEntry>& entries() const { return m_entries; }
+    const QList<FleetSearchSession>& sessions() const { return m_organizer->rows(); }
+    const QList<SessionOrganizationEntry>& entries() const { return m_organizer->entries(); }
 
     /// One animation frame: advances motion and glows to the clock and
     /// repaints the moving rectangles. Returns the repainted region.
@@ -96,8 +101,10 @@ Q_SIGNALS:
     void rowsShown();
     /// A plain click on a row.
     void rowOpened(const QString& key);
-    /// The row's menu column was pressed, or the row right-clicked.
+    /// The row's menu column ("⋯") was pressed: its action card.
     void rowMenuRequested(const QString& key, const QPoint& globalPos);
+    /// The row was right-clicked: its context menu.
+    void rowContextMenuRequested(const QString& key, const QPoint& globalPos);
     /// Pinned rows were dragged into a new visible order.
     void pinnedOrderChanged(const QList<tolvane::SessionTagIdentity>& visibleOrder);
     /// The selected row came into or left the viewport.
@@ -117,9 +124,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void reorganize();
+    void afterRefresh();
+    const MacSessionOrganizerItem* itemAt(int row) const { return m_organizer->model().item(row); }
     void updateSelectedVisible();
     bool isPinnedRow(const QString& key) const;
     void updateTicker();
@@ -131,14 +141,10 @@ private:
     void showHandoffPopover(const QString& key, const QRect& anchor);
 
     AppContext& m_context;
-    SessionRailListModel m_model;
-    SessionRailRowDelegate m_delegate;
+    MacSessionOrganizer* m_organizer = nullptr;
+    MacSessionOrganizerDelegate m_delegate;
     SessionRowGlowPhases m_glows;
-    SessionOrganizerSnapshotCache m_cache;
     SessionOrganizerFilter m_filter;
-    QList<FleetSearchSession> m_sessions;
-    QList<SessionOrganizationEntry> m_entries;
-    std::optional<QStringList> m_pinnedOrder;
     std::optional<QString> m_selectedKey;
     bool m_selectedVisible = false;
     // A press on a pinned row may become a drag.
@@ -146,7 +152,6 @@ private:
     QPoint m_pressPos;
     bool m_dragging = false;
     int m_dropRow = -1;
-    QHash<QString, ContinuitySessionState> m_continuity;
     QSet<QString> m_visible;
     QBasicTimer m_timer;
     std::optional<CancellationToken> m_minuteTask;

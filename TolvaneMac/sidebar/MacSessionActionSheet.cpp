@@ -1,103 +1,98 @@
 #include "TolvaneMac/sidebar/MacSessionActionSheet.h"
 
-#include "TolvaneKit/components/TNPillButton.h"
-#include "TolvaneKit/components/TNSheet.h"
-#include "TolvaneKit/models/sessionactions/SessionHeaderMenu.h"
+#include "TolvaneKit/components/DesignFont.h"
+#include "TolvaneKit/models/organizer/SessionOrganizer.h"
+#include "TolvaneMac/sessionactions/MacSessionActionCard.h"
 
+#include <QtGui/QHideEvent>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
 
-MacSessionActionSheet::MacSessionActionSheet(SessionAccessTarget target, const QList<FleetSearchSession>& rows,
-                                             const QList<SessionOrganizationEntry>& entries,
-                                             MacOrganizerActions actions, std::function<void()> onClose,
-                                             QWidget* parent, SessionHeaderMenuBoxRef headerMenu)
-    : QWidget(parent), m_target(std::move(target))
+std::optional<OrganizedSession> MacSessionActionSheet::row(const SessionAccessTarget& target, const QList<OrganizedSession>& rows)
 {
-    setObjectName(QStringLiteral("session-action-sheet"));
-    auto* content = new QWidget;
-    auto* list = new QVBoxLayout(content);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(8);
+    for (const OrganizedSession& r : rows) {
+        const FleetSearchSession& s = r.session;
+        if (s.machine.rawValue == target.machine.rawValue && s.cli.rawValue == target.cli.rawValue
+            && s.sessionID == target.sessionID)
+            return r;
+    }
+    return std::nullopt;
+}
 
-    std::optional<FleetSearchSession> row;
-    for (const FleetSearchSession& r : rows)
-        if (SessionAccessTarget::fromRow(r).id() == m_target.id()) row = r;
-    bool pinned = false;
-    bool archived = false;
-    for (const SessionOrganizationEntry& e : entries) {
-        if (e.orgKey() != m_target.id()) continue;
-        pinned = e.isPinned();
-        archived = e.isArchived();
+MacSessionActionSheet::MacSessionActionSheet(Parts parts, QWidget* parent)
+    : QWidget(parent)
+    , m_parts(std::move(parts))
+{
+    setObjectName(QStringLiteral("session-action-sheet-frame"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    const QList<OrganizedSession> organized = SessionOrganizer::organize(m_parts.rows, m_parts.entries);
+    const std::optional<OrganizedSession> found = row(m_parts.target, organized);
+    if (found) {
+        MacSessionActionPerformer p;
+        p.row = *found;
+        p.lookup = std::make_shared<const SessionOrganizerLookup>(organized);
+        p.actions = m_parts.actions;
+        if (m_parts.decorate) m_parts.decorate(p);
+        // The sheet never reorders pinned rows.
+        p.canMoveUp = false;
+        p.canMoveDown = false;
+        p.onMovePinned = nullptr;
+        MacSessionActionCard::Options o;
+        o.title = found->session.displayTitle();
+        o.performer = p;
+        o.closesOnChoose = false;
+        o.clock = m_parts.clock;
+        if (m_parts.headerMenu) o.headerContext = m_parts.headerMenu->context();
+        const SessionHeaderMenuBoxRef box = m_parts.headerMenu;
+        o.onHeaderAction = [box](const SessionActionID& id) {
+            if (box) box->run(id);
+        };
+        o.onClose = m_parts.onClose;
+        m_card = new MacSessionActionCard(std::move(o), this);
+        layout->addWidget(m_card);
+        return;
     }
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 16, 16, 0);
+    auto* title = new QLabel(QStringLiteral("Session actions"), this);
+    title->setFont(DesignFont::headline());
+    header->addWidget(title);
+    header->addStretch(1);
+    auto* done = new QPushButton(QStringLiteral("Done"), this);
+    done->setObjectName(QStringLiteral("session-actions-done"));
+    header->addWidget(done);
+    layout->addLayout(header);
+    auto* missing = new QLabel(QStringLiteral("This session is no longer available. Refresh the session list."), this);
+    missing->setObjectName(QStringLiteral("session-actions-missing"));
+    missing->setWordWrap(true);
+    missing->setContentsMargins(16, 0, 16, 16);
+    layout->addWidget(missing);
+    const std::function<void()> onClose = m_parts.onClose;
+    connect(done, &QPushButton::clicked, this, [onClose] {
+        if (onClose) onClose();
+    });
+    setMinimumWidth(320);
+}
 
-    const auto button = [content, list](const QString& name, const QString& text, TNPillButton::Kind kind,
-                                        std::function<void()> action) {
-        auto* b = new TNPillButton(kind, text, content);
-        b->setObjectName(name);
-        b->setAccessibleName(text);
-        QObject::connect(b, &QAbstractButton::clicked, content, [action] { action(); });
-        list->addWidget(b);
-    };
-    using K = TNPillButton::Kind;
-    if (row) {
-        const FleetSearchSession r = *row;
-        const SessionAccessTarget t = m_target;
-        if (actions.open) button(QStringLiteral("action-open"), QStringLiteral("Open"), K::primary, [actions, r] { actions.open(r); });
-        if (actions.control)
-            button(QStringLiteral("action-control"), QStringLiteral("Open terminal"), K::secondary, [actions, r] { actions.control(r); });
-        if (actions.viewOnly && r.live)
-            button(QStringLiteral("action-view-only"), QStringLiteral("View only"), K::secondary, [actions, t] { actions.viewOnly(t); });
-        if (actions.organize) {
-            const auto pinAction = pinned ? SessionOrganizationAction::unpin : SessionOrganizationAction::pin;
-            button(QStringLiteral("action-pin"), pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), K::secondary,
-                   [actions, r, pinAction] { actions.organize(r, pinAction, std::nullopt); });
-            const auto archiveAction = archived ? SessionOrganizationAction::restore : SessionOrganizationAction::archive;
-            button(QStringLiteral("action-archive"), archived ? QStringLiteral("Restore") : QStringLiteral("Archive"),
-                   K::secondary, [actions, r, archiveAction] { actions.organize(r, archiveAction, std::nullopt); });
-        }
-        if (actions.resumeOn)
-            button(QStringLiteral("action-resume-on"), QStringLiteral("Resume on another machine…"), K::secondary,
-                   [actions, t] { actions.resumeOn(t); });
-        if (actions.manageOpenCode && r.cli == CLIKind::opencode()) {
-            button(QStringLiteral("action-opencode-rename"), QStringLiteral("Rename OpenCode session…"), K::secondary,
-                   [actions, t, r] {
-                       actions.manageOpenCode({t, MacOpenCodeManagementRequest::Operation::rename, r.live});
-                   });
-        }
-        if (actions.kill && r.live)
-            button(QStringLiteral("action-kill"), QStringLiteral("Stop session"), K::destructive, [actions, t] { actions.kill(t); });
-        if (actions.deleteSaved)
-            button(QStringLiteral("action-delete"), QStringLiteral("Delete…"), K::destructive, [actions, r] { actions.deleteSaved(r); });
-    }
-    // Opened from a session header: the items that belong to the open screen
-    // (select messages, history, stop, view toggles), performed by the header
-    // once the sheet has closed.
-    if (headerMenu) {
-        for (const SessionActionItem& item : SessionHeaderMenu::extras(headerMenu->context())) {
-            const SessionActionID id = item.id();
-            const std::function<void()> close = onClose;
-            QString text = item.title();
-            if (item.isOn) text = (*item.isOn ? QStringLiteral("✓ ") : QString()) + text;
-            button(QStringLiteral("action-header-") + id.debugName(), text, K::secondary, [headerMenu, id, close] {
-                if (close) close();
-                headerMenu->run(id);
-            });
-            if (item.isDisabled) list->itemAt(list->count() - 1)->widget()->setEnabled(false);
-        }
-    }
-    if (!row) {
-        auto* missing = new QLabel(QStringLiteral("This session is not in the list right now."), content);
-        missing->setWordWrap(true);
-        list->addWidget(missing);
-    }
+void MacSessionActionSheet::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_refreshed) return;
+    m_refreshed = true;
+    ++m_refreshes;
+    if (m_parts.refresh) m_parts.refresh();
+}
 
-    auto* sheet = new TNSheet(m_target.title.isEmpty() ? m_target.sessionID : m_target.title, std::move(onClose), content, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(sheet);
-    setMinimumWidth(360);
+void MacSessionActionSheet::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) m_refreshed = false;
 }
 
 } // namespace tolvane

@@ -1,32 +1,60 @@
 #pragma once
-// The actions of one session as a sheet (opened from a session header's
-// action menu): open, control, view only, pin or unpin, archive or restore,
-// resume elsewhere, OpenCode rename/delete and delete, each a button that
-// calls the bundle it is given (the sidebar's sheet form closes the sheet
-// first and acts 0.25 s later). A session that is not among the rows shows
-// only its title and a close button.
-
-#include "TolvaneKit/models/organizer/SessionOrganizationEntry.h"
-#include "TolvaneMac/sidebar/MacOrganizerActions.h"
+// The actions of one session away from its rail row (a session header's
+// "⋯"): the session's organised row, found among the sidebar's current rows
+// by machine, CLI and id, shown in its menu-only form, which is the row's
+// action card with the header menu's own items (Move up/down are never
+// offered here). A session that is not among the rows shows "This session is
+// no longer available. Refresh the session list." with "Done". Each showing
+// asks its owner once to refresh the session list.
 
 #include "TolvaneKit/models/header/SessionHeaderMenuBox.h"
+#include "TolvaneKit/models/organizer/SessionOrganizationEntry.h"
+#include "TolvaneMac/sessionactions/MacSessionActionPerformer.h"
+#include "TolvaneMac/sidebar/MacOrganizerActions.h"
 
 #include <QtWidgets/QWidget>
 
 namespace tolvane {
 
+class Clock;
+class MacSessionActionCard;
+
 class MacSessionActionSheet : public QWidget {
     Q_OBJECT
 public:
-    MacSessionActionSheet(SessionAccessTarget target, const QList<FleetSearchSession>& rows,
-                          const QList<SessionOrganizationEntry>& entries, MacOrganizerActions actions,
-                          std::function<void()> onClose, QWidget* parent = nullptr,
-                          SessionHeaderMenuBoxRef headerMenu = nullptr);
+    struct Parts {
+        SessionAccessTarget target;
+        QList<FleetSearchSession> rows;
+        QList<SessionOrganizationEntry> entries;
+        MacOrganizerActions actions;
+        SessionHeaderMenuBoxRef headerMenu;
+        std::function<void()> onClose;
+        /// Reloads the owner's session list (once per showing).
+        std::function<void()> refresh;
+        /// Gives the performer its row callbacks and facilities (continuity, clipboard, …).
+        std::function<void(MacSessionActionPerformer&)> decorate;
+        Clock* clock = nullptr;
+    };
 
-    const SessionAccessTarget& target() const { return m_target; }
+    explicit MacSessionActionSheet(Parts parts, QWidget* parent = nullptr);
+
+    /// The first row whose session's machine, CLI and id equal the target's, as text.
+    static std::optional<OrganizedSession> row(const SessionAccessTarget& target, const QList<OrganizedSession>& rows);
+
+    const SessionAccessTarget& target() const { return m_parts.target; }
+    /// The card shown for a found row; null when the session is missing.
+    MacSessionActionCard* card() const { return m_card; }
+    int refreshCount() const { return m_refreshes; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    SessionAccessTarget m_target;
+    Parts m_parts;
+    MacSessionActionCard* m_card = nullptr;
+    bool m_refreshed = false;
+    int m_refreshes = 0;
 };
 
 } // namespace tolvane

@@ -102,24 +102,24 @@ TEST_F(RailControlsWindowTest, ControlsSitAroundTheListAndDriveTheSharedSettings
     // The search field writes the shared text, and the list narrows at once.
     auto* rail = sidebar->findChild<FleetSidebarList*>(QStringLiteral("rail-list"));
     ASSERT_NE(rail, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return rail->model()->rowCount() > 1; }));
-    const int listed = rail->model()->rowCount();
+    ASSERT_TRUE(test::waitUntil([&] { return int(rail->rows().keys().size()) > 1; }));
+    const int listed = int(rail->rows().keys().size());
     auto* panel = sidebar->findChild<RailSearchPanel*>();
     QTest::keyClicks(panel->searchField(), QStringLiteral("backup"));
     EXPECT_EQ(context->railFilter().search(), "backup");
-    const int narrowed = rail->model()->rowCount();
+    const int narrowed = int(rail->rows().keys().size());
     EXPECT_GT(narrowed, 0);
     EXPECT_LT(narrowed, listed);
-    for (const SessionRailListModel::Entry& entry : rail->rows().entries()) {
+    for (const QString& key : rail->rows().keys()) {
         const auto session = std::find_if(rail->sessions().begin(), rail->sessions().end(), [&](const FleetSearchSession& s) {
-            return s.machine.rawValue + '|' + s.cli.rawValue + '|' + s.sessionID == entry.key;
+            return s.machine.rawValue + '|' + s.cli.rawValue + '|' + s.sessionID == key;
         });
-        ASSERT_NE(session, rail->sessions().end()) << entry.key.toStdString();
-        EXPECT_TRUE(session->matches(QStringLiteral("backup"), FleetSearchScope::all)) << entry.key.toStdString();
+        ASSERT_NE(session, rail->sessions().end()) << key.toStdString();
+        EXPECT_TRUE(session->matches(QStringLiteral("backup"), FleetSearchScope::all)) << key.toStdString();
     }
     panel->clearButton()->click();
     EXPECT_EQ(context->railFilter().search(), "");
-    EXPECT_EQ(rail->model()->rowCount(), listed);
+    EXPECT_EQ(int(rail->rows().keys().size()), listed);
 
     // The Filters dialog: a type tile changes the count at once.
     QTest::mouseClick(panel->filtersToggle(), Qt::LeftButton);

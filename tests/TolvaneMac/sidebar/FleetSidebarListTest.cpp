@@ -42,7 +42,7 @@ protected:
         auto* list = window->findChild<FleetSidebarList*>(QStringLiteral("rail-list"));
         EXPECT_TRUE(list);
         if (!list) return nullptr;
-        EXPECT_TRUE(test::waitUntil([list] { return list->rows().rowCount() >= 20; }));
+        EXPECT_TRUE(test::waitUntil([list] { return list->rows().keys().size() >= 20; }));
         // The continuity rows (update marks) come with the end of the load.
         FleetSidebar* sidebar = window->fleetSidebar();
         EXPECT_TRUE(test::waitUntil([sidebar] { return !sidebar->store().searchLoading(); }));
@@ -56,11 +56,11 @@ protected:
 
     static int rowOf(FleetSidebarList* list, const QString& idFragment)
     {
-        const auto& entries = list->rows().entries();
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            if (entries.at(i).key.endsWith(QLatin1Char('|') + idFragment)) return int(i);
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            if (entries.at(i).key.contains(idFragment)) return int(i);
+        const QStringList keys = list->rows().keys();
+        for (const QString& key : keys)
+            if (key.endsWith(QLatin1Char('|') + idFragment)) return list->rows().indexOfKey(key);
+        for (const QString& key : keys)
+            if (key.contains(idFragment)) return list->rows().indexOfKey(key);
         return -1;
     }
 
@@ -147,7 +147,7 @@ TEST_F(FleetSidebarListTest, DemoFleetRowsShowEveryStateInLightAndDark)
     const int worker = rowOf(list, QStringLiteral("w-2291-a"));
     ASSERT_GE(worker, 0);
     EXPECT_TRUE(parts(list, worker).contains("rail-type-chip"));
-    EXPECT_TRUE(list->rows().entries().at(worker).row.agentDetail->startsWith("Status: "));
+    EXPECT_TRUE(list->rows().item(worker)->row.agentDetail->startsWith("Status: "));
     // A server title holding markup stays plain text in the tooltip.
     const int markup = rowOf(list, QStringLiteral("rr-update"));
     EXPECT_EQ(list->rows().index(markup).data(Qt::ToolTipRole).toString(),
@@ -160,7 +160,7 @@ TEST_F(FleetSidebarListTest, MarksOpenPopoversFromTheWindow)
     ASSERT_TRUE(list);
     const int row = rowOf(list, QStringLiteral("rr-handoff"));
     ASSERT_GE(row, 0);
-    const QString key = list->rows().entries().at(row).key;
+    const QString key = list->rows().item(row)->key;
     list->scrollTo(list->rows().index(row));
     QSignalSpy opened(list, &FleetSidebarList::handoffRefOpened);
     list->openMarkPopover(key, QStringLiteral("handoff-mark"));
@@ -174,7 +174,7 @@ TEST_F(FleetSidebarListTest, MarksOpenPopoversFromTheWindow)
 
     const int update = rowOf(list, QStringLiteral("rr-update"));
     list->scrollTo(list->rows().index(update));
-    list->openMarkPopover(list->rows().entries().at(update).key, QStringLiteral("rail-update-pending"));
+    list->openMarkPopover(list->rows().item(update)->key, QStringLiteral("rail-update-pending"));
     ASSERT_TRUE(list->openPopover());
     auto* detail = list->openPopover()->findChild<QLabel*>(QStringLiteral("rail-update-detail"));
     ASSERT_TRUE(detail);
@@ -210,7 +210,7 @@ TEST_F(FleetSidebarListTest, ReloadGlowsChangedRowsAndTheTickerFollowsTheGate)
     // The store names one visible row as changed: it glows for 2 s on the clock.
     clock.advance(2'000);
     list->tick();
-    const QString key = list->rows().entries().first().key;
+    const QString key = list->rows().keys().first();
     EXPECT_TRUE(list->glows().glowing(clock.uptimeMs()).isEmpty());
     list->setChangedRows({key});
     EXPECT_EQ(list->glows().recent(), QSet<QString>{key}) << "only the changed row";

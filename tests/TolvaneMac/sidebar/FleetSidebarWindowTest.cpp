@@ -32,6 +32,8 @@
 #include "TolvaneMac/sidebar/FleetSidebarSheets.h"
 #include "TolvaneMac/sidebar/FleetSidebarStore.h"
 #include "TolvaneMac/sidebar/MacSessionActionSheet.h"
+#include "TolvaneMac/sessionactions/MacSessionActionCard.h"
+#include "TolvaneMac/sessionactions/MacResumeOnSheet.h"
 #include "TolvaneMac/sidebar/RailLoadGate.h"
 #include "TolvaneMac/terminal/TmuxCommands.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
@@ -134,13 +136,13 @@ TEST_F(FleetSidebarWindowTest, SavedListPaintsFirstThenReloadsCarryTheTagAndA304
     ASSERT_NE(sidebar, nullptr);
 
     // The saved rows are on screen long before the slow answer, with the log line.
-    ASSERT_TRUE(test::waitUntil([&] { return sidebar->list()->rows().rowCount() == 2; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->list()->rows().keys().size() == 2; }, std::chrono::seconds(2)));
     EXPECT_TRUE(log.contains("DROVANIX instant load: 2 saved rows painted in ")) << log.lines().join('\n').toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return searches().size() == 1; }));
     EXPECT_EQ(searches().first().header("If-None-Match"), "\"saved-tag\"") << "the saved copy's tag goes out";
-    EXPECT_EQ(sidebar->list()->rows().rowCount(), 2) << "the answer is still on its way";
+    EXPECT_EQ(sidebar->list()->rows().keys().size(), 2) << "the answer is still on its way";
 
-    ASSERT_TRUE(test::waitUntil([&] { return sidebar->list()->rows().rowCount() == 3; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->list()->rows().keys().size() == 3; }, std::chrono::seconds(10)));
     EXPECT_TRUE(sidebar->store().changedRows().contains("server|gemini|new-3")) << "the new row glows";
     EXPECT_TRUE(sidebar->list()->glows().recent().contains("server|gemini|new-3"));
     settle(sidebar);
@@ -156,7 +158,7 @@ TEST_F(FleetSidebarWindowTest, SavedListPaintsFirstThenReloadsCarryTheTagAndA304
     EXPECT_EQ(searches().at(1).header("If-None-Match"), "\"t1\"");
     EXPECT_FALSE(searches().at(1).rawPathAndQuery.contains("refresh=1"));
     EXPECT_EQ(rowsChanged.count(), 0);
-    EXPECT_EQ(sidebar->list()->rows().rowCount(), 3);
+    EXPECT_EQ(sidebar->list()->rows().keys().size(), 3);
     EXPECT_TRUE(sidebar->store().changedRows().isEmpty());
     EXPECT_EQ(sidebar->store().listETag(), QStringLiteral("\"t1\""));
 }
@@ -176,7 +178,7 @@ TEST_F(FleetSidebarWindowTest, FirstLoadShowsRefreshingAfterOneSecondWithSeconds
     const QString line = std::get<ProgressNotice::Loading>(notice->currentDisplay()).line;
     EXPECT_TRUE(line.startsWith("Refreshing sessions…")) << line.toStdString();
     EXPECT_TRUE(line.endsWith(" · 2s")) << line.toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return sidebar->list()->rows().rowCount() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->list()->rows().keys().size() == 1; }));
     settle(sidebar);
     EXPECT_TRUE(std::holds_alternative<ProgressNotice::Hidden>(notice->currentDisplay()));
 
@@ -225,7 +227,7 @@ TEST_F(FleetSidebarWindowTest, ReachLineRetryForcesAFreshSearchAndOverlappingLoa
     settle(sidebar);
     ASSERT_EQ(sidebar->store().searchRows().size(), 1);
     EXPECT_EQ(sidebar->store().searchRows().first().sessionID, "new");
-    EXPECT_EQ(sidebar->list()->rows().entries().first().key, "server|claude|new");
+    EXPECT_EQ(sidebar->list()->rows().keys().first(), "server|claude|new");
 }
 
 namespace {
@@ -270,7 +272,7 @@ TEST_F(FleetSidebarWindowTest, RowsOpenAsConversationsOrTerminalsAndSavedLocalSe
     FleetSidebar* sidebar = open(false);
     ASSERT_NE(sidebar, nullptr);
     ASSERT_TRUE(test::waitUntil([&] {
-        return sidebar->list()->rows().rowCount() == 5 && MachineRegistrySnapshot::thisMachineID() == MachineID("workstation");
+        return sidebar->list()->rows().keys().size() == 5 && MachineRegistrySnapshot::thisMachineID() == MachineID("workstation");
     }));
     TmuxStore::Strategies strategies;
     strategies.tailscale = []() -> QCoro::Task<TailscaleStatus> { co_return TailscaleStatus{true, QStringLiteral("100.64.0.1"), QStringLiteral("Running")}; };
@@ -502,10 +504,14 @@ TEST_F(FleetSidebarWindowTest, HeaderActionRequestOpensTheSheetWhoseActionsRunAf
     context->notifications().post("TolvaneSessionActionsRequested", QVariant::fromValue(SessionAccessTarget::fromRow(*target)));
     ASSERT_NE(sidebar->presentedSheet(), nullptr);
     EXPECT_EQ(sidebar->actionTarget()->id(), target->id());
-    auto* open = sidebar->presentedSheet()->findChild<QAbstractButton*>("action-open");
-    ASSERT_NE(open, nullptr);
-    open->click();
-    EXPECT_FALSE(sidebar->actionTarget().has_value()) << "the sheet closes at once";
+    auto* frame = sidebar->presentedSheet()->findChild<MacSessionActionSheet*>();
+    ASSERT_TRUE(frame && frame->card());
+    const QList<SessionActionItem> items = frame->card()->shownItems();
+    const auto open = std::find_if(items.begin(), items.end(), [](const SessionActionItem& i) { return i.title() == "Open"; });
+    ASSERT_NE(open, items.end());
+    frame->card()->choose(*open);
+    clock.advance(MacSessionActionCard::chooseDelayMs);
+    ASSERT_TRUE(test::waitUntil([&] { return !sidebar->actionTarget().has_value(); })) << "the sheet closes first";
     EXPECT_FALSE(window->tabState()->selected().has_value()) << "the action waits 0.25 s";
     clock.advance(FleetSidebarActions::toolbarActionDelayMs);
     ASSERT_TRUE(test::waitUntil([&] { return window->tabState()->selected().has_value(); }));
@@ -516,13 +522,19 @@ TEST_F(FleetSidebarWindowTest, ResumeOnAnotherMachineFromTheActionSheetSelectsIt
 {
     FleetSidebar* sidebar = open();
     ASSERT_NE(sidebar, nullptr);
-    const std::optional<FleetSearchSession> saved = row(sidebar, "server|claude|s-api-rate");
+    const std::optional<FleetSearchSession> saved = row(sidebar, "server|claude|s-grafana");
     ASSERT_TRUE(saved);
     context->notifications().post("TolvaneSessionActionsRequested", QVariant::fromValue(SessionAccessTarget::fromRow(*saved)));
     ASSERT_NE(sidebar->presentedSheet(), nullptr);
-    auto* resumeOn = sidebar->presentedSheet()->findChild<QAbstractButton*>("action-resume-on");
-    ASSERT_NE(resumeOn, nullptr);
-    resumeOn->click();
+    auto* frame = sidebar->presentedSheet()->findChild<MacSessionActionSheet*>();
+    ASSERT_TRUE(frame && frame->card());
+    const QList<SessionActionItem> items = frame->card()->shownItems();
+    const auto resumeOn =
+        std::find_if(items.begin(), items.end(), [](const SessionActionItem& i) { return i.title() == "Open on machine…"; });
+    ASSERT_NE(resumeOn, items.end());
+    frame->card()->choose(*resumeOn);
+    clock.advance(MacSessionActionCard::chooseDelayMs);
+    ASSERT_TRUE(test::waitUntil([&] { return !sidebar->actionTarget().has_value(); }));
     clock.advance(FleetSidebarActions::toolbarActionDelayMs);
     ASSERT_TRUE(test::waitUntil([&] { return sidebar->sheets().resumeOnSheet() != nullptr; }));
     MacResumeOnSheet* sheet = sidebar->sheets().resumeOnSheet();
@@ -531,7 +543,7 @@ TEST_F(FleetSidebarWindowTest, ResumeOnAnotherMachineFromTheActionSheetSelectsIt
     ASSERT_NE(studio, nullptr);
     studio->click();
     ASSERT_TRUE(test::waitUntil([&] {
-        return window->tabState()->selected() && window->tabState()->selected()->id() == QStringLiteral("studio-mac/claude/s-api-rate");
+        return window->tabState()->selected() && window->tabState()->selected()->id() == QStringLiteral("studio-mac/claude/s-grafana");
     }));
     EXPECT_TRUE(window->tabState()->selected()->isRemote()) << "another machine's session is a remote terminal";
     EXPECT_TRUE(test::waitUntil([&] { return !sidebar->sheets().resumeOnRequest(); })) << "the sheet closes";

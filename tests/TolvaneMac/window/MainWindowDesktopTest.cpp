@@ -18,6 +18,8 @@
 #include "TolvaneMac/header/SessionHeaderBar.h"
 #include "TolvaneMac/window/SessionHistoryReader.h"
 #include "TolvaneMac/sidebar/FleetSidebar.h"
+#include "TolvaneMac/sidebar/MacSessionActionSheet.h"
+#include "TolvaneMac/sessionactions/MacSessionActionCard.h"
 #include "TolvaneKit/components/terminal/TerminalView.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/terminal/LocalTerminalWorkspace.h"
@@ -368,11 +370,15 @@ TEST_F(MainWindowDesktop, TheSessionHeaderOfATabDrivesTheRailAndOpensTheRailsAct
     EXPECT_TRUE(sidebar->actionHeaderMenu()->context().inTerminal);
     // The sheet lists the header's own items; its history item closes the
     // sheet and reaches the window's history sheet.
-    auto* history = sidebar->presentedSheet()->findChild<QAbstractButton*>(
-        QStringLiteral("action-header-") + SessionActionID(SessionActionID::Case::readHistory).debugName());
-    ASSERT_TRUE(history) << "the header items are in the rail's sheet";
-    EXPECT_TRUE(history->isEnabled());
-    history->click();
+    auto* frame = sidebar->presentedSheet()->findChild<MacSessionActionSheet*>();
+    ASSERT_TRUE(frame && frame->card()) << "the session's card is the rail's sheet";
+    const QList<SessionActionItem> items = frame->card()->shownItems();
+    const auto history = std::find_if(items.begin(), items.end(), [](const SessionActionItem& i) {
+        return i.id().kind() == SessionActionID::Case::readHistory;
+    });
+    ASSERT_NE(history, items.end()) << "the header items are in the rail's sheet";
+    EXPECT_FALSE(history->isDisabled);
+    frame->card()->choose(*history);
     EXPECT_FALSE(sidebar->actionTarget()) << "the sheet closes first";
     EXPECT_FALSE(sidebar->actionHeaderMenu());
     ASSERT_TRUE(content.historySheet());

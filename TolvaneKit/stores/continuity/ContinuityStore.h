@@ -1,0 +1,111 @@
+#pragma once
+// What the session rail asks of the continuity service: the continuity state
+// of each session, the restart availability of a machine's CLI (cached for
+// 30 s), restarts (now, queued, automatic, forced while busy) with their one
+// progress label and percent, and the restart the server refused because
+// the session was working. Main thread only; observers redraw on `changed`.
+//
+// `InertContinuityStore` is the store the desktop builds until the service
+// is reachable from it: it knows no states, answers every availability as
+// unsupported (so no restart entry is offered) and starts nothing.
+
+#include "TolvaneKit/models/continuity/ContinuitySessionState.h"
+#include "TolvaneKit/models/sessionactions/SessionRestartAvailability.h"
+#include "TolvaneKit/models/sessionactions/SessionRestartOutcome.h"
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tolvane {
+
+class ContinuityStore : public QObject {
+    Q_OBJECT
+public:
+    /// A machine id and a CLI key.
+    using Pair = QPair<QString, QString>;
+
+    using QObject::QObject;
+    ~ContinuityStore() override = default;
+
+    /// Fetches the availability of pairs not met before in this call and not
+    /// fetched in the last 30 s; reports nothing to the caller.
+    virtual QCoro::Task<void> prefetchRestartAvailability(QList<Pair> pairs) = 0;
+    /// The session's state from the last loaded status, if any.
+    virtual std::optional<ContinuitySessionState> state(const QString& machine, const QString& cli,
+                                                        const QString& id) const = 0;
+    /// The feedback of the last answer to a tap on the session's continuity row.
+    virtual std::optional<QString> rowFeedback(const QString& machine, const QString& cli, const QString& id) const = 0;
+    /// The key ("machine|cli|id") of the session whose restart runs now.
+    virtual std::optional<QString> restartingKey() const = 0;
+    /// Restarts the state's session now; failures are the store's to report.
+    virtual QCoro::Task<void> restartNow(ContinuitySessionState state) = 0;
+    /// The pending refused restart when it is this session's.
+    virtual std::optional<SessionRestartBusy> busyRestart(const QString& machine, const QString& cli,
+                                                          const QString& id) const = 0;
+    /// A fresh cached answer, a running check's or a new check's; none when none can be had.
+    virtual QCoro::Task<std::optional<SessionRestartAvailability>> restartAvailability(QString machine, QString cli) = 0;
+    virtual void cancelBusyRestart() = 0;
+    virtual QCoro::Task<void> cancelQueuedRestart(ContinuitySessionState state) = 0;
+    virtual QCoro::Task<void> setAuto(ContinuitySessionState state, bool on) = 0;
+    virtual QCoro::Task<SessionRestartOutcome> restartSession(QString machine, QString cli, QString id, bool update,
+                                                              bool force) = 0;
+    /// The label of the restart step in progress (one for the whole store).
+    virtual std::optional<QString> restartProgress() const = 0;
+    virtual std::optional<int> restartPercent() const = 0;
+    /// The availability last fetched for the pair, without a request.
+    virtual std::optional<SessionRestartAvailability> cachedRestartAvailability(const QString& machine,
+                                                                                const QString& cli) const = 0;
+
+    /// The label that ends a restart.
+    static QString backOnlineLabel() { return QStringLiteral("Back online"); }
+
+Q_SIGNALS:
+    /// Anything a row or card reads changed.
+    void changed();
+};
+
+class InertContinuityStore final : public ContinuityStore {
+    Q_OBJECT
+public:
+    using ContinuityStore::ContinuityStore;
+
+    /// The reason every availability carries.
+    static QString unsupportedReason();
+    static SessionRestartAvailability unsupported();
+
+    QCoro::Task<void> prefetchRestartAvailability(QList<Pair> pairs) override;
+    std::optional<ContinuitySessionState> state(const QString&, const QString&, const QString&) const override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> rowFeedback(const QString&, const QString&, const QString&) const override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> restartingKey() const override { return std::nullopt; }
+    QCoro::Task<void> restartNow(ContinuitySessionState state) override;
+    std::optional<SessionRestartBusy> busyRestart(const QString&, const QString&, const QString&) const override
+    {
+        return std::nullopt;
+    }
+    QCoro::Task<std::optional<SessionRestartAvailability>> restartAvailability(QString machine, QString cli) override;
+    void cancelBusyRestart() override {}
+    QCoro::Task<void> cancelQueuedRestart(ContinuitySessionState state) override;
+    QCoro::Task<void> setAuto(ContinuitySessionState state, bool on) override;
+    QCoro::Task<SessionRestartOutcome> restartSession(QString machine, QString cli, QString id, bool update,
+                                                      bool force) override;
+    std::optional<QString> restartProgress() const override { return std::nullopt; }
+    std::optional<int> restartPercent() const override { return std::nullopt; }
+    std::optional<SessionRestartAvailability> cachedRestartAvailability(const QString&, const QString&) const override
+    {
+        return unsupported();
+    }
+};
+
+} // namespace tolvane

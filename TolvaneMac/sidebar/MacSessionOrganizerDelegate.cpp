@@ -1,0 +1,150 @@
+#include "TolvaneMac/sidebar/MacSessionOrganizerDelegate.h"
+
+#include "TolvaneKit/components/DesignFont.h"
+#include "TolvaneKit/components/rail/RailSelectedCard.h"
+#include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/models/rail/SessionRailListModel.h"
+#include "TolvaneMac/sidebar/MacSessionOrganizerModel.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractItemView>
+
+namespace tolvane {
+
+namespace {
+
+using OrganizerKind = MacSessionOrganizerItem::Kind;
+
+OrganizerKind organizerKindOf(const QModelIndex& index)
+{
+    return OrganizerKind(index.data(MacSessionOrganizerModel::KindRole).toInt());
+}
+
+QFont organizerLineFont(OrganizerKind kind)
+{
+    switch (kind) {
+    case OrganizerKind::header: return DesignFont::system(11, QFont::DemiBold);
+    case OrganizerKind::agentLabel:
+    case OrganizerKind::blockTitle: return DesignFont::system(10, QFont::Bold);
+    case OrganizerKind::groupHeader: return DesignFont::system(11, QFont::DemiBold);
+    default: return DesignFont::system(11);
+    }
+}
+
+int organizerLineHeight(OrganizerKind kind)
+{
+    switch (kind) {
+    case OrganizerKind::header: return 30;
+    case OrganizerKind::searchError:
+    case OrganizerKind::organizationError: return 34;
+    case OrganizerKind::groupHeader: return 26;
+    case OrganizerKind::narrowing:
+    case OrganizerKind::emptyLine: return 30;
+    default: return 24;
+    }
+}
+
+} // namespace
+
+MacSessionOrganizerDelegate::MacSessionOrganizerDelegate(QObject* parent)
+    : SessionRailRowDelegate(parent)
+{
+}
+
+bool MacSessionOrganizerDelegate::isRow(const QModelIndex& index)
+{
+    return organizerKindOf(index) == OrganizerKind::row;
+}
+
+QRectF MacSessionOrganizerDelegate::statusRect(const QModelIndex& index, const QRectF& itemRect)
+{
+    if (!isRow(index) || !index.data(MacSessionOrganizerModel::StatusRole).isValid()) return {};
+    const QRectF content = contentRect(itemRect);
+    return QRectF(content.left() + 6, itemRect.bottom() - statusLineHeight, content.width() - 12, statusLineHeight);
+}
+
+QSize MacSessionOrganizerDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const OrganizerKind kind = organizerKindOf(index);
+    if (kind != OrganizerKind::row) {
+        const int width = option.rect.width() > 0 ? option.rect.width() : 300;
+        return QSize(width, organizerLineHeight(kind));
+    }
+    QSize size = SessionRailRowDelegate::sizeHint(option, index);
+    if (index.data(MacSessionOrganizerModel::StatusRole).isValid()) size.rheight() += statusLineHeight;
+    return size;
+}
+
+void MacSessionOrganizerDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const OrganizerKind kind = organizerKindOf(index);
+    const ColorScheme scheme = Appearance::of(option.widget);
+    const QPalette palette = option.widget ? option.widget->palette() : option.palette;
+    const QColor secondary = palette.color(QPalette::PlaceholderText);
+    if (kind == OrganizerKind::row) {
+        QStyleOptionViewItem rowOption = option;
+        const bool hasStatus = index.data(MacSessionOrganizerModel::StatusRole).isValid();
+        if (hasStatus) rowOption.rect.setBottom(option.rect.bottom() - statusLineHeight);
+        const QString key = index.data(SessionRailListModel::KeyRole).toString();
+        const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+        const bool open = option.state.testFlag(QStyle::State_Selected);
+        const bool hovered = !m_hovered.isEmpty() && m_hovered == key;
+        if (open || hovered) {
+            const QRectF content = contentRect(rowOption.rect).adjusted(4, 3, -4, -3);
+            RailSelectedCard{open, hovered, 8}.paint(*painter, content, scheme);
+        }
+        SessionRailRowDelegate::paint(painter, rowOption, index);
+        if (hasStatus) {
+            painter->save();
+            painter->setFont(DesignFont::caption2());
+            painter->setPen(QColor(0xE5, 0x48, 0x4D));
+            const QRectF r = statusRect(index, option.rect);
+            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                              painter->fontMetrics().elidedText(index.data(MacSessionOrganizerModel::StatusRole).toString(),
+                                                                Qt::ElideRight, int(r.width())));
+            painter->restore();
+        }
+        return;
+    }
+    painter->save();
+    const QRectF r = QRectF(option.rect).adjusted(18, 0, -18, 0);
+    painter->setFont(organizerLineFont(kind));
+    const QString text = index.data(MacSessionOrganizerModel::TextRole).toString();
+    switch (kind) {
+    case OrganizerKind::organizationError: painter->setPen(QColor(0xE5, 0x48, 0x4D)); break;
+    case OrganizerKind::header:
+    case OrganizerKind::groupHeader: painter->setPen(palette.color(QPalette::WindowText)); break;
+    default: painter->setPen(secondary); break;
+    }
+    if (kind == OrganizerKind::groupHeader) {
+        const bool collapsed = index.data(MacSessionOrganizerModel::CollapsedRole).toBool();
+        const QString count = QString::number(index.data(MacSessionOrganizerModel::CountRole).toInt());
+        const QString arrow = collapsed ? QStringLiteral("▸ ") : QStringLiteral("▾ ");
+        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, arrow + text);
+        painter->setPen(secondary);
+        painter->setFont(DesignFont::caption2());
+        painter->drawText(r, Qt::AlignRight | Qt::AlignVCenter, count);
+    } else if (kind == OrganizerKind::searchError || kind == OrganizerKind::organizationError) {
+        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, QStringLiteral("⚠ ") + text);
+    } else {
+        const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, int(r.width()));
+        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+    painter->restore();
+}
+
+bool MacSessionOrganizerDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                              const QModelIndex& index)
+{
+    if (!isRow(index)) return false;
+    return SessionRailRowDelegate::editorEvent(event, model, option, index);
+}
+
+bool MacSessionOrganizerDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index)
+{
+    if (!isRow(index)) return false;
+    return SessionRailRowDelegate::helpEvent(event, view, option, index);
+}
+
+} // namespace tolvane

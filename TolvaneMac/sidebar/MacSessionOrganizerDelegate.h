@@ -1,0 +1,38 @@
+#pragma once
+// Paints the organised rail list: session rows through the rail row delegate
+// (with the selected card behind the open or hovered row and the row's red
+// status line under it), and the header, error, empty, block, group and
+// narrowing lines itself. Server texts are painted as plain text.
+
+#include "TolvaneKit/components/rail/SessionRailRowDelegate.h"
+
+namespace tolvane {
+
+class MacSessionOrganizerDelegate : public SessionRailRowDelegate {
+    Q_OBJECT
+public:
+    static constexpr int statusLineHeight = 16;
+
+    explicit MacSessionOrganizerDelegate(QObject* parent = nullptr);
+
+    /// The key of the row under the pointer (its card is highlighted).
+    void setHoveredKey(const QString& key) { m_hovered = key; }
+    const QString& hoveredKey() const { return m_hovered; }
+
+    /// The status line's rectangle inside a row's item rectangle (empty without one).
+    static QRectF statusRect(const QModelIndex& index, const QRectF& itemRect);
+    /// Whether the item at `index` is a session row.
+    static bool isRow(const QModelIndex& index);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+private:
+    QString m_hovered;
+};
+
+} // namespace tolvane

@@ -1,0 +1,277 @@
+// The organised rail list as a model: header, empty lines, pinned and
+// sessions blocks, the 150-row limit, group modes and their shared collapse,
+// manual pinned moves, the prefetch pairs, fine-grained updates, and the row
+// label rules of the organised session row.
+#include "TolvaneKit/models/machines/MachineRow.h"
+#include "TolvaneKit/models/rail/SessionRailListModel.h"
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
+#include "TolvaneMac/sidebar/MacOrganizedSessionRow.h"
+#include "TolvaneMac/sidebar/MacSessionOrganizer.h"
+#include "tests/TolvaneMac/sessionactions/RailActionTestRows.h"
+#include "tests/support/FakeContinuityStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QSignalSpy>
+
+using namespace tolvane;
+using namespace tolvane::test;
+using Kind = MacSessionOrganizerItem::Kind;
+
+namespace {
+
+class MacSessionOrganizerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MachineRow ws;
+        ws.id = MachineID("workstation");
+        ws.name = "Workstation";
+        MachineRow studio;
+        studio.id = MachineID("studio-mac");
+        studio.name = "Studio Mac mini";
+        MachineRegistrySnapshot::publish({MachineRegistrySnapshot::builtinServerRow(), studio, ws}, true);
+        MacSessionOrganizer::Parts parts;
+        parts.continuity = &store;
+        parts.now = [] { return QDateTime(QDate(2026, 12, 17), QTime(12, 0), QTimeZone::utc()); };
+        parts.zone = QTimeZone::utc();
+        organizer = std::make_unique<MacSessionOrganizer>(std::move(parts));
+        SessionOrganizerFilter filter;
+        filter.collection = SessionCollection::conversations;
+        filter.includeWorkersAndAutomation = true;
+        organizer->setFilter(filter);
+        organizer->setSortMode(RailSortMode::activity);
+    }
+    void TearDown() override { MachineRegistrySnapshot::publish({MachineRegistrySnapshot::builtinServerRow()}, false); }
+
+    QStringList texts(Kind kind) const
+    {
+        QStringList out;
+        for (const MacSessionOrganizerItem& item : organizer->model().items())
+            if (item.kind == kind) out << item.text;
+        return out;
+    }
+    int count(Kind kind) const { return int(texts(kind).size()); }
+
+    static QList<FleetSearchSession> many(int n, const QString& machine = "workstation", bool live = false)
+    {
+        QList<FleetSearchSession> rows;
+        for (int i = 0; i < n; ++i)
+            rows << railSession(machine, "claude", QStringLiteral("r-%1").arg(i, 4, 10, QLatin1Char('0')), live,
+                                QStringLiteral("Row %1").arg(i));
+        return rows;
+    }
+
+    FakeContinuityStore store;
+    std::unique_ptr<MacSessionOrganizer> organizer;
+};
+
+} // namespace
+
+TEST_F(MacSessionOrganizerTest, EmptyCollectionsSayWhatIsMissing)
+{
+    organizer->setRows({}, {});
+    EXPECT_EQ(texts(Kind::header), QStringList{"CONVERSATIONS · 0"});
+    EXPECT_EQ(texts(Kind::emptyLine), QStringList{"No matching conversations."});
+    EXPECT_EQ(count(Kind::blockTitle), 0);
+
+    SessionOrganizerFilter filter = organizer->filter();
+    filter.collection = SessionCollection::archived;
+    organizer->setFilter(filter);
+    EXPECT_EQ(texts(Kind::header), QStringList{"ARCHIVED · 0"});
+    EXPECT_EQ(texts(Kind::emptyLine), QStringList{"Nothing archived. History is always kept."});
+    filter.collection = SessionCollection::agents;
+    organizer->setFilter(filter);
+    EXPECT_TRUE(texts(Kind::emptyLine).first().startsWith("No identified agents."));
+}
+
+TEST_F(MacSessionOrganizerTest, SessionsBlockDrawsAtMost150RowsThenTheNarrowingLine)
+{
+    const struct {
+        int rows;
+        int drawn;
+        bool narrowing;
+    } cases[] = {{150, 150, false}, {151, 150, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        QList<FleetSearchSession> rows = many(c.rows);
+        const FleetSearchSession pinned = railSession("workstation", "codex", "pinned-1", false, "Pinned one");
+        rows << pinned;
+        organizer->setRows(rows, {railEntry(pinned, true)});
+        EXPECT_EQ(texts(Kind::header), QStringList{QStringLiteral("CONVERSATIONS · %1").arg(c.rows + 1)})
+            << "every visible row counts, pinned and past 150 too";
+        EXPECT_EQ(texts(Kind::blockTitle), (QStringList{"Pinned · 1", QStringLiteral("Sessions · %1").arg(c.rows)}));
+        EXPECT_EQ(count(Kind::row), c.drawn + 1);
+        if (c.narrowing)
+            EXPECT_EQ(texts(Kind::narrowing), QStringList{"Search or filter to narrow 151 sessions."});
+        else
+            EXPECT_EQ(count(Kind::narrowing), 0);
+    }
+}
+
+TEST_F(MacSessionOrganizerTest, SortModesGroupByDayOrMachineWithOneCollapseStatePerGroupID)
+{
+    QList<FleetSearchSession> rows = many(2, "workstation") + many(2, "studio-mac");
+    const FleetSearchSession pinned = railSession("studio-mac", "codex", "p", false, "Pinned");
+    rows << pinned;
+    organizer->setRows(rows, {railEntry(pinned, true)});
+    EXPECT_EQ(count(Kind::groupHeader), 0) << "activity: flat lists";
+    organizer->setSortMode(RailSortMode::name);
+    EXPECT_EQ(count(Kind::groupHeader), 0);
+
+    organizer->setSortMode(RailSortMode::machine);
+    EXPECT_EQ(texts(Kind::groupHeader), (QStringList{"Studio Mac mini", "Studio Mac mini", "Workstation"}))
+        << "registry order, in both blocks";
+
+    organizer->setSortMode(RailSortMode::date);
+    ASSERT_EQ(texts(Kind::groupHeader), (QStringList{"Today", "Today"}));
+    const QString today = organizer->model().items().at(organizer->model().items().indexOf(
+        *std::find_if(organizer->model().items().begin(), organizer->model().items().end(),
+                      [](const MacSessionOrganizerItem& i) { return i.kind == Kind::groupHeader; }))).groupID;
+    organizer->setCollapsed(today, true);
+    EXPECT_EQ(count(Kind::row), 0) << "collapsing Today in one block collapses it in the other";
+    int collapsedHeaders = 0;
+    for (const MacSessionOrganizerItem& item : organizer->model().items())
+        if (item.kind == Kind::groupHeader && item.collapsed) ++collapsedHeaders;
+    EXPECT_EQ(collapsedHeaders, 2);
+    organizer->setRows({}, {});
+    organizer->setRows(rows, {railEntry(pinned, true)});
+    EXPECT_TRUE(organizer->isCollapsed(today)) << "kept while the group comes and goes";
+
+    // Manual pinned order: never grouped.
+    organizer->setPinnedManual(true);
+    EXPECT_EQ(texts(Kind::groupHeader), QStringList{"Today"});
+}
+
+TEST_F(MacSessionOrganizerTest, ManualPinnedRowsMoveAndReportTheNewOrder)
+{
+    const QList<FleetSearchSession> rows = many(3);
+    QList<SessionOrganizationEntry> entries;
+    for (const FleetSearchSession& r : rows) entries << railEntry(r, true);
+    organizer->setPinnedManual(true);
+    organizer->setRows(rows, entries);
+    const auto& items = organizer->model().items();
+    QList<const MacSessionOrganizerItem*> pinned;
+    for (const MacSessionOrganizerItem& item : items)
+        if (item.kind == Kind::row) pinned << &item;
+    ASSERT_EQ(pinned.size(), 3);
+    EXPECT_FALSE(pinned.at(0)->canMoveUp);
+    EXPECT_TRUE(pinned.at(0)->canMoveDown);
+    EXPECT_TRUE(pinned.at(2)->canMoveUp);
+    EXPECT_FALSE(pinned.at(2)->canMoveDown);
+
+    QSignalSpy reported(organizer.get(), &MacSessionOrganizer::pinnedOrderChanged);
+    const auto moved = organizer->movePinned(rows.at(0).id(), 1);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, (QList<SessionTagIdentity>{rows.at(1).tagIdentity(), rows.at(0).tagIdentity(), rows.at(2).tagIdentity()}));
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_FALSE(organizer->movePinned(rows.at(0).id(), -1)) << "the first row cannot move up";
+    const auto dropped = organizer->dropPinned({2}, 0);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->first(), rows.at(2).tagIdentity());
+    EXPECT_EQ(reported.size(), 2);
+
+    // A single pinned row moves neither way.
+    organizer->setRows({rows.first()}, {entries.first()});
+    for (const MacSessionOrganizerItem& item : organizer->model().items())
+        if (item.kind == Kind::row) {
+            EXPECT_FALSE(item.canMoveUp || item.canMoveDown);
+        }
+}
+
+TEST_F(MacSessionOrganizerTest, PrefetchPairsAreTheLiveMachineAndCLIPairsOnce)
+{
+    QSignalSpy requested(organizer.get(), &MacSessionOrganizer::prefetchRequested);
+    organizer->setRows(many(3, "workstation", false), {});
+    EXPECT_EQ(organizer->prefetchKey(), "");
+    EXPECT_EQ(requested.size(), 0) << "no live rows: no requests";
+    QList<FleetSearchSession> rows = many(2, "workstation", true);
+    rows << railSession("studio-mac", "codex", "x", true);
+    organizer->setRows(rows, {});
+    QStringList pairs = organizer->prefetchKey().split(',');
+    pairs.sort();
+    EXPECT_EQ(pairs, (QStringList{"studio-mac|codex", "workstation|claude"})) << "one pair per machine and CLI";
+    ASSERT_EQ(requested.size(), 1);
+    organizer->setSelectedIdentity(rows.first().id());
+    EXPECT_EQ(requested.size(), 1) << "same key: no new prefetch";
+}
+
+TEST_F(MacSessionOrganizerTest, ChangesUpdateOnlyTheRowsThatChanged)
+{
+    QList<FleetSearchSession> rows = many(40);
+    organizer->setRows(rows, {});
+    QSignalSpy reset(&organizer->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&organizer->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&organizer->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&organizer->model(), &QAbstractItemModel::rowsRemoved);
+    rows[7].title = "A new title";
+    organizer->setRows(rows, {});
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(inserted.size() + removed.size(), 0);
+    ASSERT_EQ(changed.size(), 1);
+    const int row = changed.first().at(0).toModelIndex().row();
+    EXPECT_EQ(organizer->model().item(row)->text, "A new title");
+
+    // The status line of a row is kept per key and repaints that row alone.
+    changed.clear();
+    organizer->setRowStatus(rows.at(3).id(), QStringLiteral("Restarting Row 3…"));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(organizer->model().item(changed.first().at(0).toModelIndex().row())->status, "Restarting Row 3…");
+
+    // A filter keystroke removes and inserts ranges, never resets.
+    SessionOrganizerFilter filter = organizer->filter();
+    filter.query = "Row 1";
+    organizer->setFilter(filter);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_GT(removed.size(), 0);
+}
+
+TEST_F(MacSessionOrganizerTest, ErrorLinesComeInKeyOrderBeforeTheRows)
+{
+    organizer->setRows(many(1), {});
+    organizer->setSearchErrors({{"b-machine", "timed out"}, {"a-machine", "offline"}});
+    organizer->setOrganizationError(QStringLiteral("boom"));
+    const auto& items = organizer->model().items();
+    ASSERT_GE(items.size(), 4);
+    EXPECT_EQ(items.at(1).text, "a-machine: offline");
+    EXPECT_EQ(items.at(2).text, "b-machine: timed out");
+    EXPECT_EQ(items.at(3).text, "Organization unavailable: boom");
+    // An empty selection marks no row open.
+    organizer->setSelectedIdentity(QString());
+    for (const MacSessionOrganizerItem& item : organizer->model().items()) EXPECT_FALSE(item.isOpen);
+}
+
+TEST_F(MacSessionOrganizerTest, RowLabelFollowsTheOrganizedSessionRules)
+{
+    // Not in the catalog: the note.
+    OrganizedSession archived = railRow(railSession("workstation", "claude", "gone", false));
+    archived.inCatalog = false;
+    CompactSessionRailRow label = MacOrganizedSessionRow::label(archived, nullptr, &store, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(label.detailNote, "Not in current catalog · status unknown");
+    EXPECT_EQ(label.accessibilityDetail, "Not in current catalog · status unknown");
+
+    // A worker without entry and parent.
+    FleetSearchSession worker = railSession("workstation", "claude", "w", true);
+    worker.type = SessionType::worker;
+    label = MacOrganizedSessionRow::label(railRow(worker), nullptr, &store, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(label.agentDetail, "Status: unknown · Main: Parent not recorded");
+    EXPECT_EQ(label.accessibilityDetail, "");
+    EXPECT_EQ(label.typeChip, "Worker");
+    ASSERT_TRUE(label.activity) << "a live session without activity shows unknown";
+    EXPECT_EQ(label.activity->state, SessionActivity::State::unknown);
+
+    // Not live: no activity even with a record; a failed restart offers resume elsewhere.
+    FleetSearchSession saved = railSession("workstation", "claude", "s", false);
+    saved.activity = SessionActivity{};
+    saved.restart = SessionRestartStatus{"failed", "2026-12-17T10:00:00Z", std::nullopt};
+    label = MacOrganizedSessionRow::label(railRow(saved), nullptr, &store, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_FALSE(label.activity);
+    EXPECT_TRUE(label.canResumeRestart);
+    EXPECT_FALSE(label.restartInFlight) << "the store restarts nothing";
+    store.restarting = saved.id();
+    EXPECT_TRUE(MacOrganizedSessionRow::label(railRow(saved), nullptr, &store, std::nullopt, std::nullopt, std::nullopt)
+                    .restartInFlight);
+
+    EXPECT_EQ(MacOrganizedSessionRow::moreButtonIdentifier(saved.id()), "session-actions-menu-workstation|claude|s");
+    EXPECT_EQ(MacOrganizedSessionRow::archiveQuestion("Nightly"), "Archive Nightly? History is kept; only the rail row is hidden.");
+}
