@@ -11,6 +11,8 @@
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/views/header/SessionHeaderShell.h"
 #include "TolvaneKit/views/header/SessionHeaderTitleButton.h"
+#include "TolvaneMac/sessionactions/MacSessionActionCard.h"
+#include "TolvaneMac/sidebar/MacSessionActionSheet.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/header/SessionHeaderBar.h"
@@ -129,11 +131,20 @@ TEST_F(HeaderBarAndTailDesktop, ATerminalTabCarriesTheHeaderWhoseMenuOpensTheHis
     ASSERT_TRUE(sidebar->presentedSheet());
     ASSERT_TRUE(sidebar->actionHeaderMenu());
     EXPECT_TRUE(sidebar->actionHeaderMenu()->context().inTerminal);
-    EXPECT_FALSE(sidebar->presentedSheet()->findChild<QAbstractButton*>("action-header-selectMessages"));
-    auto* read = sidebar->presentedSheet()->findChild<QAbstractButton*>("action-header-readHistory");
+    // The sheet shows the row's card with the header's items in it.
+    auto* sheetFrame = sidebar->presentedSheet()->findChild<MacSessionActionSheet*>();
+    ASSERT_TRUE(sheetFrame && sheetFrame->card());
+    MacSessionActionCard* card = sheetFrame->card();
+    std::optional<SessionActionItem> read;
+    bool selectMessages = false;
+    for (const SessionActionItem& item : card->shownItems()) {
+        if (item.id().kind() == SessionActionID::Case::readHistory) read = item;
+        if (item.id().kind() == SessionActionID::Case::selectMessages) selectMessages = true;
+    }
+    EXPECT_FALSE(selectMessages) << "a terminal tab offers no message selection";
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->accessibleName(), QStringLiteral("Read history"));
-    read->click();
+    EXPECT_EQ(read->title(), QStringLiteral("Read history"));
+    card->choose(*read);
     ASSERT_TRUE(test::waitUntil([&] { return content().historySheet() != nullptr; }));
     auto* reader = content().historySheet()->findChild<SessionHistoryReader*>();
     ASSERT_TRUE(reader);
