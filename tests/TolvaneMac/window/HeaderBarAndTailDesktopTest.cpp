@@ -113,6 +113,17 @@ TEST_F(HeaderBarAndTailDesktop, ATerminalTabCarriesTheHeaderWhoseMenuOpensTheHis
     auto* toChat = shell->findChild<QAbstractButton*>(QStringLiteral("session-header-chat"));
     ASSERT_TRUE(toChat);
     EXPECT_EQ(toChat->accessibleName(), QStringLiteral("Switch to Chat"));
+    {
+        // A click where the pill shows reaches the pill, not the title beside it.
+        QWidget* top = toChat->window();
+        top->resize(862, 720); // the window's first size on a small screen
+        QCoreApplication::processEvents();
+        QWidget* hit = top->childAt(toChat->mapTo(top, toChat->rect().center()));
+        ASSERT_TRUE(hit);
+        EXPECT_TRUE(hit == toChat || toChat->isAncestorOf(hit))
+            << hit->metaObject()->className() << " " << hit->objectName().toStdString() << " at "
+            << toChat->mapTo(top, toChat->rect().center()).x();
+    }
     ASSERT_TRUE(header->status()) << "a live or unlisted session always has a status";
     EXPECT_FALSE(header->graphicsEffect());
 
