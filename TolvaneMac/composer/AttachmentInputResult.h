@@ -1,15 +1,11 @@
 #pragma once
 // One pasted or picked item for the composer: an input to stage, or why it
-// could not be read.
+// could not be read (the attach menu's result under the composer's name).
 
-#include "TolvaneKit/networking/SessionAttachmentUpload.h"
-
-#include <QtCore/QList>
-
-#include <variant>
+#include "TolvaneMac/attachments/AttachmentResult.h"
 
 namespace tolvane {
 
-using AttachmentInputResult = std::variant<SessionAttachmentInput, QString>;
+using AttachmentInputResult = AttachmentResult;
 
 } // namespace tolvane

@@ -5,7 +5,6 @@
 #include "TolvaneKit/components/filterable/FilterableSearchBar.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/attachments/TerminalAttachmentStore.h"
-#include "TolvaneMac/attachments/MacAttachmentStaging.h"
 #include "TolvaneMac/attachments/MacAttachmentSources.h"
 #include "TolvaneMac/attachments/MacCameraAttachmentPicker.h"
 #include "TolvaneMac/attachments/MacCameraPlatform.h"
@@ -362,39 +361,6 @@ TEST(MacAttachmentSources, TheTerminalBarsCameraWithoutACameraShowsTheFailure)
     ASSERT_TRUE(test::waitUntil([&] { return !store.failedSelections().isEmpty(); }));
     EXPECT_EQ(store.failedSelections().first(), "Attachment selection: " + MacCameraAttachmentPicker::noCameraMessage);
     EXPECT_FALSE(bar->sources()->isLoading());
-}
-
-} // namespace
-} // namespace tolvane
-
-namespace tolvane {
-namespace {
-
-TEST(MacAttachmentStaging, InputsAreQueuedAndFailuresBecomeLines)
-{
-    SessionAttachmentWorkspace workspace(SessionConversationTarget{"workstation", "claude", "s-staging"});
-    workspace.setError(std::nullopt);
-    auto uploads = std::make_shared<int>(0);
-    AttachmentUpload::Uploader uploader = [uploads](SessionAttachmentInput input, AttachmentUpload::Progress,
-                                                    CancellationToken) -> QCoro::Task<SessionAttachment> {
-        ++*uploads;
-        SessionAttachment a;
-        a.attachmentId = "att-" + input.name.value_or("x");
-        a.name = input.name.value_or("x");
-        co_return a;
-    };
-    const QList<AttachmentResult> results{SessionAttachmentInput::make("png", QString("a.png"), "image/png", std::nullopt),
-                                          QString("The file is gone."),
-                                          SessionAttachmentInput::make("pdf", QString("b.pdf"), "application/pdf", std::nullopt),
-                                          QString("Too big.")};
-    EXPECT_EQ(MacAttachmentStaging::stage(workspace, results, uploader), 2);
-    EXPECT_EQ(workspace.error(), QString("Attachment was not added: The file is gone.\nAttachment was not added: Too big."));
-    ASSERT_TRUE(test::waitUntil([&] { return workspace.attachments().size() == 2; }));
-    EXPECT_EQ(workspace.attachments()[0].name, "a.png");
-    EXPECT_EQ(workspace.attachments()[1].name, "b.pdf");
-    EXPECT_EQ(*uploads, 2);
-    workspace.setAttachments({});
-    workspace.setError(std::nullopt);
 }
 
 } // namespace
