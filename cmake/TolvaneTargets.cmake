@@ -39,7 +39,7 @@ function(tolvane_qt_pch target)
     <QtCore/QObject> <QtCore/QDateTime> <QtCore/QUrl> <optional> <variant> <functional> <memory>)
 endfunction()
 
-# Unity builds: the kit's sources compile in batches, which keeps a clean
+# Unity builds: the libraries' sources compile in batches, which keeps a clean
 # build on a small machine short. TOLVANE_UNITY turns them off (the dev
 # preset does, for quicker single-file rebuilds).
 function(tolvane_unity target)
