@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Tolvane Desktop against the stand-in home server and
 # its demo fleet on 127.0.0.1, in a demo profile of its own: settings, data and
-# cache folders under build/dev/demo-profile, keychain items kept in memory for
+# cache folders under build/<preset>/demo-profile, keychain items kept in memory for
 # the run, signed in with the demo password.
 #   scripts/run.sh                 opens the main window, signed in
 #   scripts/run.sh --signed-out    opens the sign-in screen (any name, the demo password)
+# TOLVANE_RUN_PRESET picks the build (dev by default; ci reuses the test build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake --preset dev
-cmake --build --preset dev --target tolvane-desktop tolvane-homesim
+preset=${TOLVANE_RUN_PRESET:-dev}
+cmake --preset "$preset"
+cmake --build --preset "$preset" --target tolvane-desktop tolvane-homesim
 port=${TOLVANE_HOMESIM_PORT:-8787}
 password=${TOLVANE_HOMESIM_PASSWORD:-tolvane-demo}
 listener_port=${TOLVANE_LISTENER_PORT:-47391}
@@ -19,7 +21,7 @@ ttyd_port=${TOLVANE_TTYD_PORT:-47681}
 # listener and the fleet's ttyd servers, all stand-ins on loopback), the
 # listener token and the ttyd credentials, private to the profile. Sessions
 # started through the listener stand-in live in a tmux server of the profile.
-profile="$PWD/build/dev/demo-profile"
+profile="$PWD/build/$preset/demo-profile"
 launchers="$profile/remote-launchers"
 mkdir -p "$profile/config" "$profile/data" "$profile/cache" "$launchers" "$profile/tmux"
 chmod 700 "$profile" "$profile/config" "$profile/data" "$profile/cache" "$launchers" "$profile/tmux"
@@ -42,7 +44,7 @@ JSON
 )
 export TMUX_TMPDIR="$profile/tmux"
 
-TOLVANE_HOMESIM_PASSWORD="$password" build/dev/homesim/tolvane-homesim --port "$port" \
+TOLVANE_HOMESIM_PASSWORD="$password" build/$preset/homesim/tolvane-homesim --port "$port" \
     --listener-port "$listener_port" --listener-token-file "$launchers/trigger-token.txt" \
     --ttyd-port "$ttyd_port" --ttyd-basic-file "$launchers/ttyd-basic.txt" &
 sim=$!
@@ -62,4 +64,4 @@ echo "Demo sign-in: any name, password: $password"
 XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" \
 TOLVANE_DEMO_SERVER="http://127.0.0.1:$port" TOLVANE_DEMO_PASSWORD="$password" \
 TOLVANE_REMOTE_LAUNCHERS="$launchers" TOLVANE_LISTENER_PORT="$listener_port" \
-    build/dev/TolvaneMac/tolvane-desktop "$@"
+    build/$preset/TolvaneMac/tolvane-desktop "$@"
