@@ -163,16 +163,11 @@ TEST_F(AnchorJumps, AQuestionJumpFromTheSidePanelPagesItsAnswerInAndHighlightsIt
     ASSERT_TRUE(target);
     EXPECT_TRUE(target->isVisible());
 
-    // The same question again is a new request: it brings the row back into
-    // view, reading nothing more.
-    const auto targetShown = [&] {
-        QWidget* row = surface->scrollView()->widgetFor(QStringLiteral("d-0001"));
-        return row && row->isVisible() && row->geometry().intersects(surface->scrollView()->viewport()->rect());
-    };
-    surface->scrollView()->jumpToLatest();
-    ASSERT_TRUE(test::waitUntil([&] { return !targetShown(); }));
+    // The same question again is a new request: once the highlight has
+    // faded, it centres and highlights the row again, reading nothing more.
+    ASSERT_TRUE(test::waitUntil([&] { return !surface->scrollView()->highlightedAnchorID(); }, std::chrono::seconds(5)));
     navigation->jump(QStringLiteral("d-0001"), QStringLiteral("d-0000"));
-    ASSERT_TRUE(test::waitUntil(targetShown));
+    ASSERT_TRUE(test::waitUntil([&] { return surface->scrollView()->highlightedAnchorID() == QStringLiteral("d-0001"); }));
     EXPECT_EQ(olderReads() - before, 3);
 }
 

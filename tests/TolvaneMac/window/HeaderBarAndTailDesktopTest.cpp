@@ -13,6 +13,7 @@
 #include "TolvaneKit/stores/rail/RailQuestionNavigation.h"
 #include "TolvaneKit/views/header/SessionHeaderShell.h"
 #include "TolvaneKit/views/header/SessionHeaderTitleButton.h"
+#include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneKit/views/rail/RailHost.h"
 #include "TolvaneMac/sessionactions/MacSessionActionCard.h"
 #include "TolvaneMac/sidebar/MacSessionActionSheet.h"
