@@ -317,9 +317,19 @@ TEST_F(HeaderBarAndTailDesktop, AQuestionPickedInTheSidePanelJumpsToItsAnswerInT
     EXPECT_EQ(RailHost::railQuestionNavigation(transcript), navigation) << "one channel for the surface's life";
 
     // The owner's first question ("bk-001") is answered by "bk-004".
+    ChatTranscriptScrollView* scroll = transcript->scrollView();
+    scroll->layoutNow();
+    const int questionHeight = scroll->rowHeight(QStringLiteral("bk-001"));
+    ASSERT_GT(questionHeight, 40);
     navigation->jump(QStringLiteral("bk-004"), QStringLiteral("bk-001"));
-    ASSERT_TRUE(test::waitUntil([&] { return transcript->scrollView()->highlightedAnchorID() == QStringLiteral("bk-004"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return scroll->highlightedAnchorID() == QStringLiteral("bk-004"); }));
     EXPECT_EQ(transcript->anchorError(), std::nullopt);
+    // The question's row showed its chip loading and back: it keeps its whole height.
+    scroll->layoutNow();
+    QWidget* question = scroll->widgetFor(QStringLiteral("bk-001"));
+    ASSERT_TRUE(question);
+    EXPECT_EQ(scroll->rowHeight(QStringLiteral("bk-001")), questionHeight);
+    EXPECT_EQ(question->height(), questionHeight);
     snapshot(QStringLiteral("question-jump-highlight"));
 
     // A question whose event the session does not hold ends with the jump failure line.
