@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -156,11 +158,12 @@ TEST(ComposerPlusMenu, QueriesKeepTilesTheSkillsRowAndTheExtraRow)
         EXPECT_EQ(f.menu->showsSkills(), c.skillsRow);
         EXPECT_EQ(f.menu->showsExtra(), c.extraRow);
         EXPECT_EQ(f.menu->isShowingNoMatches(), c.noMatches);
-        if (!c.skills) EXPECT_FALSE(f.menu->skillsRow());
+        if (c.skills) continue;
+        EXPECT_FALSE(f.menu->skillsRow());
         for (const QString& q : {QString(), QString("s"), QString("skills"), c.query}) {
             bool listsSkills = false;
             for (const auto& e : f.menu->navEntries(q)) listsSkills = listsSkills || e.id == "skills";
-            if (!c.skills) EXPECT_FALSE(listsSkills) << q.toStdString();
+            EXPECT_FALSE(listsSkills) << q.toStdString();
         }
     }
 }
@@ -248,7 +251,7 @@ TEST(ComposerPlusMenu, TheLayoutReportsTheMenuAndEveryVisibleTileIconAndLabel)
     QMap<QString, QRectF> last;
     for (const auto& [name, frame] : f.frames) last.insert(name, frame);
     EXPECT_EQ(last.value("menu"), QRectF(f.menu->rect()));
-    for (const QString& id : {"photos", "files", "camera", "google drive"}) {
+    for (const QString& id : QStringList{"photos", "files", "camera", "google drive"}) {
         ASSERT_TRUE(last.contains("tile-" + id)) << id.toStdString();
         ASSERT_TRUE(last.contains("icon-" + id));
         ASSERT_TRUE(last.contains("label-" + id));
