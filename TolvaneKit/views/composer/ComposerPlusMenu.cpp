@@ -439,6 +439,7 @@ void ComposerPlusMenu::placeTiles()
 QList<ComposerPlusTileButton*> ComposerPlusMenu::visibleTiles() const
 {
     QList<ComposerPlusTileButton*> out;
+    if (m_content->isHidden()) return out; // the no-matches view stands in their place
     for (int i : m_visibleTiles) out.append(m_tiles.at(i));
     return out;
 }

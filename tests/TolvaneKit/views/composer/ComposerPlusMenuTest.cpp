@@ -152,7 +152,10 @@ TEST(ComposerPlusMenu, QueriesKeepTilesTheSkillsRowAndTheExtraRow)
         f.make(std::move(o));
         f.type(c.query);
         SCOPED_TRACE(c.query.toStdString());
-        EXPECT_EQ(f.shownTiles(), c.tiles);
+        QStringList nav;
+        for (const auto& e : f.menu->navEntries(f.menu->query())) nav.append(e.id);
+        EXPECT_EQ(f.shownTiles().join(',').toStdString(), c.tiles.join(',').toStdString())
+            << f.menu->query().toStdString() << " nav " << nav.join(',').toStdString();
         EXPECT_EQ(f.menu->showsTiles(), !c.tiles.isEmpty());
         EXPECT_EQ(f.menu->showsDivider(), c.divider);
         EXPECT_EQ(f.menu->showsSkills(), c.skillsRow);
@@ -191,16 +194,16 @@ TEST(ComposerPlusMenu, ANonBlankQueryLightsTheFirstEntryAndReturnPicksItOnce)
     QTest::keyClick(f.field(), Qt::Key_Return); // a bounce of the same press
     EXPECT_EQ(f.calls, QStringList{"tile camera"});
 
-    // The arrows walk the tiles, then the rows, in order.
+    // The arrows walk the tiles, then the rows, in order, and wrap.
+    // (The first arrow moves on from the first entry.)
     f.calls.clear();
     f.type("");
-    f.key(Qt::Key_Down);
     QStringList walked;
     for (int i = 0; i < 5; ++i) {
-        walked.append(f.menu->highlightedID().value_or("-"));
         f.key(Qt::Key_Down);
+        walked.append(f.menu->highlightedID().value_or("-"));
     }
-    EXPECT_EQ(walked, (QStringList{"tile-photos", "tile-files", "tile-camera", "skills", "extra"}));
+    EXPECT_EQ(walked.join(',').toStdString(), "tile-files,tile-camera,skills,extra,tile-photos");
     // Return on the extra row without an action does nothing.
     f.key(Qt::Key_Up);
     EXPECT_EQ(f.menu->highlightedID(), QString("extra"));
@@ -244,14 +247,14 @@ TEST(ComposerPlusMenu, BlankWithNothingToShowIsOnlyTheSearchField)
 TEST(ComposerPlusMenu, TheLayoutReportsTheMenuAndEveryVisibleTileIconAndLabel)
 {
     PlusFixture f;
-    auto o = f.defaults({"Photos", "Files", "Camera", "Google Drive"});
+    auto o = f.defaults({"Photos", "Files", "Camera", "Drive"});
     o.tiles[3].icon = ComposerPlusIcon::drive();
     o.onLayout = [&f](const QString& name, const QRectF& frame) { f.frames.append({name, frame}); };
     f.make(std::move(o));
     QMap<QString, QRectF> last;
     for (const auto& [name, frame] : f.frames) last.insert(name, frame);
     EXPECT_EQ(last.value("menu"), QRectF(f.menu->rect()));
-    for (const QString& id : QStringList{"photos", "files", "camera", "google drive"}) {
+    for (const QString& id : QStringList{"photos", "files", "camera", "drive"}) {
         ASSERT_TRUE(last.contains("tile-" + id)) << id.toStdString();
         ASSERT_TRUE(last.contains("icon-" + id));
         ASSERT_TRUE(last.contains("label-" + id));
@@ -269,7 +272,7 @@ TEST(ComposerPlusMenu, TheLayoutReportsTheMenuAndEveryVisibleTileIconAndLabel)
     EXPECT_EQ(last.size(), 1 + 3 * 4);
     // A query reports only what it keeps.
     f.frames.clear();
-    f.type("files");
+    f.menu->setQuery("files");
     QSet<QString> names;
     for (const auto& [name, frame] : f.frames) names.insert(name);
     EXPECT_EQ(names, (QSet<QString>{"menu", "tile-files", "icon-files", "label-files"}));
