@@ -206,10 +206,13 @@ QRectF ComposerPlusTileButton::labelFrame() const
 
 double ComposerPlusTileButton::idealWidth() const
 {
-    const bool compact = m_style == Style::compact;
-    const double label = QFontMetricsF(composerPlusLabelFont(compact)).horizontalAdvance(m_tile.title)
-        + 2 * L::tileLabelPadding(compact);
-    return std::max(label, ComposerPlusIconMetrics::box(L::iconPointSize(compact)));
+    if (m_idealWidth < 0) {
+        // What the one-row arrangement needs: the compact label on one line.
+        const double label = QFontMetricsF(composerPlusLabelFont(true)).horizontalAdvance(m_tile.title)
+            + 2 * L::tileLabelPadding(true);
+        m_idealWidth = std::max(label, ComposerPlusIconMetrics::box(L::iconPointSize(true)));
+    }
+    return m_idealWidth;
 }
 
 void ComposerPlusTileButton::paintEvent(QPaintEvent*)

@@ -90,7 +90,8 @@ public:
     /// The icon's box and the label's box, in the tile's coordinates.
     QRectF iconFrame() const;
     QRectF labelFrame() const;
-    /// Width the tile needs for its label on one line (at least the icon).
+    /// Width the tile needs in the compact row: its label on one line (at
+    /// least the icon's box). Measured once.
     double idealWidth() const;
     /// Height of the icon, spacing and two-line label box with the paddings.
     static double contentHeight(Style style);
@@ -104,6 +105,7 @@ private:
     Style m_style = Style::compact;
     double m_fallbackHeight = ComposerPlusMenuLayout::compactTileHeight;
     bool m_highlighted = false;
+    mutable double m_idealWidth = -1;
 };
 
 class ComposerPlusMenu final : public QWidget {
