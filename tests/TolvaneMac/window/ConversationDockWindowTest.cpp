@@ -11,6 +11,7 @@
 #include "TolvaneKit/components/filterable/FilterablePopover.h"
 #include "TolvaneKit/components/filterable/FilterableSearchBar.h"
 #include "TolvaneKit/platform/ReduceMotionSetting.h"
+#include "TolvaneKit/stores/dictation/DictationEngine.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/stores/chat/ChatActivityChipStates.h"
@@ -41,6 +42,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -284,7 +286,37 @@ TEST_F(ConversationDockWindow, ThePlusButtonOpensTheSourcesPanel)
     QTest::mouseClick(plus, Qt::LeftButton);
     ASSERT_TRUE(plus->plusMenu());
     EXPECT_EQ(plus->plusMenu()->query(), QString());
-    plus->closeMenu();
+
+    // Camera on this computer: no device, the failure row says so and nothing loads.
+    QApplication::setActiveWindow(window.get());
+    ComposerPlusTileButton* camera = plus->plusMenu()->tileButton("camera");
+    ASSERT_TRUE(camera);
+    QTest::mouseClick(camera, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return view->dock()->failureLine()->isVisible(); }));
+    EXPECT_TRUE(view->dock()->failureLine()->text().contains(
+        "No camera is available. Connect a camera or choose Photos or Files."))
+        << view->dock()->failureLine()->text().toStdString();
+    EXPECT_FALSE(plus->popover());
+    EXPECT_FALSE(plus->isLoading());
+    EXPECT_TRUE(plus->isEnabled());
+}
+
+TEST_F(ConversationDockWindow, TheMicrophoneWalksThroughTheStandInsFailure)
+{
+    MacSessionConversationView* view = openRelease();
+    ASSERT_TRUE(view);
+    auto* microphone = view->dock()->composerCard()->findChild<ChatDictationButton*>();
+    auto* engine = view->findChild<StandInDictationEngine*>();
+    ASSERT_TRUE(microphone && engine);
+    EXPECT_EQ(microphone->accessibleName(), "Start dictation");
+    QTest::mouseClick(microphone, Qt::LeftButton);
+    EXPECT_EQ(microphone->accessibleName(), "Starting dictation");
+    EXPECT_FALSE(microphone->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return engine->errorMessage().has_value(); }));
+    EXPECT_EQ(*engine->errorMessage(), StandInDictationEngine::unavailableMessage);
+    EXPECT_EQ(microphone->accessibleName(), "Start dictation");
+    EXPECT_TRUE(microphone->isEnabled());
+    EXPECT_FALSE(microphone->isPulsing());
 }
 
 TEST_F(ConversationDockWindow, ReduceMotionReachesTheMicrophoneAndTheMeter)
