@@ -412,9 +412,20 @@ void ComposerPlusMenu::render(const QString&, const QList<NavEntry>& visible, co
     }
     m_rendering = false;
     if (!m_grid) return; // the grid's first render comes from its constructor
-    if (layout()) layout()->activate();
-    // A popup around the panel follows its height.
-    if (QWidget* top = window(); top != this && top->windowType() == Qt::Popup && top->isVisible()) top->adjustSize();
+    // The layouts up to the window measure again, so that a popup around the
+    // panel follows its height (down as well as up).
+    QWidget* top = window();
+    for (QWidget* w = m_content; w; w = w->parentWidget()) {
+        if (w->layout()) w->layout()->invalidate();
+        if (w == top) break;
+        w->updateGeometry(); // drops the size its parent's layout keeps for it
+    }
+    if (top != this && top->windowType() == Qt::Popup && top->isVisible()) {
+        if (top->layout()) top->layout()->activate();
+        top->adjustSize();
+    } else if (layout()) {
+        layout()->activate();
+    }
     reportLayout();
 }
 

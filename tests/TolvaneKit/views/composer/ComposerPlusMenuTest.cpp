@@ -10,6 +10,7 @@
 #include <QtCore/QSet>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
@@ -279,6 +280,37 @@ TEST(ComposerPlusMenu, TheLayoutReportsTheMenuAndEveryVisibleTileIconAndLabel)
     QDir().mkpath(QCoreApplication::applicationDirPath() + "/snapshots");
     f.type("");
     f.menu->grab().save(QCoreApplication::applicationDirPath() + "/snapshots/composer-plus-menu.png");
+}
+
+TEST(ComposerPlusMenu, APopupAroundThePanelFollowsItsHeight)
+{
+    QWidget anchor;
+    anchor.show();
+    auto* popup = new QFrame(&anchor, Qt::Popup);
+    auto* layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ManualClock clock;
+    ComposerPlusMenu::Options o;
+    for (const char* t : {"Photos", "Files", "Camera"})
+        o.tiles.append(ComposerPlusTile::withSymbol(QString(t).toLower(), t, "folder.fill", [] {}));
+    o.onPickSkills = [] {};
+    o.recorder = FilterableRecorder([](const FilterableFilterEvent&) {});
+    o.clock = &clock;
+    auto* menu = new ComposerPlusMenu(std::move(o));
+    layout->addWidget(menu);
+    popup->adjustSize();
+    popup->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    const int full = popup->height();
+    menu->setQuery("Skil"); // no tiles: the Skills row alone
+    const int rowOnly = popup->height();
+    EXPECT_LT(rowOnly, full - 60);
+    menu->setQuery("");
+    EXPECT_EQ(popup->height(), full);
+    menu->setQuery("fil"); // tiles alone
+    EXPECT_LT(popup->height(), full - 40);
+    EXPECT_GT(popup->height(), rowOnly);
+    popup->close();
 }
 
 } // namespace
