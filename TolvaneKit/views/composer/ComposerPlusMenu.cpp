@@ -287,6 +287,7 @@ ComposerPlusMenu::ComposerPlusMenu(Options options, QWidget* parent)
         content->addWidget(m_extraHost);
     }
     content->addStretch(1);
+    m_content->installEventFilter(this);
 
     Grid::Options grid;
     grid.prompt = m_options.prompt;
@@ -396,22 +397,30 @@ void ComposerPlusMenu::render(const QString&, const QList<NavEntry>& visible, co
     }
     for (int i = 0; i < m_tiles.size(); ++i) {
         ComposerPlusTileButton* tile = m_tiles.at(i);
-        tile->setHidden(!m_visibleTiles.contains(i));
         tile->setHighlighted(highlighted == QStringLiteral("tile-") + tile->tile().id);
     }
+    if (m_skills) m_skills->setHighlighted(highlighted == QStringLiteral("skills"));
+    if (m_extraHost) static_cast<ComposerPlusExtraSurface*>(m_extraHost)->setHighlighted(highlighted == QStringLiteral("extra"));
+    // Most keystrokes keep what is shown: only the highlight moves.
+    const int rows = (skills ? 1 : 0) | (extra ? 2 : 0);
+    if (!m_shapeDirty && m_visibleTiles == m_shownTiles && rows == m_shownRows) {
+        m_rendering = false;
+        return;
+    }
+    m_shapeDirty = false;
+    m_shownTiles = m_visibleTiles;
+    m_shownRows = rows;
+    for (int i = 0; i < m_tiles.size(); ++i) m_tiles.at(i)->setHidden(!m_visibleTiles.contains(i));
     placeTiles();
     m_tilesArea->setHidden(m_visibleTiles.isEmpty());
     m_divider->setHidden(m_visibleTiles.isEmpty() || !(skills || extra));
-    if (m_skills) {
-        m_skills->setHidden(!skills);
-        m_skills->setHighlighted(highlighted == QStringLiteral("skills"));
-    }
-    if (m_extraHost) {
-        m_extraHost->setHidden(!extra);
-        static_cast<ComposerPlusExtraSurface*>(m_extraHost)->setHighlighted(highlighted == QStringLiteral("extra"));
-    }
+    if (m_skills) m_skills->setHidden(!skills);
+    if (m_extraHost) m_extraHost->setHidden(!extra);
     m_rendering = false;
-    if (!m_grid) return; // the grid's first render comes from its constructor
+    if (!m_grid) { // the grid's first render comes from its constructor
+        m_shapeDirty = true;
+        return;
+    }
     // The layouts up to the window measure again, so that a popup around the
     // panel follows its height (down as well as up).
     QWidget* top = window();
@@ -469,6 +478,13 @@ bool ComposerPlusMenu::showsTiles() const { return !m_tilesArea->isHidden() && !
 bool ComposerPlusMenu::showsDivider() const { return !m_divider->isHidden() && !m_content->isHidden(); }
 bool ComposerPlusMenu::showsSkills() const { return m_skills && !m_skills->isHidden() && !m_content->isHidden(); }
 bool ComposerPlusMenu::showsExtra() const { return m_extraHost && !m_extraHost->isHidden() && !m_content->isHidden(); }
+
+bool ComposerPlusMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    // The no-matches view took the content's place: its return lays it out again.
+    if (watched == m_content && event->type() == QEvent::HideToParent) m_shapeDirty = true;
+    return QWidget::eventFilter(watched, event);
+}
 
 void ComposerPlusMenu::resizeEvent(QResizeEvent* event)
 {

@@ -173,6 +173,7 @@ public:
     std::optional<QString> highlightedID() const { return m_grid->highlightedID(); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -196,6 +197,10 @@ private:
     QList<int> m_visibleTiles;
     bool m_oneRow = true;
     bool m_rendering = false;
+    /// What the last layout showed (tiles; 1: Skills, 2: extra row).
+    QList<int> m_shownTiles;
+    int m_shownRows = -1;
+    bool m_shapeDirty = true;
 };
 
 } // namespace tolvane
