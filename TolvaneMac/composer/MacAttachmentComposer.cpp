@@ -123,18 +123,15 @@ void MacAttachmentComposer::scheduleCommit()
 
 SlashCommandPalette::TextSummary MacAttachmentComposer::summary() const
 {
-    // Read character by character where the rules look (the first
-    // non-space, the last word) instead of copying the text; a paragraph
-    // separator counts as white space, as the line feed it stands for.
+    // Read from the lines where the rules look (the first non-space, the
+    // last word, which never crosses a line) instead of copying the text; a
+    // line separator counts as white space, as the line feed it stands for.
     const QTextDocument* document = m_view->document();
-    const int end = std::max(0, document->characterCount() - 1);
     SlashCommandPalette::TextSummary summary;
-    summary.empty = end == 0;
-    for (int i = 0; i < end && summary.blank; ++i)
-        if (!document->characterAt(i).isSpace()) summary.blank = false;
-    int start = end;
-    while (start > 0 && !document->characterAt(start - 1).isSpace()) --start;
-    summary.hasSlashWord = start < end && document->characterAt(start) == QLatin1Char('/');
+    summary.empty = document->isEmpty();
+    for (QTextBlock block = document->firstBlock(); block.isValid() && summary.blank; block = block.next())
+        summary.blank = SlashCommandPalette::isBlank(block.text());
+    summary.hasSlashWord = SlashCommandPalette::slashWordStart(document->lastBlock().text()).has_value();
     return summary;
 }
 

@@ -38,6 +38,8 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextLayout>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -258,6 +260,34 @@ TEST_F(ComposerCard, TheCaretReachesDictationWhenTypingIsCommittedOrDictationSta
     ASSERT_TRUE(DictationCaretHint::capture(QStringLiteral("helXlo")));
     EXPECT_EQ(DictationCaretHint::capture(QStringLiteral("helXlo"))->caret, 4);
     DictationCaretHint::reset();
+}
+
+TEST_F(ComposerCard, MisspeltWordsAreUnderlinedOnceTheCaretLeavesThem)
+{
+    open();
+    if (!view()->spellHighlighter()) GTEST_SKIP() << "no hunspell dictionary";
+    // The underlined words of the first line.
+    const auto underlined = [&] {
+        QStringList words;
+        const QTextBlock block = view()->document()->firstBlock();
+        for (const QTextLayout::FormatRange& range : block.layout()->formats())
+            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                words.append(block.text().mid(range.start, range.length));
+        return words;
+    };
+    type(QStringLiteral("the helo"));
+    EXPECT_EQ(underlined(), QStringList()); // still being typed
+    type(QStringLiteral(" wrld"));
+    EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo")}));
+    key(Qt::Key_Home);
+    EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
+    // Typing inside a line checks the words around the caret the same way.
+    key(Qt::Key_End);
+    key(Qt::Key_Return, Qt::ShiftModifier);
+    type(QStringLiteral("fine words"));
+    EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
+    // Nothing is corrected.
+    EXPECT_EQ(view()->toPlainText(), QStringLiteral("the helo wrld\nfine words"));
 }
 
 TEST_F(ComposerCard, ReturnContinuesListsShiftReturnBreaksAndUndoIsOneStep)
