@@ -264,7 +264,8 @@ void MacComposerCard::refresh()
         line = *review;
     }
     m_draftLine->setText(line);
-    m_draftLine->setStyleSheet(error ? QStringLiteral("QLabel { color: #d93a2b; }") : QStringLiteral("QLabel { color: palette(mid); }"));
+    const QString lineStyle = error ? QStringLiteral("QLabel { color: #d93a2b; }") : QStringLiteral("QLabel { color: palette(mid); }");
+    if (m_draftLine->styleSheet() != lineStyle) m_draftLine->setStyleSheet(lineStyle); // a new style sheet restyles the label
     m_draftLine->setVisible(!line.isEmpty());
 
     const std::optional<QString> query = c.slashQuery();

@@ -647,6 +647,10 @@ TEST(ComposerParts, ReplyBarPillAndSendButtonTexts)
     EXPECT_EQ(ComposerCollapsedPill::preview(QStringLiteral("\nsecond"), QStringLiteral("Message X")), QStringLiteral("Message X"));
     EXPECT_EQ(ComposerCollapsedPill::preview(QStringLiteral("   "), QStringLiteral("Message X")), QStringLiteral("Message X"));
     EXPECT_EQ(ComposerCollapsedPill::preview(QStringLiteral("a b\nc"), QStringLiteral("Message X")), QStringLiteral("a b"));
+    for (const QString& text : {QStringLiteral("one\r\ntwo"), QStringLiteral("one\u2028two"), QStringLiteral("one\u2029two"),
+                                QStringLiteral("one\vtwo"), QStringLiteral("one\u0085two")})
+        EXPECT_EQ(ComposerCollapsedPill::preview(text, QStringLiteral("Message X")), QStringLiteral("one"));
+    EXPECT_EQ(ComposerCollapsedPill::preview(QStringLiteral("only line"), QString()), QStringLiteral("only line"));
     EXPECT_EQ(ComposerCollapsedPill::pictureText(-2), QString());
     EXPECT_EQ(ComposerCollapsedPill::pictureText(1), QStringLiteral("1 picture"));
     EXPECT_EQ(ComposerCollapsedPill::pictureText(3), QStringLiteral("3 pictures"));
