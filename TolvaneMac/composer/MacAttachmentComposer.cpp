@@ -137,8 +137,27 @@ SlashCommandPalette::TextSummary MacAttachmentComposer::summary() const
 
 QString MacAttachmentComposer::currentText() const
 {
-    if (!m_textCache) m_textCache = m_view->toPlainText();
+    if (!m_textCache) m_textCache = plainText(*m_view->document());
     return *m_textCache;
+}
+
+QString MacAttachmentComposer::plainText(const QTextDocument& document)
+{
+    // What QTextDocument::toPlainText gives (paragraph and line separators and
+    // frame marks become line feeds, no-break spaces spaces), in one pass that
+    // looks twice only at characters from U+00A0 on.
+    QString text = document.toRawText();
+    char16_t* c = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const end = c + text.size();
+    for (; c != end; ++c) {
+        if (*c < 0x00a0) continue;
+        switch (*c) {
+        case 0x00a0: *c = u' '; break;
+        case 0x2028: case 0x2029: case 0xfdd0: case 0xfdd1: *c = u'\n'; break;
+        default: break;
+        }
+    }
+    return text;
 }
 
 void MacAttachmentComposer::cancelPending()

@@ -26,6 +26,8 @@
 #include <functional>
 #include <optional>
 
+class QTextDocument;
+
 namespace tolvane {
 
 class Clock;
@@ -65,6 +67,8 @@ public:
     void reportCaretNow();
     /// The summary the edit handler gets, read from the editor's lines.
     SlashCommandPalette::TextSummary summary() const;
+    /// The document's text as QTextDocument::toPlainText gives it, read faster.
+    static QString plainText(const QTextDocument& document);
 
     /// The natural height is the height rule's; `fixedEditorHeight` > 0 forces one.
     void setFixedEditorHeight(int height);

@@ -225,6 +225,7 @@ TEST_F(ComposerCard, TheEditRulesReadTheTypedTextFromItsLines)
     };
     for (const Case& c : cases) {
         view()->setPlainText(c.text);
+        EXPECT_EQ(MacAttachmentComposer::plainText(*view()->document()), view()->toPlainText()) << c.text.toStdString();
         const SlashCommandPalette::TextSummary read = card->field()->summary();
         EXPECT_EQ(read, c.expected) << c.text.toStdString();
         EXPECT_EQ(read, SlashCommandPalette::summarize(view()->toPlainText())) << c.text.toStdString();
