@@ -240,23 +240,15 @@ void MacComposerController::escape()
 
 bool MacComposerController::edited(const SlashCommandPalette::TextSummary& next)
 {
-    const QString& committed = m_drafts->text();
-    const bool committedEmpty = committed.isEmpty();
-    const bool committedBlank = committedEmpty || SlashCommandPalette::isBlank(committed);
-    const bool nextBlank = next.empty || next.blank;
-    const std::optional<bool> empty = SlashCommandPalette::updatedLiveFlag(m_liveEmpty, committedEmpty, next.empty);
-    const std::optional<bool> blank = SlashCommandPalette::updatedLiveFlag(m_liveBlank, committedBlank, nextBlank);
+    const SlashCommandPalette::TextSummary committed = SlashCommandPalette::summarize(m_drafts->text());
+    const std::optional<bool> empty = SlashCommandPalette::updatedLiveFlag(m_liveEmpty, committed.empty, next.empty);
+    const std::optional<bool> blank = SlashCommandPalette::updatedLiveFlag(m_liveBlank, committed.blank, next.blank);
     if (empty != m_liveEmpty || blank != m_liveBlank) {
         m_liveEmpty = empty;
         m_liveBlank = blank;
         Q_EMIT changed();
     }
-    return next.hasSlashWord || SlashCommandPalette::slashWordStart(committed).has_value();
-}
-
-bool MacComposerController::edited(const QString& text)
-{
-    return edited(SlashCommandPalette::summarize(text));
+    return next.hasSlashWord || committed.hasSlashWord;
 }
 
 bool MacComposerController::showsPlaceholder() const

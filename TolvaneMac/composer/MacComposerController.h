@@ -130,7 +130,6 @@ public:
     /// The field's per-edit callback (what it reads of the text as typed);
     /// true when the edit must be committed at once.
     bool edited(const SlashCommandPalette::TextSummary& next);
-    bool edited(const QString& text);
     std::optional<bool> liveEmpty() const { return m_liveEmpty; }
     std::optional<bool> liveBlank() const { return m_liveBlank; }
     bool showsPlaceholder() const;
