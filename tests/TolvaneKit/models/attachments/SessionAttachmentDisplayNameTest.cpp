@@ -21,10 +21,10 @@ qsizetype graphemes(const QString& text)
     return count;
 }
 
-QString repeated(const QString& piece, int times)
+QString repeated(const QString& unit, int times)
 {
     QString out;
-    for (int i = 0; i < times; ++i) out += piece;
+    for (int i = 0; i < times; ++i) out += unit;
     return out;
 }
 
