@@ -1,5 +1,6 @@
 #include "tests/support/CookieAuth.h"
 #include "TolvaneKit/networking/streams/SessionConversationFrameStream.h"
+#include "TolvaneKit/networking/streams/SSEReader.h"
 
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/AuthProvider.h"
@@ -223,8 +224,9 @@ QString frameName(const std::optional<SessionConversationStreamFrame>& frame)
 
 // Each piece below is sent only after the frame before it arrived, so the
 // reader gets it in a read of its own: a line end cut between its CR and
-// LF, a data line cut inside its JSON, and a 1 MiB line that arrives in
-// 64 KB pieces all give their frames unchanged.
+// LF, a data line cut inside its JSON, and a line longer than the reader's
+// read-ahead window that arrives in 64 KB pieces all give their frames
+// unchanged.
 TEST_F(SessionConversationFrameStreamTest, LinesCutAcrossReadsGiveTheirFrames)
 {
     QPointer<homesim::SseStream> open;
@@ -242,7 +244,7 @@ TEST_F(SessionConversationFrameStreamTest, LinesCutAcrossReadsGiveTheirFrames)
     open->sendRaw(e3.mid(20) + "\r\n\r\n");
     EXPECT_EQ(frameName(test::runTask(frames->next())), "e3");
 
-    const QByteArray content(1024 * 1024, 'm');
+    const QByteArray content(SSEReader::kReadAheadBytes + 4096, 'm');
     const QByteArray big = "event: session-event\r\ndata: "
         + QByteArray(R"({"eventId":"big","type":"assistant.output","source":"agent","content":")") + content + "\"}\r\n\r\n";
     ASSERT_TRUE(open);
