@@ -287,6 +287,23 @@ struct StreamsRawBuffers {
     std::string body;
 };
 
+/// The process's one set of baseline buffers, touched once at full size:
+/// Google Benchmark calls a benchmark function several times (to find the
+/// iteration count, then per repetition), and buffers made per call put a
+/// first, faulting read into every call.
+StreamsRawBuffers& streamsRawBuffers(const ServerThread& s)
+{
+    static StreamsRawBuffers buffers = [&s] {
+        StreamsRawBuffers b;
+        const size_t room = size_t(s.bodyBytes()) * 11 / 10 + 1024 * 1024;
+        b.response.assign(room, 0);
+        b.body.assign(room, ' ');
+        b.body.clear();
+        return b;
+    }();
+    return buffers;
+}
+
 /// A blocking read of the whole answer from a plain socket, then a bare
 /// parse of each event's data; the number of events parsed (-1 without a
 /// connection or with a short read).
@@ -337,7 +354,7 @@ int streamsRawReadOnce(const ServerThread& s, StreamsRawBuffers& buffers)
 void BM_RawReadAndParse(benchmark::State& state)
 {
     ServerThread& s = shared();
-    StreamsRawBuffers buffers;
+    StreamsRawBuffers& buffers = streamsRawBuffers(s);
     qint64 wallNs = 0;
     for (auto _ : state) {
         const ClientTimer timer(state, s, wallNs);
@@ -368,7 +385,7 @@ void BM_StreamRawPairs(benchmark::State& state)
     ServerThread& s = shared();
     SessionConversationFrameStream stream = streamsClient(s);
     stream.setRecorder(nullptr);
-    StreamsRawBuffers buffers;
+    StreamsRawBuffers& buffers = streamsRawBuffers(s);
     std::vector<double> cpuRatios;
     std::vector<double> wallRatios;
     for (auto _ : state) {

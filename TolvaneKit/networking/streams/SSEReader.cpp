@@ -68,6 +68,11 @@ void SSEReader::start(const URLRequest& request)
         return;
     }
     m_reply = reply;
+    // The network thread reads at most this far ahead of the event
+    // handlers; the rest waits in the socket. Unbounded, a slow reader let
+    // megabytes pile up in fresh allocations (each first touched by the
+    // socket copy), which cost more than all the decoding.
+    reply->setReadBufferSize(kReadAheadBytes);
     m_metrics.track(reply);
     // The head is judged as soon as it arrives, before any event.
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {

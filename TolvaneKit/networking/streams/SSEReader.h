@@ -42,6 +42,9 @@ struct URLRequest;
 class SSEReader : public QObject {
     Q_OBJECT
 public:
+    /// Bytes the transport reads ahead of the event handlers at most.
+    static constexpr qint64 kReadAheadBytes = 1024 * 1024;
+
     struct Options {
         qint64 idleTimeoutMs = 70'000;  // time allowed between two arrivals of data
         qint64 totalTimeoutMs = 75'000; // the whole transfer

@@ -332,3 +332,80 @@ TEST(SSELineSplitter, AThrowingHandlerLeavesNoPendingLine)
         EXPECT_EQ(lines, QList<QByteArray>{"second"});
     }
 }
+
+namespace {
+
+/// Feeds `body` in pieces of `step` bytes through the byte road the stream
+/// reader takes (line splitter at LF, assembler on line bytes, frame
+/// decoder), then ends it; frames as "event:<id>:<content size>" or
+/// "cursor:<next>", a decoding error as "error" (which ends the stream).
+QStringList framesOfBody(const QByteArray& body, qsizetype step)
+{
+    SSELineSplitter splitter;
+    SSEEventAssembler assembler;
+    QStringList out;
+    const auto onLine = [&](QByteArrayView line) {
+        const std::optional<SSEEvent> event = assembler.consumeBytes(line);
+        if (!event) return true;
+        const std::optional<SessionConversationStreamFrame> frame = SessionConversationSSEDecoder::frameOf(*event);
+        if (!frame) return true;
+        if (const auto* e = std::get_if<SessionConversationEvent>(&*frame))
+            out.append(QStringLiteral("event:%1:%2").arg(e->eventID).arg(e->content.value_or(QString()).size()));
+        else
+            out.append("cursor:" + std::get<SessionConversationCursorFrame>(*frame).next.value_or("-"));
+        return true;
+    };
+    try {
+        for (qsizetype at = 0; at < body.size(); at += step)
+            splitter.feedBytes(QByteArrayView(body).sliced(at, std::min(step, body.size() - at)), onLine);
+        splitter.finishBytes(onLine);
+    } catch (const JsonError&) {
+        out.append("error");
+    }
+    return out;
+}
+
+QByteArray sseEventBytes(const QByteArray& id, qsizetype contentBytes, const QByteArray& lineEnd)
+{
+    return "event: session-event" + lineEnd + R"(data: {"eventId":")" + id
+        + R"(","type":"assistant.output","source":"agent","content":")" + QByteArray(contentBytes, 'c') + "\"}" + lineEnd
+        + lineEnd;
+}
+
+} // namespace
+
+// However the body is cut into reads (inside a line, between a CR and its
+// LF, inside a multi-megabyte line), the frames are the same, and a body that
+// ends early gives what the end-of-data rule says: a last line without its
+// line end is still read (and a cut JSON text fails), data lines without
+// their closing empty line are dropped.
+TEST(SSEByteRoad, FramesDoNotDependOnHowTheBodyIsCut)
+{
+    const QByteArray mib = sseEventBytes("big", 1024 * 1024, "\r\n");
+    const QByteArray cursor = "event: cursor\r\ndata: {\"nextCursor\":\"c9\",\"hasMore\":false}\r\n\r\n";
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"LF line ends", sseEventBytes("e1", 3, "\n") + sseEventBytes("e2", 0, "\n"), {"event:e1:3", "event:e2:0"}},
+        {"CRLF line ends", sseEventBytes("e1", 5, "\r\n") + cursor, {"event:e1:5", "cursor:c9"}},
+        {"LF and CRLF mixed", sseEventBytes("e1", 1, "\n") + sseEventBytes("e2", 2, "\r\n"), {"event:e1:1", "event:e2:2"}},
+        {"a 1 MiB event between small ones", sseEventBytes("e1", 1, "\r\n") + mib + cursor,
+         {"event:e1:1", "event:big:1048576", "cursor:c9"}},
+        {"body ends inside a data line", sseEventBytes("e1", 1, "\n") + sseEventBytes("e2", 7, "\n").left(60),
+         {"event:e1:1", "error"}},
+        {"body ends inside the 1 MiB line", mib.left(700 * 1024), {"error"}},
+        {"body ends after a data line, before its empty line", sseEventBytes("e1", 1, "\n") + sseEventBytes("e2", 4, "\n").chopped(1),
+         {"event:e1:1"}},
+        {"body ends right after the JSON of a data line", sseEventBytes("e1", 4, "\r\n").chopped(4), {"event:e1:4"}},
+        {"body ends between the CR and LF of a data line", sseEventBytes("e1", 4, "\r\n").chopped(3), {"event:e1:4"}},
+    };
+    for (const Case& c : cases) {
+        for (const qsizetype step : {qsizetype(1), qsizetype(2), qsizetype(7), qsizetype(4096), qsizetype(65536), c.body.size()}) {
+            if (step < 7 && c.body.size() > 65536) continue; // byte-sized pieces are shown by the small bodies
+            EXPECT_EQ(framesOfBody(c.body, step), c.expected) << c.name << ", pieces of " << step;
+        }
+    }
+}

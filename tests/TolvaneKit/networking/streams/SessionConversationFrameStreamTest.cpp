@@ -1,5 +1,6 @@
 #include "tests/support/CookieAuth.h"
 #include "TolvaneKit/networking/streams/SessionConversationFrameStream.h"
+#include "TolvaneKit/networking/streams/SSEReader.h"
 
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/AuthProvider.h"
@@ -10,6 +11,7 @@
 #include "tests/support/HomesimFixture.h"
 #include "tests/support/RunTask.h"
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 
@@ -17,6 +19,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 
 namespace tolvane {
 namespace {
@@ -207,6 +210,104 @@ TEST_F(SessionConversationFrameStreamTest, OverlongLineAndIdleLimitEndTheStreamW
         ADD_FAILURE() << "no time-out";
     } catch (const URLError& error) {
         EXPECT_EQ(error.code(), URLError::timedOut);
+    }
+}
+
+/// The event id of an event frame, "cursor:<next>" for a cursor frame,
+/// "end" for the end of the stream.
+QString frameName(const std::optional<SessionConversationStreamFrame>& frame)
+{
+    if (!frame) return QStringLiteral("end");
+    if (const auto* event = std::get_if<SessionConversationEvent>(&*frame)) return event->eventID;
+    return "cursor:" + std::get<SessionConversationCursorFrame>(*frame).next.value_or("-");
+}
+
+// Each piece below is sent only after the frame before it arrived, so the
+// reader gets it in a read of its own: a line end cut between its CR and
+// LF, a data line cut inside its JSON, and a line longer than the reader's
+// read-ahead window that arrives in 64 KB pieces all give their frames
+// unchanged.
+TEST_F(SessionConversationFrameStreamTest, LinesCutAcrossReadsGiveTheirFrames)
+{
+    QPointer<homesim::SseStream> open;
+    server().sseRoute(kPath, [&](homesim::SseStream* stream, const homesim::SimRequest&) {
+        open = stream;
+        stream->sendRaw("event: session-event\r\ndata: " + eventJson("e1") + "\r\n\r\nevent: session-event\r");
+    });
+    auto frames = SessionConversationFrameStream(client()).frames(target, std::nullopt);
+    EXPECT_EQ(frameName(test::runTask(frames->next())), "e1");
+    ASSERT_TRUE(open);
+    const QByteArray e3 = eventJson("e3");
+    open->sendRaw("\ndata: " + eventJson("e2") + "\r\n\r\nevent: session-event\r\ndata: " + e3.left(20));
+    EXPECT_EQ(frameName(test::runTask(frames->next())), "e2");
+    ASSERT_TRUE(open);
+    open->sendRaw(e3.mid(20) + "\r\n\r\n");
+    EXPECT_EQ(frameName(test::runTask(frames->next())), "e3");
+
+    const QByteArray content(SSEReader::kReadAheadBytes + 4096, 'm');
+    const QByteArray big = "event: session-event\r\ndata: "
+        + QByteArray(R"({"eventId":"big","type":"assistant.output","source":"agent","content":")") + content + "\"}\r\n\r\n";
+    ASSERT_TRUE(open);
+    for (qsizetype at = 0; at < big.size(); at += 64 * 1024) open->sendRaw(big.mid(at, 64 * 1024));
+    open->send("cursor", R"({"nextCursor":"c2","hasMore":false})");
+    open->close();
+    const auto bigFrame = test::runTask(frames->next());
+    ASSERT_EQ(frameName(bigFrame), "big");
+    EXPECT_EQ(std::get<SessionConversationEvent>(*bigFrame).content, QString::fromLatin1(content));
+    EXPECT_EQ(frameName(test::runTask(frames->next())), "cursor:c2");
+    EXPECT_EQ(frameName(test::runTask(frames->next())), "end");
+}
+
+// A stream that breaks off hands over the frames that came whole, never the
+// cut event. A cut connection ends the stream with the transport's error, or
+// (the transport's call) reads as the end of the body, where the end-of-data
+// rule applies: a last line without its line end is still read, so a cut
+// JSON text fails to decode, and data lines without their empty line are
+// dropped.
+TEST_F(SessionConversationFrameStreamTest, ATruncatedStreamHandsOverOnlyItsWholeFrames)
+{
+    struct Case {
+        const char* name;
+        QByteArray tail;    // sent after one whole event
+        bool cutConnection; // the connection is cut, or the body ends cleanly
+        QString atEnd;      // the end when the body's end is read
+    };
+    const Case cases[] = {
+        {"connection cut inside a data line", "event: session-event\ndata: {\"eventId\":\"e2\",\"ty", true, "JsonError"},
+        {"connection cut between events", "", true, "none"},
+        {"connection cut before the empty line", "event: session-event\ndata: " + eventJson("e2") + "\n", true, "none"},
+        {"body ends inside a data line", "event: session-event\ndata: {\"eventId\":\"e2\",\"ty", false, "JsonError"},
+        {"body ends before the empty line", "event: session-event\ndata: " + eventJson("e2") + "\n", false, "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().sseRoute(kPath, [tail = c.tail, cut = c.cutConnection](homesim::SseStream* stream, const homesim::SimRequest&) {
+            stream->send("session-event", eventJson("e1"));
+            if (!tail.isEmpty()) stream->sendRaw(tail);
+            QPointer<homesim::SseStream> guard(stream);
+            QTimer::singleShot(50, [guard, cut] {
+                if (!guard) return;
+                if (cut) guard->abort();
+                else guard->close();
+            });
+        });
+        auto frames = SessionConversationFrameStream(client()).frames(target, std::nullopt);
+        const Drained drained = drain(*frames);
+        ASSERT_EQ(drained.frames.size(), 1);
+        EXPECT_EQ(std::get<SessionConversationEvent>(drained.frames[0]).eventID, "e1");
+        QString end = QStringLiteral("none");
+        try {
+            if (drained.error) std::rethrow_exception(drained.error);
+        } catch (const URLError& e) {
+            end = QStringLiteral("URLError");
+            EXPECT_EQ(e.code(), URLError::networkConnectionLost);
+        } catch (const JsonError&) {
+            end = QStringLiteral("JsonError");
+        } catch (...) {
+            end = QStringLiteral("other");
+        }
+        if (c.cutConnection && end == QLatin1String("URLError")) continue;
+        EXPECT_EQ(end, c.atEnd);
     }
 }
 
