@@ -11,6 +11,9 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tolvane {
 
 ReadableTextView::ReadableTextView(QWidget* parent)
@@ -88,29 +91,66 @@ void ReadableTextView::rebuild()
     const QColor link = m_style.linkColor.value_or(RedesignPalette::statusWorking.resolve(this));
     build(*m_document, m_text, m_style, font(), ink, link);
     m_idealSize.reset();
-    m_hfwWidth = -1;
+    m_heightCount = 0;
+    m_heightNext = 0;
+    m_layoutWidth = -2;
+    // A right-to-left paragraph aligns to the text width: laid out at its
+    // natural width it would draw elsewhere than at a wider width.
+    const QString& all = m_text.text();
+    m_rightToLeft = std::any_of(all.cbegin(), all.cend(), [](QChar c) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI: return true;
+        default: return false;
+        }
+    });
     setAccessibleName(m_text.text());
     updateGeometry();
     update();
 }
 
+bool ReadableTextView::fitsUnwrapped(int width) const
+{
+    return !m_rightToLeft && m_idealSize && width >= m_idealSize->width();
+}
+
+void ReadableTextView::layOutFor(int width) const
+{
+    width = std::max(1, width);
+    const qreal target = fitsUnwrapped(width) ? -1 : qreal(width);
+    if (m_layoutWidth == target) return;
+    // Setting a text width lays the whole document out again, also when the
+    // width is the one it has.
+    m_document->setTextWidth(target);
+    m_layoutWidth = target;
+}
+
 int ReadableTextView::heightForWidth(int width) const
 {
     width = std::max(1, width);
-    if (width != m_hfwWidth) {
-        m_document->setTextWidth(width);
-        m_hfwWidth = width;
-        m_hfwHeight = int(std::ceil(m_document->size().height()));
-    }
-    return m_hfwHeight;
+    // Wider than the text's natural width nothing wraps: the natural height holds.
+    if (fitsUnwrapped(width)) return m_idealSize->height();
+    for (int i = 0; i < m_heightCount; ++i)
+        if (m_heights[i].width == width) return m_heights[i].height;
+    layOutFor(width);
+    const int height = int(std::ceil(m_document->size().height()));
+    m_heights[m_heightNext] = HeightAt{width, height};
+    m_heightNext = (m_heightNext + 1) % heightCacheSize;
+    m_heightCount = std::min(m_heightCount + 1, heightCacheSize);
+    return height;
 }
 
 QSize ReadableTextView::idealSize() const
 {
     if (!m_idealSize) {
-        m_document->setTextWidth(-1);
+        if (m_layoutWidth != -1) {
+            m_document->setTextWidth(-1);
+            m_layoutWidth = -1;
+        }
         const QSizeF ideal = m_document->size();
-        m_hfwWidth = -1;
         m_idealSize = QSize(int(std::ceil(ideal.width())), int(std::ceil(ideal.height())));
     }
     return *m_idealSize;
@@ -132,7 +172,7 @@ QSize ReadableTextView::minimumSizeHint() const
 void ReadableTextView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (m_hfwWidth != width()) heightForWidth(width());
+    layOutFor(width());
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     context.palette.setColor(QPalette::Text, m_style.color.value_or(RedesignPalette::text.resolve(this)));
@@ -150,7 +190,7 @@ void ReadableTextView::paintEvent(QPaintEvent*)
 
 int ReadableTextView::positionAt(const QPointF& point) const
 {
-    if (m_hfwWidth != width()) heightForWidth(width());
+    layOutFor(width());
     const int position = m_document->documentLayout()->hitTest(point, Qt::FuzzyHit);
     return position < 0 ? 0 : position;
 }
@@ -217,7 +257,7 @@ void ReadableTextView::focusOutEvent(QFocusEvent* event)
 
 QString ReadableTextView::anchorAt(const QPointF& point) const
 {
-    if (m_hfwWidth != width()) heightForWidth(width());
+    layOutFor(width());
     return m_document->documentLayout()->anchorAt(point);
 }
 

@@ -222,6 +222,40 @@ TEST(MacSessionConversationEventRow, AnUndoSendChangeAloneKeepsTheBuiltContent)
     EXPECT_EQ(widget.row()->answerAnchorID, QStringLiteral("a-1"));
 }
 
+TEST(MacSessionConversationEventRow, AnAnswerArrivingPlacesItsChipWhereTheRowKeptRoom)
+{
+    // The question's row keeps its built content; the chip stands where a
+    // row built with the answer has it.
+    MacSessionConversationRow question;
+    question.event = message(QStringLiteral("u-2"), QStringLiteral("Is the backup fixed?"), QStringLiteral("user.message"));
+    question.canUndoSend = true;
+    MacSessionConversationRow answered = question;
+    answered.answerAnchorID = QStringLiteral("a-2");
+
+    MacSessionConversationEventRow widget(std::make_shared<ChatContext>(), nullptr);
+    widget.setRow(question);
+    ASSERT_EQ(widget.findChild<QWidget*>(QStringLiteral("answer-anchor-u-2")), nullptr);
+    widget.setRow(answered);
+    EXPECT_EQ(widget.buildCount(), 1);
+    ASSERT_EQ(widget.row(), std::optional<MacSessionConversationRow>(answered));
+
+    MacSessionConversationEventRow fresh(std::make_shared<ChatContext>(), nullptr);
+    fresh.setRow(answered);
+    for (const int width : {320, 520, 760}) {
+        EXPECT_EQ(widget.heightForWidth(width), fresh.heightForWidth(width)) << width;
+        widget.resize(width, widget.heightForWidth(width));
+        fresh.resize(width, fresh.heightForWidth(width));
+        widget.layout()->activate();
+        fresh.layout()->activate();
+        QWidget* chip = widget.findChild<QWidget*>(QStringLiteral("answer-anchor-u-2"));
+        QWidget* expected = fresh.findChild<QWidget*>(QStringLiteral("answer-anchor-u-2"));
+        ASSERT_NE(chip, nullptr);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(chip->mapTo(&widget, QPoint()), expected->mapTo(&fresh, QPoint())) << width;
+        EXPECT_EQ(chip->size(), expected->size()) << width;
+    }
+}
+
 TEST(ChatTranscriptRows, ShownEvents)
 {
     struct Case {
