@@ -176,6 +176,28 @@ void MacSessionConversationEventRow::setRow(const MacSessionConversationRow& row
             return;
         }
     }
+    if (m_row && m_content && m_answerSpacer && !m_row->answerAnchorID && row.answerAnchorID) {
+        // The answer to this question arrived: its chip takes the place kept
+        // for it, the rest of the built content stays.
+        MacSessionConversationRow same = row;
+        same.answerAnchorID.reset();
+        if (same == *m_row) {
+            m_row = row;
+            const int at = m_answerSpacer->layout->indexOf(m_answerSpacer->spacer);
+            if (at >= 0) {
+                QBoxLayout* bubble = m_answerSpacer->layout;
+                delete bubble->takeAt(at);
+                m_answerSpacer.reset();
+                QWidget* chip = makeAnswerChip(bubble->parentWidget());
+                bubble->insertWidget(at, chip, 0, Qt::AlignLeft);
+                // Shown now, not on the next turn of the event loop: the
+                // transcript measures the row right after this.
+                chip->show();
+                updateGeometry();
+                return;
+            }
+        }
+    }
     m_row = row;
     build();
 }
@@ -215,6 +237,7 @@ void MacSessionConversationEventRow::build()
         m_content->deleteLater();
         m_content = nullptr;
     }
+    m_answerSpacer.reset();
     const MacSessionConversationRow& row = *m_row;
     setObjectName(QStringLiteral("chat-row-") + row.event.eventID);
     m_form = formOf(row);
@@ -367,6 +390,19 @@ QWidget* MacSessionConversationEventRow::wrapInMessageActions(QWidget* bubble, b
     return new ChatMessageActions(std::move(inputs), std::move(environment), bubble, this);
 }
 
+QWidget* MacSessionConversationEventRow::makeAnswerChip(QWidget* surface)
+{
+    const MacSessionConversationRow& row = *m_row;
+    MacSessionConversationRowActions* actions = m_actions;
+    auto* chip = new SessionAnswerAnchorChip(SessionAnswerAnchorChip::Kind::answer, std::nullopt, false,
+                                             QStringLiteral("answer-anchor-") + row.event.eventID, surface);
+    if (row.hasAnchorTap && actions)
+        connect(chip, &QPushButton::clicked, this, [actions, target = *row.answerAnchorID, source = row.event.eventID] {
+            actions->anchorTap(target, source);
+        });
+    return chip;
+}
+
 QWidget* MacSessionConversationEventRow::buildBubble(bool owner)
 {
     const MacSessionConversationRow& row = *m_row;
@@ -453,15 +489,10 @@ QWidget* MacSessionConversationEventRow::buildBubble(bool owner)
     if (row.isStopped) bubble->addWidget(caption(QStringLiteral("Stopped"), RedesignPalette::muted, surface));
     if (owner) {
         if (row.answerAnchorID) {
-            auto* chip = new SessionAnswerAnchorChip(SessionAnswerAnchorChip::Kind::answer, std::nullopt, false,
-                                                     QStringLiteral("answer-anchor-") + row.event.eventID, surface);
-            if (row.hasAnchorTap && actions)
-                connect(chip, &QPushButton::clicked, this, [actions, target = *row.answerAnchorID, source = row.event.eventID] {
-                    actions->anchorTap(target, source);
-                });
-            bubble->addWidget(chip, 0, Qt::AlignLeft);
+            bubble->addWidget(makeAnswerChip(surface), 0, Qt::AlignLeft);
         } else if (SessionAnswerAnchorLookup::isOwnerQuestion(row.event)) {
             bubble->addSpacing(20);
+            m_answerSpacer = AnswerSpacer{bubble, bubble->itemAt(bubble->count() - 1)};
         }
     }
     if (row.isUnsent) {

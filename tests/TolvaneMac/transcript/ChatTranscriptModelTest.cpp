@@ -13,6 +13,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QLayout>
 
 #include <gtest/gtest.h>
 

@@ -169,3 +169,17 @@ TEST(IncrementalFold, AnAppendedEventFoldsItsOwnStretch)
     const QList<SessionConversationEvent> shown = all.mid(all.size() - window);
     EXPECT_TRUE(ChatActivityGroups::fold(shown, false, cache) == ChatActivityGroups::fold(shown, false));
 }
+
+TEST(IncrementalFold, AFullWindowSlidingByOneEvent)
+{
+    // Questions and answers without replies, the window full: each arrival
+    // drops the oldest event.
+    QList<SessionConversationEvent> all;
+    for (int i = 0; i < 400; ++i)
+        all << (i % 2 == 0 ? owner(QStringLiteral("m%1").arg(i), "question") : output(QStringLiteral("m%1").arg(i)));
+    ChatActivityGroups::FoldCache cache;
+    for (qsizetype end = 300; end <= all.size(); ++end) {
+        const QList<SessionConversationEvent> shown = all.mid(end - 300, 300);
+        ASSERT_TRUE(ChatActivityGroups::fold(shown, false, cache) == ChatActivityGroups::fold(shown, false)) << end;
+    }
+}
