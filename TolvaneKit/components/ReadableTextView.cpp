@@ -10,6 +10,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +23,8 @@ ReadableTextView::ReadableTextView(QWidget* parent)
     , m_document(std::make_unique<QTextDocument>())
 {
     m_document->setDocumentMargin(0);
+    // Built once per text and never edited: no undo history to record.
+    m_document->setUndoRedoEnabled(false);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -33,7 +37,7 @@ ReadableTextView::~ReadableTextView() = default;
 void ReadableTextView::build(QTextDocument& document, const ReadableText& text, const Style& style,
                              const QFont& baseFont, const QColor& ink, const QColor& link)
 {
-    document.clear();
+    if (!document.isEmpty()) document.clear();
     QFont base = style.monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : baseFont;
     if (style.pointSize > 0) base.setPointSizeF(style.pointSize);
     base.setWeight(style.weight);
@@ -74,6 +78,9 @@ void ReadableTextView::build(QTextDocument& document, const ReadableText& text, 
             if (!lines[i].isEmpty()) cursor.insertText(lines[i], format);
         }
     }
+    // Shaped glyphs are kept after layout: drawing does not shape the text again.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        if (QTextLayout* layout = block.layout()) layout->setCacheEnabled(true);
 }
 
 void ReadableTextView::setText(const ReadableText& text, const Style& style)
@@ -87,9 +94,9 @@ void ReadableTextView::setText(const ReadableText& text, const Style& style)
 
 void ReadableTextView::rebuild()
 {
-    const QColor ink = m_style.color.value_or(RedesignPalette::text.resolve(this));
-    const QColor link = m_style.linkColor.value_or(RedesignPalette::statusWorking.resolve(this));
-    build(*m_document, m_text, m_style, font(), ink, link);
+    m_ink = m_style.color ? *m_style.color : RedesignPalette::text.resolve(this);
+    const QColor link = m_style.linkColor ? *m_style.linkColor : RedesignPalette::statusWorking.resolve(this);
+    build(*m_document, m_text, m_style, font(), m_ink, link);
     m_idealSize.reset();
     m_heightCount = 0;
     m_heightNext = 0;
@@ -175,7 +182,7 @@ void ReadableTextView::paintEvent(QPaintEvent*)
     layOutFor(width());
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
-    context.palette.setColor(QPalette::Text, m_style.color.value_or(RedesignPalette::text.resolve(this)));
+    context.palette.setColor(QPalette::Text, m_ink);
     if (hasSelection()) {
         QAbstractTextDocumentLayout::Selection selection;
         selection.cursor = QTextCursor(m_document.get());

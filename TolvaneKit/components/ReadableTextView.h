@@ -109,6 +109,9 @@ private:
     mutable int m_heightNext = 0;
     mutable qreal m_layoutWidth = -2;
     bool m_rightToLeft = false;
+    /// The text colour as resolved when the document was built (a palette
+    /// change builds it again).
+    QColor m_ink;
 };
 
 } // namespace tolvane

@@ -26,6 +26,7 @@
 #include "TolvaneMac/transcript/OwnerAttachmentGrid.h"
 #include "TolvaneKit/networking/Endpoint.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsOpacityEffect>
@@ -34,6 +35,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+
 namespace tolvane {
 
 namespace {
@@ -41,7 +44,11 @@ namespace {
 using Role = SessionConversationEventRole;
 
 /// Paints a rounded surface behind its children: the owner's outline, the
-/// CLI's control background, a chip's fill or an error's red wash.
+/// CLI's control background, a chip's fill or an error's red wash. A surface
+/// larger than its corners is drawn from a small picture of the same shape
+/// (corners and edges copied, the inside filled): what an antialiased
+/// rounded rectangle of the bubble's size costs to draw is spent once per
+/// look and colour, not on every paint.
 class MacRowSurface final : public QWidget {
 public:
     enum class Look { owner, cli, chip, capsule, error };
@@ -55,39 +62,102 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QColor fill = fillColour();
+        const QColor stroke = m_look == Look::owner ? RedesignPalette::ownerBubbleStroke.resolve(this) : QColor();
+        const QRect area = rect();
+        const QTransform& transform = p.worldTransform();
+        const bool pixelAligned = transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+                                  transform.dy() == std::floor(transform.dy());
+        if (m_look == Look::capsule || !pixelAligned || p.device()->devicePixelRatioF() != 1.0 ||
+            area.width() < 2 * patchMargin + 1 || area.height() < 2 * patchMargin + 1) {
+            p.setRenderHint(QPainter::Antialiasing);
+            draw(p, QRectF(area), m_look, fill, stroke);
+            return;
+        }
+        const QImage& patch = cachedPatch(m_look, fill, stroke);
+        const int m = patchMargin;
+        const int w = area.width();
+        const int h = area.height();
+        // Corners, then the edges stretched from one pixel column or row.
+        p.drawImage(QRect(0, 0, m, m), patch, QRect(0, 0, m, m));
+        p.drawImage(QRect(w - m, 0, m, m), patch, QRect(m + 1, 0, m, m));
+        p.drawImage(QRect(0, h - m, m, m), patch, QRect(0, m + 1, m, m));
+        p.drawImage(QRect(w - m, h - m, m, m), patch, QRect(m + 1, m + 1, m, m));
+        p.drawImage(QRect(m, 0, w - 2 * m, m), patch, QRect(m, 0, 1, m));
+        p.drawImage(QRect(m, h - m, w - 2 * m, m), patch, QRect(m, m + 1, 1, m));
+        p.drawImage(QRect(0, m, m, h - 2 * m), patch, QRect(0, m, m, 1));
+        p.drawImage(QRect(w - m, m, m, h - 2 * m), patch, QRect(m + 1, m, m, 1));
+        p.fillRect(QRect(m, m, w - 2 * m, h - 2 * m), patch.pixelColor(m, m));
+    }
+
+private:
+    /// Corners of radius 12 at most, their antialiasing and the outline fit in this.
+    static constexpr int patchMargin = 14;
+
+    QColor fillColour() const
+    {
         switch (m_look) {
+        case Look::owner: return RedesignPalette::ownerBubbleFill.resolve(this);
+        case Look::cli: return RedesignPalette::surface.resolve(this);
+        case Look::chip:
+        case Look::capsule: return RedesignPalette::surface2.resolve(this);
+        case Look::error: {
+            QColor wash = RedesignPalette::danger.resolve(this);
+            wash.setAlphaF(0.10f);
+            return wash;
+        }
+        }
+        return {};
+    }
+
+    static void draw(QPainter& p, const QRectF& area, Look look, const QColor& fill, const QColor& stroke)
+    {
+        const QRectF r = area.adjusted(0.5, 0.5, -0.5, -0.5);
+        switch (look) {
         case Look::owner:
-            p.setBrush(RedesignPalette::ownerBubbleFill.resolve(this));
-            p.setPen(QPen(RedesignPalette::ownerBubbleStroke.resolve(this), 1));
+            p.setBrush(fill);
+            p.setPen(QPen(stroke, 1));
             p.drawRoundedRect(r, 12, 12);
             break;
         case Look::cli:
             p.setPen(Qt::NoPen);
-            p.setBrush(RedesignPalette::surface.resolve(this));
+            p.setBrush(fill);
             p.drawRoundedRect(r, 12, 12);
             break;
         case Look::chip:
         case Look::capsule: {
             p.setPen(Qt::NoPen);
-            p.setBrush(RedesignPalette::surface2.resolve(this));
-            const qreal radius = m_look == Look::capsule ? r.height() / 2 : 10;
+            p.setBrush(fill);
+            const qreal radius = look == Look::capsule ? r.height() / 2 : 10;
             p.drawRoundedRect(r, radius, radius);
             break;
         }
-        case Look::error: {
-            QColor wash = RedesignPalette::danger.resolve(this);
-            wash.setAlphaF(0.10f);
+        case Look::error:
             p.setPen(Qt::NoPen);
-            p.setBrush(wash);
+            p.setBrush(fill);
             p.drawRoundedRect(r, 10, 10);
             break;
         }
-        }
     }
 
-private:
+    static const QImage& cachedPatch(Look look, const QColor& fill, const QColor& stroke)
+    {
+        static QHash<QString, QImage> patches;
+        const QString key = QStringLiteral("%1:%2:%3").arg(int(look)).arg(fill.rgba()).arg(stroke.isValid() ? stroke.rgba() : 0u);
+        auto it = patches.find(key);
+        if (it == patches.end()) {
+            const int side = 2 * patchMargin + 1;
+            QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            draw(painter, QRectF(0, 0, side, side), look, fill, stroke);
+            painter.end();
+            it = patches.insert(key, image);
+        }
+        return *it;
+    }
+
     Look m_look;
 };
 
@@ -178,9 +248,12 @@ void MacSessionConversationEventRow::setRow(const MacSessionConversationRow& row
     }
     if (m_row && m_content && m_answerSpacer && !m_row->answerAnchorID && row.answerAnchorID) {
         // The answer to this question arrived: its chip takes the place kept
-        // for it, the rest of the built content stays.
+        // for it, the rest of the built content stays. A question is answered
+        // when the next one arrives, which also takes undo send off it (that
+        // draws nothing).
         MacSessionConversationRow same = row;
         same.answerAnchorID.reset();
+        if (!row.canUndoSend) same.canUndoSend = m_row->canUndoSend;
         if (same == *m_row) {
             m_row = row;
             const int at = m_answerSpacer->layout->indexOf(m_answerSpacer->spacer);
