@@ -330,6 +330,10 @@ void MacSessionConversationEventRow::build()
     case Form::cliBubble: m_content = buildBubble(false); break;
     }
     layout()->addWidget(m_content);
+    // Shown now: content added to a row on screen would otherwise wait for
+    // the next turn of the event loop, and the transcript measures the row
+    // right after this without it.
+    m_content->show();
     updateGeometry();
 }
 

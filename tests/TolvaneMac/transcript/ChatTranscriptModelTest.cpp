@@ -274,6 +274,26 @@ TEST(MacSessionConversationEventRow, AnAnswerArrivingPlacesItsChipWhereTheRowKep
     }
 }
 
+TEST(MacSessionConversationEventRow, ARowChangedOnScreenMeasuresWithItsNewContent)
+{
+    // The transcript measures a changed row at once, before the event loop
+    // turns: the new content must count in its height already.
+    MacSessionConversationRow before;
+    before.event = message(QStringLiteral("c-1"), QStringLiteral("Short."));
+    MacSessionConversationRow after = before;
+    after.event.content = QStringLiteral("A much longer answer now.\n\n- first point\n- second point\n\nAnd a closing line.");
+
+    MacSessionConversationEventRow widget(std::make_shared<ChatContext>(), nullptr);
+    widget.setRow(before);
+    layOutShown(widget, 480);
+    widget.setRow(after);
+    const int measured = widget.heightForWidth(480);
+
+    MacSessionConversationEventRow fresh(std::make_shared<ChatContext>(), nullptr);
+    fresh.setRow(after);
+    EXPECT_EQ(measured, fresh.heightForWidth(480));
+}
+
 TEST(MacSessionConversationEventRow, BubblesDrawAsTheirRoundedRectangles)
 {
     // A bubble is drawn from a cached picture of its corners and edges: it
