@@ -74,20 +74,21 @@ protected:
             draw(p, QRectF(area), m_look, fill, stroke);
             return;
         }
-        const QImage& patch = cachedPatch(m_look, fill, stroke);
+        const Patch& patch = cachedPatch(m_look, fill, stroke);
         const int m = patchMargin;
         const int w = area.width();
         const int h = area.height();
-        // Corners, then the edges stretched from one pixel column or row.
-        p.drawImage(QRect(0, 0, m, m), patch, QRect(0, 0, m, m));
-        p.drawImage(QRect(w - m, 0, m, m), patch, QRect(m + 1, 0, m, m));
-        p.drawImage(QRect(0, h - m, m, m), patch, QRect(0, m + 1, m, m));
-        p.drawImage(QRect(w - m, h - m, m, m), patch, QRect(m + 1, m + 1, m, m));
-        p.drawImage(QRect(m, 0, w - 2 * m, m), patch, QRect(m, 0, 1, m));
-        p.drawImage(QRect(m, h - m, w - 2 * m, m), patch, QRect(m, m + 1, 1, m));
-        p.drawImage(QRect(0, m, m, h - 2 * m), patch, QRect(0, m, m, 1));
-        p.drawImage(QRect(w - m, m, m, h - 2 * m), patch, QRect(m + 1, m, m, 1));
-        p.fillRect(QRect(m, m, w - 2 * m, h - 2 * m), patch.pixelColor(m, m));
+        // Corners copied; each edge is made of pixel rows (or columns) of one
+        // colour along its length, filled as runs; then the inside.
+        p.drawImage(QPoint(0, 0), patch.image, QRect(0, 0, m, m));
+        p.drawImage(QPoint(w - m, 0), patch.image, QRect(m + 1, 0, m, m));
+        p.drawImage(QPoint(0, h - m), patch.image, QRect(0, m + 1, m, m));
+        p.drawImage(QPoint(w - m, h - m), patch.image, QRect(m + 1, m + 1, m, m));
+        for (const Run& run : patch.top) p.fillRect(QRect(m, run.from, w - 2 * m, run.length), run.colour);
+        for (const Run& run : patch.bottom) p.fillRect(QRect(m, h - m + run.from, w - 2 * m, run.length), run.colour);
+        for (const Run& run : patch.left) p.fillRect(QRect(run.from, m, run.length, h - 2 * m), run.colour);
+        for (const Run& run : patch.right) p.fillRect(QRect(w - m + run.from, m, run.length, h - 2 * m), run.colour);
+        if (patch.inside.alpha() > 0) p.fillRect(QRect(m, m, w - 2 * m, h - 2 * m), patch.inside);
     }
 
 private:
@@ -140,20 +141,55 @@ private:
         }
     }
 
-    static const QImage& cachedPatch(Look look, const QColor& fill, const QColor& stroke)
+    /// Pixel rows or columns of one colour, offsets within the margin.
+    struct Run {
+        int from = 0;
+        int length = 0;
+        QColor colour;
+    };
+    struct Patch {
+        QImage image;
+        QList<Run> top, bottom, left, right;
+        QColor inside;
+    };
+
+    /// Runs of equal colours along one edge's cross-section (transparent ones left out).
+    static QList<Run> edgeRuns(const QImage& image, int firstOffset, bool rows)
     {
-        static QHash<QString, QImage> patches;
+        QList<Run> runs;
+        for (int k = 0; k < patchMargin; ++k) {
+            const int offset = firstOffset + k;
+            const QColor colour = rows ? image.pixelColor(patchMargin, offset) : image.pixelColor(offset, patchMargin);
+            if (!runs.isEmpty() && runs.last().colour == colour && runs.last().from + runs.last().length == k) {
+                ++runs.last().length;
+                continue;
+            }
+            runs.append(Run{k, 1, colour});
+        }
+        runs.removeIf([](const Run& run) { return run.colour.alpha() == 0; });
+        return runs;
+    }
+
+    static const Patch& cachedPatch(Look look, const QColor& fill, const QColor& stroke)
+    {
+        static QHash<QString, Patch> patches;
         const QString key = QStringLiteral("%1:%2:%3").arg(int(look)).arg(fill.rgba()).arg(stroke.isValid() ? stroke.rgba() : 0u);
         auto it = patches.find(key);
         if (it == patches.end()) {
             const int side = 2 * patchMargin + 1;
-            QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
+            Patch patch;
+            patch.image = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+            patch.image.fill(Qt::transparent);
+            QPainter painter(&patch.image);
             painter.setRenderHint(QPainter::Antialiasing);
             draw(painter, QRectF(0, 0, side, side), look, fill, stroke);
             painter.end();
-            it = patches.insert(key, image);
+            patch.top = edgeRuns(patch.image, 0, true);
+            patch.bottom = edgeRuns(patch.image, patchMargin + 1, true);
+            patch.left = edgeRuns(patch.image, 0, false);
+            patch.right = edgeRuns(patch.image, patchMargin + 1, false);
+            patch.inside = patch.image.pixelColor(patchMargin, patchMargin);
+            it = patches.insert(key, patch);
         }
         return *it;
     }
