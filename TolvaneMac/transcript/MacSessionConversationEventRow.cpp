@@ -301,7 +301,7 @@ void MacSessionConversationEventRow::setRow(const MacSessionConversationRow& row
                 bubble->insertWidget(at, chip, 0, Qt::AlignLeft);
                 // Shown now, not on the next turn of the event loop: the
                 // transcript measures the row right after this.
-                chip->show();
+                if (isVisible()) chip->show();
                 updateGeometry();
                 return;
             }
@@ -366,10 +366,12 @@ void MacSessionConversationEventRow::build()
     case Form::cliBubble: m_content = buildBubble(false); break;
     }
     layout()->addWidget(m_content);
-    // Shown now: content added to a row on screen would otherwise wait for
-    // the next turn of the event loop, and the transcript measures the row
-    // right after this without it.
-    m_content->show();
+    // On screen, shown now: content added to a visible row would otherwise
+    // wait for the next turn of the event loop, and the transcript measures
+    // the row right after this without it. A hidden row (recycled, or the
+    // measuring copy) shows its content with itself; showing it here would
+    // lay it out at a size it is not going to have.
+    if (isVisible()) m_content->show();
     updateGeometry();
 }
 
