@@ -137,6 +137,8 @@ void BM_AppendOne(benchmark::State& state)
     state.counters["cpu_ms"] = cpuTotal / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["worst_cpu_ms"] = worstCpu;
     state.counters["widgets"] = t.view.liveWidgetCount();
+    // Events the last append folded again (the activity fold is incremental).
+    state.counters["refolded"] = double(t.memo.refoldedEventCount());
 }
 BENCHMARK(BM_AppendOne)->Unit(benchmark::kMicrosecond)->Iterations(200);
 

@@ -10,6 +10,11 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tolvane {
 
@@ -18,6 +23,8 @@ ReadableTextView::ReadableTextView(QWidget* parent)
     , m_document(std::make_unique<QTextDocument>())
 {
     m_document->setDocumentMargin(0);
+    // Built once per text and never edited: no undo history to record.
+    m_document->setUndoRedoEnabled(false);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -43,7 +50,7 @@ QFont readableFixedFont()
 void ReadableTextView::build(QTextDocument& document, const ReadableText& text, const Style& style,
                              const QFont& baseFont, const QColor& ink, const QColor& link)
 {
-    document.clear();
+    if (!document.isEmpty()) document.clear();
     QFont base = style.monospaced ? readableFixedFont() : baseFont;
     if (style.pointSize > 0) base.setPointSizeF(style.pointSize);
     base.setWeight(style.weight);
@@ -84,6 +91,9 @@ void ReadableTextView::build(QTextDocument& document, const ReadableText& text, 
             if (!lines[i].isEmpty()) cursor.insertText(lines[i], format);
         }
     }
+    // Shaped glyphs are kept after layout: drawing does not shape the text again.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        if (QTextLayout* layout = block.layout()) layout->setCacheEnabled(true);
 }
 
 void ReadableTextView::setText(const ReadableText& text, const Style& style)
@@ -97,33 +107,70 @@ void ReadableTextView::setText(const ReadableText& text, const Style& style)
 
 void ReadableTextView::rebuild()
 {
-    const QColor ink = m_style.color.value_or(RedesignPalette::text.resolve(this));
-    const QColor link = m_style.linkColor.value_or(RedesignPalette::statusWorking.resolve(this));
-    build(*m_document, m_text, m_style, font(), ink, link);
+    m_ink = m_style.color ? *m_style.color : RedesignPalette::text.resolve(this);
+    const QColor link = m_style.linkColor ? *m_style.linkColor : RedesignPalette::statusWorking.resolve(this);
+    build(*m_document, m_text, m_style, font(), m_ink, link);
     m_idealSize.reset();
-    m_hfwWidth = -1;
+    m_heightCount = 0;
+    m_heightNext = 0;
+    m_layoutWidth = -2;
+    // A right-to-left paragraph aligns to the text width: laid out at its
+    // natural width it would draw elsewhere than at a wider width.
+    const QString& all = m_text.text();
+    m_rightToLeft = std::any_of(all.cbegin(), all.cend(), [](QChar c) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI: return true;
+        default: return false;
+        }
+    });
     setAccessibleName(m_text.text());
     updateGeometry();
     update();
 }
 
+bool ReadableTextView::fitsUnwrapped(int width) const
+{
+    return !m_rightToLeft && m_idealSize && width >= m_idealSize->width();
+}
+
+void ReadableTextView::layOutFor(int width) const
+{
+    width = std::max(1, width);
+    const qreal target = fitsUnwrapped(width) ? -1 : qreal(width);
+    if (m_layoutWidth == target) return;
+    // Setting a text width lays the whole document out again, also when the
+    // width is the one it has.
+    m_document->setTextWidth(target);
+    m_layoutWidth = target;
+}
+
 int ReadableTextView::heightForWidth(int width) const
 {
     width = std::max(1, width);
-    if (width != m_hfwWidth) {
-        m_document->setTextWidth(width);
-        m_hfwWidth = width;
-        m_hfwHeight = int(std::ceil(m_document->size().height()));
-    }
-    return m_hfwHeight;
+    // Wider than the text's natural width nothing wraps: the natural height holds.
+    if (fitsUnwrapped(width)) return m_idealSize->height();
+    for (int i = 0; i < m_heightCount; ++i)
+        if (m_heights[i].width == width) return m_heights[i].height;
+    layOutFor(width);
+    const int height = int(std::ceil(m_document->size().height()));
+    m_heights[m_heightNext] = HeightAt{width, height};
+    m_heightNext = (m_heightNext + 1) % heightCacheSize;
+    m_heightCount = std::min(m_heightCount + 1, heightCacheSize);
+    return height;
 }
 
 QSize ReadableTextView::idealSize() const
 {
     if (!m_idealSize) {
-        m_document->setTextWidth(-1);
+        if (m_layoutWidth != -1) {
+            m_document->setTextWidth(-1);
+            m_layoutWidth = -1;
+        }
         const QSizeF ideal = m_document->size();
-        m_hfwWidth = -1;
         m_idealSize = QSize(int(std::ceil(ideal.width())), int(std::ceil(ideal.height())));
     }
     return *m_idealSize;
@@ -145,10 +192,10 @@ QSize ReadableTextView::minimumSizeHint() const
 void ReadableTextView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (m_hfwWidth != width()) heightForWidth(width());
+    layOutFor(width());
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
-    context.palette.setColor(QPalette::Text, m_style.color.value_or(RedesignPalette::text.resolve(this)));
+    context.palette.setColor(QPalette::Text, m_ink);
     if (hasSelection()) {
         QAbstractTextDocumentLayout::Selection selection;
         selection.cursor = QTextCursor(m_document.get());
@@ -163,7 +210,7 @@ void ReadableTextView::paintEvent(QPaintEvent*)
 
 int ReadableTextView::positionAt(const QPointF& point) const
 {
-    if (m_hfwWidth != width()) heightForWidth(width());
+    layOutFor(width());
     const int position = m_document->documentLayout()->hitTest(point, Qt::FuzzyHit);
     return position < 0 ? 0 : position;
 }
@@ -230,7 +277,7 @@ void ReadableTextView::focusOutEvent(QFocusEvent* event)
 
 QString ReadableTextView::anchorAt(const QPointF& point) const
 {
-    if (m_hfwWidth != width()) heightForWidth(width());
+    layOutFor(width());
     return m_document->documentLayout()->anchorAt(point);
 }
 

@@ -79,6 +79,12 @@ protected:
 
 private:
     void rebuild();
+    /// Lays the document out for drawing at `width`: at its natural width
+    /// when it fits unwrapped (a text without right-to-left runs draws the
+    /// same there), else wrapped at `width`. Nothing happens when the
+    /// document is laid out so already.
+    void layOutFor(int width) const;
+    bool fitsUnwrapped(int width) const;
     QString anchorAt(const QPointF& point) const;
     int positionAt(const QPointF& point) const;
 
@@ -89,10 +95,23 @@ private:
     int m_selectionStart = 0;
     int m_selectionEnd = 0;
     bool m_selecting = false;
-    // Layout results of the current text, kept until it changes.
+    // Layout results of the current text, kept until it changes: the
+    // natural size, the heights at the last few widths asked for, and the
+    // text width the document is laid out at now (-1 natural, -2 none).
     mutable std::optional<QSize> m_idealSize;
-    mutable int m_hfwWidth = -1;
-    mutable int m_hfwHeight = 0;
+    struct HeightAt {
+        int width = 0;
+        int height = 0;
+    };
+    static constexpr int heightCacheSize = 4;
+    mutable HeightAt m_heights[heightCacheSize];
+    mutable int m_heightCount = 0;
+    mutable int m_heightNext = 0;
+    mutable qreal m_layoutWidth = -2;
+    bool m_rightToLeft = false;
+    /// The text colour as resolved when the document was built (a palette
+    /// change builds it again).
+    QColor m_ink;
 };
 
 } // namespace tolvane

@@ -26,6 +26,7 @@
 #include "TolvaneMac/transcript/OwnerAttachmentGrid.h"
 #include "TolvaneKit/networking/Endpoint.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsOpacityEffect>
@@ -34,6 +35,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+
 namespace tolvane {
 
 namespace {
@@ -41,7 +44,11 @@ namespace {
 using Role = SessionConversationEventRole;
 
 /// Paints a rounded surface behind its children: the owner's outline, the
-/// CLI's control background, a chip's fill or an error's red wash.
+/// CLI's control background, a chip's fill or an error's red wash. A surface
+/// larger than its corners is drawn from a small picture of the same shape
+/// (corners and edges copied, the inside filled): what an antialiased
+/// rounded rectangle of the bubble's size costs to draw is spent once per
+/// look and colour, not on every paint.
 class MacRowSurface final : public QWidget {
 public:
     enum class Look { owner, cli, chip, capsule, error };
@@ -55,39 +62,138 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QColor fill = fillColour();
+        const QColor stroke = m_look == Look::owner ? RedesignPalette::ownerBubbleStroke.resolve(this) : QColor();
+        const QRect area = rect();
+        const QTransform& transform = p.worldTransform();
+        const bool pixelAligned = transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+                                  transform.dy() == std::floor(transform.dy());
+        if (m_look == Look::capsule || !pixelAligned || p.device()->devicePixelRatioF() != 1.0 ||
+            area.width() < 2 * patchMargin + 1 || area.height() < 2 * patchMargin + 1) {
+            p.setRenderHint(QPainter::Antialiasing);
+            draw(p, QRectF(area), m_look, fill, stroke);
+            return;
+        }
+        const Patch& patch = cachedPatch(m_look, fill, stroke);
+        const int m = patchMargin;
+        const int w = area.width();
+        const int h = area.height();
+        // Corners copied; each edge is made of pixel rows (or columns) of one
+        // colour along its length, filled as runs; then the inside.
+        p.drawImage(QPoint(0, 0), patch.image, QRect(0, 0, m, m));
+        p.drawImage(QPoint(w - m, 0), patch.image, QRect(m + 1, 0, m, m));
+        p.drawImage(QPoint(0, h - m), patch.image, QRect(0, m + 1, m, m));
+        p.drawImage(QPoint(w - m, h - m), patch.image, QRect(m + 1, m + 1, m, m));
+        for (const Run& run : patch.top) p.fillRect(QRect(m, run.from, w - 2 * m, run.length), run.colour);
+        for (const Run& run : patch.bottom) p.fillRect(QRect(m, h - m + run.from, w - 2 * m, run.length), run.colour);
+        for (const Run& run : patch.left) p.fillRect(QRect(run.from, m, run.length, h - 2 * m), run.colour);
+        for (const Run& run : patch.right) p.fillRect(QRect(w - m + run.from, m, run.length, h - 2 * m), run.colour);
+        if (patch.inside.alpha() > 0) p.fillRect(QRect(m, m, w - 2 * m, h - 2 * m), patch.inside);
+    }
+
+private:
+    /// Corners of radius 12 at most, their antialiasing and the outline fit in this.
+    static constexpr int patchMargin = 14;
+
+    QColor fillColour() const
+    {
         switch (m_look) {
+        case Look::owner: return RedesignPalette::ownerBubbleFill.resolve(this);
+        case Look::cli: return RedesignPalette::surface.resolve(this);
+        case Look::chip:
+        case Look::capsule: return RedesignPalette::surface2.resolve(this);
+        case Look::error: {
+            QColor wash = RedesignPalette::danger.resolve(this);
+            wash.setAlphaF(0.10f);
+            return wash;
+        }
+        }
+        return {};
+    }
+
+    static void draw(QPainter& p, const QRectF& area, Look look, const QColor& fill, const QColor& stroke)
+    {
+        const QRectF r = area.adjusted(0.5, 0.5, -0.5, -0.5);
+        switch (look) {
         case Look::owner:
-            p.setBrush(RedesignPalette::ownerBubbleFill.resolve(this));
-            p.setPen(QPen(RedesignPalette::ownerBubbleStroke.resolve(this), 1));
+            p.setBrush(fill);
+            p.setPen(QPen(stroke, 1));
             p.drawRoundedRect(r, 12, 12);
             break;
         case Look::cli:
             p.setPen(Qt::NoPen);
-            p.setBrush(RedesignPalette::surface.resolve(this));
+            p.setBrush(fill);
             p.drawRoundedRect(r, 12, 12);
             break;
         case Look::chip:
         case Look::capsule: {
             p.setPen(Qt::NoPen);
-            p.setBrush(RedesignPalette::surface2.resolve(this));
-            const qreal radius = m_look == Look::capsule ? r.height() / 2 : 10;
+            p.setBrush(fill);
+            const qreal radius = look == Look::capsule ? r.height() / 2 : 10;
             p.drawRoundedRect(r, radius, radius);
             break;
         }
-        case Look::error: {
-            QColor wash = RedesignPalette::danger.resolve(this);
-            wash.setAlphaF(0.10f);
+        case Look::error:
             p.setPen(Qt::NoPen);
-            p.setBrush(wash);
+            p.setBrush(fill);
             p.drawRoundedRect(r, 10, 10);
             break;
         }
-        }
     }
 
-private:
+    /// Pixel rows or columns of one colour, offsets within the margin.
+    struct Run {
+        int from = 0;
+        int length = 0;
+        QColor colour;
+    };
+    struct Patch {
+        QImage image;
+        QList<Run> top, bottom, left, right;
+        QColor inside;
+    };
+
+    /// Runs of equal colours along one edge's cross-section (transparent ones left out).
+    static QList<Run> edgeRuns(const QImage& image, int firstOffset, bool rows)
+    {
+        QList<Run> runs;
+        for (int k = 0; k < patchMargin; ++k) {
+            const int offset = firstOffset + k;
+            const QColor colour = rows ? image.pixelColor(patchMargin, offset) : image.pixelColor(offset, patchMargin);
+            if (!runs.isEmpty() && runs.last().colour == colour && runs.last().from + runs.last().length == k) {
+                ++runs.last().length;
+                continue;
+            }
+            runs.append(Run{k, 1, colour});
+        }
+        runs.removeIf([](const Run& run) { return run.colour.alpha() == 0; });
+        return runs;
+    }
+
+    static const Patch& cachedPatch(Look look, const QColor& fill, const QColor& stroke)
+    {
+        static QHash<QString, Patch> patches;
+        const QString key = QStringLiteral("%1:%2:%3").arg(int(look)).arg(fill.rgba()).arg(stroke.isValid() ? stroke.rgba() : 0u);
+        auto it = patches.find(key);
+        if (it == patches.end()) {
+            const int side = 2 * patchMargin + 1;
+            Patch patch;
+            patch.image = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+            patch.image.fill(Qt::transparent);
+            QPainter painter(&patch.image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            draw(painter, QRectF(0, 0, side, side), look, fill, stroke);
+            painter.end();
+            patch.top = edgeRuns(patch.image, 0, true);
+            patch.bottom = edgeRuns(patch.image, patchMargin + 1, true);
+            patch.left = edgeRuns(patch.image, 0, false);
+            patch.right = edgeRuns(patch.image, patchMargin + 1, false);
+            patch.inside = patch.image.pixelColor(patchMargin, patchMargin);
+            it = patches.insert(key, patch);
+        }
+        return *it;
+    }
+
     Look m_look;
 };
 
@@ -176,6 +282,31 @@ void MacSessionConversationEventRow::setRow(const MacSessionConversationRow& row
             return;
         }
     }
+    if (m_row && m_content && m_answerSpacer && !m_row->answerAnchorID && row.answerAnchorID) {
+        // The answer to this question arrived: its chip takes the place kept
+        // for it, the rest of the built content stays. A question is answered
+        // when the next one arrives, which also takes undo send off it (that
+        // draws nothing).
+        MacSessionConversationRow same = row;
+        same.answerAnchorID.reset();
+        if (!row.canUndoSend) same.canUndoSend = m_row->canUndoSend;
+        if (same == *m_row) {
+            m_row = row;
+            const int at = m_answerSpacer->layout->indexOf(m_answerSpacer->spacer);
+            if (at >= 0) {
+                QBoxLayout* bubble = m_answerSpacer->layout;
+                delete bubble->takeAt(at);
+                m_answerSpacer.reset();
+                QWidget* chip = makeAnswerChip(bubble->parentWidget());
+                bubble->insertWidget(at, chip, 0, Qt::AlignLeft);
+                // Shown now, not on the next turn of the event loop: the
+                // transcript measures the row right after this.
+                if (isVisible()) chip->show();
+                updateGeometry();
+                return;
+            }
+        }
+    }
     m_row = row;
     build();
 }
@@ -215,6 +346,7 @@ void MacSessionConversationEventRow::build()
         m_content->deleteLater();
         m_content = nullptr;
     }
+    m_answerSpacer.reset();
     const MacSessionConversationRow& row = *m_row;
     setObjectName(QStringLiteral("chat-row-") + row.event.eventID);
     m_form = formOf(row);
@@ -234,10 +366,12 @@ void MacSessionConversationEventRow::build()
     case Form::cliBubble: m_content = buildBubble(false); break;
     }
     layout()->addWidget(m_content);
-    // A row rebuilt while on screen would show its new content only on the
-    // next turn of the event loop, and the transcript measures it at once: a
-    // content not yet shown counts for nothing and the row shrank to a line.
-    m_content->show();
+    // On screen, shown now: content added to a visible row would otherwise
+    // wait for the next turn of the event loop, and the transcript measures
+    // the row right after this without it. A hidden row (recycled, or the
+    // measuring copy) shows its content with itself; showing it here would
+    // lay it out at a size it is not going to have.
+    if (isVisible()) m_content->show();
     updateGeometry();
 }
 
@@ -371,6 +505,19 @@ QWidget* MacSessionConversationEventRow::wrapInMessageActions(QWidget* bubble, b
     return new ChatMessageActions(std::move(inputs), std::move(environment), bubble, this);
 }
 
+QWidget* MacSessionConversationEventRow::makeAnswerChip(QWidget* surface)
+{
+    const MacSessionConversationRow& row = *m_row;
+    MacSessionConversationRowActions* actions = m_actions;
+    auto* chip = new SessionAnswerAnchorChip(SessionAnswerAnchorChip::Kind::answer, std::nullopt, false,
+                                             QStringLiteral("answer-anchor-") + row.event.eventID, surface);
+    if (row.hasAnchorTap && actions)
+        connect(chip, &QPushButton::clicked, this, [actions, target = *row.answerAnchorID, source = row.event.eventID] {
+            actions->anchorTap(target, source);
+        });
+    return chip;
+}
+
 QWidget* MacSessionConversationEventRow::buildBubble(bool owner)
 {
     const MacSessionConversationRow& row = *m_row;
@@ -457,15 +604,10 @@ QWidget* MacSessionConversationEventRow::buildBubble(bool owner)
     if (row.isStopped) bubble->addWidget(caption(QStringLiteral("Stopped"), RedesignPalette::muted, surface));
     if (owner) {
         if (row.answerAnchorID) {
-            auto* chip = new SessionAnswerAnchorChip(SessionAnswerAnchorChip::Kind::answer, std::nullopt, false,
-                                                     QStringLiteral("answer-anchor-") + row.event.eventID, surface);
-            if (row.hasAnchorTap && actions)
-                connect(chip, &QPushButton::clicked, this, [actions, target = *row.answerAnchorID, source = row.event.eventID] {
-                    actions->anchorTap(target, source);
-                });
-            bubble->addWidget(chip, 0, Qt::AlignLeft);
+            bubble->addWidget(makeAnswerChip(surface), 0, Qt::AlignLeft);
         } else if (SessionAnswerAnchorLookup::isOwnerQuestion(row.event)) {
             bubble->addSpacing(20);
+            m_answerSpacer = AnswerSpacer{bubble, bubble->itemAt(bubble->count() - 1)};
         }
     }
     if (row.isUnsent) {

@@ -11,7 +11,12 @@
 
 #include <QtWidgets/QWidget>
 
+#include <optional>
+
 #include <memory>
+
+class QBoxLayout;
+class QLayoutItem;
 
 namespace tolvane {
 
@@ -49,12 +54,20 @@ private:
     QWidget* buildChip();
     QWidget* buildBubble(bool owner);
     QWidget* wrapInMessageActions(QWidget* bubble, bool owner);
+    /// The owner question's chip that jumps to its answer.
+    QWidget* makeAnswerChip(QWidget* surface);
 
     std::shared_ptr<const ChatContext> m_context;
     MacSessionConversationRowActions* m_actions;
     std::optional<MacSessionConversationRow> m_row;
     Form m_form = Form::cliBubble;
     QWidget* m_content = nullptr;
+    /// The room an unanswered question keeps under its text for the answer chip.
+    struct AnswerSpacer {
+        QBoxLayout* layout = nullptr;
+        QLayoutItem* spacer = nullptr;
+    };
+    std::optional<AnswerSpacer> m_answerSpacer;
     int m_builds = 0;
     bool m_highlighted = false;
     /// A copy drawn for a bubble picture: no actions around its bubble.

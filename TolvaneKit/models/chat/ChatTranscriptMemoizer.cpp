@@ -81,7 +81,7 @@ ChatTranscriptMemoizer::Result ChatTranscriptMemoizer::snapshot(const Inputs& in
     snap->items = std::move(latest.items);
     snap->hasEarlier = latest.hasEarlier;
     snap->unsentEventIDs = projection.unsentEventIDs;
-    snap->folded = ChatActivityGroups::fold(snap->items, in.expandOwnerNarration);
+    snap->folded = ChatActivityGroups::fold(snap->items, in.expandOwnerNarration, m_foldCache);
     snap->agentPlan = AgentFoldPlan(snap->folded, in.helperMode);
     snap->askSlots = AskCardRecordSlots::place(in.askRecords, snap->folded);
     snap->latestShownUserMessageID = chatTranscriptMemoizerNewestOwner(snap->items);

@@ -9,6 +9,7 @@
 
 #include "TolvaneKit/models/chat/AgentFoldPlan.h"
 #include "TolvaneKit/models/chat/AskCardRecord.h"
+#include "TolvaneKit/models/chat/ChatActivityGroups.h"
 #include "TolvaneKit/models/chat/ChatTimelineItem.h"
 #include "TolvaneKit/models/chat/ChatTranscriptWindow.h"
 #include "TolvaneKit/models/chat/HelperMessagesMode.h"
@@ -63,6 +64,8 @@ public:
     Result snapshot(const Inputs& inputs);
 
     const std::optional<QString>& lastFirstShownID() const { return m_lastFirstShownID; }
+    /// How many events the last snapshot folded again (the rest were reused).
+    qsizetype refoldedEventCount() const { return m_foldCache.refolded; }
     int indexFullRebuildCount() const { return m_cachedIndex ? m_cachedIndex->fullRebuildCount() : 0; }
 
 private:
@@ -91,6 +94,9 @@ private:
     std::optional<SessionConversationLookupIndex> m_cachedIndex;
     std::optional<SnapshotKey> m_cachedSnapshotKey;
     std::shared_ptr<const Snapshot> m_cachedSnapshot;
+    // The activity fold of the last window, by stretches: an appended event
+    // folds the newest stretch again, not the whole window.
+    ChatActivityGroups::FoldCache m_foldCache;
     std::optional<QString> m_lastFirstShownID;
 };
 

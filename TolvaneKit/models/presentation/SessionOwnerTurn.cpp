@@ -85,8 +85,27 @@ bool isInputRow(const SessionConversationEvent& e)
 
 QSet<QString> narrationGroupEventIDs(const QList<SessionConversationEvent>& events)
 {
+    const std::span<const SessionConversationEvent> all(events.constData(), size_t(events.size()));
+    QSet<QString> result = narrationPass(all);
+    removeLastOutput(result, all);
+    return result;
+}
+
+void removeLastOutput(QSet<QString>& narration, std::span<const SessionConversationEvent> events)
+{
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        if (isOutput(*it)) {
+            narration.remove(it->eventID);
+            narration.remove(rootOf(*it));
+            break;
+        }
+    }
+}
+
+QSet<QString> narrationPass(std::span<const SessionConversationEvent> events)
+{
     QHash<QString, QString> rootByID;
-    rootByID.reserve(events.size());
+    rootByID.reserve(qsizetype(events.size()));
     for (const SessionConversationEvent& e : events) {
         const QString root = rootOf(e);
         if (!e.eventID.isEmpty() && !rootByID.contains(e.eventID)) rootByID.insert(e.eventID, root);
@@ -160,13 +179,6 @@ QSet<QString> narrationGroupEventIDs(const QList<SessionConversationEvent>& even
         }
     }
     s.closeTurn();
-    for (auto it = events.crbegin(); it != events.crend(); ++it) {
-        if (isOutput(*it)) {
-            s.result.remove(it->eventID);
-            s.result.remove(rootOf(*it));
-            break;
-        }
-    }
     return s.result;
 }
 

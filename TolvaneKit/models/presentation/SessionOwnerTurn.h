@@ -8,10 +8,17 @@
 #include <QtCore/QList>
 #include <QtCore/QSet>
 
+#include <span>
+
 namespace tolvane::SessionOwnerTurn {
 
 /// Event ids (and roots) of the narration rows of owner turns.
 QSet<QString> narrationGroupEventIDs(const QList<SessionConversationEvent>& events);
+/// The same before its last step: the turns' narration rows, the newest
+/// output still among them.
+QSet<QString> narrationPass(std::span<const SessionConversationEvent> events);
+/// The last step: the newest output of `events` (and its root) is no narration.
+void removeLastOutput(QSet<QString>& narration, std::span<const SessionConversationEvent> events);
 
 struct Outputs {
     QList<SessionConversationEvent> events;

@@ -3,6 +3,7 @@
 // insert one range above; receipts find their held copy by the message they
 // report on, closure keys follow the action payloads, and the shown-event
 // rule hides "NOT_SENT" and routine receipts.
+#include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/models/presentation/SessionConversationLookupIndex.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/ChatContext.h"
@@ -10,9 +11,12 @@
 #include "TolvaneMac/transcript/MacSessionConversationEventRow.h"
 #include "TolvaneMac/transcript/MacSessionConversationRowFactory.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtTest/QSignalSpy>
+#include <QtGui/QPainter>
+#include <QtWidgets/QLayout>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +37,18 @@ SessionConversationEvent message(const QString& id, const QString& text, const Q
     e.source = QStringLiteral("native");
     e.content = text;
     return e;
+}
+
+/// Shows a row at a width and lets its nested layouts settle.
+void layOutShown(QWidget& row, int width)
+{
+    row.resize(width, row.heightForWidth(width));
+    row.show();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        row.resize(width, row.heightForWidth(width));
+    }
 }
 
 ChatTranscriptRow eventRow(const SessionConversationEvent& e, const QString& key = {})
@@ -220,6 +236,113 @@ TEST(MacSessionConversationEventRow, AnUndoSendChangeAloneKeepsTheBuiltContent)
     widget.setRow(row);
     EXPECT_EQ(widget.buildCount(), 2);
     EXPECT_EQ(widget.row()->answerAnchorID, QStringLiteral("a-1"));
+}
+
+TEST(MacSessionConversationEventRow, AnAnswerArrivingPlacesItsChipWhereTheRowKeptRoom)
+{
+    // The question's row keeps its built content; the chip stands where a
+    // row built with the answer has it.
+    MacSessionConversationRow question;
+    question.event = message(QStringLiteral("u-2"), QStringLiteral("Is the backup fixed?"), QStringLiteral("user.message"));
+    question.canUndoSend = true;
+    MacSessionConversationRow answered = question;
+    answered.answerAnchorID = QStringLiteral("a-2");
+
+    answered.canUndoSend = false; // the next question arrived with the answer
+
+    MacSessionConversationEventRow widget(std::make_shared<ChatContext>(), nullptr);
+    widget.setRow(question);
+    layOutShown(widget, 520);
+    ASSERT_EQ(widget.findChild<QWidget*>(QStringLiteral("answer-anchor-u-2")), nullptr);
+    widget.setRow(answered);
+    EXPECT_EQ(widget.buildCount(), 1);
+    ASSERT_EQ(widget.row(), std::optional<MacSessionConversationRow>(answered));
+
+    MacSessionConversationEventRow fresh(std::make_shared<ChatContext>(), nullptr);
+    fresh.setRow(answered);
+    for (const int width : {320, 520, 760}) {
+        layOutShown(widget, width);
+        layOutShown(fresh, width);
+        EXPECT_EQ(widget.heightForWidth(width), fresh.heightForWidth(width)) << width;
+        QWidget* chip = widget.findChild<QWidget*>(QStringLiteral("answer-anchor-u-2"));
+        QWidget* expected = fresh.findChild<QWidget*>(QStringLiteral("answer-anchor-u-2"));
+        ASSERT_NE(chip, nullptr);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(chip->mapTo(&widget, QPoint()), expected->mapTo(&fresh, QPoint())) << width;
+        EXPECT_EQ(chip->size(), expected->size()) << width;
+        EXPECT_TRUE(chip->isVisible()) << width;
+    }
+}
+
+TEST(MacSessionConversationEventRow, ARowChangedOnScreenMeasuresWithItsNewContent)
+{
+    // The transcript measures a changed row at once, before the event loop
+    // turns: the new content must count in its height already.
+    MacSessionConversationRow before;
+    before.event = message(QStringLiteral("c-1"), QStringLiteral("Short."));
+    MacSessionConversationRow after = before;
+    after.event.content = QStringLiteral("A much longer answer now.\n\n- first point\n- second point\n\nAnd a closing line.");
+
+    MacSessionConversationEventRow widget(std::make_shared<ChatContext>(), nullptr);
+    widget.setRow(before);
+    layOutShown(widget, 480);
+    widget.setRow(after);
+    const int measured = widget.heightForWidth(480);
+
+    MacSessionConversationEventRow fresh(std::make_shared<ChatContext>(), nullptr);
+    fresh.setRow(after);
+    EXPECT_EQ(measured, fresh.heightForWidth(480));
+}
+
+TEST(MacSessionConversationEventRow, BubblesDrawAsTheirRoundedRectangles)
+{
+    // A bubble is drawn from a cached picture of its corners and edges: it
+    // must come out as the antialiased rounded rectangle drawn whole.
+    struct Case {
+        const char* type;
+        const char* name;
+    };
+    for (const Case& c : {Case{"user.message", "owner-bubble"}, Case{"assistant.output", "cli-bubble"}}) {
+        MacSessionConversationRow row;
+        row.event = message(QStringLiteral("b-1"), QStringLiteral("A message long enough for a wide bubble, over two lines of text at most."),
+                            QString::fromLatin1(c.type));
+        MacSessionConversationEventRow widget(std::make_shared<ChatContext>(), nullptr);
+        widget.setRow(row);
+        layOutShown(widget, 420);
+        QWidget* surface = widget.findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(surface, nullptr) << c.name;
+        ASSERT_GT(surface->width(), 40) << c.name;
+        ASSERT_GT(surface->height(), 40) << c.name;
+
+        QImage drawn(surface->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        surface->render(&drawn, QPoint(), QRegion(), {});
+
+        QImage expected(surface->size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(surface->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (QString::fromLatin1(c.name) == u"owner-bubble") {
+            p.setBrush(RedesignPalette::ownerBubbleFill.resolve(surface));
+            p.setPen(QPen(RedesignPalette::ownerBubbleStroke.resolve(surface), 1));
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(RedesignPalette::surface.resolve(surface));
+        }
+        p.drawRoundedRect(r, 12, 12);
+        p.end();
+
+        int worst = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        EXPECT_LE(worst, 2) << c.name;
+    }
 }
 
 TEST(ChatTranscriptRows, ShownEvents)

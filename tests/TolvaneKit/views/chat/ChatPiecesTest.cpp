@@ -26,6 +26,8 @@
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <qcoro/qcorotimer.h>
 
 using namespace tolvane;
@@ -132,6 +134,51 @@ TEST(ReadableTextView, BuildsRunsIntoFormats)
     // Markup in a text stays text: nothing is parsed as HTML or loaded.
     EXPECT_TRUE(formats.contains(QStringLiteral("<img src=x>")));
     EXPECT_GT(view.heightForWidth(80), view.heightForWidth(800));
+}
+
+TEST(ReadableTextView, HeightsAndDrawingFollowTheWidthWhateverWasAskedBefore)
+{
+    // The view keeps its document laid out at the last width it needed (at
+    // its natural width where nothing wraps): heights and pictures must be
+    // those of a document laid out at the asked width, in any order of asking.
+    ReadableText styled;
+    styled.append(QStringLiteral("Package 12: "));
+    styled.append(QStringLiteral("no advisories"), {std::nullopt, ReadableText::StronglyEmphasized});
+    styled.append(QStringLiteral("; the pinned version "));
+    styled.append(QStringLiteral("1.4.2"), {std::nullopt, ReadableText::Code});
+    styled.append(QStringLiteral(" is current.\nlicence unchanged"));
+    const ReadableText texts[] = {
+        ReadableText(QStringLiteral("short")),
+        styled,
+        ReadableText(QStringLiteral("one long paragraph that wraps at every narrower width the transcript may offer it, "
+                                    "and then some more words to make a third line")),
+        ReadableText(QStringLiteral("שלום עולם, זו שורה בעברית")),
+    };
+    for (const ReadableText& text : texts) {
+        ReadableTextView view;
+        view.setText(text);
+        const int ideal = view.idealSize().width();
+        ASSERT_GT(ideal, 0);
+        const int widths[] = {ideal + 40, 60, ideal, 1, ideal - 1, 640, ideal + 1, 200, ideal + 40};
+        for (const int width : widths) {
+            QTextDocument reference;
+            reference.setDocumentMargin(0);
+            ReadableTextView::build(reference, text, {}, view.font(), Qt::black, Qt::blue);
+            reference.setTextWidth(std::max(1, width));
+            EXPECT_EQ(view.heightForWidth(width), int(std::ceil(reference.size().height())))
+                << text.text().toStdString() << " at " << width;
+            (void)view.idealSize();
+        }
+        // Drawn at a width it fits unwrapped, at one it wraps, and wide again.
+        for (const int width : {ideal + 40, std::max(1, ideal / 2), ideal + 40}) {
+            ReadableTextView fresh;
+            fresh.setText(text);
+            fresh.resize(width, fresh.heightForWidth(width));
+            view.resize(width, view.heightForWidth(width));
+            ASSERT_EQ(view.size(), fresh.size()) << text.text().toStdString() << " at " << width;
+            EXPECT_EQ(view.grab().toImage(), fresh.grab().toImage()) << text.text().toStdString() << " at " << width;
+        }
+    }
 }
 
 TEST(TolvaneLinkRouter, RoutesOpensOrRefuses)
