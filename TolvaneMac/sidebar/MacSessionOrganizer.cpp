@@ -17,6 +17,11 @@ MacSessionOrganizer::MacSessionOrganizer(Parts parts, QObject* parent)
             ++m_storeRevision;
             refresh();
         });
+    if (m_parts.restartCenter)
+        connect(m_parts.restartCenter, &RestartProgressCenter::changed, this, [this] {
+            ++m_storeRevision;
+            refresh();
+        });
 }
 
 void MacSessionOrganizer::setRows(QList<FleetSearchSession> rows, QList<SessionOrganizationEntry> entries,
@@ -189,6 +194,9 @@ void MacSessionOrganizer::appendRow(QList<MacSessionOrganizerItem>& items, const
     item.canMoveUp = movable && position > 0;
     item.canMoveDown = movable && position < count - 1;
     item.status = rowStatus(item.key);
+    // Only a main session with at least one worker discloses its workers.
+    if (row.session.type == SessionType::main && row.session.workers && row.session.workers->total >= 1)
+        item.workers = row.session.workers;
     items.append(std::move(item));
 }
 
@@ -200,9 +208,19 @@ const CompactSessionRailRow& MacSessionOrganizer::labelFor(const OrganizedSessio
         paintedIt == m_painted.constEnd() ? std::nullopt : std::optional<ContinuitySessionState>(*paintedIt);
     const quint64 generation = m_cache.snapshotGeneration();
     auto it = m_labels.find(key);
-    if (it != m_labels.end() && it->generation == generation && it->storeRevision == m_storeRevision
-        && it->painted == painted && it->row == row)
-        return it->label;
+    if (it != m_labels.end() && it->storeRevision == m_storeRevision && it->painted == painted && it->row == row) {
+        if (it->generation == generation) return it->label;
+        // A join that only patched other sessions leaves this label as it
+        // was, unless its parent's title is one of them.
+        const std::optional<SessionOrganizerSnapshotCache::RowPatch>& patch = m_cache.lastPatch();
+        if (patch && patch->fromGeneration == it->generation) {
+            const std::optional<ParentSessionReference> parent = row.parent();
+            if (!parent || !parent->isKnown() || !patch->keys.contains(parent->sessionKey())) {
+                it->generation = generation;
+                return it->label;
+            }
+        }
+    }
     auto look = m_machineLooks.constFind(row.session.machine.rawValue);
     if (look == m_machineLooks.constEnd()) {
         std::optional<QString> name;
@@ -215,7 +233,7 @@ const CompactSessionRailRow& MacSessionOrganizer::labelFor(const OrganizedSessio
     }
     CachedLabel cached{row, painted, generation, m_storeRevision,
                        MacOrganizedSessionRow::label(row, m_projection.lookup.get(), m_parts.continuity.data(), painted,
-                                                     look->first, look->second)};
+                                                     look->first, look->second, m_parts.restartCenter.data())};
     it = m_labels.insert(key, std::move(cached));
     return it->label;
 }

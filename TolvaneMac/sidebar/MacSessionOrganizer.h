@@ -35,6 +35,8 @@ public:
 
     struct Parts {
         QPointer<ContinuityStore> continuity;
+        /// The restart a row shows when the server reports none for it.
+        QPointer<RestartProgressCenter> restartCenter;
         /// The current time (the day groups follow it).
         std::function<QDateTime()> now;
         QTimeZone zone = QTimeZone::systemTimeZone();

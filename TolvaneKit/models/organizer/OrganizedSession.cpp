@@ -31,6 +31,13 @@ SessionOrganizerLookup::SessionOrganizerLookup(const QList<OrganizedSession>& ro
     }
 }
 
+SessionOrganizerLookup SessionOrganizerLookup::replacing(const QList<OrganizedSession>& rows) const
+{
+    SessionOrganizerLookup out(*this);
+    for (const OrganizedSession& row : rows) out.m_byID.insert(row.id(), row);
+    return out;
+}
+
 std::shared_ptr<const SessionOrganizerLookup> SessionOrganizerLookup::empty()
 {
     static const std::shared_ptr<const SessionOrganizerLookup> shared = std::make_shared<SessionOrganizerLookup>();

@@ -49,6 +49,9 @@ public:
     static std::shared_ptr<const SessionOrganizerLookup> empty();
 
     const QHash<QString, OrganizedSession>& byID() const { return m_byID; }
+    /// A copy in which each of `rows` takes the place of the row of its key
+    /// (keys not listed are added).
+    SessionOrganizerLookup replacing(const QList<OrganizedSession>& rows) const;
     const OrganizedSession* row(const QString& key) const;
     std::optional<FleetSearchSession> session(const MachineID& machine, const CLIKind& cli, const QString& id) const;
     /// The parent's row, or null when the parent is unknown or not listed.

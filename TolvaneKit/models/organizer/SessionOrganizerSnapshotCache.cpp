@@ -38,9 +38,10 @@ SessionOrganizerProjection SessionOrganizerSnapshotCache::resolveProjection(
     const SessionOrganizerFilter& filter, const QStringList& pinnedOrder, bool pinnedManual, const QDateTime& now,
     const QTimeZone& zone, const QLocale& locale)
 {
-    const bool reuse = m_hasValue && !m_lastEntriesMap && m_lastEntriesArray && snapshotSameList(m_lastRows, rows)
-                       && snapshotSameList(*m_lastEntriesArray, entries);
-    if (!reuse) {
+    const bool sameEntries =
+        m_hasValue && !m_lastEntriesMap && m_lastEntriesArray && snapshotSameList(*m_lastEntriesArray, entries);
+    const bool reuse = sameEntries && snapshotSameList(m_lastRows, rows);
+    if (!reuse && !(sameEntries && patchJoin(rows))) {
         join(rows, entries);
         m_lastEntriesArray = entries;
         m_lastEntriesMap.reset();
@@ -91,6 +92,97 @@ void SessionOrganizerSnapshotCache::join(const QList<FleetSearchSession>& rows,
     m_lastRows = rows;
     m_hasValue = true;
     ++m_snapshotGeneration; // unsigned: wraps
+    ++m_joinCount;
+    m_lastPatch.reset();
+}
+
+bool SessionOrganizerSnapshotCache::patchJoin(const QList<FleetSearchSession>& rows)
+{
+    if (!m_hasValue || rows.size() != m_lastRows.size() || m_cachedAll.size() < rows.size()) return false;
+    // With a key listed twice the lookup keeps the first row: join whole.
+    if (m_cachedLookup->byID().size() != m_cachedAll.size()) return false;
+    QList<qsizetype> changed;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const FleetSearchSession& was = m_lastRows.at(i);
+        const FleetSearchSession& now = rows.at(i);
+        if (was == now) continue;
+        if (changed.size() == patchLimit) return false;
+        if (was.sessionID != now.sessionID || was.machine != now.machine || was.cli != now.cli) return false;
+        changed.append(i);
+    }
+    // The joined rows start with the listed rows, in their order.
+    QList<OrganizedSession> before;
+    QList<OrganizedSession> replaced;
+    QSet<QString> keys;
+    for (const qsizetype i : std::as_const(changed)) {
+        OrganizedSession& row = m_cachedAll[i];
+        before.append(row);
+        row.session = rows.at(i);
+        m_rowFacts[size_t(i)] = RailSortModes::rowFacts(row);
+        if (size_t(i) < m_searchTexts.size()
+            && !SessionSearchText::sameSearchedTexts(before.constLast().session, row.session))
+            m_searchTexts[size_t(i)] = SessionSearchText::of(row.session);
+        replaced.append(row);
+        keys.insert(row.id());
+    }
+    if (!replaced.isEmpty())
+        m_cachedLookup = std::make_shared<const SessionOrganizerLookup>(m_cachedLookup->replacing(replaced));
+    m_lastRows = rows;
+    const quint64 from = m_snapshotGeneration;
+    ++m_snapshotGeneration; // unsigned: wraps
+    m_lastPatch = RowPatch{from, std::move(keys)};
+    patchProjection(changed, before, from);
+    return true;
+}
+
+void SessionOrganizerSnapshotCache::patchProjection(const QList<qsizetype>& changed,
+                                                    const QList<OrganizedSession>& before, quint64 fromGeneration)
+{
+    if (!m_cachedProjection || !m_lastProjectionInputs || m_lastProjectionInputs->snapshotGeneration != fromGeneration)
+        return;
+    const SessionOrganizerFilter& filter = m_lastProjectionInputs->filter;
+    // Agent groups are labelled from other rows: build them again.
+    if (filter.collection == SessionCollection::agents) return;
+    const QString query = filter.query.trimmed();
+    for (qsizetype k = 0; k < changed.size(); ++k) {
+        const OrganizedSession& was = before.at(k);
+        const OrganizedSession& now = m_cachedAll.at(changed.at(k));
+        const FleetSearchSession& a = was.session;
+        const FleetSearchSession& b = now.session;
+        // What places a row: the filter's verdict, the sort's facts, its day
+        // and its parent.
+        if (filter.keeps(was, query) != filter.keeps(now, query)) return;
+        if (a.live != b.live || a.type != b.type || was.parent() != now.parent()) return;
+        if (RailSortModes::rowFacts(was).timestamp != m_rowFacts[size_t(changed.at(k))].timestamp) return;
+        const std::optional<double> dayA = a.cachedActivitySeconds();
+        const std::optional<double> dayB = b.cachedActivitySeconds();
+        if (dayA.has_value() != dayB.has_value() || (dayA && !(*dayA == *dayB))) return;
+        if (filter.sort == RailSortMode::name && a.displayTitle() != b.displayTitle()) return;
+    }
+
+    // The rows keep their places: each copy of a patched row is replaced.
+    const auto patchList = [&](QList<OrganizedSession>& list) {
+        const OrganizedSession* data = list.constData();
+        for (qsizetype j = 0; j < list.size(); ++j) {
+            const FleetSearchSession& s = data[j].session;
+            for (qsizetype k = 0; k < changed.size(); ++k) {
+                const FleetSearchSession& was = before.at(k).session;
+                if (s.sessionID != was.sessionID || s.machine != was.machine || s.cli != was.cli) continue;
+                list[j] = m_cachedAll.at(changed.at(k));
+                data = list.constData();
+                break;
+            }
+        }
+    };
+    SessionOrganizerProjection& p = *m_cachedProjection;
+    p.all = m_cachedAll;
+    p.lookup = m_cachedLookup;
+    patchList(p.visible);
+    patchList(p.pinned);
+    patchList(p.recent);
+    for (SessionOrganizer::DateGroup& group : p.pinnedDateGroups) patchList(group.rows);
+    for (SessionOrganizer::DateGroup& group : p.recentDateGroups) patchList(group.rows);
+    m_lastProjectionInputs->snapshotGeneration = m_snapshotGeneration;
 }
 
 const std::vector<SessionSearchText>& SessionOrganizerSnapshotCache::searchTexts()

@@ -3,12 +3,20 @@
 // only when they changed, and filters, sorts and groups only when the join,
 // the filter, the pinned order, the manual flag, the registry's machine order
 // or the day changed. One cache per list view; main thread only.
+//
+// A reload that changes a few sessions in place (same keys in the same
+// places, the same entries; a new title, say) is patched into the join
+// instead of joining again; when those sessions keep their place in the
+// projection (the filter's verdict, the sort's facts and the day are the
+// same), the projection is patched too instead of being built again. Either
+// way the answer is the one a whole build gives.
 
 #include "TolvaneKit/models/organizer/SessionOrganizer.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QTimeZone>
 
@@ -58,8 +66,21 @@ public:
                                                  bool pinnedManual, const QDateTime& now, const QTimeZone& zone,
                                                  const QLocale& locale = QLocale());
 
-    /// Joins made (wrapping).
+    /// Sessions that differ from the last joined ones are patched in, up to this many.
+    static constexpr qsizetype patchLimit = 8;
+
+    /// Joins made, whole or patched (wrapping).
     quint64 snapshotGeneration() const { return m_snapshotGeneration; }
+    /// The last join's patch: it replaced the sessions of `keys` in the join
+    /// of `fromGeneration` and changed nothing else.
+    struct RowPatch {
+        quint64 fromGeneration = 0;
+        QSet<QString> keys;
+    };
+    /// The last join's patch; none when it was a whole join.
+    const std::optional<RowPatch>& lastPatch() const { return m_lastPatch; }
+    /// Whole joins made (patches not counted).
+    int joinCount() const { return m_joinCount; }
     /// Projections built.
     int projectionComputeCount() const { return m_projectionComputeCount; }
 
@@ -75,6 +96,12 @@ private:
     };
 
     void join(const QList<FleetSearchSession>& rows, const QList<SessionOrganizationEntry>& entries);
+    /// Patches `rows` into the join when they differ from the last rows only
+    /// in a few sessions kept in place; false (nothing changed) otherwise.
+    bool patchJoin(const QList<FleetSearchSession>& rows);
+    /// Replaces the patched rows in the cached projection when they keep
+    /// their place in it; otherwise the next projection is built whole.
+    void patchProjection(const QList<qsizetype>& changed, const QList<OrganizedSession>& before, quint64 fromGeneration);
     SessionOrganizerProjection project(const SessionOrganizerFilter& filter, const QStringList& pinnedOrder,
                                        bool pinnedManual, const QDateTime& now, const QTimeZone& zone,
                                        const QLocale& locale);
@@ -95,6 +122,8 @@ private:
     std::optional<ProjectionCacheInputs> m_lastProjectionInputs;
     std::optional<SessionOrganizerProjection> m_cachedProjection;
     int m_projectionComputeCount = 0;
+    std::optional<RowPatch> m_lastPatch;
+    int m_joinCount = 0;
 };
 
 } // namespace tolvane
