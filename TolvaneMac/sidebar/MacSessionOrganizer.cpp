@@ -5,6 +5,8 @@
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneMac/sidebar/MacOrganizedSessionRow.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 MacSessionOrganizer::MacSessionOrganizer(Parts parts, QObject* parent)
@@ -280,7 +282,9 @@ void MacSessionOrganizer::refresh()
         return item;
     };
     QList<MacSessionOrganizerItem> items;
-    items.reserve(p.visible.size() + 16);
+    // At most the pinned rows, 150 rows and a line per group are drawn.
+    items.reserve(p.pinned.size() + std::min(p.recent.size(), recentLimit) + p.agentGroups.size() * 2 + 64
+                  + (filter.collection == SessionCollection::agents ? p.visible.size() : 0));
     items.append(line(Kind::header, QStringLiteral("header"),
                       SessionCollections::title(filter.collection).toUpper() + QStringLiteral(" · ")
                           + QString::number(p.visible.size())));

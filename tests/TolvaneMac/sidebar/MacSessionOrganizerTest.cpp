@@ -414,6 +414,8 @@ TEST_F(MacSessionOrganizerTest, OnlyMainSessionsWithWorkersDiscloseThem)
         ASSERT_GE(at, 0) << cases.at(i).name;
         const QVariant role = organizer->model().index(at).data(MacSessionOrganizerModel::WorkersRole);
         EXPECT_EQ(role.isValid(), cases.at(i).discloses) << cases.at(i).name;
-        if (cases.at(i).discloses) EXPECT_EQ(role.value<SessionWorkerCounts>(), *cases.at(i).counts);
+        if (cases.at(i).discloses) {
+            EXPECT_EQ(role.value<SessionWorkerCounts>(), *cases.at(i).counts);
+        }
     }
 }

@@ -66,7 +66,7 @@ TEST_F(SnapshotCacheTest, ReusesEqualInputsAndRejoinsOnARowChange)
     EXPECT_EQ(renamed.lookup->row("mac|codex|b")->session.title, "Beta renamed");
 
     // A new time moves it: patched join, new projection.
-    rows[1].lastUsedAt = QStringLiteral("2025-03-02T11:00:00Z");
+    rows[1].setLastUsedAt(QStringLiteral("2025-03-02T11:00:00Z"));
     const auto moved = resolve();
     EXPECT_EQ(cache.snapshotGeneration(), 3u);
     EXPECT_EQ(cache.joinCount(), 1);
@@ -111,8 +111,8 @@ TEST(SnapshotCachePatch, AnInPlaceChangeGivesTheWholeBuildsAnswer)
     const QList<Change> changes{
         {"title", [](FleetSearchSession& r) { r.title = QStringLiteral("Zzz renamed"); }},
         {"title to the query", [](FleetSearchSession& r) { r.title = QStringLiteral("needle"); }},
-        {"time", [](FleetSearchSession& r) { r.lastUsedAt = QStringLiteral("2025-03-02T11:59:00Z"); }},
-        {"no time", [](FleetSearchSession& r) { r.lastUsedAt.reset(); }},
+        {"time", [](FleetSearchSession& r) { r.setLastUsedAt(QStringLiteral("2025-03-02T11:59:00Z")); }},
+        {"no time", [](FleetSearchSession& r) { r.setLastUsedAt(std::nullopt); }},
         {"live", [](FleetSearchSession& r) { r = live(r, SessionActivity::State::idle); }},
         {"type", [](FleetSearchSession& r) { r.type = SessionType::automation; }},
         {"parent", [](FleetSearchSession& r) { r.parent = ParentSessionReference{{}, "claude", "s06"}; }},
@@ -169,6 +169,8 @@ TEST(SnapshotCachePatch, ManyChangesMovedKeysOrRepeatedKeysJoinWhole)
     for (int i = 0; i < 20; ++i) rows.append(row("server", "claude", QStringLiteral("s%1").arg(i)));
     const QDateTime now(QDate(2025, 3, 2), QTime(12, 0), QTimeZone::utc());
     const SessionOrganizerFilter filter;
+    const QList<SessionOrganizationEntry> none;
+    const QStringList noPins;
     struct Case {
         const char* name;
         std::function<void(QList<FleetSearchSession>&)> apply;
@@ -187,22 +189,22 @@ TEST(SnapshotCachePatch, ManyChangesMovedKeysOrRepeatedKeysJoinWhole)
     };
     for (const Case& c : cases) {
         SessionOrganizerSnapshotCache cache;
-        cache.resolveProjection(rows, {}, filter, {}, false, now, QTimeZone::utc());
+        cache.resolveProjection(rows, none, filter, noPins, false, now, QTimeZone::utc());
         QList<FleetSearchSession> changed = rows;
         c.apply(changed);
-        const SessionOrganizerProjection p = cache.resolveProjection(changed, {}, filter, {}, false, now, QTimeZone::utc());
+        const SessionOrganizerProjection p = cache.resolveProjection(changed, none, filter, noPins, false, now, QTimeZone::utc());
         EXPECT_EQ(cache.joinCount(), c.joins) << c.name;
         SessionOrganizerSnapshotCache fresh;
-        EXPECT_EQ(p.visible, fresh.resolveProjection(changed, {}, filter, {}, false, now, QTimeZone::utc()).visible) << c.name;
+        EXPECT_EQ(p.visible, fresh.resolveProjection(changed, none, filter, noPins, false, now, QTimeZone::utc()).visible) << c.name;
     }
 
     // With a key listed twice the lookup keeps the first row: no patch may replace it.
     QList<FleetSearchSession> twice = rows;
     twice.append(rows.at(0));
     SessionOrganizerSnapshotCache cache;
-    cache.resolveProjection(twice, {}, filter, {}, false, now, QTimeZone::utc());
+    cache.resolveProjection(twice, none, filter, noPins, false, now, QTimeZone::utc());
     twice.last().title = QStringLiteral("the second copy");
-    const SessionOrganizerProjection p = cache.resolveProjection(twice, {}, filter, {}, false, now, QTimeZone::utc());
+    const SessionOrganizerProjection p = cache.resolveProjection(twice, none, filter, noPins, false, now, QTimeZone::utc());
     EXPECT_EQ(cache.joinCount(), 2);
     EXPECT_EQ(p.lookup->row(rows.at(0).id())->session.title, rows.at(0).title);
 }
