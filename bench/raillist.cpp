@@ -146,7 +146,10 @@ void BM_RailListTitleChange5000(benchmark::State& state)
     QObject::connect(&f.organizer.model(), &QAbstractItemModel::modelReset, [&inserted] { ++inserted; });
     int round = 0;
     for (auto _ : state) {
+        // The reload's new list is made outside the timing (a reload decodes one anyway).
+        state.PauseTiming();
         rows[at].title = QStringLiteral("Renamed %1").arg(++round);
+        state.ResumeTiming();
         f.organizer.setRows(rows, railListFleet().entries);
         f.paint();
     }

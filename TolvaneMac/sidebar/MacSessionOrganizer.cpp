@@ -270,6 +270,9 @@ void MacSessionOrganizer::refresh()
     m_machineLooks.clear();
     const QStringList pinnedOrder = m_pinnedOrder ? *m_pinnedOrder : SessionOrganizationEntries::pinnedOrder(m_entries);
     const SessionOrganizerFilter filter = effectiveFilter();
+    // Let go of the last projection first: a reload that only patches a few
+    // rows then changes the cache's lists in place instead of copying them.
+    m_projection = SessionOrganizerProjection{};
     m_projection = m_cache.resolveProjection(m_rows, m_entries, filter, pinnedOrder, m_pinnedManual, m_parts.now(),
                                              m_parts.zone);
     const SessionOrganizerProjection& p = m_projection;

@@ -31,11 +31,9 @@ SessionOrganizerLookup::SessionOrganizerLookup(const QList<OrganizedSession>& ro
     }
 }
 
-SessionOrganizerLookup SessionOrganizerLookup::replacing(const QList<OrganizedSession>& rows) const
+void SessionOrganizerLookup::replace(const QList<OrganizedSession>& rows)
 {
-    SessionOrganizerLookup out(*this);
-    for (const OrganizedSession& row : rows) out.m_byID.insert(row.id(), row);
-    return out;
+    for (const OrganizedSession& row : rows) m_byID.insert(row.id(), row);
 }
 
 std::shared_ptr<const SessionOrganizerLookup> SessionOrganizerLookup::empty()

@@ -72,7 +72,7 @@ void SessionOrganizerSnapshotCache::join(const QList<FleetSearchSession>& rows,
     m_searchTexts.clear();
 
     m_cachedAll = SessionOrganizer::organize(rows, entries);
-    m_cachedLookup = std::make_shared<const SessionOrganizerLookup>(m_cachedAll);
+    m_cachedLookup = std::make_shared<SessionOrganizerLookup>(m_cachedAll);
     m_rowFacts.clear();
     m_rowFacts.reserve(size_t(m_cachedAll.size()));
     for (const OrganizedSession& row : std::as_const(m_cachedAll)) m_rowFacts.push_back(RailSortModes::rowFacts(row));
@@ -110,6 +110,13 @@ bool SessionOrganizerSnapshotCache::patchJoin(const QList<FleetSearchSession>& r
         if (was.sessionID != now.sessionID || was.machine != now.machine || was.cli != now.cli) return false;
         changed.append(i);
     }
+    // The cached projection lets go of the join and the lookup first: when
+    // no one else holds them (the caller let go of its projection) they are
+    // changed in place instead of copied whole.
+    if (m_cachedProjection) {
+        m_cachedProjection->all = {};
+        m_cachedProjection->lookup = SessionOrganizerLookup::empty();
+    }
     // The joined rows start with the listed rows, in their order.
     QList<OrganizedSession> before;
     QList<OrganizedSession> replaced;
@@ -125,8 +132,8 @@ bool SessionOrganizerSnapshotCache::patchJoin(const QList<FleetSearchSession>& r
         replaced.append(row);
         keys.insert(row.id());
     }
-    if (!replaced.isEmpty())
-        m_cachedLookup = std::make_shared<const SessionOrganizerLookup>(m_cachedLookup->replacing(replaced));
+    if (m_cachedLookup.use_count() > 1) m_cachedLookup = std::make_shared<SessionOrganizerLookup>(*m_cachedLookup);
+    m_cachedLookup->replace(replaced);
     m_lastRows = rows;
     const quint64 from = m_snapshotGeneration;
     ++m_snapshotGeneration; // unsigned: wraps

@@ -114,7 +114,8 @@ private:
     std::optional<QList<SessionOrganizationEntry>> m_lastEntriesArray;
     std::optional<QHash<QString, SessionOrganizationEntry>> m_lastEntriesMap;
     QList<OrganizedSession> m_cachedAll;
-    std::shared_ptr<const SessionOrganizerLookup> m_cachedLookup = SessionOrganizerLookup::empty();
+    // Handed out as const; changed in place only while the cache alone holds it.
+    std::shared_ptr<SessionOrganizerLookup> m_cachedLookup = std::make_shared<SessionOrganizerLookup>();
     // One per row of m_cachedAll: what every sort reads, and (once searched)
     // the folded search text.
     std::vector<RailSortModes::RowFacts> m_rowFacts;
