@@ -135,7 +135,7 @@ void BM_RailListTitleChange5000(benchmark::State& state)
     RailListFixture f;
     QList<FleetSearchSession> rows = railListFleet().rows;
     // The first row of the sessions block is drawn.
-    const QString key = f.organizer.projection().recent.first().id();
+    const QString key = f.organizer.projection().recentRows(1).first().id();
     qsizetype at = 0;
     for (qsizetype i = 0; i < rows.size(); ++i)
         if (rows.at(i).id() == key) at = i;

@@ -272,10 +272,10 @@ void MacSessionOrganizer::refresh()
     const SessionOrganizerFilter filter = effectiveFilter();
     // Let go of the last projection first: a reload that only patches a few
     // rows then changes the cache's lists in place instead of copying them.
-    m_projection = SessionOrganizerProjection{};
-    m_projection = m_cache.resolveProjection(m_rows, m_entries, filter, pinnedOrder, m_pinnedManual, m_parts.now(),
+    m_projection = SessionOrganizerPlacement{};
+    m_projection = m_cache.resolvePlacement(m_rows, m_entries, filter, pinnedOrder, m_pinnedManual, m_parts.now(),
                                              m_parts.zone);
-    const SessionOrganizerProjection& p = m_projection;
+    const SessionOrganizerPlacement& p = m_projection;
     using Kind = MacSessionOrganizerItem::Kind;
     const auto line = [](Kind kind, QString id, QString text) {
         MacSessionOrganizerItem item;
@@ -286,17 +286,17 @@ void MacSessionOrganizer::refresh()
     };
     QList<MacSessionOrganizerItem> items;
     // At most the pinned rows, 150 rows and a line per group are drawn.
-    items.reserve(p.pinned.size() + std::min(p.recent.size(), recentLimit) + p.agentGroups.size() * 2 + 64
-                  + (filter.collection == SessionCollection::agents ? p.visible.size() : 0));
+    items.reserve(p.pinned.size() + std::min(p.recentCount(), recentLimit) + p.agentGroups.size() * 2 + 64
+                  + p.visibleAgents.size());
     items.append(line(Kind::header, QStringLiteral("header"),
                       SessionCollections::title(filter.collection).toUpper() + QStringLiteral(" · ")
-                          + QString::number(p.visible.size())));
+                          + QString::number(p.visibleCount)));
     for (auto it = m_searchErrors.constBegin(); it != m_searchErrors.constEnd(); ++it)
         items.append(line(Kind::searchError, QStringLiteral("search-error:") + it.key(), it.key() + QStringLiteral(": ") + it.value()));
     if (m_organizationError)
         items.append(line(Kind::organizationError, QStringLiteral("organization-error"),
                           QStringLiteral("Organization unavailable: ") + *m_organizationError));
-    if (p.visible.isEmpty()) {
+    if (p.visibleCount == 0) {
         QString text = QStringLiteral("No matching conversations.");
         if (filter.collection == SessionCollection::agents)
             text = QStringLiteral("No identified agents. Use a conversation's Organize menu to classify an older agent; names never classify.");
@@ -310,7 +310,7 @@ void MacSessionOrganizer::refresh()
             items.append(line(Kind::agentLabel, QStringLiteral("agent:") + g.id, g.label));
             for (const OrganizedSession& row : g.rows) appendRow(items, row, false, 0, 0);
         }
-        prefetchRows = p.visible;
+        prefetchRows = p.visibleAgents;
     } else {
         m_livePinned = p.pinned;
         if (!p.pinned.isEmpty()) {
@@ -323,14 +323,14 @@ void MacSessionOrganizer::refresh()
                 appendGrouped(items, QStringLiteral("pinned"), p.pinned, p.pinnedDateGroups);
             }
         }
-        const QList<OrganizedSession> shown = p.recent.mid(0, recentLimit);
-        if (!p.recent.isEmpty()) {
+        const QList<OrganizedSession> shown = p.recentRows(recentLimit);
+        if (p.recentCount() > 0) {
             items.append(line(Kind::blockTitle, QStringLiteral("sessions-title"),
-                              QStringLiteral("Sessions · ") + QString::number(p.recent.size())));
+                              QStringLiteral("Sessions · ") + QString::number(p.recentCount())));
             appendGrouped(items, QStringLiteral("recent"), shown, p.recentDateGroups);
-            if (p.recent.size() > recentLimit)
+            if (p.recentCount() > recentLimit)
                 items.append(line(Kind::narrowing, QStringLiteral("narrowing"),
-                                  QStringLiteral("Search or filter to narrow ") + QString::number(p.recent.size())
+                                  QStringLiteral("Search or filter to narrow ") + QString::number(p.recentCount())
                                       + QStringLiteral(" sessions.")));
         }
         prefetchRows = p.pinned + shown;

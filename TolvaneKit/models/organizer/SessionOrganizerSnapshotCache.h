@@ -44,6 +44,29 @@ struct SessionOrganizerProjection {
     QList<SessionOrganizer::AgentGroup> agentGroups;
 };
 
+/// The same content without a copy of every visible row: the pinned rows and
+/// the groups as rows, the other visible rows as positions in the join. What
+/// a list that draws only the first rows of the sessions block needs.
+struct SessionOrganizerPlacement {
+    QList<OrganizedSession> all;
+    std::shared_ptr<const SessionOrganizerLookup> lookup = SessionOrganizerLookup::empty();
+    /// Rows the filter keeps, pinned included.
+    qsizetype visibleCount = 0;
+    /// Visible pinned rows (empty for the agents collection).
+    QList<OrganizedSession> pinned;
+    /// Positions in `all` of the visible other rows, in order (empty for the agents collection).
+    std::vector<qsizetype> recentAt;
+    QList<SessionOrganizer::DateGroup> pinnedDateGroups;
+    QList<SessionOrganizer::DateGroup> recentDateGroups;
+    /// The agents collection: its visible rows and their groups.
+    QList<OrganizedSession> visibleAgents;
+    QList<SessionOrganizer::AgentGroup> agentGroups;
+
+    qsizetype recentCount() const { return qsizetype(recentAt.size()); }
+    /// The first `count` visible other rows.
+    QList<OrganizedSession> recentRows(qsizetype count) const;
+};
+
 class SessionOrganizerSnapshotCache {
 public:
     /// Rows of `recent` that get day groups.
@@ -66,6 +89,14 @@ public:
                                                  bool pinnedManual, const QDateTime& now, const QTimeZone& zone,
                                                  const QLocale& locale = QLocale());
 
+    /// The placement for these inputs (the same join and memo rules; the
+    /// projection's rows, with the other visible rows as positions).
+    SessionOrganizerPlacement resolvePlacement(const QList<FleetSearchSession>& rows,
+                                               const QList<SessionOrganizationEntry>& entries,
+                                               const SessionOrganizerFilter& filter, const QStringList& pinnedOrder,
+                                               bool pinnedManual, const QDateTime& now, const QTimeZone& zone,
+                                               const QLocale& locale = QLocale());
+
     /// Sessions that differ from the last joined ones are patched in, up to this many.
     static constexpr qsizetype patchLimit = 8;
 
@@ -81,7 +112,7 @@ public:
     const std::optional<RowPatch>& lastPatch() const { return m_lastPatch; }
     /// Whole joins made (patches not counted).
     int joinCount() const { return m_joinCount; }
-    /// Projections built.
+    /// Projections and placements built.
     int projectionComputeCount() const { return m_projectionComputeCount; }
 
 private:
@@ -96,11 +127,19 @@ private:
     };
 
     void join(const QList<FleetSearchSession>& rows, const QList<SessionOrganizationEntry>& entries);
+    void joinIfChanged(const QList<FleetSearchSession>& rows, const QList<SessionOrganizationEntry>& entries);
+    ProjectionCacheInputs inputsFor(const SessionOrganizerFilter& filter, const QStringList& pinnedOrder,
+                                    bool pinnedManual, const QDateTime& now, const QTimeZone& zone) const;
+    SessionOrganizerPlacement place(const ProjectionCacheInputs& inputs, const QDateTime& now, const QTimeZone& zone,
+                                    const QLocale& locale);
+    /// Whether the patched rows keep their places under `filter`.
+    bool keepPlaces(const SessionOrganizerFilter& filter, const QList<qsizetype>& changed,
+                    const QList<OrganizedSession>& before) const;
     /// Patches `rows` into the join when they differ from the last rows only
     /// in a few sessions kept in place; false (nothing changed) otherwise.
     bool patchJoin(const QList<FleetSearchSession>& rows);
-    /// Replaces the patched rows in the cached projection when they keep
-    /// their place in it; otherwise the next projection is built whole.
+    /// Replaces the patched rows in the cached projection and placement when
+    /// they keep their places; otherwise the next one is built whole.
     void patchProjection(const QList<qsizetype>& changed, const QList<OrganizedSession>& before, quint64 fromGeneration);
     SessionOrganizerProjection project(const SessionOrganizerFilter& filter, const QStringList& pinnedOrder,
                                        bool pinnedManual, const QDateTime& now, const QTimeZone& zone,
@@ -122,6 +161,8 @@ private:
     std::vector<SessionSearchText> m_searchTexts;
     std::optional<ProjectionCacheInputs> m_lastProjectionInputs;
     std::optional<SessionOrganizerProjection> m_cachedProjection;
+    std::optional<ProjectionCacheInputs> m_lastPlacementInputs;
+    std::optional<SessionOrganizerPlacement> m_cachedPlacement;
     int m_projectionComputeCount = 0;
     std::optional<RowPatch> m_lastPatch;
     int m_joinCount = 0;

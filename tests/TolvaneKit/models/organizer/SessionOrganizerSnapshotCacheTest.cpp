@@ -153,6 +153,17 @@ TEST(SnapshotCachePatch, AnInPlaceChangeGivesTheWholeBuildsAnswer)
                         EXPECT_EQ(patched.pinnedDateGroups, whole.pinnedDateGroups) << what;
                         EXPECT_EQ(patched.recentDateGroups, whole.recentDateGroups) << what;
                         EXPECT_EQ(patched.agentGroups, whole.agentGroups) << what;
+                        SessionOrganizerSnapshotCache warmPlaces;
+                        warmPlaces.resolvePlacement(base, entries, f, pins, false, now, QTimeZone::utc());
+                        const SessionOrganizerPlacement placed =
+                            warmPlaces.resolvePlacement(changed, entries, f, pins, false, now, QTimeZone::utc());
+                        EXPECT_EQ(placed.all, whole.all) << what;
+                        EXPECT_EQ(placed.lookup->byID(), whole.lookup->byID()) << what;
+                        EXPECT_EQ(placed.pinned, whole.pinned) << what;
+                        EXPECT_EQ(placed.recentRows(placed.recentCount()), whole.recent) << what;
+                        EXPECT_EQ(placed.recentDateGroups, whole.recentDateGroups) << what;
+                        EXPECT_EQ(placed.pinnedDateGroups, whole.pinnedDateGroups) << what;
+                        EXPECT_EQ(placed.agentGroups, whole.agentGroups) << what;
                         ++compared;
                     }
                 }
@@ -365,6 +376,7 @@ TEST(SnapshotCacheAgreement, ProjectionEqualsTheFreeFunctions)
     const QDateTime now(QDate(2025, 3, 2), QTime(12, 0), QTimeZone::utc());
     const QList<OrganizedSession> all = SessionOrganizer::organize(rows, entries);
     SessionOrganizerSnapshotCache cache;
+    SessionOrganizerSnapshotCache placements;
     int compared = 0;
     for (const RailSortMode sort : RailSortModes::allCases()) {
         for (const SessionCollection collection : SessionCollections::allCases()) {
@@ -389,6 +401,17 @@ TEST(SnapshotCacheAgreement, ProjectionEqualsTheFreeFunctions)
                         EXPECT_EQ(p.pinned, pinnedRows);
                         EXPECT_EQ(p.recent, recentRows);
                     }
+                    // The placement names the same rows, the other rows by position.
+                    const SessionOrganizerPlacement placed =
+                        placements.resolvePlacement(rows, entries, f, pins, manual, now, QTimeZone::utc());
+                    EXPECT_EQ(placed.visibleCount, expected.size());
+                    EXPECT_EQ(placed.pinned, p.pinned);
+                    EXPECT_EQ(placed.recentRows(placed.recentCount()), p.recent);
+                    EXPECT_EQ(placed.recentRows(3), p.recent.mid(0, 3));
+                    EXPECT_EQ(placed.pinnedDateGroups, p.pinnedDateGroups);
+                    EXPECT_EQ(placed.recentDateGroups, p.recentDateGroups);
+                    EXPECT_EQ(placed.agentGroups, p.agentGroups);
+                    EXPECT_EQ(placed.visibleAgents, collection == SessionCollection::agents ? p.visible : QList<OrganizedSession>{});
                     ++compared;
                 }
             }
