@@ -1,9 +1,11 @@
 // The organised rail list over 5,000 sessions. One keystroke in the rail's
 // search: the projection, the model's range update and the repaint of the
 // list's viewport (400×900), against the bare search predicate over the same
-// rows in the same run (goal: under 8 ms and within 8×). One changed title:
-// the rows the model reports changed (`rows_changed`, goal 1). Opening the
-// action card of a session that offers every action (goal under 16 ms).
+// rows in the same run (goal: under 8 ms and within 8×). One changed title
+// in a reload of all 5,000 rows: the rows the model reports changed
+// (`rows_changed`, goal 1) and its time against the same bare search (the
+// row keeps its place, so nothing is organised again). Opening the action
+// card of a session that offers every action (goal under 16 ms).
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/models/organizer/SessionOrganizer.h"
 #include "TolvaneKit/stores/continuity/ContinuityStore.h"
@@ -133,7 +135,7 @@ void BM_RailListTitleChange5000(benchmark::State& state)
     RailListFixture f;
     QList<FleetSearchSession> rows = railListFleet().rows;
     // The first row of the sessions block is drawn.
-    const QString key = f.organizer.projection().recent.first().id();
+    const QString key = f.organizer.projection().recentRows(1).first().id();
     qsizetype at = 0;
     for (qsizetype i = 0; i < rows.size(); ++i)
         if (rows.at(i).id() == key) at = i;
@@ -144,7 +146,10 @@ void BM_RailListTitleChange5000(benchmark::State& state)
     QObject::connect(&f.organizer.model(), &QAbstractItemModel::modelReset, [&inserted] { ++inserted; });
     int round = 0;
     for (auto _ : state) {
+        // The reload's new list is made outside the timing (a reload decodes one anyway).
+        state.PauseTiming();
         rows[at].title = QStringLiteral("Renamed %1").arg(++round);
+        state.ResumeTiming();
         f.organizer.setRows(rows, railListFleet().entries);
         f.paint();
     }
@@ -208,5 +213,6 @@ BENCHMARK(BM_RailListTitleChange5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RailListCardEveryAction)->Unit(benchmark::kMillisecond);
 
 TOLVANE_BENCH_RATIO(BM_RailListKeystroke5000, BM_RailListBareMatchesTrimmed5000);
+TOLVANE_BENCH_RATIO(BM_RailListTitleChange5000, BM_RailListBareMatchesTrimmed5000);
 
 } // namespace

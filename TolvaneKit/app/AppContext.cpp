@@ -13,6 +13,7 @@
 #include "TolvaneKit/stores/organizer/RailFilterSettings.h"
 #include "TolvaneKit/stores/organizer/RailSortSettings.h"
 #include "TolvaneKit/stores/settings/SettingsV2DeepLink.h"
+#include "TolvaneKit/stores/continuity/ContinuityStore.h"
 #include "TolvaneKit/stores/organizer/SessionJumpBackTracker.h"
 #include "TolvaneKit/stores/rail/RailConnectionErrorReporter.h"
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
@@ -37,6 +38,7 @@ AppContext::AppContext(Parts parts)
     m_notifications = std::make_unique<NotificationHub>();
     m_sessionTitles = std::make_unique<SessionTitleBook>();
     m_jumpBack = std::make_unique<SessionJumpBackTracker>();
+    m_restartProgress = std::make_unique<RestartProgressCenter>();
     m_railSort = std::make_unique<RailSortSettings>(m_preferences.get(), m_notifications.get());
     m_railErrors = std::make_unique<RailConnectionErrorReporter>(m_parts.errors->throttle(), m_parts.clock);
     m_railFilter = std::make_unique<RailFilterSettings>();

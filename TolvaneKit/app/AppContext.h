@@ -16,8 +16,9 @@
 //   platform    tray, notifications, links, clipboard, file pickers, the
 //               colour-scheme portal and host facts
 //   rail memory the on-disk copies (`instantLoad`), in-process notifications,
-//               session titles, the jump-back tracker, the rail sort settings
-//               and the rail's connection-error reporter
+//               session titles, the jump-back tracker, the restart progress
+//               centre, the rail sort settings and the rail's
+//               connection-error reporter
 //   rail filter the rail's search text, filter and worker-and-automation
 //               flag, shared by the rail's controls and its list
 //   settings link the settings link that waits for the settings window
@@ -51,6 +52,7 @@ class Preferences;
 class RailConnectionErrorReporter;
 class RailFilterSettings;
 class RailSortSettings;
+class RestartProgressCenter;
 class SessionJumpBackTracker;
 class SessionRailToggleSlot;
 class SessionRudezCache;
@@ -94,6 +96,8 @@ public:
     NotificationHub& notifications() const { return *m_notifications; }
     SessionTitleBook& sessionTitles() const { return *m_sessionTitles; }
     SessionJumpBackTracker& jumpBack() const { return *m_jumpBack; }
+    /// The session restart running now and the last bad ending (the continuity store writes it).
+    RestartProgressCenter& restartProgress() const { return *m_restartProgress; }
     RailSortSettings& railSort() const { return *m_railSort; }
     RailConnectionErrorReporter& railErrors() const { return *m_railErrors; }
     RailFilterSettings& railFilter() const { return *m_railFilter; }
@@ -117,6 +121,7 @@ private:
     std::unique_ptr<NotificationHub> m_notifications;
     std::unique_ptr<SessionTitleBook> m_sessionTitles;
     std::unique_ptr<SessionJumpBackTracker> m_jumpBack;
+    std::unique_ptr<RestartProgressCenter> m_restartProgress;
     std::unique_ptr<RailSortSettings> m_railSort;
     std::unique_ptr<RailConnectionErrorReporter> m_railErrors;
     std::unique_ptr<RailFilterSettings> m_railFilter;

@@ -121,7 +121,7 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     m_notices = new FleetSidebarNotices(app.store(), *m_store, this);
     layout->addWidget(m_notices);
     m_continuity = new InertContinuityStore(this);
-    m_list = new FleetSidebarList(context, this, m_continuity);
+    m_list = new FleetSidebarList(context, this, m_continuity, [appPtr = &app] { return appPtr->makeClient(); });
     layout->addWidget(m_list, 1);
     m_restore = new ContinuityRailSection(this);
     layout->addWidget(m_restore);
@@ -630,6 +630,7 @@ void FleetSidebar::setActionTarget(std::optional<SessionAccessTarget> target, Se
         if (self) self->m_rowActions->decorate(performer, key);
     };
     sheetParts.clock = &m_app.context().clock();
+    sheetParts.store = m_store;
     auto* frame = new MacSessionActionSheet(std::move(sheetParts));
     presentSheet(frame);
     m_actionTarget = std::move(target);

@@ -21,12 +21,20 @@
 
 namespace tolvane {
 
-FleetSidebarList::FleetSidebarList(AppContext& context, QWidget* parent, ContinuityStore* continuity)
+FleetSidebarList::FleetSidebarList(AppContext& context, QWidget* parent, ContinuityStore* continuity,
+                                   std::function<APIClient()> makeClient)
     : QListView(parent)
     , m_context(context)
 {
+    if (!makeClient) {
+        AppContext* ctx = &context;
+        makeClient = [ctx] { return ctx->api(); };
+    }
+    m_workers = new SessionWorkersDisclosureController(std::move(makeClient), this);
+    m_delegate.setWorkers(m_workers);
     MacSessionOrganizer::Parts parts;
     parts.continuity = continuity;
+    parts.restartCenter = &context.restartProgress();
     Clock* clock = &context.clock();
     parts.now = [clock] { return clock->now(); };
     m_organizer = new MacSessionOrganizer(std::move(parts), this);
@@ -69,6 +77,12 @@ FleetSidebarList::FleetSidebarList(AppContext& context, QWidget* parent, Continu
         afterRefresh();
     });
     connect(m_organizer, &MacSessionOrganizer::pinnedOrderChanged, this, &FleetSidebarList::pinnedOrderChanged);
+    // A disclosure that opens, loads or closes changes its row's height.
+    connect(m_workers, &SessionWorkersDisclosureController::stateChanged, this, [this](const QString& key) {
+        if (rows().indexOfKey(key) < 0) return;
+        scheduleDelayedItemsLayout();
+        viewport()->update();
+    });
     connect(&context.animationGate(), &WorkingAnimationGate::activeChanged, this, [this] {
         updateMotionFlags();
         viewport()->update();
@@ -365,6 +379,19 @@ void FleetSidebarList::scrollToKey(const QString& key)
     updateSelectedVisible();
 }
 
+bool FleetSidebarList::toggleWorkers(const QString& key)
+{
+    const int row = rows().indexOfKey(key);
+    if (row < 0) return false;
+    const MacSessionOrganizerItem* item = itemAt(row);
+    if (!item->workers) return false;
+    const FleetSearchSession* session = nullptr;
+    if (const OrganizedSession* organized = m_organizer->organized(key)) session = &organized->session;
+    if (!session) return false;
+    m_workers->toggle({session->machine.rawValue, session->cli.rawValue, session->sessionID});
+    return true;
+}
+
 bool FleetSidebarList::isPinnedRow(const QString& key) const
 {
     const int row = rows().indexOfKey(key);
@@ -479,6 +506,18 @@ void FleetSidebarList::mouseReleaseEvent(QMouseEvent* event)
     // The status line goes away when clicked.
     if (MacSessionOrganizerDelegate::statusRect(index, rect).contains(pos)) {
         m_organizer->setRowStatus(key, std::nullopt);
+        return;
+    }
+    // The workers disclosure: its header opens or closes, "Retry" loads again;
+    // a click elsewhere in it opens nothing.
+    if (const std::optional<QRectF> workers = m_delegate.workersRect(index, rect); workers && workers->contains(pos)) {
+        using Part = SessionWorkersDisclosurePainter::Part;
+        const std::optional<Part> part = SessionWorkersDisclosurePainter::hitTest(*m_delegate.workersInput(index), *workers, pos);
+        if (part == Part::header) toggleWorkers(key);
+        else if (part == Part::retry)
+            if (const OrganizedSession* organized = m_organizer->organized(key))
+                m_workers->retry({organized->session.machine.rawValue, organized->session.cli.rawValue,
+                                  organized->session.sessionID});
         return;
     }
     const SessionRailRowLayout::Geometry& g = m_delegate.geometry(index, rect);

@@ -6,7 +6,10 @@
 // from an archive snapshot), toggles a group or clears a row's status line;
 // the menu column asks for the row's action card, a right click for its
 // context menu; pinned rows can be dragged (a line shows where they land) and
-// moved, reported as the new visible pinned order (the host saves it).
+// moved, reported as the new visible pinned order (the host saves it). A
+// main session with workers shows their disclosure under its row: a click on
+// its header opens or closes it (the first opening loads the workers), a
+// click on "Retry" loads again.
 //
 // One ticker repaints only the rectangles that move (pulsing dots,
 // shimmering words, spinners, glowing rows); it stops when nothing moves,
@@ -26,6 +29,7 @@
 #include "TolvaneMac/sidebar/MacSessionOrganizerDelegate.h"
 #include "TolvaneKit/models/rail/SessionRowGlow.h"
 #include "TolvaneKit/models/sessions/FleetSearchSession.h"
+#include "TolvaneKit/stores/rail/SessionWorkersDisclosureController.h"
 
 #include <QtCore/QBasicTimer>
 #include <QtCore/QPointer>
@@ -42,7 +46,9 @@ public:
     /// Frame interval of the ticker in milliseconds.
     static constexpr int frameIntervalMs = 33;
 
-    explicit FleetSidebarList(AppContext& context, QWidget* parent = nullptr, ContinuityStore* continuity = nullptr);
+    /// `makeClient` builds the client of each workers load (none: the context's client).
+    explicit FleetSidebarList(AppContext& context, QWidget* parent = nullptr, ContinuityStore* continuity = nullptr,
+                              std::function<APIClient()> makeClient = {});
     ~FleetSidebarList() override;
 
     MacSessionOrganizerModel& rows() { return m_organizer->model(); }
@@ -50,6 +56,11 @@ public:
     MacSessionOrganizer& organizer() { return *m_organizer; }
     MacSessionOrganizerDelegate& rowDelegate() { return m_delegate; }
     SessionRowGlowPhases& glows() { return m_glows; }
+    /// The open, loading and loaded state of the rows' workers disclosures.
+    SessionWorkersDisclosureController& workers() { return *m_workers; }
+    /// Opens or closes the workers disclosure of a main session's row (as a
+    /// click on its header does); false when the row has none.
+    bool toggleWorkers(const QString& key);
 
     /// Organises and shows `rows` with their organisation entries, the
     /// pinned order (row keys; empty: the entries' own order) and the
@@ -142,6 +153,7 @@ private:
 
     AppContext& m_context;
     MacSessionOrganizer* m_organizer = nullptr;
+    SessionWorkersDisclosureController* m_workers = nullptr;
     MacSessionOrganizerDelegate m_delegate;
     SessionRowGlowPhases m_glows;
     SessionOrganizerFilter m_filter;

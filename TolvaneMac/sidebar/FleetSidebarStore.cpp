@@ -190,6 +190,7 @@ QCoro::Task<void> FleetSidebarStore::loadSearch(bool force, CancellationToken to
     }
 
     const FleetSidebarOrganizationOutcome org = co_await std::move(organization);
+    if (!loadEnd.store) co_return; // the store went away during the load
     token.throwIfCancelled();
 
     QSet<QString> changed;
@@ -261,6 +262,7 @@ QCoro::Task<void> FleetSidebarStore::loadSearch(bool force, CancellationToken to
 
     if (m_parts.afterLoad) {
         co_await m_parts.afterLoad();
+        if (!loadEnd.store) co_return;
         token.throwIfCancelled();
     }
     Q_EMIT loadFinished();
@@ -385,8 +387,11 @@ void FleetSidebarStore::sessionDeleted(const SessionAccessTarget& target)
 
 // The new order shows at once; only the newest save's reply may change the
 // rail, and a failure puts back exactly the order shown before this drag.
+// The store may be destroyed while the save is in flight (its window closed):
+// after every await the guard is read before anything of the store is.
 QCoro::Task<void> FleetSidebarStore::reorderPinned(QList<SessionTagIdentity> visibleOrder, CancellationToken token)
 {
+    const QPointer<FleetSidebarStore> alive(this);
     const QList<SessionTagIdentity> order =
         SessionOrganizer::mergedPinnedOrder(m_organizationEntries, m_pinnedSessionOrder, visibleOrder);
     const qint64 revision = ++m_pinnedOrderRevision;
@@ -398,8 +403,10 @@ QCoro::Task<void> FleetSidebarStore::reorderPinned(QList<SessionTagIdentity> vis
     std::optional<QList<SessionOrganizationEntry>> adopted;
     std::exception_ptr failure;
     try {
+        // The client lives in this frame, not in the store.
         const LaunchService service(m_parts.makeClient());
         const SessionOrganizationResponse saved = co_await service.reorderPinnedSessions(order, token);
+        if (!alive) co_return;
         token.throwIfCancelled();
         if (!saved.ok)
             throw FleetError::http(200, saved.error.value_or(QStringLiteral("The pinned session order was not saved.")));
@@ -407,6 +414,7 @@ QCoro::Task<void> FleetSidebarStore::reorderPinned(QList<SessionTagIdentity> vis
             adopted = *saved.entries;
         } else {
             const SessionOrganizationResponse reread = co_await service.fetchSessionOrganization(token);
+            if (!alive) co_return;
             token.throwIfCancelled();
             if (!reread.ok)
                 throw FleetError::http(200, reread.error.value_or(QStringLiteral("The pinned order was not confirmed.")));
@@ -417,6 +425,10 @@ QCoro::Task<void> FleetSidebarStore::reorderPinned(QList<SessionTagIdentity> vis
     } catch (...) {
         failure = std::current_exception();
     }
+    // A request aborted because the store went away fails like any other:
+    // nothing of the store may be read then, and nothing is reported.
+    if (!alive) co_return;
+    token.throwIfCancelled();
 
     if (m_pinnedOrderRevision != revision) co_return; // a newer save decides
     if (failure) {
@@ -435,13 +447,16 @@ QCoro::Task<void> FleetSidebarStore::reorderPinned(QList<SessionTagIdentity> vis
 QCoro::Task<void> FleetSidebarStore::organize(FleetSearchSession row, SessionOrganizationAction action,
                                               std::optional<SessionOrganizationKind> kind, CancellationToken token)
 {
+    const QPointer<FleetSidebarStore> alive(this);
     bool confirmed = false;
+    std::exception_ptr failure;
     try {
         const LaunchService service(m_parts.makeClient());
         const std::optional<bool> reviewed =
             action == SessionOrganizationAction::reviewArchive ? std::optional<bool>(true) : std::nullopt;
         const SessionOrganizationActionResponse answer = co_await service.performOrganizationAction(
             row.machine.rawValue, row.cli.rawValue, row.sessionID, action, kind, reviewed, token);
+        if (!alive) co_return;
         token.throwIfCancelled();
         if (!answer.ok)
             throw FleetError::http(200, answer.error.value_or(QStringLiteral("Organization update was not confirmed.")));
@@ -449,7 +464,12 @@ QCoro::Task<void> FleetSidebarStore::organize(FleetSearchSession row, SessionOrg
     } catch (const CancelledError&) {
         throw;
     } catch (...) {
-        const QString text = userText(std::current_exception());
+        failure = std::current_exception();
+    }
+    if (!alive) co_return;
+    token.throwIfCancelled();
+    if (failure) {
+        const QString text = userText(failure);
         setToast(QStringLiteral("Session organization failed: ") + text);
         Log::line(QStringLiteral("DROVANIX session organization failed: %1").arg(text));
     }
@@ -458,10 +478,12 @@ QCoro::Task<void> FleetSidebarStore::organize(FleetSearchSession row, SessionOrg
 
 QCoro::Task<void> FleetSidebarStore::changeType(FleetSearchSession row, SessionType type, CancellationToken token)
 {
+    const QPointer<FleetSidebarStore> alive(this);
     const APIClient client = m_parts.makeClient();
     ChangeSessionTypeRequest request{row.machine.rawValue, row.cli.rawValue, row.sessionID, type};
     const ChangeSessionTypeResponse answer =
         co_await client.post<ChangeSessionTypeResponse>(Endpoint::sessionType(), request.toBytes(), token);
+    if (!alive) co_return;
     token.throwIfCancelled();
     if (!answer.ok) throw APIError::transport(answer.error.value_or(QStringLiteral("The session type was not changed.")));
     co_await loadSearch(false, token);
@@ -498,17 +520,21 @@ void FleetSidebarStore::confirmDelete()
 
 QCoro::Task<void> FleetSidebarStore::deleteSearchResult(FleetSearchSession row, CancellationToken token)
 {
+    const QPointer<FleetSidebarStore> alive(this);
     std::optional<bool> stopped;
     std::exception_ptr failure;
     try {
         const SessionDeletionService service(m_parts.makeClient());
         stopped = co_await service.deleteSession(row.machine, row.cli, row.sessionID, token);
+        if (!alive) co_return;
         token.throwIfCancelled();
     } catch (const CancelledError&) {
         throw;
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!alive) co_return;
+    token.throwIfCancelled();
     if (failure) {
         const QString text = userText(failure);
         setToast(QStringLiteral("Delete failed: ") + text);

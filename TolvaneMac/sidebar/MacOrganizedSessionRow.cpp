@@ -18,7 +18,8 @@ CompactSessionRailRow MacOrganizedSessionRow::label(const OrganizedSession& row,
                                                     const ContinuityStore* continuity,
                                                     const std::optional<ContinuitySessionState>& paintedContinuity,
                                                     const std::optional<QString>& machineName,
-                                                    const std::optional<QString>& machineIcon)
+                                                    const std::optional<QString>& machineIcon,
+                                                    const RestartProgressCenter* restartCenter)
 {
     const FleetSearchSession& s = row.session;
     std::optional<ContinuitySessionState> state =
@@ -39,6 +40,10 @@ CompactSessionRailRow MacOrganizedSessionRow::label(const OrganizedSession& row,
     else
         r.agentDetail.reset();
     r.activity = s.liveActivity();
+    if (!r.restartStatus && restartCenter) {
+        r.restartStatus = restartCenter->status(s.id());
+        r.canResumeRestart = r.restartStatus && r.restartStatus->state == QLatin1String("failed");
+    }
     if (continuity) {
         r.restartFeedback = continuity->rowFeedback(s.machine.rawValue, s.cli.rawValue, s.sessionID);
         const std::optional<QString> restarting = continuity->restartingKey();

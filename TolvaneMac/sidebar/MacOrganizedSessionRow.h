@@ -13,6 +13,7 @@
 namespace tolvane {
 
 class ContinuityStore;
+class RestartProgressCenter;
 
 namespace MacOrganizedSessionRow {
 
@@ -21,11 +22,13 @@ namespace MacOrganizedSessionRow {
 std::optional<QString> parentLabel(const OrganizedSession& row, const SessionOrganizerLookup* lookup);
 
 /// The label of the row. `paintedContinuity` is the continuity state the
-/// rail shows for the session when the store knows none.
+/// rail shows for the session when the store knows none; `restartCenter`
+/// gives the restart status of a session whose row reports none.
 CompactSessionRailRow label(const OrganizedSession& row, const SessionOrganizerLookup* lookup,
                             const ContinuityStore* continuity,
                             const std::optional<ContinuitySessionState>& paintedContinuity,
-                            const std::optional<QString>& machineName, const std::optional<QString>& machineIcon);
+                            const std::optional<QString>& machineName, const std::optional<QString>& machineIcon,
+                            const RestartProgressCenter* restartCenter = nullptr);
 
 /// "session-actions-menu-" + the session key: the more button's identifier.
 QString moreButtonIdentifier(const QString& key);

@@ -5,18 +5,24 @@
 // action card with the header menu's own items (Move up/down are never
 // offered here). A session that is not among the rows shows "This session is
 // no longer available. Refresh the session list." with "Done". Each showing
-// asks its owner once to refresh the session list.
+// asks its owner once to refresh the session list; the refreshed rows come
+// back through `setRows` (or from the sidebar's store when one is given), and
+// a session that reappears shows its card again (one that goes shows the
+// notice). A card the owner is using (a sub-list, the kill confirmation,
+// "Copied!") is not rebuilt under them.
 
 #include "TolvaneKit/models/header/SessionHeaderMenuBox.h"
 #include "TolvaneKit/models/organizer/SessionOrganizationEntry.h"
 #include "TolvaneMac/sessionactions/MacSessionActionPerformer.h"
 #include "TolvaneMac/sidebar/MacOrganizerActions.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 namespace tolvane {
 
 class Clock;
+class FleetSidebarStore;
 class MacSessionActionCard;
 
 class MacSessionActionSheet : public QWidget {
@@ -34,6 +40,8 @@ public:
         /// Gives the performer its row callbacks and facilities (continuity, clipboard, …).
         std::function<void(MacSessionActionPerformer&)> decorate;
         Clock* clock = nullptr;
+        /// When given, the sheet follows the store's rows and entries.
+        QPointer<FleetSidebarStore> store;
     };
 
     explicit MacSessionActionSheet(Parts parts, QWidget* parent = nullptr);
@@ -46,12 +54,20 @@ public:
     MacSessionActionCard* card() const { return m_card; }
     int refreshCount() const { return m_refreshes; }
 
+    /// The owner's current rows and entries: the content follows them.
+    void setRows(QList<FleetSearchSession> rows, QList<SessionOrganizationEntry> entries);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void build();
+
     Parts m_parts;
+    /// The row the content was built for; none: the missing notice.
+    std::optional<OrganizedSession> m_shown;
+    QWidget* m_content = nullptr;
     MacSessionActionCard* m_card = nullptr;
     bool m_refreshed = false;
     int m_refreshes = 0;

@@ -5,6 +5,8 @@
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneMac/sidebar/MacOrganizedSessionRow.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 MacSessionOrganizer::MacSessionOrganizer(Parts parts, QObject* parent)
@@ -14,6 +16,11 @@ MacSessionOrganizer::MacSessionOrganizer(Parts parts, QObject* parent)
     if (!m_parts.now) m_parts.now = [] { return QDateTime::currentDateTimeUtc(); };
     if (m_parts.continuity)
         connect(m_parts.continuity, &ContinuityStore::changed, this, [this] {
+            ++m_storeRevision;
+            refresh();
+        });
+    if (m_parts.restartCenter)
+        connect(m_parts.restartCenter, &RestartProgressCenter::changed, this, [this] {
             ++m_storeRevision;
             refresh();
         });
@@ -189,6 +196,9 @@ void MacSessionOrganizer::appendRow(QList<MacSessionOrganizerItem>& items, const
     item.canMoveUp = movable && position > 0;
     item.canMoveDown = movable && position < count - 1;
     item.status = rowStatus(item.key);
+    // Only a main session with at least one worker discloses its workers.
+    if (row.session.type == SessionType::main && row.session.workers && row.session.workers->total >= 1)
+        item.workers = row.session.workers;
     items.append(std::move(item));
 }
 
@@ -200,9 +210,19 @@ const CompactSessionRailRow& MacSessionOrganizer::labelFor(const OrganizedSessio
         paintedIt == m_painted.constEnd() ? std::nullopt : std::optional<ContinuitySessionState>(*paintedIt);
     const quint64 generation = m_cache.snapshotGeneration();
     auto it = m_labels.find(key);
-    if (it != m_labels.end() && it->generation == generation && it->storeRevision == m_storeRevision
-        && it->painted == painted && it->row == row)
-        return it->label;
+    if (it != m_labels.end() && it->storeRevision == m_storeRevision && it->painted == painted && it->row == row) {
+        if (it->generation == generation) return it->label;
+        // A join that only patched other sessions leaves this label as it
+        // was, unless its parent's title is one of them.
+        const std::optional<SessionOrganizerSnapshotCache::RowPatch>& patch = m_cache.lastPatch();
+        if (patch && patch->fromGeneration == it->generation) {
+            const std::optional<ParentSessionReference> parent = row.parent();
+            if (!parent || !parent->isKnown() || !patch->keys.contains(parent->sessionKey())) {
+                it->generation = generation;
+                return it->label;
+            }
+        }
+    }
     auto look = m_machineLooks.constFind(row.session.machine.rawValue);
     if (look == m_machineLooks.constEnd()) {
         std::optional<QString> name;
@@ -215,7 +235,7 @@ const CompactSessionRailRow& MacSessionOrganizer::labelFor(const OrganizedSessio
     }
     CachedLabel cached{row, painted, generation, m_storeRevision,
                        MacOrganizedSessionRow::label(row, m_projection.lookup.get(), m_parts.continuity.data(), painted,
-                                                     look->first, look->second)};
+                                                     look->first, look->second, m_parts.restartCenter.data())};
     it = m_labels.insert(key, std::move(cached));
     return it->label;
 }
@@ -250,9 +270,12 @@ void MacSessionOrganizer::refresh()
     m_machineLooks.clear();
     const QStringList pinnedOrder = m_pinnedOrder ? *m_pinnedOrder : SessionOrganizationEntries::pinnedOrder(m_entries);
     const SessionOrganizerFilter filter = effectiveFilter();
-    m_projection = m_cache.resolveProjection(m_rows, m_entries, filter, pinnedOrder, m_pinnedManual, m_parts.now(),
+    // Let go of the last projection first: a reload that only patches a few
+    // rows then changes the cache's lists in place instead of copying them.
+    m_projection = SessionOrganizerPlacement{};
+    m_projection = m_cache.resolvePlacement(m_rows, m_entries, filter, pinnedOrder, m_pinnedManual, m_parts.now(),
                                              m_parts.zone);
-    const SessionOrganizerProjection& p = m_projection;
+    const SessionOrganizerPlacement& p = m_projection;
     using Kind = MacSessionOrganizerItem::Kind;
     const auto line = [](Kind kind, QString id, QString text) {
         MacSessionOrganizerItem item;
@@ -262,16 +285,18 @@ void MacSessionOrganizer::refresh()
         return item;
     };
     QList<MacSessionOrganizerItem> items;
-    items.reserve(p.visible.size() + 16);
+    // At most the pinned rows, 150 rows and a line per group are drawn.
+    items.reserve(p.pinned.size() + std::min(p.recentCount(), recentLimit) + p.agentGroups.size() * 2 + 64
+                  + p.visibleAgents.size());
     items.append(line(Kind::header, QStringLiteral("header"),
                       SessionCollections::title(filter.collection).toUpper() + QStringLiteral(" · ")
-                          + QString::number(p.visible.size())));
+                          + QString::number(p.visibleCount)));
     for (auto it = m_searchErrors.constBegin(); it != m_searchErrors.constEnd(); ++it)
         items.append(line(Kind::searchError, QStringLiteral("search-error:") + it.key(), it.key() + QStringLiteral(": ") + it.value()));
     if (m_organizationError)
         items.append(line(Kind::organizationError, QStringLiteral("organization-error"),
                           QStringLiteral("Organization unavailable: ") + *m_organizationError));
-    if (p.visible.isEmpty()) {
+    if (p.visibleCount == 0) {
         QString text = QStringLiteral("No matching conversations.");
         if (filter.collection == SessionCollection::agents)
             text = QStringLiteral("No identified agents. Use a conversation's Organize menu to classify an older agent; names never classify.");
@@ -285,7 +310,7 @@ void MacSessionOrganizer::refresh()
             items.append(line(Kind::agentLabel, QStringLiteral("agent:") + g.id, g.label));
             for (const OrganizedSession& row : g.rows) appendRow(items, row, false, 0, 0);
         }
-        prefetchRows = p.visible;
+        prefetchRows = p.visibleAgents;
     } else {
         m_livePinned = p.pinned;
         if (!p.pinned.isEmpty()) {
@@ -298,14 +323,14 @@ void MacSessionOrganizer::refresh()
                 appendGrouped(items, QStringLiteral("pinned"), p.pinned, p.pinnedDateGroups);
             }
         }
-        const QList<OrganizedSession> shown = p.recent.mid(0, recentLimit);
-        if (!p.recent.isEmpty()) {
+        const QList<OrganizedSession> shown = p.recentRows(recentLimit);
+        if (p.recentCount() > 0) {
             items.append(line(Kind::blockTitle, QStringLiteral("sessions-title"),
-                              QStringLiteral("Sessions · ") + QString::number(p.recent.size())));
+                              QStringLiteral("Sessions · ") + QString::number(p.recentCount())));
             appendGrouped(items, QStringLiteral("recent"), shown, p.recentDateGroups);
-            if (p.recent.size() > recentLimit)
+            if (p.recentCount() > recentLimit)
                 items.append(line(Kind::narrowing, QStringLiteral("narrowing"),
-                                  QStringLiteral("Search or filter to narrow ") + QString::number(p.recent.size())
+                                  QStringLiteral("Search or filter to narrow ") + QString::number(p.recentCount())
                                       + QStringLiteral(" sessions.")));
         }
         prefetchRows = p.pinned + shown;

@@ -35,6 +35,8 @@ public:
 
     struct Parts {
         QPointer<ContinuityStore> continuity;
+        /// The restart a row shows when the server reports none for it.
+        QPointer<RestartProgressCenter> restartCenter;
         /// The current time (the day groups follow it).
         std::function<QDateTime()> now;
         QTimeZone zone = QTimeZone::systemTimeZone();
@@ -67,7 +69,8 @@ public:
 
     /// The filter handed to the projection (the stored sort in place).
     SessionOrganizerFilter effectiveFilter() const;
-    const SessionOrganizerProjection& projection() const { return m_projection; }
+    /// The rows of the latest evaluation (the other visible rows as positions).
+    const SessionOrganizerPlacement& projection() const { return m_projection; }
     const SessionOrganizerSnapshotCache& cache() const { return m_cache; }
     /// The organised row of a key among all rows, if any.
     const OrganizedSession* organized(const QString& key) const;
@@ -134,7 +137,7 @@ private:
     mutable QHash<QString, std::pair<std::optional<QString>, std::optional<QString>>> m_machineLooks;
     quint64 m_storeRevision = 0;
     SessionOrganizerSnapshotCache m_cache;
-    SessionOrganizerProjection m_projection;
+    SessionOrganizerPlacement m_projection;
     QList<FleetSearchSession> m_rows;
     QList<SessionOrganizationEntry> m_entries;
     std::optional<QStringList> m_pinnedOrder;

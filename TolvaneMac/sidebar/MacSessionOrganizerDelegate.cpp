@@ -9,6 +9,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractItemView>
 
+#include <cmath>
+
 namespace tolvane {
 
 namespace {
@@ -63,6 +65,27 @@ QRectF MacSessionOrganizerDelegate::statusRect(const QModelIndex& index, const Q
     return QRectF(content.left() + 6, itemRect.bottom() - statusLineHeight, content.width() - 12, statusLineHeight);
 }
 
+std::optional<SessionWorkersDisclosurePainter::Input> MacSessionOrganizerDelegate::workersInput(const QModelIndex& index) const
+{
+    if (!isRow(index)) return std::nullopt;
+    const QVariant counts = index.data(MacSessionOrganizerModel::WorkersRole);
+    if (!counts.isValid()) return std::nullopt;
+    SessionWorkersDisclosurePainter::Input input;
+    input.counts = counts.value<SessionWorkerCounts>();
+    if (m_workers) input.state = m_workers->state(index.data(SessionRailListModel::KeyRole).toString());
+    input.railWidth = state().railWidth;
+    return input;
+}
+
+std::optional<QRectF> MacSessionOrganizerDelegate::workersRect(const QModelIndex& index, const QRectF& itemRect) const
+{
+    const std::optional<SessionWorkersDisclosurePainter::Input> input = workersInput(index);
+    if (!input) return std::nullopt;
+    const QRectF content = contentRect(itemRect);
+    const double top = itemRect.top() + geometry(index, itemRect).row.height();
+    return QRectF(content.left(), top, content.width(), SessionWorkersDisclosurePainter::height(*input));
+}
+
 QSize MacSessionOrganizerDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const OrganizerKind kind = organizerKindOf(index);
@@ -71,6 +94,8 @@ QSize MacSessionOrganizerDelegate::sizeHint(const QStyleOptionViewItem& option, 
         return QSize(width, organizerLineHeight(kind));
     }
     QSize size = SessionRailRowDelegate::sizeHint(option, index);
+    if (const std::optional<SessionWorkersDisclosurePainter::Input> workers = workersInput(index))
+        size.rheight() += int(std::ceil(SessionWorkersDisclosurePainter::height(*workers))) + workersBottomPadding;
     if (index.data(MacSessionOrganizerModel::StatusRole).isValid()) size.rheight() += statusLineHeight;
     return size;
 }
@@ -93,7 +118,19 @@ void MacSessionOrganizerDelegate::paint(QPainter* painter, const QStyleOptionVie
             const QRectF content = contentRect(rowOption.rect).adjusted(4, 3, -4, -3);
             RailSelectedCard{open, hovered, 8}.paint(*painter, content, scheme);
         }
-        SessionRailRowDelegate::paint(painter, rowOption, index);
+        const std::optional<QRectF> workers = workersRect(index, rowOption.rect);
+        if (workers) {
+            // The disclosure sits inside the row's card, under the row.
+            QStyleOptionViewItem above = rowOption;
+            above.rect.setBottom(int(std::floor(workers->top())) - 1);
+            SessionRailRowDelegate::paint(painter, above, index);
+            SessionWorkersDisclosurePainter::Input input = *workersInput(index);
+            input.scheme = scheme;
+            const double phase = double(state().motion.wallMs % 1000) / 1000.0;
+            SessionWorkersDisclosurePainter::paint(*painter, input, *workers, phase);
+        } else {
+            SessionRailRowDelegate::paint(painter, rowOption, index);
+        }
         if (hasStatus) {
             painter->save();
             painter->setFont(DesignFont::caption2());

@@ -1,10 +1,14 @@
 #pragma once
 // Paints the organised rail list: session rows through the rail row delegate
-// (with the selected card behind the open or hovered row and the row's red
-// status line under it), and the header, error, empty, block, group and
+// (with the selected card behind the open or hovered row, the workers
+// disclosure of a main session with workers under it, and the row's red
+// status line at the bottom), and the header, error, empty, block, group and
 // narrowing lines itself. Server texts are painted as plain text.
 
 #include "TolvaneKit/components/rail/SessionRailRowDelegate.h"
+#include "TolvaneKit/components/rail/SessionWorkersDisclosurePainter.h"
+
+#include <QtCore/QPointer>
 
 namespace tolvane {
 
@@ -12,6 +16,8 @@ class MacSessionOrganizerDelegate : public SessionRailRowDelegate {
     Q_OBJECT
 public:
     static constexpr int statusLineHeight = 16;
+    /// Space under a workers disclosure, inside the row's card.
+    static constexpr int workersBottomPadding = 6;
 
     explicit MacSessionOrganizerDelegate(QObject* parent = nullptr);
 
@@ -21,6 +27,13 @@ public:
 
     /// The status line's rectangle inside a row's item rectangle (empty without one).
     static QRectF statusRect(const QModelIndex& index, const QRectF& itemRect);
+
+    /// The state of the rows' workers disclosures (none: every one closed).
+    void setWorkers(const SessionWorkersDisclosureController* workers) { m_workers = workers; }
+    /// What the workers disclosure of the row at `index` draws; none for a row without one.
+    std::optional<SessionWorkersDisclosurePainter::Input> workersInput(const QModelIndex& index) const;
+    /// The workers disclosure's rectangle inside a row's item rectangle; none without one.
+    std::optional<QRectF> workersRect(const QModelIndex& index, const QRectF& itemRect) const;
     /// Whether the item at `index` is a session row.
     static bool isRow(const QModelIndex& index);
 
@@ -33,6 +46,7 @@ public:
 
 private:
     QString m_hovered;
+    QPointer<const SessionWorkersDisclosureController> m_workers;
 };
 
 } // namespace tolvane

@@ -83,6 +83,7 @@ QVariant MacSessionOrganizerModel::data(const QModelIndex& index, int role) cons
     case CollapsedRole: return it->collapsed;
     case GroupIDRole: return it->groupID;
     case StatusRole: return it->status ? QVariant(*it->status) : QVariant();
+    case WorkersRole: return it->workers ? QVariant::fromValue(*it->workers) : QVariant();
     case Qt::DisplayRole: return it->text;
     default: break;
     }

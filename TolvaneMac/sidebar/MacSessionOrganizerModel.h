@@ -4,13 +4,15 @@
 // "Sessions · N" lines, day or machine group headers, session rows and the
 // narrowing line. Session rows answer the rail row roles
 // (`SessionRailListModel::RowRole`, `KeyRole`, `CLIRole`, `PartsRole`), so
-// the rail delegate paints them.
+// the rail delegate paints them; a main session with workers also answers
+// `WorkersRole` (its workers disclosure).
 //
 // `setItems` turns a new item list into fine-grained updates: the common head
 // and tail (by item id) stay, the middle is removed and inserted as ranges,
 // and a kept item whose value changed emits `dataChanged` for itself alone.
 // No networking, no painting; main thread only.
 
+#include "TolvaneKit/models/organizer/SessionWorkerCounts.h"
 #include "TolvaneKit/models/rail/CompactSessionRailRow.h"
 
 #include <QtCore/QAbstractListModel>
@@ -52,6 +54,8 @@ struct MacSessionOrganizerItem {
     bool canMoveDown = false;
     /// The row's one status line (red, bottom left), until clicked.
     std::optional<QString> status;
+    /// A main session's worker counts (total at least 1): its workers disclosure.
+    std::optional<SessionWorkerCounts> workers;
 
     bool operator==(const MacSessionOrganizerItem&) const = default;
 };
@@ -67,6 +71,7 @@ public:
         CollapsedRole,
         StatusRole,
         GroupIDRole,
+        WorkersRole, ///< SessionWorkerCounts of a row with a workers disclosure; invalid otherwise
     };
 
     explicit MacSessionOrganizerModel(QObject* parent = nullptr);

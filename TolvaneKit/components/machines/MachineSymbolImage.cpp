@@ -5,6 +5,7 @@
 #include <QtGui/QIcon>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
+#include <QtGui/QPixmapCache>
 #include <QtSvg/QSvgRenderer>
 
 #include <cmath>
@@ -56,9 +57,18 @@ QPixmap MachineSymbolImage::pixmap(const QString& symbol, QSize size, const QCol
 {
     const QString path = resourcePath(symbol);
     if (path.isEmpty() || size.isEmpty()) return QPixmap();
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    // Rows paint the same few symbols over and over: each drawing is made once.
+    const QString cacheKey = QStringLiteral("machine-symbol|%1|%2x%3|%4|%5")
+                                 .arg(symbol)
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(color.name(QColor::HexArgb))
+                                 .arg(ratio);
+    QPixmap cached;
+    if (QPixmapCache::find(cacheKey, &cached)) return cached;
     QSvgRenderer renderer(path);
     if (!renderer.isValid()) return QPixmap();
-    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     QPixmap out(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))));
     out.fill(Qt::transparent);
     {
@@ -70,6 +80,7 @@ QPixmap MachineSymbolImage::pixmap(const QString& symbol, QSize size, const QCol
         painter.fillRect(out.rect(), color);
     }
     out.setDevicePixelRatio(ratio);
+    QPixmapCache::insert(cacheKey, out);
     return out;
 }
 

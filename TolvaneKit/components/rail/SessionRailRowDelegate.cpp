@@ -46,15 +46,17 @@ const SessionRailRowLayout::Geometry& SessionRailRowDelegate::geometry(const QMo
     const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
     const QRectF content = contentRect(rect);
     const bool narrow = isNarrow(rect.width());
-    const QString shown = row.shownRelativeTime(m_state.now);
     auto it = m_cache.find(key);
-    if (it == m_cache.end() || !(it->row == row) || it->width != content.width() || it->narrow != narrow
-        || it->shownTime != shown) {
+    // The shown time is worked out once per row and time (a layout asks every row).
+    const bool sameRow = it != m_cache.end() && it->row == row;
+    const QString shown = sameRow && it->shownAt == m_state.now ? it->shownTime : row.shownRelativeTime(m_state.now);
+    if (!sameRow || it->width != content.width() || it->narrow != narrow || it->shownTime != shown) {
         Cached c{row, content.width(), narrow, shown,
-                 SessionRailRowLayout::layout(row, QRectF(0, 0, content.width(), 0), narrow, m_state.now)};
+                 SessionRailRowLayout::layout(row, QRectF(0, 0, content.width(), 0), narrow, m_state.now), m_state.now};
         ++m_layoutCount;
         it = m_cache.insert(key, std::move(c));
     }
+    it->shownAt = m_state.now;
     // Geometry is cached at the origin; callers translate by the content's top-left.
     return it->geometry;
 }

@@ -77,6 +77,8 @@ private:
         bool narrow = false;
         QString shownTime;
         SessionRailRowLayout::Geometry geometry;
+        /// The time `shownTime` was worked out for.
+        QDateTime shownAt;
     };
     LogoPainter m_logo;
     CompactSessionRailRowPainter::MachineIconPainter m_machineIcon;

@@ -31,6 +31,11 @@ SessionOrganizerLookup::SessionOrganizerLookup(const QList<OrganizedSession>& ro
     }
 }
 
+void SessionOrganizerLookup::replace(const QList<OrganizedSession>& rows)
+{
+    for (const OrganizedSession& row : rows) m_byID.insert(row.id(), row);
+}
+
 std::shared_ptr<const SessionOrganizerLookup> SessionOrganizerLookup::empty()
 {
     static const std::shared_ptr<const SessionOrganizerLookup> shared = std::make_shared<SessionOrganizerLookup>();

@@ -38,8 +38,8 @@ struct OrganizedSession {
 
 size_t qHash(const OrganizedSession& row, size_t seed = 0);
 
-/// Rows by session key; built whole and never changed. Of two rows with one
-/// key the first wins.
+/// Rows by session key; built whole, and never changed once handed out. Of
+/// two rows with one key the first wins.
 class SessionOrganizerLookup {
 public:
     SessionOrganizerLookup() = default;
@@ -49,6 +49,9 @@ public:
     static std::shared_ptr<const SessionOrganizerLookup> empty();
 
     const QHash<QString, OrganizedSession>& byID() const { return m_byID; }
+    /// Each of `rows` takes the place of the row of its key (keys not listed
+    /// are added). Only for the lookup's builder, before it hands it out again.
+    void replace(const QList<OrganizedSession>& rows);
     const OrganizedSession* row(const QString& key) const;
     std::optional<FleetSearchSession> session(const MachineID& machine, const CLIKind& cli, const QString& id) const;
     /// The parent's row, or null when the parent is unknown or not listed.

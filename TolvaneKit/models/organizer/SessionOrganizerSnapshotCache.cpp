@@ -1,5 +1,7 @@
 #include "TolvaneKit/models/organizer/SessionOrganizerSnapshotCache.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -38,14 +40,21 @@ SessionOrganizerProjection SessionOrganizerSnapshotCache::resolveProjection(
     const SessionOrganizerFilter& filter, const QStringList& pinnedOrder, bool pinnedManual, const QDateTime& now,
     const QTimeZone& zone, const QLocale& locale)
 {
-    const bool reuse = m_hasValue && !m_lastEntriesMap && m_lastEntriesArray && snapshotSameList(m_lastRows, rows)
-                       && snapshotSameList(*m_lastEntriesArray, entries);
-    if (!reuse) {
+    joinIfChanged(rows, entries);
+    return project(filter, pinnedOrder, pinnedManual, now, zone, locale);
+}
+
+void SessionOrganizerSnapshotCache::joinIfChanged(const QList<FleetSearchSession>& rows,
+                                                  const QList<SessionOrganizationEntry>& entries)
+{
+    const bool sameEntries =
+        m_hasValue && !m_lastEntriesMap && m_lastEntriesArray && snapshotSameList(*m_lastEntriesArray, entries);
+    const bool reuse = sameEntries && snapshotSameList(m_lastRows, rows);
+    if (!reuse && !(sameEntries && patchJoin(rows))) {
         join(rows, entries);
         m_lastEntriesArray = entries;
         m_lastEntriesMap.reset();
     }
-    return project(filter, pinnedOrder, pinnedManual, now, zone, locale);
 }
 
 SessionOrganizerProjection SessionOrganizerSnapshotCache::resolveProjection(
@@ -71,7 +80,7 @@ void SessionOrganizerSnapshotCache::join(const QList<FleetSearchSession>& rows,
     m_searchTexts.clear();
 
     m_cachedAll = SessionOrganizer::organize(rows, entries);
-    m_cachedLookup = std::make_shared<const SessionOrganizerLookup>(m_cachedAll);
+    m_cachedLookup = std::make_shared<SessionOrganizerLookup>(m_cachedAll);
     m_rowFacts.clear();
     m_rowFacts.reserve(size_t(m_cachedAll.size()));
     for (const OrganizedSession& row : std::as_const(m_cachedAll)) m_rowFacts.push_back(RailSortModes::rowFacts(row));
@@ -91,6 +100,125 @@ void SessionOrganizerSnapshotCache::join(const QList<FleetSearchSession>& rows,
     m_lastRows = rows;
     m_hasValue = true;
     ++m_snapshotGeneration; // unsigned: wraps
+    ++m_joinCount;
+    m_lastPatch.reset();
+}
+
+bool SessionOrganizerSnapshotCache::patchJoin(const QList<FleetSearchSession>& rows)
+{
+    if (!m_hasValue || rows.size() != m_lastRows.size() || m_cachedAll.size() < rows.size()) return false;
+    // With a key listed twice the lookup keeps the first row: join whole.
+    if (m_cachedLookup->byID().size() != m_cachedAll.size()) return false;
+    QList<qsizetype> changed;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const FleetSearchSession& was = m_lastRows.at(i);
+        const FleetSearchSession& now = rows.at(i);
+        if (was == now) continue;
+        if (changed.size() == patchLimit) return false;
+        if (was.sessionID != now.sessionID || was.machine != now.machine || was.cli != now.cli) return false;
+        changed.append(i);
+    }
+    // The cached projection lets go of the join and the lookup first: when
+    // no one else holds them (the caller let go of its projection) they are
+    // changed in place instead of copied whole.
+    if (m_cachedProjection) {
+        m_cachedProjection->all = {};
+        m_cachedProjection->lookup = SessionOrganizerLookup::empty();
+    }
+    if (m_cachedPlacement) {
+        m_cachedPlacement->all = {};
+        m_cachedPlacement->lookup = SessionOrganizerLookup::empty();
+    }
+    // The joined rows start with the listed rows, in their order.
+    QList<OrganizedSession> before;
+    QList<OrganizedSession> replaced;
+    QSet<QString> keys;
+    for (const qsizetype i : std::as_const(changed)) {
+        OrganizedSession& row = m_cachedAll[i];
+        before.append(row);
+        row.session = rows.at(i);
+        m_rowFacts[size_t(i)] = RailSortModes::rowFacts(row);
+        if (size_t(i) < m_searchTexts.size()
+            && !SessionSearchText::sameSearchedTexts(before.constLast().session, row.session))
+            m_searchTexts[size_t(i)] = SessionSearchText::of(row.session);
+        replaced.append(row);
+        keys.insert(row.id());
+    }
+    if (m_cachedLookup.use_count() > 1) m_cachedLookup = std::make_shared<SessionOrganizerLookup>(*m_cachedLookup);
+    m_cachedLookup->replace(replaced);
+    m_lastRows = rows;
+    const quint64 from = m_snapshotGeneration;
+    ++m_snapshotGeneration; // unsigned: wraps
+    m_lastPatch = RowPatch{from, std::move(keys)};
+    patchProjection(changed, before, from);
+    return true;
+}
+
+bool SessionOrganizerSnapshotCache::keepPlaces(const SessionOrganizerFilter& filter, const QList<qsizetype>& changed,
+                                               const QList<OrganizedSession>& before) const
+{
+    // Agent groups are labelled from other rows: build them again.
+    if (filter.collection == SessionCollection::agents) return false;
+    const QString query = filter.query.trimmed();
+    for (qsizetype k = 0; k < changed.size(); ++k) {
+        const OrganizedSession& was = before.at(k);
+        const OrganizedSession& now = m_cachedAll.at(changed.at(k));
+        const FleetSearchSession& a = was.session;
+        const FleetSearchSession& b = now.session;
+        // What places a row: the filter's verdict, the sort's facts, its day
+        // and its parent.
+        if (filter.keeps(was, query) != filter.keeps(now, query)) return false;
+        if (a.live != b.live || a.type != b.type || was.parent() != now.parent()) return false;
+        if (RailSortModes::rowFacts(was).timestamp != m_rowFacts[size_t(changed.at(k))].timestamp) return false;
+        const std::optional<double> dayA = a.cachedActivitySeconds();
+        const std::optional<double> dayB = b.cachedActivitySeconds();
+        if (dayA.has_value() != dayB.has_value() || (dayA && !(*dayA == *dayB))) return false;
+        if (filter.sort == RailSortMode::name && a.displayTitle() != b.displayTitle()) return false;
+    }
+    return true;
+}
+
+void SessionOrganizerSnapshotCache::patchProjection(const QList<qsizetype>& changed,
+                                                    const QList<OrganizedSession>& before, quint64 fromGeneration)
+{
+    // The rows keep their places: each copy of a patched row is replaced.
+    const auto patchList = [&](QList<OrganizedSession>& list) {
+        const OrganizedSession* data = list.constData();
+        for (qsizetype j = 0; j < list.size(); ++j) {
+            const FleetSearchSession& s = data[j].session;
+            for (qsizetype k = 0; k < changed.size(); ++k) {
+                const FleetSearchSession& was = before.at(k).session;
+                if (s.sessionID != was.sessionID || s.machine != was.machine || s.cli != was.cli) continue;
+                list[j] = m_cachedAll.at(changed.at(k));
+                data = list.constData();
+                break;
+            }
+        }
+    };
+    if (m_cachedProjection && m_lastProjectionInputs && m_lastProjectionInputs->snapshotGeneration == fromGeneration
+        && keepPlaces(m_lastProjectionInputs->filter, changed, before)) {
+        SessionOrganizerProjection& p = *m_cachedProjection;
+        p.all = m_cachedAll;
+        p.lookup = m_cachedLookup;
+        patchList(p.visible);
+        patchList(p.pinned);
+        patchList(p.recent);
+        for (SessionOrganizer::DateGroup& group : p.pinnedDateGroups) patchList(group.rows);
+        for (SessionOrganizer::DateGroup& group : p.recentDateGroups) patchList(group.rows);
+        m_lastProjectionInputs->snapshotGeneration = m_snapshotGeneration;
+    }
+    // A placement names the other rows by position in the join: only its
+    // row copies need the new sessions.
+    if (m_cachedPlacement && m_lastPlacementInputs && m_lastPlacementInputs->snapshotGeneration == fromGeneration
+        && keepPlaces(m_lastPlacementInputs->filter, changed, before)) {
+        SessionOrganizerPlacement& p = *m_cachedPlacement;
+        p.all = m_cachedAll;
+        p.lookup = m_cachedLookup;
+        patchList(p.pinned);
+        for (SessionOrganizer::DateGroup& group : p.pinnedDateGroups) patchList(group.rows);
+        for (SessionOrganizer::DateGroup& group : p.recentDateGroups) patchList(group.rows);
+        m_lastPlacementInputs->snapshotGeneration = m_snapshotGeneration;
+    }
 }
 
 const std::vector<SessionSearchText>& SessionOrganizerSnapshotCache::searchTexts()
@@ -104,10 +232,9 @@ const std::vector<SessionSearchText>& SessionOrganizerSnapshotCache::searchTexts
     return m_searchTexts;
 }
 
-SessionOrganizerProjection SessionOrganizerSnapshotCache::project(const SessionOrganizerFilter& filter,
-                                                                  const QStringList& pinnedOrder, bool pinnedManual,
-                                                                  const QDateTime& now, const QTimeZone& zone,
-                                                                  const QLocale& locale)
+SessionOrganizerSnapshotCache::ProjectionCacheInputs SessionOrganizerSnapshotCache::inputsFor(
+    const SessionOrganizerFilter& filter, const QStringList& pinnedOrder, bool pinnedManual, const QDateTime& now,
+    const QTimeZone& zone) const
 {
     ProjectionCacheInputs inputs;
     inputs.snapshotGeneration = m_snapshotGeneration;
@@ -116,12 +243,17 @@ SessionOrganizerProjection SessionOrganizerSnapshotCache::project(const SessionO
     inputs.pinnedManual = pinnedManual;
     inputs.machineOrder = RailSortModes::machineOrder();
     inputs.dayStartSeconds = double(now.toTimeZone(zone).date().startOfDay(zone).toSecsSinceEpoch());
-    if (m_cachedProjection && m_lastProjectionInputs == inputs) return *m_cachedProjection;
+    return inputs;
+}
 
-    SessionOrganizerProjection p;
+SessionOrganizerPlacement SessionOrganizerSnapshotCache::place(const ProjectionCacheInputs& inputs, const QDateTime& now,
+                                                               const QTimeZone& zone, const QLocale& locale)
+{
+    const SessionOrganizerFilter& filter = inputs.filter;
+    SessionOrganizerPlacement p;
     p.all = m_cachedAll;
     p.lookup = m_cachedLookup;
-    // The order read above is the one this projection is filed under.
+    // The order read with the inputs is the one this placement is filed under.
     const RailSortContext context(inputs.machineOrder, locale);
 
     // The rows the filter keeps, as positions in the join, pinned apart.
@@ -137,37 +269,86 @@ SessionOrganizerProjection SessionOrganizerSnapshotCache::project(const SessionO
         if (texts && !search.matches(row.session, (*texts)[size_t(i)])) continue;
         (row.isPinned() ? pinnedAt : restAt).push_back(i);
     }
-    const PinRank ranks = SessionOrganizer::pinRanks(pinnedOrder);
+    const PinRank ranks = SessionOrganizer::pinRanks(inputs.pinnedOrder);
     RailSortModes::sortPositions(filter.sort, restAt, m_cachedAll, m_rowFacts, ranks, context);
-    if (!pinnedManual) RailSortModes::sortPositions(filter.sort, pinnedAt, m_cachedAll, m_rowFacts, ranks, context);
+    if (!inputs.pinnedManual)
+        RailSortModes::sortPositions(filter.sort, pinnedAt, m_cachedAll, m_rowFacts, ranks, context);
 
     QList<OrganizedSession> pinned;
     pinned.reserve(qsizetype(pinnedAt.size()));
     for (const qsizetype at : pinnedAt) pinned.append(m_cachedAll.at(at));
-    if (pinnedManual) pinned = RailSortModes::pinnedManualOrder(std::move(pinned), ranks);
-    QList<OrganizedSession> rest;
-    rest.reserve(qsizetype(restAt.size()));
-    for (const qsizetype at : restAt) rest.append(m_cachedAll.at(at));
+    if (inputs.pinnedManual) pinned = RailSortModes::pinnedManualOrder(std::move(pinned), ranks);
+    p.visibleCount = qsizetype(pinnedAt.size() + restAt.size());
 
-    p.visible.reserve(pinned.size() + rest.size());
-    p.visible.append(pinned);
-    p.visible.append(rest);
     if (filter.collection == SessionCollection::agents) {
-        p.agentGroups = SessionOrganizer::agentGroups(p.visible, *m_cachedLookup);
+        // Only the agents collection needs every visible row as a row.
+        p.visibleAgents = std::move(pinned);
+        p.visibleAgents.reserve(p.visibleCount);
+        for (const qsizetype at : restAt) p.visibleAgents.append(m_cachedAll.at(at));
+        p.agentGroups = SessionOrganizer::agentGroups(p.visibleAgents, *m_cachedLookup);
+        return p;
+    }
+    p.pinned = std::move(pinned);
+    p.recentAt = std::move(restAt);
+    if (filter.sort == RailSortMode::date) {
+        if (!inputs.pinnedManual) p.pinnedDateGroups = SessionOrganizer::dateGroups(p.pinned, now, zone, locale);
+        p.recentDateGroups = SessionOrganizer::dateGroups(p.recentRows(recentDateGroupLimit), now, zone, locale);
+    }
+    return p;
+}
+
+SessionOrganizerProjection SessionOrganizerSnapshotCache::project(const SessionOrganizerFilter& filter,
+                                                                  const QStringList& pinnedOrder, bool pinnedManual,
+                                                                  const QDateTime& now, const QTimeZone& zone,
+                                                                  const QLocale& locale)
+{
+    ProjectionCacheInputs inputs = inputsFor(filter, pinnedOrder, pinnedManual, now, zone);
+    if (m_cachedProjection && m_lastProjectionInputs == inputs) return *m_cachedProjection;
+
+    SessionOrganizerPlacement placed = place(inputs, now, zone, locale);
+    SessionOrganizerProjection p;
+    p.all = placed.all;
+    p.lookup = placed.lookup;
+    if (filter.collection == SessionCollection::agents) {
+        p.visible = std::move(placed.visibleAgents);
+        p.agentGroups = std::move(placed.agentGroups);
     } else {
-        p.pinned = std::move(pinned);
-        p.recent = std::move(rest);
-        if (filter.sort == RailSortMode::date) {
-            if (!pinnedManual) p.pinnedDateGroups = SessionOrganizer::dateGroups(p.pinned, now, zone, locale);
-            p.recentDateGroups = SessionOrganizer::dateGroups(
-                p.recent.size() > recentDateGroupLimit ? p.recent.first(recentDateGroupLimit) : p.recent, now, zone,
-                locale);
-        }
+        p.recent = placed.recentRows(qsizetype(placed.recentAt.size()));
+        p.visible.reserve(placed.visibleCount);
+        p.visible.append(placed.pinned);
+        p.visible.append(p.recent);
+        p.pinned = std::move(placed.pinned);
+        p.pinnedDateGroups = std::move(placed.pinnedDateGroups);
+        p.recentDateGroups = std::move(placed.recentDateGroups);
     }
     m_lastProjectionInputs = std::move(inputs);
     m_cachedProjection = p;
     ++m_projectionComputeCount;
     return p;
+}
+
+SessionOrganizerPlacement SessionOrganizerSnapshotCache::resolvePlacement(
+    const QList<FleetSearchSession>& rows, const QList<SessionOrganizationEntry>& entries,
+    const SessionOrganizerFilter& filter, const QStringList& pinnedOrder, bool pinnedManual, const QDateTime& now,
+    const QTimeZone& zone, const QLocale& locale)
+{
+    joinIfChanged(rows, entries);
+    ProjectionCacheInputs inputs = inputsFor(filter, pinnedOrder, pinnedManual, now, zone);
+    if (m_cachedPlacement && m_lastPlacementInputs == inputs) return *m_cachedPlacement;
+    SessionOrganizerPlacement p = place(inputs, now, zone, locale);
+    m_lastPlacementInputs = std::move(inputs);
+    m_cachedPlacement = p;
+    ++m_projectionComputeCount;
+    return p;
+}
+
+QList<OrganizedSession> SessionOrganizerPlacement::recentRows(qsizetype count) const
+{
+    const qsizetype n = std::min(count, recentCount());
+    QList<OrganizedSession> out;
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) out.append(all.at(recentAt[size_t(i)]));
+    return out;
 }
 
 } // namespace tolvane

@@ -3,12 +3,20 @@
 // only when they changed, and filters, sorts and groups only when the join,
 // the filter, the pinned order, the manual flag, the registry's machine order
 // or the day changed. One cache per list view; main thread only.
+//
+// A reload that changes a few sessions in place (same keys in the same
+// places, the same entries; a new title, say) is patched into the join
+// instead of joining again; when those sessions keep their place in the
+// projection (the filter's verdict, the sort's facts and the day are the
+// same), the projection is patched too instead of being built again. Either
+// way the answer is the one a whole build gives.
 
 #include "TolvaneKit/models/organizer/SessionOrganizer.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QTimeZone>
 
@@ -36,6 +44,29 @@ struct SessionOrganizerProjection {
     QList<SessionOrganizer::AgentGroup> agentGroups;
 };
 
+/// The same content without a copy of every visible row: the pinned rows and
+/// the groups as rows, the other visible rows as positions in the join. What
+/// a list that draws only the first rows of the sessions block needs.
+struct SessionOrganizerPlacement {
+    QList<OrganizedSession> all;
+    std::shared_ptr<const SessionOrganizerLookup> lookup = SessionOrganizerLookup::empty();
+    /// Rows the filter keeps, pinned included.
+    qsizetype visibleCount = 0;
+    /// Visible pinned rows (empty for the agents collection).
+    QList<OrganizedSession> pinned;
+    /// Positions in `all` of the visible other rows, in order (empty for the agents collection).
+    std::vector<qsizetype> recentAt;
+    QList<SessionOrganizer::DateGroup> pinnedDateGroups;
+    QList<SessionOrganizer::DateGroup> recentDateGroups;
+    /// The agents collection: its visible rows and their groups.
+    QList<OrganizedSession> visibleAgents;
+    QList<SessionOrganizer::AgentGroup> agentGroups;
+
+    qsizetype recentCount() const { return qsizetype(recentAt.size()); }
+    /// The first `count` visible other rows.
+    QList<OrganizedSession> recentRows(qsizetype count) const;
+};
+
 class SessionOrganizerSnapshotCache {
 public:
     /// Rows of `recent` that get day groups.
@@ -58,9 +89,30 @@ public:
                                                  bool pinnedManual, const QDateTime& now, const QTimeZone& zone,
                                                  const QLocale& locale = QLocale());
 
-    /// Joins made (wrapping).
+    /// The placement for these inputs (the same join and memo rules; the
+    /// projection's rows, with the other visible rows as positions).
+    SessionOrganizerPlacement resolvePlacement(const QList<FleetSearchSession>& rows,
+                                               const QList<SessionOrganizationEntry>& entries,
+                                               const SessionOrganizerFilter& filter, const QStringList& pinnedOrder,
+                                               bool pinnedManual, const QDateTime& now, const QTimeZone& zone,
+                                               const QLocale& locale = QLocale());
+
+    /// Sessions that differ from the last joined ones are patched in, up to this many.
+    static constexpr qsizetype patchLimit = 8;
+
+    /// Joins made, whole or patched (wrapping).
     quint64 snapshotGeneration() const { return m_snapshotGeneration; }
-    /// Projections built.
+    /// The last join's patch: it replaced the sessions of `keys` in the join
+    /// of `fromGeneration` and changed nothing else.
+    struct RowPatch {
+        quint64 fromGeneration = 0;
+        QSet<QString> keys;
+    };
+    /// The last join's patch; none when it was a whole join.
+    const std::optional<RowPatch>& lastPatch() const { return m_lastPatch; }
+    /// Whole joins made (patches not counted).
+    int joinCount() const { return m_joinCount; }
+    /// Projections and placements built.
     int projectionComputeCount() const { return m_projectionComputeCount; }
 
 private:
@@ -75,6 +127,20 @@ private:
     };
 
     void join(const QList<FleetSearchSession>& rows, const QList<SessionOrganizationEntry>& entries);
+    void joinIfChanged(const QList<FleetSearchSession>& rows, const QList<SessionOrganizationEntry>& entries);
+    ProjectionCacheInputs inputsFor(const SessionOrganizerFilter& filter, const QStringList& pinnedOrder,
+                                    bool pinnedManual, const QDateTime& now, const QTimeZone& zone) const;
+    SessionOrganizerPlacement place(const ProjectionCacheInputs& inputs, const QDateTime& now, const QTimeZone& zone,
+                                    const QLocale& locale);
+    /// Whether the patched rows keep their places under `filter`.
+    bool keepPlaces(const SessionOrganizerFilter& filter, const QList<qsizetype>& changed,
+                    const QList<OrganizedSession>& before) const;
+    /// Patches `rows` into the join when they differ from the last rows only
+    /// in a few sessions kept in place; false (nothing changed) otherwise.
+    bool patchJoin(const QList<FleetSearchSession>& rows);
+    /// Replaces the patched rows in the cached projection and placement when
+    /// they keep their places; otherwise the next one is built whole.
+    void patchProjection(const QList<qsizetype>& changed, const QList<OrganizedSession>& before, quint64 fromGeneration);
     SessionOrganizerProjection project(const SessionOrganizerFilter& filter, const QStringList& pinnedOrder,
                                        bool pinnedManual, const QDateTime& now, const QTimeZone& zone,
                                        const QLocale& locale);
@@ -87,14 +153,19 @@ private:
     std::optional<QList<SessionOrganizationEntry>> m_lastEntriesArray;
     std::optional<QHash<QString, SessionOrganizationEntry>> m_lastEntriesMap;
     QList<OrganizedSession> m_cachedAll;
-    std::shared_ptr<const SessionOrganizerLookup> m_cachedLookup = SessionOrganizerLookup::empty();
+    // Handed out as const; changed in place only while the cache alone holds it.
+    std::shared_ptr<SessionOrganizerLookup> m_cachedLookup = std::make_shared<SessionOrganizerLookup>();
     // One per row of m_cachedAll: what every sort reads, and (once searched)
     // the folded search text.
     std::vector<RailSortModes::RowFacts> m_rowFacts;
     std::vector<SessionSearchText> m_searchTexts;
     std::optional<ProjectionCacheInputs> m_lastProjectionInputs;
     std::optional<SessionOrganizerProjection> m_cachedProjection;
+    std::optional<ProjectionCacheInputs> m_lastPlacementInputs;
+    std::optional<SessionOrganizerPlacement> m_cachedPlacement;
     int m_projectionComputeCount = 0;
+    std::optional<RowPatch> m_lastPatch;
+    int m_joinCount = 0;
 };
 
 } // namespace tolvane

@@ -12,6 +12,7 @@
 #include "TolvaneKit/models/continuity/ContinuitySessionState.h"
 #include "TolvaneKit/models/sessionactions/SessionRestartAvailability.h"
 #include "TolvaneKit/models/sessionactions/SessionRestartOutcome.h"
+#include "TolvaneKit/models/sessionactions/SessionRestartStatus.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -106,6 +107,57 @@ public:
     {
         return unsupported();
     }
+};
+
+// The one record of the session restart running now and of how the last
+// restart ended badly, so every view of the same session (its rail row, its
+// header, its dock) follows a restart without holding the continuity store.
+// The continuity store is its only writer: at the start of a restart it
+// clears the result and the percent and sets the label and key; while it
+// runs it keeps the label and percent current; at the end it clears key,
+// label and percent and, after a bad ending, sets the result and its key;
+// when the session is back online it clears the result. Each property
+// notifies only when it takes a different value. Main thread; owned by the
+// application context.
+class RestartProgressCenter : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    /// machine + "|" + cli + "|" + id, unescaped.
+    static QString key(const QString& machine, const QString& cli, const QString& id);
+
+    /// The key of the restart running now.
+    const std::optional<QString>& key() const { return m_key; }
+    /// The running restart's step ("Restarting…", "Updating…", the server's step).
+    const std::optional<QString>& label() const { return m_label; }
+    /// The running restart's percent, 0…100, when the server gives one.
+    const std::optional<int>& percent() const { return m_percent; }
+    /// The key the result belongs to.
+    const std::optional<QString>& resultKey() const { return m_resultKey; }
+    /// How the last restart ended badly ("failed", "still_starting").
+    const std::optional<SessionRestartStatus>& result() const { return m_result; }
+
+    /// The result when it belongs to `key`, else none.
+    std::optional<SessionRestartStatus> status(const QString& key) const;
+
+    void setKey(std::optional<QString> key);
+    void setLabel(std::optional<QString> label);
+    /// Clamped to 0…100.
+    void setPercent(std::optional<int> percent);
+    void setResultKey(std::optional<QString> key);
+    void setResult(std::optional<SessionRestartStatus> result);
+
+Q_SIGNALS:
+    /// A property took a different value.
+    void changed();
+
+private:
+    std::optional<QString> m_key;
+    std::optional<QString> m_label;
+    std::optional<int> m_percent;
+    std::optional<QString> m_resultKey;
+    std::optional<SessionRestartStatus> m_result;
 };
 
 } // namespace tolvane

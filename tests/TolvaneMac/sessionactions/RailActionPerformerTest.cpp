@@ -548,3 +548,63 @@ TEST_F(RailActionTest, SheetFindsTheRowByMachineCLIAndIdAndRefreshesOncePerShowi
     MacSessionActionSheet rebuilt(parts);
     EXPECT_TRUE(rebuilt.card());
 }
+
+// The refresh a showing asks for comes back as new rows: a session that
+// reappears shows its card again, one that goes shows the notice, and a card
+// the owner is using is not rebuilt under them.
+TEST_F(RailActionTest, SheetFollowsTheRefreshedRows)
+{
+    FleetSearchSession s = railSession("workstation", "claude", "s-2", true, "Comes back");
+    s.type = SessionType::main;
+    const FleetSearchSession other = railSession("workstation", "claude", "s-3", true, "Stays");
+    int refreshes = 0;
+    MacSessionActionSheet::Parts parts;
+    parts.target = SessionAccessTarget::fromRow(s);
+    parts.rows = {other};
+    parts.actions = recordingActions(log);
+    parts.refresh = [&refreshes] { ++refreshes; };
+    parts.clock = &clock;
+    MacSessionActionSheet sheet(parts);
+    sheet.show();
+    ASSERT_FALSE(sheet.card());
+    const auto missingShown = [&] {
+        auto* text = sheet.findChild<QLabel*>("session-actions-missing");
+        return text && text->isVisible();
+    };
+    EXPECT_TRUE(missingShown());
+
+    sheet.setRows({other}, {});
+    EXPECT_FALSE(sheet.card()) << "still missing";
+    sheet.setRows({other, s}, {});
+    ASSERT_TRUE(sheet.card()) << "the session came back";
+    EXPECT_TRUE(sheet.card()->isVisible());
+    EXPECT_FALSE(missingShown());
+    EXPECT_EQ(refreshes, 1) << "new rows are no new showing";
+
+    // The same rows again keep the same card; a pinned entry rebuilds it with Unpin.
+    MacSessionActionCard* card = sheet.card();
+    sheet.setRows({other, s}, {});
+    EXPECT_EQ(sheet.card(), card);
+    sheet.setRows({other, s}, {railEntry(s, true)});
+    ASSERT_TRUE(sheet.card());
+    EXPECT_NE(sheet.card(), card);
+    EXPECT_TRUE(titles(sheet.card()->shownItems()).contains("Unpin"));
+
+    // With the kill confirmation open, a changed row leaves the card alone.
+    card = sheet.card();
+    const SessionActionItem* kill = find(card->shownItems(), SessionActionID::Case::kill);
+    ASSERT_TRUE(kill);
+    card->choose(*kill);
+    ASSERT_TRUE(card->confirmingKill());
+    FleetSearchSession renamed = s;
+    renamed.title = "Renamed meanwhile";
+    sheet.setRows({other, renamed}, {railEntry(s, true)});
+    EXPECT_EQ(sheet.card(), card);
+    EXPECT_TRUE(card->confirmingKill());
+
+    // Gone from the rows: the notice, whatever was open.
+    sheet.setRows({other}, {});
+    EXPECT_FALSE(sheet.card());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(missingShown());
+}

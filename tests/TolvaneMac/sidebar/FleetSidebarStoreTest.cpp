@@ -5,6 +5,7 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/NotificationHub.h"
+#include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 #include "TolvaneKit/stores/instantload/SessionListCache.h"
@@ -431,6 +432,63 @@ TEST_F(FleetSidebarStoreTest, OfTwoQuickDragsOnlyTheSecondReplyCounts)
     EXPECT_EQ(store->pinnedSessionOrder(), second);
     EXPECT_FALSE(store->toast().has_value());
     EXPECT_EQ(store->pinnedOrderRevision(), 2);
+}
+
+// A window closed while its pinned order is being saved destroys the store;
+// the save's reply (or the abort of its request) must then touch nothing of
+// it. Run as the sidebar runs it (tied to the store, whose end aborts the
+// request) and awaited by a caller that cancels nothing (the reply arrives).
+TEST_F(FleetSidebarStoreTest, APinnedOrderSaveOutlivingItsStoreTouchesNothing)
+{
+    struct Case {
+        const char* name;
+        bool ownedByStore;
+        homesim::SimResponse answer;
+    };
+    const QList<Case> cases{
+        {"owned, refused", true, homesim::SimResponse::json(QJsonObject{{"ok", false}, {"error", "late"}})},
+        {"awaited, refused", false, homesim::SimResponse::json(QJsonObject{{"ok", false}, {"error", "late"}})},
+        {"awaited, saved without entries", false, homesim::SimResponse::json(QJsonObject{{"ok", true}})},
+    };
+    for (const Case& c : cases) {
+        store = makeStore();
+        load();
+        server().clearRequests();
+        homesim::SimResponse answer = c.answer;
+        server().script("POST", kOrganizationPath, answer.withDelay(300));
+        Log::Capture log;
+        bool ended = false;
+        const QList<SessionTagIdentity> drag = pins({"studio-mac|claude|s-xcode-cloud", "server|claude|s-api-rate"});
+        std::optional<QCoro::Task<void>> awaited;
+        if (c.ownedByStore) {
+            FleetSidebarStore* owner = store.get();
+            OwnedTask::start(owner, QStringLiteral("pinned order save"), [owner, drag, &ended](CancellationToken token) -> QCoro::Task<void> {
+                try {
+                    co_await owner->reorderPinned(drag, token);
+                } catch (...) {
+                    ended = true;
+                    throw;
+                }
+                ended = true;
+            });
+        } else {
+            FleetSidebarStore* owner = store.get();
+            auto save = [owner, drag, &ended]() -> QCoro::Task<void> {
+                co_await owner->reorderPinned(drag);
+                ended = true;
+            };
+            awaited.emplace(save());
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return server().requestsTo(kOrganizationPath).size() == 1; })) << c.name;
+        EXPECT_EQ(store->pinnedSessionOrder().first(), "studio-mac|claude|s-xcode-cloud") << c.name;
+        store.reset();
+        ASSERT_TRUE(test::waitUntil([&] { return ended; })) << c.name;
+        // The reply's time passes, and any re-read it would start.
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
+        EXPECT_FALSE(log.contains("pinned session reorder failed")) << c.name << ": " << log.lines().join("; ").toStdString();
+        EXPECT_FALSE(log.contains("pinned order save failed")) << c.name;
+        EXPECT_EQ(server().requestsTo(kOrganizationPath).size(), 1) << c.name << ": no re-read for a gone store";
+    }
 }
 
 TEST_F(FleetSidebarStoreTest, OrganiseSendsReviewedOnlyForReviewArchiveAndReportsRefusals)

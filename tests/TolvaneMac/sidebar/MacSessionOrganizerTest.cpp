@@ -7,6 +7,7 @@
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneMac/sidebar/MacOrganizedSessionRow.h"
 #include "TolvaneMac/sidebar/MacSessionOrganizer.h"
+#include "TolvaneMac/sidebar/MacSessionOrganizerModel.h"
 #include "tests/TolvaneMac/sessionactions/RailActionTestRows.h"
 #include "tests/support/FakeContinuityStore.h"
 
@@ -274,4 +275,147 @@ TEST_F(MacSessionOrganizerTest, RowLabelFollowsTheOrganizedSessionRules)
 
     EXPECT_EQ(MacOrganizedSessionRow::moreButtonIdentifier(saved.id()), "session-actions-menu-workstation|claude|s");
     EXPECT_EQ(MacOrganizedSessionRow::archiveQuestion("Nightly"), "Archive Nightly? History is kept; only the rail row is hidden.");
+}
+
+// A reload that renames one session repaints that row alone, and the rows
+// that name it as their main session follow the new title.
+TEST_F(MacSessionOrganizerTest, ARenamedParentReachesItsWorkersLines)
+{
+    QList<FleetSearchSession> rows = many(30);
+    FleetSearchSession parent = rows.at(5);
+    for (const int i : {6, 20}) {
+        rows[i].type = SessionType::worker;
+        rows[i].parent = ParentSessionReference{parent.machine.rawValue, "claude", parent.sessionID};
+    }
+    organizer->setRows(rows, {});
+    const auto agentDetail = [&](int i) {
+        const int at = organizer->model().indexOfKey(rows.at(i).id());
+        return at < 0 ? std::optional<QString>() : organizer->model().item(at)->row.agentDetail;
+    };
+    EXPECT_EQ(agentDetail(6), "Status: unknown · Main: Row 5");
+    const int computed = organizer->cache().projectionComputeCount();
+    QSignalSpy changed(&organizer->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&organizer->model(), &QAbstractItemModel::rowsInserted);
+    rows[5].title = "Release train";
+    organizer->setRows(rows, {});
+    EXPECT_EQ(organizer->cache().projectionComputeCount(), computed) << "the title keeps every place";
+    EXPECT_EQ(inserted.size(), 0);
+    EXPECT_EQ(agentDetail(6), "Status: unknown · Main: Release train");
+    EXPECT_EQ(agentDetail(20), "Status: unknown · Main: Release train");
+    QStringList repainted;
+    for (const QList<QVariant>& signal : changed)
+        repainted << organizer->model().item(signal.at(0).toModelIndex().row())->key;
+    repainted.sort();
+    QStringList expected{rows.at(5).id(), rows.at(6).id(), rows.at(20).id()};
+    expected.sort();
+    EXPECT_EQ(repainted, expected);
+
+    // A title change that another row's label does not read repaints one row.
+    changed.clear();
+    rows[12].title = "Only this one";
+    organizer->setRows(rows, {});
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(organizer->model().item(changed.first().at(0).toModelIndex().row())->key, rows.at(12).id());
+}
+
+// A row that reports no restart shows the one the restart centre holds for
+// its key; the row's own status wins; another key's result shows nowhere.
+TEST_F(MacSessionOrganizerTest, RowsWithoutARestartStatusReadTheRestartCentre)
+{
+    RestartProgressCenter center;
+    FleetSearchSession quiet = railSession("workstation", "claude", "quiet", false);
+    FleetSearchSession reported = railSession("workstation", "claude", "reported", false);
+    reported.restart = SessionRestartStatus{"still_starting", "2026-12-17T10:00:00Z", std::nullopt};
+    const SessionRestartStatus failed{"failed", "2026-12-17T11:00:00Z", QStringLiteral("exit 1")};
+    struct Case {
+        const char* name;
+        std::optional<QString> resultKey;
+        FleetSearchSession session;
+        std::optional<QString> shownState;
+        bool resume;
+    };
+    const QList<Case> cases{
+        {"nothing in the centre", std::nullopt, quiet, std::nullopt, false},
+        {"the centre's result for the row", quiet.id(), quiet, QStringLiteral("failed"), true},
+        {"another session's result", QStringLiteral("workstation|claude|other"), quiet, std::nullopt, false},
+        {"the row's own status wins", reported.id(), reported, QStringLiteral("still_starting"), false},
+    };
+    for (const Case& c : cases) {
+        center.setResult(failed);
+        center.setResultKey(c.resultKey);
+        const CompactSessionRailRow label =
+            MacOrganizedSessionRow::label(railRow(c.session), nullptr, &store, std::nullopt, std::nullopt, std::nullopt, &center);
+        EXPECT_EQ(label.restartStatus ? std::optional<QString>(label.restartStatus->state) : std::nullopt, c.shownState) << c.name;
+        EXPECT_EQ(label.canResumeRestart, c.resume) << c.name;
+    }
+
+    // The list follows the centre: a result that arrives repaints the row.
+    MacSessionOrganizer::Parts parts;
+    parts.continuity = &store;
+    parts.restartCenter = &center;
+    parts.now = [] { return QDateTime(QDate(2026, 12, 17), QTime(12, 0), QTimeZone::utc()); };
+    MacSessionOrganizer list(std::move(parts));
+    center.setResultKey(std::nullopt);
+    list.setRows({quiet}, {});
+    const auto shown = [&] { return list.model().item(list.model().indexOfKey(quiet.id()))->row.restartStatus; };
+    EXPECT_FALSE(shown());
+    center.setResultKey(quiet.id());
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(shown()->reason, "exit 1");
+}
+
+TEST(RestartProgressCenterTest, NotifiesOnlyOnANewValueAndClampsThePercent)
+{
+    RestartProgressCenter center;
+    QSignalSpy changed(&center, &RestartProgressCenter::changed);
+    EXPECT_EQ(RestartProgressCenter::key("ws", "claude", "s-1"), "ws|claude|s-1");
+    center.setKey(QStringLiteral("ws|claude|s-1"));
+    center.setKey(QStringLiteral("ws|claude|s-1"));
+    EXPECT_EQ(changed.size(), 1);
+    const QList<std::pair<int, int>> percents{{-5, 0}, {0, 0}, {42, 42}, {100, 100}, {180, 100}};
+    for (const auto& [given, kept] : percents) {
+        center.setPercent(given);
+        EXPECT_EQ(center.percent(), kept) << given;
+    }
+    EXPECT_EQ(changed.size(), 4) << "0 after -5, and 180 after 100, are no change";
+    center.setResult(SessionRestartStatus{"failed", "t", std::nullopt});
+    EXPECT_FALSE(center.status("ws|claude|s-1")) << "a result without its key belongs to no session";
+    center.setResultKey(QStringLiteral("ws|claude|s-1"));
+    EXPECT_TRUE(center.status("ws|claude|s-1"));
+    EXPECT_FALSE(center.status("ws|claude|s-2"));
+}
+
+// Only a main session with at least one worker gets the workers disclosure.
+TEST_F(MacSessionOrganizerTest, OnlyMainSessionsWithWorkersDiscloseThem)
+{
+    struct Case {
+        const char* name;
+        std::optional<SessionType> type;
+        std::optional<SessionWorkerCounts> counts;
+        bool discloses;
+    };
+    const QList<Case> cases{
+        {"main with workers", SessionType::main, SessionWorkerCounts{3, 1, 2, std::nullopt}, true},
+        {"main with a total of 0", SessionType::main, SessionWorkerCounts{0, 0, 0, std::nullopt}, false},
+        {"main without counts", SessionType::main, std::nullopt, false},
+        {"a worker with counts", SessionType::worker, SessionWorkerCounts{2, 2, 0, std::nullopt}, false},
+        {"no type, with counts", std::nullopt, SessionWorkerCounts{2, 2, 0, std::nullopt}, false},
+    };
+    QList<FleetSearchSession> rows;
+    for (int i = 0; i < cases.size(); ++i) {
+        FleetSearchSession s = railSession("workstation", "claude", QStringLiteral("w-%1").arg(i), true);
+        s.type = cases.at(i).type;
+        s.workers = cases.at(i).counts;
+        rows << s;
+    }
+    organizer->setRows(rows, {});
+    for (int i = 0; i < cases.size(); ++i) {
+        const int at = organizer->model().indexOfKey(rows.at(i).id());
+        ASSERT_GE(at, 0) << cases.at(i).name;
+        const QVariant role = organizer->model().index(at).data(MacSessionOrganizerModel::WorkersRole);
+        EXPECT_EQ(role.isValid(), cases.at(i).discloses) << cases.at(i).name;
+        if (cases.at(i).discloses) {
+            EXPECT_EQ(role.value<SessionWorkerCounts>(), *cases.at(i).counts);
+        }
+    }
 }

@@ -22,6 +22,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 #include <QtCore/QJsonDocument>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -236,4 +237,65 @@ TEST_F(OrganizedRailWindowTest, HeaderRequestShowsTheRowsCardInTheSheet)
     ASSERT_TRUE(frame);
     ASSERT_TRUE(frame->card());
     EXPECT_EQ(frame->refreshCount(), 1);
+}
+
+// A main session with workers shows their disclosure under its row: a click
+// on its header loads the workers of exactly that session and opens no tab;
+// the row grows by their lines, and a second click closes it again.
+TEST_F(OrganizedRailWindowTest, WorkersDisclosureOpensUnderItsMainSession)
+{
+    FleetSidebar* sidebar = open();
+    ASSERT_TRUE(sidebar);
+    FleetSidebarList* list = sidebar->list();
+    int row = -1;
+    for (int i = 0; i < list->rows().rowCount() && row < 0; ++i)
+        if (list->rows().index(i).data(MacSessionOrganizerModel::WorkersRole).isValid()) row = i;
+    ASSERT_GE(row, 0) << "the demo fleet lists a main session with workers";
+    const QString key = list->rows().item(row)->key;
+    const QStringList parts = key.split('|');
+    const QJsonObject parent{{"machine", parts.at(0)}, {"cli", parts.at(1)}, {"id", parts.at(2)}};
+    QJsonArray workers;
+    for (const char* id : {"w-one", "w-two"})
+        workers.append(QJsonObject{{"machine", parts.at(0)}, {"cli", "codex"}, {"id", id}, {"type", "Worker"}, {"parent", parent}});
+    const QString workersPath = QStringLiteral("/api/home/sessions/workers");
+    server().script("GET", workersPath,
+                    homesim::SimResponse::json(QJsonObject{{"ok", true}, {"parent", parent}, {"workers", workers}}));
+
+    list->scrollTo(list->rows().index(row), QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+    const auto itemRect = [&] { return list->visualRect(list->rows().index(list->rows().indexOfKey(key))); };
+    const QRect before = itemRect();
+    const std::optional<QRectF> area = list->rowDelegate().workersRect(list->rows().index(row), before);
+    ASSERT_TRUE(area);
+    EXPECT_LE(area->bottom(), before.bottom() + 1) << "the disclosure is inside the row";
+    const auto input = list->rowDelegate().workersInput(list->rows().index(row));
+    const std::optional<QRectF> header = SessionWorkersDisclosurePainter::rectOf(SessionWorkersDisclosurePainter::Part::header, *input, *area);
+    ASSERT_TRUE(header);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, header->center().toPoint());
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto s = list->workers().state(key);
+        return s.expanded && !s.loading && s.workers.size() == 2;
+    }));
+    const QList<homesim::SimRequest> asked = server().requestsTo(workersPath);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().queryValue("machine"), parts.at(0));
+    EXPECT_EQ(asked.first().queryValue("cli"), parts.at(1));
+    EXPECT_EQ(asked.first().queryValue("id"), parts.at(2));
+    EXPECT_FALSE(window->tabState()->selected().has_value()) << "the disclosure's header opens no session";
+    ASSERT_TRUE(test::waitUntil([&] { return itemRect().height() > before.height(); }));
+    const int lines = 2 * int(SessionWorkersDisclosurePainter::lineHeight + SessionWorkersDisclosurePainter::spacing);
+    EXPECT_NEAR(itemRect().height() - before.height(), lines, 1);
+    list->viewport()->grab().save(organizedSnapshotDir() + QStringLiteral("/organized-rail-workers.png"));
+
+    const QRect open = itemRect();
+    const std::optional<QRectF> openArea = list->rowDelegate().workersRect(list->rows().index(list->rows().indexOfKey(key)), open);
+    ASSERT_TRUE(openArea);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      SessionWorkersDisclosurePainter::rectOf(SessionWorkersDisclosurePainter::Part::header,
+                                                              *list->rowDelegate().workersInput(list->rows().index(list->rows().indexOfKey(key))),
+                                                              *openArea)->center().toPoint());
+    EXPECT_FALSE(list->workers().state(key).expanded);
+    ASSERT_TRUE(test::waitUntil([&] { return itemRect().height() == before.height(); }));
+    EXPECT_EQ(server().requestsTo(workersPath).size(), 1) << "closing loads nothing";
+    EXPECT_FALSE(window->tabState()->selected().has_value());
 }

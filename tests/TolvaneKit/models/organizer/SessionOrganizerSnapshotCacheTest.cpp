@@ -6,6 +6,8 @@
 
 #include <QtCore/QTimeZone>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -51,16 +53,171 @@ TEST_F(SnapshotCacheTest, ReusesEqualInputsAndRejoinsOnARowChange)
     EXPECT_EQ(cache.projectionComputeCount(), 1);
     EXPECT_EQ(keys(again.visible), keys(first.visible));
 
+    // A new title keeps the row's place: the join and the projection are patched.
     rows[1].title = QStringLiteral("Beta renamed");
     const auto renamed = resolve();
     EXPECT_EQ(cache.snapshotGeneration(), 2u);
-    EXPECT_EQ(cache.projectionComputeCount(), 2);
+    EXPECT_EQ(cache.joinCount(), 1);
+    EXPECT_EQ(cache.projectionComputeCount(), 1);
     EXPECT_EQ(renamed.recent[1].session.title, "Beta renamed");
+    ASSERT_TRUE(cache.lastPatch());
+    EXPECT_EQ(cache.lastPatch()->fromGeneration, 1u);
+    EXPECT_EQ(cache.lastPatch()->keys, (QSet<QString>{"mac|codex|b"}));
+    EXPECT_EQ(renamed.lookup->row("mac|codex|b")->session.title, "Beta renamed");
+
+    // A new time moves it: patched join, new projection.
+    rows[1].setLastUsedAt(QStringLiteral("2025-03-02T11:00:00Z"));
+    const auto moved = resolve();
+    EXPECT_EQ(cache.snapshotGeneration(), 3u);
+    EXPECT_EQ(cache.joinCount(), 1);
+    EXPECT_EQ(cache.projectionComputeCount(), 2);
+    EXPECT_EQ(keys(moved.recent), (QStringList{"mac|codex|b", "server|claude|a"}));
 
     entries[0].updatedAt = QStringLiteral("later");
     resolve();
-    EXPECT_EQ(cache.snapshotGeneration(), 3u);
+    EXPECT_EQ(cache.snapshotGeneration(), 4u);
+    EXPECT_EQ(cache.joinCount(), 2);
+    EXPECT_FALSE(cache.lastPatch());
     EXPECT_EQ(cache.projectionComputeCount(), 3);
+}
+
+// A reload that changes one session in place gives exactly what a cache that
+// never saw the old rows gives, for every change and every view of the rows,
+// whether the projection could be patched or had to be built again.
+TEST(SnapshotCachePatch, AnInPlaceChangeGivesTheWholeBuildsAnswer)
+{
+    ScopedRegistry registry({machineRow("server", "Home"), machineRow("mac", "Mac")});
+    QList<FleetSearchSession> base;
+    QList<SessionOrganizationEntry> entries;
+    QStringList pins;
+    for (int i = 0; i < 40; ++i) {
+        const QString at = QDateTime(QDate(2025, 3, 2), QTime(10, 0), QTimeZone::utc()).addSecs(-(i % 6) * 30000).toString(Qt::ISODate);
+        FleetSearchSession r = row(i % 2 ? "mac" : "server", "claude", QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')), at,
+                                   QStringLiteral("Deploy %1").arg(i));
+        if (i % 5 == 0) r = live(r, SessionActivity::State::working);
+        if (i % 9 == 0) r = typed(r, SessionType::worker);
+        if (i == 9 || i == 18) r.parent = ParentSessionReference{{}, "claude", "s04"};
+        base.append(r);
+        if (i % 6 == 0) {
+            SessionOrganizationEntry e = pinned(entry(r.machine.rawValue, r.cli.rawValue, r.sessionID), QStringLiteral("t"));
+            pins.append(e.orgKey());
+            entries.append(e);
+        }
+    }
+    struct Change {
+        const char* name;
+        std::function<void(FleetSearchSession&)> apply;
+    };
+    const QList<Change> changes{
+        {"title", [](FleetSearchSession& r) { r.title = QStringLiteral("Zzz renamed"); }},
+        {"title to the query", [](FleetSearchSession& r) { r.title = QStringLiteral("needle"); }},
+        {"time", [](FleetSearchSession& r) { r.setLastUsedAt(QStringLiteral("2025-03-02T11:59:00Z")); }},
+        {"no time", [](FleetSearchSession& r) { r.setLastUsedAt(std::nullopt); }},
+        {"live", [](FleetSearchSession& r) { r = live(r, SessionActivity::State::idle); }},
+        {"type", [](FleetSearchSession& r) { r.type = SessionType::automation; }},
+        {"parent", [](FleetSearchSession& r) { r.parent = ParentSessionReference{{}, "claude", "s06"}; }},
+        {"tags", [](FleetSearchSession& r) { r.tags = QStringList{QStringLiteral("needle")}; }},
+    };
+    const QDateTime now(QDate(2025, 3, 2), QTime(12, 0), QTimeZone::utc());
+    int compared = 0;
+    // s04 is the parent of two workers; s06 is pinned; s13 is plain.
+    for (const int at : {4, 6, 13}) {
+        for (const Change& change : changes) {
+            for (const RailSortMode sort : RailSortModes::allCases()) {
+                for (const SessionCollection collection : {SessionCollection::conversations, SessionCollection::agents}) {
+                    for (const QString& query : {QString(), QStringLiteral("needle"), QStringLiteral("Deploy 1")}) {
+                        SessionOrganizerFilter f;
+                        f.sort = sort;
+                        f.collection = collection;
+                        f.includeWorkersAndAutomation = true;
+                        f.query = query;
+                        SessionOrganizerSnapshotCache warm;
+                        warm.resolveProjection(base, entries, f, pins, false, now, QTimeZone::utc());
+                        QList<FleetSearchSession> changed = base;
+                        change.apply(changed[at]);
+                        const SessionOrganizerProjection patched =
+                            warm.resolveProjection(changed, entries, f, pins, false, now, QTimeZone::utc());
+                        SessionOrganizerSnapshotCache fresh;
+                        const SessionOrganizerProjection whole =
+                            fresh.resolveProjection(changed, entries, f, pins, false, now, QTimeZone::utc());
+                        const std::string what = std::string(change.name) + " of s" + std::to_string(at) + ", "
+                                                 + RailSortModes::toString(sort).toStdString() + ", "
+                                                 + SessionCollections::toString(collection).toStdString() + ", '"
+                                                 + query.toStdString() + "'";
+                        EXPECT_EQ(warm.joinCount(), 1) << what;
+                        EXPECT_EQ(patched.all, whole.all) << what;
+                        EXPECT_EQ(patched.lookup->byID(), whole.lookup->byID()) << what;
+                        EXPECT_EQ(patched.visible, whole.visible) << what;
+                        EXPECT_EQ(patched.pinned, whole.pinned) << what;
+                        EXPECT_EQ(patched.recent, whole.recent) << what;
+                        EXPECT_EQ(patched.pinnedDateGroups, whole.pinnedDateGroups) << what;
+                        EXPECT_EQ(patched.recentDateGroups, whole.recentDateGroups) << what;
+                        EXPECT_EQ(patched.agentGroups, whole.agentGroups) << what;
+                        SessionOrganizerSnapshotCache warmPlaces;
+                        warmPlaces.resolvePlacement(base, entries, f, pins, false, now, QTimeZone::utc());
+                        const SessionOrganizerPlacement placed =
+                            warmPlaces.resolvePlacement(changed, entries, f, pins, false, now, QTimeZone::utc());
+                        EXPECT_EQ(placed.all, whole.all) << what;
+                        EXPECT_EQ(placed.lookup->byID(), whole.lookup->byID()) << what;
+                        EXPECT_EQ(placed.pinned, whole.pinned) << what;
+                        EXPECT_EQ(placed.recentRows(placed.recentCount()), whole.recent) << what;
+                        EXPECT_EQ(placed.recentDateGroups, whole.recentDateGroups) << what;
+                        EXPECT_EQ(placed.pinnedDateGroups, whole.pinnedDateGroups) << what;
+                        EXPECT_EQ(placed.agentGroups, whole.agentGroups) << what;
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 3 * 8 * 4 * 2 * 3);
+}
+
+TEST(SnapshotCachePatch, ManyChangesMovedKeysOrRepeatedKeysJoinWhole)
+{
+    ScopedRegistry registry({machineRow("server", "Home")});
+    QList<FleetSearchSession> rows;
+    for (int i = 0; i < 20; ++i) rows.append(row("server", "claude", QStringLiteral("s%1").arg(i)));
+    const QDateTime now(QDate(2025, 3, 2), QTime(12, 0), QTimeZone::utc());
+    const SessionOrganizerFilter filter;
+    const QList<SessionOrganizationEntry> none;
+    const QStringList noPins;
+    struct Case {
+        const char* name;
+        std::function<void(QList<FleetSearchSession>&)> apply;
+        int joins;
+    };
+    const QList<Case> cases{
+        {"as many changes as patched", [](QList<FleetSearchSession>& r) {
+             for (qsizetype i = 0; i < SessionOrganizerSnapshotCache::patchLimit; ++i) r[i].title = QStringLiteral("x");
+         }, 1},
+        {"one change too many", [](QList<FleetSearchSession>& r) {
+             for (qsizetype i = 0; i <= SessionOrganizerSnapshotCache::patchLimit; ++i) r[i].title = QStringLiteral("x");
+         }, 2},
+        {"two rows swap places", [](QList<FleetSearchSession>& r) { r.swapItemsAt(2, 3); }, 2},
+        {"a row goes", [](QList<FleetSearchSession>& r) { r.removeAt(5); }, 2},
+        {"another session in a row's place", [](QList<FleetSearchSession>& r) { r[4].sessionID = QStringLiteral("new"); }, 2},
+    };
+    for (const Case& c : cases) {
+        SessionOrganizerSnapshotCache cache;
+        cache.resolveProjection(rows, none, filter, noPins, false, now, QTimeZone::utc());
+        QList<FleetSearchSession> changed = rows;
+        c.apply(changed);
+        const SessionOrganizerProjection p = cache.resolveProjection(changed, none, filter, noPins, false, now, QTimeZone::utc());
+        EXPECT_EQ(cache.joinCount(), c.joins) << c.name;
+        SessionOrganizerSnapshotCache fresh;
+        EXPECT_EQ(p.visible, fresh.resolveProjection(changed, none, filter, noPins, false, now, QTimeZone::utc()).visible) << c.name;
+    }
+
+    // With a key listed twice the lookup keeps the first row: no patch may replace it.
+    QList<FleetSearchSession> twice = rows;
+    twice.append(rows.at(0));
+    SessionOrganizerSnapshotCache cache;
+    cache.resolveProjection(twice, none, filter, noPins, false, now, QTimeZone::utc());
+    twice.last().title = QStringLiteral("the second copy");
+    const SessionOrganizerProjection p = cache.resolveProjection(twice, none, filter, noPins, false, now, QTimeZone::utc());
+    EXPECT_EQ(cache.joinCount(), 2);
+    EXPECT_EQ(p.lookup->row(rows.at(0).id())->session.title, rows.at(0).title);
 }
 
 TEST_F(SnapshotCacheTest, QueryDayAndRegistryChangesOnlyProject)
@@ -219,6 +376,7 @@ TEST(SnapshotCacheAgreement, ProjectionEqualsTheFreeFunctions)
     const QDateTime now(QDate(2025, 3, 2), QTime(12, 0), QTimeZone::utc());
     const QList<OrganizedSession> all = SessionOrganizer::organize(rows, entries);
     SessionOrganizerSnapshotCache cache;
+    SessionOrganizerSnapshotCache placements;
     int compared = 0;
     for (const RailSortMode sort : RailSortModes::allCases()) {
         for (const SessionCollection collection : SessionCollections::allCases()) {
@@ -243,6 +401,17 @@ TEST(SnapshotCacheAgreement, ProjectionEqualsTheFreeFunctions)
                         EXPECT_EQ(p.pinned, pinnedRows);
                         EXPECT_EQ(p.recent, recentRows);
                     }
+                    // The placement names the same rows, the other rows by position.
+                    const SessionOrganizerPlacement placed =
+                        placements.resolvePlacement(rows, entries, f, pins, manual, now, QTimeZone::utc());
+                    EXPECT_EQ(placed.visibleCount, expected.size());
+                    EXPECT_EQ(placed.pinned, p.pinned);
+                    EXPECT_EQ(placed.recentRows(placed.recentCount()), p.recent);
+                    EXPECT_EQ(placed.recentRows(3), p.recent.mid(0, 3));
+                    EXPECT_EQ(placed.pinnedDateGroups, p.pinnedDateGroups);
+                    EXPECT_EQ(placed.recentDateGroups, p.recentDateGroups);
+                    EXPECT_EQ(placed.agentGroups, p.agentGroups);
+                    EXPECT_EQ(placed.visibleAgents, collection == SessionCollection::agents ? p.visible : QList<OrganizedSession>{});
                     ++compared;
                 }
             }
