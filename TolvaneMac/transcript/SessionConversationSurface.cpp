@@ -78,6 +78,7 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
                                                                                 : std::nullopt);
     }
     m_context->reports = services.reports;
+    m_context->replyHandler = services.replyHandler;
     // "Select more…" holds the transcript for the reader's selection; any
     // message action or the selection sheet lets it follow again.
     m_context->selectMoreHandler = [this] { m_scroll->setSelectionMode(true); };

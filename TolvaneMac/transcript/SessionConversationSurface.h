@@ -65,6 +65,9 @@ struct SessionConversationSurfaceServices {
     AccountProfileStore* profile = nullptr;
     /// The throttled error-report outbox; null: message actions report nothing.
     ErrorOutbox* reports = nullptr;
+    /// Starts a reply in the composer ("Reply" of a message or an image);
+    /// none: the rows offer no reply.
+    std::function<void(const ReplyTarget&)> replyHandler;
 };
 
 class SessionConversationSurface final : public QWidget, public MacSessionConversationRowActions {

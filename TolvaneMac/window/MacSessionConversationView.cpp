@@ -59,6 +59,14 @@ MacSessionConversationView::MacSessionConversationView(SessionAccessTarget targe
     if (!services.gate) services.gate = dockServices.gate;
     if (!dockServices.gate) dockServices.gate = services.gate;
     if (!dockServices.clock) dockServices.clock = services.clock;
+    // "Reply" on a message or an image sets the composer's reply target (its
+    // bar shows above the field) and puts the caret in the field.
+    if (!services.replyHandler)
+        services.replyHandler = [this](const ReplyTarget& target) {
+            if (!m_composer) return;
+            m_composer->controller()->setReplyTarget(target);
+            m_composer->textView()->setFocus(Qt::OtherFocusReason);
+        };
     m_surface = new SessionConversationSurface(conversation, client, services, this);
     m_surface->setTabActive(m_context && m_context->conversationTabActive());
     connect(m_surface, &SessionConversationSurface::openTerminalRequested, this,

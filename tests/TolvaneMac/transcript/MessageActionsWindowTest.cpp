@@ -14,6 +14,9 @@
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
+#include "TolvaneMac/composer/ChatReplyBar.h"
+#include "TolvaneMac/composer/MacComposerCard.h"
+#include "TolvaneMac/composer/MacComposerController.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
 #include "TolvaneMac/window/MacSessionConversationView.h"
@@ -32,7 +35,9 @@
 #include <QtGui/QImageReader>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextBrowser>
 #include <QtTest/QTest>
@@ -119,10 +124,10 @@ TEST_F(MessageActionsWindow, MenuOrderCopyFlavoursAndCopiedClearsTwoSecondsAfter
     ASSERT_TRUE(actions);
     EXPECT_EQ(actions->inputs().text, kAgentReply);
 
-    // No reply handler and no selection: no "Reply", no "Copy selection".
+    // The window's composer takes replies; nothing selected: no "Copy selection".
     std::unique_ptr<QMenu> menu(actions->makeMenu());
     EXPECT_EQ(menuTitles(menu.get()),
-              (QStringList{"Copy", "Copy as Markdown", "Copy as HTML", "Copy as text", "Select text",
+              (QStringList{"Reply", "Copy", "Copy as Markdown", "Copy as HTML", "Copy as text", "Select text",
                            QStringLiteral("Select more\u2026"), "Save image", "Copy as image"}));
 
     // "Copy": the Markdown as plain text, its HTML rendering as HTML.
@@ -223,6 +228,47 @@ TEST_F(MessageActionsWindow, ReplyNeedsATargetAndAHandlerAndHandsOverTheQuote)
     owner->selectText();
     ASSERT_TRUE(owner->selectionSheet());
     EXPECT_FALSE(owner->selectionSheet()->isHtml());
+}
+
+TEST_F(MessageActionsWindow, ReplyFromTheMenuShowsTheComposersReplyBarUntilCancelled)
+{
+    SessionConversationSurface* surface = openConversation();
+    ASSERT_TRUE(surface);
+    auto* view = window->findChild<MacSessionConversationView*>();
+    ASSERT_TRUE(view);
+    MacComposerCard* composer = view->composer();
+    ASSERT_TRUE(composer);
+    ChatReplyBar* bar = composer->replyBar();
+    EXPECT_TRUE(bar->isHidden());
+
+    // "Reply" on the agent's answer, then on the owner's own message: the bar
+    // follows the latest choice.
+    const struct {
+        const char* id;
+        QString heading;
+        QString snippetStart;
+        QString role;
+    } cases[] = {
+        {"bk-004", QStringLiteral("Replying to Claude"), QStringLiteral("The job runs"), QStringLiteral("assistant")},
+        {"bk-005", QStringLiteral("Replying to yourself"), QString(), QStringLiteral("user")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ChatMessageActions* actions = actionsOf(surface, QString::fromLatin1(c.id));
+        ASSERT_TRUE(actions);
+        std::unique_ptr<QMenu> menu(actions->makeMenu());
+        trigger(menu.get(), QStringLiteral("message-menu-reply"));
+        ASSERT_TRUE(composer->controller()->replyTarget());
+        EXPECT_EQ(composer->controller()->replyTarget()->role, c.role);
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_EQ(bar->headingLabel()->text(), c.heading);
+        EXPECT_TRUE(bar->snippetLabel()->text().startsWith(c.snippetStart));
+        EXPECT_EQ(bar->snippetLabel()->text(), actions->inputs().reply->snippet);
+    }
+    // The bar's cancel button ends the reply.
+    QTest::mouseClick(bar->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(composer->controller()->replyTarget());
+    EXPECT_TRUE(bar->isHidden());
 }
 
 TEST_F(MessageActionsWindow, CopySelectionTakesTheBubblesSelectedText)
