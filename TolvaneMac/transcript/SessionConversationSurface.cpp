@@ -11,6 +11,7 @@
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/drafts/OutgoingSendProgress.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/views/chat/AgentMessageRunView.h"
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
@@ -50,6 +51,7 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
     , m_services(services)
     , m_registry(services.registry ? services.registry : &SessionConversationWorkspaceRegistry::shared())
     , m_context(std::make_shared<ChatContext>())
+    , m_agentRuns(std::make_unique<AgentMessageRunStates>())
     , m_layoutSignal(services.clock)
     , m_model(new ChatTranscriptModel(this))
 {
@@ -66,6 +68,7 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
     m_chips = new ChatActivityChipStates(services.preferences, this);
     m_context->chips = m_chips;
     m_context->gate = services.gate;
+    m_context->agentRuns = m_agentRuns.get();
     m_context->urlOpener = services.urlOpener;
     m_context->clipboard = services.clipboard;
     if (AccountProfileStore* profile = services.profile) {

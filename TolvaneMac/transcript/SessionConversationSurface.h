@@ -33,6 +33,7 @@ class QStackedWidget;
 
 namespace tolvane {
 
+class AgentMessageRunStates;
 class ChatActivityChipStates;
 class ChatTranscriptModel;
 class Preferences;
@@ -151,6 +152,8 @@ private:
     SessionConversationWorkspaceRegistry* m_registry;
     std::shared_ptr<SessionConversationStore> m_store;
     std::shared_ptr<ChatContext> m_context;
+    /// The open state of the transcript's agent runs, kept while the surface lives.
+    std::unique_ptr<AgentMessageRunStates> m_agentRuns;
     QUuid m_holderID = QUuid::createUuid();
 
     ChatTranscriptWindow m_window;
