@@ -84,9 +84,9 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
     m_context->replyHandler = services.replyHandler;
     // "Select more…" holds the transcript for the reader's selection; any
     // message action or the selection sheet lets it follow again.
-    m_context->selectMoreHandler = [this] { m_scroll->setSelectionMode(true); };
-    m_context->menuActionChosen = [this] { m_scroll->setSelectionMode(false); };
-    m_context->selectionSheetChanged = [this](bool) { m_scroll->setSelectionMode(false); };
+    m_context->selectMoreHandler = [this] { setSelectionMode(true); };
+    m_context->menuActionChosen = [this] { setSelectionMode(false); };
+    m_context->selectionSheetChanged = [this](bool) { setSelectionMode(false); };
 
     m_rows = new ChatTranscriptRowWidgets(m_model, m_context, this, this);
     m_scroll = new ChatTranscriptScrollView(m_rows, ChatTranscriptModel::IdRole, m_context->clock, this);
@@ -447,6 +447,14 @@ void SessionConversationSurface::undoSend(SessionConversationEvent event, std::o
                      [store = m_store, event, heldClientEventID](CancellationToken) -> QCoro::Task<void> {
                          if (store) co_await store->undoSend(event, heldClientEventID);
                      });
+}
+
+void SessionConversationSurface::setSelectionMode(bool on)
+{
+    m_scroll->setSelectionMode(on);
+    if (on == m_selectionMode) return;
+    m_selectionMode = on;
+    Q_EMIT selectionModeChanged(on);
 }
 
 void SessionConversationSurface::setReplyHandler(std::function<void(const ReplyTarget&)> handler)

@@ -127,11 +127,17 @@ public:
     void setReplyHandler(std::function<void(const ReplyTarget&)> handler);
     void setMessageCopyWriter(std::function<bool(const QString&)> writer);
     void setImageSavePath(std::function<std::optional<QString>(const QString&)> savePath);
+    /// Message selection: the transcript holds still for the reader's
+    /// selection. On through "Select more…"; off through "Done selecting",
+    /// any message action and the selection sheet opening or closing.
+    void setSelectionMode(bool on);
+    bool selectionMode() const { return m_selectionMode; }
 
 Q_SIGNALS:
     void openTerminalRequested();
     /// A link of the app's own ("tolvane:") was clicked in the transcript.
     void linkRouted(const QUrl& url);
+    void selectionModeChanged(bool on);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -175,6 +181,7 @@ private:
     std::optional<bool> m_sceneOverride;
     QPointer<QWidget> m_watchedWindow;
     bool m_tabActive = true;
+    bool m_selectionMode = false;
     QString m_activationKey;
     bool m_holding = false;
     bool m_updateQueued = false;

@@ -271,6 +271,42 @@ TEST_F(MessageActionsWindow, ReplyFromTheMenuShowsTheComposersReplyBarUntilCance
     EXPECT_TRUE(bar->isHidden());
 }
 
+TEST_F(MessageActionsWindow, SelectMoreHoldsTheTranscriptUntilDoneSelectingOrAnotherAction)
+{
+    SessionConversationSurface* surface = openConversation();
+    ASSERT_TRUE(surface);
+    auto* view = window->findChild<MacSessionConversationView*>();
+    ASSERT_TRUE(view);
+    QPushButton* done = view->doneSelectingButton();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->isHidden());
+    ChatMessageActions* actions = actionsOf(surface, QStringLiteral("bk-004"));
+    ASSERT_TRUE(actions);
+
+    // What ends the selection mode that "Select more…" started.
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } ends[] = {
+        {"Done selecting", [&] { QTest::mouseClick(done, Qt::LeftButton); }},
+        {"another menu action", [&] {
+             std::unique_ptr<QMenu> menu(actions->makeMenu());
+             trigger(menu.get(), QStringLiteral("message-menu-copy-text"));
+         }},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        std::unique_ptr<QMenu> menu(actions->makeMenu());
+        trigger(menu.get(), QStringLiteral("message-menu-select-more"));
+        EXPECT_TRUE(surface->selectionMode());
+        EXPECT_FALSE(done->isHidden());
+        EXPECT_EQ(done->toolTip(), QStringLiteral("Resume scrolling and following"));
+        e.end();
+        EXPECT_FALSE(surface->selectionMode());
+        EXPECT_TRUE(done->isHidden());
+    }
+}
+
 TEST_F(MessageActionsWindow, CopySelectionTakesTheBubblesSelectedText)
 {
     SessionConversationSurface* surface = openConversation();
