@@ -228,7 +228,9 @@ TEST(AgentMessageFullView, ALongBodyWrapsInBothFormsAndIsNeverCut)
         view.setEvent(event, {}, {});
         const int narrow = view.heightForWidth(160);
         const int wide = view.heightForWidth(1600);
-        if (event.eventID == u"h") EXPECT_GT(narrow, wide + 40); // many more lines, all of them kept
+        if (event.eventID == u"h") {
+            EXPECT_GT(narrow, wide + 40); // many more lines, all of them kept
+        }
         view.resize(160, narrow);
         view.show();
         QCoreApplication::processEvents();
