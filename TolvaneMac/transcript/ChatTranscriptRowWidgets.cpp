@@ -146,8 +146,10 @@ public:
         column->addWidget(m_view);
     }
     View* view() const { return m_view; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+    /// Only while something in it wraps (what its layout answers, which is
+    /// what an enclosing layout asks); `heightForWidth` answers in any case.
+    bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return agentLayoutHeight(layout(), width); }
 
     static constexpr int horizontalInset = 16;
 

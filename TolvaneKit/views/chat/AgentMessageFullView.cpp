@@ -88,12 +88,15 @@ void AgentMessageFullView::build()
         column->addWidget(m_body);
     }
     layout()->addWidget(m_content);
+    // Shown now, not on the next turn: a hidden child counts for nothing when
+    // the transcript measures the row right after binding it.
+    m_content->show();
     updateGeometry();
 }
 
 int AgentMessageFullView::heightForWidth(int width) const
 {
-    return m_content ? layout()->totalHeightForWidth(width) : 0;
+    return m_content ? agentLayoutHeight(layout(), width) : 0;
 }
 
 } // namespace tolvane

@@ -10,6 +10,7 @@
 #include "TolvaneKit/views/chat/AgentSenderLine.h"
 
 #include <QtCore/QUrl>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -40,7 +41,9 @@ public:
     /// The button that opens the page (a page link), else null.
     AgentPlainButton* pageButton() const { return m_page; }
 
-    bool hasHeightForWidth() const override { return true; }
+    /// Only while something in it wraps (what its layout answers, which is
+    /// what an enclosing layout asks); `heightForWidth` answers in any case.
+    bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
     int heightForWidth(int width) const override;
 
 private:

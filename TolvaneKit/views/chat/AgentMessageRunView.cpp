@@ -188,6 +188,9 @@ void AgentMessageRunView::build()
         }
     }
     layout()->addWidget(m_content);
+    // Shown now, not on the next turn: a hidden child counts for nothing when
+    // the transcript measures the row right after binding it.
+    m_content->show();
     updateGeometry();
 }
 
@@ -227,7 +230,7 @@ void AgentMessageRunView::tapRow(const QString& eventID)
 
 int AgentMessageRunView::heightForWidth(int width) const
 {
-    return m_content ? layout()->totalHeightForWidth(width) : 0;
+    return m_content ? agentLayoutHeight(layout(), width) : 0;
 }
 
 } // namespace tolvane

@@ -25,6 +25,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QSet>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -107,7 +108,9 @@ public:
     /// A compact row's tap: opens the page link when the message has one, else opens or closes the row.
     void tapRow(const QString& eventID);
 
-    bool hasHeightForWidth() const override { return true; }
+    /// Only while something in it wraps (what its layout answers, which is
+    /// what an enclosing layout asks); `heightForWidth` answers in any case.
+    bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
     int heightForWidth(int width) const override;
 
 Q_SIGNALS:

@@ -20,6 +20,13 @@ void agentLetClicksThrough(QWidget* widget)
 }
 } // namespace
 
+int agentLayoutHeight(const QLayout* layout, int width)
+{
+    if (!layout) return 0;
+    if (layout->hasHeightForWidth()) return layout->totalHeightForWidth(width);
+    return layout->totalSizeHint().height();
+}
+
 AgentSenderLine::AgentSenderLine(const AgentMessageInfo& info, const AgentBadgeBuilder& badge, bool preview,
                                  QWidget* trailing, QWidget* parent)
     : QWidget(parent)
@@ -114,7 +121,7 @@ bool AgentPlainButton::hasHeightForWidth() const
 
 int AgentPlainButton::heightForWidth(int width) const
 {
-    return layout()->totalHeightForWidth(width);
+    return agentLayoutHeight(layout(), width);
 }
 
 void AgentPlainButton::paintEvent(QPaintEvent*)

@@ -17,8 +17,13 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 
 namespace tolvane {
+
+/// The height a layout needs at `width`: its height for that width when
+/// something in it wraps, else the height of its size hint.
+int agentLayoutHeight(const QLayout* layout, int width);
 
 class FittedLabel;
 

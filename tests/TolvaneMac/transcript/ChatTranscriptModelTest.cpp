@@ -309,7 +309,8 @@ TEST(ChatTranscriptRows, AgentRunsMakeOneRowAtTheirFirstEventInEachHelperMode)
         }
     }
     // No owner message and nothing unsent: the key is just the separator.
-    EXPECT_EQ(ChatTranscriptRows::rowContextKey(ChatTranscriptMemoizer::Snapshot{}), QStringLiteral("|"));
+    const ChatTranscriptMemoizer::Snapshot empty;
+    EXPECT_EQ(ChatTranscriptRows::rowContextKey(empty), QStringLiteral("|"));
 }
 
 } // namespace

@@ -249,7 +249,8 @@ TEST_F(MessageActionsWindow, ReplyFromTheMenuShowsTheComposersReplyBarUntilCance
         QString snippetStart;
         QString role;
     } cases[] = {
-        {"bk-004", QStringLiteral("Replying to Claude"), QStringLiteral("The job runs"), QStringLiteral("assistant")},
+        {"bk-004", QStringLiteral("Replying to ") + CLIKind("claude").displayName(), QStringLiteral("The job runs"),
+         QStringLiteral("assistant")},
         {"bk-005", QStringLiteral("Replying to yourself"), QString(), QStringLiteral("user")},
     };
     for (const auto& c : cases) {

@@ -246,6 +246,9 @@ TEST_F(ConversationSurface, HelperMessagesFoldIntoARunThatUnfoldsInPlaceAndFollo
 
     // Unfolding: the status reply opens as the transcript's own row, the two
     // messages are compact rows; the helper's row carries its CLI's badge.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(run->header()->isVisible());
+    ASSERT_FALSE(run->header()->size().isEmpty());
     QTest::mouseClick(run->header(), Qt::LeftButton);
     EXPECT_TRUE(run->state().groupOpen);
     EXPECT_EQ(run->state().openRows, QSet<QString>{"oc-4"});

@@ -289,6 +289,7 @@ TEST(AgentMessageRunView, HeaderTitleMarkAndAccessibility)
             EXPECT_TRUE(view.rowButtons().isEmpty());
         }
         if (!c.header) continue;
+        EXPECT_GE(view.heightForWidth(400), AgentMessageRunView::headerMinimumHeight);
         EXPECT_EQ(AgentMessageRunView::groupTitle(c.run), c.title);
         EXPECT_EQ(view.header()->objectName(), QStringLiteral("agent-message-group"));
         EXPECT_EQ(view.header()->accessibleName(), c.title);
@@ -318,6 +319,7 @@ TEST(AgentMessageRunView, ARunOfOneIsACompactRowThatOpensInPlace)
     QStringList resized;
     QObject::connect(&view, &AgentMessageRunView::resized, [&resized](const QString& id) { resized.append(id); });
     const int closedHeight = view.heightForWidth(500);
+    EXPECT_GE(closedHeight, AgentSenderLine::minimumLineHeight);
     QTest::mouseClick(row, Qt::LeftButton);
     settle();
     EXPECT_EQ(resized, QStringList{"a"});
