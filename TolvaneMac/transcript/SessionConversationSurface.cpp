@@ -424,21 +424,33 @@ QCoro::Task<void> SessionConversationSurface::jumpToAnchor(QString targetID, QSt
         fail();
         co_return;
     }
+    // The row that shows the target: its own, or the row of the agent run
+    // that folds it.
+    auto targetRow = [this, targetID]() -> std::optional<QString> {
+        if (m_model->indexOf(targetID) >= 0) return targetID;
+        if (!m_snapshot) return std::nullopt;
+        const auto& runs = m_snapshot->agentPlan.starts();
+        for (auto run = runs.cbegin(); run != runs.cend(); ++run)
+            for (const SessionConversationEvent& event : *run)
+                if (event.eventID == targetID) return run.key();
+        return std::nullopt;
+    };
     // Widen the window one page at a time until the target is a row.
-    while (m_model->indexOf(targetID) < 0) {
+    while (!targetRow()) {
         const qsizetype before = m_window.limit();
         m_window.loadEarlier(projected, shown, false);
         updateRows();
         if (m_window.limit() == before) break;
     }
-    if (m_model->indexOf(targetID) < 0) {
+    const std::optional<QString> row = targetRow();
+    if (!row) {
         fail();
         co_return;
     }
     m_anchorLoadingEventID.reset();
     updateRows();
     if (!wasOnScreen) m_scroll->layoutNow();
-    if (!m_scroll->scrollToRow(targetID)) fail();
+    if (!m_scroll->scrollToRow(*row)) fail();
 }
 
 void SessionConversationSurface::undoSend(SessionConversationEvent event, std::optional<QString> heldClientEventID)

@@ -270,6 +270,11 @@ TEST_F(ConversationSurface, HelperMessagesFoldIntoARunThatUnfoldsInPlaceAndFollo
     surface->scrollView()->layoutNow();
     EXPECT_GT(surface->scrollView()->widgetFor(QStringLiteral("oc-3"))->height(), folded);
 
+    // A jump to the folded reply lands on the run's row.
+    test::runTask(surface->jumpToAnchor(QStringLiteral("oc-4"), QStringLiteral("oc-1")));
+    EXPECT_FALSE(surface->anchorError());
+    EXPECT_EQ(surface->scrollView()->highlightedAnchorID(), QStringLiteral("oc-3"));
+
     // Shown whole: each message gets its own full view, the reply is an ordinary row.
     surface->setHelperMode(HelperMessagesMode::expanded);
     surface->updateRows();
