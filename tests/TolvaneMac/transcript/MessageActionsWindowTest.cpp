@@ -8,6 +8,7 @@
 #include "TolvaneKit/models/chat/MessageCopyFormats.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/views/chat/AgentMessageRunView.h"
 #include "TolvaneKit/views/chat/ChatMessageActions.h"
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneKit/views/chat/MessageTextSelectionSheet.h"
@@ -306,6 +307,38 @@ TEST_F(MessageActionsWindow, SelectMoreHoldsTheTranscriptUntilDoneSelectingOrAno
         EXPECT_FALSE(surface->selectionMode());
         EXPECT_TRUE(done->isHidden());
     }
+}
+
+TEST_F(MessageActionsWindow, HelperMessagesBetweenTheTurnsFoldIntoOneRunThatUnfolds)
+{
+    SessionConversationSurface* surface = openConversation();
+    ASSERT_TRUE(surface);
+    // A helper's note, the agent's reply to it and a system notice: one row at the note.
+    const int run = surface->model()->indexOf(QStringLiteral("bk-h01"));
+    ASSERT_GE(run, 0);
+    EXPECT_EQ(surface->model()->row(run).kind, ChatTranscriptRow::Kind::agentRun);
+    EXPECT_LT(surface->model()->indexOf(QStringLiteral("bk-h02")), 0);
+    EXPECT_LT(surface->model()->indexOf(QStringLiteral("bk-h03")), 0);
+    EXPECT_EQ(surface->model()->indexOf(QStringLiteral("bk-005")), run + 1);
+
+    ASSERT_TRUE(surface->scrollView()->scrollToRow(QStringLiteral("bk-h01"), false));
+    surface->scrollView()->layoutNow();
+    auto* view = surface->scrollView()->widgetFor(QStringLiteral("bk-h01"))->findChild<AgentMessageRunView*>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->header());
+    EXPECT_TRUE(view->header()->accessibleName().endsWith(
+        QStringLiteral(" Update: Thanks: that matches the failed runs since the 14th.")));
+    QCoreApplication::processEvents();
+    QTest::mouseClick(view->header(), Qt::LeftButton);
+    EXPECT_EQ(view->state().openRows, QSet<QString>{QStringLiteral("bk-h02")});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->rowButtons().size(), 2);
+    EXPECT_TRUE(AgentMessageRunView::senderLineOf(view->rowButtons().first())->text().startsWith(
+        QStringLiteral("disk-watch: /dev/sdb1 went read-only")));
+    // The agent's reply is its ordinary row, with the message actions of any reply.
+    auto* reply = view->findChild<ChatMessageActions*>();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->inputs().text, QStringLiteral("Thanks: that matches the failed runs since the 14th."));
 }
 
 TEST_F(MessageActionsWindow, CopySelectionTakesTheBubblesSelectedText)
