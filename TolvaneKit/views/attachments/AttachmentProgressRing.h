@@ -39,7 +39,7 @@ public:
     /// Whether the indeterminate arc is turning now.
     bool isSpinning() const;
 
-    /// The part of the circle the arc covers.
+    /// How much of the circle the arc covers (0 to 1).
     static double arcFraction(double progress, bool indeterminate, bool failed);
 
     QSize sizeHint() const override { return {ringSide + 2 * padding, ringSide + 2 * padding}; }
