@@ -1,10 +1,12 @@
-// The attach menu per keystroke: its sections over its entries plus the
-// skills list filtered by the same query (2,000 skills), against the
-// filterable list's bare match over the same 2,006 items; and one level-meter
-// update, with the repainted area per update as a counter.
+// The "+" panel per keystroke: the panel takes the query (its tiles, the
+// Skills row, the highlight and the tile placement) and the skills list is
+// filtered by the same query (2,000 skills), against the filterable list's
+// bare match over the same 2,004 items; and one level-meter update, with the
+// repainted area per update as a counter.
 #include "TolvaneKit/components/filterable/FilterableSearch.h"
 #include "TolvaneKit/models/cli/CLICommand.h"
 #include "TolvaneKit/models/composer/AttachmentSourceEntry.h"
+#include "TolvaneKit/views/composer/ComposerPlusMenu.h"
 #include "TolvaneKit/views/dictation/MicLevelMeter.h"
 
 #include "support/Ratios.h"
@@ -13,6 +15,8 @@
 
 #include <QtGui/QPaintEvent>
 #include <QtWidgets/QApplication>
+
+#include <memory>
 
 using namespace tolvane;
 
@@ -47,16 +51,35 @@ const QStringList& keystrokes()
     return q;
 }
 
-/// One keystroke as the menu handles it: its own sections, and the skills the same query keeps.
+/// The composer's panel as the "+" builds it: Photos, Files and Camera as
+/// tiles with their search words, and the Skills row.
+ComposerPlusMenu* makeAttachPanel()
+{
+    ComposerPlusMenu::Options o;
+    o.prompt = QStringLiteral("Filter add menu");
+    for (const AttachmentSourceEntry& e : AttachmentSourceEntries::entries(false, true, false)) {
+        if (AttachmentSourceEntry::isPrimary(e.kind))
+            o.tiles.append(ComposerPlusTile{e.id, e.title, ComposerPlusIcon::system(QStringLiteral("folder.fill")), [] {}, e.searchFields});
+        else if (e.kind == AttachmentSourceEntry::Kind::skills) {
+            o.onPickSkills = [] {};
+            o.skillsSearchFields = e.searchFields;
+        }
+    }
+    o.recorder = FilterableRecorder([](const FilterableFilterEvent&) {});
+    return new ComposerPlusMenu(std::move(o));
+}
+
+/// One keystroke as the panel handles it, and the skills the same query keeps.
 void BM_AttachMenuKeystroke(benchmark::State& state)
 {
-    const QList<AttachmentSourceEntry> entries = AttachmentSourceEntries::entries(false, true, false);
+    std::unique_ptr<ComposerPlusMenu> panel(makeAttachPanel());
+    panel->resize(panel->sizeHint());
     qsizetype i = 0;
     for (auto _ : state) {
         const QString query = keystrokes().at(i++ % keystrokes().size());
-        const auto sections = AttachmentSourceEntries::sections(entries, query);
+        panel->setQuery(query);
         const QList<CLICommand> kept = FilterableSearch::filter(skills(), query, skillFields);
-        benchmark::DoNotOptimize(sections.size() + kept.size());
+        benchmark::DoNotOptimize(panel->visibleTiles().size() + kept.size());
     }
 }
 BENCHMARK(BM_AttachMenuKeystroke)->Unit(benchmark::kMillisecond);
@@ -69,6 +92,7 @@ void BM_BareFilterableMatch(benchmark::State& state)
     };
     QList<Item> items;
     for (const AttachmentSourceEntry& e : AttachmentSourceEntries::entries(false, true, false)) items.append({e.searchFields});
+    // 3 tiles + the Skills row + 2,000 skills.
     for (const CLICommand& c : skills()) items.append({skillFields(c)});
     qsizetype i = 0;
     for (auto _ : state) {

@@ -2,7 +2,9 @@
 // the real composer card (commit pause on the clock, live flags, echo
 // guard, height rule, spell check) against a bare QPlainTextEdit holding the
 // same text (target at most 1.5×); and a Return that continues the list
-// against a plain keystroke in the same composer (target at most 2×).
+// against a plain keystroke in the same composer (target at most 2×). Also,
+// without a target: a keystroke followed by the commit pause, which writes
+// the whole text into the draft once (against a plain keystroke).
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
@@ -90,6 +92,17 @@ void BM_BarePlainTextEdit(benchmark::State& state)
     for (auto _ : state) QTest::keyClick(&edit, Qt::Key_A);
 }
 
+void BM_ComposerKeystrokeThenCommit(benchmark::State& state)
+{
+    BenchComposer composer;
+    MacAttachmentTextView* view = composer.card->textView();
+    for (auto _ : state) {
+        QTest::keyClick(view, Qt::Key_B);
+        composer.clock.advance(MacComposerController::commitPauseMs);
+    }
+    if (composer.drafts.text() != view->toPlainText()) state.SkipWithError("the typing was not committed");
+}
+
 void BM_ListContinuingReturn(benchmark::State& state)
 {
     BenchComposer composer;
@@ -108,5 +121,7 @@ void BM_ListContinuingReturn(benchmark::State& state)
 BENCHMARK(BM_ComposerKeystroke)->Unit(benchmark::kMicrosecond)->Iterations(400);
 BENCHMARK(BM_BarePlainTextEdit)->Unit(benchmark::kMicrosecond)->Iterations(400);
 BENCHMARK(BM_ListContinuingReturn)->Unit(benchmark::kMicrosecond)->Iterations(400);
+BENCHMARK(BM_ComposerKeystrokeThenCommit)->Unit(benchmark::kMicrosecond)->Iterations(400);
 TOLVANE_BENCH_RATIO(BM_ComposerKeystroke/iterations:400, BM_BarePlainTextEdit/iterations:400);
 TOLVANE_BENCH_RATIO(BM_ListContinuingReturn/iterations:400, BM_ComposerKeystroke/iterations:400);
+TOLVANE_BENCH_RATIO(BM_ComposerKeystrokeThenCommit/iterations:400, BM_ComposerKeystroke/iterations:400);

@@ -27,11 +27,24 @@ ReadableTextView::ReadableTextView(QWidget* parent)
 
 ReadableTextView::~ReadableTextView() = default;
 
+namespace {
+/// The system's fixed font, asked for as fixed pitch: where the system font's
+/// family resolves to a proportional face, the match still lands on a
+/// monospaced one.
+QFont readableFixedFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+} // namespace
+
 void ReadableTextView::build(QTextDocument& document, const ReadableText& text, const Style& style,
                              const QFont& baseFont, const QColor& ink, const QColor& link)
 {
     document.clear();
-    QFont base = style.monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : baseFont;
+    QFont base = style.monospaced ? readableFixedFont() : baseFont;
     if (style.pointSize > 0) base.setPointSizeF(style.pointSize);
     base.setWeight(style.weight);
     document.setDefaultFont(base);
@@ -41,7 +54,7 @@ void ReadableTextView::build(QTextDocument& document, const ReadableText& text, 
 
     QTextCursor cursor(&document);
     const QString& all = text.text();
-    QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont code = readableFixedFont();
     code.setPointSizeF(base.pointSizeF() > 0 ? base.pointSizeF() * 0.95 : 10);
     for (const ReadableText::Run& run : text.runs()) {
         QTextCharFormat format;

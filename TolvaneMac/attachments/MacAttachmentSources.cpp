@@ -6,6 +6,7 @@
 #include "TolvaneKit/components/filterable/FilterablePopover.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/platform/FilePicker.h"
+#include "TolvaneKit/views/composer/ComposerPlusMenu.h"
 #include "TolvaneMac/attachments/MacCameraAttachmentPicker.h"
 #include "TolvaneMac/attachments/MacPhotoPicks.h"
 
@@ -71,6 +72,22 @@ void MacAttachmentSources::setLoading(bool loading)
 void MacAttachmentSources::openMenu()
 {
     if (m_popover || m_loading) return;
+    QWidget* content = m_options.offersSkills ? makePlusMenu() : makeList();
+    m_popover = new FilterablePopover(this);
+    m_popover->setObjectName(QStringLiteral("mac-attachment-menu"));
+    m_popover->setContent(content);
+    QPointer<MacAttachmentSources> self(this);
+    connect(m_popover.data(), &FilterablePopover::dismissed, this, [self] {
+        if (!self) return;
+        self->m_popover.clear();
+        self->m_list = nullptr;
+        self->m_plus = nullptr;
+    });
+    m_popover->present();
+}
+
+QWidget* MacAttachmentSources::makeList()
+{
     SourcesList::Options o;
     o.prompt = QStringLiteral("Filter add menu");
     o.autoFocusOnDesktop = true;
@@ -108,20 +125,48 @@ void MacAttachmentSources::openMenu()
     o.onPick = [self](const AttachmentSourceEntry& e) {
         if (self) self->performEntry(e.kind);
     };
+    o.clock = m_options.clock;
     auto* list = new SourcesList(std::move(o));
     list->setMinimumWidth(250);
     list->setMaximumHeight(340);
     list->resize(280, list->sizeHint().height());
     m_list = list;
-    m_popover = new FilterablePopover(this);
-    m_popover->setObjectName(QStringLiteral("mac-attachment-menu"));
-    m_popover->setContent(list);
-    connect(m_popover.data(), &FilterablePopover::dismissed, this, [self] {
-        if (!self) return;
-        self->m_popover.clear();
-        self->m_list = nullptr;
-    });
-    m_popover->present();
+    return list;
+}
+
+QWidget* MacAttachmentSources::makePlusMenu()
+{
+    using Kind = AttachmentSourceEntry::Kind;
+    QPointer<MacAttachmentSources> self(this);
+    const auto perform = [self](Kind kind) {
+        return [self, kind] {
+            if (self) self->performEntry(kind);
+        };
+    };
+    ComposerPlusMenu::Options o;
+    o.prompt = QStringLiteral("Filter add menu");
+    o.searchAccessibilityIdentifier = QStringLiteral("mac-attachment-menu-search");
+    o.emptyMessage = QStringLiteral("No matches");
+    o.clock = m_options.clock;
+    for (const AttachmentSourceEntry& e : m_entries) {
+        if (AttachmentSourceEntry::isPrimary(e.kind)) {
+            const ComposerPlusIcon icon = e.kind == Kind::drive ? ComposerPlusIcon::drive()
+                                                                : ComposerPlusIcon::system(attachmentSourceSymbol(e.kind));
+            o.tiles.append(ComposerPlusTile{e.id, e.title, icon, perform(e.kind), e.searchFields});
+        } else if (e.kind == Kind::skills) {
+            o.onPickSkills = perform(Kind::skills);
+            o.skillsSearchFields = e.searchFields;
+        } else if (e.kind == Kind::connectors) {
+            auto* row = new ComposerPlusRow(e.title, attachmentSourceSymbol(e.kind));
+            row->setObjectName(AttachmentSourceEntry::telemetryPath(e.kind));
+            connect(row, &QAbstractButton::clicked, this, perform(Kind::connectors));
+            o.extra = row;
+            o.extraSearchFields = e.searchFields;
+            o.onPickExtra = perform(Kind::connectors);
+        }
+    }
+    m_plus = new ComposerPlusMenu(std::move(o));
+    return m_plus;
 }
 
 void MacAttachmentSources::closeMenu()
@@ -130,6 +175,7 @@ void MacAttachmentSources::closeMenu()
     FilterablePopover* popover = m_popover;
     m_popover.clear();
     m_list = nullptr;
+    m_plus = nullptr;
     popover->close();
 }
 

@@ -3,7 +3,10 @@
 // offers skills, else a paperclip ("Attach"); it is disabled while the menu
 // is producing attachments. Its popover is a filterable list of the sources
 // the caller offers ("Filter add menu", "No matches"): Photos, Files and
-// Camera, then Google Drive, Skills and Connectors when offered.
+// Camera, then Google Drive, Skills and Connectors when offered. The "+"
+// form opens the composer's panel instead: the primary sources as tiles,
+// then the Skills row and the Connectors row under a divider, searched by
+// the same words.
 //
 // Photos and Camera produce attachment results here (`attachmentsPicked`,
 // in the order picked); the other entries ask the caller to open its own
@@ -27,10 +30,12 @@
 
 namespace tolvane {
 
+class ComposerPlusMenu;
 class FilePicker;
 class FilterableListContainerBase;
 class MacCameraAttachmentPicker;
 class MacCameraPlatform;
+class Clock;
 
 class MacAttachmentSources final : public QAbstractButton {
     Q_OBJECT
@@ -48,6 +53,8 @@ public:
         std::function<QWidget*()> keyWindow;
         /// Reads one picked photo or video (default: `MacPhotoPicks::load`).
         Loader loader;
+        /// Waits of the menu (Return's debounce); null: the system clock.
+        Clock* clock = nullptr;
     };
 
     explicit MacAttachmentSources(Options options, QWidget* parent = nullptr);
@@ -62,7 +69,10 @@ public:
     void openMenu();
     void closeMenu();
     FilterablePopover* popover() const { return m_popover; }
+    /// The paperclip form's list (null while closed or in the "+" form).
     FilterableListContainerBase* menuList() const { return m_list; }
+    /// The "+" form's panel (null while closed or in the paperclip form).
+    ComposerPlusMenu* plusMenu() const { return m_plus; }
     /// Closes the menu, then carries out the entry.
     void performEntry(AttachmentSourceEntry::Kind kind);
     /// The photo dialog's selection (empty: nothing happens).
@@ -86,12 +96,15 @@ protected:
 private:
     void setLoading(bool loading);
     void cancelWork();
+    QWidget* makeList();
+    QWidget* makePlusMenu();
 
     Options m_options;
     QList<AttachmentSourceEntry> m_entries;
     MacCameraAttachmentPicker* m_camera = nullptr;
     QPointer<FilterablePopover> m_popover;
     FilterableListContainerBase* m_list = nullptr;
+    ComposerPlusMenu* m_plus = nullptr;
     std::optional<CancellationToken> m_photoTask;
     bool m_loading = false;
 };

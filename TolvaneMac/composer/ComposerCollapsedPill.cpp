@@ -2,7 +2,6 @@
 
 #include "TolvaneKit/components/RedesignPalette.h"
 
-#include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
 
 #include <algorithm>
@@ -28,9 +27,16 @@ QString ComposerCollapsedPill::pictureText(int count)
 
 QString ComposerCollapsedPill::preview(const QString& text, const QString& placeholder)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("[\n\r\v\f\u0085\u2028\u2029]"));
-    const qsizetype end = text.indexOf(lineBreak);
-    const QString line = end < 0 ? text : text.left(end);
+    // The first line only: a long draft is not scanned (nor copied) past its first break.
+    const auto isBreak = [](QChar c) {
+        switch (c.unicode()) {
+        case u'\n': case u'\r': case u'\v': case u'\f': case 0x0085: case 0x2028: case 0x2029: return true;
+        default: return false;
+        }
+    };
+    qsizetype end = 0;
+    while (end < text.size() && !isBreak(text.at(end))) ++end;
+    const QString line = end == text.size() ? text : text.left(end);
     return line.trimmed().isEmpty() ? placeholder : line;
 }
 

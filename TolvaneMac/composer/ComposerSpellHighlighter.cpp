@@ -3,7 +3,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QTextBlock>
 #include <QtGui/QTextCharFormat>
+#include <QtGui/QTextDocument>
 
 #include <hunspell/hunspell.h>
 
@@ -72,19 +74,40 @@ QStringList ComposerSpellHighlighter::suggestions(const QString& word)
     return result;
 }
 
+void ComposerSpellHighlighter::caretMoved()
+{
+    if (!m_typedWordPending || !m_caret) return;
+    if (m_typedWord.position() == m_caret()) return; // still typing it
+    m_typedWordPending = false;
+    const QTextBlock block = m_typedWord.block();
+    if (block.isValid()) rehighlightBlock(block);
+}
+
 void ComposerSpellHighlighter::highlightBlock(const QString& text)
 {
     // Words of letters (with inner apostrophes); slash commands, paths, words
     // with digits and all-capital abbreviations are not checked.
     static const QRegularExpression words(QStringLiteral("(?<![\\w/.@-])[\\p{L}]+(?:'[\\p{L}]+)*(?![\\w/@])"));
+    const QTextBlock block = currentBlock();
+    if (m_typedWordPending && m_typedWord.block() == block) m_typedWordPending = false;
+    const int caret = m_caret ? m_caret() - block.position() : -1;
     QTextCharFormat wrong;
     wrong.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
     wrong.setUnderlineColor(Qt::red);
     for (auto it = words.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
+        const int start = int(match.capturedStart(0));
+        const int length = int(match.capturedLength(0));
+        if (start + length == caret && document()) {
+            // The word being typed: checked when the caret leaves it.
+            if (m_typedWord.isNull()) m_typedWord = QTextCursor(document());
+            m_typedWord.setPosition(block.position() + caret);
+            m_typedWordPending = true;
+            continue;
+        }
         const QString word = match.captured(0);
         if (word.size() < 2 || word == word.toUpper()) continue;
-        if (!isCorrect(word)) setFormat(int(match.capturedStart(0)), int(match.capturedLength(0)), wrong);
+        if (!isCorrect(word)) setFormat(start, length, wrong);
     }
 }
 

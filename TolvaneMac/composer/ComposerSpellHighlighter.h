@@ -3,11 +3,14 @@
 // hunspell dictionary (TOLVANE_SPELL_DICTIONARY, else the locale's, else
 // en_US under /usr/share/hunspell). Only blocks that change are checked, and
 // each word's answer is remembered, so typing into a long draft checks one
-// line. Never corrects anything.
+// line. The word being typed (it ends at the caret) is checked once the
+// caret leaves it, not at every letter. Never corrects anything.
 
 #include <QtCore/QHash>
 #include <QtGui/QSyntaxHighlighter>
+#include <QtGui/QTextCursor>
 
+#include <functional>
 #include <memory>
 
 namespace tolvane {
@@ -22,6 +25,11 @@ public:
     bool isCorrect(const QString& word);
     QStringList suggestions(const QString& word);
 
+    /// Where the editor's caret is (a document position); none: every word is checked.
+    void setCaretSource(std::function<int()> caret) { m_caret = std::move(caret); }
+    /// The caret moved: a word left unchecked behind it is checked now.
+    void caretMoved();
+
 protected:
     void highlightBlock(const QString& text) override;
 
@@ -31,6 +39,10 @@ private:
 
     std::unique_ptr<Dictionary> m_dictionary;
     QHash<QString, bool> m_known;
+    std::function<int()> m_caret;
+    /// At the end of the word left unchecked while it was typed.
+    QTextCursor m_typedWord;
+    bool m_typedWordPending = false;
 };
 
 } // namespace tolvane

@@ -27,6 +27,9 @@ int height(const MacAttachmentTextView& editor, int width)
     const double available = std::max(1.0, width - 2 * margin - 10);
     // Lines of the wrapped text, counted only up to the eight the field shows.
     int lines = 0;
+    // Nine paragraphs are at least nine lines: when nine lines already reach
+    // the cap, a long draft needs no measuring at all.
+    if (editor.document()->blockCount() >= 9 && 2 * margin + 9 * line + 4 >= 8 * line + 16) lines = 9;
     for (QTextBlock block = editor.document()->firstBlock(); block.isValid() && lines <= 8; block = block.next()) {
         if (block.layout() && block.layout()->lineCount() > 0 && block.layout()->maximumWidth() > 0) {
             lines += block.layout()->lineCount();
@@ -93,26 +96,68 @@ void MacAttachmentComposer::textDidChange()
 {
     if (m_applying) return;
     if (m_gate) m_gate->noteKeystroke();
-    const QString text = currentText();
     updateNaturalHeight();
-    if (!m_commitPauseMs) return write(text);
-    if (m_onEdit && m_onEdit(text)) return write(text);
-    cancelPending();
+    if (!m_commitPauseMs) return write(currentText());
+    if (m_onEdit && m_onEdit(summary())) return write(currentText());
+    scheduleCommit();
+}
+
+void MacAttachmentComposer::scheduleCommit()
+{
+    m_commitDeadlineMs = m_clock->uptimeMs() + *m_commitPauseMs;
+    if (m_pending) return; // the waiting commit moves on to the new deadline
     QPointer<MacAttachmentComposer> self(this);
     Clock* clock = m_clock;
-    const qint64 pause = *m_commitPauseMs;
-    m_pending = OwnedTask::start(this, QStringLiteral("composer commit"), [self, clock, pause](CancellationToken token) -> QCoro::Task<void> {
-        auto waiting = clock->sleepFor(pause, token);
-        co_await std::move(waiting);
-        if (token.isCancelled() || !self || !self->m_pending) co_return;
+    m_pending = OwnedTask::start(this, QStringLiteral("composer commit"), [self, clock](CancellationToken token) -> QCoro::Task<void> {
+        for (;;) {
+            if (token.isCancelled() || !self) co_return;
+            const qint64 left = self->m_commitDeadlineMs - clock->uptimeMs();
+            if (left <= 0) break;
+            auto waiting = clock->sleepFor(left, token);
+            co_await std::move(waiting);
+        }
+        if (!self || !self->m_pending) co_return;
         self->write(self->currentText());
     });
 }
 
+SlashCommandPalette::TextSummary MacAttachmentComposer::summary() const
+{
+    // Read from the lines where the rules look (the first non-space, the
+    // last word, which never crosses a line) instead of copying the text; a
+    // line separator counts as white space, as the line feed it stands for.
+    const QTextDocument* document = m_view->document();
+    SlashCommandPalette::TextSummary summary;
+    summary.empty = document->isEmpty();
+    for (QTextBlock block = document->firstBlock(); block.isValid() && summary.blank; block = block.next())
+        summary.blank = SlashCommandPalette::isBlank(block.text());
+    summary.hasSlashWord = SlashCommandPalette::slashWordStart(document->lastBlock().text()).has_value();
+    return summary;
+}
+
 QString MacAttachmentComposer::currentText() const
 {
-    if (!m_textCache) m_textCache = m_view->toPlainText();
+    if (!m_textCache) m_textCache = plainText(*m_view->document());
     return *m_textCache;
+}
+
+QString MacAttachmentComposer::plainText(const QTextDocument& document)
+{
+    // What QTextDocument::toPlainText gives (paragraph and line separators and
+    // frame marks become line feeds, no-break spaces spaces), in one pass that
+    // looks twice only at characters from U+00A0 on.
+    QString text = document.toRawText();
+    char16_t* c = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const end = c + text.size();
+    for (; c != end; ++c) {
+        if (*c < 0x00a0) continue;
+        switch (*c) {
+        case 0x00a0: *c = u' '; break;
+        case 0x2028: case 0x2029: case 0xfdd0: case 0xfdd1: *c = u'\n'; break;
+        default: break;
+        }
+    }
+    return text;
 }
 
 void MacAttachmentComposer::cancelPending()
@@ -129,6 +174,8 @@ void MacAttachmentComposer::write(const QString& text)
     cancelPending();
     m_written = text;
     m_echo.noteWrite(text);
+    // The text is at hand now: a caret report that waited for it goes out.
+    if (m_caretReportOwed && m_textCache) reportCaretNow();
     Q_EMIT textCommitted(text);
 }
 
@@ -176,6 +223,24 @@ void MacAttachmentComposer::applyBinding(const QString& text)
 void MacAttachmentComposer::reportCaret()
 {
     if (m_applying || !m_view->hasFocus() || m_view->hasMarkedText()) return;
+    // After an edit the text is read only when it is committed (or dictation
+    // starts): a keystroke does not copy a long draft just for this report.
+    if (!m_textCache) {
+        m_caretReportOwed = true;
+        return;
+    }
+    sendCaretReport();
+}
+
+void MacAttachmentComposer::reportCaretNow()
+{
+    if (!m_caretReportOwed || m_view->hasMarkedText()) return;
+    sendCaretReport();
+}
+
+void MacAttachmentComposer::sendCaretReport()
+{
+    m_caretReportOwed = false;
     const QTextCursor cursor = m_view->textCursor();
     static QElapsedTimer uptime = [] {
         QElapsedTimer t;

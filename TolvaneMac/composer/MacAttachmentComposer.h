@@ -8,15 +8,25 @@
 // while newer typing waits (`ComposerEchoGuard`); an input method that is
 // composing is never disturbed. The height rule (`MacChatComposerSizing`):
 // one line plus 16 at least, eight lines plus 16 at most.
+//
+// A keystroke costs the same in a long draft as in a short one: the edit
+// handler gets a summary read from the edited lines, the commit pause is one
+// waiting task whose deadline moves on, the height rule reads at most nine
+// lines, and the whole text is copied out of the editor only when it is
+// committed (the caret's report to dictation waits for that copy, or for a
+// dictation that starts first).
 
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/composer/ComposerSizeState.h"
+#include "TolvaneKit/models/composer/SlashCommandPalette.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
 #include <optional>
+
+class QTextDocument;
 
 namespace tolvane {
 
@@ -32,9 +42,9 @@ int height(const MacAttachmentTextView& editor, int width);
 class MacAttachmentComposer : public QWidget {
     Q_OBJECT
 public:
-    /// Called with the whole text on every edit while a commit pause is set;
-    /// true commits that edit at once.
-    using EditHandler = std::function<bool(const QString& text)>;
+    /// Called with a summary of the text on every edit while a commit pause
+    /// is set; true commits that edit at once.
+    using EditHandler = std::function<bool(const SlashCommandPalette::TextSummary& text)>;
 
     /// `commitPauseMs` none: every edit is committed at once. `clock` null:
     /// the system clock. `gate` null: keystrokes are not reported.
@@ -53,6 +63,12 @@ public:
     const ComposerEchoGuard& echoGuard() const { return m_echo; }
     /// Whether the text can be edited.
     void setEditable(bool editable);
+    /// Reports the caret to dictation now if a report still waits for the text.
+    void reportCaretNow();
+    /// The summary the edit handler gets, read from the editor's lines.
+    SlashCommandPalette::TextSummary summary() const;
+    /// The document's text as QTextDocument::toPlainText gives it, read faster.
+    static QString plainText(const QTextDocument& document);
 
     /// The natural height is the height rule's; `fixedEditorHeight` > 0 forces one.
     void setFixedEditorHeight(int height);
@@ -78,6 +94,8 @@ private:
     void updateNaturalHeight();
     void applyHeight();
     void reportCaret();
+    void sendCaretReport();
+    void scheduleCommit();
     /// The field's text, read once per document revision.
     QString currentText() const;
 
@@ -89,6 +107,8 @@ private:
     std::optional<QString> m_written;
     ComposerEchoGuard m_echo;
     std::optional<CancellationToken> m_pending;
+    qint64 m_commitDeadlineMs = 0;
+    bool m_caretReportOwed = false;
     bool m_applying = false;
     mutable std::optional<QString> m_textCache;
     int m_fixedHeight = 0;

@@ -81,6 +81,10 @@ MacAttachmentTextView::MacAttachmentTextView(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     m_spell = ComposerSpellHighlighter::createIfAvailable(document());
+    if (m_spell) {
+        m_spell->setCaretSource([this] { return textCursor().position(); });
+        connect(this, &QPlainTextEdit::cursorPositionChanged, m_spell, &ComposerSpellHighlighter::caretMoved);
+    }
 }
 
 MacAttachmentTextView::~MacAttachmentTextView() = default;

@@ -14,6 +14,7 @@
 #include "TolvaneMac/composer/MacComposerController.h"
 #include "TolvaneMac/composer/SkillsPickerSheet.h"
 #include "TolvaneKit/components/SheetWindow.h"
+#include "TolvaneKit/views/dictation/ChatDictationButton.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 
 #include <QtCore/QTimer>
@@ -108,7 +109,7 @@ MacComposerCard::MacComposerCard(MacComposerController* controller, QWidget* par
     auto* editor = new QGridLayout();
     editor->setContentsMargins(12, 8 - 6, 12, 0);
     m_field = new MacAttachmentComposer(MacComposerController::commitPauseMs,
-                                        [this](const QString& text) { return m_controller->edited(text); },
+                                        [this](const SlashCommandPalette::TextSummary& text) { return m_controller->edited(text); },
                                         m_controller->clock(), m_controller->gate(), m_card);
     m_controller->typing().setComposer(m_field);
     m_placeholder = new QLabel(m_controller->placeholder(), m_card);
@@ -233,6 +234,16 @@ void MacComposerCard::setDictationControl(QWidget* control)
 {
     control->setParent(m_card);
     m_dictationSlot->addWidget(control);
+    // Dictation starts from the draft and the caret: pending typing is
+    // written, and a caret report still waiting for the text goes out.
+    QList<ChatDictationButton*> buttons = control->findChildren<ChatDictationButton*>();
+    if (auto* button = qobject_cast<ChatDictationButton*>(control)) buttons.append(button);
+    for (ChatDictationButton* button : buttons) {
+        connect(button, &ChatDictationButton::aboutToStart, m_field, [this] {
+            m_field->flush();
+            m_field->reportCaretNow();
+        });
+    }
 }
 
 void MacComposerCard::refresh()
@@ -248,12 +259,13 @@ void MacComposerCard::refresh()
     if (drafts->error()) {
         line = *drafts->error();
         error = true;
-    } else if (const std::optional<QString> review = drafts->reviewMessage();
+    } else if (const std::optional<QString> review = c.reviewMessage();
                review && !(c.store() && c.store()->visibleDeliveryNotice())) {
         line = *review;
     }
     m_draftLine->setText(line);
-    m_draftLine->setStyleSheet(error ? QStringLiteral("QLabel { color: #d93a2b; }") : QStringLiteral("QLabel { color: palette(mid); }"));
+    const QString lineStyle = error ? QStringLiteral("QLabel { color: #d93a2b; }") : QStringLiteral("QLabel { color: palette(mid); }");
+    if (m_draftLine->styleSheet() != lineStyle) m_draftLine->setStyleSheet(lineStyle); // a new style sheet restyles the label
     m_draftLine->setVisible(!line.isEmpty());
 
     const std::optional<QString> query = c.slashQuery();

@@ -238,21 +238,17 @@ void MacComposerController::escape()
 
 // ---- Typing -----------------------------------------------------------------------------------
 
-bool MacComposerController::edited(const QString& text)
+bool MacComposerController::edited(const SlashCommandPalette::TextSummary& next)
 {
-    const QString& committed = m_drafts->text();
-    const bool nextEmpty = text.isEmpty();
-    const bool nextBlank = nextEmpty || SlashCommandPalette::isBlank(text);
-    const bool committedEmpty = committed.isEmpty();
-    const bool committedBlank = committedEmpty || SlashCommandPalette::isBlank(committed);
-    const std::optional<bool> empty = SlashCommandPalette::updatedLiveFlag(m_liveEmpty, committedEmpty, nextEmpty);
-    const std::optional<bool> blank = SlashCommandPalette::updatedLiveFlag(m_liveBlank, committedBlank, nextBlank);
+    const SlashCommandPalette::TextSummary committed = SlashCommandPalette::summarize(m_drafts->text());
+    const std::optional<bool> empty = SlashCommandPalette::updatedLiveFlag(m_liveEmpty, committed.empty, next.empty);
+    const std::optional<bool> blank = SlashCommandPalette::updatedLiveFlag(m_liveBlank, committed.blank, next.blank);
     if (empty != m_liveEmpty || blank != m_liveBlank) {
         m_liveEmpty = empty;
         m_liveBlank = blank;
         Q_EMIT changed();
     }
-    return SlashCommandPalette::slashWordStart(text).has_value() || SlashCommandPalette::slashWordStart(committed).has_value();
+    return next.hasSlashWord || committed.hasSlashWord;
 }
 
 bool MacComposerController::showsPlaceholder() const
@@ -265,6 +261,7 @@ void MacComposerController::draftTextChanged()
     const QString previous = m_lastDraftText;
     const QString current = m_drafts->text();
     m_lastDraftText = current;
+    if (m_sentDraft && m_sentDraft->text != current) m_sentDraft.reset(); // edited since the send
     m_liveEmpty.reset();
     m_liveBlank.reset();
     if (m_services.recorder) {
@@ -353,6 +350,15 @@ void MacComposerController::applyReplyRule(bool sent, const QString& requestID)
     if (sent || (m_store && m_store->inOutbox(requestID))) setReplyTarget(std::nullopt);
 }
 
+std::optional<QString> MacComposerController::reviewMessage() const
+{
+    if (std::optional<QString> own = m_drafts->reviewMessage()) return own;
+    // The text is compared too: listeners of a text change may still read the old revision.
+    if (m_sentDraft && m_sentDraft->text == m_drafts->text() && m_sentDraft->revision == m_drafts->revision())
+        return SessionDraftWorkspace::kSendReviewMessage;
+    return std::nullopt;
+}
+
 void MacComposerController::sendDraft()
 {
     setComposerSize(ComposerSizeState::fit);
@@ -420,6 +426,8 @@ void MacComposerController::sendDraft()
             }
             if (!self) co_return;
             self->applyReplyRule(sent, submission.requestID);
+            if (sent || store->inOutbox(submission.requestID))
+                self->m_sentDraft = SentDraft{submission.revision, self->m_drafts->text()};
             finish();
         } catch (...) {
             finish();

@@ -25,6 +25,7 @@
 #include "TolvaneMac/composer/MacAttachmentComposer.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QUuid>
 
 #include <functional>
 #include <memory>
@@ -126,8 +127,9 @@ public:
     void escape();
 
     // ---- Typing ----
-    /// The field's per-edit callback; true when the edit must be committed at once.
-    bool edited(const QString& text);
+    /// The field's per-edit callback (what it reads of the text as typed);
+    /// true when the edit must be committed at once.
+    bool edited(const SlashCommandPalette::TextSummary& next);
     std::optional<bool> liveEmpty() const { return m_liveEmpty; }
     std::optional<bool> liveBlank() const { return m_liveBlank; }
     bool showsPlaceholder() const;
@@ -148,6 +150,10 @@ public:
     void setPresentedSheets(const QStringList& sheets);
     /// Commits typing and writes the draft now (the application goes away).
     void flushForLifecycle();
+    /// The draft line's review note: the draft's own, else, after a send that
+    /// was recorded or delivered, the send review note until the draft is
+    /// edited (a delivered message leaves the outbox at once).
+    std::optional<QString> reviewMessage() const;
 
 Q_SIGNALS:
     /// Anything the card shows changed.
@@ -191,6 +197,12 @@ private:
     bool m_loadingSource = false;
     bool m_routing = false;
     QString m_lastDraftText;
+    /// The draft as a recorded send left it; the send review note shows until it changes.
+    struct SentDraft {
+        QUuid revision;
+        QString text;
+    };
+    std::optional<SentDraft> m_sentDraft;
 };
 
 } // namespace tolvane

@@ -214,6 +214,8 @@ void MacSessionConversationComposerDock::setComposerCard(QWidget* card)
         m_card = nullptr;
     }
     if (m_plain) {
+        // Hidden at once: the card takes its place in this frame, not after the deferred delete.
+        m_plain->hide();
         m_plain->deleteLater();
         m_plain = nullptr;
         m_field = nullptr;

@@ -39,6 +39,7 @@ class FilePicker;
 class MacAttachmentChips;
 class SessionChatActivityView;
 class SessionConversationStore;
+class ReduceMotionSetting;
 class WorkingAnimationGate;
 
 struct MacComposerDockServices {
@@ -50,6 +51,8 @@ struct MacComposerDockServices {
     FilePicker* picker = nullptr;
     /// The session's attachment workspace; null: the process's one for the session.
     SessionAttachmentWorkspace* workspace = nullptr;
+    /// The owner's Reduce Motion wish (the microphone's pulse, the meter's dot); null: motion on.
+    ReduceMotionSetting* reduceMotion = nullptr;
 };
 
 class MacSessionConversationComposerDock : public QWidget {

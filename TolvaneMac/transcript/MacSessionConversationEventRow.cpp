@@ -237,6 +237,10 @@ void MacSessionConversationEventRow::build()
     case Form::cliBubble: m_content = buildBubble(false); break;
     }
     layout()->addWidget(m_content);
+    // A row rebuilt while on screen would show its new content only on the
+    // next turn of the event loop, and the transcript measures it at once: a
+    // content not yet shown counts for nothing and the row shrank to a line.
+    m_content->show();
     updateGeometry();
 }
 

@@ -14,6 +14,8 @@
 #include "TolvaneKit/views/chat/AgentMessageRunView.h"
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
+#include "TolvaneKit/views/rail/RailHost.h"
+#include "TolvaneMac/sidebar/MacRailQuestionJumpObserver.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/ChatTranscriptRowWidgets.h"
 #include "TolvaneKit/stores/chat/ChatActivityChipStates.h"
@@ -129,6 +131,12 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
         m_chips->setWorking(m_store->liveStrip().isVisible);
     }
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { syncActivation(); });
+    // The surface wraps itself with the side panel host; a question picked in
+    // the panel jumps to its event here, each request in a task of its own.
+    RailHost::wrap(this);
+    new MacRailQuestionJumpObserver(this, [this](const RailQuestionJumpRequest& request) {
+        anchorTap(request.eventID, request.sourceID);
+    });
     updateRows();
 }
 

@@ -10,6 +10,7 @@
 #include "TolvaneMac/composer/MacComposerCard.h"
 #include "TolvaneKit/stores/dictation/DictationEngine.h"
 #include "TolvaneKit/stores/dictation/DictationWordsCache.h"
+#include "TolvaneKit/platform/ReduceMotionSetting.h"
 #include "TolvaneKit/views/dictation/ChatDictationButton.h"
 #include "TolvaneKit/views/dictation/MicLevelMeter.h"
 #include "TolvaneMac/attachments/MacAttachmentSources.h"
@@ -129,6 +130,7 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
     options.photoPicker = dockServices.picker;
     m_camera = std::make_unique<LinuxCameraPlatform>();
     options.camera = m_camera.get();
+    options.clock = dockServices.clock;
     auto* sources = new MacAttachmentSources(std::move(options));
     MacSessionConversationComposerDock* dock = m_dock;
     connect(sources, &MacAttachmentSources::attachmentsPicked, dock,
@@ -145,14 +147,23 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
     binding.text = [field] { return field->toPlainText(); };
     binding.setText = [field](const QString& text) { field->setPlainText(text); };
     binding.cache = m_dictationWords.get();
+    binding.clock = dockServices.clock;
     auto* dictation = new QWidget;
     auto* row = new QHBoxLayout(dictation);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
+    // The button first, then the meter, then (the card's) Send.
+    auto* button = new ChatDictationButton(engine, std::move(binding), dictation);
+    row->addWidget(button);
     auto* meter = new MicLevelMeter(dictation);
     meter->follow(engine, dockServices.clock);
     row->addWidget(meter);
-    row->addWidget(new ChatDictationButton(engine, std::move(binding), dictation));
+    if (ReduceMotionSetting* reduce = dockServices.reduceMotion) {
+        button->setReduceMotion(reduce->enabled());
+        meter->setReduceMotion(reduce->enabled());
+        connect(reduce, &ReduceMotionSetting::changed, button, &ChatDictationButton::setReduceMotion);
+        connect(reduce, &ReduceMotionSetting::changed, meter, &MicLevelMeter::setReduceMotion);
+    }
     m_composer->setDictationControl(dictation);
 }
 

@@ -544,6 +544,7 @@ QWidget* MainWindowContent::buildSurface(const SelectedTerminal& tab, TabSurface
         dock.gate = &m_app.context().animationGate();
         dock.errors = &m_app.context().errors();
         dock.picker = m_app.context().platform().filePicker.get();
+        dock.reduceMotion = m_app.context().platform().reduceMotion.get();
         MacComposerServices composer;
         composer.clock = &m_app.context().clock();
         composer.gate = &m_app.context().animationGate();

@@ -69,6 +69,11 @@ bool isBlank(const QString& text)
     return true;
 }
 
+TextSummary summarize(const QString& text)
+{
+    return TextSummary{text.isEmpty(), isBlank(text), slashWordStart(text).has_value()};
+}
+
 std::optional<bool> updatedLiveFlag(std::optional<bool> current, bool committed, bool next)
 {
     const bool effective = current.value_or(committed);

@@ -31,6 +31,17 @@ QString draftPicking(const CLICommand& command, const QString& text);
 bool returnPressed(const QString& previous, const QString& current);
 /// Empty, or only whitespace.
 bool isBlank(const QString& text);
+
+/// What the composer's per-edit rules read of a text: whether it is empty,
+/// whether it is blank and whether it ends in a slash word. An editor can
+/// fill it from its lines without copying a long text.
+struct TextSummary {
+    bool empty = true;
+    bool blank = true;
+    bool hasSlashWord = false;
+    bool operator==(const TextSummary&) const = default;
+};
+TextSummary summarize(const QString& text);
 std::optional<bool> updatedLiveFlag(std::optional<bool> current, bool committed, bool next);
 /// Trimmed text followed by one carriage return.
 QString terminalInput(const QString& text);

@@ -1,9 +1,9 @@
 #include "TolvaneKit/views/attachments/AttachmentThumbnails.h"
 
+#include "TolvaneKit/views/attachments/SessionAttachmentImageDecoder.h"
+
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtCore/QBuffer>
 #include <QtCore/QHash>
-#include <QtGui/QImageReader>
 
 namespace tolvane {
 
@@ -37,18 +37,11 @@ void AttachmentThumbnails::reset()
 
 QImage AttachmentThumbnails::decode(const QByteArray& bytes, int limit)
 {
-    if (bytes.isEmpty() || bytes.size() > 25 * 1024 * 1024) return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > limit || size.height() > limit))
-        reader.setScaledSize(size.scaled(limit, limit, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (!image.isNull() && (image.width() > limit || image.height() > limit))
-        image = image.scaled(limit, limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    try {
+        return SessionAttachmentImageDecoder::decode(bytes, limit);
+    } catch (const SessionAttachmentImageDecodeError&) {
+        return {};
+    }
 }
 
 QFuture<QImage> AttachmentThumbnails::decodeAsync(QByteArray bytes, int limit)

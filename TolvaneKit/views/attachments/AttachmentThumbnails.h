@@ -5,6 +5,8 @@
 // pixels on the long side and runs off the main thread. Main thread for the
 // table.
 
+#include "TolvaneKit/views/attachments/SessionAttachmentImageDecoder.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QFuture>
 #include <QtCore/QString>
@@ -14,14 +16,14 @@
 
 namespace tolvane::AttachmentThumbnails {
 
-inline constexpr int maxPixels = 480;
+inline constexpr int maxPixels = SessionAttachmentImageDecoder::thumbnailPixels;
 
 std::optional<QImage> thumbnail(const QString& id);
 void store(const QString& id, const QImage& image);
 /// Empties the table (tests).
 void reset();
-/// Decodes `bytes` at most `maxPixels` on the long side; a null image when
-/// the bytes are not an image (or over 25 MiB). Any thread.
+/// `SessionAttachmentImageDecoder::decode`, with a null image for its
+/// failures (empty, over 25 MiB, not an image). Any thread.
 QImage decode(const QByteArray& bytes, int maxPixels = AttachmentThumbnails::maxPixels);
 /// `decode` on the thread pool.
 QFuture<QImage> decodeAsync(QByteArray bytes, int maxPixels = AttachmentThumbnails::maxPixels);

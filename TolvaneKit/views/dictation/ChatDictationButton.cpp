@@ -2,14 +2,25 @@
 
 #include "TolvaneKit/components/ConsolePalette.h"
 #include "TolvaneKit/components/SymbolIcon.h"
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/stores/dictation/DictationCaretHint.h"
 #include "TolvaneKit/stores/dictation/DictationEngine.h"
 
 #include <QtGui/QPainter>
 
 #include <chrono>
+#include <cmath>
+#include <numbers>
 
 namespace tolvane {
+
+double ChatDictationPulse::opacity(qint64 elapsedMs)
+{
+    const qint64 t = ((elapsedMs % periodMs) + periodMs) % periodMs;
+    const double eased = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(t) / double(periodMs));
+    return 1.0 - (1.0 - lowOpacity) * eased;
+}
 
 ChatDictationButton::ChatDictationButton(DictationEngine* engine, Binding binding, QWidget* parent)
     : QAbstractButton(parent)
@@ -57,7 +68,63 @@ void ChatDictationButton::refreshLook()
     setAccessibleName(labelOf(current));
     setToolTip(labelOf(current));
     setEnabled(current != Look::starting);
+    syncPulse();
     update();
+}
+
+Clock* ChatDictationButton::clock() const
+{
+    return m_binding.clock ? m_binding.clock : Clock::system();
+}
+
+void ChatDictationButton::setReduceMotion(bool reduceMotion)
+{
+    if (reduceMotion == m_reduceMotion) return;
+    m_reduceMotion = reduceMotion;
+    syncPulse();
+    update();
+}
+
+double ChatDictationButton::symbolOpacity() const
+{
+    if (!m_pulsing) return 1.0;
+    return ChatDictationPulse::opacity(clock()->uptimeMs() - m_pulseStartMs);
+}
+
+void ChatDictationButton::showEvent(QShowEvent* event)
+{
+    QAbstractButton::showEvent(event);
+    syncPulse();
+}
+
+void ChatDictationButton::hideEvent(QHideEvent* event)
+{
+    QAbstractButton::hideEvent(event);
+    syncPulse();
+}
+
+void ChatDictationButton::syncPulse()
+{
+    const bool wanted = look() == Look::stop && !m_reduceMotion && isVisible();
+    if (wanted == m_pulsing.has_value()) return;
+    if (!wanted) {
+        m_pulsing->cancel();
+        m_pulsing.reset();
+        return;
+    }
+    Clock* timing = clock();
+    m_pulseStartMs = timing->uptimeMs();
+    QPointer<ChatDictationButton> self(this);
+    m_pulsing = OwnedTask::start(this, QStringLiteral("dictation pulse"), [self, timing](CancellationToken token) -> QCoro::Task<void> {
+        while (true) {
+            if (!self) co_return;
+            ++self->m_pulseFrames;
+            self->update();
+            auto wait = timing->sleepFor(ChatDictationPulse::frameMs, token);
+            co_await std::move(wait);
+            token.throwIfCancelled();
+        }
+    });
 }
 
 void ChatDictationButton::tap()
@@ -98,7 +165,8 @@ void ChatDictationButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Look current = look();
-    const QColor color = current == Look::stop ? QColor(255, 59, 48) : ConsolePalette::accent.resolve(this);
+    QColor color = current == Look::stop ? QColor(255, 59, 48) : ConsolePalette::accent.resolve(this);
+    if (current == Look::stop) color.setAlphaF(float(symbolOpacity()));
     const QRectF glyph(QRectF(rect()).center() - QPointF(9, 9), QSizeF(18, 18));
     SymbolIcon::paint(p, glyph, symbolOf(current), color);
 }

@@ -5,6 +5,7 @@
 #include "TolvaneKit/components/filterable/FilterableSearchBar.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/attachments/TerminalAttachmentStore.h"
+#include "TolvaneKit/views/composer/ComposerPlusMenu.h"
 #include "TolvaneMac/attachments/MacAttachmentSources.h"
 #include "TolvaneMac/attachments/MacCameraAttachmentPicker.h"
 #include "TolvaneMac/attachments/MacCameraPlatform.h"
@@ -119,7 +120,7 @@ TEST(MacAttachmentSources, TheTwoFormsOfTheButton)
     EXPECT_EQ(composer.size(), QSize(36, 36));
 }
 
-TEST(MacAttachmentSources, TheMenuFiltersAndPicks)
+TEST(MacAttachmentSources, ThePlusPanelFiltersAndPicks)
 {
     QWidget window;
     window.resize(400, 300);
@@ -131,22 +132,108 @@ TEST(MacAttachmentSources, TheMenuFiltersAndPicks)
     QSignalSpy files(sources, &MacAttachmentSources::filesRequested);
     sources->click();
     ASSERT_TRUE(sources->popover());
+    ComposerPlusMenu* panel = sources->plusMenu();
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(sources->menuList());
+    QLineEdit* field = panel->grid()->searchBar()->field();
+    EXPECT_EQ(field->placeholderText(), "Filter add menu");
+    EXPECT_EQ(field->objectName(), "mac-attachment-menu-search");
+    // Primary sources as tiles, then the trailing rows under a divider.
+    const auto shown = [&] {
+        QStringList tiles;
+        for (ComposerPlusTileButton* t : panel->visibleTiles()) tiles.append(t->tile().id);
+        QString out = tiles.isEmpty() ? QString() : "primary:" + tiles.join(',');
+        if (panel->showsSkills()) out += QString(out.isEmpty() ? "" : "|") + "trailing" + (panel->showsDivider() ? "*" : "") + ":skills";
+        if (panel->isShowingNoMatches()) out = "No matches";
+        return out;
+    };
+    EXPECT_EQ(shown(), "primary:photos,files,camera|trailing*:skills");
+    EXPECT_EQ(panel->tileButton("camera")->objectName(), "attachment-source-camera");
+    EXPECT_EQ(panel->tileButton("camera")->tile().icon, ComposerPlusIcon::system("camera.fill"));
+    QDir().mkpath(QCoreApplication::applicationDirPath() + "/snapshots");
+    sources->popover()->grab().save(QCoreApplication::applicationDirPath() + "/snapshots/attach-menu-plus.png");
+    struct Case {
+        QString query;
+        QString expected;
+    };
+    for (const Case& c : {Case{"slash", "trailing:skills"}, Case{"cloud", "No matches"}, Case{"photo", "primary:camera,photos"},
+                          Case{"   ", "primary:photos,files,camera|trailing*:skills"}, Case{"fil", "primary:files"}}) {
+        panel->setQuery(c.query);
+        EXPECT_EQ(shown(), c.expected) << c.query.toStdString();
+    }
+    EXPECT_EQ(panel->grid()->noMatchesView()->messageLabel()->text(), "No matches");
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(files.count(), 1);
+    EXPECT_FALSE(sources->popover()); // closed first
+    sources->click();
+    ASSERT_TRUE(sources->plusMenu());
+    QTest::mouseClick(sources->plusMenu()->skillsRow(), Qt::LeftButton);
+    EXPECT_EQ(skills.count(), 1);
+    EXPECT_FALSE(sources->popover());
+}
+
+TEST(MacAttachmentSources, AllSourcesPutDriveAmongTheTilesAndConnectorsUnderSkills)
+{
+    QWidget window;
+    MacAttachmentSources::Options options;
+    options.offersDrive = options.offersSkills = options.offersConnectors = true;
+    auto* sources = new MacAttachmentSources(options, &window);
+    window.show();
+    QSignalSpy connectors(sources, &MacAttachmentSources::connectorsRequested);
+    QSignalSpy drive(sources, &MacAttachmentSources::driveRequested);
+    sources->click();
+    ComposerPlusMenu* panel = sources->plusMenu();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->width(), 340); // four tiles
+    ASSERT_TRUE(panel->tileButton("drive"));
+    EXPECT_TRUE(panel->tileButton("drive")->tile().icon.isDrive());
+    ASSERT_TRUE(panel->extraRow());
+    auto* row = panel->extraRow()->findChild<ComposerPlusRow*>("composer-plus-connectors");
+    ASSERT_TRUE(row);
+    // "google" keeps Google Drive among the tiles and Connectors under the divider.
+    panel->setQuery("google");
+    QStringList tiles;
+    for (ComposerPlusTileButton* t : panel->visibleTiles()) tiles.append(t->tile().id);
+    EXPECT_EQ(tiles, QStringList{"drive"});
+    EXPECT_TRUE(panel->showsExtra() && panel->showsDivider());
+    EXPECT_FALSE(panel->showsSkills());
+    panel->setQuery("mcp");
+    EXPECT_TRUE(panel->showsExtra());
+    EXPECT_FALSE(panel->showsTiles() || panel->showsDivider());
+    QTest::keyClick(panel->grid()->searchBar()->field(), Qt::Key_Return);
+    EXPECT_EQ(connectors.count(), 1);
+    EXPECT_FALSE(sources->popover());
+    sources->click();
+    QTest::mouseClick(sources->plusMenu()->tileButton("drive"), Qt::LeftButton);
+    EXPECT_EQ(drive.count(), 1);
+    sources->click();
+    row = sources->plusMenu()->extraRow()->findChild<ComposerPlusRow*>("composer-plus-connectors");
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_EQ(connectors.count(), 2);
+}
+
+TEST(MacAttachmentSources, ThePaperclipMenuIsAFilterableList)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* sources = new MacAttachmentSources({}, &window);
+    window.show();
+    QSignalSpy files(sources, &MacAttachmentSources::filesRequested);
+    sources->click();
+    ASSERT_TRUE(sources->popover());
+    EXPECT_FALSE(sources->plusMenu());
     auto* list = dynamic_cast<SourcesList*>(sources->menuList());
     ASSERT_TRUE(list);
-    ASSERT_TRUE(list->searchBar() && list->searchBar()->field());
     const auto shown = [&] {
         QStringList out;
         for (const auto& s : list->displayedSections())
             out.append(s.id + (s.showsLeadingDivider ? "*" : "") + ":" + entryIDs(s.items).join(','));
         return out.join('|');
     };
-    EXPECT_EQ(shown(), "primary:photos,files,camera|trailing*:skills");
-    QDir().mkpath(QCoreApplication::applicationDirPath() + "/snapshots");
-    sources->popover()->grab().save(QCoreApplication::applicationDirPath() + "/snapshots/attach-menu-plus.png");
+    EXPECT_EQ(shown(), "primary:photos,files,camera");
+    EXPECT_EQ(list->searchBar()->field()->placeholderText(), "Filter add menu");
     list->setQuery("slash");
-    QCoreApplication::processEvents();
-    EXPECT_EQ(shown(), "trailing:skills");
-    list->setQuery("cloud");
     QCoreApplication::processEvents();
     EXPECT_TRUE(list->isShowingEmptyState());
     list->setQuery("fil");
@@ -155,10 +242,6 @@ TEST(MacAttachmentSources, TheMenuFiltersAndPicks)
     QTest::keyClick(list->searchBar()->field(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(files.count(), 1);
-    EXPECT_FALSE(sources->popover()); // closed first
-    sources->click();
-    sources->performEntry(Kind::skills);
-    EXPECT_EQ(skills.count(), 1);
     EXPECT_FALSE(sources->popover());
 }
 

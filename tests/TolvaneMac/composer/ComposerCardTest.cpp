@@ -9,7 +9,9 @@
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/conversation/SessionUndoOutboxRegistry.h"
 #include "TolvaneKit/stores/drafts/SessionDraftDiskStore.h"
+#include "TolvaneKit/stores/dictation/DictationCaretHint.h"
 #include "TolvaneKit/stores/drafts/SessionDraftWorkspace.h"
+#include "TolvaneKit/views/dictation/ChatDictationButton.h"
 #include "TolvaneMac/composer/ChatReplyBar.h"
 #include "TolvaneMac/composer/ComposerCollapsedPill.h"
 #include "TolvaneMac/composer/ComposerGrabHandle.h"
@@ -36,6 +38,8 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextLayout>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -170,19 +174,121 @@ TEST_F(ComposerCard, TypingCommitsAfterThePauseAndCtrlReturnFlushesThenSendsOnce
     EXPECT_TRUE(drafts->text().isEmpty());
     EXPECT_FALSE(view()->toPlainText().contains(QLatin1Char('\n')));
     snapshot(QStringLiteral("composer-after-send"));
-    // The draft line: the draft's error in red, else its review note.
-    EXPECT_EQ(card->draftLine()->isVisible(), drafts->reviewMessage().has_value());
+    // The draft line: the draft's error in red, else its review note, which
+    // stays after the delivered message has left the outbox, until an edit.
+    EXPECT_TRUE(drafts->outbox().isEmpty());
+    ASSERT_TRUE(card->draftLine()->isVisible());
+    EXPECT_EQ(card->draftLine()->text(), SessionDraftWorkspace::kSendReviewMessage);
     drafts->setError(QStringLiteral("The draft could not be saved."));
     ASSERT_TRUE(card->draftLine()->isVisible());
     EXPECT_EQ(card->draftLine()->text(), QStringLiteral("The draft could not be saved."));
     EXPECT_TRUE(card->draftLine()->styleSheet().contains(QStringLiteral("#d93a2b")));
     drafts->setError(std::nullopt);
+    EXPECT_EQ(card->draftLine()->text(), SessionDraftWorkspace::kSendReviewMessage);
     type(QStringLiteral("n"));
     clock.advance(300);
+    EXPECT_FALSE(card->draftLine()->isVisible());
+    // Emptied again by hand, the draft is a new one: no note comes back.
+    key(Qt::Key_Backspace);
+    clock.advance(300);
+    EXPECT_TRUE(drafts->text().isEmpty());
     EXPECT_FALSE(card->draftLine()->isVisible());
     // Only one post went out.
     QTest::qWait(50);
     EXPECT_EQ(server().requestsTo(kSend).size(), 1);
+}
+
+TEST_F(ComposerCard, TheEditRulesReadTheTypedTextFromItsLines)
+{
+    // What the per-edit rules read from the editor's lines must be what they
+    // would read from the whole text: empty, blank, ends in a slash word.
+    open();
+    struct Case {
+        QString text;
+        SlashCommandPalette::TextSummary expected;
+    };
+    const Case cases[] = {
+        {QString(), {true, true, false}},
+        {QStringLiteral("   "), {false, true, false}},
+        {QStringLiteral("\n \n\t"), {false, true, false}},
+        {QStringLiteral(" \u3000\u00a0"), {false, true, false}},
+        {QStringLiteral("hi"), {false, false, false}},
+        {QStringLiteral("/cl"), {false, false, true}},
+        {QStringLiteral("  /cl"), {false, false, true}},
+        {QStringLiteral("first line\n/cl"), {false, false, true}},
+        {QStringLiteral("/cl "), {false, false, false}},
+        {QStringLiteral("/cl\n"), {false, false, false}},
+        {QStringLiteral("a/b"), {false, false, false}},
+        {QStringLiteral("x\u00a0/cl"), {false, false, true}},
+        {QStringLiteral("line\u2028/cl"), {false, false, true}},
+        {QStringLiteral("\n\n/"), {false, false, true}},
+    };
+    for (const Case& c : cases) {
+        view()->setPlainText(c.text);
+        EXPECT_EQ(MacAttachmentComposer::plainText(*view()->document()), view()->toPlainText()) << c.text.toStdString();
+        const SlashCommandPalette::TextSummary read = card->field()->summary();
+        EXPECT_EQ(read, c.expected) << c.text.toStdString();
+        EXPECT_EQ(read, SlashCommandPalette::summarize(view()->toPlainText())) << c.text.toStdString();
+    }
+}
+
+TEST_F(ComposerCard, TheCaretReachesDictationWhenTypingIsCommittedOrDictationStarts)
+{
+    open();
+    DictationCaretHint::reset();
+    type(QStringLiteral("hello"));
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    clock.advance(300);
+    ASSERT_EQ(drafts->text(), QStringLiteral("hello"));
+    std::optional<DictationCaretHint::Selection> report = DictationCaretHint::lastReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text, QStringLiteral("hello"));
+    EXPECT_EQ(report->location, 3);
+    EXPECT_EQ(report->length, 0);
+
+    // A tap on the microphone before the pause ends writes the typing and the caret first.
+    auto* microphone = new ChatDictationButton(nullptr, ChatDictationButton::Binding{});
+    card->setDictationControl(microphone);
+    type(QStringLiteral("X"));
+    EXPECT_EQ(drafts->text(), QStringLiteral("hello"));
+    microphone->click();
+    EXPECT_EQ(drafts->text(), QStringLiteral("helXlo"));
+    report = DictationCaretHint::lastReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text, QStringLiteral("helXlo"));
+    EXPECT_EQ(report->location, 4);
+    ASSERT_TRUE(DictationCaretHint::capture(QStringLiteral("helXlo")));
+    EXPECT_EQ(DictationCaretHint::capture(QStringLiteral("helXlo"))->caret, 4);
+    DictationCaretHint::reset();
+}
+
+TEST_F(ComposerCard, MisspeltWordsAreUnderlinedOnceTheCaretLeavesThem)
+{
+    open();
+    if (!view()->spellHighlighter()) GTEST_SKIP() << "no hunspell dictionary";
+    // The underlined words of the first line.
+    const auto underlined = [&] {
+        QStringList words;
+        const QTextBlock block = view()->document()->firstBlock();
+        for (const QTextLayout::FormatRange& range : block.layout()->formats())
+            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                words.append(block.text().mid(range.start, range.length));
+        return words;
+    };
+    type(QStringLiteral("the helo"));
+    EXPECT_EQ(underlined(), QStringList()); // still being typed
+    type(QStringLiteral(" wrld"));
+    EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo")}));
+    key(Qt::Key_Home);
+    EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
+    // Typing inside a line checks the words around the caret the same way.
+    key(Qt::Key_End);
+    key(Qt::Key_Return, Qt::ShiftModifier);
+    type(QStringLiteral("fine words"));
+    EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
+    // Nothing is corrected.
+    EXPECT_EQ(view()->toPlainText(), QStringLiteral("the helo wrld\nfine words"));
 }
 
 TEST_F(ComposerCard, ReturnContinuesListsShiftReturnBreaksAndUndoIsOneStep)
@@ -353,6 +459,7 @@ TEST_F(ComposerCard, AnInteractiveSlashCommandGoesToTheTerminalOnly)
     EXPECT_TRUE(view()->toPlainText().isEmpty());
     EXPECT_TRUE(drafts->outbox().isEmpty());
     EXPECT_TRUE(drafts->attempts().isEmpty());
+    EXPECT_FALSE(card->draftLine()->isVisible()); // nothing was recorded, so nothing to review
     QTest::qWait(50);
     EXPECT_EQ(server().requestsTo(kSend).size(), 0);
 
@@ -541,6 +648,10 @@ TEST(ComposerParts, ReplyBarPillAndSendButtonTexts)
     EXPECT_EQ(ComposerCollapsedPill::preview(QStringLiteral("\nsecond"), QStringLiteral("Message X")), QStringLiteral("Message X"));
     EXPECT_EQ(ComposerCollapsedPill::preview(QStringLiteral("   "), QStringLiteral("Message X")), QStringLiteral("Message X"));
     EXPECT_EQ(ComposerCollapsedPill::preview(QStringLiteral("a b\nc"), QStringLiteral("Message X")), QStringLiteral("a b"));
+    for (const QString& text : {QStringLiteral("one\r\ntwo"), QStringLiteral("one\u2028two"), QStringLiteral("one\u2029two"),
+                                QStringLiteral("one\vtwo"), QStringLiteral("one\u0085two")})
+        EXPECT_EQ(ComposerCollapsedPill::preview(text, QStringLiteral("Message X")), QStringLiteral("one"));
+    EXPECT_EQ(ComposerCollapsedPill::preview(QStringLiteral("only line"), QString()), QStringLiteral("only line"));
     EXPECT_EQ(ComposerCollapsedPill::pictureText(-2), QString());
     EXPECT_EQ(ComposerCollapsedPill::pictureText(1), QStringLiteral("1 picture"));
     EXPECT_EQ(ComposerCollapsedPill::pictureText(3), QStringLiteral("3 pictures"));

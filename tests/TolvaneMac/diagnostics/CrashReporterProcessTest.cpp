@@ -80,6 +80,16 @@ protected:
         else env.remove("TOLVANE_CRASH_TEST_HOOK");
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Started as a launcher starts it: with SIGTERM and SIGINT blocked, so a
+        // signal sent while a busy machine is still loading the app waits for
+        // its handler instead of killing it.
+        process->setChildProcessModifier([] {
+            sigset_t quitting;
+            sigemptyset(&quitting);
+            sigaddset(&quitting, SIGTERM);
+            sigaddset(&quitting, SIGINT);
+            ::sigprocmask(SIG_BLOCK, &quitting, nullptr);
+        });
         process->start(program(), arguments);
         EXPECT_TRUE(process->waitForStarted(10000));
         return process;

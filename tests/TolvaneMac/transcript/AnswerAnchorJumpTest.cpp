@@ -7,8 +7,10 @@
 #include "TolvaneKit/models/chat/SessionAnswerAnchorPaging.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/stores/rail/RailQuestionNavigation.h"
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneKit/views/chat/SessionAnswerAnchorChip.h"
+#include "TolvaneKit/views/rail/RailHost.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
 #include "homesim/demo/ConversationDemo.h"
@@ -140,6 +142,33 @@ TEST_F(AnchorJumps, ATargetThreePagesBackCostsThreeOlderReadsThenIsCentredAndHig
     QWidget* target = surface->scrollView()->widgetFor(QStringLiteral("d-0000"));
     ASSERT_TRUE(target);
     EXPECT_TRUE(target->isVisible());
+}
+
+TEST_F(AnchorJumps, AQuestionJumpFromTheSidePanelPagesItsAnswerInAndHighlightsIt)
+{
+    fillDeep(1900);
+    SessionConversationSurface* surface = open(kDeep);
+    ASSERT_TRUE(caughtUp(surface, QStringLiteral("d-1899")));
+    const int before = olderReads();
+    RailQuestionNavigation* navigation = RailHost::railQuestionNavigation(surface);
+    ASSERT_TRUE(navigation) << "the surface wraps itself with the side panel host";
+
+    // The panel's question row: the answer three pages back, from the question's own event.
+    navigation->jump(QStringLiteral("d-0001"), QStringLiteral("d-0000"));
+    ASSERT_TRUE(test::waitUntil([&] { return surface->scrollView()->highlightedAnchorID() == QStringLiteral("d-0001"); },
+                                std::chrono::seconds(20)));
+    EXPECT_EQ(olderReads() - before, 3);
+    EXPECT_EQ(surface->anchorError(), std::nullopt);
+    QWidget* target = surface->scrollView()->widgetFor(QStringLiteral("d-0001"));
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(target->isVisible());
+
+    // The same question again is a new request: once the highlight has
+    // faded, it centres and highlights the row again, reading nothing more.
+    ASSERT_TRUE(test::waitUntil([&] { return !surface->scrollView()->highlightedAnchorID(); }, std::chrono::seconds(5)));
+    navigation->jump(QStringLiteral("d-0001"), QStringLiteral("d-0000"));
+    ASSERT_TRUE(test::waitUntil([&] { return surface->scrollView()->highlightedAnchorID() == QStringLiteral("d-0001"); }));
+    EXPECT_EQ(olderReads() - before, 3);
 }
 
 TEST_F(AnchorJumps, AnUnknownTargetWithNoOlderPageFailsAtOnce)

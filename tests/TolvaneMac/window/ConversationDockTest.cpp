@@ -299,6 +299,9 @@ TEST_F(ConversationDock, TheDockSendsThroughTheStoreAndSlashCommandsGoToTheTermi
     EXPECT_EQ(dock->composerCard(), card);
     EXPECT_EQ(dock->sendField(), nullptr);
     EXPECT_EQ(card->parentWidget()->objectName(), "conversation-composer-slot");
+    // Gone from the screen in the same frame, before the event loop deletes it.
+    for (const QWidget* old : dock->findChildren<QWidget*>("conversation-plain-composer"))
+        EXPECT_FALSE(old->isVisible());
 }
 
 TEST_F(ConversationDock, AnAttachmentPreviewLoadsFromTheServerOnlyWhileVisibleAndRetries)

@@ -7,6 +7,11 @@
 // second unreadable: two uploads, one notice line and one report.
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/components/filterable/FilterableNoMatchesView.h"
+#include "TolvaneKit/components/filterable/FilterablePopover.h"
+#include "TolvaneKit/components/filterable/FilterableSearchBar.h"
+#include "TolvaneKit/platform/ReduceMotionSetting.h"
+#include "TolvaneKit/stores/dictation/DictationEngine.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/stores/chat/ChatActivityChipStates.h"
@@ -18,6 +23,7 @@
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneKit/views/chat/ConversationLiveActivity.h"
 #include "TolvaneKit/views/chat/SessionChatActivityView.h"
+#include "TolvaneKit/views/composer/ComposerPlusMenu.h"
 #include "TolvaneKit/views/dictation/ChatDictationButton.h"
 #include "TolvaneKit/views/dictation/MicLevelMeter.h"
 #include "TolvaneMac/attachments/MacAttachmentSources.h"
@@ -36,6 +42,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -229,6 +236,105 @@ TEST_F(ConversationDockWindow, ThreePickedFilesWithAnUnreadableOneInTheMainWindo
     QTest::qWait(100);
     EXPECT_EQ(uploads(), 2);
     EXPECT_EQ(reports(), 1);
+}
+
+TEST_F(ConversationDockWindow, ThePlusButtonOpensTheSourcesPanel)
+{
+    MacSessionConversationView* view = openRelease();
+    ASSERT_TRUE(view);
+    auto* plus = view->dock()->composerCard()->findChild<MacAttachmentSources*>();
+    ASSERT_TRUE(plus);
+    EXPECT_EQ(plus->symbol(), "plus");
+    EXPECT_EQ(plus->accessibleName(), "Add");
+    QTest::mouseClick(plus, Qt::LeftButton);
+    ASSERT_TRUE(plus->popover());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(plus->popover()));
+    ComposerPlusMenu* panel = plus->plusMenu();
+    ASSERT_TRUE(panel);
+    QLineEdit* field = panel->grid()->searchBar()->field();
+    EXPECT_EQ(field->placeholderText(), "Filter add menu");
+    EXPECT_TRUE(test::waitUntil([&] { return field->hasFocus(); }));
+    const auto tiles = [&] {
+        QStringList out;
+        for (ComposerPlusTileButton* t : panel->visibleTiles())
+            if (t->isVisible()) out.append(t->tile().title);
+        return out;
+    };
+    EXPECT_EQ(tiles(), (QStringList{"Photos", "Files", "Camera"}));
+    EXPECT_TRUE(panel->skillsRow()->isVisible());
+    EXPECT_TRUE(panel->showsDivider());
+    QTest::qWait(50);
+    plus->popover()->grab().save(QCoreApplication::applicationDirPath() + "/snapshots/attach-plus-panel-window.png");
+
+    QTest::keyClicks(field, "slash");
+    EXPECT_EQ(tiles(), QStringList{});
+    EXPECT_TRUE(panel->skillsRow()->isVisible());
+    EXPECT_FALSE(panel->showsDivider());
+    EXPECT_TRUE(panel->skillsRow()->isHighlighted());
+
+    field->selectAll();
+    QTest::keyClicks(field, "cloud");
+    EXPECT_EQ(panel->query(), "cloud");
+    EXPECT_TRUE(panel->grid()->noMatchesView()->isVisible());
+    EXPECT_EQ(panel->grid()->noMatchesView()->messageLabel()->text(), "No matches");
+    EXPECT_FALSE(panel->skillsRow()->isVisible());
+
+    // Escape empties the query, then closes the panel; the button opens a fresh one.
+    QPointer<QLineEdit> escaping(field);
+    for (int i = 0; i < 3 && escaping && plus->popover(); ++i) QTest::keyClick(escaping, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !plus->popover(); }));
+    QTest::mouseClick(plus, Qt::LeftButton);
+    ASSERT_TRUE(plus->plusMenu());
+    EXPECT_EQ(plus->plusMenu()->query(), QString());
+
+    // Camera on this computer: no device, the failure row says so and nothing loads.
+    QApplication::setActiveWindow(window.get());
+    ComposerPlusTileButton* camera = plus->plusMenu()->tileButton("camera");
+    ASSERT_TRUE(camera);
+    QTest::mouseClick(camera, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return view->dock()->failureLine()->isVisible(); }));
+    EXPECT_TRUE(view->dock()->failureLine()->text().contains(
+        "No camera is available. Connect a camera or choose Photos or Files."))
+        << view->dock()->failureLine()->text().toStdString();
+    EXPECT_FALSE(plus->popover());
+    EXPECT_FALSE(plus->isLoading());
+    EXPECT_TRUE(plus->isEnabled());
+}
+
+TEST_F(ConversationDockWindow, TheMicrophoneWalksThroughTheStandInsFailure)
+{
+    MacSessionConversationView* view = openRelease();
+    ASSERT_TRUE(view);
+    auto* microphone = view->dock()->composerCard()->findChild<ChatDictationButton*>();
+    auto* engine = view->findChild<StandInDictationEngine*>();
+    ASSERT_TRUE(microphone && engine);
+    EXPECT_EQ(microphone->accessibleName(), "Start dictation");
+    QTest::mouseClick(microphone, Qt::LeftButton);
+    EXPECT_EQ(microphone->accessibleName(), "Starting dictation");
+    EXPECT_FALSE(microphone->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return engine->errorMessage().has_value(); }));
+    EXPECT_EQ(*engine->errorMessage(), StandInDictationEngine::unavailableMessage);
+    EXPECT_EQ(microphone->accessibleName(), "Start dictation");
+    EXPECT_TRUE(microphone->isEnabled());
+    EXPECT_FALSE(microphone->isPulsing());
+}
+
+TEST_F(ConversationDockWindow, ReduceMotionReachesTheMicrophoneAndTheMeter)
+{
+    MacSessionConversationView* view = openRelease();
+    ASSERT_TRUE(view);
+    auto* microphone = view->dock()->composerCard()->findChild<ChatDictationButton*>();
+    auto* meter = view->dock()->composerCard()->findChild<MicLevelMeter*>();
+    ASSERT_TRUE(microphone && meter);
+    // The button stands before the meter.
+    EXPECT_LT(microphone->mapTo(view, QPoint(0, 0)).x(), meter->mapTo(view, QPoint(0, 0)).x());
+    EXPECT_FALSE(meter->reduceMotion());
+    context->platform().reduceMotion->setEnabled(true);
+    EXPECT_TRUE(meter->reduceMotion());
+    EXPECT_TRUE(microphone->reduceMotion());
+    context->platform().reduceMotion->setEnabled(false);
+    EXPECT_FALSE(meter->reduceMotion());
+    EXPECT_FALSE(microphone->reduceMotion());
 }
 
 } // namespace

@@ -6,11 +6,15 @@
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/components/rail/SessionRoundButton.h"
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/models/chat/SessionAnswerAnchorPaging.h"
 #include "TolvaneKit/models/rail/SessionRailListModel.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/stores/rail/RailQuestionNavigation.h"
 #include "TolvaneKit/views/header/SessionHeaderShell.h"
 #include "TolvaneKit/views/header/SessionHeaderTitleButton.h"
+#include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
+#include "TolvaneKit/views/rail/RailHost.h"
 #include "TolvaneMac/sessionactions/MacSessionActionCard.h"
 #include "TolvaneMac/sidebar/MacSessionActionSheet.h"
 #include "TolvaneMac/app/MainWindow.h"
@@ -24,6 +28,9 @@
 #include "TolvaneKit/stores/organizer/SessionJumpBackTracker.h"
 #include "TolvaneKit/stores/sessionlifecycle/SessionTouchService.h"
 #include "TolvaneMac/sidebar/RailLoadGate.h"
+#include "TolvaneMac/transcript/ChatTranscriptModel.h"
+#include "TolvaneMac/transcript/SessionConversationSurface.h"
+#include "TolvaneMac/window/MacSessionConversationView.h"
 #include "TolvaneMac/window/MacSessionTailView.h"
 #include "TolvaneMac/window/MainWindowContent.h"
 #include "TolvaneMac/window/SessionDetailArea.h"
@@ -292,6 +299,43 @@ TEST_F(HeaderBarAndTailDesktop, OpeningARowTouchesItOnceAndTheChipJumpsBackToThe
     ASSERT_TRUE(test::waitUntil([&] { return list->isSelectedRowVisible(); }));
     ASSERT_TRUE(test::waitUntil([&] { return !chip->isVisible(); }));
     EXPECT_TRUE(app->context().jumpBack().isOpenRowVisible());
+}
+
+TEST_F(HeaderBarAndTailDesktop, AQuestionPickedInTheSidePanelJumpsToItsAnswerInTheConversationTab)
+{
+    ASSERT_TRUE(open());
+    const SelectedTerminal chat = SelectedTerminal::conversation(
+        SessionAccessTarget{MachineID("server"), CLIKind("claude"), kBackupID, "Fix the nightly backup job"});
+    tabs().setSelected(chat);
+    auto* view = content().detail()->surface(chat)->findChild<MacSessionConversationView*>();
+    ASSERT_TRUE(view && view->store());
+    SessionConversationSurface* transcript = view->surface();
+    ASSERT_TRUE(test::waitUntil([&] { return transcript->store()->hasCaughtUpHistory() && transcript->model()->indexOf("bk-007") >= 0; }));
+    // The channel the surface's side panel host gives the panel.
+    RailQuestionNavigation* navigation = RailHost::railQuestionNavigation(transcript);
+    ASSERT_TRUE(navigation);
+    EXPECT_EQ(RailHost::railQuestionNavigation(transcript), navigation) << "one channel for the surface's life";
+
+    // The owner's first question ("bk-001") is answered by "bk-004".
+    ChatTranscriptScrollView* scroll = transcript->scrollView();
+    scroll->layoutNow();
+    const int questionHeight = scroll->rowHeight(QStringLiteral("bk-001"));
+    ASSERT_GT(questionHeight, 40);
+    navigation->jump(QStringLiteral("bk-004"), QStringLiteral("bk-001"));
+    ASSERT_TRUE(test::waitUntil([&] { return scroll->highlightedAnchorID() == QStringLiteral("bk-004"); }));
+    EXPECT_EQ(transcript->anchorError(), std::nullopt);
+    // The question's row showed its chip loading and back: it keeps its whole height.
+    scroll->layoutNow();
+    QWidget* question = scroll->widgetFor(QStringLiteral("bk-001"));
+    ASSERT_TRUE(question);
+    EXPECT_EQ(scroll->rowHeight(QStringLiteral("bk-001")), questionHeight);
+    EXPECT_EQ(question->height(), questionHeight);
+    snapshot(QStringLiteral("question-jump-highlight"));
+
+    // A question whose event the session does not hold ends with the jump failure line.
+    navigation->jump(QStringLiteral("bk-missing"), QStringLiteral("bk-005"));
+    ASSERT_TRUE(test::waitUntil([&] { return transcript->anchorError().has_value(); }));
+    EXPECT_EQ(*transcript->anchorError(), QString::fromUtf8(SessionAnswerAnchorPaging::targetNotFoundMessage));
 }
 
 } // namespace

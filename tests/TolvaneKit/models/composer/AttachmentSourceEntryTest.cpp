@@ -88,6 +88,84 @@ TEST(ComposerPlusMenuLayout, KeepsTilesSkillsAndTheExtraRowByQuery)
     EXPECT_EQ(L::navEntries(tiles, false, false, std::nullopt, "camera"), QStringList{"tile-camera"});
 }
 
+TEST(ComposerPlusMenuLayout, OwnSearchWordsForTilesAndRows)
+{
+    namespace L = ComposerPlusMenuLayout;
+    // The attach menu's words: "photo" finds Camera by its words, "slash" the Skills row alone.
+    const QList<ComposerPlusTileKey> tiles{{"photos", "Photos", {"Photos", "images", "videos", "library"}},
+                                           {"files", "Files", {"Files", "document", "upload"}},
+                                           {"camera", "Camera", {"Camera", "photo", "capture"}}};
+    ComposerPlusRowsSearch rows;
+    rows.hasSkills = true;
+    rows.skillsFields = {"Skills", "slash"};
+    rows.hasExtra = true;
+    rows.extraFields = QStringList{"Connectors", "mcp", "google"};
+    struct Case {
+        QString query;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {"", {"tile-photos", "tile-files", "tile-camera", "skills", "extra"}},
+        {"photo", {"tile-camera", "tile-photos"}},
+        {"slash", {"skills"}},
+        {"mcp", {"extra"}},
+        {"videos", {"tile-photos"}},
+        {"cloud", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(L::navEntries(tiles, rows, c.query), c.expected) << c.query.toStdString();
+    // Without own words a tile is found by its title and id, the Skills row by "Skills" only.
+    const QList<ComposerPlusTileKey> plain{{"cam", "Camera"}};
+    EXPECT_EQ(L::navEntries(plain, true, false, std::nullopt, "slash"), QStringList{});
+    EXPECT_EQ(L::navEntries(plain, true, false, std::nullopt, "cam"), QStringList{"tile-cam"});
+}
+
+TEST(ComposerPlusMenuLayout, TilesStandInOneRowWhenTheyFitElseInAGrid)
+{
+    namespace L = ComposerPlusMenuLayout;
+    EXPECT_DOUBLE_EQ(L::tileContentHeight(true), 74.4);
+    EXPECT_DOUBLE_EQ(L::tileContentHeight(false), 81.2);
+    struct Case {
+        QList<double> ideal;
+        double interior;
+        bool oneRow;
+        QList<QRectF> frames;
+        double height;
+    };
+    const double tall = 84; // fewer than four tiles: the 84-point fallback
+    const double tall4 = 81.2; // four or more: the content outgrows the 76-point fallback
+    const QList<Case> cases{
+        {{40, 40, 40}, 268, true, {{0, 0, 248.0 / 3, 74.4}, {248.0 / 3 + 10, 0, 248.0 / 3, 74.4}, {2 * (248.0 / 3 + 10), 0, 248.0 / 3, 74.4}}, 74.4},
+        {{40, 40, 40, 40}, 308, true, {{0, 0, 69.5, 74.4}, {79.5, 0, 69.5, 74.4}, {159, 0, 69.5, 74.4}, {238.5, 0, 69.5, 74.4}}, 74.4},
+        // Five need 385: two columns of 150, three rows.
+        {{40, 40, 40, 40, 40}, 308, false,
+         {{0, 0, 150, tall4}, {158, 0, 150, tall4}, {0, tall4 + 8, 150, tall4}, {158, tall4 + 8, 150, tall4}, {0, 2 * (tall4 + 8), 150, tall4}},
+         3 * tall4 + 16},
+        // A long label: four no longer fit one row.
+        {{40, 40, 40, 120}, 308, false,
+         {{0, 0, 150, tall4}, {158, 0, 150, tall4}, {0, tall4 + 8, 150, tall4}, {158, tall4 + 8, 150, tall4}}, 2 * tall4 + 8},
+        // Two wide labels in the narrow panel: three 84-point columns of the 80-point minimum.
+        {{200, 100}, 268, false, {{0, 0, 84, tall}, {92, 0, 84, tall}}, tall},
+        // One column of the 112-point minimum in a 220-point interior: it stops at 180, centred.
+        {{40, 40, 40, 40}, 220, false,
+         {{20, 0, 180, tall4}, {20, tall4 + 8, 180, tall4}, {20, 2 * (tall4 + 8), 180, tall4}, {20, 3 * (tall4 + 8), 180, tall4}},
+         4 * tall4 + 24},
+        {{}, 308, true, {}, 0},
+    };
+    for (const Case& c : cases) {
+        const L::TilesPlacement p = L::placeTiles(c.ideal, c.interior);
+        SCOPED_TRACE(c.ideal.size());
+        EXPECT_EQ(p.oneRow, c.oneRow);
+        EXPECT_NEAR(p.height, c.height, 1e-9);
+        ASSERT_EQ(p.frames.size(), c.frames.size());
+        for (qsizetype i = 0; i < c.frames.size(); ++i) {
+            EXPECT_NEAR(p.frames[i].x(), c.frames[i].x(), 1e-9) << i;
+            EXPECT_NEAR(p.frames[i].y(), c.frames[i].y(), 1e-9) << i;
+            EXPECT_NEAR(p.frames[i].width(), c.frames[i].width(), 1e-9) << i;
+            EXPECT_NEAR(p.frames[i].height(), c.frames[i].height(), 1e-9) << i;
+        }
+    }
+}
+
 TEST(ComposerPlusMenuLayout, MeasuresFollowTheTileCount)
 {
     namespace L = ComposerPlusMenuLayout;

@@ -117,6 +117,82 @@ TEST(ChatDictationButton, StartsWithTheCaretAndWordsAndStopsARecording)
     EXPECT_EQ(engine.starts[1].words, (QList<DictationWord>{{"a", "b"}}));
 }
 
+TEST(ChatDictationPulse, FallsToItsLowAndRisesOncePerPeriod)
+{
+    struct Row {
+        qint64 elapsedMs;
+        double opacity;
+    };
+    const double mid = 1.0 - (1.0 - ChatDictationPulse::lowOpacity) / 2; // a quarter period: half-way down
+    for (const Row& r : {Row{0, 1}, Row{300, mid}, Row{600, 0.35}, Row{900, mid}, Row{1200, 1}, Row{1800, 0.35},
+                         Row{-600, 0.35}, Row{12'000'000'600, 0.35}})
+        EXPECT_NEAR(ChatDictationPulse::opacity(r.elapsedMs), r.opacity, 1e-9) << r.elapsedMs;
+}
+
+/// The red of the microphone symbol's most opaque pixel.
+int symbolAlpha(ChatDictationButton& button)
+{
+    QImage image(button.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int alpha = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) alpha = std::max(alpha, qAlpha(image.pixel(x, y)));
+    return alpha;
+}
+
+TEST(ChatDictationButton, PulsesOnTheClockOnlyWhileRecordingShownAndMotionAllowed)
+{
+    ManualClock clock;
+    ScriptedEngine engine;
+    ChatDictationButton::Binding binding;
+    binding.text = [] { return QString(); };
+    binding.setText = [](const QString&) {};
+    binding.clock = &clock;
+    QWidget host;
+    auto* button = new ChatDictationButton(&engine, binding, &host);
+    host.show();
+    clock.advance(1000);
+    EXPECT_FALSE(button->isPulsing()); // not recording
+    EXPECT_EQ(button->pulseFrames(), 0);
+    button->click();
+    engine.recordNow();
+    ASSERT_TRUE(button->isPulsing());
+    EXPECT_EQ(button->pulseFrames(), 1);
+    EXPECT_GT(symbolAlpha(*button), 250); // the pulse begins at full opacity
+    clock.advance(ChatDictationPulse::periodMs / 2);
+    EXPECT_GE(button->pulseFrames(), 2);
+    EXPECT_NEAR(button->symbolOpacity(), ChatDictationPulse::lowOpacity, 1e-9);
+    EXPECT_NEAR(symbolAlpha(*button), int(255 * ChatDictationPulse::lowOpacity), 3);
+
+    // Hidden: no frames; shown again: the pulse goes on.
+    host.hide();
+    EXPECT_FALSE(button->isPulsing());
+    const int frames = button->pulseFrames();
+    clock.advance(1000);
+    EXPECT_EQ(button->pulseFrames(), frames);
+    host.show();
+    EXPECT_TRUE(button->isPulsing());
+
+    // Reduce Motion: the symbol holds still at full opacity.
+    button->setReduceMotion(true);
+    EXPECT_FALSE(button->isPulsing());
+    clock.advance(ChatDictationPulse::periodMs / 2);
+    EXPECT_EQ(button->symbolOpacity(), 1.0);
+    EXPECT_GT(symbolAlpha(*button), 250);
+    button->setReduceMotion(false);
+    EXPECT_TRUE(button->isPulsing());
+
+    // Stopping ends the pulse and its ticks.
+    button->click();
+    EXPECT_FALSE(engine.isRecording());
+    EXPECT_FALSE(button->isPulsing());
+    const int stopped = button->pulseFrames();
+    clock.advance(1000);
+    EXPECT_EQ(button->pulseFrames(), stopped);
+    EXPECT_EQ(clock.pendingSleepers(), 0);
+}
+
 TEST(MicLevelMeter, BarHeightsFollowTheClampedLevel)
 {
     struct Row {
