@@ -3,7 +3,9 @@
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/models/chat/AgentMessageFold.h"
 #include "TolvaneKit/models/chat/ReadableMessageCheck.h"
+#include "TolvaneKit/models/chat/SessionHelperTraffic.h"
 #include "TolvaneKit/models/chat/SessionAnswerAnchorPaging.h"
 #include "TolvaneKit/models/chat/SessionSendAgain.h"
 #include "TolvaneKit/stores/account/AccountProfileStore.h"
@@ -429,6 +431,13 @@ QCoro::Task<void> SessionConversationSurface::jumpToAnchor(QString targetID, QSt
     const auto target = std::find_if(projected.begin(), projected.end(),
                                      [&targetID](const SessionConversationEvent& event) { return event.eventID == targetID; });
     if (target == projected.end() || !shown(*target)) {
+        fail();
+        co_return;
+    }
+    // A helper message the owner chose to hide is never drawn either (a
+    // status reply still is, as a run of its own).
+    if (m_helperMode == HelperMessagesMode::hidden && AgentMessageFold::info(*target) &&
+        !SessionHelperTraffic::isStatusReply(*target)) {
         fail();
         co_return;
     }

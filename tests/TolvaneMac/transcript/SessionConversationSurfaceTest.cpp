@@ -295,6 +295,14 @@ TEST_F(ConversationSurface, HelperMessagesFoldIntoARunThatUnfoldsInPlaceAndFollo
     surface->updateRows();
     EXPECT_EQ(rowIDs(), (QStringList{"oc-1", "oc-2", "oc-4", "oc-6"}));
     EXPECT_EQ(kindOf(QStringLiteral("oc-4")), ChatTranscriptRow::Kind::agentRun);
+    // A jump to a hidden message fails at once; to the reply it lands on the reply's run.
+    const int olderReads = int(server().requestsTo(QStringLiteral("/api/home/chat/events")).size());
+    test::runTask(surface->jumpToAnchor(QStringLiteral("oc-3"), QStringLiteral("oc-1")));
+    EXPECT_TRUE(surface->anchorError());
+    EXPECT_EQ(int(server().requestsTo(QStringLiteral("/api/home/chat/events")).size()), olderReads);
+    test::runTask(surface->jumpToAnchor(QStringLiteral("oc-4"), QStringLiteral("oc-1")));
+    EXPECT_FALSE(surface->anchorError());
+    EXPECT_EQ(surface->scrollView()->highlightedAnchorID(), QStringLiteral("oc-4"));
 
     // Back to collapsed: the run shows as the owner left it.
     surface->setHelperMode(HelperMessagesMode::collapsed);
