@@ -40,7 +40,7 @@ void AgentMessageRunView::setRun(const QList<SessionConversationEvent>& run, con
 {
     AgentMessageRun value{run, rowContextKey, bool(builders.fullEventRow)};
     m_builders = std::move(builders);
-    if (m_hasValue && value == m_value) return;
+    if (m_hasValue && value == m_value && m_states->state(m_value.id()) == m_builtState) return;
     m_value = std::move(value);
     m_hasValue = true;
     build();
@@ -137,6 +137,7 @@ void AgentMessageRunView::build()
         return;
     }
     const AgentMessageRunState current = state();
+    m_builtState = current;
     m_content = new QWidget(this);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -84,7 +84,8 @@ public:
     /// `states` (may be null: the view keeps its own) outlives the view.
     explicit AgentMessageRunView(AgentMessageRunStates* states = nullptr, QWidget* parent = nullptr);
 
-    /// Shows the run; rebuilt only when the run value differs from the one shown.
+    /// Shows the run; rebuilt only when the run value differs from the one
+    /// shown or another view of the same run changed its open state.
     void setRun(const QList<SessionConversationEvent>& run, const QString& rowContextKey, Builders builders);
     const AgentMessageRun& value() const { return m_value; }
     AgentMessageRunState state() const;
@@ -129,6 +130,8 @@ private:
     AgentMessageRun m_value;
     Builders m_builders;
     bool m_hasValue = false;
+    /// The open state the content was built with.
+    AgentMessageRunState m_builtState;
     QWidget* m_content = nullptr;
     AgentPlainButton* m_header = nullptr;
     int m_builds = 0;

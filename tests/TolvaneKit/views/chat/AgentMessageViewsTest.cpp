@@ -461,13 +461,22 @@ TEST(AgentMessageRunView, EqualityDecidesRebuildsAndStateFollowsTheRunIdentity)
         EXPECT_EQ(view.value(), (AgentMessageRun{s.run, s.key, s.withFullRow}));
     }
 
-    // The open state lives with the run's identity: a new view of the same run shows it as left.
+    // The open state lives with the run's identity: a new view of the same
+    // run shows it as left, and so does one that showed it before.
+    AgentMessageRunView before(&states);
+    before.setRun(edited, QStringLiteral("k2"), {});
+    EXPECT_TRUE(before.rowButtons().isEmpty());
     view.toggleGroup();
     view.tapRow(QStringLiteral("b"));
     AgentMessageRunView again(&states);
     again.setRun(edited, QStringLiteral("k2"), {});
     EXPECT_TRUE(again.state().groupOpen);
     EXPECT_EQ(again.state().openRows, QSet<QString>{"b"});
+    before.setRun(edited, QStringLiteral("k2"), {});
+    // Unfolded: the closed message previews, the open one names its sender above its text.
+    EXPECT_EQ(rowTexts(before), (QStringList{"Indexer: hi", "review-bot"}));
+    ASSERT_TRUE(openText(before));
+    EXPECT_EQ(openText(before)->text(), QStringLiteral("edited"));
     // Another run starts folded.
     again.setRun({helperMessage("c", "x"), helperMessage("d", "y")}, QStringLiteral("k2"), {});
     EXPECT_FALSE(again.state().groupOpen);
