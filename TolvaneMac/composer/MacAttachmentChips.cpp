@@ -3,6 +3,7 @@
 #include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/views/attachments/SessionAttachmentPreview.h"
+#include "TolvaneMac/transcript/SessionAttachmentQuickPreview.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
@@ -120,6 +121,15 @@ void MacAttachmentChips::setAttachments(const QList<SessionAttachment>& attachme
         remove->setToolTip(remove->accessibleName());
         auto* chip = new MacAttachmentChipHolder(preview, remove, m_row);
         connect(preview, &SessionAttachmentPreview::imageChanged, chip, [chip] { chip->updateGeometry(); });
+        if (m_client) {
+            // A click on the picture or card opens the attachment's full preview.
+            connect(preview, &SessionAttachmentPreview::quickPreviewRequested, this,
+                    [this](const SessionMessageAttachment& shownAttachment) {
+                        auto* sheet = new SessionAttachmentQuickPreview(shownAttachment, m_target, *m_client, window());
+                        sheet->setAttribute(Qt::WA_DeleteOnClose);
+                        sheet->open();
+                    });
+        }
         connect(remove, &QToolButton::clicked, this, [this, attachment] { Q_EMIT removeRequested(attachment); });
         m_layout->insertWidget(index++, chip);
     }

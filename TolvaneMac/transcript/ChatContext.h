@@ -14,6 +14,7 @@
 
 namespace tolvane {
 
+class AgentMessageRunStates;
 class AttachmentProgressCenter;
 class ChatActivityChipStates;
 class WorkingAnimationGate;
@@ -39,6 +40,8 @@ struct ChatContext {
     /// The activity chips' remembered state; null: chips follow no setting.
     ChatActivityChipStates* chips = nullptr;
     WorkingAnimationGate* gate = nullptr;
+    /// The open state of the agent runs, by run; null: each run view keeps its own.
+    AgentMessageRunStates* agentRuns = nullptr;
 
     // Message actions.
     /// Where a failed whole-message copy is reported; none: no report.

@@ -1,16 +1,18 @@
 #pragma once
 // One row of a conversation transcript as the transcript model holds it: a
 // leading row (older history, the history notice, a jump failure, the empty
-// state) or a timeline item (an event row or a group of tool activity).
+// state) or a timeline item (an event row, a group of tool activity, a run of
+// agent messages or an agent message shown whole).
 // Identified by `id`; compared by value, so an unchanged row is never redrawn.
 
 #include "TolvaneKit/models/chat/ChatActivityGroup.h"
+#include "TolvaneKit/views/chat/AgentMessageRunView.h"
 #include "TolvaneMac/transcript/MacSessionConversationRow.h"
 
 namespace tolvane {
 
 struct ChatTranscriptRow {
-    enum class Kind { earlier, historyNotice, anchorError, empty, event, group };
+    enum class Kind { earlier, historyNotice, anchorError, empty, event, group, agentRun, agentFull };
 
     /// The state of the earlier section.
     struct Earlier {
@@ -28,10 +30,18 @@ struct ChatTranscriptRow {
     Earlier earlier;
     std::optional<MacSessionConversationRow> row;
     std::optional<ChatActivityGroup> group;
+    /// agentRun: the run's events and the row context key.
+    std::optional<AgentMessageRun> agentRun;
+    /// agentRun: the plain row of each event of the run, drawn when a step opens.
+    QList<MacSessionConversationRow> runSteps;
 
     /// The key rows are compared by besides their id: the event row's action
-    /// payloads, empty for other kinds.
-    QString closureKey() const { return row ? row->closureKey : QString(); }
+    /// payloads, the run's row context key, empty for other kinds.
+    QString closureKey() const
+    {
+        if (agentRun) return agentRun->rowContextKey;
+        return row ? row->closureKey : QString();
+    }
 
     bool operator==(const ChatTranscriptRow&) const = default;
 

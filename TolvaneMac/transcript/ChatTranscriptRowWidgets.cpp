@@ -1,11 +1,16 @@
 #include "TolvaneMac/transcript/ChatTranscriptRowWidgets.h"
 
+#include "TolvaneKit/components/CLIBrandColor.h"
 #include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/views/chat/AgentMessageFullView.h"
+#include "TolvaneKit/views/chat/AgentMessageRunView.h"
+#include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
 #include "TolvaneKit/views/chat/ChatActivityGroupChip.h"
 #include "TolvaneKit/views/chat/ChatLoadEarlierButton.h"
 #include "TolvaneMac/transcript/ChatContext.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/MacSessionConversationEventRow.h"
+#include "TolvaneMac/sidebar/CLIIconBadge.h"
 
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
@@ -120,6 +125,40 @@ private:
     QLabel* m_label;
 };
 
+/// The sidebar's badge of a CLI, at the side the agent views ask for.
+QWidget* chatTranscriptCLIBadge(const QString& cli, double size)
+{
+    const CLIKind kind(cli);
+    return new CLIIconBadge(kind, size, CLIBrandColor::fromCatalogueColor(kind.brandHex()));
+}
+
+/// An agent run or an agent message in full, inset like the transcript's bubbles.
+template <typename View>
+class ChatAgentRowWidget final : public QWidget {
+public:
+    template <typename... Args>
+    explicit ChatAgentRowWidget(QWidget* parent, Args&&... args)
+        : QWidget(parent)
+        , m_view(new View(std::forward<Args>(args)..., this))
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(horizontalInset, 2, horizontalInset, 2);
+        column->addWidget(m_view);
+    }
+    View* view() const { return m_view; }
+    /// Only while something in it wraps (what its layout answers, which is
+    /// what an enclosing layout asks); `heightForWidth` answers in any case.
+    bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return agentLayoutHeight(layout(), width); }
+
+    static constexpr int horizontalInset = 16;
+
+private:
+    View* m_view;
+};
+using ChatAgentRunRowWidget = ChatAgentRowWidget<AgentMessageRunView>;
+using ChatAgentFullRowWidget = ChatAgentRowWidget<AgentMessageFullView>;
+
 } // namespace
 
 ChatTranscriptRowWidgets::ChatTranscriptRowWidgets(const ChatTranscriptModel* model,
@@ -142,6 +181,12 @@ QWidget* ChatTranscriptRowWidgets::create(int kind, QWidget* parent)
     switch (Kind(kind)) {
     case Kind::earlier: return new ChatEarlierRowWidget(this, parent);
     case Kind::event: return new MacSessionConversationEventRow(m_context, m_actions, parent);
+    case Kind::agentRun: {
+        auto* row = new ChatAgentRunRowWidget(parent, m_context->agentRuns);
+        connect(row->view(), &AgentMessageRunView::resized, this, &ChatTranscriptRowWidgets::rowResized);
+        return row;
+    }
+    case Kind::agentFull: return new ChatAgentFullRowWidget(parent);
     case Kind::group: {
         auto* chip = new ChatActivityGroupChip(m_context->chips, m_context->clock, m_context->gate, parent);
         connect(chip, &ChatActivityGroupChip::resized, this, &ChatTranscriptRowWidgets::rowResized);
@@ -175,8 +220,40 @@ void ChatTranscriptRowWidgets::bind(QWidget* widget, const QModelIndex& index)
     case Kind::earlier: static_cast<ChatEarlierRowWidget*>(widget)->bind(row.earlier); break;
     case Kind::event: static_cast<MacSessionConversationEventRow*>(widget)->setRow(*row.row); break;
     case Kind::group: static_cast<ChatActivityGroupChip*>(widget)->setGroup(*row.group); break;
+    case Kind::agentRun: {
+        AgentMessageRunView::Builders builders;
+        builders.badge = chatTranscriptCLIBadge;
+        builders.openURL = openURL();
+        // A step opened inside the run: the plain row of that event.
+        builders.fullEventRow = [context = m_context, actions = m_actions,
+                                 steps = row.runSteps](const SessionConversationEvent& event) -> QWidget* {
+            for (const MacSessionConversationRow& step : steps) {
+                if (step.event.eventID != event.eventID) continue;
+                auto* widget = new MacSessionConversationEventRow(context, actions);
+                widget->setRow(step);
+                return widget;
+            }
+            return nullptr;
+        };
+        static_cast<ChatAgentRunRowWidget*>(widget)->view()->setRun(row.agentRun->run, row.agentRun->rowContextKey,
+                                                                     std::move(builders));
+        break;
+    }
+    case Kind::agentFull:
+        static_cast<ChatAgentFullRowWidget*>(widget)->view()->setEvent(row.row->event, chatTranscriptCLIBadge,
+                                                                        openURL());
+        break;
     default: static_cast<ChatCaptionRowWidget*>(widget)->bind(row.text); break;
     }
+}
+
+std::function<void(const QUrl&)> ChatTranscriptRowWidgets::openURL() const
+{
+    // Page links go through the transcript's link router: the app's own
+    // links route inside, web links open outside, anything else is refused.
+    return [context = m_context](const QUrl& url) {
+        if (context->linkRouter) context->linkRouter->open(url);
+    };
 }
 
 int ChatTranscriptRowWidgets::estimateHeight(const QModelIndex& index, int width) const
@@ -185,6 +262,13 @@ int ChatTranscriptRowWidgets::estimateHeight(const QModelIndex& index, int width
     switch (row.kind) {
     case Kind::earlier: return 44;
     case Kind::group: return ChatActivityGroupChip::topPadding + ChatActivityGroupChip::headerHeight;
+    case Kind::agentRun: return AgentMessageRunView::headerMinimumHeight + 4;
+    case Kind::agentFull: {
+        const QString text = row.row->event.content.value_or(QString());
+        const int perLine = std::max(20, (width - 80) / 6);
+        const int lines = int(text.count(QLatin1Char('\n'))) + int(text.size() / perLine) + 1;
+        return AgentSenderLine::minimumLineHeight + 6 + std::min(lines, 400) * 14;
+    }
     case Kind::empty: return 80;
     case Kind::event: {
         // About 7 points per character of a line, 20 per line, plus the bubble's chrome.

@@ -9,7 +9,10 @@
 
 #include <QtCore/QObject>
 
+#include <functional>
 #include <memory>
+
+class QUrl;
 
 namespace tolvane {
 
@@ -36,6 +39,8 @@ Q_SIGNALS:
     void rowResized(const QString& id);
 
 private:
+    std::function<void(const QUrl&)> openURL() const;
+
     const ChatTranscriptModel* m_model;
     std::shared_ptr<const ChatContext> m_context;
     MacSessionConversationRowActions* m_actions;

@@ -5,6 +5,13 @@
 
 namespace tolvane::ChatTranscriptRows {
 
+QString rowContextKey(const ChatTranscriptMemoizer::Snapshot& snapshot)
+{
+    QStringList unsent(snapshot.unsentEventIDs.cbegin(), snapshot.unsentEventIDs.cend());
+    unsent.sort();
+    return snapshot.latestAllUserMessageID.value_or(QString()) + QLatin1Char('|') + unsent.join(QLatin1Char(','));
+}
+
 bool isShown(const SessionConversationEvent& event, bool showHelperTraffic)
 {
     if (!showHelperTraffic && SessionHelperTraffic::isHelperTraffic(event)) return false;
@@ -52,10 +59,15 @@ QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
         rows.append(empty);
     }
 
+    // Handed to every run so that it redraws when the newest owner message or
+    // the unsent messages change.
+    const QString contextKey = rowContextKey(snapshot);
     for (const ChatTimelineItem& item : snapshot.folded) {
         // Rows are made in place: a row is a few kilobytes, moving each once
         // more is a good part of a rebuild.
         if (const ChatActivityGroup* group = item.groupValue()) {
+            // A group folded into an agent run is drawn inside the run.
+            if (snapshot.agentPlan.activityGroupIsFolded(group->id())) continue;
             ChatTranscriptRow& row = rows.emplaceBack();
             row.kind = ChatTranscriptRow::Kind::group;
             row.id = group->id();
@@ -64,23 +76,26 @@ QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
         }
         const SessionConversationEvent& event = *item.eventValue();
         const AgentFoldPlan::Disposition disposition = snapshot.agentPlan.disposition(event);
-        // The owner chose to remove helper messages from the chat.
-        if (disposition.kind == AgentFoldPlan::Disposition::Kind::skip &&
-            snapshot.agentPlan.mode() == HelperMessagesMode::hidden)
-            continue;
+        // Events inside a run are drawn by the run; hidden helper messages not at all.
+        if (disposition.kind == AgentFoldPlan::Disposition::Kind::skip) continue;
         ChatTranscriptRow& row = rows.emplaceBack();
-        row.kind = ChatTranscriptRow::Kind::event;
         row.id = event.eventID;
         switch (disposition.kind) {
+        case AgentFoldPlan::Disposition::Kind::run:
+            row.kind = ChatTranscriptRow::Kind::agentRun;
+            row.agentRun = AgentMessageRun{disposition.events, contextKey, true};
+            row.text = AgentMessageRunView::groupTitle(disposition.events);
+            row.runSteps.reserve(disposition.events.size());
+            for (const SessionConversationEvent& step : disposition.events)
+                row.runSteps.append(MacSessionConversationRowFactory::plain(step, inputs.rowContext));
+            break;
         case AgentFoldPlan::Disposition::Kind::full:
+            row.kind = ChatTranscriptRow::Kind::agentFull;
             row.row = MacSessionConversationRowFactory::plain(event, inputs.rowContext);
             break;
         case AgentFoldPlan::Disposition::Kind::normal:
-        case AgentFoldPlan::Disposition::Kind::run:
         case AgentFoldPlan::Disposition::Kind::skip:
-            // Agent runs fold their events under one collapsible view; until
-            // that view fills its slot every event of a run (and every group
-            // the run folds) stands as an ordinary row, so nothing is hidden.
+            row.kind = ChatTranscriptRow::Kind::event;
             row.row = MacSessionConversationRowFactory::make(event, index, inputs.rowContext);
             break;
         }

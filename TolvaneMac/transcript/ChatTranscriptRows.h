@@ -1,8 +1,9 @@
 #pragma once
 // The rows of a conversation transcript from the memoized snapshot: the
 // earlier section, the history notice, a jump failure, the empty state, then
-// one row per timeline item. Until the agent-run view fills its slot, the
-// events and groups a run folds stand as ordinary rows. Pure; main thread.
+// one row per timeline item: event rows, activity groups, runs of agent
+// messages (drawn at their first event; the events and groups they fold make
+// no row of their own) and agent messages shown whole. Pure; main thread.
 
 #include "TolvaneKit/models/chat/ChatTranscriptMemoizer.h"
 #include "TolvaneMac/transcript/ChatTranscriptRow.h"
@@ -22,6 +23,10 @@ struct Inputs {
 
 QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
                                const SessionConversationLookupIndex& index, const Inputs& inputs);
+
+/// The newest owner message's id (empty when none), "|" and the unsent event
+/// ids sorted and joined with ",": runs redraw when it changes.
+QString rowContextKey(const ChatTranscriptMemoizer::Snapshot& snapshot);
 
 /// Whether the transcript shows the event at all: helper traffic only when
 /// switched on; receipts that are "not_sent" (any case) or routine never.

@@ -24,6 +24,9 @@
 #include "TolvaneMac/transcript/MacSessionReadableContent.h"
 #include "TolvaneMac/transcript/ProviderSignInSlot.h"
 #include "TolvaneMac/transcript/OwnerAttachmentGrid.h"
+#include "TolvaneMac/transcript/SessionAttachmentQuickPreview.h"
+
+#include <QtCore/QPointer>
 #include "TolvaneKit/networking/Endpoint.h"
 
 #include <QtCore/QHash>
@@ -594,6 +597,13 @@ QWidget* MacSessionConversationEventRow::buildBubble(bool owner)
             grid.mayLoad = [context = m_context] { return context->conversationTabActive; };
             grid.clock = m_context->clock;
             grid.replyHandler = m_context->replyHandler;
+            grid.openPreview = [client = *m_context->client, target = row.target,
+                                self = QPointer<QWidget>(this)](const SessionMessageAttachment& attachment) {
+                if (!self) return;
+                auto* sheet = new SessionAttachmentQuickPreview(attachment, target, client, self->window());
+                sheet->setAttribute(Qt::WA_DeleteOnClose);
+                sheet->open();
+            };
         }
         grid.cliLabel = CLIKind(row.target.cli).displayName();
         bubble->addWidget(new OwnerAttachmentGrid(cards, false, std::move(grid), surface));

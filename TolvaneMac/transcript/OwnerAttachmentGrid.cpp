@@ -7,6 +7,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -34,6 +35,7 @@ public:
         , m_services(std::move(services))
     {
         setObjectName(QStringLiteral("attachment-tile-") + m_card.attachmentId);
+        if (m_services.openPreview) setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("Preview ") + m_card.name);
         setFixedWidth(size);
         auto* column = new QVBoxLayout(this);
@@ -71,6 +73,13 @@ protected:
             SymbolIcon::paint(p, square.adjusted(m_size * 0.35, m_size * 0.35, -m_size * 0.35, -m_size * 0.35),
                               QStringLiteral("photo"), RedesignPalette::dim.resolve(this));
         }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QWidget::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && QRect(0, 0, m_size, m_size).contains(event->position().toPoint()) &&
+            m_services.openPreview)
+            m_services.openPreview(m_card);
     }
     void contextMenuEvent(QContextMenuEvent* event) override
     {
@@ -130,9 +139,34 @@ private:
     ChatImageActions* m_actions = nullptr;
 };
 
-QWidget* ownerAttachmentFileCard(const SessionMessageAttachment& card, QWidget* parent)
+/// A file card: a click opens the file's preview.
+class OwnerAttachmentFileCard final : public QWidget {
+public:
+    OwnerAttachmentFileCard(SessionMessageAttachment card, std::function<void(const SessionMessageAttachment&)> open,
+                            QWidget* parent)
+        : QWidget(parent)
+        , m_card(std::move(card))
+        , m_open(std::move(open))
+    {
+        if (m_open) setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QWidget::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_open) m_open(m_card);
+    }
+
+private:
+    SessionMessageAttachment m_card;
+    std::function<void(const SessionMessageAttachment&)> m_open;
+};
+
+QWidget* ownerAttachmentFileCard(const SessionMessageAttachment& card,
+                                 const std::function<void(const SessionMessageAttachment&)>& open, QWidget* parent)
 {
-    auto* holder = new QWidget(parent);
+    auto* holder = new OwnerAttachmentFileCard(card, open, parent);
     holder->setObjectName(QStringLiteral("attachment-file-") + card.attachmentId);
     holder->setAccessibleName(QStringLiteral("Preview ") + card.name);
     holder->setMinimumWidth(OwnerAttachmentLayout::fileTile);
@@ -169,7 +203,7 @@ OwnerAttachmentGrid::OwnerAttachmentGrid(QList<SessionMessageAttachment> cards, 
         line->addStretch(1);
         column->addLayout(line);
     }
-    for (const SessionMessageAttachment& file : m_layout.files) column->addWidget(ownerAttachmentFileCard(file, this));
+    for (const SessionMessageAttachment& file : m_layout.files) column->addWidget(ownerAttachmentFileCard(file, m_services.openPreview, this));
 }
 
 QWidget* OwnerAttachmentGrid::tile(const QString& attachmentID) const

@@ -5,7 +5,8 @@
 // shortened name until its picture is loaded through the given loader (only
 // while the conversation tab is active), then the picture fitted into the
 // tile; a loaded tile carries the image actions (copy, reply, save) as its
-// context menu. A failed load offers "Retry preview".
+// context menu. A failed load offers "Retry preview". A click on a tile or a
+// file card opens the attachment's full preview.
 
 #include "TolvaneKit/models/chat/ChatImageFitSize.h"
 #include "TolvaneKit/models/chat/ReplyTarget.h"
@@ -31,6 +32,8 @@ public:
         Clock* clock = nullptr;
         std::function<void(const ReplyTarget&)> replyHandler;
         QString cliLabel;
+        /// Opens the full preview of an attachment (a click on a tile or a file card); none: nothing opens.
+        std::function<void(const SessionMessageAttachment&)> openPreview;
     };
 
     OwnerAttachmentGrid(QList<SessionMessageAttachment> cards, bool compactWidth, Services services,

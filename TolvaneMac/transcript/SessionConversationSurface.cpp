@@ -3,7 +3,9 @@
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/models/chat/AgentMessageFold.h"
 #include "TolvaneKit/models/chat/ReadableMessageCheck.h"
+#include "TolvaneKit/models/chat/SessionHelperTraffic.h"
 #include "TolvaneKit/models/chat/SessionAnswerAnchorPaging.h"
 #include "TolvaneKit/models/chat/SessionSendAgain.h"
 #include "TolvaneKit/stores/account/AccountProfileStore.h"
@@ -11,6 +13,7 @@
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/drafts/OutgoingSendProgress.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/views/chat/AgentMessageRunView.h"
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
 #include "TolvaneKit/views/rail/RailHost.h"
@@ -52,6 +55,7 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
     , m_services(services)
     , m_registry(services.registry ? services.registry : &SessionConversationWorkspaceRegistry::shared())
     , m_context(std::make_shared<ChatContext>())
+    , m_agentRuns(std::make_unique<AgentMessageRunStates>())
     , m_layoutSignal(services.clock)
     , m_model(new ChatTranscriptModel(this))
 {
@@ -68,6 +72,7 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
     m_chips = new ChatActivityChipStates(services.preferences, this);
     m_context->chips = m_chips;
     m_context->gate = services.gate;
+    m_context->agentRuns = m_agentRuns.get();
     m_context->urlOpener = services.urlOpener;
     m_context->clipboard = services.clipboard;
     if (AccountProfileStore* profile = services.profile) {
@@ -80,11 +85,12 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
                                                                                 : std::nullopt);
     }
     m_context->reports = services.reports;
+    m_context->replyHandler = services.replyHandler;
     // "Select more…" holds the transcript for the reader's selection; any
     // message action or the selection sheet lets it follow again.
-    m_context->selectMoreHandler = [this] { m_scroll->setSelectionMode(true); };
-    m_context->menuActionChosen = [this] { m_scroll->setSelectionMode(false); };
-    m_context->selectionSheetChanged = [this](bool) { m_scroll->setSelectionMode(false); };
+    m_context->selectMoreHandler = [this] { setSelectionMode(true); };
+    m_context->menuActionChosen = [this] { setSelectionMode(false); };
+    m_context->selectionSheetChanged = [this](bool) { setSelectionMode(false); };
 
     m_rows = new ChatTranscriptRowWidgets(m_model, m_context, this, this);
     m_scroll = new ChatTranscriptScrollView(m_rows, ChatTranscriptModel::IdRole, m_context->clock, this);
@@ -428,21 +434,40 @@ QCoro::Task<void> SessionConversationSurface::jumpToAnchor(QString targetID, QSt
         fail();
         co_return;
     }
+    // A helper message the owner chose to hide is never drawn either (a
+    // status reply still is, as a run of its own).
+    if (m_helperMode == HelperMessagesMode::hidden && AgentMessageFold::info(*target) &&
+        !SessionHelperTraffic::isStatusReply(*target)) {
+        fail();
+        co_return;
+    }
+    // The row that shows the target: its own, or the row of the agent run
+    // that folds it.
+    auto targetRow = [this, targetID]() -> std::optional<QString> {
+        if (m_model->indexOf(targetID) >= 0) return targetID;
+        if (!m_snapshot) return std::nullopt;
+        const auto& runs = m_snapshot->agentPlan.starts();
+        for (auto run = runs.cbegin(); run != runs.cend(); ++run)
+            for (const SessionConversationEvent& event : *run)
+                if (event.eventID == targetID) return run.key();
+        return std::nullopt;
+    };
     // Widen the window one page at a time until the target is a row.
-    while (m_model->indexOf(targetID) < 0) {
+    while (!targetRow()) {
         const qsizetype before = m_window.limit();
         m_window.loadEarlier(projected, shown, false);
         updateRows();
         if (m_window.limit() == before) break;
     }
-    if (m_model->indexOf(targetID) < 0) {
+    const std::optional<QString> row = targetRow();
+    if (!row) {
         fail();
         co_return;
     }
     m_anchorLoadingEventID.reset();
     updateRows();
     if (!wasOnScreen) m_scroll->layoutNow();
-    if (!m_scroll->scrollToRow(targetID)) fail();
+    if (!m_scroll->scrollToRow(*row)) fail();
 }
 
 void SessionConversationSurface::undoSend(SessionConversationEvent event, std::optional<QString> heldClientEventID)
@@ -451,6 +476,14 @@ void SessionConversationSurface::undoSend(SessionConversationEvent event, std::o
                      [store = m_store, event, heldClientEventID](CancellationToken) -> QCoro::Task<void> {
                          if (store) co_await store->undoSend(event, heldClientEventID);
                      });
+}
+
+void SessionConversationSurface::setSelectionMode(bool on)
+{
+    m_scroll->setSelectionMode(on);
+    if (on == m_selectionMode) return;
+    m_selectionMode = on;
+    Q_EMIT selectionModeChanged(on);
 }
 
 void SessionConversationSurface::setReplyHandler(std::function<void(const ReplyTarget&)> handler)

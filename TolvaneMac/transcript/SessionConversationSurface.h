@@ -33,6 +33,7 @@ class QStackedWidget;
 
 namespace tolvane {
 
+class AgentMessageRunStates;
 class ChatActivityChipStates;
 class ChatTranscriptModel;
 class Preferences;
@@ -65,6 +66,9 @@ struct SessionConversationSurfaceServices {
     AccountProfileStore* profile = nullptr;
     /// The throttled error-report outbox; null: message actions report nothing.
     ErrorOutbox* reports = nullptr;
+    /// Starts a reply in the composer ("Reply" of a message or an image);
+    /// none: the rows offer no reply.
+    std::function<void(const ReplyTarget&)> replyHandler;
 };
 
 class SessionConversationSurface final : public QWidget, public MacSessionConversationRowActions {
@@ -123,11 +127,17 @@ public:
     void setReplyHandler(std::function<void(const ReplyTarget&)> handler);
     void setMessageCopyWriter(std::function<bool(const QString&)> writer);
     void setImageSavePath(std::function<std::optional<QString>(const QString&)> savePath);
+    /// Message selection: the transcript holds still for the reader's
+    /// selection. On through "Select more…"; off through "Done selecting",
+    /// any message action and the selection sheet opening or closing.
+    void setSelectionMode(bool on);
+    bool selectionMode() const { return m_selectionMode; }
 
 Q_SIGNALS:
     void openTerminalRequested();
     /// A link of the app's own ("tolvane:") was clicked in the transcript.
     void linkRouted(const QUrl& url);
+    void selectionModeChanged(bool on);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -148,6 +158,8 @@ private:
     SessionConversationWorkspaceRegistry* m_registry;
     std::shared_ptr<SessionConversationStore> m_store;
     std::shared_ptr<ChatContext> m_context;
+    /// The open state of the transcript's agent runs, kept while the surface lives.
+    std::unique_ptr<AgentMessageRunStates> m_agentRuns;
     QUuid m_holderID = QUuid::createUuid();
 
     ChatTranscriptWindow m_window;
@@ -169,6 +181,7 @@ private:
     std::optional<bool> m_sceneOverride;
     QPointer<QWidget> m_watchedWindow;
     bool m_tabActive = true;
+    bool m_selectionMode = false;
     QString m_activationKey;
     bool m_holding = false;
     bool m_updateQueued = false;

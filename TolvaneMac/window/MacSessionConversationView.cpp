@@ -1,5 +1,6 @@
 #include "TolvaneMac/window/MacSessionConversationView.h"
 
+#include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/views/chat/ChatDockLayout.h"
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
@@ -51,6 +52,15 @@ MacSessionConversationView::MacSessionConversationView(SessionAccessTarget targe
     font.setBold(true);
     title->setFont(font);
     bar->addWidget(title, 1);
+    // While the transcript holds still for a selection: the way back to following.
+    auto* doneSelecting = new QPushButton(QStringLiteral("Done selecting"), this);
+    doneSelecting->setObjectName(QStringLiteral("conversation-done-selecting"));
+    doneSelecting->setIcon(QIcon(QPixmap::fromImage(
+        SymbolIcon::symbolImage(QStringLiteral("checkmark.circle.fill"), 32, palette().color(QPalette::ButtonText)))));
+    doneSelecting->setToolTip(QStringLiteral("Resume scrolling and following"));
+    doneSelecting->hide();
+    bar->addWidget(doneSelecting);
+    m_doneSelecting = doneSelecting;
     auto* terminal = new QPushButton(QStringLiteral("Terminal"), this);
     terminal->setObjectName(QStringLiteral("conversation-open-terminal"));
     connect(terminal, &QPushButton::clicked, this, &MacSessionConversationView::openTerminalRequested);
@@ -60,10 +70,20 @@ MacSessionConversationView::MacSessionConversationView(SessionAccessTarget targe
     if (!services.gate) services.gate = dockServices.gate;
     if (!dockServices.gate) dockServices.gate = services.gate;
     if (!dockServices.clock) dockServices.clock = services.clock;
+    // "Reply" on a message or an image sets the composer's reply target (its
+    // bar shows above the field) and puts the caret in the field.
+    if (!services.replyHandler)
+        services.replyHandler = [this](const ReplyTarget& target) {
+            if (!m_composer) return;
+            m_composer->controller()->setReplyTarget(target);
+            m_composer->textView()->setFocus(Qt::OtherFocusReason);
+        };
     m_surface = new SessionConversationSurface(conversation, client, services, this);
     m_surface->setTabActive(m_context && m_context->conversationTabActive());
     connect(m_surface, &SessionConversationSurface::openTerminalRequested, this,
             &MacSessionConversationView::openTerminalRequested);
+    connect(m_surface, &SessionConversationSurface::selectionModeChanged, doneSelecting, &QWidget::setVisible);
+    connect(doneSelecting, &QPushButton::clicked, m_surface, [this] { m_surface->setSelectionMode(false); });
 
     m_dock = new MacSessionConversationComposerDock(m_surface->sharedStore(), m_target, client, dockServices, this);
     connect(m_dock, &MacSessionConversationComposerDock::terminalInput, this, &MacSessionConversationView::terminalInput);

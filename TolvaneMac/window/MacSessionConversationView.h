@@ -21,6 +21,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace tolvane {
 
@@ -53,6 +54,8 @@ public:
     QLabel* noticeLine() const;
     /// The composer under the transcript (none without a conversation store).
     MacComposerCard* composer() const { return m_composer; }
+    /// "Done selecting", shown only while the transcript is in selection mode.
+    QPushButton* doneSelectingButton() const { return m_doneSelecting; }
 
 Q_SIGNALS:
     void terminalInput(const QString& text);
@@ -68,6 +71,7 @@ private:
     ChatDockLayout* m_layout = nullptr;
     ConversationLiveActivity* m_live = nullptr;
     MacComposerCard* m_composer = nullptr;
+    QPushButton* m_doneSelecting = nullptr;
     std::unique_ptr<MacCameraPlatform> m_camera;
     std::unique_ptr<DictationWordsCache> m_dictationWords;
 

@@ -1,75 +1,49 @@
 #include "TolvaneKit/stores/conversation/SessionChatActivityPoll.h"
 
-#include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/stores/conversation/SessionChatActivityStore.h"
-#include "TolvaneKit/stores/header/SceneActivitySource.h"
+#include "TolvaneKit/stores/header/SceneKeyedPoll.h"
+
+#include <QtCore/QPointer>
 
 namespace tolvane {
+
+namespace {
+/// The store's loop: a read at once, then 2 s after each answer.
+QCoro::Task<void> chatActivityPollLoop(QPointer<SessionChatActivityStore> store, APIClient client,
+                                       SessionConversationTarget target, CancellationToken token)
+{
+    if (!store) co_return;
+    QCoro::Task<void> loop = store->run(client, target, token);
+    co_await std::move(loop);
+}
+} // namespace
 
 SessionChatActivityPoll::SessionChatActivityPoll(APIClient client, SessionConversationTarget target,
                                                  SceneActivitySource* scene, Clock* clock, QObject* parent)
     : QObject(parent)
-    , m_client(std::move(client))
-    , m_target(std::move(target))
-    , m_scene(scene)
     , m_store(new SessionChatActivityStore(clock, this))
 {
-    if (scene) {
-        connect(scene, &SceneActivitySource::activeChanged, this, [this](bool active) {
-            if (!m_running) return;
-            if (!active) m_store->clear();
-            restart();
-        });
-    }
+    QPointer<SessionChatActivityStore> store(m_store);
+    m_poll = new SceneKeyedPoll(
+        std::move(target), scene, QStringLiteral("session activity poll"),
+        [store, client = std::move(client)](SessionConversationTarget polled, CancellationToken token) {
+            return chatActivityPollLoop(store, client, std::move(polled), std::move(token));
+        },
+        [store] {
+            if (store) store->clear();
+        },
+        this);
 }
 
 QString SessionChatActivityPoll::taskKey(const SessionConversationTarget& target, bool active)
 {
-    return target.machine + QLatin1Char('|') + target.cli + QLatin1Char('|') + target.id + QLatin1Char(':') +
-           (active ? QStringLiteral("true") : QStringLiteral("false"));
+    return SceneKeyedPoll::taskKey(target, active);
 }
 
-bool SessionChatActivityPoll::sceneActive() const { return !m_scene || m_scene->isActive(); }
-
-void SessionChatActivityPoll::start()
-{
-    if (m_running) return;
-    m_running = true;
-    restart();
-}
-
-void SessionChatActivityPoll::stop()
-{
-    m_running = false;
-    m_key.clear();
-    m_token.cancel();
-    m_store->clear();
-}
-
-void SessionChatActivityPoll::restart()
-{
-    if (!m_running) return;
-    const bool active = sceneActive();
-    const QString key = taskKey(m_target, active);
-    if (key == m_key) return;
-    m_key = key;
-    m_token.cancel();
-    m_token = CancellationToken();
-    if (!active) {
-        m_store->clear();
-        return;
-    }
-    QPointer<SessionChatActivityStore> store(m_store);
-    const APIClient client = m_client;
-    const SessionConversationTarget target = m_target;
-    OwnedTask::start(
-        this, QStringLiteral("session activity poll"),
-        [store, client, target](CancellationToken token) -> QCoro::Task<void> {
-            if (!store) co_return;
-            QCoro::Task<void> loop = store->run(client, target, token);
-            co_await std::move(loop);
-        },
-        m_token);
-}
+const SessionConversationTarget& SessionChatActivityPoll::target() const { return m_poll->target(); }
+const QString& SessionChatActivityPoll::key() const { return m_poll->key(); }
+bool SessionChatActivityPoll::isRunning() const { return m_poll->isRunning(); }
+void SessionChatActivityPoll::start() { m_poll->start(); }
+void SessionChatActivityPoll::stop() { m_poll->stop(); }
 
 } // namespace tolvane

@@ -6,19 +6,19 @@
 // active window the store's loop (a read at once, then 2 s after each
 // answer), otherwise the reading becomes "Activity paused" and nothing is
 // sent. Leaving the active window pauses at once; `stop()` (the view left the
-// screen) cancels and pauses. Two views keep two polls. Main thread only.
+// screen) cancels and pauses. Two views keep two polls. The keyed task is
+// `SceneKeyedPoll`'s. Main thread only.
 
-#include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/networking/APIClient.h"
 
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 
 namespace tolvane {
 
 class Clock;
 class SceneActivitySource;
+class SceneKeyedPoll;
 class SessionChatActivityStore;
 
 class SessionChatActivityPoll : public QObject {
@@ -29,10 +29,10 @@ public:
                             Clock* clock = nullptr, QObject* parent = nullptr);
 
     SessionChatActivityStore& store() const { return *m_store; }
-    const SessionConversationTarget& target() const { return m_target; }
+    const SessionConversationTarget& target() const;
     /// The key of the running task; empty while stopped.
-    const QString& key() const { return m_key; }
-    bool isRunning() const { return m_running; }
+    const QString& key() const;
+    bool isRunning() const;
 
     /// "m1|codex|s1:true".
     static QString taskKey(const SessionConversationTarget& target, bool active);
@@ -41,16 +41,8 @@ public:
     void stop();
 
 private:
-    bool sceneActive() const;
-    void restart();
-
-    APIClient m_client;
-    SessionConversationTarget m_target;
-    QPointer<SceneActivitySource> m_scene;
     SessionChatActivityStore* m_store;
-    bool m_running = false;
-    QString m_key;
-    CancellationToken m_token;
+    SceneKeyedPoll* m_poll;
 };
 
 } // namespace tolvane

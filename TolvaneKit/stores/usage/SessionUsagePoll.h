@@ -5,19 +5,19 @@
 // one: in an active window the store's watch (a read at once, then 10 s after
 // each read ends), otherwise the store is cleared and nothing is sent. A
 // window that stops being active clears the figures at once; `stop()` (the
-// view left the screen) cancels and clears. Main thread only.
+// view left the screen) cancels and clears. The keyed task is
+// `SceneKeyedPoll`'s. Main thread only.
 
-#include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/networking/APIClient.h"
 
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 
 namespace tolvane {
 
 class Clock;
 class SceneActivitySource;
+class SceneKeyedPoll;
 class SessionUsageStore;
 
 class SessionUsagePoll : public QObject {
@@ -28,10 +28,10 @@ public:
                      Clock* clock = nullptr, QObject* parent = nullptr);
 
     SessionUsageStore& store() const { return *m_store; }
-    const SessionConversationTarget& target() const { return m_target; }
+    const SessionConversationTarget& target() const;
     /// The key of the running task; empty while stopped.
-    const QString& key() const { return m_key; }
-    bool isRunning() const { return m_running; }
+    const QString& key() const;
+    bool isRunning() const;
 
     /// "<machine>|<cli>|<id>:<true|false>".
     static QString taskKey(const SessionConversationTarget& target, bool active);
@@ -43,16 +43,8 @@ public:
     void setTarget(SessionConversationTarget target);
 
 private:
-    bool sceneActive() const;
-    void restart();
-
-    APIClient m_client;
-    SessionConversationTarget m_target;
-    QPointer<SceneActivitySource> m_scene;
     SessionUsageStore* m_store;
-    bool m_running = false;
-    QString m_key;
-    CancellationToken m_token;
+    SceneKeyedPoll* m_poll;
 };
 
 } // namespace tolvane

@@ -13,14 +13,18 @@
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/stores/attachments/AttachmentProgressCenter.h"
 #include "TolvaneKit/views/attachments/AttachmentProgressBar.h"
+#include "TolvaneKit/views/attachments/AttachmentProgressRing.h"
+#include "TolvaneKit/views/chat/ChatImageActions.h"
 #include "TolvaneKit/views/attachments/AttachmentThumbnails.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QPointer>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -77,8 +81,17 @@ SessionAttachmentPreview::SessionAttachmentPreview(SessionMessageAttachment atta
         m_progress = new AttachmentProgressBar(this);
         m_progress->setFixedWidth(int(std::lround(std::min(maximumWidthPoints(), 200.0))));
         const QString local = *m_attachment.localPreviewID;
+        // The ring over the thumbnail: gone once the upload completed without failing.
+        m_ring = new AttachmentProgressRing(nullptr, nullptr, this);
+        m_ring->setObjectName(QStringLiteral("attachment-ring-") + local);
         const auto follow = [this, center, local] {
-            m_progress->set(center->progress().value(local, 0), center->failed().contains(local));
+            const auto entry = center->progress().constFind(local);
+            const bool failed = center->failed().contains(local);
+            const double progress = entry == center->progress().cend() ? 0 : *entry;
+            m_progress->set(progress, failed);
+            m_ring->set(progress, false, failed);
+            m_uploadDone = entry != center->progress().cend() && *entry >= 1 && !failed;
+            sync();
         };
         connect(center, &AttachmentProgressCenter::changed, m_progress, follow);
         follow();
@@ -185,7 +198,14 @@ void SessionAttachmentPreview::sync()
             column->invalidate();
         }
     }
-    m_retryButton->setVisible(m_failed);
+    if (m_retryButton) m_retryButton->setVisible(m_failed);
+    if (m_ring) {
+        // Laid over an image's thumbnail, centred on the picture.
+        m_ring->setVisible(isImage() && !m_uploadDone);
+        const QRect picture = pictureRect();
+        m_ring->move(picture.center().x() - m_ring->width() / 2 + 1, picture.center().y() - m_ring->height() / 2 + 1);
+        m_ring->raise();
+    }
     updateGeometry();
     update();
 }
@@ -287,6 +307,50 @@ void SessionAttachmentPreview::paintEvent(QPaintEvent*)
     }
     SymbolIcon::paint(painter, QRectF(picture.adjusted(4, 4, -4, -4)),
                       isImage() ? QStringLiteral("photo") : QStringLiteral("doc"), RedesignPalette::muted.resolve(this));
+}
+
+void SessionAttachmentPreview::setImageMenuServices(ImageMenuServices services)
+{
+    m_menuServices = std::move(services);
+    delete m_imageActions;
+    m_imageActions = nullptr;
+}
+
+QMenu* SessionAttachmentPreview::makeImageMenu(QWidget* parent)
+{
+    if (m_image.isNull()) return nullptr;
+    if (!m_imageActions || m_menuImageKey != m_image.cacheKey()) {
+        delete m_imageActions;
+        ChatImageActions::Inputs inputs;
+        inputs.name = m_attachment.name;
+        inputs.image = m_image;
+        inputs.reply = m_menuServices.reply;
+        if (m_client) {
+            // Copies and saves take the stored original, not the thumbnail.
+            inputs.originalData = [client = *m_client, target = m_target, id = m_attachment.attachmentId]() {
+                return client.getData(
+                    Endpoint::sessionAttachmentPreview(MachineID(target.machine), CLIKind(target.cli), target.id, id));
+            };
+        }
+        inputs.onError = [](const QString& message) { Log::failure(QStringLiteral("image action: ") + message); };
+        ChatImageActions::Environment environment;
+        environment.clock = m_menuServices.clock;
+        environment.replyHandler = m_menuServices.replyHandler;
+        environment.savePath = m_menuServices.savePath;
+        m_imageActions = new ChatImageActions(std::move(inputs), std::move(environment), this);
+        m_menuImageKey = m_image.cacheKey();
+        m_imageActions->hide(); // the menu only: the chip has no room for the row
+    }
+    return m_imageActions->makeMenu(parent ? parent : this);
+}
+
+void SessionAttachmentPreview::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = makeImageMenu(this);
+    if (!menu) return QWidget::contextMenuEvent(event);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void SessionAttachmentPreview::mouseReleaseEvent(QMouseEvent* event)

@@ -11,9 +11,13 @@
 // window and the conversation tab are active. A failed load offers "Retry
 // preview". Pressing the thumbnail asks for the quick preview. While this
 // computer still sends the attachment (it has a local preview id), a bar
-// under it follows the progress centre's entry for that id.
+// under it follows the progress centre's entry for that id, and a ring laid
+// over an image's thumbnail shows the same progress until the upload
+// completes (a failed upload keeps the ring, in its failed form). A shown
+// image has the image menu ("Copy", "Reply", "Save image") on a right click.
 
 #include "TolvaneKit/core/Cancellation.h"
+#include "TolvaneKit/models/chat/ReplyTarget.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/models/chat/SessionMessageAttachment.h"
 #include "TolvaneKit/networking/APIClient.h"
@@ -21,15 +25,20 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace tolvane {
 
 class AttachmentProgressBar;
 class AttachmentProgressCenter;
+class AttachmentProgressRing;
+class ChatImageActions;
+class Clock;
 
 class SessionAttachmentPreview : public QWidget {
     Q_OBJECT
@@ -59,6 +68,23 @@ public:
     QPushButton* retryButton() const { return m_retryButton; }
     /// The upload's progress bar (only for an attachment this computer sends).
     AttachmentProgressBar* progressBar() const { return m_progress; }
+    /// The ring over an image's thumbnail while this computer sends it (null otherwise).
+    AttachmentProgressRing* progressRing() const { return m_ring; }
+
+    /// What the image menu uses besides the image: the clock of its
+    /// feedback, the composer's reply (none: no "Reply") and where to save
+    /// (none: a file dialog asks).
+    struct ImageMenuServices {
+        Clock* clock = nullptr;
+        std::function<void(const ReplyTarget&)> replyHandler;
+        std::optional<ReplyTarget> reply;
+        std::function<std::optional<QString>(const QString&)> savePath;
+    };
+    void setImageMenuServices(ImageMenuServices services);
+    /// The image menu of the shown image; null while no image is shown.
+    QMenu* makeImageMenu(QWidget* parent = nullptr);
+    /// The actions behind the menu (made with the first menu), else null.
+    ChatImageActions* imageActions() const { return m_imageActions; }
 
     /// Whether the window is active and the conversation tab is in front:
     /// the server is asked only then.
@@ -72,6 +98,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void restartLoad();
@@ -95,8 +122,13 @@ private:
     CancellationToken m_task = CancellationToken::none();
     QLabel* m_name;
     QLabel* m_size;
-    QPushButton* m_retryButton;
+    QPushButton* m_retryButton = nullptr;
     AttachmentProgressBar* m_progress = nullptr;
+    AttachmentProgressRing* m_ring = nullptr;
+    bool m_uploadDone = false;
+    ImageMenuServices m_menuServices;
+    ChatImageActions* m_imageActions = nullptr;
+    qint64 m_menuImageKey = 0;
 };
 
 } // namespace tolvane

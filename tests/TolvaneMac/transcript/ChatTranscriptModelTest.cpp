@@ -4,6 +4,7 @@
 // report on, closure keys follow the action payloads, and the shown-event
 // rule hides "NOT_SENT" and routine receipts.
 #include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/models/chat/ChatActivityGroups.h"
 #include "TolvaneKit/models/presentation/SessionConversationLookupIndex.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/ChatContext.h"
@@ -363,6 +364,76 @@ TEST(ChatTranscriptRows, ShownEvents)
         {"a reply", R"({"eventId":"a","type":"assistant.output","source":"native","content":"hi"})", true},
     };
     for (const Case& c : cases) EXPECT_EQ(ChatTranscriptRows::isShown(event(c.json), false), c.shown) << c.name;
+}
+
+TEST(ChatTranscriptRows, AgentRunsMakeOneRowAtTheirFirstEventInEachHelperMode)
+{
+    // The owner asks, the CLI answers; a helper writes, the CLI runs two tools,
+    // a second helper writes, the CLI answers the first helper, then the owner again.
+    const QList<SessionConversationEvent> events{
+        event(R"({"eventId":"u1","type":"user.message","source":"protocol","content":"Ship it"})"),
+        message("o1", "Shipping."),
+        event(R"({"eventId":"a1","type":"user.message","source":"protocol","origin":"agent","from":{"title":"review-bot"},"content":"Rerun the tests"})"),
+        message("t1", "bash: make test", QStringLiteral("tool.activity")),
+        message("t2", "read: report.txt", QStringLiteral("tool.activity")),
+        event(R"({"eventId":"a2","type":"user.message","source":"protocol","origin":"system","content":"Nightly check passed"})"),
+        event(R"({"eventId":"r1","type":"assistant.output","source":"native","replyTo":{"eventId":"a1","origin":"agent"},"content":"Tests pass again."})"),
+        message("o2", "Shipped."),
+    };
+    using Kind = ChatTranscriptRow::Kind;
+    struct Case {
+        HelperMessagesMode mode;
+        QList<std::pair<QString, Kind>> rows;
+        QStringList runEvents; // of the one run
+    };
+    const Case cases[] = {
+        {HelperMessagesMode::collapsed,
+         {{"u1", Kind::event}, {"o1", Kind::event}, {"a1", Kind::agentRun}, {"o2", Kind::event}},
+         {"a1", "t1", "t2", "a2", "r1"}},
+        {HelperMessagesMode::expanded,
+         {{"u1", Kind::event}, {"o1", Kind::event}, {"a1", Kind::agentFull}, {"t1", Kind::group},
+          {"a2", Kind::agentFull}, {"r1", Kind::event}, {"o2", Kind::event}},
+         {}},
+        {HelperMessagesMode::hidden,
+         {{"u1", Kind::event}, {"o1", Kind::event}, {"t1", Kind::group}, {"r1", Kind::agentRun}, {"o2", Kind::event}},
+         {"r1"}},
+    };
+    const SessionConversationLookupIndex index(events);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        ChatTranscriptMemoizer::Snapshot snapshot;
+        snapshot.items = events;
+        snapshot.folded = ChatActivityGroups::fold(events, false);
+        snapshot.agentPlan = AgentFoldPlan(snapshot.folded, c.mode);
+        snapshot.latestAllUserMessageID = QStringLiteral("u1");
+        snapshot.unsentEventIDs = {QStringLiteral("x2"), QStringLiteral("x1")};
+        ChatTranscriptRows::Inputs inputs;
+        inputs.rowContext.target = {QStringLiteral("server"), QStringLiteral("claude"), QStringLiteral("s-1")};
+        const QList<ChatTranscriptRow> rows = ChatTranscriptRows::build(snapshot, index, inputs);
+        QList<std::pair<QString, Kind>> shown;
+        for (const ChatTranscriptRow& row : rows) shown.append({row.id, row.kind});
+        EXPECT_EQ(shown, c.rows);
+        for (const ChatTranscriptRow& row : rows) {
+            if (row.kind != Kind::agentRun) continue;
+            ASSERT_TRUE(row.agentRun);
+            QStringList ids;
+            for (const SessionConversationEvent& e : row.agentRun->run) ids.append(e.eventID);
+            EXPECT_EQ(ids, c.runEvents);
+            EXPECT_EQ(row.agentRun->rowContextKey, QStringLiteral("u1|x1,x2"));
+            EXPECT_TRUE(row.agentRun->hasFullEventRow);
+            EXPECT_EQ(row.closureKey(), QStringLiteral("u1|x1,x2"));
+            // Every step has its plain row: the event, the target, nothing to act on.
+            ASSERT_EQ(row.runSteps.size(), row.agentRun->run.size());
+            for (qsizetype i = 0; i < row.runSteps.size(); ++i) {
+                EXPECT_EQ(row.runSteps[i].event, row.agentRun->run[i]);
+                EXPECT_FALSE(row.runSteps[i].sendAgain);
+                EXPECT_TRUE(row.runSteps[i].closureKey.isEmpty());
+            }
+        }
+    }
+    // No owner message and nothing unsent: the key is just the separator.
+    const ChatTranscriptMemoizer::Snapshot empty;
+    EXPECT_EQ(ChatTranscriptRows::rowContextKey(empty), QStringLiteral("|"));
 }
 
 } // namespace

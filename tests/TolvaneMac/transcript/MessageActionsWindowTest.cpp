@@ -8,12 +8,16 @@
 #include "TolvaneKit/models/chat/MessageCopyFormats.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/views/chat/AgentMessageRunView.h"
 #include "TolvaneKit/views/chat/ChatMessageActions.h"
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneKit/views/chat/MessageTextSelectionSheet.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
+#include "TolvaneMac/composer/ChatReplyBar.h"
+#include "TolvaneMac/composer/MacComposerCard.h"
+#include "TolvaneMac/composer/MacComposerController.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
 #include "TolvaneMac/window/MacSessionConversationView.h"
@@ -32,7 +36,9 @@
 #include <QtGui/QImageReader>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextBrowser>
 #include <QtTest/QTest>
@@ -119,10 +125,10 @@ TEST_F(MessageActionsWindow, MenuOrderCopyFlavoursAndCopiedClearsTwoSecondsAfter
     ASSERT_TRUE(actions);
     EXPECT_EQ(actions->inputs().text, kAgentReply);
 
-    // No reply handler and no selection: no "Reply", no "Copy selection".
+    // The window's composer takes replies; nothing selected: no "Copy selection".
     std::unique_ptr<QMenu> menu(actions->makeMenu());
     EXPECT_EQ(menuTitles(menu.get()),
-              (QStringList{"Copy", "Copy as Markdown", "Copy as HTML", "Copy as text", "Select text",
+              (QStringList{"Reply", "Copy", "Copy as Markdown", "Copy as HTML", "Copy as text", "Select text",
                            QStringLiteral("Select more\u2026"), "Save image", "Copy as image"}));
 
     // "Copy": the Markdown as plain text, its HTML rendering as HTML.
@@ -223,6 +229,116 @@ TEST_F(MessageActionsWindow, ReplyNeedsATargetAndAHandlerAndHandsOverTheQuote)
     owner->selectText();
     ASSERT_TRUE(owner->selectionSheet());
     EXPECT_FALSE(owner->selectionSheet()->isHtml());
+}
+
+TEST_F(MessageActionsWindow, ReplyFromTheMenuShowsTheComposersReplyBarUntilCancelled)
+{
+    SessionConversationSurface* surface = openConversation();
+    ASSERT_TRUE(surface);
+    auto* view = window->findChild<MacSessionConversationView*>();
+    ASSERT_TRUE(view);
+    MacComposerCard* composer = view->composer();
+    ASSERT_TRUE(composer);
+    ChatReplyBar* bar = composer->replyBar();
+    EXPECT_TRUE(bar->isHidden());
+
+    // "Reply" on the agent's answer, then on the owner's own message: the bar
+    // follows the latest choice.
+    const struct {
+        const char* id;
+        QString heading;
+        QString snippetStart;
+        QString role;
+    } cases[] = {
+        {"bk-004", QStringLiteral("Replying to ") + CLIKind("claude").displayName(), QStringLiteral("The job runs"),
+         QStringLiteral("assistant")},
+        {"bk-005", QStringLiteral("Replying to yourself"), QString(), QStringLiteral("user")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ChatMessageActions* actions = actionsOf(surface, QString::fromLatin1(c.id));
+        ASSERT_TRUE(actions);
+        std::unique_ptr<QMenu> menu(actions->makeMenu());
+        trigger(menu.get(), QStringLiteral("message-menu-reply"));
+        ASSERT_TRUE(composer->controller()->replyTarget());
+        EXPECT_EQ(composer->controller()->replyTarget()->role, c.role);
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_EQ(bar->headingLabel()->text(), c.heading);
+        EXPECT_TRUE(bar->snippetLabel()->text().startsWith(c.snippetStart));
+        EXPECT_EQ(bar->snippetLabel()->text(), actions->inputs().reply->snippet);
+    }
+    // The bar's cancel button ends the reply.
+    QTest::mouseClick(bar->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(composer->controller()->replyTarget());
+    EXPECT_TRUE(bar->isHidden());
+}
+
+TEST_F(MessageActionsWindow, SelectMoreHoldsTheTranscriptUntilDoneSelectingOrAnotherAction)
+{
+    SessionConversationSurface* surface = openConversation();
+    ASSERT_TRUE(surface);
+    auto* view = window->findChild<MacSessionConversationView*>();
+    ASSERT_TRUE(view);
+    QPushButton* done = view->doneSelectingButton();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->isHidden());
+    ChatMessageActions* actions = actionsOf(surface, QStringLiteral("bk-004"));
+    ASSERT_TRUE(actions);
+
+    // What ends the selection mode that "Select more…" started.
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } ends[] = {
+        {"Done selecting", [&] { QTest::mouseClick(done, Qt::LeftButton); }},
+        {"another menu action", [&] {
+             std::unique_ptr<QMenu> menu(actions->makeMenu());
+             trigger(menu.get(), QStringLiteral("message-menu-copy-text"));
+         }},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        std::unique_ptr<QMenu> menu(actions->makeMenu());
+        trigger(menu.get(), QStringLiteral("message-menu-select-more"));
+        EXPECT_TRUE(surface->selectionMode());
+        EXPECT_FALSE(done->isHidden());
+        EXPECT_EQ(done->toolTip(), QStringLiteral("Resume scrolling and following"));
+        e.end();
+        EXPECT_FALSE(surface->selectionMode());
+        EXPECT_TRUE(done->isHidden());
+    }
+}
+
+TEST_F(MessageActionsWindow, HelperMessagesBetweenTheTurnsFoldIntoOneRunThatUnfolds)
+{
+    SessionConversationSurface* surface = openConversation();
+    ASSERT_TRUE(surface);
+    // A helper's note, the agent's reply to it and a system notice: one row at the note.
+    const int run = surface->model()->indexOf(QStringLiteral("bk-h01"));
+    ASSERT_GE(run, 0);
+    EXPECT_EQ(surface->model()->row(run).kind, ChatTranscriptRow::Kind::agentRun);
+    EXPECT_LT(surface->model()->indexOf(QStringLiteral("bk-h02")), 0);
+    EXPECT_LT(surface->model()->indexOf(QStringLiteral("bk-h03")), 0);
+    EXPECT_EQ(surface->model()->indexOf(QStringLiteral("bk-005")), run + 1);
+
+    ASSERT_TRUE(surface->scrollView()->scrollToRow(QStringLiteral("bk-h01"), false));
+    surface->scrollView()->layoutNow();
+    auto* view = surface->scrollView()->widgetFor(QStringLiteral("bk-h01"))->findChild<AgentMessageRunView*>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->header());
+    EXPECT_TRUE(view->header()->accessibleName().endsWith(
+        QStringLiteral(" Update: Thanks: that matches the failed runs since the 14th.")));
+    QCoreApplication::processEvents();
+    QTest::mouseClick(view->header(), Qt::LeftButton);
+    EXPECT_EQ(view->state().openRows, QSet<QString>{QStringLiteral("bk-h02")});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->rowButtons().size(), 2);
+    EXPECT_TRUE(AgentMessageRunView::senderLineOf(view->rowButtons().first())->text().startsWith(
+        QStringLiteral("disk-watch: /dev/sdb1 went read-only")));
+    // The agent's reply is its ordinary row, with the message actions of any reply.
+    auto* reply = view->findChild<ChatMessageActions*>();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->inputs().text, QStringLiteral("Thanks: that matches the failed runs since the 14th."));
 }
 
 TEST_F(MessageActionsWindow, CopySelectionTakesTheBubblesSelectedText)

@@ -9,6 +9,9 @@
 #include "TolvaneKit/components/ReadableTextView.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/components/cli/CLIBadgeView.h"
+#include "TolvaneKit/views/chat/AgentMessageFullView.h"
+#include "TolvaneKit/views/chat/AgentMessageRunView.h"
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneKit/views/chat/HeldDraftCard.h"
 #include "TolvaneKit/views/chat/RecordedTerminalOutput.h"
@@ -42,6 +45,8 @@ namespace {
 
 const SessionConversationTarget kOnboarding{QStringLiteral("workstation"), QStringLiteral("claude"),
                                             QStringLiteral("s-onboarding")};
+const SessionConversationTarget kImporter{QStringLiteral("workstation"), QStringLiteral("opencode"),
+                                          QStringLiteral("oc-118")};
 const SessionConversationTarget kAudit{QStringLiteral("server"), QStringLiteral("claude"),
                                        QStringLiteral("a7c3e9d2-1f4b-4b8a-b6e0-3c2d1e0f9a88")};
 
@@ -208,6 +213,104 @@ TEST_F(ConversationSurface, DemoRowsDrawMarksChipsCardsAndOutput)
     EXPECT_FALSE(texts.join(QLatin1Char(' ')).contains(QStringLiteral("<h3>")));
     // Only rows near the viewport have widgets.
     EXPECT_LT(surface->scrollView()->liveWidgetCount(), surface->model()->rowCount() + 1);
+}
+
+TEST_F(ConversationSurface, HelperMessagesFoldIntoARunThatUnfoldsInPlaceAndFollowTheHelperMode)
+{
+    // The importer session: the owner's ask and the answer, then a helper's
+    // note, the CLI's status reply to it, a system notice, and a last answer.
+    SessionConversationSurface* surface = open(kImporter);
+    ASSERT_TRUE(loaded(surface, QStringLiteral("oc-6")));
+    auto rowIDs = [surface] {
+        QStringList ids;
+        for (const ChatTranscriptRow& row : surface->model()->rows())
+            if (row.kind != ChatTranscriptRow::Kind::earlier) ids.append(row.id);
+        return ids;
+    };
+    auto kindOf = [surface](const QString& id) { return surface->model()->row(surface->model()->indexOf(id)).kind; };
+    auto runView = [&](const QString& id) -> AgentMessageRunView* {
+        if (!surface->scrollView()->scrollToRow(id, false)) return nullptr;
+        surface->scrollView()->layoutNow();
+        QWidget* row = surface->scrollView()->widgetFor(id);
+        return row ? row->findChild<AgentMessageRunView*>() : nullptr;
+    };
+    EXPECT_EQ(rowIDs(), (QStringList{"oc-1", "oc-2", "oc-3", "oc-6"}));
+    EXPECT_EQ(kindOf(QStringLiteral("oc-3")), ChatTranscriptRow::Kind::agentRun);
+
+    AgentMessageRunView* run = runView(QStringLiteral("oc-3"));
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(run->header());
+    EXPECT_EQ(run->header()->accessibleName(),
+              QStringLiteral("\U0001F916 Update: Fixed: the dry run no longer opens the output file."));
+    const int folded = surface->scrollView()->widgetFor(QStringLiteral("oc-3"))->height();
+
+    // Unfolding: the status reply opens as the transcript's own row, the two
+    // messages are compact rows; the helper's row carries its CLI's badge.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(run->header()->isVisible());
+    ASSERT_FALSE(run->header()->size().isEmpty());
+    QTest::mouseClick(run->header(), Qt::LeftButton);
+    EXPECT_TRUE(run->state().groupOpen);
+    EXPECT_EQ(run->state().openRows, QSet<QString>{"oc-4"});
+    QCoreApplication::processEvents();
+    const QList<AgentPlainButton*> rows = run->rowButtons();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(AgentMessageRunView::senderLineOf(rows[0])->text().startsWith(QStringLiteral("review-bot: The dry run")));
+    EXPECT_EQ(AgentMessageRunView::senderLineOf(rows[1])->text(),
+              QStringLiteral("Tolvane: The nightly import check passed with --dry-run."));
+    auto* badge = qobject_cast<CLIBadgeView*>(AgentMessageRunView::senderLineOf(rows[0])->mark());
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->cli().rawValue, QStringLiteral("codex"));
+    EXPECT_EQ(AgentMessageRunView::senderLineOf(rows[1])->emojiMark(), QStringLiteral("\u2699\uFE0F"));
+    QStringList fullRows;
+    for (auto* row : run->findChildren<MacSessionConversationEventRow*>())
+        if (row->row() && row->isVisibleTo(run)) fullRows.append(row->row()->event.eventID);
+    EXPECT_EQ(fullRows, QStringList{"oc-4"});
+    // The transcript measured the taller row.
+    surface->scrollView()->layoutNow();
+    EXPECT_GT(surface->scrollView()->widgetFor(QStringLiteral("oc-3"))->height(), folded);
+
+    // A jump to the folded reply lands on the run's row.
+    test::runTask(surface->jumpToAnchor(QStringLiteral("oc-4"), QStringLiteral("oc-1")));
+    EXPECT_FALSE(surface->anchorError());
+    EXPECT_EQ(surface->scrollView()->highlightedAnchorID(), QStringLiteral("oc-3"));
+
+    // Shown whole: each message gets its own full view, the reply is an ordinary row.
+    surface->setHelperMode(HelperMessagesMode::expanded);
+    surface->updateRows();
+    EXPECT_EQ(rowIDs(), (QStringList{"oc-1", "oc-2", "oc-3", "oc-4", "oc-5", "oc-6"}));
+    EXPECT_EQ(kindOf(QStringLiteral("oc-3")), ChatTranscriptRow::Kind::agentFull);
+    EXPECT_EQ(kindOf(QStringLiteral("oc-4")), ChatTranscriptRow::Kind::event);
+    EXPECT_EQ(kindOf(QStringLiteral("oc-5")), ChatTranscriptRow::Kind::agentFull);
+    ASSERT_TRUE(surface->scrollView()->scrollToRow(QStringLiteral("oc-5"), false));
+    surface->scrollView()->layoutNow();
+    auto* full = surface->scrollView()->widgetFor(QStringLiteral("oc-5"))->findChild<AgentMessageFullView*>();
+    ASSERT_TRUE(full);
+    ASSERT_TRUE(full->senderLine());
+    EXPECT_EQ(full->senderLine()->text(), QStringLiteral("Tolvane"));
+    EXPECT_EQ(full->bodyLabel()->text(), QStringLiteral("The nightly import check passed with --dry-run."));
+
+    // Hidden: the messages go, the status reply stays as a run of one.
+    surface->setHelperMode(HelperMessagesMode::hidden);
+    surface->updateRows();
+    EXPECT_EQ(rowIDs(), (QStringList{"oc-1", "oc-2", "oc-4", "oc-6"}));
+    EXPECT_EQ(kindOf(QStringLiteral("oc-4")), ChatTranscriptRow::Kind::agentRun);
+    // A jump to a hidden message fails at once; to the reply it lands on the reply's run.
+    const int olderReads = int(server().requestsTo(QStringLiteral("/api/home/chat/events")).size());
+    test::runTask(surface->jumpToAnchor(QStringLiteral("oc-3"), QStringLiteral("oc-1")));
+    EXPECT_TRUE(surface->anchorError());
+    EXPECT_EQ(int(server().requestsTo(QStringLiteral("/api/home/chat/events")).size()), olderReads);
+    test::runTask(surface->jumpToAnchor(QStringLiteral("oc-4"), QStringLiteral("oc-1")));
+    EXPECT_FALSE(surface->anchorError());
+    EXPECT_EQ(surface->scrollView()->highlightedAnchorID(), QStringLiteral("oc-4"));
+
+    // Back to collapsed: the run shows as the owner left it.
+    surface->setHelperMode(HelperMessagesMode::collapsed);
+    surface->updateRows();
+    run = runView(QStringLiteral("oc-3"));
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->state().groupOpen);
+    EXPECT_EQ(run->rowButtons().size(), 2);
 }
 
 TEST_F(ConversationSurface, SendAgainAndClearAndSendReachTheServer)

@@ -25,6 +25,7 @@
 #include "TolvaneMac/composer/ConversationAttachmentStaging.h"
 #include "TolvaneMac/composer/MacAttachmentChips.h"
 #include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
+#include "TolvaneMac/transcript/SessionAttachmentQuickPreview.h"
 #include "TolvaneMac/window/MacSessionConversationView.h"
 #include "TolvaneMac/window/TabSurfaceContext.h"
 #include "homesim/demo/ConversationDemo.h"
@@ -360,6 +361,68 @@ TEST_F(ConversationDock, AnAttachmentPreviewLoadsFromTheServerOnlyWhileVisibleAn
     EXPECT_EQ(document.toolTip(), pdf.name);
     EXPECT_EQ(document.accessibleName(), "Preview " + pdf.name);
     EXPECT_TRUE(document.findChild<QLabel*>("attachment-preview-size")->isVisibleTo(&document));
+}
+
+TEST_F(ConversationDock, TheQuickPreviewShowsAPictureOrTheFileAndFailuresOfferRetry)
+{
+    QImage picture(900, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkYellow);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const SessionAttachment image = test::runTask(client().uploadSessionAttachment(
+        kRelease, SessionAttachmentInput::make(png, QStringLiteral("wide.png"), "image/png", std::nullopt)));
+    const QByteArray notes("line one\nline two\n");
+    const SessionAttachment text = test::runTask(client().uploadSessionAttachment(
+        kRelease, SessionAttachmentInput::make(notes, QStringLiteral("notes.txt"), "text/plain", std::nullopt)));
+    const auto gets = [&] {
+        int n = 0;
+        for (const homesim::SimRequest& r : server().requestsTo(kUploadPath))
+            if (r.method == "GET") ++n;
+        return n;
+    };
+    using Phase = SessionAttachmentQuickPreview::Phase;
+    auto wrongSize = SessionMessageAttachment::from(text);
+    wrongSize.size += 1;
+    auto huge = SessionMessageAttachment::from(image);
+    huge.size = 25 * 1024 * 1024 + 1;
+    const struct {
+        const char* name;
+        SessionMessageAttachment attachment;
+        Phase phase;
+        int requests;
+    } cases[] = {
+        {"a picture", SessionMessageAttachment::from(image), Phase::image, 1},
+        {"a text file", SessionMessageAttachment::from(text), Phase::file, 1},
+        {"an unknown attachment", {QStringLiteral("no-such-id"), QStringLiteral("gone.pdf"), "application/pdf", 10, {}, {}},
+         Phase::failed, 1},
+        {"fewer bytes than declared", wrongSize, Phase::failed, 1},
+        {"declared over 25 MiB: refused without a request", huge, Phase::failed, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = gets();
+        SessionAttachmentQuickPreview sheet(c.attachment, kRelease, client());
+        EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Preview"));
+        EXPECT_EQ(sheet.nameLabel()->toolTip(), c.attachment.name);
+        ASSERT_TRUE(test::waitUntil([&] { return sheet.phase() != Phase::loading; }));
+        EXPECT_EQ(sheet.phase(), c.phase);
+        EXPECT_EQ(gets() - before, c.requests);
+        if (c.phase == Phase::image) {
+            EXPECT_EQ(sheet.image().size(), picture.size());
+        }
+        if (c.phase == Phase::file) {
+            EXPECT_EQ(sheet.fileText(), QString::fromUtf8(notes));
+        }
+        if (c.phase == Phase::failed) {
+            auto* retry = sheet.findChild<QPushButton*>(QStringLiteral("attachment-quick-preview-retry"));
+            ASSERT_TRUE(retry);
+            QTest::mouseClick(retry, Qt::LeftButton);
+            EXPECT_EQ(sheet.retryCount(), 1);
+            ASSERT_TRUE(test::waitUntil([&] { return sheet.phase() == Phase::failed; }));
+        }
+    }
 }
 
 class ActivityPolling : public test::HomesimTest {
