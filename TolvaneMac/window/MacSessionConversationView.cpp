@@ -45,13 +45,9 @@ MacSessionConversationView::MacSessionConversationView(SessionAccessTarget targe
     layout->setSpacing(0);
     auto* bar = new QHBoxLayout();
     bar->setContentsMargins(12, 6, 12, 6);
-    auto* title = new QLabel(m_target.title, this);
-    title->setObjectName(QStringLiteral("conversation-title"));
-    title->setTextFormat(Qt::PlainText);
-    QFont font = title->font();
-    font.setBold(true);
-    title->setFont(font);
-    bar->addWidget(title, 1);
+    // The session header above shows the title and the Chat/Terminal pill; this
+    // bar holds only "Done selecting", and takes no room while it is hidden.
+    bar->addStretch(1);
     // While the transcript holds still for a selection: the way back to following.
     auto* doneSelecting = new QPushButton(QStringLiteral("Done selecting"), this);
     doneSelecting->setObjectName(QStringLiteral("conversation-done-selecting"));
@@ -61,10 +57,6 @@ MacSessionConversationView::MacSessionConversationView(SessionAccessTarget targe
     doneSelecting->hide();
     bar->addWidget(doneSelecting);
     m_doneSelecting = doneSelecting;
-    auto* terminal = new QPushButton(QStringLiteral("Terminal"), this);
-    terminal->setObjectName(QStringLiteral("conversation-open-terminal"));
-    connect(terminal, &QPushButton::clicked, this, &MacSessionConversationView::openTerminalRequested);
-    bar->addWidget(terminal);
     layout->addLayout(bar);
 
     if (!services.gate) services.gate = dockServices.gate;
