@@ -148,7 +148,7 @@ void ReadableTextView::layOutFor(int width) const
     m_layoutWidth = target;
 }
 
-int ReadableTextView::heightForWidth(int width) const
+int ReadableTextView::textHeightFor(int width) const
 {
     width = std::max(1, width);
     // Wider than the text's natural width nothing wraps: the natural height holds.
@@ -161,6 +161,43 @@ int ReadableTextView::heightForWidth(int width) const
     m_heightNext = (m_heightNext + 1) % heightCacheSize;
     m_heightCount = std::min(m_heightCount + 1, heightCacheSize);
     return height;
+}
+
+int ReadableTextView::boxWidth(int innerWidth) const
+{
+    innerWidth = std::max(1, innerWidth);
+    if (fillsContents()) return innerWidth;
+    const int natural = std::max(1, std::min(idealSize().width(), 640));
+    return std::min(innerWidth, natural + 1);
+}
+
+int ReadableTextView::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    return textHeightFor(boxWidth(width - margins.left() - margins.right())) + margins.top() + margins.bottom();
+}
+
+void ReadableTextView::setAlignment(Qt::Alignment alignment)
+{
+    if (alignment == m_alignment) return;
+    m_alignment = alignment;
+    updateGeometry();
+    update();
+}
+
+QRect ReadableTextView::textRect() const
+{
+    const QRect inner = contentsRect();
+    if (fillsContents()) return inner;
+    const int width = boxWidth(inner.width());
+    const int height = textHeightFor(width);
+    int x = inner.left();
+    if (m_alignment & Qt::AlignHCenter) x += (inner.width() - width) / 2;
+    else if (m_alignment & Qt::AlignRight) x += inner.width() - width;
+    int y = inner.top();
+    if (m_alignment & Qt::AlignVCenter) y += (inner.height() - height) / 2;
+    else if (m_alignment & Qt::AlignBottom) y += inner.height() - height;
+    return {x, y, width, height};
 }
 
 QSize ReadableTextView::idealSize() const
@@ -181,18 +218,24 @@ QSize ReadableTextView::sizeHint() const
     const QSize ideal = idealSize();
     const int width = std::max(1, std::min(ideal.width(), 640));
     // At its own width the text does not wrap: its ideal height holds.
-    return {width, width == ideal.width() ? ideal.height() : heightForWidth(width)};
+    const int height = width == ideal.width() ? ideal.height() : textHeightFor(width);
+    const QMargins margins = contentsMargins();
+    return {width + (fillsContents() ? 0 : 1) + margins.left() + margins.right(),
+            height + margins.top() + margins.bottom()};
 }
 
 QSize ReadableTextView::minimumSizeHint() const
 {
-    return {20, 0};
+    const QMargins margins = contentsMargins();
+    return {20 + margins.left() + margins.right(), margins.top() + margins.bottom()};
 }
 
 void ReadableTextView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    layOutFor(width());
+    const QRect box = textRect();
+    layOutFor(box.width());
+    painter.translate(box.topLeft());
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     context.palette.setColor(QPalette::Text, m_ink);
@@ -210,8 +253,9 @@ void ReadableTextView::paintEvent(QPaintEvent*)
 
 int ReadableTextView::positionAt(const QPointF& point) const
 {
-    layOutFor(width());
-    const int position = m_document->documentLayout()->hitTest(point, Qt::FuzzyHit);
+    const QRect box = textRect();
+    layOutFor(box.width());
+    const int position = m_document->documentLayout()->hitTest(point - box.topLeft(), Qt::FuzzyHit);
     return position < 0 ? 0 : position;
 }
 
@@ -277,8 +321,9 @@ void ReadableTextView::focusOutEvent(QFocusEvent* event)
 
 QString ReadableTextView::anchorAt(const QPointF& point) const
 {
-    layOutFor(width());
-    return m_document->documentLayout()->anchorAt(point);
+    const QRect box = textRect();
+    layOutFor(box.width());
+    return m_document->documentLayout()->anchorAt(point - box.topLeft());
 }
 
 void ReadableTextView::mousePressEvent(QMouseEvent* event)

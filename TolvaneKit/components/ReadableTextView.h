@@ -56,8 +56,19 @@ public:
     /// Puts the selection on the clipboard as plain text; false when nothing is selected.
     bool copySelection();
 
-    /// The text's natural size without wrapping beyond its own line breaks.
+    /// The text's natural size without wrapping beyond its own line breaks
+    /// (contents margins not included).
     QSize idealSize() const;
+
+    /// Where the text sits inside the contents rectangle. The default (left,
+    /// top) fills the rectangle: a right-to-left paragraph aligns to its right
+    /// edge. Any other alignment sets the text in a box one point wider than
+    /// its natural width (at most the rectangle's width) placed horizontally
+    /// and vertically by the alignment; the size hint asks for that box.
+    void setAlignment(Qt::Alignment alignment);
+    Qt::Alignment alignment() const { return m_alignment; }
+    /// The rectangle the text is drawn in at the widget's current size.
+    QRect textRect() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -79,6 +90,11 @@ protected:
 
 private:
     void rebuild();
+    bool fillsContents() const { return m_alignment == (Qt::AlignLeft | Qt::AlignTop); }
+    /// The width of the text box in a contents rectangle `innerWidth` wide.
+    int boxWidth(int innerWidth) const;
+    /// The height of the text alone laid out at `width`.
+    int textHeightFor(int width) const;
     /// Lays the document out for drawing at `width`: at its natural width
     /// when it fits unwrapped (a text without right-to-left runs draws the
     /// same there), else wrapped at `width`. Nothing happens when the
@@ -95,6 +111,7 @@ private:
     int m_selectionStart = 0;
     int m_selectionEnd = 0;
     bool m_selecting = false;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
     // Layout results of the current text, kept until it changes: the
     // natural size, the heights at the last few widths asked for, and the
     // text width the document is laid out at now (-1 natural, -2 none).

@@ -12,67 +12,18 @@ namespace tolvane {
 
 namespace {
 
-/// One cell: padded text on a header tint, a line under it unless it is in the last body row.
-class MarkdownTableCell final : public QWidget {
-public:
-    MarkdownTableCell(const QString& text, SessionMarkdownTable::Alignment alignment, bool header, bool lineBelow,
-                      bool userOutline, QWidget* parent)
-        : QWidget(parent)
-        , m_header(header)
-        , m_lineBelow(lineBelow)
-        , m_text(new ReadableTextView(this))
-    {
-        ReadableTextView::Style style;
-        style.pointSize = 11;
-        style.weight = header ? QFont::DemiBold : QFont::Normal;
-        m_text->setText(ChatBubbleStyle::richText(text, userOutline, false, std::nullopt), style);
-        Qt::Alignment align = Qt::AlignLeft;
-        if (alignment == SessionMarkdownTable::Alignment::center) align = Qt::AlignHCenter;
-        if (alignment == SessionMarkdownTable::Alignment::right) align = Qt::AlignRight;
-        m_alignment = align;
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    ReadableTextView* text() const { return m_text; }
-    QSize sizeHint() const override
-    {
-        const QSize inner = m_text->sizeHint();
-        return {inner.width() + 2 * kPadding + 1, inner.height() + 2 * kPadding};
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return m_text->heightForWidth(std::max(1, width - 2 * kPadding)) + 2 * kPadding; }
+constexpr int kCellPadding = 8;
 
-protected:
-    void resizeEvent(QResizeEvent*) override
-    {
-        const int innerWidth = std::max(1, width() - 2 * kPadding);
-        const int textWidth = std::min(innerWidth, m_text->sizeHint().width() + 1);
-        const int textHeight = m_text->heightForWidth(textWidth);
-        int x = kPadding;
-        if (m_alignment == Qt::AlignHCenter) x = kPadding + (innerWidth - textWidth) / 2;
-        if (m_alignment == Qt::AlignRight) x = kPadding + innerWidth - textWidth;
-        m_text->setGeometry(x, (height() - textHeight) / 2, textWidth, textHeight);
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        if (m_header) p.fillRect(rect(), RedesignPalette::surface2.resolve(this));
-        if (m_lineBelow) p.fillRect(QRect(0, height() - 1, width(), 1), RedesignPalette::line.resolve(this));
-    }
-
-private:
-    static constexpr int kPadding = 8;
-    bool m_header;
-    bool m_lineBelow;
-    Qt::Alignment m_alignment = Qt::AlignLeft;
-    ReadableTextView* m_text;
-};
-
-/// The grid's card: the control background in a rounded rectangle with a hairline.
+/// The grid's card: the control background in a rounded rectangle, the
+/// header row's tint and a 1-point line under every row but the last body
+/// row, drawn from the layout's metrics behind the cells' text.
 class MarkdownTableCard final : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit MarkdownTableCard(bool hasHeader)
+        : m_hasHeader(hasHeader)
+    {
+    }
+    void setGrid(const MarkdownTableLayout* grid) { m_grid = grid; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -82,8 +33,46 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(RedesignPalette::surface.resolve(this));
         p.drawRoundedRect(QRectF(rect()), 10, 10);
+        if (!m_grid) return;
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const MarkdownTableLayout::Metrics& metrics = m_grid->metrics();
+        int width = 0;
+        for (int w : metrics.columnWidths) width += w;
+        const QPoint origin = m_grid->geometry().topLeft();
+        const QColor tint = RedesignPalette::surface2.resolve(this);
+        const QColor line = RedesignPalette::line.resolve(this);
+        const size_t rows = metrics.rowHeights.size();
+        int y = origin.y();
+        for (size_t row = 0; row < rows; ++row) {
+            const int height = metrics.rowHeights[row];
+            const bool header = m_hasHeader && row == 0;
+            if (header) p.fillRect(QRect(origin.x(), y, width, height), tint);
+            if (header || row + 1 < rows) p.fillRect(QRect(origin.x(), y + height - 1, width, 1), line);
+            y += height;
+        }
     }
+
+private:
+    bool m_hasHeader;
+    const MarkdownTableLayout* m_grid = nullptr;
 };
+
+/// One cell: its text padded, centred vertically and placed by the column's alignment.
+ReadableTextView* makeCell(const QString& text, SessionMarkdownTable::Alignment alignment, bool header,
+                           bool userOutline, QWidget* card)
+{
+    auto* cell = new ReadableTextView(card);
+    cell->setContentsMargins(kCellPadding, kCellPadding, kCellPadding, kCellPadding);
+    Qt::Alignment align = Qt::AlignLeft;
+    if (alignment == SessionMarkdownTable::Alignment::center) align = Qt::AlignHCenter;
+    if (alignment == SessionMarkdownTable::Alignment::right) align = Qt::AlignRight;
+    cell->setAlignment(align | Qt::AlignVCenter);
+    ReadableTextView::Style style;
+    style.pointSize = 11;
+    style.weight = header ? QFont::DemiBold : QFont::Normal;
+    cell->setText(ChatBubbleStyle::richText(text, userOutline, false, std::nullopt), style);
+    return cell;
+}
 
 } // namespace
 
@@ -99,24 +88,18 @@ SessionMarkdownTableView::SessionMarkdownTableView(const SessionMarkdownTable& t
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
 
-    auto* card = new MarkdownTableCard;
+    auto* card = new MarkdownTableCard(!table.headers.isEmpty());
     m_layout = new MarkdownTableLayout(int(table.headers.size()), maximumColumnWidth, card);
+    card->setGrid(m_layout);
     const qsizetype columns = std::max<qsizetype>(1, table.headers.size());
-    for (qsizetype c = 0; c < table.headers.size(); ++c) {
-        auto* cell = new MarkdownTableCell(table.headers[c], table.alignment(c), true, true, userOutline, card);
-        connect(cell->text(), &ReadableTextView::linkActivated, this, &SessionMarkdownTableView::linkActivated);
+    auto add = [&](const QString& text, qsizetype column, bool header) {
+        ReadableTextView* cell = makeCell(text, table.alignment(column), header, userOutline, card);
+        connect(cell, &ReadableTextView::linkActivated, this, &SessionMarkdownTableView::linkActivated);
         m_layout->addWidget(cell);
-    }
-    for (qsizetype r = 0; r < table.rows.size(); ++r) {
-        const bool last = r == table.rows.size() - 1;
-        const QStringList& row = table.rows[r];
-        for (qsizetype c = 0; c < columns; ++c) {
-            auto* cell = new MarkdownTableCell(c < row.size() ? row[c] : QString(), table.alignment(c), false, !last,
-                                               userOutline, card);
-            connect(cell->text(), &ReadableTextView::linkActivated, this, &SessionMarkdownTableView::linkActivated);
-            m_layout->addWidget(cell);
-        }
-    }
+    };
+    for (qsizetype c = 0; c < table.headers.size(); ++c) add(table.headers[c], c, true);
+    for (const QStringList& row : table.rows)
+        for (qsizetype c = 0; c < columns; ++c) add(c < row.size() ? row[c] : QString(), c, false);
     card->resize(m_layout->sizeHint());
     setWidget(card);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
