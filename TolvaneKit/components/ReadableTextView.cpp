@@ -22,9 +22,9 @@ ReadableTextView::ReadableTextView(QWidget* parent)
     : QWidget(parent)
     , m_document(std::make_unique<QTextDocument>())
 {
-    m_document->setDocumentMargin(0);
     // Built once per text and never edited: no undo history to record.
     m_document->setUndoRedoEnabled(false);
+    m_document->setDocumentMargin(0);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -61,15 +61,18 @@ void ReadableTextView::build(QTextDocument& document, const ReadableText& text, 
 
     QTextCursor cursor(&document);
     const QString& all = text.text();
-    QFont code = readableFixedFont();
-    code.setPointSizeF(base.pointSizeF() > 0 ? base.pointSizeF() * 0.95 : 10);
+    // A run's format holds only what differs from the document's default
+    // font and from the ink the view paints with; plain runs carry none.
+    std::optional<QFont> code;
     for (const ReadableText::Run& run : text.runs()) {
         QTextCharFormat format;
-        format.setForeground(ink);
-        format.setFont(base);
         const unsigned intent = run.attributes.intent;
         if (intent & ReadableText::Code) {
-            format.setFont(code);
+            if (!code) {
+                code = readableFixedFont();
+                code->setPointSizeF(base.pointSizeF() > 0 ? base.pointSizeF() * 0.95 : 10);
+            }
+            format.setFont(*code);
             QColor wash = ink;
             wash.setAlphaF(0.08f);
             format.setBackground(wash);

@@ -43,7 +43,10 @@ public:
     /// The document as built (tests read its formats).
     const QTextDocument& document() const { return *m_document; }
 
-    /// Builds the document of a text: one cursor insertion per run.
+    /// Builds the document of a text: one cursor insertion per run. Runs
+    /// take the document's default font and are drawn in the painter's text
+    /// colour, which is to be `ink`; formats hold what differs (code, weight,
+    /// links in `link`).
     static void build(QTextDocument& document, const ReadableText& text, const Style& style, const QFont& base,
                       const QColor& ink, const QColor& link);
 
