@@ -4,6 +4,7 @@
 #include "TolvaneKit/components/RichClipboard.h"
 
 #include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QAccessible>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -12,16 +13,50 @@
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextLayout>
+#include <QtWidgets/QAccessibleWidget>
 
 #include <algorithm>
 #include <cmath>
 
 namespace tolvane {
 
+namespace {
+
+/// A text view's accessible name is its text (unless one was set): read when
+/// asked, so that a view made while no assistive client listens creates no
+/// accessibility interface.
+class ReadableTextAccessible final : public QAccessibleWidget {
+public:
+    explicit ReadableTextAccessible(ReadableTextView* view)
+        : QAccessibleWidget(view)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        auto* view = static_cast<ReadableTextView*>(widget());
+        if (kind == QAccessible::Name && view->accessibleName().isEmpty()) return view->plainText();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* readableTextFactory(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("tolvane::ReadableTextView") || !object) return nullptr;
+    auto* view = qobject_cast<ReadableTextView*>(object);
+    return view ? new ReadableTextAccessible(view) : nullptr;
+}
+
+} // namespace
+
 ReadableTextView::ReadableTextView(QWidget* parent)
     : QWidget(parent)
     , m_document(std::make_unique<QTextDocument>())
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(readableTextFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     // Built once per text and never edited: no undo history to record.
     m_document->setUndoRedoEnabled(false);
     m_document->setDocumentMargin(0);
@@ -102,10 +137,15 @@ void ReadableTextView::build(QTextDocument& document, const ReadableText& text, 
 void ReadableTextView::setText(const ReadableText& text, const Style& style)
 {
     if (text == m_text && style == m_style && !m_document->isEmpty()) return;
+    const bool renamed = text.text() != m_text.text();
     m_text = text;
     m_style = style;
     m_selectionStart = m_selectionEnd = 0;
     rebuild();
+    if (renamed && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ReadableTextView::rebuild()
@@ -130,7 +170,6 @@ void ReadableTextView::rebuild()
         default: return false;
         }
     });
-    setAccessibleName(m_text.text());
     updateGeometry();
     update();
 }

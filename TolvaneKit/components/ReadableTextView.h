@@ -5,7 +5,8 @@
 // text stay text). Wraps at its width (height for width), and reports a
 // clicked link through `linkActivated` without opening anything itself.
 // The owner can select text by dragging (a double click selects a word);
-// Ctrl+C copies the selection as plain text.
+// Ctrl+C copies the selection as plain text. Assistive clients read the text
+// as the view's name.
 
 #include "TolvaneKit/models/chat/ReadableText.h"
 
