@@ -2,7 +2,9 @@
 // view, the delivery mark in each state, the send progress line on a manual
 // clock, the held-message card and action row, and the anchor chip titles.
 #include "TolvaneKit/components/ReadableTextView.h"
+#include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
 #include "TolvaneKit/stores/attachments/AttachmentProgressCenter.h"
 #include "TolvaneKit/stores/drafts/OutgoingSendProgress.h"
@@ -16,9 +18,13 @@
 #include "TolvaneKit/views/chat/SweepLine.h"
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
 
+#include <QtGui/QAccessible>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextFragment>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QGridLayout>
@@ -53,6 +59,19 @@ private:
     int m_width;
     int m_height;
 };
+
+/// Presses the left button at `from`, drags to `to` and releases there.
+void drag(QWidget* widget, QPoint from, QPoint to)
+{
+    auto send = [widget](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
 
 TEST(MarkdownTableLayout, MeasuresColumnsRowsAndCap)
 {
@@ -108,6 +127,104 @@ TEST(SessionMarkdownTableView, CellsHeadersAndLabel)
     EXPECT_EQ(texts[8]->plainText(), QString());
     EXPECT_GT(view.sizeHint().width(), 60);
     for (int w : view.gridLayout()->metrics().columnWidths) EXPECT_LE(w, 360);
+}
+
+TEST(SessionMarkdownTableView, EachCellIsOnePaddedAlignedTextOnACardThatPaintsTheRows)
+{
+    SessionMarkdownTable table;
+    table.headers = {QStringLiteral("Step"), QStringLiteral("Time")};
+    table.alignments = {SessionMarkdownTable::Alignment::left, SessionMarkdownTable::Alignment::right};
+    table.rows = {{QStringLiteral("Import"), QStringLiteral("94 s")},
+                  {QStringLiteral("Profile"), QStringLiteral("see [the log](https://example.com/log)")},
+                  {QStringLiteral("A last step whose name is long enough to wrap inside the widest column a table "
+                                  "allows, so that its row is taller than the time beside it"),
+                   QStringLiteral("132 s")}};
+    SessionMarkdownTableView view(table);
+    view.resize(900, view.sizeHint().height());
+    view.show();
+    QWidget* card = view.widget();
+    card->layout()->activate();
+    const QList<ReadableTextView*> cells = card->findChildren<ReadableTextView*>();
+    ASSERT_EQ(cells.size(), 8);
+    EXPECT_EQ(card->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 8);
+
+    // Cells fill the grid; their text sits inside 8 points of padding, by the
+    // column's alignment, centred vertically in the row.
+    const MarkdownTableLayout::Metrics& m = view.gridLayout()->metrics();
+    ASSERT_EQ(m.columnWidths.size(), 2u);
+    ASSERT_EQ(m.rowHeights.size(), 4u);
+    std::vector<int> rowTops{0};
+    for (int h : m.rowHeights) rowTops.push_back(rowTops.back() + h);
+    const int second = m.columnWidths[0];
+    for (int i = 0; i < 8; ++i) {
+        const int row = i / 2;
+        const int column = i % 2;
+        EXPECT_EQ(cells[i]->geometry(), QRect(column ? second : 0, rowTops[row], m.columnWidths[column],
+                                              m.rowHeights[row]))
+            << i;
+        const QRect box = cells[i]->textRect();
+        if (column == 0) EXPECT_EQ(box.left(), 8) << i;
+        else EXPECT_EQ(box.right() + 1, cells[i]->width() - 8) << i;
+        EXPECT_LE(std::abs((box.top() - 8) - (cells[i]->height() - 8 - box.bottom() - 1)), 1) << i;
+    }
+    EXPECT_EQ(m.columnWidths[0], SessionMarkdownTableView::maximumColumnWidth);
+    EXPECT_GT(m.rowHeights[3], cells[7]->textRect().height() + 16); // the short time is centred in a tall row
+
+    // The card draws the header tint and a line under every row but the last,
+    // in the colours of the scheme it is drawn in, and the texts follow.
+    const int x = second + 3; // the empty left of a right-aligned column, clear of the rounded corners
+    auto colours = [&](const char* scheme) {
+        const QImage image = card->grab().toImage();
+        const QColor surface = RedesignPalette::surface.resolve(card);
+        const QColor tint = RedesignPalette::surface2.resolve(card);
+        const QColor line = RedesignPalette::line.resolve(card);
+        EXPECT_EQ(image.pixelColor(x, 3).rgb(), tint.rgb()) << scheme;
+        EXPECT_EQ(image.pixelColor(x, rowTops[1] - 1).rgb(), line.rgb()) << scheme;
+        for (int row = 1; row < 4; ++row) {
+            EXPECT_EQ(image.pixelColor(x, rowTops[row] + 2).rgb(), surface.rgb()) << scheme << " row " << row;
+            EXPECT_EQ(image.pixelColor(x, rowTops[row + 1] - 1).rgb(), (row < 3 ? line : surface).rgb())
+                << scheme << " row " << row;
+        }
+        int lightest = 0;
+        int darkest = 255;
+        const QRect text = cells[0]->textRect().translated(cells[0]->pos());
+        for (int py = text.top(); py <= text.bottom(); ++py)
+            for (int px = text.left(); px <= text.right(); ++px) {
+                lightest = std::max(lightest, qGray(image.pixel(px, py)));
+                darkest = std::min(darkest, qGray(image.pixel(px, py)));
+            }
+        return std::pair{darkest, lightest};
+    };
+    const auto [lightDarkest, lightLightest] = colours("light");
+    EXPECT_LT(lightDarkest, 80);
+    Appearance::setSchemeOverride(&view, ColorScheme::dark);
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    view.setPalette(palette);
+    const auto [darkDarkest, darkLightest] = colours("dark");
+    EXPECT_GT(darkLightest, 180);
+    Appearance::setSchemeOverride(&view, ColorScheme::unknown);
+
+    // A cell's link opens through the table; a drag selects a cell's text;
+    // a cell reads as its text to assistive clients.
+    QSignalSpy links(&view, &SessionMarkdownTableView::linkActivated);
+    ReadableTextView* linked = cells[5];
+    const QRect box = linked->textRect();
+    const QPoint onLink(box.right() - 4, box.center().y());
+    QTest::mouseClick(linked, Qt::LeftButton, Qt::NoModifier, onLink);
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links.at(0).at(0).toUrl(), QUrl(QStringLiteral("https://example.com/log")));
+    QTest::mouseClick(linked, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_EQ(links.size(), 1);
+    const QRect step = cells[2]->textRect();
+    drag(cells[2], QPoint(step.left() + 1, step.center().y()), QPoint(step.right() - 1, step.center().y()));
+    EXPECT_EQ(cells[2]->selectedText(), QStringLiteral("Import"));
+    QAccessibleInterface* cellAccess = QAccessible::queryAccessibleInterface(cells[0]);
+    ASSERT_NE(cellAccess, nullptr);
+    EXPECT_EQ(cellAccess->text(QAccessible::Name), QStringLiteral("Step"));
+    QAccessibleInterface* tableAccess = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(tableAccess, nullptr);
+    EXPECT_EQ(tableAccess->text(QAccessible::Name), QStringLiteral("Table with 2 columns and 3 rows"));
 }
 
 TEST(ReadableTextView, BuildsRunsIntoFormats)
@@ -179,6 +296,91 @@ TEST(ReadableTextView, HeightsAndDrawingFollowTheWidthWhateverWasAskedBefore)
             EXPECT_EQ(view.grab().toImage(), fresh.grab().toImage()) << text.text().toStdString() << " at " << width;
         }
     }
+}
+
+TEST(ReadableTextView, MarginsAndAlignmentPlaceTheTextItsHeightAndItsHits)
+{
+    // Padded and aligned, the text draws, measures and takes a drag in its
+    // box as a bare view of the box's size does, and nothing draws around it.
+    const ReadableText text(QStringLiteral("alpha beta gamma delta"));
+    ReadableTextView bare;
+    bare.setText(text);
+    const QSize ideal = bare.idealSize();
+    ASSERT_GT(ideal.width(), 40);
+    const int wide = ideal.width() + 120;
+    const int tall = ideal.height() + 40;
+    struct Case {
+        const char* name;
+        Qt::Alignment alignment;
+        QMargins margins;
+        QSize size;
+        QRect box; // the text's rectangle
+    };
+    const QMargins pad(8, 8, 8, 8);
+    const int wrapped = ideal.width() / 2;
+    const int wrappedHeight = bare.heightForWidth(wrapped);
+    ASSERT_GT(wrappedHeight, ideal.height());
+    const QList<Case> cases{
+        {"default: the contents rectangle", Qt::AlignLeft | Qt::AlignTop, {}, {wide, tall}, {0, 0, wide, tall}},
+        {"default inside margins", Qt::AlignLeft | Qt::AlignTop, {3, 5, 7, 9}, {wide, tall},
+         {3, 5, wide - 10, tall - 14}},
+        {"left, centred vertically", Qt::AlignLeft | Qt::AlignVCenter, pad, {wide, tall},
+         {8, (tall - ideal.height()) / 2, ideal.width() + 1, ideal.height()}},
+        {"centred", Qt::AlignHCenter | Qt::AlignVCenter, pad, {wide, tall},
+         {8 + (wide - 16 - ideal.width() - 1) / 2, (tall - ideal.height()) / 2, ideal.width() + 1, ideal.height()}},
+        {"right and bottom", Qt::AlignRight | Qt::AlignBottom, {4, 6, 10, 2}, {wide, tall},
+         {wide - 10 - ideal.width() - 1, tall - 2 - ideal.height(), ideal.width() + 1, ideal.height()}},
+        {"narrower than the text: wraps in the whole width", Qt::AlignRight | Qt::AlignVCenter, pad,
+         {wrapped + 16, wrappedHeight + 30}, {8, 15, wrapped, wrappedHeight}},
+    };
+    for (const Case& c : cases) {
+        ReadableTextView view;
+        view.setContentsMargins(c.margins);
+        view.setAlignment(c.alignment);
+        view.setText(text);
+        const int extra = c.alignment == (Qt::AlignLeft | Qt::AlignTop) ? 0 : 1;
+        EXPECT_EQ(view.sizeHint(), QSize(ideal.width() + extra + c.margins.left() + c.margins.right(),
+                                         ideal.height() + c.margins.top() + c.margins.bottom()))
+            << c.name;
+        EXPECT_EQ(view.heightForWidth(c.size.width()),
+                  bare.heightForWidth(c.box.width()) + c.margins.top() + c.margins.bottom())
+            << c.name;
+        view.resize(c.size);
+        ASSERT_EQ(view.textRect(), c.box) << c.name;
+
+        ReadableTextView alone;
+        alone.setText(text);
+        alone.resize(c.box.size());
+        ReadableTextView empty;
+        empty.resize(c.size);
+        QImage expected = empty.grab().toImage();
+        {
+            QPainter painter(&expected);
+            painter.drawImage(c.box.topLeft(), alone.grab().toImage());
+        }
+        EXPECT_EQ(view.grab().toImage(), expected) << c.name;
+
+        const int y = c.box.top() + 3;
+        drag(&view, QPoint(c.box.left() + 1, y), QPoint(c.box.right() - 1, y));
+        drag(&alone, QPoint(1, 3), QPoint(c.box.width() - 2, 3));
+        EXPECT_FALSE(view.selectedText().isEmpty()) << c.name;
+        EXPECT_EQ(view.selectedText(), alone.selectedText()) << c.name;
+    }
+
+    // A link anywhere in its box opens; the padding around it is not the link.
+    ReadableText linkText;
+    linkText.append(QStringLiteral("release notes"), {QUrl(QStringLiteral("https://example.com/notes")), ReadableText::NoIntent});
+    ReadableTextView link;
+    link.setContentsMargins(pad);
+    link.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    link.setText(linkText);
+    link.resize(link.sizeHint() + QSize(200, 40));
+    QSignalSpy opened(&link, &ReadableTextView::linkActivated);
+    QTest::mouseClick(&link, Qt::LeftButton, Qt::NoModifier, link.textRect().center());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toUrl(), QUrl(QStringLiteral("https://example.com/notes")));
+    QTest::mouseClick(&link, Qt::LeftButton, Qt::NoModifier, QPoint(link.textRect().left() - 20, 4));
+    EXPECT_EQ(opened.size(), 1);
 }
 
 TEST(TolvaneLinkRouter, RoutesOpensOrRefuses)
