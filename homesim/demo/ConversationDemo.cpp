@@ -68,16 +68,24 @@ ConversationDemoState::~ConversationDemoState()
     if (d->ticker) d->ticker->deleteLater();
 }
 
+QString ConversationDemoState::demoMachine(const QString& machine)
+{
+    // A local tab names this computer "mac"; the fleet lists its sessions
+    // under the computer's registry key: the demo's Linux workstation, which
+    // the app takes as this computer when it runs on Linux.
+    return machine == QLatin1String("mac") ? QStringLiteral("workstation") : machine;
+}
+
 QString ConversationDemoState::key(const QString& machine, const QString& cli, const QString& id)
 {
-    return machine + QLatin1Char('|') + cli + QLatin1Char('|') + id;
+    return demoMachine(machine) + QLatin1Char('|') + cli + QLatin1Char('|') + id;
 }
 
 ConversationDemoState::Conversation& ConversationDemoState::conversation(const QString& machine, const QString& cli,
                                                                          const QString& id)
 {
     Conversation& c = d->conversations[key(machine, cli, id)];
-    c.machine = machine;
+    c.machine = demoMachine(machine);
     c.cli = cli;
     c.id = id;
     return c;

@@ -53,6 +53,8 @@ public:
     void loadFixtures();
 
     static QString key(const QString& machine, const QString& cli, const QString& id);
+    /// The machine a conversation is kept under: "mac" is the workstation.
+    static QString demoMachine(const QString& machine);
     Conversation& conversation(const QString& machine, const QString& cli, const QString& id);
     bool has(const QString& machine, const QString& cli, const QString& id) const;
 

@@ -31,12 +31,12 @@ protected:
         if (signedIn) headers.append({"Cookie", cookie});
         return send("POST", path, QJsonDocument(body).toJson(QJsonDocument::Compact), headers);
     }
-    QJsonArray newestEvents()
+    QJsonArray newestEvents(const QString& machine = QStringLiteral("server"), const QString& id = kID)
     {
         QUrlQuery q;
-        q.addQueryItem("machine", "server");
+        q.addQueryItem("machine", machine);
         q.addQueryItem("cli", "claude");
-        q.addQueryItem("id", kID);
+        q.addQueryItem("id", id);
         q.addQueryItem("limit", "50");
         q.addQueryItem("order", "desc");
         const Reply r = send("GET", "/api/home/chat/events?" + q.toString(QUrl::FullyEncoded), {}, {{"Cookie", cookie}});
@@ -106,6 +106,16 @@ TEST_F(ConversationSendDemoTest, WronglyShapedOrUnsignedRequestsAreRefused)
     const Reply notHeld = post("/api/home/chat/held", {{"machine", "server"}, {"cli", "claude"}, {"id", kID},
                                                       {"clientEventId", "c-z"}, {"action", "cancel"}});
     EXPECT_EQ(notHeld.json().toObject().value("code").toString(), "not_held");
+}
+
+// A tab of a session on this computer names the machine "mac": the demo answers
+// it with the workstation's conversation, the computer the app runs on.
+TEST_F(ConversationSendDemoTest, ThisComputerAsMacReadsTheWorkstationsConversation)
+{
+    const QJsonArray workstation = newestEvents(QStringLiteral("workstation"), QStringLiteral("s-onboarding"));
+    ASSERT_FALSE(workstation.isEmpty());
+    EXPECT_EQ(newestEvents(QStringLiteral("mac"), QStringLiteral("s-onboarding")), workstation);
+    EXPECT_TRUE(newestEvents(QStringLiteral("build-box"), QStringLiteral("s-onboarding")).isEmpty());
 }
 
 } // namespace
