@@ -403,7 +403,11 @@ void ComposerPlusMenu::render(const QString&, const QList<NavEntry>& visible, co
     if (m_extraHost) static_cast<ComposerPlusExtraSurface*>(m_extraHost)->setHighlighted(highlighted == QStringLiteral("extra"));
     // Most keystrokes keep what is shown: only the highlight moves.
     const int rows = (skills ? 1 : 0) | (extra ? 2 : 0);
-    if (!m_shapeDirty && m_visibleTiles == m_shownTiles && rows == m_shownRows) {
+    // Compared element by element: QList's own == hands an empty list's null
+    // data to memcmp.
+    const bool sameTiles = std::equal(m_visibleTiles.cbegin(), m_visibleTiles.cend(), m_shownTiles.cbegin(),
+                                      m_shownTiles.cend());
+    if (!m_shapeDirty && sameTiles && rows == m_shownRows) {
         m_rendering = false;
         return;
     }

@@ -592,7 +592,8 @@ TEST_F(RailActionTest, SheetFollowsTheRefreshedRows)
 
     // With the kill confirmation open, a changed row leaves the card alone.
     card = sheet.card();
-    const SessionActionItem* kill = find(card->shownItems(), SessionActionID::Case::kill);
+    const QList<SessionActionItem> shown = card->shownItems();
+    const SessionActionItem* kill = find(shown, SessionActionID::Case::kill);
     ASSERT_TRUE(kill);
     card->choose(*kill);
     ASSERT_TRUE(card->confirmingKill());

@@ -473,11 +473,12 @@ TEST_F(FleetSidebarStoreTest, APinnedOrderSaveOutlivingItsStoreTouchesNothing)
             });
         } else {
             FleetSidebarStore* owner = store.get();
-            auto save = [owner, drag, &ended]() -> QCoro::Task<void> {
-                co_await owner->reorderPinned(drag);
-                ended = true;
+            // The coroutine's values live in its own frame: the lambda is gone when it resumes.
+            auto save = [](FleetSidebarStore* store, QList<SessionTagIdentity> order, bool* done) -> QCoro::Task<void> {
+                co_await store->reorderPinned(order);
+                *done = true;
             };
-            awaited.emplace(save());
+            awaited.emplace(save(owner, drag, &ended));
         }
         ASSERT_TRUE(test::waitUntil([&] { return server().requestsTo(kOrganizationPath).size() == 1; })) << c.name;
         EXPECT_EQ(store->pinnedSessionOrder().first(), "studio-mac|claude|s-xcode-cloud") << c.name;
