@@ -3,6 +3,8 @@
 #include "TolvaneKit/models/chat/SessionHelperTraffic.h"
 #include "TolvaneKit/models/presentation/SessionReceiptPresentation.h"
 
+#include <algorithm>
+
 namespace tolvane::ChatTranscriptRows {
 
 QString rowContextKey(const ChatTranscriptMemoizer::Snapshot& snapshot)
@@ -11,6 +13,47 @@ QString rowContextKey(const ChatTranscriptMemoizer::Snapshot& snapshot)
     unsent.sort();
     return snapshot.latestAllUserMessageID.value_or(QString()) + QLatin1Char('|') + unsent.join(QLatin1Char(','));
 }
+
+namespace {
+
+/// The rows shown before, looked up in order: a rebuild meets them in the
+/// same order, less the rows that left and with the new ones in between.
+class ChatTranscriptShownRows {
+public:
+    explicit ChatTranscriptShownRows(const QList<ChatTranscriptRow>& rows)
+        : m_rows(rows)
+    {
+    }
+
+    /// The shown row with this id and kind, looked for among the next few
+    /// rows only: a row that moved further makes a new box, nothing worse.
+    const ChatTranscriptRow* find(const QString& id, ChatTranscriptRow::Kind kind)
+    {
+        const qsizetype end = std::min(m_rows.size(), m_next + lookAhead);
+        for (qsizetype k = m_next; k < end; ++k) {
+            if (m_rows[k].id != id) continue;
+            m_next = k + 1;
+            return m_rows[k].kind == kind ? &m_rows[k] : nullptr;
+        }
+        return nullptr;
+    }
+
+    /// The box of the shown row's values when they equal `value`, else a new one.
+    SharedOptional<MacSessionConversationRow> box(const QString& id, ChatTranscriptRow::Kind kind,
+                                                  MacSessionConversationRow&& value)
+    {
+        if (const ChatTranscriptRow* shown = find(id, kind); shown && shown->row && *shown->row == value)
+            return shown->row;
+        return SharedOptional<MacSessionConversationRow>(std::move(value));
+    }
+
+private:
+    static constexpr qsizetype lookAhead = 8;
+    const QList<ChatTranscriptRow>& m_rows;
+    qsizetype m_next = 0;
+};
+
+} // namespace
 
 bool isShown(const SessionConversationEvent& event, bool showHelperTraffic)
 {
@@ -23,8 +66,10 @@ bool isShown(const SessionConversationEvent& event, bool showHelperTraffic)
 }
 
 QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
-                               const SessionConversationLookupIndex& index, const Inputs& inputs)
+                               const SessionConversationLookupIndex& index, const Inputs& inputs,
+                               const QList<ChatTranscriptRow>& shown)
 {
+    ChatTranscriptShownRows before(shown);
     QList<ChatTranscriptRow> rows;
     rows.reserve(snapshot.folded.size() + 2);
 
@@ -63,8 +108,7 @@ QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
     // the unsent messages change.
     const QString contextKey = rowContextKey(snapshot);
     for (const ChatTimelineItem& item : snapshot.folded) {
-        // Rows are made in place: a row is a few kilobytes, moving each once
-        // more is a good part of a rebuild.
+        // Rows are made in place.
         if (const ChatActivityGroup* group = item.groupValue()) {
             // A group folded into an agent run is drawn inside the run.
             if (snapshot.agentPlan.activityGroupIsFolded(group->id())) continue;
@@ -91,12 +135,12 @@ QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
             break;
         case AgentFoldPlan::Disposition::Kind::full:
             row.kind = ChatTranscriptRow::Kind::agentFull;
-            row.row = MacSessionConversationRowFactory::plain(event, inputs.rowContext);
+            row.row = before.box(row.id, row.kind, MacSessionConversationRowFactory::plain(event, inputs.rowContext));
             break;
         case AgentFoldPlan::Disposition::Kind::normal:
         case AgentFoldPlan::Disposition::Kind::skip:
             row.kind = ChatTranscriptRow::Kind::event;
-            row.row = MacSessionConversationRowFactory::make(event, index, inputs.rowContext);
+            row.row = before.box(row.id, row.kind, MacSessionConversationRowFactory::make(event, index, inputs.rowContext));
             break;
         }
     }

@@ -21,8 +21,12 @@ struct Inputs {
     MacSessionConversationRowFactory::Context rowContext;
 };
 
+/// `shown` is the list the rows replace (usually the model's): an event row
+/// whose values come out equal to its row there shares that row's box, so
+/// the model compares it at the cost of a pointer and no copy is kept twice.
 QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
-                               const SessionConversationLookupIndex& index, const Inputs& inputs);
+                               const SessionConversationLookupIndex& index, const Inputs& inputs,
+                               const QList<ChatTranscriptRow>& shown = {});
 
 /// The newest owner message's id (empty when none), "|" and the unsent event
 /// ids sorted and joined with ",": runs redraw when it changes.

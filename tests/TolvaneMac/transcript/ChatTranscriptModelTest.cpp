@@ -216,6 +216,60 @@ TEST(MacSessionConversationRowFactory, FailedReceiptSendsAgainWithTheRetriedID)
     EXPECT_EQ(later.closureKey, QStringList(4, QString()).join(QChar(0x1F)));
 }
 
+TEST(ChatTranscriptRows, ARebuildSharesTheValuesOfRowsThatStayTheSame)
+{
+    QList<SessionConversationEvent> events{
+        event(R"({"eventId":"u-2","type":"user.message","source":"protocol","content":"Run it","clientEventId":"c-2"})"),
+        message(QStringLiteral("o-1"), QStringLiteral("On it.")),
+    };
+    auto rowsOf = [](const QList<SessionConversationEvent>& events, const QList<ChatTranscriptRow>& shown) {
+        ChatTranscriptMemoizer::Snapshot snapshot;
+        snapshot.items = events;
+        snapshot.folded = ChatActivityGroups::fold(events, false);
+        snapshot.agentPlan = AgentFoldPlan(snapshot.folded, HelperMessagesMode::collapsed);
+        ChatTranscriptRows::Inputs inputs;
+        inputs.rowContext.target = {QStringLiteral("workstation"), QStringLiteral("claude"), QStringLiteral("s-1")};
+        return ChatTranscriptRows::build(snapshot, SessionConversationLookupIndex(events), inputs, shown);
+    };
+    auto box = [](const QList<ChatTranscriptRow>& rows, const QString& id) -> const MacSessionConversationRow* {
+        for (const ChatTranscriptRow& row : rows)
+            if (row.id == id && row.row) return &*row.row;
+        return nullptr;
+    };
+    const QList<ChatTranscriptRow> first = rowsOf(events, {});
+    ASSERT_EQ(first.size(), 2);
+
+    // The same inputs again: every row hands on its box, and the model hears nothing.
+    const QList<ChatTranscriptRow> again = rowsOf(events, first);
+    EXPECT_EQ(box(again, QStringLiteral("u-2")), box(first, QStringLiteral("u-2")));
+    EXPECT_EQ(box(again, QStringLiteral("o-1")), box(first, QStringLiteral("o-1")));
+    ChatTranscriptModel model;
+    model.setRows(first);
+    Spies spies(model);
+    model.setRows(again);
+    EXPECT_EQ(spies.changed.count() + spies.inserted.count() + spies.removed.count() + spies.reset.count(), 0);
+
+    // A held receipt arrives: the message it holds gets new values (and a new
+    // box), the reply keeps its box, the receipt is a new row.
+    events.append(event(kHeldReceipt));
+    const QList<ChatTranscriptRow> held = rowsOf(events, model.rows());
+    ASSERT_EQ(held.size(), 3);
+    EXPECT_EQ(box(held, QStringLiteral("o-1")), box(first, QStringLiteral("o-1")));
+    ASSERT_NE(box(held, QStringLiteral("u-2")), box(first, QStringLiteral("u-2")));
+    EXPECT_EQ(box(held, QStringLiteral("u-2"))->heldClientEventID, QStringLiteral("c-2"));
+    EXPECT_FALSE(box(first, QStringLiteral("u-2"))->heldClientEventID.has_value());
+    model.setRows(held);
+    ASSERT_EQ(spies.changed.count(), 1);
+    EXPECT_EQ(spies.changed.first().at(0).toModelIndex().row(), 0);
+    ASSERT_EQ(spies.inserted.count(), 1);
+    EXPECT_EQ(spies.inserted.first().at(1).toInt(), 2);
+
+    // A shown row of another kind under the same id lends nothing.
+    QList<ChatTranscriptRow> otherKind = first;
+    otherKind[1].kind = ChatTranscriptRow::Kind::agentFull;
+    EXPECT_NE(box(rowsOf(events.mid(0, 2), otherKind), QStringLiteral("o-1")), box(first, QStringLiteral("o-1")));
+}
+
 TEST(MacSessionConversationEventRow, AnUndoSendChangeAloneKeepsTheBuiltContent)
 {
     // Every owner message that arrives moves undo send off the one before it:
