@@ -16,17 +16,41 @@ QString rowContextKey(const ChatTranscriptMemoizer::Snapshot& snapshot)
 
 namespace {
 
-/// The rows shown before, looked up in order: a rebuild meets them in the
-/// same order, less the rows that left and with the new ones in between.
-class ChatTranscriptShownRows {
+/// The previous build's rows, met again in the same order (less the rows
+/// that left, with new ones in between), and what they were made from.
+class ChatTranscriptPreviousRows {
 public:
-    explicit ChatTranscriptShownRows(const QList<ChatTranscriptRow>& rows)
+    ChatTranscriptPreviousRows(const QList<ChatTranscriptRow>& rows, const SessionConversationLookupIndex& index,
+                               std::optional<QSet<QString>> changedKeys, std::optional<QSet<QString>> changedIDs)
         : m_rows(rows)
+        , m_index(index)
+        , m_changedKeys(std::move(changedKeys))
+        , m_changedIDs(std::move(changedIDs))
     {
     }
 
-    /// The shown row with this id and kind, looked for among the next few
-    /// rows only: a row that moved further makes a new box, nothing worse.
+    /// The values of an event row: the previous row's box when nothing its
+    /// values come from can have changed (the same event, no key its lookups
+    /// read written since, the context the same for it); otherwise made again,
+    /// in the previous box still when they come out equal.
+    template <class Make>
+    SharedOptional<MacSessionConversationRow> values(const SessionConversationEvent& event, ChatTranscriptRow::Kind kind,
+                                                     Make&& make)
+    {
+        const ChatTranscriptRow* previous = find(event.eventID, kind);
+        if (previous && previous->row && m_changedKeys && m_changedIDs && !m_changedIDs->contains(event.eventID) &&
+            previous->row->event == event &&
+            (kind != ChatTranscriptRow::Kind::event ||
+             !MacSessionConversationRowFactory::lookupsMayDiffer(*previous->row, event, *m_changedKeys, m_index)))
+            return previous->row;
+        MacSessionConversationRow value = make();
+        if (previous && previous->row && *previous->row == value) return previous->row;
+        return SharedOptional<MacSessionConversationRow>(std::move(value));
+    }
+
+private:
+    /// The previous row with this id and kind, looked for among the next few
+    /// rows only: a row that moved further is made again, nothing worse.
     const ChatTranscriptRow* find(const QString& id, ChatTranscriptRow::Kind kind)
     {
         const qsizetype end = std::min(m_rows.size(), m_next + lookAhead);
@@ -38,20 +62,17 @@ public:
         return nullptr;
     }
 
-    /// The box of the shown row's values when they equal `value`, else a new one.
-    SharedOptional<MacSessionConversationRow> box(const QString& id, ChatTranscriptRow::Kind kind,
-                                                  MacSessionConversationRow&& value)
-    {
-        if (const ChatTranscriptRow* shown = find(id, kind); shown && shown->row && *shown->row == value)
-            return shown->row;
-        return SharedOptional<MacSessionConversationRow>(std::move(value));
-    }
-
-private:
     static constexpr qsizetype lookAhead = 8;
     const QList<ChatTranscriptRow>& m_rows;
+    const SessionConversationLookupIndex& m_index;
+    std::optional<QSet<QString>> m_changedKeys;
+    std::optional<QSet<QString>> m_changedIDs;
     qsizetype m_next = 0;
 };
+
+QList<ChatTranscriptRow> buildRows(const ChatTranscriptMemoizer::Snapshot& snapshot,
+                                   const SessionConversationLookupIndex& index, const Inputs& inputs,
+                                   ChatTranscriptPreviousRows& before);
 
 } // namespace
 
@@ -66,10 +87,40 @@ bool isShown(const SessionConversationEvent& event, bool showHelperTraffic)
 }
 
 QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
-                               const SessionConversationLookupIndex& index, const Inputs& inputs,
-                               const QList<ChatTranscriptRow>& shown)
+                               const SessionConversationLookupIndex& index, const Inputs& inputs)
 {
-    ChatTranscriptShownRows before(shown);
+    static const QList<ChatTranscriptRow> nothing;
+    ChatTranscriptPreviousRows none(nothing, index, std::nullopt, std::nullopt);
+    return buildRows(snapshot, index, inputs, none);
+}
+
+QList<ChatTranscriptRow> Builder::build(const ChatTranscriptMemoizer::Snapshot& snapshot,
+                                        const SessionConversationLookupIndex& index, const Inputs& inputs)
+{
+    std::optional<QSet<QString>> changedKeys;
+    std::optional<QSet<QString>> changedIDs;
+    if (m_made) {
+        changedKeys = index.keysChangedSince(m_made->indexSerial);
+        changedIDs = MacSessionConversationRowFactory::rowsChangedBetween(m_made->rowContext, inputs.rowContext);
+    }
+    ChatTranscriptPreviousRows before(m_rows, index, std::move(changedKeys), std::move(changedIDs));
+    m_rows = buildRows(snapshot, index, inputs, before);
+    m_made = Made{index.changeSerial(), inputs.rowContext};
+    return m_rows;
+}
+
+void Builder::reset()
+{
+    m_rows.clear();
+    m_made.reset();
+}
+
+namespace {
+
+QList<ChatTranscriptRow> buildRows(const ChatTranscriptMemoizer::Snapshot& snapshot,
+                                   const SessionConversationLookupIndex& index, const Inputs& inputs,
+                                   ChatTranscriptPreviousRows& before)
+{
     QList<ChatTranscriptRow> rows;
     rows.reserve(snapshot.folded.size() + 2);
 
@@ -135,16 +186,20 @@ QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
             break;
         case AgentFoldPlan::Disposition::Kind::full:
             row.kind = ChatTranscriptRow::Kind::agentFull;
-            row.row = before.box(row.id, row.kind, MacSessionConversationRowFactory::plain(event, inputs.rowContext));
+            row.row = before.values(event, row.kind,
+                                    [&] { return MacSessionConversationRowFactory::plain(event, inputs.rowContext); });
             break;
         case AgentFoldPlan::Disposition::Kind::normal:
         case AgentFoldPlan::Disposition::Kind::skip:
             row.kind = ChatTranscriptRow::Kind::event;
-            row.row = before.box(row.id, row.kind, MacSessionConversationRowFactory::make(event, index, inputs.rowContext));
+            row.row = before.values(event, row.kind,
+                                    [&] { return MacSessionConversationRowFactory::make(event, index, inputs.rowContext); });
             break;
         }
     }
     return rows;
 }
+
+} // namespace
 
 } // namespace tolvane::ChatTranscriptRows

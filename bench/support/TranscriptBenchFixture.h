@@ -94,6 +94,7 @@ struct TranscriptView {
     ChatTranscriptScrollView view{&rows, ChatTranscriptModel::IdRole};
     ChatTranscriptWindow window;
     ChatTranscriptMemoizer memo;
+    ChatTranscriptRows::Builder rowBuilder;
     SessionUndoSendProjection projection;
     QImage image{720, 900, QImage::Format_ARGB32_Premultiplied};
 
@@ -120,7 +121,7 @@ struct TranscriptView {
         rowInputs.hasLoadedHistory = true;
         rowInputs.rowContext.target = kTranscriptBenchTarget;
         rowInputs.rowContext.latestUserMessageID = result.snapshot->latestAllUserMessageID;
-        model.setRows(ChatTranscriptRows::build(*result.snapshot, *result.index, rowInputs, model.rows()));
+        model.setRows(rowBuilder.build(*result.snapshot, *result.index, rowInputs));
     }
     void paint()
     {
