@@ -121,6 +121,7 @@ struct TranscriptView {
         rowInputs.hasLoadedHistory = true;
         rowInputs.rowContext.target = kTranscriptBenchTarget;
         rowInputs.rowContext.latestUserMessageID = result.snapshot->latestAllUserMessageID;
+        const ChatTranscriptScrollView::LayoutHold hold(&view);
         model.setRows(rowBuilder.build(*result.snapshot, *result.index, rowInputs));
     }
     void paint()
