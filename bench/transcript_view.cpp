@@ -56,7 +56,7 @@ void firstPaint(benchmark::State& state)
         worst = std::max(worst, timer.nsecsElapsed() / 1e6);
         benchmark::DoNotOptimize(t.image.bits());
         state.PauseTiming();
-        QCoreApplication::processEvents();
+        eventLoopTurn();
         state.ResumeTiming();
     }
     state.counters["worst_ms"] = worst;
@@ -117,7 +117,7 @@ void BM_AppendOne(benchmark::State& state)
         // The event loop runs between two arrivals, as in the app: posted
         // layout and paint requests are handled, and a queue that only grows
         // would make each post slower than the one before.
-        QCoreApplication::processEvents();
+        eventLoopTurn();
         t.projection.events.clear(); // the append below copies nothing it shares
         events.append(benchEvent(next++));
         index.updateIncrementally(events, 0, 0);
@@ -159,7 +159,7 @@ void BM_ScrollWindow(benchmark::State& state)
         TranscriptView t;
         t.update(p.events, p.index, 1);
         t.view.layoutNow();
-        QCoreApplication::processEvents();
+        eventLoopTurn();
         QScrollBar* bar = t.view.verticalScrollBar();
         while (bar->value() > 0) {
             QElapsedTimer timer;
@@ -174,7 +174,7 @@ void BM_ScrollWindow(benchmark::State& state)
             }
             worst = std::max(worst, timer.nsecsElapsed() / 1e6);
             ++frames;
-            QCoreApplication::processEvents();
+            eventLoopTurn();
         }
     }
     state.counters["worst_frame_ms"] = worst;

@@ -4,8 +4,12 @@
 // state) or a timeline item (an event row, a group of tool activity, a run of
 // agent messages or an agent message shown whole).
 // Identified by `id`; compared by value, so an unchanged row is never redrawn.
+// An event row's values are kept in a shared box: a row is a few hundred
+// bytes, copies share the values, and a rebuild that finds a row unchanged
+// hands on the box it had (two rows sharing one box compare equal at once).
 
 #include "TolvaneKit/models/chat/ChatActivityGroup.h"
+#include "TolvaneKit/models/chat/SharedOptional.h"
 #include "TolvaneKit/views/chat/AgentMessageRunView.h"
 #include "TolvaneMac/transcript/MacSessionConversationRow.h"
 
@@ -28,7 +32,8 @@ struct ChatTranscriptRow {
     /// historyNotice, anchorError: the line's text.
     QString text;
     Earlier earlier;
-    std::optional<MacSessionConversationRow> row;
+    /// event, agentFull: the row's values.
+    SharedOptional<MacSessionConversationRow> row;
     std::optional<ChatActivityGroup> group;
     /// agentRun: the run's events and the row context key.
     std::optional<AgentMessageRun> agentRun;

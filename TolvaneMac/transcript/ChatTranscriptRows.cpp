@@ -3,6 +3,8 @@
 #include "TolvaneKit/models/chat/SessionHelperTraffic.h"
 #include "TolvaneKit/models/presentation/SessionReceiptPresentation.h"
 
+#include <algorithm>
+
 namespace tolvane::ChatTranscriptRows {
 
 QString rowContextKey(const ChatTranscriptMemoizer::Snapshot& snapshot)
@@ -11,6 +13,68 @@ QString rowContextKey(const ChatTranscriptMemoizer::Snapshot& snapshot)
     unsent.sort();
     return snapshot.latestAllUserMessageID.value_or(QString()) + QLatin1Char('|') + unsent.join(QLatin1Char(','));
 }
+
+namespace {
+
+/// The previous build's rows, met again in the same order (less the rows
+/// that left, with new ones in between), and what they were made from.
+class ChatTranscriptPreviousRows {
+public:
+    ChatTranscriptPreviousRows(const QList<ChatTranscriptRow>& rows, const SessionConversationLookupIndex& index,
+                               std::optional<QSet<QString>> changedKeys, std::optional<QSet<QString>> changedIDs)
+        : m_rows(rows)
+        , m_index(index)
+        , m_changedKeys(std::move(changedKeys))
+        , m_changedIDs(std::move(changedIDs))
+    {
+    }
+
+    /// The values of an event row: the previous row's box when nothing its
+    /// values come from can have changed (the same event, no key its lookups
+    /// read written since, the context the same for it); otherwise made again,
+    /// in the previous box still when they come out equal.
+    template <class Make>
+    SharedOptional<MacSessionConversationRow> values(const SessionConversationEvent& event, ChatTranscriptRow::Kind kind,
+                                                     Make&& make)
+    {
+        const ChatTranscriptRow* previous = find(event.eventID, kind);
+        if (previous && previous->row && m_changedKeys && m_changedIDs && !m_changedIDs->contains(event.eventID) &&
+            previous->row->event == event &&
+            (kind != ChatTranscriptRow::Kind::event ||
+             !MacSessionConversationRowFactory::lookupsMayDiffer(*previous->row, event, *m_changedKeys, m_index)))
+            return previous->row;
+        MacSessionConversationRow value = make();
+        if (previous && previous->row && *previous->row == value) return previous->row;
+        return SharedOptional<MacSessionConversationRow>(std::move(value));
+    }
+
+private:
+    /// The previous row with this id and kind, looked for among the next few
+    /// rows only: a row that moved further is made again, nothing worse.
+    const ChatTranscriptRow* find(const QString& id, ChatTranscriptRow::Kind kind)
+    {
+        const qsizetype end = std::min(m_rows.size(), m_next + lookAhead);
+        for (qsizetype k = m_next; k < end; ++k) {
+            if (m_rows[k].id != id) continue;
+            m_next = k + 1;
+            return m_rows[k].kind == kind ? &m_rows[k] : nullptr;
+        }
+        return nullptr;
+    }
+
+    static constexpr qsizetype lookAhead = 8;
+    const QList<ChatTranscriptRow>& m_rows;
+    const SessionConversationLookupIndex& m_index;
+    std::optional<QSet<QString>> m_changedKeys;
+    std::optional<QSet<QString>> m_changedIDs;
+    qsizetype m_next = 0;
+};
+
+QList<ChatTranscriptRow> buildRows(const ChatTranscriptMemoizer::Snapshot& snapshot,
+                                   const SessionConversationLookupIndex& index, const Inputs& inputs,
+                                   ChatTranscriptPreviousRows& before);
+
+} // namespace
 
 bool isShown(const SessionConversationEvent& event, bool showHelperTraffic)
 {
@@ -24,6 +88,38 @@ bool isShown(const SessionConversationEvent& event, bool showHelperTraffic)
 
 QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
                                const SessionConversationLookupIndex& index, const Inputs& inputs)
+{
+    static const QList<ChatTranscriptRow> nothing;
+    ChatTranscriptPreviousRows none(nothing, index, std::nullopt, std::nullopt);
+    return buildRows(snapshot, index, inputs, none);
+}
+
+QList<ChatTranscriptRow> Builder::build(const ChatTranscriptMemoizer::Snapshot& snapshot,
+                                        const SessionConversationLookupIndex& index, const Inputs& inputs)
+{
+    std::optional<QSet<QString>> changedKeys;
+    std::optional<QSet<QString>> changedIDs;
+    if (m_made) {
+        changedKeys = index.keysChangedSince(m_made->indexSerial);
+        changedIDs = MacSessionConversationRowFactory::rowsChangedBetween(m_made->rowContext, inputs.rowContext);
+    }
+    ChatTranscriptPreviousRows before(m_rows, index, std::move(changedKeys), std::move(changedIDs));
+    m_rows = buildRows(snapshot, index, inputs, before);
+    m_made = Made{index.changeSerial(), inputs.rowContext};
+    return m_rows;
+}
+
+void Builder::reset()
+{
+    m_rows.clear();
+    m_made.reset();
+}
+
+namespace {
+
+QList<ChatTranscriptRow> buildRows(const ChatTranscriptMemoizer::Snapshot& snapshot,
+                                   const SessionConversationLookupIndex& index, const Inputs& inputs,
+                                   ChatTranscriptPreviousRows& before)
 {
     QList<ChatTranscriptRow> rows;
     rows.reserve(snapshot.folded.size() + 2);
@@ -63,8 +159,7 @@ QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
     // the unsent messages change.
     const QString contextKey = rowContextKey(snapshot);
     for (const ChatTimelineItem& item : snapshot.folded) {
-        // Rows are made in place: a row is a few kilobytes, moving each once
-        // more is a good part of a rebuild.
+        // Rows are made in place.
         if (const ChatActivityGroup* group = item.groupValue()) {
             // A group folded into an agent run is drawn inside the run.
             if (snapshot.agentPlan.activityGroupIsFolded(group->id())) continue;
@@ -91,16 +186,20 @@ QList<ChatTranscriptRow> build(const ChatTranscriptMemoizer::Snapshot& snapshot,
             break;
         case AgentFoldPlan::Disposition::Kind::full:
             row.kind = ChatTranscriptRow::Kind::agentFull;
-            row.row = MacSessionConversationRowFactory::plain(event, inputs.rowContext);
+            row.row = before.values(event, row.kind,
+                                    [&] { return MacSessionConversationRowFactory::plain(event, inputs.rowContext); });
             break;
         case AgentFoldPlan::Disposition::Kind::normal:
         case AgentFoldPlan::Disposition::Kind::skip:
             row.kind = ChatTranscriptRow::Kind::event;
-            row.row = MacSessionConversationRowFactory::make(event, index, inputs.rowContext);
+            row.row = before.values(event, row.kind,
+                                    [&] { return MacSessionConversationRowFactory::make(event, index, inputs.rowContext); });
             break;
         }
     }
     return rows;
 }
+
+} // namespace
 
 } // namespace tolvane::ChatTranscriptRows

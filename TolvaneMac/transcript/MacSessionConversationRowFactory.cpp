@@ -85,4 +85,58 @@ MacSessionConversationRow make(const SessionConversationEvent& event, const Sess
     return row;
 }
 
+bool lookupsMayDiffer(const MacSessionConversationRow& made, const SessionConversationEvent& event,
+                      const QSet<QString>& changedKeys, const SessionConversationLookupIndex& index)
+{
+    // A receipt's not-delivered line depends on the time of each build.
+    if (event.type == QLatin1String("input.receipt") && event.receipt) return true;
+    if (changedKeys.isEmpty()) return false;
+    const auto changed = [&](const std::optional<QString>& key) { return key && changedKeys.contains(*key); };
+    // The held copy, delivery mark, cleared note and answer are found by the
+    // event's own id, its client id or the message a receipt reports on.
+    if (changedKeys.contains(event.eventID) || changed(event.clientEventID) || changed(event.userEventID) ||
+        changed(SessionConversationLookupIndex::sendKey(event)))
+        return true;
+    // The mark's retry text comes from the message its receipt reports on.
+    if (made.deliveryMark) {
+        const SessionConversationEvent& receipt = made.deliveryMark->receipt;
+        if (changed(receipt.userEventID) || changed(SessionConversationLookupIndex::sendKey(receipt))) return true;
+    }
+    // An answer is named by its root: the linked answer's, or the root
+    // found before (a revision naming it could give it another).
+    if (changed(event.answeredBy) || changed(made.answerAnchorID)) return true;
+    // The question a reply names: its text, found through the root.
+    if (event.replyTo && (changedKeys.contains(event.replyTo->eventID) ||
+                          changedKeys.contains(index.rootID(event.replyTo->eventID))))
+        return true;
+    return false;
+}
+
+std::optional<QSet<QString>> rowsChangedBetween(const Context& before, const Context& now)
+{
+    if (before.target != now.target || before.sessionIsIdle != now.sessionIsIdle ||
+        before.offersOpenTerminal != now.offersOpenTerminal || before.offersAnchorTap != now.offersAnchorTap)
+        return std::nullopt;
+    QSet<QString> ids;
+    const auto add = [&](const std::optional<QString>& id) {
+        if (id) ids.insert(*id);
+    };
+    // Undo send and "Stopped" belong to the newest owner message.
+    if (before.latestUserMessageID != now.latestUserMessageID || before.deliveryNotice != now.deliveryNotice) {
+        add(before.latestUserMessageID);
+        add(now.latestUserMessageID);
+    }
+    if (before.unsentEventIDs != now.unsentEventIDs) {
+        for (const QString& id : before.unsentEventIDs)
+            if (!now.unsentEventIDs.contains(id)) ids.insert(id);
+        for (const QString& id : now.unsentEventIDs)
+            if (!before.unsentEventIDs.contains(id)) ids.insert(id);
+    }
+    if (before.anchorLoadingEventID != now.anchorLoadingEventID) {
+        add(before.anchorLoadingEventID);
+        add(now.anchorLoadingEventID);
+    }
+    return ids;
+}
+
 } // namespace tolvane::MacSessionConversationRowFactory

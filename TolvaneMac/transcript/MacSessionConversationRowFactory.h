@@ -40,5 +40,19 @@ MacSessionConversationRow make(const SessionConversationEvent& event, const Sess
 /// target and the terminal action only.
 MacSessionConversationRow plain(const SessionConversationEvent& event, const Context& context);
 
+/// Whether `make` may answer differently for `event` than it did for
+/// `made` (its row from an earlier state of the index, same event and
+/// context), given the keys the index changed since (see
+/// `SessionConversationLookupIndex::keysChangedSince`): true when a key one
+/// of its lookups reads is among them, and always for a receipt (its
+/// not-delivered line reads the clock). Names every key `make` reads.
+bool lookupsMayDiffer(const MacSessionConversationRow& made, const SessionConversationEvent& event,
+                      const QSet<QString>& changedKeys, const SessionConversationLookupIndex& index);
+
+/// The event ids whose rows may differ between two contexts (the newest
+/// owner message, unsent messages, the loading anchor, the delivery notice),
+/// or none when every row may (another target, session state or offer).
+std::optional<QSet<QString>> rowsChangedBetween(const Context& before, const Context& now);
+
 } // namespace MacSessionConversationRowFactory
 } // namespace tolvane

@@ -295,7 +295,12 @@ void SessionConversationSurface::updateRows()
     context.deliveryNotice = store.deliveryNotice();
     context.now = m_context->clock->now();
     applyKeepVisible();
-    m_model->setRows(ChatTranscriptRows::build(*m_snapshot, *result.index, rowInputs));
+    {
+        // One layout for the whole change: rows left the window, rows came,
+        // rows changed.
+        const ChatTranscriptScrollView::LayoutHold hold(m_scroll);
+        m_model->setRows(m_rowBuilder.build(*m_snapshot, *result.index, rowInputs));
+    }
     m_scroll->setArrivals(store.arrivalCount());
     // The automatic loader looks again whenever the events or the history flags change.
     const std::tuple<qsizetype, bool, bool> trigger{store.events().size(), store.hasLoadedHistory(),

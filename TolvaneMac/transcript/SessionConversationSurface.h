@@ -20,6 +20,7 @@
 #include "TolvaneKit/models/chat/ChatTranscriptMemoizer.h"
 #include "TolvaneKit/models/chat/ChatTranscriptWindow.h"
 #include "TolvaneMac/transcript/ChatContext.h"
+#include "TolvaneMac/transcript/ChatTranscriptRows.h"
 #include "TolvaneMac/transcript/MacSessionConversationRowActions.h"
 
 #include <QtCore/QPointer>
@@ -164,6 +165,7 @@ private:
 
     ChatTranscriptWindow m_window;
     ChatTranscriptMemoizer m_memo;
+    ChatTranscriptRows::Builder m_rowBuilder;
     ChatTranscriptLayoutSignal m_layoutSignal;
     std::shared_ptr<const ChatTranscriptMemoizer::Snapshot> m_snapshot;
     std::optional<QString> m_anchorError;

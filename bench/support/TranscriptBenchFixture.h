@@ -13,6 +13,7 @@
 #include "TolvaneMac/transcript/ChatTranscriptRowWidgets.h"
 #include "TolvaneMac/transcript/ChatTranscriptRows.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
@@ -73,6 +74,18 @@ inline Prepared& prepared(int count)
     return *slot;
 }
 
+/// One turn of the event loop between two frames or arrivals, as the app's
+/// loop makes it: posted events, then the widgets handed to `deleteLater`
+/// (a row shown again drops its old content that way). A bare
+/// `processEvents` outside a running loop never deletes them, so the
+/// benchmark would keep every dropped row and its heap would grow with each
+/// append.
+inline void eventLoopTurn()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 /// A transcript view over its own model and row widgets.
 struct TranscriptView {
     ChatTranscriptModel model;
@@ -81,6 +94,7 @@ struct TranscriptView {
     ChatTranscriptScrollView view{&rows, ChatTranscriptModel::IdRole};
     ChatTranscriptWindow window;
     ChatTranscriptMemoizer memo;
+    ChatTranscriptRows::Builder rowBuilder;
     SessionUndoSendProjection projection;
     QImage image{720, 900, QImage::Format_ARGB32_Premultiplied};
 
@@ -107,7 +121,8 @@ struct TranscriptView {
         rowInputs.hasLoadedHistory = true;
         rowInputs.rowContext.target = kTranscriptBenchTarget;
         rowInputs.rowContext.latestUserMessageID = result.snapshot->latestAllUserMessageID;
-        model.setRows(ChatTranscriptRows::build(*result.snapshot, *result.index, rowInputs));
+        const ChatTranscriptScrollView::LayoutHold hold(&view);
+        model.setRows(rowBuilder.build(*result.snapshot, *result.index, rowInputs));
     }
     void paint()
     {

@@ -5,6 +5,8 @@
 #include "TolvaneKit/models/presentation/SessionConversationDisplay.h"
 #include "TolvaneKit/models/presentation/SessionOwnerTurn.h"
 
+#include <atomic>
+
 namespace tolvane {
 
 namespace {
@@ -17,6 +19,39 @@ QString rootOf(const SessionConversationEvent& e)
 } // namespace
 
 SessionConversationLookupIndex::SessionConversationLookupIndex() = default;
+
+qint64 SessionConversationLookupIndex::ChangeJournal::nextSerial()
+{
+    static std::atomic<qint64> last{0};
+    return ++last;
+}
+
+void SessionConversationLookupIndex::beginChange()
+{
+    m_changes.pending.clear();
+    m_changes.recording = true;
+}
+
+void SessionConversationLookupIndex::endChange()
+{
+    m_changes.recording = false;
+    const qint64 from = m_changes.serial;
+    m_changes.serial = ChangeJournal::nextSerial();
+    m_changes.steps.prepend(ChangeJournal::Step{from, m_changes.serial, std::move(m_changes.pending)});
+    if (m_changes.steps.size() > journalLength) m_changes.steps.removeLast();
+    m_changes.pending = {};
+}
+
+std::optional<QSet<QString>> SessionConversationLookupIndex::keysChangedSince(qint64 serial) const
+{
+    if (serial == m_changes.serial) return QSet<QString>();
+    QSet<QString> keys;
+    for (const ChangeJournal::Step& step : m_changes.steps) {
+        keys.unite(step.keys);
+        if (step.from == serial) return keys;
+    }
+    return std::nullopt;
+}
 
 SessionConversationLookupIndex::SessionConversationLookupIndex(const QList<SessionConversationEvent>& events)
 {
@@ -47,26 +82,35 @@ void SessionConversationLookupIndex::updateIncrementally(const QList<SessionConv
     if (!prefixGeneration || !cachedPrefixGeneration || *prefixGeneration != *cachedPrefixGeneration || n < c)
         return rebuild();
     if (c == 0) {
+        if (n == 0) return;
+        // Everything is new: no journal of single keys, a state of its own.
         ingestSlice(events, 0, n);
         applyTentativeIdle();
         m_eventCount = n;
-        if (n > 0) m_lastIndexedEvent = events.last();
+        m_lastIndexedEvent = events.last();
+        m_changes = ChangeJournal();
         return;
     }
     const SessionConversationEvent& tail = events[c - 1];
     if (m_lastIndexedEvent && *m_lastIndexedEvent == tail) {
         if (n == c) return;
+        beginChange();
         undoTentativeIdle();
         ingestSlice(events, c, n);
         applyTentativeIdle();
         m_eventCount = n;
         m_lastIndexedEvent = events.last();
+        endChange();
         return;
     }
     if (m_lastIndexedEvent && canPatchTailEventInPlace(*m_lastIndexedEvent, tail)) {
+        beginChange();
         const QString root = rootOf(tail);
         for (const QString& id : tail.revisionEventIDs)
-            if (!m_rootIDByID.contains(id)) m_rootIDByID.insert(id, root);
+            if (!m_rootIDByID.contains(id)) {
+                m_rootIDByID.insert(id, root);
+                touch(id);
+            }
         if (n > c) {
             undoTentativeIdle();
             ingestSlice(events, c, n);
@@ -74,6 +118,7 @@ void SessionConversationLookupIndex::updateIncrementally(const QList<SessionConv
         }
         m_eventCount = n;
         m_lastIndexedEvent = events.last();
+        endChange();
         return;
     }
     rebuild();
@@ -95,6 +140,7 @@ bool SessionConversationLookupIndex::canPatchTailEventInPlace(const SessionConve
 void SessionConversationLookupIndex::undoTentativeIdle()
 {
     if (!m_tentativeIdleRestore) return;
+    touch(m_tentativeIdleRestore->questionID);
     if (m_tentativeIdleRestore->priorValue)
         m_answeredIdleByQuestionID.insert(m_tentativeIdleRestore->questionID, *m_tentativeIdleRestore->priorValue);
     else m_answeredIdleByQuestionID.remove(m_tentativeIdleRestore->questionID);
@@ -108,6 +154,7 @@ void SessionConversationLookupIndex::applyTentativeIdle()
         m_tentativeIdleRestore = TentativeIdleRestore{
             *m_activeQuestionID, it != m_answeredIdleByQuestionID.cend() ? std::optional<QString>(*it) : std::nullopt};
         m_answeredIdleByQuestionID.insert(*m_activeQuestionID, *m_lastOutputRootID);
+        touch(*m_activeQuestionID);
     } else {
         m_tentativeIdleRestore.reset();
     }
@@ -117,23 +164,36 @@ void SessionConversationLookupIndex::recordAnswer()
 {
     m_answeredActiveByQuestionID.insert(*m_activeQuestionID, *m_lastOutputRootID);
     m_answeredIdleByQuestionID.insert(*m_activeQuestionID, *m_lastOutputRootID);
+    touch(*m_activeQuestionID);
 }
 
 void SessionConversationLookupIndex::ingestSlice(const QList<SessionConversationEvent>& events, qsizetype begin,
                                                  qsizetype end)
 {
+    // Every write notes its key (see `keysChangedSince`).
     bool sawReceipt = false;
     for (qsizetype i = begin; i < end; ++i) {
         const SessionConversationEvent& e = events[i];
         const QString root = rootOf(e);
-        if (!m_rootIDByID.contains(e.eventID)) m_rootIDByID.insert(e.eventID, root);
+        if (!m_rootIDByID.contains(e.eventID)) {
+            m_rootIDByID.insert(e.eventID, root);
+            touch(e.eventID);
+        }
         for (const QString& id : e.revisionEventIDs)
-            if (!m_rootIDByID.contains(id)) m_rootIDByID.insert(id, root);
+            if (!m_rootIDByID.contains(id)) {
+                m_rootIDByID.insert(id, root);
+                touch(id);
+            }
 
         if (e.type == u"user.message") {
-            if (!m_userMessageByID.contains(e.eventID)) m_userMessageByID.insert(e.eventID, e);
-            if (e.clientEventID && !m_userMessageByClientID.contains(*e.clientEventID))
+            if (!m_userMessageByID.contains(e.eventID)) {
+                m_userMessageByID.insert(e.eventID, e);
+                touch(e.eventID);
+            }
+            if (e.clientEventID && !m_userMessageByClientID.contains(*e.clientEventID)) {
                 m_userMessageByClientID.insert(*e.clientEventID, e);
+                touch(*e.clientEventID);
+            }
             if (!e.origin || *e.origin == u"owner") m_latestOwnerOrNilUserMessageID = e.eventID;
         } else if (e.type == u"input.receipt") {
             const auto key = sendKey(e);
@@ -144,15 +204,19 @@ void SessionConversationLookupIndex::ingestSlice(const QList<SessionConversation
             }
             if (e.userEventID) {
                 m_latestReceiptByUserID.insert(*e.userEventID, IndexedEvent{i, e});
+                touch(*e.userEventID);
                 if (e.receipt && e.receipt->loweredStatus() == u"held" && e.receipt->clientEventID)
                     m_latestHeldClientIDByUserID.insert(*e.userEventID, *e.receipt->clientEventID);
             } else if (key) {
                 m_latestReceiptWithoutUserIDByClientID.insert(*key, IndexedEvent{i, e});
+                touch(*key);
             }
             if (e.receipt && e.receipt->cleared) {
                 if (e.userEventID) m_latestClearedByUserID.insert(*e.userEventID, IndexedEvent{i, e});
-                if (e.receipt->clientEventID)
+                if (e.receipt->clientEventID) {
                     m_latestClearedByClientID.insert(*e.receipt->clientEventID, IndexedEvent{i, e});
+                    touch(*e.receipt->clientEventID);
+                }
             }
         }
 
@@ -160,6 +224,7 @@ void SessionConversationLookupIndex::ingestSlice(const QList<SessionConversation
             if (!m_ownerQuestionTextByID.contains(e.eventID)) {
                 const QString text = e.displayContent ? *e.displayContent : e.content.value_or(QString());
                 m_ownerQuestionTextByID.insert(e.eventID, SessionConversationDisplay::visibleUserContent(text));
+                touch(e.eventID);
             }
             if (m_activeQuestionID && m_lastOutputRootID) recordAnswer();
             m_activeQuestionID = e.eventID;

@@ -4,6 +4,12 @@
 // cleared-input note, held message, question and answer anchors), brought up
 // to date by ingesting only the events appended since the last update. A
 // plain value: copy it to hand it to another thread.
+//
+// Every state of an index has a change serial, unique in the process; an
+// update that ingests events notes the keys (event ids, client event ids)
+// whose lookups it touched, so a reader that kept the serial of an earlier
+// state learns which answers may differ since (`keysChangedSince`). The
+// serial and that journal are not part of the index's value.
 
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
 #include "TolvaneKit/models/chat/SessionSendAgain.h"
@@ -50,6 +56,18 @@ public:
     /// Whether an appended copy of the last event can be patched in place
     /// (a streaming agent reply).
     static bool canPatchTailEventInPlace(const SessionConversationEvent& old, const SessionConversationEvent& updated);
+    /// The send a receipt reports on: its receipt's client event id, else its own.
+    static std::optional<QString> sendKey(const SessionConversationEvent& e);
+
+    /// This state's change serial.
+    qint64 changeSerial() const { return m_changes.serial; }
+    /// The keys whose lookups may answer differently now than in the state
+    /// with `serial`: every key an update since wrote (an event id, a client
+    /// event id, the id of a question whose answer moved). None when that
+    /// is not known (another index, a rebuild since, or more than
+    /// `journalLength` updates ago): then any answer may differ.
+    std::optional<QSet<QString>> keysChangedSince(qint64 serial) const;
+    static constexpr qsizetype journalLength = 8;
 
     bool operator==(const SessionConversationLookupIndex&) const = default;
 
@@ -75,7 +93,6 @@ private:
     void undoTentativeIdle();
     void recordAnswer();
     const SessionConversationEvent* messageFor(const SessionConversationEvent& receiptEvent) const;
-    static std::optional<QString> sendKey(const SessionConversationEvent& e);
     static const IndexedEvent* newer(const IndexedEvent* a, const IndexedEvent* b);
     /// The newer of the entries for a user message: by its event id, else by its client event id.
     static const IndexedEvent* latestFor(const SessionConversationEvent& userMessage,
@@ -104,6 +121,31 @@ private:
     QHash<QString, QString> m_answeredActiveByQuestionID;
     QHash<QString, QString> m_answeredIdleByQuestionID;
     std::optional<TentativeIdleRestore> m_tentativeIdleRestore;
+
+    /// The change serial and the keys the latest updates wrote; equal in
+    /// every index, so that it never takes part in comparing values.
+    struct ChangeJournal {
+        struct Step {
+            qint64 from = 0;
+            qint64 to = 0;
+            QSet<QString> keys;
+        };
+        qint64 serial = nextSerial();
+        /// Newest first, at most `journalLength`.
+        QList<Step> steps;
+        /// The keys written by the update under way (noted while `recording`).
+        QSet<QString> pending;
+        bool recording = false;
+        static qint64 nextSerial();
+        bool operator==(const ChangeJournal&) const { return true; }
+    };
+    void touch(const QString& key)
+    {
+        if (m_changes.recording) m_changes.pending.insert(key);
+    }
+    void beginChange();
+    void endChange();
+    ChangeJournal m_changes;
 };
 
 } // namespace tolvane

@@ -158,7 +158,8 @@ void ChatTranscriptScrollView::rebuildFromModel()
 
 void ChatTranscriptScrollView::onRowsAboutToChange()
 {
-    if (m_pendingAnchor) return;
+    // The row to keep visible wins over an anchor taken by an earlier step of
+    // the same held change (a changed leading row before the older rows).
     if (m_keepVisiblePending && m_keepVisibleID) {
         m_keepVisiblePending = false;
         const int index = int(m_ids.indexOf(*m_keepVisibleID));
@@ -168,6 +169,7 @@ void ChatTranscriptScrollView::onRowsAboutToChange()
             return;
         }
     }
+    if (m_pendingAnchor) return;
     m_pendingAnchor = currentAnchor();
 }
 
@@ -305,6 +307,10 @@ int ChatTranscriptScrollView::measure(QWidget* widget, int width) const
 
 void ChatTranscriptScrollView::relayout()
 {
+    if (m_layoutHolds > 0) {
+        m_layoutHeld = true;
+        return;
+    }
     if (m_inLayout) return;
     m_inLayout = true;
     const int width = contentWidth();
@@ -339,6 +345,19 @@ void ChatTranscriptScrollView::relayout()
 void ChatTranscriptScrollView::layoutNow()
 {
     relayout();
+}
+
+ChatTranscriptScrollView::LayoutHold::LayoutHold(ChatTranscriptScrollView* view)
+    : m_view(view)
+{
+    if (m_view) ++m_view->m_layoutHolds;
+}
+
+ChatTranscriptScrollView::LayoutHold::~LayoutHold()
+{
+    if (!m_view || --m_view->m_layoutHolds > 0 || !m_view->m_layoutHeld) return;
+    m_view->m_layoutHeld = false;
+    m_view->relayout();
 }
 
 void ChatTranscriptScrollView::remeasure(const QString& id)

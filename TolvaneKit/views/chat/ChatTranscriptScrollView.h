@@ -94,6 +94,20 @@ public:
 
     /// Lays out now (tests and benchmarks; otherwise it runs on every change).
     void layoutNow();
+
+    /// Holds the layout while the model changes in several steps (rows
+    /// removed, rows inserted, rows changed): each step keeps the row list and
+    /// heights, and the view lays out once when the last hold ends.
+    class LayoutHold {
+    public:
+        explicit LayoutHold(ChatTranscriptScrollView* view);
+        ~LayoutHold();
+        LayoutHold(const LayoutHold&) = delete;
+        LayoutHold& operator=(const LayoutHold&) = delete;
+
+    private:
+        QPointer<ChatTranscriptScrollView> m_view;
+    };
     /// A shown row changed its own height: measure it again.
     void remeasure(const QString& id);
 
@@ -162,6 +176,8 @@ private:
     bool m_selectionMode = false;
     bool m_inLayout = false;
     bool m_syncingBar = false;
+    int m_layoutHolds = 0;
+    bool m_layoutHeld = false;
 
     ChatScrollPolicy m_policy;
     bool m_reportedFollow = true;

@@ -15,11 +15,14 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QTimeZone>
 #include <QtTest/QSignalSpy>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLayout>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace tolvane;
 
@@ -214,6 +217,261 @@ TEST(MacSessionConversationRowFactory, FailedReceiptSendsAgainWithTheRetriedID)
     const MacSessionConversationRow later = MacSessionConversationRowFactory::make(events[2], index, context);
     EXPECT_FALSE(later.notDeliveredContext.has_value());
     EXPECT_EQ(later.closureKey, QStringList(4, QString()).join(QChar(0x1F)));
+}
+
+ChatTranscriptMemoizer::Snapshot snapshotOf(const QList<SessionConversationEvent>& items)
+{
+    ChatTranscriptMemoizer::Snapshot snapshot;
+    snapshot.items = items;
+    snapshot.folded = ChatActivityGroups::fold(items, false);
+    snapshot.agentPlan = AgentFoldPlan(snapshot.folded, HelperMessagesMode::collapsed);
+    return snapshot;
+}
+
+/// The first row where two lists differ and what differs in it ("" when equal).
+std::string firstDifference(const QList<ChatTranscriptRow>& a, const QList<ChatTranscriptRow>& b)
+{
+    if (a.size() != b.size()) return "row count " + std::to_string(a.size()) + " against " + std::to_string(b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        std::string what = "row " + a[i].id.toStdString();
+        if (!a[i].row || !b[i].row) return what + ": values present in one only";
+        const MacSessionConversationRow& x = *a[i].row;
+        const MacSessionConversationRow& y = *b[i].row;
+        const std::pair<const char*, bool> fields[] = {
+            {"event", x.event == y.event}, {"heldClientEventID", x.heldClientEventID == y.heldClientEventID},
+            {"sendAgain", x.sendAgain == y.sendAgain}, {"notDeliveredContext", x.notDeliveredContext == y.notDeliveredContext},
+            {"clearedNote", x.clearedNote == y.clearedNote}, {"deliveryMark", x.deliveryMark == y.deliveryMark},
+            {"markSendAgain", x.markSendAgain == y.markSendAgain}, {"markTryAgain", x.markTryAgain == y.markTryAgain},
+            {"canEdit", x.canEdit == y.canEdit}, {"canUndoSend", x.canUndoSend == y.canUndoSend},
+            {"isUnsent", x.isUnsent == y.isUnsent}, {"isStopped", x.isStopped == y.isStopped},
+            {"anchorLoading", x.anchorLoading == y.anchorLoading}, {"answerAnchorID", x.answerAnchorID == y.answerAnchorID},
+            {"anchorQuestionText", x.anchorQuestionText == y.anchorQuestionText}, {"closureKey", x.closureKey == y.closureKey},
+        };
+        for (const auto& [name, same] : fields)
+            if (!same) what += std::string(" ") + name;
+        return what;
+    }
+    return {};
+}
+
+const MacSessionConversationRow* valuesOf(const QList<ChatTranscriptRow>& rows, const QString& id)
+{
+    for (const ChatTranscriptRow& row : rows)
+        if (row.id == id && row.row) return &*row.row;
+    return nullptr;
+}
+
+TEST(ChatTranscriptRows, ARebuildKeepsTheValuesOfRowsThatStayTheSame)
+{
+    QList<SessionConversationEvent> events{
+        event(R"({"eventId":"u-2","type":"user.message","source":"protocol","content":"Run it","clientEventId":"c-2"})"),
+        message(QStringLiteral("o-1"), QStringLiteral("On it.")),
+    };
+    SessionConversationLookupIndex index(events);
+    ChatTranscriptRows::Inputs inputs;
+    inputs.rowContext.target = {QStringLiteral("workstation"), QStringLiteral("claude"), QStringLiteral("s-1")};
+    ChatTranscriptRows::Builder builder;
+    const QList<ChatTranscriptRow> first = builder.build(snapshotOf(events), index, inputs);
+    ASSERT_EQ(first.size(), 2);
+
+    // The same inputs again: every row keeps its values, and the model hears nothing.
+    const QList<ChatTranscriptRow> again = builder.build(snapshotOf(events), index, inputs);
+    EXPECT_EQ(valuesOf(again, QStringLiteral("u-2")), valuesOf(first, QStringLiteral("u-2")));
+    EXPECT_EQ(valuesOf(again, QStringLiteral("o-1")), valuesOf(first, QStringLiteral("o-1")));
+    ChatTranscriptModel model;
+    model.setRows(first);
+    Spies spies(model);
+    model.setRows(again);
+    EXPECT_EQ(spies.changed.count() + spies.inserted.count() + spies.removed.count() + spies.reset.count(), 0);
+
+    // A held receipt arrives: the message it holds gets new values, the reply
+    // keeps its own, the receipt is a new row.
+    events.append(event(kHeldReceipt));
+    index.updateIncrementally(events, 1, 1);
+    const QList<ChatTranscriptRow> held = builder.build(snapshotOf(events), index, inputs);
+    ASSERT_EQ(held.size(), 3);
+    EXPECT_EQ(firstDifference(held, ChatTranscriptRows::build(snapshotOf(events), SessionConversationLookupIndex(events), inputs)), "");
+    EXPECT_EQ(valuesOf(held, QStringLiteral("o-1")), valuesOf(first, QStringLiteral("o-1")));
+    ASSERT_NE(valuesOf(held, QStringLiteral("u-2")), valuesOf(first, QStringLiteral("u-2")));
+    EXPECT_EQ(valuesOf(held, QStringLiteral("u-2"))->heldClientEventID, QStringLiteral("c-2"));
+    EXPECT_FALSE(valuesOf(first, QStringLiteral("u-2"))->heldClientEventID.has_value());
+    model.setRows(held);
+    ASSERT_EQ(spies.changed.count(), 1);
+    EXPECT_EQ(spies.changed.first().at(0).toModelIndex().row(), 0);
+    ASSERT_EQ(spies.inserted.count(), 1);
+    EXPECT_EQ(spies.inserted.first().at(1).toInt(), 2);
+
+    // The newest owner message changes in the row context: that row alone is made again.
+    inputs.rowContext.latestUserMessageID = QStringLiteral("u-2");
+    const QList<ChatTranscriptRow> latest = builder.build(snapshotOf(events), index, inputs);
+    EXPECT_TRUE(valuesOf(latest, QStringLiteral("u-2"))->canUndoSend);
+    EXPECT_EQ(valuesOf(latest, QStringLiteral("o-1")), valuesOf(first, QStringLiteral("o-1")));
+}
+
+// Answers and asked questions found through a root that a later event
+// supplies: the rows that show them are made again, though their own ids
+// were not written.
+TEST(ChatTranscriptRows, ARebuildFollowsRootsThatArriveLater)
+{
+    auto revision = [](const QString& id, const QString& of, const QString& type) {
+        SessionConversationEvent e = message(id, QStringLiteral("text"), type);
+        e.revisionOf = of;
+        return e;
+    };
+    // An answer whose root was never seen, linked to one by a later revision.
+    SessionConversationEvent linker = message(QStringLiteral("a2"), QStringLiteral("Again."));
+    linker.revisionOf = QStringLiteral("base");
+    linker.revisionEventIDs = {QStringLiteral("x1")};
+    // A reply to a revision of a question that is still to come.
+    SessionConversationEvent reply = message(QStringLiteral("p"), QStringLiteral("As asked."));
+    reply.replyTo = SessionReplyTo{QStringLiteral("v"), QStringLiteral("owner")};
+    const QList<QList<SessionConversationEvent>> arrivals{
+        {message(QStringLiteral("q"), QStringLiteral("Why?"), QStringLiteral("user.message")),
+         revision(QStringLiteral("a1"), QStringLiteral("x1"), QStringLiteral("assistant.output")),
+         message(QStringLiteral("q2"), QStringLiteral("And?"), QStringLiteral("user.message")),
+         revision(QStringLiteral("v"), QStringLiteral("q9"), QStringLiteral("user.message")), reply},
+        {linker},
+        {message(QStringLiteral("q9"), QStringLiteral("What now?"), QStringLiteral("user.message"))},
+    };
+    for (const bool idle : {false, true}) {
+        SCOPED_TRACE(idle);
+        QList<SessionConversationEvent> events;
+        SessionConversationLookupIndex index(events);
+        ChatTranscriptRows::Inputs inputs;
+        inputs.rowContext.sessionIsIdle = idle;
+        ChatTranscriptRows::Builder builder;
+        for (const QList<SessionConversationEvent>& arrival : arrivals) {
+            events += arrival;
+            index.updateIncrementally(events, 1, 1);
+            const QList<ChatTranscriptRow> rows = builder.build(snapshotOf(events), index, inputs);
+            EXPECT_EQ(firstDifference(rows, ChatTranscriptRows::build(snapshotOf(events), SessionConversationLookupIndex(events), inputs)), "");
+        }
+        const QList<ChatTranscriptRow> rows = builder.build(snapshotOf(events), index, inputs);
+        EXPECT_EQ(valuesOf(rows, QStringLiteral("q"))->answerAnchorID, QStringLiteral("base"));
+        EXPECT_EQ(valuesOf(rows, QStringLiteral("p"))->anchorQuestionText, QStringLiteral("What now?"));
+    }
+}
+
+// Events arriving one to three at a time (questions, answers, replies, linked
+// answers, receipts of every kind, revisions, streamed growth of the last
+// reply, tool steps) while the row context moves: the rows a builder makes
+// again from its last build always equal a fresh build over a fresh index,
+// and most rows keep their values.
+TEST(ChatTranscriptRows, ARebuildEqualsAFreshBuildAsEventsArrive)
+{
+    std::mt19937 rng(5);
+    auto pick = [&rng](int n) { return int(rng() % unsigned(std::max(n, 1))); };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        QList<SessionConversationEvent> events;
+        SessionConversationLookupIndex index(events);
+        ChatTranscriptRows::Builder builder;
+        ChatTranscriptRows::Inputs inputs;
+        inputs.rowContext.target = {QStringLiteral("workstation"), QStringLiteral("claude"), QStringLiteral("s-1")};
+        inputs.rowContext.now = QDateTime::fromSecsSinceEpoch(1750000000, Qt::UTC);
+        QList<ChatTranscriptRow> previous;
+        qint64 generation = 1;
+        int kept = 0;
+        int compared = 0;
+        int next = 0;
+        auto earlierID = [&] { return events.isEmpty() ? QStringLiteral("none") : events[pick(int(events.size()))].eventID; };
+        for (int step = 0; step < 70; ++step) {
+            SCOPED_TRACE(step);
+            bool patched = false;
+            for (int k = 1 + pick(3); k > 0; --k) {
+                const QString id = QStringLiteral("e%1").arg(next++);
+                const QString client = QStringLiteral("c%1").arg(pick(6));
+                SessionConversationEvent e;
+                switch (pick(9)) {
+                case 0:
+                case 1:
+                    e = message(id, QStringLiteral("Why %1?").arg(id), QStringLiteral("user.message"));
+                    e.source = QStringLiteral("protocol");
+                    e.clientEventID = client;
+                    if (pick(5) == 0) e.answeredBy = earlierID();
+                    break;
+                case 2: e = message(id, QStringLiteral("Because.")); break;
+                case 3:
+                    e = message(id, QStringLiteral("As you asked."));
+                    e.replyTo = SessionReplyTo{earlierID(), QStringLiteral("owner")};
+                    break;
+                case 4: {
+                    static const char* statuses[] = {"held", "failed", "delivered", "accepted", "not_sent"};
+                    e = message(id, QString(), QStringLiteral("input.receipt"));
+                    e.content.reset();
+                    e.source = QStringLiteral("protocol");
+                    SessionConversationReceipt receipt;
+                    receipt.status = QString::fromLatin1(statuses[pick(5)]);
+                    receipt.clientEventID = client;
+                    if (pick(4) == 0)
+                        receipt.cleared = SessionConversationReceipt::ClearedInput{QStringLiteral("text"), QStringLiteral("x"), std::nullopt};
+                    e.receipt = receipt;
+                    if (pick(3) != 0) e.userEventID = earlierID();
+                    else e.clientEventID = client;
+                    break;
+                }
+                case 5: {
+                    // A revision of an earlier event, of one still to come, or
+                    // of one never seen; now and then it names revisions of
+                    // its own, linking ids that had no root before.
+                    e = message(id, QStringLiteral("Revised."), pick(3) ? QStringLiteral("assistant.output")
+                                                                         : QStringLiteral("user.message"));
+                    const int which = pick(3);
+                    e.revisionOf = which == 0 ? earlierID()
+                                              : which == 1 ? QStringLiteral("e%1").arg(next + pick(4))
+                                                           : QStringLiteral("x%1").arg(pick(4));
+                    if (pick(3) == 0) e.revisionEventIDs = {QStringLiteral("x%1").arg(pick(4))};
+                    break;
+                }
+                case 6:
+                    if (!events.isEmpty() && events.last().type == QLatin1String("assistant.output") && !patched) {
+                        // The last reply grows as it streams in.
+                        SessionConversationEvent grown = events.last();
+                        grown.content = grown.content.value_or(QString()) + QStringLiteral(" More.");
+                        grown.revisionEventIDs.append(pick(2) ? grown.eventID + QStringLiteral("-r%1").arg(step)
+                                                              : QStringLiteral("x%1").arg(pick(4)));
+                        events.last() = grown;
+                        patched = true;
+                        continue;
+                    }
+                    e = message(id, QStringLiteral("bash: ls"), QStringLiteral("tool.activity"));
+                    break;
+                default: e = message(id, QStringLiteral("Done.")); break;
+                }
+                events.append(e);
+            }
+            // Now and then an earlier event changes: the store counts such
+            // changes, and the index builds itself again.
+            qint64 before = generation;
+            if (pick(25) == 0 && events.size() > 2) {
+                events[pick(int(events.size()) - 1)].content = QStringLiteral("edited");
+                ++generation;
+            }
+            index.updateIncrementally(events, generation, before);
+
+            MacSessionConversationRowFactory::Context& context = inputs.rowContext;
+            context.latestUserMessageID = index.latestOwnerOrNilUserMessageID();
+            context.now = context.now.addSecs(7);
+            if (pick(4) == 0) context.unsentEventIDs = {earlierID()};
+            if (pick(6) == 0) context.unsentEventIDs.clear();
+            if (pick(5) == 0) context.anchorLoadingEventID = pick(2) ? std::optional<QString>(earlierID()) : std::nullopt;
+            if (pick(8) == 0) context.sessionIsIdle = !context.sessionIsIdle;
+            if (pick(6) == 0) context.deliveryNotice = pick(2) ? std::optional<QString>(QStringLiteral("Stopped")) : std::nullopt;
+
+            const QList<SessionConversationEvent> window = events.mid(std::max<qsizetype>(0, events.size() - 40));
+            const QList<ChatTranscriptRow> rows = builder.build(snapshotOf(window), index, inputs);
+            ASSERT_EQ(firstDifference(rows, ChatTranscriptRows::build(snapshotOf(window), SessionConversationLookupIndex(events), inputs)), "");
+            for (const ChatTranscriptRow& row : rows) {
+                const MacSessionConversationRow* before = valuesOf(previous, row.id);
+                if (!row.row || !before) continue;
+                ++compared;
+                if (before == &*row.row) ++kept;
+            }
+            previous = rows;
+        }
+        EXPECT_GT(kept, compared / 2);
+    }
 }
 
 TEST(MacSessionConversationEventRow, AnUndoSendChangeAloneKeepsTheBuiltContent)

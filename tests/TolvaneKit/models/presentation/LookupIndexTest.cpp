@@ -195,3 +195,59 @@ TEST(LookupIndex, AnswersOfQuestions)
     const Index open({owner("Q", "x"), helper, output("late")});
     EXPECT_EQ(open.answeredBy(owner("Q", "x"), true), QString("late"));
 }
+
+// Each state has a serial; an update notes the keys its ingest wrote, and a
+// reader holding an earlier serial learns them, or that they are unknown.
+TEST(LookupIndex, KeysChangedSinceAnEarlierState)
+{
+    QList<SessionConversationEvent> events{withClient(owner("q", "why?"), "c1"), output("A1")};
+    Index index(events);
+    const qint64 start = index.changeSerial();
+    EXPECT_EQ(index.keysChangedSince(start), QSet<QString>());
+
+    // An output for the open question: its own id and the question whose answer moved.
+    events << output("A2");
+    index.updateIncrementally(events, 1, 1);
+    const qint64 afterOutput = index.changeSerial();
+    EXPECT_NE(afterOutput, start);
+    EXPECT_EQ(index.keysChangedSince(start), (QSet<QString>{"A2", "q"}));
+    // Nothing new: the same state.
+    index.updateIncrementally(events, 1, 1);
+    EXPECT_EQ(index.changeSerial(), afterOutput);
+
+    // A receipt for the message by its user id and client id, then a revision
+    // naming an id that had no root: every key written, joined since `start`.
+    events << receiptEvent("r", "held", QString("q"), QString("c1"));
+    index.updateIncrementally(events, 1, 1);
+    EXPECT_EQ(index.keysChangedSince(afterOutput), (QSet<QString>{"r", "q"}));
+    auto revision = output("A3");
+    revision.revisionEventIDs = {"A3-r1"};
+    events << revision;
+    index.updateIncrementally(events, 1, 1);
+    EXPECT_EQ(index.keysChangedSince(start), (QSet<QString>{"A2", "q", "r", "A3", "A3-r1"}));
+
+    // A copy shares the state; each later update makes a serial of its own,
+    // so a reader of the one never mistakes the other's state for it.
+    Index copy = index;
+    EXPECT_EQ(copy.changeSerial(), index.changeSerial());
+    events << output("B");
+    index.updateIncrementally(events, 1, 1);
+    QList<SessionConversationEvent> other = events.mid(0, events.size() - 1);
+    other << output("C");
+    copy.updateIncrementally(other, 1, 1);
+    EXPECT_NE(copy.changeSerial(), index.changeSerial());
+    EXPECT_FALSE(copy.keysChangedSince(index.changeSerial()));
+    EXPECT_EQ(copy.keysChangedSince(start), (QSet<QString>{"A2", "q", "r", "A3", "A3-r1", "C"}));
+
+    // A rebuild, an unknown serial or one beyond the journal: unknown.
+    const qint64 beforeRebuild = index.changeSerial();
+    index.updateIncrementally(events, 2, 1);
+    EXPECT_FALSE(index.keysChangedSince(beforeRebuild));
+    EXPECT_FALSE(index.keysChangedSince(-1));
+    const qint64 old = index.changeSerial();
+    for (qsizetype i = 0; i <= Index::journalLength; ++i) {
+        events << output(QStringLiteral("D%1").arg(i));
+        index.updateIncrementally(events, 2, 2);
+    }
+    EXPECT_FALSE(index.keysChangedSince(old));
+}

@@ -40,7 +40,7 @@ public:
     {
         ++binds;
         auto* label = static_cast<QLabel*>(widget);
-        label->setText(index.data(kIdRole).toString());
+        label->setText(index.data(Qt::DisplayRole).toString());
         label->setFixedHeight(index.data(Qt::UserRole + 2).toInt());
     }
     int estimateHeight(const QModelIndex&, int) const override { return 30; }
@@ -141,6 +141,38 @@ TEST_F(TranscriptScroll, AppendedRowsAreFollowedAtTheEndAndHeldWhenScrolledUp)
     model.appendRow(row(QStringLiteral("new-3"), 300));
     EXPECT_DOUBLE_EQ(screenY(first), y);
     EXPECT_FALSE(view->follows());
+}
+
+TEST_F(TranscriptScroll, AHeldChangeInSeveralStepsIsLaidOutOnce)
+{
+    fill(100);
+    make();
+    QSignalSpy layouts(view.get(), &ChatTranscriptScrollView::contentHeightChanged);
+    const int binds = rows.binds;
+    {
+        const ChatTranscriptScrollView::LayoutHold hold(view.get());
+        // The oldest row leaves, a tall one arrives, a row in view changes.
+        model.removeRow(0);
+        model.appendRow(row(QStringLiteral("new"), 300));
+        // (A label measures again when its text changes.)
+        model.item(95)->setData(80, Qt::UserRole + 2);
+        model.item(95)->setText(QStringLiteral("e96, longer"));
+        {
+            const ChatTranscriptScrollView::LayoutHold inner(view.get());
+            model.item(96)->setData(90, Qt::UserRole + 2);
+            model.item(96)->setText(QStringLiteral("e97, longer"));
+        }
+        EXPECT_EQ(layouts.count(), 0);
+        EXPECT_EQ(rows.binds, binds);
+        EXPECT_EQ(view->widgetFor(QStringLiteral("new")), nullptr);
+    }
+    EXPECT_EQ(layouts.count(), 1);
+    ASSERT_NE(view->widgetFor(QStringLiteral("new")), nullptr);
+    EXPECT_EQ(view->rowHeight(QStringLiteral("new")), 300);
+    EXPECT_EQ(view->rowHeight(QStringLiteral("e96")), 80);
+    EXPECT_EQ(view->rowHeight(QStringLiteral("e97")), 90);
+    EXPECT_LE(view->distanceFromBottom(), 1.0);
+    EXPECT_EQ(view->rowTop(QStringLiteral("e0")), -1);
 }
 
 TEST_F(TranscriptScroll, OlderRowsInsertedAboveKeepTheKeptRowInPlace)
