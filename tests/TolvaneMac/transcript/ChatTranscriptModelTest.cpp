@@ -4,11 +4,13 @@
 // report on, closure keys follow the action payloads, and the shown-event
 // rule hides "NOT_SENT" and routine receipts.
 #include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/models/chat/ChatActivityGroups.h"
 #include "TolvaneKit/models/presentation/SessionConversationLookupIndex.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/ChatContext.h"
 #include "TolvaneMac/transcript/ChatTranscriptRows.h"
+#include "TolvaneMac/transcript/MacRowCaption.h"
 #include "TolvaneMac/transcript/MacSessionConversationEventRow.h"
 #include "TolvaneMac/transcript/MacSessionConversationRowFactory.h"
 
@@ -601,6 +603,87 @@ TEST(MacSessionConversationEventRow, BubblesDrawAsTheirRoundedRectangles)
                                   std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
             }
         EXPECT_LE(worst, 2) << c.name;
+    }
+}
+
+TEST(MacSessionConversationEventRow, BubblesTakeTheColoursOfANewScheme)
+{
+    // A bubble resolves its colours once per scheme: a scheme held on the row
+    // afterwards must still reach its next paint.
+    MacSessionConversationRow row;
+    row.event = message(QStringLiteral("b-1"), QStringLiteral("A reply."));
+    MacSessionConversationEventRow widget(std::make_shared<ChatContext>(), nullptr);
+    widget.setRow(row);
+    layOutShown(widget, 420);
+    QWidget* surface = widget.findChild<QWidget*>(QStringLiteral("cli-bubble"));
+    ASSERT_NE(surface, nullptr);
+    auto centre = [surface] {
+        QImage image(surface->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        surface->render(&image, QPoint(), QRegion(), {});
+        return image.pixelColor(surface->width() / 2, surface->height() - 3);
+    };
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark, ColorScheme::light}) {
+        Appearance::setSchemeOverride(&widget, scheme);
+        EXPECT_EQ(centre(), RedesignPalette::surface.resolve(scheme)) << int(scheme);
+    }
+    Appearance::setSchemeOverride(&widget, ColorScheme::unknown);
+}
+
+TEST(MacRowCaption, DrawsItsTextAsTheLabelDoes)
+{
+    // The caption keeps the line its text was laid out into; the picture must
+    // be the label's own, also when the label is taller or narrower than its
+    // text, and after the text or font changes.
+    struct Case {
+        const char* name;
+        QString text;
+        double scale;
+        QFont::Weight weight;
+        int extraWidth;
+        int extraHeight;
+    };
+    const QList<Case> cases{
+        {"title", QStringLiteral("Claude Code · claude-sonnet"), 0.85, QFont::Medium, 0, 0},
+        {"time, taller by an odd height", QStringLiteral("15 06 25 17:56:34"), 0.78, QFont::Normal, 4, 7},
+        {"marker", QStringLiteral("•"), 1.0, QFont::Bold, 0, 3},
+        {"numbered marker, shorter", QStringLiteral("12."), 1.0, QFont::DemiBold, 0, -3},
+        {"clipped at the right", QStringLiteral("A title wider than its label"), 0.85, QFont::Medium, -40, 0},
+        {"empty", QString(), 1.0, QFont::Normal, 10, 0},
+        {"disabled", QStringLiteral("Unsent"), 0.85, QFont::Normal, 0, 0},
+    };
+    auto picture = [](QWidget& widget) {
+        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLabel label(c.text);
+        label.setTextFormat(Qt::PlainText);
+        MacRowCaption caption(c.text);
+        for (QLabel* l : {&label, static_cast<QLabel*>(&caption)}) {
+            QFont f = l->font();
+            f.setPointSizeF(f.pointSizeF() * c.scale);
+            f.setWeight(c.weight);
+            l->setFont(f);
+            QPalette palette = l->palette();
+            palette.setColor(QPalette::WindowText, QColor(0x30, 0x60, 0x90));
+            l->setPalette(palette);
+            l->setEnabled(QString::fromLatin1(c.name) != u"disabled");
+            const QSize hint = l->sizeHint();
+            l->resize(std::max(1, hint.width() + c.extraWidth), std::max(1, hint.height() + c.extraHeight));
+        }
+        EXPECT_EQ(picture(caption), picture(label));
+        // Changed text and font: laid out again.
+        for (QLabel* l : {&label, static_cast<QLabel*>(&caption)}) {
+            l->setText(c.text + QStringLiteral(" 2"));
+            QFont f = l->font();
+            f.setItalic(true);
+            l->setFont(f);
+        }
+        EXPECT_EQ(picture(caption), picture(label));
     }
 }
 
