@@ -799,6 +799,46 @@ TEST(ChatTranscriptModel, ASlidingWindowRemovesTheOldestAndInsertsTheNewestOnly)
     EXPECT_EQ(spies.changed.count(), 0);
     for (int i = 0; i < 300; ++i) ASSERT_EQ(model.row(i).id, rows[i].id);
 
+    // The window slides by three with the leading row and a kept row changed
+    // and two rows arriving: the signals in the order of the list.
+    ChatTranscriptRow earlier;
+    earlier.kind = ChatTranscriptRow::Kind::earlier;
+    earlier.id = ChatTranscriptRow::earlierID;
+    rows.prepend(earlier);
+    model.setRows(rows);
+    QList<QString> told;
+    const QList<QMetaObject::Connection> connections{
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& a, const QModelIndex&) {
+            told.append(QStringLiteral("changed %1").arg(a.row()));
+        }),
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+            told.append(QStringLiteral("removed %1-%2").arg(first).arg(last));
+        }),
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+            told.append(QStringLiteral("inserted %1-%2").arg(first).arg(last));
+        }),
+    };
+    QList<ChatTranscriptRow> slid = rows;
+    slid[0].earlier.more = true;
+    slid.remove(1, 3);
+    slid[10] = eventRow(message(slid[10].id, QStringLiteral("edited")));
+    slid.append(eventRow(message(QStringLiteral("e301"), QStringLiteral("x"))));
+    slid.append(eventRow(message(QStringLiteral("e302"), QStringLiteral("x"))));
+    model.setRows(slid);
+    EXPECT_EQ(told, (QList<QString>{"changed 0", "removed 1-3", "changed 10", "inserted 298-299"}));
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(model.row(i).id, slid[i].id);
+    EXPECT_TRUE(model.row(0).earlier.more);
+    // A dropped row that comes back at the end is removed and inserted again.
+    told.clear();
+    QList<ChatTranscriptRow> back = slid;
+    const ChatTranscriptRow first = back.takeAt(1);
+    back.append(first);
+    model.setRows(back);
+    EXPECT_EQ(told, (QList<QString>{"removed 1-1", "inserted 299-299"}));
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(model.row(i).id, back[i].id);
+    for (const QMetaObject::Connection& c : connections) QObject::disconnect(c);
+    rows = back;
+
     // A row that moved (a revised event placed later) is removed and inserted again.
     std::swap(rows[10], rows[20]);
     model.setRows(rows);
