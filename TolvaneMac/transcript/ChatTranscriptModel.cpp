@@ -1,5 +1,7 @@
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 int ChatTranscriptModel::rowCount(const QModelIndex& parent) const
@@ -35,8 +37,54 @@ int ChatTranscriptModel::indexOf(const QString& id) const
     return -1;
 }
 
+void ChatTranscriptModel::updateRow(qsizetype at, const ChatTranscriptRow& row)
+{
+    if (m_rows[at] == row) return;
+    m_rows[at] = row;
+    Q_EMIT dataChanged(index(int(at)), index(int(at)));
+}
+
+bool ChatTranscriptModel::slide(const QList<ChatTranscriptRow>& rows)
+{
+    // The common change, told without looking ids up: the same head, then a
+    // run of old rows gone (the window dropped them), then the old rows in
+    // their order, then new rows at the end.
+    const qsizetype oldCount = m_rows.size();
+    const qsizetype newCount = rows.size();
+    qsizetype head = 0;
+    while (head < oldCount && head < newCount && m_rows[head].id == rows[head].id) ++head;
+    qsizetype dropped = 0;
+    if (head < oldCount && head < newCount) {
+        const qsizetype limit = std::min(oldCount - head, maxSlideDrop);
+        for (dropped = 1; dropped < limit && m_rows[head + dropped].id != rows[head].id; ++dropped) {
+        }
+        if (dropped >= limit) return false;
+    } else if (head < oldCount) {
+        dropped = oldCount - head;
+    }
+    const qsizetype kept = oldCount - head - dropped;
+    if (kept > newCount - head) return false;
+    for (qsizetype t = 0; t < kept; ++t)
+        if (m_rows[head + dropped + t].id != rows[head + t].id) return false;
+
+    for (qsizetype i = 0; i < head; ++i) updateRow(i, rows[i]);
+    if (dropped > 0) {
+        beginRemoveRows({}, int(head), int(head + dropped - 1));
+        m_rows.remove(head, dropped);
+        endRemoveRows();
+    }
+    for (qsizetype t = 0; t < kept; ++t) updateRow(head + t, rows[head + t]);
+    if (head + kept < newCount) {
+        beginInsertRows({}, int(head + kept), int(newCount - 1));
+        m_rows.append(rows.mid(head + kept));
+        endInsertRows();
+    }
+    return true;
+}
+
 void ChatTranscriptModel::setRows(QList<ChatTranscriptRow> rows)
 {
+    if (slide(rows)) return;
     // One walk over both lists: rows of the same id at the same place are
     // compared by value; runs of old rows the new list lacks are removed, runs
     // of new rows the old list lacks are inserted, each as one range. A row

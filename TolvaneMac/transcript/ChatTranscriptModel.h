@@ -5,7 +5,8 @@
 // signals `dataChanged` for itself only, runs of added rows are inserted as
 // one range and runs of removed rows removed as one. An event appended to the
 // conversation therefore inserts exactly one row, also when the window drops
-// its oldest row at the same time.
+// its oldest row at the same time; that change, the common one, is found by
+// comparing ids in order, without looking them up.
 
 #include "TolvaneMac/transcript/ChatTranscriptRow.h"
 
@@ -32,7 +33,17 @@ public:
     /// Replaces the rows with the smallest set of model signals.
     void setRows(QList<ChatTranscriptRow> rows);
 
+    /// The most old rows a change may drop at once and still be told as a
+    /// slide of the window (see `slide`).
+    static constexpr qsizetype maxSlideDrop = 64;
+
 private:
+    /// Tells a change that keeps the head, drops a run of old rows after it
+    /// and appends new rows, in one pass of id comparisons; false (and
+    /// nothing told) for any other change.
+    bool slide(const QList<ChatTranscriptRow>& rows);
+    void updateRow(qsizetype at, const ChatTranscriptRow& row);
+
     QList<ChatTranscriptRow> m_rows;
 };
 

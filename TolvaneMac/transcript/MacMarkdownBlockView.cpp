@@ -5,6 +5,7 @@
 #include "TolvaneKit/components/RichClipboard.h"
 #include "TolvaneKit/models/chat/ChatBubbleStyle.h"
 #include "TolvaneKit/views/chat/SessionMarkdownTableView.h"
+#include "TolvaneMac/transcript/MacRowCaption.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -77,9 +78,9 @@ MacMarkdownBlockView::MacMarkdownBlockView(const SessionMarkdownBlock& block, bo
     case Kind::numbered: {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* marker = new QLabel(block.kind == Kind::bullet ? QStringLiteral("•")
-                                                             : QStringLiteral("%1.").arg(block.number()),
-                                  this);
+        auto* marker = new MacRowCaption(block.kind == Kind::bullet ? QStringLiteral("•")
+                                                                    : QStringLiteral("%1.").arg(block.number()),
+                                         this);
         QFont markerFont = marker->font();
         markerFont.setWeight(block.kind == Kind::bullet ? QFont::Bold : QFont::DemiBold);
         marker->setFont(markerFont);
@@ -146,6 +147,8 @@ MacMarkdownBlockView::MacMarkdownBlockView(const SessionMarkdownBlock& block, bo
 void MacMarkdownBlockView::paintEvent(QPaintEvent*)
 {
     using Kind = SessionMarkdownBlock::Kind;
+    // Only quotes, rules and code panels draw anything of their own.
+    if (m_block.kind != Kind::quote && m_block.kind != Kind::rule && m_block.kind != Kind::code) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     switch (m_block.kind) {

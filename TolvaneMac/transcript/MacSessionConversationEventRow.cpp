@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/SymbolIcon.h"
+#include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/models/MachineID.h"
 #include "TolvaneKit/models/chat/ChatReplyQuote.h"
@@ -21,6 +22,7 @@
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
 #include "TolvaneMac/transcript/ChatContext.h"
 #include "TolvaneMac/transcript/MacSessionConversationRowActions.h"
+#include "TolvaneMac/transcript/MacRowCaption.h"
 #include "TolvaneMac/transcript/MacSessionReadableContent.h"
 #include "TolvaneMac/transcript/ProviderSignInSlot.h"
 #include "TolvaneMac/transcript/OwnerAttachmentGrid.h"
@@ -51,7 +53,8 @@ using Role = SessionConversationEventRole;
 /// larger than its corners is drawn from a small picture of the same shape
 /// (corners and edges copied, the inside filled): what an antialiased
 /// rounded rectangle of the bubble's size costs to draw is spent once per
-/// look and colour, not on every paint.
+/// look and colour, not on every paint. Its colours are resolved once per
+/// colour scheme (resolving walks the widget's ancestors).
 class MacRowSurface final : public QWidget {
 public:
     enum class Look { owner, cli, chip, capsule, error };
@@ -59,14 +62,17 @@ public:
         : QWidget(parent)
         , m_look(look)
     {
+        connect(Appearance::instance(), &Appearance::changed, this, [this] {
+            m_colours.reset();
+            update();
+        });
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        const QColor fill = fillColour();
-        const QColor stroke = m_look == Look::owner ? RedesignPalette::ownerBubbleStroke.resolve(this) : QColor();
+        const Colours& colours = resolvedColours();
         const QRect area = rect();
         const QTransform& transform = p.worldTransform();
         const bool pixelAligned = transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
@@ -74,10 +80,10 @@ protected:
         if (m_look == Look::capsule || !pixelAligned || p.device()->devicePixelRatioF() != 1.0 ||
             area.width() < 2 * patchMargin + 1 || area.height() < 2 * patchMargin + 1) {
             p.setRenderHint(QPainter::Antialiasing);
-            draw(p, QRectF(area), m_look, fill, stroke);
+            draw(p, QRectF(area), m_look, colours.fill, colours.stroke);
             return;
         }
-        const Patch& patch = cachedPatch(m_look, fill, stroke);
+        const Patch& patch = cachedPatch(m_look, colours.fill, colours.stroke);
         const int m = patchMargin;
         const int w = area.width();
         const int h = area.height();
@@ -94,9 +100,29 @@ protected:
         if (patch.inside.alpha() > 0) p.fillRect(QRect(m, m, w - 2 * m, h - 2 * m), patch.inside);
     }
 
+    void changeEvent(QEvent* event) override
+    {
+        // Another parent may hold another scheme.
+        if (event->type() == QEvent::ParentChange) m_colours.reset();
+        QWidget::changeEvent(event);
+    }
+
 private:
     /// Corners of radius 12 at most, their antialiasing and the outline fit in this.
     static constexpr int patchMargin = 14;
+
+    struct Colours {
+        QColor fill;
+        QColor stroke;
+    };
+
+    const Colours& resolvedColours()
+    {
+        if (!m_colours)
+            m_colours = Colours{fillColour(),
+                                m_look == Look::owner ? RedesignPalette::ownerBubbleStroke.resolve(this) : QColor()};
+        return *m_colours;
+    }
 
     QColor fillColour() const
     {
@@ -198,6 +224,7 @@ private:
     }
 
     Look m_look;
+    std::optional<Colours> m_colours;
 };
 
 /// A small symbol drawn in a colour.
@@ -214,21 +241,34 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // As SymbolIcon::paint draws it, from the symbol's picture at the
+        // square's size in device pixels (kept while that size holds).
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        SymbolIcon::paint(p, QRectF(rect()), m_name, m_color);
+        const QRectF area(rect());
+        const qreal side = std::min(area.width(), area.height());
+        const QRectF square(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
+        const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        const int pixels = int(std::lround(square.width() * ratio));
+        if (pixels <= 0) return;
+        if (pixels != m_imagePixels) {
+            m_image = SymbolIcon::symbolImage(m_name, pixels, m_color);
+            m_imagePixels = pixels;
+        }
+        p.drawImage(square, m_image);
     }
 
 private:
     QString m_name;
     QColor m_color;
+    QImage m_image;
+    int m_imagePixels = -1;
 };
 
 QLabel* caption(const QString& text, const DynamicColor& colour, QWidget* parent, double scale = 0.85,
                 QFont::Weight weight = QFont::Normal)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new MacRowCaption(text, parent);
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * scale);
     f.setWeight(weight);

@@ -22,7 +22,6 @@ MacSessionReadableContent::MacSessionReadableContent(const QString& content,
     , m_target(target)
     , m_allowFilePaths(allowFilePaths)
     , m_context(std::move(context))
-    , m_notice(new QLabel(this))
 {
     setObjectName(QStringLiteral("readable-content"));
     auto* column = new QVBoxLayout(this);
@@ -37,15 +36,6 @@ MacSessionReadableContent::MacSessionReadableContent(const QString& content,
         indent->addWidget(view);
         column->addLayout(indent);
     }
-    m_notice->setObjectName(QStringLiteral("readable-link-refused"));
-    m_notice->setText(QStringLiteral("This link was not opened: only web and mail links open outside the app."));
-    m_notice->setWordWrap(true);
-    QPalette palette = m_notice->palette();
-    palette.setColor(QPalette::WindowText, RedesignPalette::muted.resolve(this));
-    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
-    m_notice->setPalette(palette);
-    m_notice->hide();
-    column->addWidget(m_notice);
 }
 
 std::optional<QString> MacSessionReadableContent::filePath(const QUrl& url)
@@ -71,6 +61,19 @@ void MacSessionReadableContent::activate(const QUrl& url)
     }
     const bool opened = m_context && m_context->linkRouter ? m_context->linkRouter->open(url) : false;
     if (!opened) {
+        // Made on the first refusal: a message's content is built often and
+        // refuses a link rarely.
+        if (!m_notice) {
+            m_notice = new QLabel(this);
+            m_notice->setObjectName(QStringLiteral("readable-link-refused"));
+            m_notice->setText(QStringLiteral("This link was not opened: only web and mail links open outside the app."));
+            m_notice->setWordWrap(true);
+            QPalette palette = m_notice->palette();
+            palette.setColor(QPalette::WindowText, RedesignPalette::muted.resolve(this));
+            palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
+            m_notice->setPalette(palette);
+            layout()->addWidget(m_notice);
+        }
         m_notice->show();
         updateGeometry();
     }

@@ -39,7 +39,8 @@ private:
     std::optional<SessionConversationTarget> m_target;
     bool m_allowFilePaths;
     std::shared_ptr<const ChatContext> m_context;
-    QLabel* m_notice;
+    /// The quiet notice of a refused link, made when one is refused.
+    QLabel* m_notice = nullptr;
 };
 
 } // namespace tolvane

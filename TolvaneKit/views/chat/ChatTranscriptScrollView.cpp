@@ -334,7 +334,7 @@ void ChatTranscriptScrollView::relayout()
         }
         m_offset = std::clamp(m_offset, 0.0, maxOffset);
         const bool before = m_topsDirty;
-        placeWidgets();
+        placeWidgets(pass == 2);
         if (!m_topsDirty && !before) break;
     }
     syncScrollBar();
@@ -379,7 +379,7 @@ void ChatTranscriptScrollView::release(const QString& id)
     m_pool[m_kindOfWidget.value(widget)].append(widget);
 }
 
-void ChatTranscriptScrollView::placeWidgets()
+void ChatTranscriptScrollView::placeWidgets(bool lastPass)
 {
     if (!m_model) return;
     ensureTops();
@@ -441,9 +441,12 @@ void ChatTranscriptScrollView::placeWidgets()
         }
     }
     if (heightsChanged) {
-        m_topsDirty = true;
-        ensureTops();
         m_topsDirty = true; // tell relayout to re-anchor once more
+        // Placed by the pass after the re-anchoring: placing the rows here,
+        // at the offset of the estimates, would move every row twice.
+        if (!lastPass) return;
+        ensureTops();
+        m_topsDirty = true;
     }
     ensureTops();
     for (int i = std::max(first, 0); first >= 0 && i < m_ids.size() && m_tops[size_t(i)] < bottom + overscan; ++i) {

@@ -144,7 +144,10 @@ private:
     int rowAtY(double y) const;
     std::optional<Anchor> currentAnchor();
     void relayout();
-    void placeWidgets();
+    /// Binds and measures the rows near the viewport and places their
+    /// widgets; when a measured height changed, placing waits for the next
+    /// pass of `relayout` unless this is its last.
+    void placeWidgets(bool lastPass = false);
     void release(const QString& id);
     void setOffset(double offset);
     void syncScrollBar();

@@ -4,11 +4,13 @@
 // report on, closure keys follow the action payloads, and the shown-event
 // rule hides "NOT_SENT" and routine receipts.
 #include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/models/chat/ChatActivityGroups.h"
 #include "TolvaneKit/models/presentation/SessionConversationLookupIndex.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/ChatContext.h"
 #include "TolvaneMac/transcript/ChatTranscriptRows.h"
+#include "TolvaneMac/transcript/MacRowCaption.h"
 #include "TolvaneMac/transcript/MacSessionConversationEventRow.h"
 #include "TolvaneMac/transcript/MacSessionConversationRowFactory.h"
 
@@ -604,6 +606,87 @@ TEST(MacSessionConversationEventRow, BubblesDrawAsTheirRoundedRectangles)
     }
 }
 
+TEST(MacSessionConversationEventRow, BubblesTakeTheColoursOfANewScheme)
+{
+    // A bubble resolves its colours once per scheme: a scheme held on the row
+    // afterwards must still reach its next paint.
+    MacSessionConversationRow row;
+    row.event = message(QStringLiteral("b-1"), QStringLiteral("A reply."));
+    MacSessionConversationEventRow widget(std::make_shared<ChatContext>(), nullptr);
+    widget.setRow(row);
+    layOutShown(widget, 420);
+    QWidget* surface = widget.findChild<QWidget*>(QStringLiteral("cli-bubble"));
+    ASSERT_NE(surface, nullptr);
+    auto centre = [surface] {
+        QImage image(surface->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        surface->render(&image, QPoint(), QRegion(), {});
+        return image.pixelColor(surface->width() / 2, surface->height() - 3);
+    };
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark, ColorScheme::light}) {
+        Appearance::setSchemeOverride(&widget, scheme);
+        EXPECT_EQ(centre(), RedesignPalette::surface.resolve(scheme)) << int(scheme);
+    }
+    Appearance::setSchemeOverride(&widget, ColorScheme::unknown);
+}
+
+TEST(MacRowCaption, DrawsItsTextAsTheLabelDoes)
+{
+    // The caption keeps the line its text was laid out into; the picture must
+    // be the label's own, also when the label is taller or narrower than its
+    // text, and after the text or font changes.
+    struct Case {
+        const char* name;
+        QString text;
+        double scale;
+        QFont::Weight weight;
+        int extraWidth;
+        int extraHeight;
+    };
+    const QList<Case> cases{
+        {"title", QStringLiteral("Claude Code · claude-sonnet"), 0.85, QFont::Medium, 0, 0},
+        {"time, taller by an odd height", QStringLiteral("15 06 25 17:56:34"), 0.78, QFont::Normal, 4, 7},
+        {"marker", QStringLiteral("•"), 1.0, QFont::Bold, 0, 3},
+        {"numbered marker, shorter", QStringLiteral("12."), 1.0, QFont::DemiBold, 0, -3},
+        {"clipped at the right", QStringLiteral("A title wider than its label"), 0.85, QFont::Medium, -40, 0},
+        {"empty", QString(), 1.0, QFont::Normal, 10, 0},
+        {"disabled", QStringLiteral("Unsent"), 0.85, QFont::Normal, 0, 0},
+    };
+    auto picture = [](QWidget& widget) {
+        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLabel label(c.text);
+        label.setTextFormat(Qt::PlainText);
+        MacRowCaption caption(c.text);
+        for (QLabel* l : {&label, static_cast<QLabel*>(&caption)}) {
+            QFont f = l->font();
+            f.setPointSizeF(f.pointSizeF() * c.scale);
+            f.setWeight(c.weight);
+            l->setFont(f);
+            QPalette palette = l->palette();
+            palette.setColor(QPalette::WindowText, QColor(0x30, 0x60, 0x90));
+            l->setPalette(palette);
+            l->setEnabled(QString::fromLatin1(c.name) != u"disabled");
+            const QSize hint = l->sizeHint();
+            l->resize(std::max(1, hint.width() + c.extraWidth), std::max(1, hint.height() + c.extraHeight));
+        }
+        EXPECT_EQ(picture(caption), picture(label));
+        // Changed text and font: laid out again.
+        for (QLabel* l : {&label, static_cast<QLabel*>(&caption)}) {
+            l->setText(c.text + QStringLiteral(" 2"));
+            QFont f = l->font();
+            f.setItalic(true);
+            l->setFont(f);
+        }
+        EXPECT_EQ(picture(caption), picture(label));
+    }
+}
+
 TEST(ChatTranscriptRows, ShownEvents)
 {
     struct Case {
@@ -715,6 +798,46 @@ TEST(ChatTranscriptModel, ASlidingWindowRemovesTheOldestAndInsertsTheNewestOnly)
     EXPECT_EQ(spies.inserted.first().at(1).toInt(), 299);
     EXPECT_EQ(spies.changed.count(), 0);
     for (int i = 0; i < 300; ++i) ASSERT_EQ(model.row(i).id, rows[i].id);
+
+    // The window slides by three with the leading row and a kept row changed
+    // and two rows arriving: the signals in the order of the list.
+    ChatTranscriptRow earlier;
+    earlier.kind = ChatTranscriptRow::Kind::earlier;
+    earlier.id = ChatTranscriptRow::earlierID;
+    rows.prepend(earlier);
+    model.setRows(rows);
+    QList<QString> told;
+    const QList<QMetaObject::Connection> connections{
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& a, const QModelIndex&) {
+            told.append(QStringLiteral("changed %1").arg(a.row()));
+        }),
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+            told.append(QStringLiteral("removed %1-%2").arg(first).arg(last));
+        }),
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+            told.append(QStringLiteral("inserted %1-%2").arg(first).arg(last));
+        }),
+    };
+    QList<ChatTranscriptRow> slid = rows;
+    slid[0].earlier.more = true;
+    slid.remove(1, 3);
+    slid[10] = eventRow(message(slid[10].id, QStringLiteral("edited")));
+    slid.append(eventRow(message(QStringLiteral("e301"), QStringLiteral("x"))));
+    slid.append(eventRow(message(QStringLiteral("e302"), QStringLiteral("x"))));
+    model.setRows(slid);
+    EXPECT_EQ(told, (QList<QString>{"changed 0", "removed 1-3", "changed 10", "inserted 298-299"}));
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(model.row(i).id, slid[i].id);
+    EXPECT_TRUE(model.row(0).earlier.more);
+    // A dropped row that comes back at the end is removed and inserted again.
+    told.clear();
+    QList<ChatTranscriptRow> back = slid;
+    const ChatTranscriptRow first = back.takeAt(1);
+    back.append(first);
+    model.setRows(back);
+    EXPECT_EQ(told, (QList<QString>{"removed 1-1", "inserted 299-299"}));
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(model.row(i).id, back[i].id);
+    for (const QMetaObject::Connection& c : connections) QObject::disconnect(c);
+    rows = back;
 
     // A row that moved (a revised event placed later) is removed and inserted again.
     std::swap(rows[10], rows[20]);
