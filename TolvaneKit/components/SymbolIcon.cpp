@@ -2,12 +2,13 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QHash>
+#include <QtCore/QMutex>
 #include <QtGui/QPainter>
-#include <QtGui/QPixmapCache>
 #include <QtSvg/QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 static void initTolvaneIconResources()
 {
@@ -71,23 +72,56 @@ QImage templated(QImage source, const QColor& color)
     return out;
 }
 
-QString cacheKey(const char* kind, const QString& name, QSize size, const QColor& color)
+/// What an image is cached under: its kind, name, pixel size and colour.
+struct ImageKey {
+    const char* kind;
+    QString name;
+    QSize size;
+    QRgb colour;
+    bool coloured;
+    bool operator==(const ImageKey& other) const
+    {
+        return std::strcmp(kind, other.kind) == 0 && name == other.name && size == other.size &&
+               colour == other.colour && coloured == other.coloured;
+    }
+};
+
+size_t qHash(const ImageKey& key, size_t seed = 0)
 {
-    return QStringLiteral("tolvane-icon:%1:%2:%3x%4:%5")
-        .arg(QLatin1String(kind), name)
-        .arg(size.width())
-        .arg(size.height())
-        .arg(color.isValid() ? color.rgba() : 0u, 8, 16, QLatin1Char('0'));
+    return qHashMulti(seed, QByteArrayView(key.kind), key.name, key.size.width(), key.size.height(), key.colour,
+                      key.coloured);
+}
+
+/// Drawn images by key, and whether the set holds a symbol. Icons are drawn
+/// for every row and button that shows one, from any thread that paints
+/// into images, so the lookups are cheap and locked. The few names, sizes
+/// and colours in use keep the cache small; it starts again past a bound.
+struct ImageCache {
+    static constexpr qsizetype maxImages = 1024;
+    QMutex mutex;
+    QHash<ImageKey, QImage> images;
+    QHash<QString, bool> symbols;
+};
+
+ImageCache& imageCache()
+{
+    static ImageCache cache;
+    return cache;
 }
 
 QImage cached(const char* kind, const QString& name, const QString& path, QSize size, const QColor& color)
 {
-    const QString key = cacheKey(kind, name, size, color);
-    QPixmap pixmap;
-    if (QPixmapCache::find(key, &pixmap)) return pixmap.toImage();
+    ImageCache& cache = imageCache();
+    const ImageKey key{kind, name, size, color.isValid() ? color.rgba() : 0u, color.isValid()};
+    {
+        const QMutexLocker lock(&cache.mutex);
+        if (const auto found = cache.images.constFind(key); found != cache.images.constEnd()) return *found;
+    }
     QImage image = render(path, size);
     if (color.isValid()) image = templated(image, color);
-    QPixmapCache::insert(key, QPixmap::fromImage(image));
+    const QMutexLocker lock(&cache.mutex);
+    if (cache.images.size() >= ImageCache::maxImages) cache.images.clear();
+    cache.images.insert(key, image);
     return image;
 }
 
@@ -101,8 +135,18 @@ QRectF fittedSquare(const QRectF& rect)
 
 bool hasSymbol(const QString& name)
 {
+    if (name.isEmpty()) return false;
+    ImageCache& cache = imageCache();
+    {
+        const QMutexLocker lock(&cache.mutex);
+        if (const auto found = cache.symbols.constFind(name); found != cache.symbols.constEnd()) return *found;
+    }
     ensureResources();
-    return !name.isEmpty() && QFile::exists(symbolPath(name));
+    const bool exists = QFile::exists(symbolPath(name));
+    const QMutexLocker lock(&cache.mutex);
+    if (cache.symbols.size() >= ImageCache::maxImages) cache.symbols.clear();
+    cache.symbols.insert(name, exists);
+    return exists;
 }
 
 QString resolvedSymbol(const QString& name)

@@ -4,6 +4,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
@@ -13,7 +14,14 @@ namespace tolvane {
 
 namespace {
 
-constexpr const char* kOverrideProperty = "tolvaneColorScheme";
+/// The widgets that hold their subtree in a scheme of their own (main
+/// thread). Colours are resolved on every paint of every row: with no
+/// override anywhere, resolving needs no walk up the ancestors.
+QHash<const QObject*, ColorScheme>& schemeOverrides()
+{
+    static QHash<const QObject*, ColorScheme> overrides;
+    return overrides;
+}
 
 } // namespace
 
@@ -105,9 +113,10 @@ bool Appearance::isDarkPalette(const QPalette& palette)
 
 ColorScheme Appearance::of(const QWidget* widget)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant value = w->property(kOverrideProperty);
-        if (value.isValid()) return ColorScheme(value.toInt());
+    const QHash<const QObject*, ColorScheme>& overrides = schemeOverrides();
+    if (!overrides.isEmpty()) {
+        for (const QWidget* w = widget; w; w = w->parentWidget())
+            if (const auto found = overrides.constFind(w); found != overrides.constEnd()) return *found;
     }
     return instance()->scheme();
 }
@@ -115,8 +124,19 @@ ColorScheme Appearance::of(const QWidget* widget)
 void Appearance::setSchemeOverride(QWidget* root, ColorScheme scheme)
 {
     if (!root) return;
-    root->setProperty(kOverrideProperty, scheme == ColorScheme::unknown ? QVariant() : QVariant(int(scheme)));
+    QHash<const QObject*, ColorScheme>& overrides = schemeOverrides();
+    if (scheme == ColorScheme::unknown) {
+        overrides.remove(root);
+    } else {
+        connect(root, &QObject::destroyed, instance(), &Appearance::forgetOverride, Qt::UniqueConnection);
+        overrides.insert(root, scheme);
+    }
     Q_EMIT instance()->changed();
+}
+
+void Appearance::forgetOverride(QObject* root)
+{
+    schemeOverrides().remove(root);
 }
 
 void Appearance::follow(QObject* context, std::function<void()> apply)

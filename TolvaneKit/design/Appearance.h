@@ -86,6 +86,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void forgetOverride(QObject* root);
     void recompute();
 
     ColorScheme m_account = ColorScheme::unknown;

@@ -614,10 +614,8 @@ QWidget* MacSessionConversationEventRow::buildBubble(bool owner)
     header->addWidget(titleLabel);
     if (row.event.at) {
         if (const std::optional<double> seconds = SessionConversationChronology::seconds(*row.event.at)) {
-            const QDateTime date = QDateTime::fromMSecsSinceEpoch(qint64(*seconds * 1000)).toLocalTime();
-            header->addWidget(caption(ChatRowLabel::formatDate(date) + QLatin1Char(' ') +
-                                          QLocale().toString(date.time(), QLocale::ShortFormat),
-                                      RedesignPalette::dim, surface, 0.78));
+            header->addWidget(caption(ChatRowLabel::timeCaption(qint64(*seconds * 1000)), RedesignPalette::dim,
+                                      surface, 0.78));
         }
     }
     header->addStretch(1);

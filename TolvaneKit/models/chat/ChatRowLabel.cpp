@@ -2,6 +2,8 @@
 
 #include <QtCore/QStringList>
 
+#include <limits>
+
 namespace tolvane::ChatRowLabel {
 
 namespace {
@@ -66,6 +68,11 @@ std::optional<QString> shortModel(const std::optional<QString>& model)
 
 QString formatDate(const QDateTime& date, const QLocale& locale)
 {
+    return formatDate(date.toLocalTime().date(), locale);
+}
+
+QString formatDate(QDate date, const QLocale& locale)
+{
     // The locale's short date order, each field forced to two digits.
     const QString pattern = locale.dateFormat(QLocale::ShortFormat);
     QString out;
@@ -79,7 +86,36 @@ QString formatDate(const QDateTime& date, const QLocale& locale)
         else out += pattern.mid(i, j - i);
         i = j;
     }
-    return locale.toString(date.toLocalTime(), out);
+    return locale.toString(date, out);
+}
+
+QDateTime wallClock(qint64 msecsSinceEpoch)
+{
+    // Converting to local time asks the C library for the zone each time.
+    // Zones change their offset only on whole quarter hours, so the offset
+    // found for an instant holds for its quarter hour; it is asked again
+    // after a minute in case this computer's zone changed.
+    constexpr qint64 quarterHour = 15 * 60 * 1000;
+    struct Offset {
+        qint64 quarter = std::numeric_limits<qint64>::min();
+        qint64 askedAt = 0;
+        int seconds = 0;
+    };
+    thread_local Offset cached;
+    const qint64 quarter = msecsSinceEpoch / quarterHour - (msecsSinceEpoch % quarterHour < 0 ? 1 : 0);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (quarter != cached.quarter || now - cached.askedAt > 60'000 || now < cached.askedAt) {
+        cached.seconds = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch).offsetFromUtc();
+        cached.quarter = quarter;
+        cached.askedAt = now;
+    }
+    return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch + qint64(cached.seconds) * 1000, Qt::UTC);
+}
+
+QString timeCaption(qint64 msecsSinceEpoch, const QLocale& locale)
+{
+    const QDateTime wall = wallClock(msecsSinceEpoch);
+    return formatDate(wall.date(), locale) + QLatin1Char(' ') + locale.toString(wall.time(), QLocale::ShortFormat);
 }
 
 } // namespace tolvane::ChatRowLabel

@@ -28,5 +28,12 @@ QString userTitle(const QString& proposed, const std::optional<AccountProfile>& 
 std::optional<QString> shortModel(const std::optional<QString>& model);
 /// Month, day and year with two digits each, in the locale's order (01/31/25).
 QString formatDate(const QDateTime& date, const QLocale& locale = QLocale());
+QString formatDate(QDate date, const QLocale& locale = QLocale());
+/// The date and time this computer's zone shows at an instant, as a UTC
+/// value whose fields are that wall clock (read its date and time only).
+QDateTime wallClock(qint64 msecsSinceEpoch);
+/// A row's time: the date as `formatDate` writes it, a space and the
+/// locale's short time, in this computer's zone.
+QString timeCaption(qint64 msecsSinceEpoch, const QLocale& locale = QLocale());
 
 } // namespace tolvane::ChatRowLabel

@@ -17,6 +17,7 @@
 #include "TolvaneKit/views/chat/MessageTextSelectionSheet.h"
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QMimeData>
 #include <QtCore/QSaveFile>
 #include <QtGui/QClipboard>
@@ -35,9 +36,23 @@ namespace tolvane {
 
 namespace {
 
+/// The icon of a symbol at a pixel size in a colour, made once: every
+/// message row shows the same few (main thread, as widgets are).
+QIcon messageSymbolIcon(const QString& name, int pixels, const QColor& colour)
+{
+    static QHash<QString, QIcon> icons;
+    const QString key = name + QLatin1Char(':') + QString::number(pixels) + QLatin1Char(':') +
+                        QString::number(colour.rgba(), 16);
+    if (const auto found = icons.constFind(key); found != icons.constEnd()) return *found;
+    if (icons.size() >= 256) icons.clear();
+    const QIcon icon(QPixmap::fromImage(SymbolIcon::symbolImage(name, pixels, colour)));
+    icons.insert(key, icon);
+    return icon;
+}
+
 QIcon messageActionIcon(const QString& name, QWidget* widget)
 {
-    return QIcon(QPixmap::fromImage(SymbolIcon::symbolImage(name, 32, RedesignPalette::text2.resolve(widget))));
+    return messageSymbolIcon(name, 32, RedesignPalette::text2.resolve(widget));
 }
 
 QPushButton* messageRowButton(const QString& symbol, int iconSize, int frame, const QString& label, const QString& id,
@@ -48,7 +63,7 @@ QPushButton* messageRowButton(const QString& symbol, int iconSize, int frame, co
     button->setFlat(true);
     button->setFixedSize(frame, frame);
     button->setIconSize(QSize(iconSize, iconSize));
-    button->setIcon(QIcon(QPixmap::fromImage(SymbolIcon::symbolImage(symbol, iconSize * 2, RedesignPalette::dim.resolve(parent)))));
+    button->setIcon(messageSymbolIcon(symbol, iconSize * 2, RedesignPalette::dim.resolve(parent)));
     button->setAccessibleName(label);
     button->setToolTip(label);
     return button;
@@ -110,17 +125,9 @@ ChatMessageActions::ChatMessageActions(Inputs inputs, Environment environment, Q
                                          QStringLiteral("message-save-image"), this);
     connect(save, &QPushButton::clicked, this, [this] { saveAsImage(); });
     row->addWidget(save);
-    m_feedbackLabel = new QLabel(this);
-    m_feedbackLabel->setObjectName(QStringLiteral("message-feedback"));
-    m_feedbackLabel->setTextFormat(Qt::PlainText);
-    QFont small = m_feedbackLabel->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    m_feedbackLabel->setFont(small);
-    QPalette palette = m_feedbackLabel->palette();
-    palette.setColor(QPalette::WindowText, RedesignPalette::muted.resolve(this));
-    m_feedbackLabel->setPalette(palette);
-    m_feedbackLabel->hide();
-    row->addWidget(m_feedbackLabel);
+    // The feedback line ("Copied"…) is made when there is first something to say.
+    m_buttonRow = row;
+    m_saveButton = save;
     if (m_inputs.alignment & Qt::AlignRight) row->insertStretch(0, 1);
     else row->addStretch(1);
     column->addLayout(row);
@@ -242,8 +249,20 @@ void ChatMessageActions::refreshRow()
 {
     if (m_copyButton) {
         const QString symbol = m_feedback == QStringLiteral("Copied") ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc");
-        m_copyButton->setIcon(QIcon(QPixmap::fromImage(SymbolIcon::symbolImage(symbol, 32, RedesignPalette::dim.resolve(this)))));
+        m_copyButton->setIcon(messageSymbolIcon(symbol, 32, RedesignPalette::dim.resolve(this)));
         m_copyButton->setProperty("symbol", symbol);
+    }
+    if (!m_feedbackLabel && m_feedback && m_buttonRow) {
+        m_feedbackLabel = new QLabel(this);
+        m_feedbackLabel->setObjectName(QStringLiteral("message-feedback"));
+        m_feedbackLabel->setTextFormat(Qt::PlainText);
+        QFont small = m_feedbackLabel->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        m_feedbackLabel->setFont(small);
+        QPalette palette = m_feedbackLabel->palette();
+        palette.setColor(QPalette::WindowText, RedesignPalette::muted.resolve(this));
+        m_feedbackLabel->setPalette(palette);
+        m_buttonRow->insertWidget(m_buttonRow->indexOf(m_saveButton) + 1, m_feedbackLabel);
     }
     if (m_feedbackLabel) {
         m_feedbackLabel->setText(m_feedback.value_or(QString()));

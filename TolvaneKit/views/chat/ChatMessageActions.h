@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -75,6 +76,7 @@ public:
     const Inputs& inputs() const { return m_inputs; }
     QWidget* content() const { return m_content; }
     const std::optional<QString>& feedback() const { return m_feedback; }
+    /// The feedback line beside the buttons, made the first time there is feedback.
     QLabel* feedbackLabel() const { return m_feedbackLabel; }
     /// The open "Select text" sheet, if any.
     MessageTextSelectionSheet* selectionSheet() const { return m_sheet; }
@@ -115,6 +117,8 @@ private:
     CancellationToken m_feedbackTimer = CancellationToken::none();
     QPushButton* m_copyButton = nullptr;
     QLabel* m_feedbackLabel = nullptr;
+    QHBoxLayout* m_buttonRow = nullptr;
+    QWidget* m_saveButton = nullptr;
     MessageTextSelectionSheet* m_sheet = nullptr;
 };
 

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+
 #include <atomic>
+#include <ctime>
 #include <thread>
 
 using namespace tolvane;
@@ -43,6 +46,55 @@ TEST(RowLabel, Titles)
     EXPECT_EQ(ChatRowLabel::shortModel(QString("///")), QString("///"));
     EXPECT_EQ(ChatRowLabel::formatDate(QDateTime(QDate(2025, 1, 5), QTime(12, 0), Qt::LocalTime), QLocale(QLocale::English, QLocale::UnitedStates)),
               "01/05/25");
+}
+
+TEST(RowLabel, WallClockMatchesLocalTimeAcrossZoneChanges)
+{
+    // The row time keeps the zone's offset for a quarter hour: around every
+    // change of offset it must still read what local time reads, minute by
+    // minute, in zones with whole-hour, half-hour and quarter-hour offsets.
+    const QByteArray oldTZ = qgetenv("TZ");
+    const bool hadTZ = qEnvironmentVariableIsSet("TZ");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const qint64 start = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    constexpr qint64 minute = 60'000;
+    constexpr qint64 hour = 60 * minute;
+    int transitions = 0;
+    for (const char* zone : {"Europe/Berlin", "America/St_Johns", "Australia/Lord_Howe", "Asia/Kathmandu"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", QByteArray(":") + zone);
+        tzset();
+        (void)ChatRowLabel::wallClock(0); // forget the last zone's offset
+        auto expectLocal = [&](qint64 at) {
+            const QDateTime local = QDateTime::fromMSecsSinceEpoch(at).toLocalTime();
+            const QDateTime wall = ChatRowLabel::wallClock(at);
+            ASSERT_EQ(wall.date(), local.date()) << at;
+            ASSERT_EQ(wall.time(), local.time()) << at;
+        };
+        int previous = QDateTime::fromMSecsSinceEpoch(start).offsetFromUtc();
+        for (qint64 at = start; at < start + 366 * 24 * hour; at += hour) {
+            const int offset = QDateTime::fromMSecsSinceEpoch(at).offsetFromUtc();
+            if (offset != previous) {
+                ++transitions;
+                for (qint64 t = at - 3 * hour; t < at + 2 * hour; t += minute) expectLocal(t);
+                for (qint64 t = at + 2 * hour; t > at - 3 * hour; t -= 7 * minute) expectLocal(t);
+            }
+            previous = offset;
+        }
+        for (qint64 t = start; t < start + 2 * hour; t += 13 * minute) expectLocal(t);
+        expectLocal(start - 1);
+        const qint64 noon = QDateTime(QDate(2026, 7, 4), QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch();
+        EXPECT_EQ(ChatRowLabel::timeCaption(noon, us),
+                  QStringLiteral("07/04/26 ") + us.toString(QTime(12, 0), QLocale::ShortFormat));
+    }
+    if (hadTZ) qputenv("TZ", oldTZ);
+    else qunsetenv("TZ");
+    tzset();
+    // Berlin, St. John's and Lord Howe change twice a year where the zone
+    // database is installed; without it every zone reads as UTC.
+    if (QFile::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin"))) {
+        EXPECT_GE(transitions, 6);
+    }
 }
 
 TEST(ReplyQuote, SnippetsLabelsAndCompose)
