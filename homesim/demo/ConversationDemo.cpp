@@ -40,6 +40,16 @@ QByteArray conversationDemoBytes(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+/// Adds the session's current terminal screen and owner warning to a history
+/// page or a cursor frame. A reader takes an answer without them as "no live
+/// output" and "no warning", so every page and every cursor frame that is not
+/// a reset carries them, whatever else it says.
+void conversationDemoAddSessionState(QJsonObject& answer, const ConversationDemoState::Conversation& c)
+{
+    if (!c.liveOutput.isEmpty()) answer.insert(QStringLiteral("liveOutput"), c.liveOutput);
+    if (!c.ownerWarning.isEmpty()) answer.insert(QStringLiteral("ownerWarning"), c.ownerWarning);
+}
+
 } // namespace
 
 struct ConversationDemoState::Private {
@@ -180,7 +190,7 @@ void ConversationDemoState::install()
                          {QStringLiteral("machine"), machine},
                          {QStringLiteral("cli"), cli},
                          {QStringLiteral("id"), id}};
-        if (!c.liveOutput.isEmpty()) page.insert(QStringLiteral("liveOutput"), c.liveOutput);
+        conversationDemoAddSessionState(page, c);
         QJsonArray events;
         if (request.queryValue(QStringLiteral("order")) == QLatin1String("desc")) {
             const QString before = request.queryValue(QStringLiteral("before"));
@@ -287,16 +297,15 @@ void ConversationDemoState::install()
         // More than a page behind: the reader catches up with history reads first.
         const qsizetype missing = c.events.size() - begin;
         if (missing > conversationDemoPageLimit) {
-            stream->send(QStringLiteral("cursor"),
-                         conversationDemoBytes(QJsonObject{{QStringLiteral("nextCursor"), cursor},
-                                                           {QStringLiteral("hasMore"), true}}));
+            QJsonObject frame{{QStringLiteral("nextCursor"), cursor}, {QStringLiteral("hasMore"), true}};
+            conversationDemoAddSessionState(frame, c);
+            stream->send(QStringLiteral("cursor"), conversationDemoBytes(frame));
         } else {
             for (qsizetype i = begin; i < c.events.size(); ++i)
                 stream->send(QStringLiteral("session-event"), conversationDemoBytes(c.events.at(i)));
             QJsonObject frame{{QStringLiteral("hasMore"), false}};
             if (!c.events.isEmpty()) frame.insert(QStringLiteral("nextCursor"), c.events.last().value(QStringLiteral("eventId")));
-    if (!c.liveOutput.isEmpty()) frame.insert(QStringLiteral("liveOutput"), c.liveOutput);
-    if (!c.ownerWarning.isEmpty()) frame.insert(QStringLiteral("ownerWarning"), c.ownerWarning);
+            conversationDemoAddSessionState(frame, c);
             stream->send(QStringLiteral("cursor"), conversationDemoBytes(frame));
         }
         p->streams[k].append(QPointer<SseStream>(stream));
@@ -338,6 +347,7 @@ void ConversationDemoState::append(const QString& machine, const QString& cli, c
     open.removeIf([](const QPointer<SseStream>& s) { return !s || !s->isOpen(); });
     QJsonObject frame{{QStringLiteral("hasMore"), false}};
     if (!c.events.isEmpty()) frame.insert(QStringLiteral("nextCursor"), c.events.last().value(QStringLiteral("eventId")));
+    conversationDemoAddSessionState(frame, c);
     for (const QPointer<SseStream>& stream : std::as_const(open)) {
         for (const QJsonObject& e : events) stream->send(QStringLiteral("session-event"), conversationDemoBytes(e));
         stream->send(QStringLiteral("cursor"), conversationDemoBytes(frame));

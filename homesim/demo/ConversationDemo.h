@@ -37,8 +37,10 @@ public:
         QList<QJsonObject> events;
         QString activity = QStringLiteral("idle");
         QString phrase;
+        /// The terminal screen; sent with every page and every cursor frame
+        /// that is not a reset while not empty.
         QJsonObject liveOutput;
-        /// Sent with every cursor frame while not empty ({code, message}).
+        /// Sent like `liveOutput` while not empty ({code, message}).
         QJsonObject ownerWarning;
     };
 
@@ -58,7 +60,9 @@ public:
     Conversation& conversation(const QString& machine, const QString& cli, const QString& id);
     bool has(const QString& machine, const QString& cli, const QString& id) const;
 
-    /// Appends (or, for a known id, replaces) events and sends them to open streams.
+    /// Appends (or, for a known id, replaces) events and sends them to open
+    /// streams, with a cursor frame that carries the current screen and
+    /// warning (no events: only that frame, as after a change of the screen).
     void append(const QString& machine, const QString& cli, const QString& id, const QList<QJsonObject>& events);
     void setActivity(const QString& machine, const QString& cli, const QString& id, const QString& state,
                      const QString& phrase = {});

@@ -254,13 +254,26 @@ TEST_F(ConversationDock, TheLiveStripShowsTheLastTwelveLinesAndCollapsesWhenWork
     EXPECT_EQ(lines.last(), "publish: line 30");
     EXPECT_EQ(live->noteText(), "Current terminal screen only \u2014 not complete conversation history.");
 
-    // A clipped screen changes the note.
-    ASSERT_TRUE(test::waitUntil([&] { return view->store()->isStreaming(); }));
-    QJsonObject output{{"available", true}, {"source", "tmux"}, {"text", "one\ntwo"}, {"truncated", true}};
-    conversations->conversation(kRelease.machine, kRelease.cli, kRelease.id).liveOutput = output;
+    // A clipped screen changes the note. It reaches the open stream as a
+    // cursor frame: the stream is open on the server before the screen
+    // changes, so the frame, not the stream's opening, must carry it.
+    ASSERT_TRUE(test::waitUntil([&] { return !server().openStreams("/api/home/chat/stream").isEmpty(); }));
+    homesim::ConversationDemoState::Conversation& session =
+        conversations->conversation(kRelease.machine, kRelease.cli, kRelease.id);
+    session.liveOutput = QJsonObject{{"available", true}, {"source", "tmux"}, {"text", "one\ntwo"}, {"truncated", true}};
+    session.ownerWarning = QJsonObject{{"code", "quota"}, {"message", "The plan's quota is nearly used."}};
     conversations->append(kRelease.machine, kRelease.cli, kRelease.id, {});
     ASSERT_TRUE(test::waitUntil([&] { return live->screenText() == "one\ntwo"; }));
     EXPECT_TRUE(live->noteText().startsWith("This live screen preview is clipped."));
+    EXPECT_EQ(live->warningLabel()->text(), "\u26A0 The plan's quota is nearly used.");
+    // A frame with events keeps the screen and the warning.
+    conversations->append(kRelease.machine, kRelease.cli, kRelease.id,
+                          {homesim::ConversationDemoState::event("release-late-1", "2026-12-17T09:02:20Z",
+                                                                 "tool.activity", "native", "bash: ls dist")});
+    ASSERT_TRUE(test::waitUntil([&] { return view->store()->events().last().eventID == "release-late-1"; }));
+    EXPECT_TRUE(live->stripShown());
+    EXPECT_EQ(live->screenText(), "one\ntwo");
+    EXPECT_TRUE(live->warningLabel()->isVisibleTo(live));
 
     // Working ends: the strip collapses and opens collapsed next time.
     conversations->setActivity(kRelease.machine, kRelease.cli, kRelease.id, "idle");

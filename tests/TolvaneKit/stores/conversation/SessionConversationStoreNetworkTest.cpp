@@ -204,6 +204,40 @@ TEST_F(ConversationStoreNetwork, OlderPagesAndAWrongAnswer)
     EXPECT_FALSE(store->error().has_value()) << "a good page clears it";
 }
 
+TEST_F(ConversationStoreNetwork, TheScreenAndWarningFollowTheCursorFramesOfAnOpenStream)
+{
+    seed(5);
+    auto store = makeStore();
+    test::runTask(store->start());
+    // The stream is open before anything changes: only its cursor frames can
+    // bring the changes.
+    ASSERT_TRUE(test::waitUntil([&] { return server().openStreams(QStringLiteral("/api/home/chat/stream")).size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return store->cursor() == "h00004"; }));
+    EXPECT_FALSE(store->liveOutput());
+    homesim::ConversationDemoState::Conversation& session = demo->conversation(kMachine, kCli, kID);
+    session.liveOutput = QJsonObject{{"available", true}, {"source", "tmux"}, {"text", "$ make\nok"}};
+    session.ownerWarning = QJsonObject{{"code", "quota"}, {"message", "Nearly out of quota."}};
+    demo->append(kMachine, kCli, kID, {});
+    ASSERT_TRUE(test::waitUntil([&] { return store->liveOutput() && store->liveOutput()->text == "$ make\nok"; }));
+    ASSERT_TRUE(store->ownerWarning());
+    EXPECT_EQ(store->ownerWarning()->message, "Nearly out of quota.");
+
+    // A frame that brings events keeps both.
+    demo->append(kMachine, kCli, kID, {test::conversationEventJson("s1", 100)});
+    ASSERT_TRUE(test::waitUntil([&] { return store->cursor() == "s1"; }));
+    ASSERT_TRUE(store->liveOutput());
+    EXPECT_EQ(store->liveOutput()->text, "$ make\nok");
+    EXPECT_TRUE(store->ownerWarning());
+
+    // The server no longer reports them: a frame without them clears both.
+    session.liveOutput = QJsonObject();
+    session.ownerWarning = QJsonObject();
+    demo->append(kMachine, kCli, kID, {});
+    ASSERT_TRUE(test::waitUntil([&] { return !store->liveOutput(); }));
+    EXPECT_FALSE(store->ownerWarning());
+    store->stop();
+}
+
 TEST_F(ConversationStoreNetwork, StopDuringAReadAppliesNothing)
 {
     seed(50);
