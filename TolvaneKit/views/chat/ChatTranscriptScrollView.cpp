@@ -299,8 +299,7 @@ std::optional<ChatTranscriptScrollView::Anchor> ChatTranscriptScrollView::curren
 
 int ChatTranscriptScrollView::measure(QWidget* widget, int width) const
 {
-    // The layout answers for a width from its items without being laid out;
-    // the widget lays its children out once, when it is placed at its height.
+    if (QLayout* layout = widget->layout()) layout->activate();
     int height = widget->hasHeightForWidth() ? widget->heightForWidth(width) : -1;
     if (height < 0) height = widget->sizeHint().height();
     return std::max(1, height);
