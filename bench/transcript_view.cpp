@@ -98,8 +98,11 @@ BENCHMARK(BM_NaiveListView)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillise
 TOLVANE_BENCH_RATIO(BM_FirstPaint/10000/iterations:5, BM_NaiveListView/10000/iterations:5);
 TOLVANE_BENCH_RATIO(BM_FirstPaint/100000/iterations:5, BM_NaiveListView/100000/iterations:5);
 
-/// One event appended to a shown 10,000-event transcript: snapshot, rows, one inserted row laid out and painted.
-void BM_AppendOne(benchmark::State& state)
+/// One event appended to a shown 10,000-event transcript: snapshot, rows, one
+/// inserted row laid out, and the window's next paint (what the append made
+/// dirty, into the window's backing store, as the app's event loop paints it).
+/// `BM_AppendOneFullPaint` paints the whole viewport after each append instead.
+void appendOne(benchmark::State& state, bool fullPaint)
 {
     Prepared& p = prepared(10'000);
     TranscriptView t;
@@ -127,7 +130,8 @@ void BM_AppendOne(benchmark::State& state)
         timer.start();
         const qint64 cpu = threadCpuNs();
         t.update(events, index, ++revision);
-        t.paint();
+        if (fullPaint) t.paint();
+        else t.repaintDirty();
         const double cpuMs = double(threadCpuNs() - cpu) / 1e6;
         cpuTotal += cpuMs;
         worstCpu = std::max(worstCpu, cpuMs);
@@ -140,7 +144,17 @@ void BM_AppendOne(benchmark::State& state)
     // Events the last append folded again (the activity fold is incremental).
     state.counters["refolded"] = double(t.memo.refoldedEventCount());
 }
+void BM_AppendOne(benchmark::State& state)
+{
+    appendOne(state, false);
+}
 BENCHMARK(BM_AppendOne)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void BM_AppendOneFullPaint(benchmark::State& state)
+{
+    appendOne(state, true);
+}
+BENCHMARK(BM_AppendOneFullPaint)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 /// The 300-row window scrolled from its end to its start in 60-point steps:
 /// the longest frame in wall time (`worst_frame_ms`) and in the main thread's

@@ -124,10 +124,17 @@ struct TranscriptView {
         const ChatTranscriptScrollView::LayoutHold hold(&view);
         model.setRows(rowBuilder.build(*result.snapshot, *result.index, rowInputs));
     }
-    void paint()
+    Q_NEVER_INLINE void paint()
     {
         QPainter painter(&image);
         view.viewport()->render(&painter);
+    }
+    /// Paints what the window would paint on its next frame: the regions
+    /// made dirty since the last one, into the window's backing store.
+    Q_NEVER_INLINE void repaintDirty()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(view.window(), QEvent::UpdateRequest);
     }
 };
 

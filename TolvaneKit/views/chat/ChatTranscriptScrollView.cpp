@@ -32,7 +32,9 @@ ChatTranscriptScrollView::ChatTranscriptScrollView(ChatTranscriptRowProvider* pr
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setAutoFillBackground(false);
+    // An opaque viewport lets a scroll move the pixels already drawn.
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(24);
 
     m_jump->hide();
@@ -449,11 +451,33 @@ void ChatTranscriptScrollView::placeWidgets(bool lastPass)
         m_topsDirty = true;
     }
     ensureTops();
-    for (int i = std::max(first, 0); first >= 0 && i < m_ids.size() && m_tops[size_t(i)] < bottom + overscan; ++i) {
+    const int end = first < 0 ? 0 : int(m_ids.size());
+    auto placed = [&](int i) {
+        return QRect(horizontalPadding, int(std::lround(m_tops[size_t(i)] - m_offset)), width, m_heights[size_t(i)]);
+    };
+    // When every shown row keeps its size and moves by one distance (the
+    // reader scrolled, or a new row arrived while following), the viewport
+    // scrolls its pixels with its children: only what comes into view is
+    // painted again, not every row.
+    std::optional<int> shift;
+    bool oneShift = first >= 0;
+    for (int i = std::max(first, 0); oneShift && i < end && m_tops[size_t(i)] < bottom + overscan; ++i) {
+        QWidget* widget = m_live.value(m_ids[i]);
+        if (!widget || !widget->isVisible()) continue;
+        const QRect now = widget->geometry();
+        const QRect target = placed(i);
+        if (now.size() != target.size() || now.x() != target.x()) oneShift = false;
+        else if (!shift) shift = target.y() - now.y();
+        else if (*shift != target.y() - now.y()) oneShift = false;
+    }
+    if (oneShift && shift && *shift != 0 && viewport()->isVisible()) {
+        viewport()->scroll(0, *shift); // moves every child of the viewport
+        positionJumpButton();
+    }
+    for (int i = std::max(first, 0); first >= 0 && i < end && m_tops[size_t(i)] < bottom + overscan; ++i) {
         QWidget* widget = m_live.value(m_ids[i]);
         if (!widget) continue;
-        widget->setGeometry(horizontalPadding, int(std::lround(m_tops[size_t(i)] - m_offset)), width,
-                            m_heights[size_t(i)]);
+        widget->setGeometry(placed(i));
         if (!widget->isVisible()) widget->show();
     }
     if (heightsChanged) m_topsDirty = true;

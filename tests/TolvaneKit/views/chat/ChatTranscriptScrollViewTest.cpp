@@ -143,6 +143,66 @@ TEST_F(TranscriptScroll, AppendedRowsAreFollowedAtTheEndAndHeldWhenScrolledUp)
     EXPECT_FALSE(view->follows());
 }
 
+/// Counts the paint events of the widgets it watches.
+class PaintCounter final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints[watched];
+        return false;
+    }
+    QHash<QObject*, int> paints;
+};
+
+TEST_F(TranscriptScroll, ArrivalsWhileFollowingMoveThePixelsAndPaintOnlyWhatComesIntoView)
+{
+    fill(100);
+    make();
+    // The window's next frame: what was made dirty, painted into its backing store.
+    auto nextFrame = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(view.get(), QEvent::UpdateRequest);
+    };
+    nextFrame();
+    PaintCounter counter;
+    const QList<QString> shown{QStringLiteral("e96"), QStringLiteral("e97"), QStringLiteral("e98"), QStringLiteral("e99")};
+    for (const QString& id : shown) {
+        ASSERT_NE(view->widgetFor(id), nullptr) << id.toStdString();
+        view->widgetFor(id)->installEventFilter(&counter);
+    }
+    const double before = screenY(QStringLiteral("e99"));
+
+    for (int i = 1; i <= 3; ++i) {
+        model.appendRow(row(QStringLiteral("new-%1").arg(i), 40 + 7 * i));
+        nextFrame();
+    }
+    EXPECT_LE(view->distanceFromBottom(), 1.0);
+    EXPECT_DOUBLE_EQ(screenY(QStringLiteral("e99")), before - (47 + 54 + 61 + 3 * 10));
+    // The rows that only moved kept their pixels; the new ones were painted.
+    for (const QString& id : shown) EXPECT_EQ(counter.paints.value(view->widgetFor(id)), 0) << id.toStdString();
+    QWidget* newest = view->widgetFor(QStringLiteral("new-3"));
+    ASSERT_NE(newest, nullptr);
+    EXPECT_TRUE(view->viewport()->rect().contains(newest->geometry()));
+
+    // Every shown row stands where the layout puts it, also after the viewport moved them all.
+    auto expectPlaced = [this] {
+        for (int i = 0; i < model.rowCount(); ++i) {
+            const QString id = model.item(i)->data(kIdRole).toString();
+            if (QWidget* widget = view->widgetFor(id)) {
+                EXPECT_EQ(widget->y(), int(std::lround(screenY(id)))) << id.toStdString();
+            }
+        }
+    };
+    expectPlaced();
+
+    // A reader's scroll moves the pixels too, and the jump button stays in its corner.
+    const QPoint corner = view->findChild<ChatJumpToLatestButton*>()->pos();
+    scrollBy(-130);
+    nextFrame();
+    EXPECT_EQ(view->findChild<ChatJumpToLatestButton*>()->pos(), corner);
+    expectPlaced();
+}
+
 TEST_F(TranscriptScroll, AHeldChangeInSeveralStepsIsLaidOutOnce)
 {
     fill(100);
