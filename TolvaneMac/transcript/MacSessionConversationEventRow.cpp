@@ -241,28 +241,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        // As SymbolIcon::paint draws it, from the symbol's picture at the
-        // square's size in device pixels (kept while that size holds).
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF area(rect());
-        const qreal side = std::min(area.width(), area.height());
-        const QRectF square(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
-        const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-        const int pixels = int(std::lround(square.width() * ratio));
-        if (pixels <= 0) return;
-        if (pixels != m_imagePixels) {
-            m_image = SymbolIcon::symbolImage(m_name, pixels, m_color);
-            m_imagePixels = pixels;
-        }
-        p.drawImage(square, m_image);
+        SymbolIcon::paint(p, QRectF(rect()), m_name, m_color);
     }
 
 private:
     QString m_name;
     QColor m_color;
-    QImage m_image;
-    int m_imagePixels = -1;
 };
 
 QLabel* caption(const QString& text, const DynamicColor& colour, QWidget* parent, double scale = 0.85,
