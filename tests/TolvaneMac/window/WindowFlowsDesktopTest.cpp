@@ -4,9 +4,11 @@
 // with its confirmation and notice, the arrival banner, a Fleet menu item's
 // sheet, and a notification tap opening its session.
 #include "TolvaneKit/core/NotificationHub.h"
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/views/header/SessionHeaderShell.h"
+#include "TolvaneMac/app/FleetOps.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/header/SessionHeaderBar.h"
