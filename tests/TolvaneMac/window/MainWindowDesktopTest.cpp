@@ -695,12 +695,11 @@ TEST_F(MainWindowDesktop, TheComposerSendsPastesExpandsAndTypesInteractiveComman
     EXPECT_EQ(body.value("text").toString(), "hello");
     EXPECT_EQ(body.value("attachmentIds").toArray().first().toString(), attachmentID);
     ASSERT_TRUE(test::waitUntil([&] { return field->toPlainText().isEmpty() && !view->store()->isSending(); }));
-    // The empty box says to check the conversation before sending again, until the next edit.
+    // The send succeeded: nothing is left to check before sending again.
     QCoreApplication::processEvents();
-    EXPECT_TRUE(composer->draftLine()->isVisible());
-    EXPECT_EQ(composer->draftLine()->text(), SessionDraftWorkspace::kSendReviewMessage);
+    EXPECT_FALSE(composer->draftLine()->isVisible()) << composer->draftLine()->text().toStdString();
     clock.advance(1000);
-    EXPECT_TRUE(composer->draftLine()->isVisible());
+    EXPECT_FALSE(composer->draftLine()->isVisible());
 
     // Expanded, the card takes the dock; a send returns it to fit.
     controller->snap(0, -700);
@@ -723,7 +722,7 @@ TEST_F(MainWindowDesktop, TheComposerSendsPastesExpandsAndTypesInteractiveComman
     const qsizetype outboxBefore = controller->drafts()->outbox().size();
     QTest::keyClicks(field, "/cl");
     ASSERT_TRUE(composer->palette()->isVisible());
-    EXPECT_FALSE(composer->draftLine()->isVisible()); // edited: the note is gone
+    EXPECT_FALSE(composer->draftLine()->isVisible());
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(field->toPlainText(), "/clear");
     snapshot("main-window-composer-palette");
