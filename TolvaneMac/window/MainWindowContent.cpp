@@ -16,6 +16,7 @@
 #include "TolvaneKit/models/machines/MachineOS.h"
 #include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
 #include "TolvaneKit/models/sessions/SessionKillFailure.h"
+#include "TolvaneMac/sessionactions/MacSessionAccessErrorText.h"
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/chat/SessionChatAPI.h"
 #include "TolvaneKit/networking/sessionlifecycle/SessionAccessService.h"
@@ -69,13 +70,7 @@ namespace {
 
 QString errorText(const std::exception_ptr& failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SessionKillFailure& e) {
-        return e.errorDescription();
-    } catch (...) {
-        return TerminalErrorText::of(std::current_exception());
-    }
+    return MacSessionAccessErrorText::kill(failure);
 }
 
 SelectedTabKind tabKind(const std::optional<SelectedTerminal>& tab)
