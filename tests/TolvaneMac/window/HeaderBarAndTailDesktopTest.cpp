@@ -185,6 +185,15 @@ TEST_F(HeaderBarAndTailDesktop, ATerminalTabCarriesTheHeaderWhoseMenuOpensTheHis
     ASSERT_TRUE(chatHeader);
     EXPECT_FALSE(chatHeader->menuContext().hasHistory);
     EXPECT_FALSE(chatHeader->menuContext().inTerminal);
+    // Its More opens the same sheet with the conversation's box: no history item.
+    QTest::mouseClick(chatHeader->shell()->moreButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->presentedSheet() && sidebar->actionHeaderMenu(); }));
+    EXPECT_FALSE(sidebar->actionHeaderMenu()->context().inTerminal);
+    EXPECT_FALSE(sidebar->actionHeaderMenu()->context().hasHistory);
+    auto* chatSheet = sidebar->presentedSheet()->findChild<MacSessionActionSheet*>();
+    ASSERT_TRUE(chatSheet && chatSheet->card());
+    for (const SessionActionItem& item : chatSheet->card()->shownItems())
+        EXPECT_NE(item.id().kind(), SessionActionID::Case::readHistory) << item.title().toStdString();
 }
 
 TEST_F(HeaderBarAndTailDesktop, ViewOnlyTailsASessionWithoutAttaching)
