@@ -37,6 +37,7 @@ protected:
     void SetUp() override
     {
         AppShellTest::SetUp();
+        Preferences().remove(MainWindowContent::railHiddenKey);
         storeDemoSession(false);
         SessionConversationStore::Services services;
         services.clock = &clock;
@@ -45,6 +46,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        Preferences().remove(MainWindowContent::railHiddenKey);
         SessionConversationWorkspaceRegistry::shared().reset();
         SessionConversationWorkspaceRegistry::shared().setFactory({});
         AppShellTest::TearDown();
@@ -146,16 +148,24 @@ TEST_F(SendDeliveryWindow, EveryRowShowsAllItsLinesAtEveryWidth)
     ChatTranscriptModel* rows = view->surface()->model();
     ASSERT_TRUE(test::waitUntil([&] { return view->store()->hasCaughtUpHistory() && rows->indexOf("bk-007") >= 0; }));
     // The rail hidden (Ctrl+Alt+S), the transcript takes the window's width.
-    window->findChild<QAction*>("toggle-sidebar")->trigger();
+    if (window->content()->sidebarPane()->isVisible()) window->findChild<QAction*>("toggle-sidebar")->trigger();
     ChatTranscriptScrollView* scroll = view->surface()->scrollView();
     ASSERT_TRUE(test::waitUntil([&] { return !window->content()->sidebarPane()->isVisible(); }));
-    QTest::qWait(50);
-    const int chrome = window->width() - scroll->viewport()->width();
+    int chrome = -1;
+    ASSERT_TRUE(test::waitUntil([&] {
+        // Settled once the transcript's width stops changing.
+        const int now = window->width() - scroll->viewport()->width();
+        const bool same = now == chrome;
+        chrome = now;
+        QTest::qWait(20);
+        return same;
+    }));
 
     for (const int width : {600, 1000, 1600, 1000, 600}) {
         SCOPED_TRACE(width);
         window->resize(width + chrome, 860);
-        ASSERT_TRUE(test::waitUntil([&] { return scroll->viewport()->width() == width; })) << scroll->viewport()->width();
+        ASSERT_TRUE(test::waitUntil([&] { return scroll->viewport()->width() == width; }))
+            << scroll->viewport()->width() << " in a window " << window->width() << " wide";
         scroll->layoutNow();
         int texts = 0;
         for (const ChatTranscriptRow& row : rows->rows()) {
