@@ -80,6 +80,22 @@ QJsonObject DemoFleet::fixture(const QString& name)
     return doc.object();
 }
 
+QStringList DemoFleet::localTmuxNames()
+{
+    QSet<QString> local;
+    for (const QJsonValue& machine : fixture(QStringLiteral("machines")).value(QStringLiteral("machines")).toArray())
+        if (machine.toObject().value(QStringLiteral("local")).toBool())
+            local.insert(machine.toObject().value(QStringLiteral("id")).toString());
+    QStringList names;
+    for (const QJsonValue& value : fixture(QStringLiteral("session-search")).value(QStringLiteral("sessions")).toArray()) {
+        const QJsonObject row = value.toObject();
+        if (!local.contains(row.value(QStringLiteral("machine")).toString()) || !row.value(QStringLiteral("live")).toBool())
+            continue;
+        names.append(row.value(QStringLiteral("cli")).toString() + QLatin1Char('-') + row.value(QStringLiteral("id")).toString());
+    }
+    return names;
+}
+
 bool DemoFleet::isSameOriginOrAbsent(const SimRequest& request)
 {
     if (!request.headers.contains("origin")) return true;

@@ -6,6 +6,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <memory>
 
@@ -40,6 +41,11 @@ public:
     static QJsonObject fixture(const QString& name);
     /// The bytes of a fixture file ("cli-icons/crush.png"); throws when missing.
     static QByteArray fixtureFile(const QString& path);
+
+    /// The tmux names ("<cli>-<session id>") of the fleet's live sessions on
+    /// the machine its registry marks as this computer, in list order: the
+    /// sessions a demo run starts in tmux so that their rows open terminals.
+    static QStringList localTmuxNames();
 
     /// The value of the "cli_session" cookie in a request's Cookie header;
     /// empty when there is none.

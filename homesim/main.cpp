@@ -75,10 +75,18 @@ int main(int argc, char** argv)
     parser.addOption(listenerTokenOption);
     parser.addOption(ttydOption);
     parser.addOption(ttydBasicOption);
+    const QCommandLineOption localTmuxOption(
+        QStringLiteral("local-tmux-names"),
+        QStringLiteral("Print the tmux names of the demo fleet's live sessions on this computer, one a line, and exit."));
+    parser.addOption(localTmuxOption);
     parser.process(app);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (parser.isSet(localTmuxOption)) {
+        for (const QString& name : DemoFleet::localTmuxNames()) out << name << "\n";
+        return 0;
+    }
     const QHostAddress address = parseAddress(parser.value(addressOption));
     if (address.isNull() || !address.isLoopback()) {
         err << "tolvane-homesim: refusing to listen on " << parser.value(addressOption)

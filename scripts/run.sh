@@ -55,10 +55,13 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-# Two sessions of this computer for the sidebar (harmless programs, in the profile's tmux server).
+# The demo fleet's live sessions of this computer (the machine its registry
+# marks local) run here as tmux sessions named "<cli>-<session id>", so that
+# their rows open their terminals (harmless programs, in the profile's tmux server).
 if command -v tmux >/dev/null; then
-    tmux new-session -d -s "claude-7f3a2c10-demo" -x 120 -y 32 cat 2>/dev/null || true
-    tmux new-session -d -s "codex-1b9e44d2-demo" -x 120 -y 32 cat 2>/dev/null || true
+    for name in $(build/$preset/homesim/tolvane-homesim --local-tmux-names); do
+        tmux new-session -d -s "$name" -x 120 -y 32 cat 2>/dev/null || true
+    done
 fi
 echo "Demo sign-in: any name, password: $password"
 XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" \

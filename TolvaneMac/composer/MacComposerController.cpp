@@ -261,7 +261,6 @@ void MacComposerController::draftTextChanged()
     const QString previous = m_lastDraftText;
     const QString current = m_drafts->text();
     m_lastDraftText = current;
-    if (m_sentDraft && m_sentDraft->text != current) m_sentDraft.reset(); // edited since the send
     m_liveEmpty.reset();
     m_liveBlank.reset();
     if (m_services.recorder) {
@@ -352,11 +351,10 @@ void MacComposerController::applyReplyRule(bool sent, const QString& requestID)
 
 std::optional<QString> MacComposerController::reviewMessage() const
 {
-    if (std::optional<QString> own = m_drafts->reviewMessage()) return own;
-    // The text is compared too: listeners of a text change may still read the old revision.
-    if (m_sentDraft && m_sentDraft->text == m_drafts->text() && m_sentDraft->revision == m_drafts->revision())
-        return SessionDraftWorkspace::kSendReviewMessage;
-    return std::nullopt;
+    // The draft's own note: an attempt of the current text is still in the
+    // outbox (a send that has not succeeded). A delivered or withdrawn send
+    // has left it, and leaves nothing to check.
+    return m_drafts->reviewMessage();
 }
 
 void MacComposerController::sendDraft()
@@ -426,8 +424,6 @@ void MacComposerController::sendDraft()
             }
             if (!self) co_return;
             self->applyReplyRule(sent, submission.requestID);
-            if (sent || store->inOutbox(submission.requestID))
-                self->m_sentDraft = SentDraft{submission.revision, self->m_drafts->text()};
             finish();
         } catch (...) {
             finish();

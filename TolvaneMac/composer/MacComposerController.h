@@ -150,9 +150,9 @@ public:
     void setPresentedSheets(const QStringList& sheets);
     /// Commits typing and writes the draft now (the application goes away).
     void flushForLifecycle();
-    /// The draft line's review note: the draft's own, else, after a send that
-    /// was recorded or delivered, the send review note until the draft is
-    /// edited (a delivered message leaves the outbox at once).
+    /// The draft line's review note: the draft's own, shown while an attempt
+    /// of the current text is in the outbox; none once the send succeeded
+    /// (the delivered message has left the outbox) or the draft was edited.
     std::optional<QString> reviewMessage() const;
 
 Q_SIGNALS:
@@ -197,12 +197,6 @@ private:
     bool m_loadingSource = false;
     bool m_routing = false;
     QString m_lastDraftText;
-    /// The draft as a recorded send left it; the send review note shows until it changes.
-    struct SentDraft {
-        QUuid revision;
-        QString text;
-    };
-    std::optional<SentDraft> m_sentDraft;
 };
 
 } // namespace tolvane

@@ -4,12 +4,11 @@
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/core/OwnedTask.h"
-#include "TolvaneKit/models/sessions/SessionKillFailure.h"
 #include "TolvaneKit/networking/sessionlifecycle/SessionAccessService.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
-#include "TolvaneMac/terminal/TerminalErrorText.h"
+#include "TolvaneMac/sessionactions/MacSessionAccessErrorText.h"
 #include "TolvaneMac/terminal/TmuxStore.h"
 #include "TolvaneMac/window/MainWindowTabs.h"
 #include "TolvaneMac/window/WindowHost.h"
@@ -24,13 +23,7 @@ namespace {
 
 QString killErrorText(const std::exception_ptr& failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SessionKillFailure& e) {
-        return e.errorDescription();
-    } catch (...) {
-        return TerminalErrorText::of(std::current_exception());
-    }
+    return MacSessionAccessErrorText::kill(failure);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/models/header/SessionActionsRequest.h"
 #include "TolvaneKit/components/ProgressNotice.h"
+#include "TolvaneMac/connection/ServerConnectionLine.h"
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/components/rail/QuietRefreshDot.h"
 #include "TolvaneKit/core/Clock.h"
@@ -163,7 +164,12 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     connect(m_store, &FleetSidebarStore::loadingChanged, this, &FleetSidebar::updateRefreshDot);
     connect(m_store, &FleetSidebarStore::pendingSearchDeleteChanged, this, &FleetSidebar::showDeleteConfirmation);
     connect(m_gate, &RailLoadGate::changed, this, [this] {
-        m_loadNotice->setNotice(m_gate->progress(), [this] {
+        // The failure shown is the gate's notice alone: a quiet success keeps
+        // the last failure text in the progress value, which must not show
+        // again once the server answers.
+        RequestProgress shown = m_gate->progress();
+        if (!m_gate->notice()) shown.failureMessage.reset();
+        m_loadNotice->setNotice(shown, [this] {
             ProgressNotice::Options options;
             options.activeText = QStringLiteral("Refreshing sessions…");
             options.subject = MachineID::server().displayName();
@@ -337,6 +343,7 @@ QWidget* FleetSidebar::buildTopInset(QWidget* updateBanner)
     m_loadNotice = new ProgressNotice(&context.clock(), top);
     m_loadNotice->setObjectName(QStringLiteral("rail-load-notice"));
     layout->addWidget(fleetSidebarPadded(m_loadNotice, 10, 2, top));
+    layout->addWidget(new ServerConnectionLine(*m_store, context.clock(), top));
     m_reachLines = new FleetSidebarReachLines(top);
     layout->addWidget(m_reachLines);
     return top;

@@ -1,5 +1,7 @@
 #include "TolvaneMac/window/MacSessionTailView.h"
 
+#include "TolvaneMac/sessionactions/MacSessionAccessErrorText.h"
+
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/OwnedTask.h"
@@ -44,7 +46,7 @@ QPushButton* tailViewButton(const QString& text, const QString& name, QWidget* p
 
 QString tailViewErrorText(std::exception_ptr error)
 {
-    return APIError::from(error).errorDescription();
+    return MacSessionAccessErrorText::tail(error);
 }
 
 } // namespace

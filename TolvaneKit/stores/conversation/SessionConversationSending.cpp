@@ -404,21 +404,22 @@ void SessionConversationStore::showAcknowledgedInput(const SessionConversationSe
                                                      const std::optional<QString>& displayContent,
                                                      const QList<SessionMessageAttachment>& attachments)
 {
-    const QList<SessionConversationEvent> rows =
+    const QList<SessionConversationEvent> made =
         SessionSendReceiptEvents::make(response, text, displayContent, attachments, now());
-    if (rows.isEmpty()) return;
+    if (made.isEmpty()) return;
     QSet<QString> before;
     before.reserve(m_list.events.size());
     for (const SessionConversationEvent& event : std::as_const(m_list.events)) before.insert(event.eventID);
+    // The stream may have brought the server's own copies before the answer
+    // (they link the message and its receipt): a local copy never replaces one.
+    QList<SessionConversationEvent> rows;
+    for (const SessionConversationEvent& row : made)
+        if (!before.contains(row.eventID)) rows.append(row);
+    if (rows.isEmpty()) return;
     QList<SessionConversationEvent> merged = SessionConversationDisplay::merged(m_list.events, rows);
     if (merged != m_list.events) writeEvents(std::move(merged));
-    bool added = false;
-    for (const SessionConversationEvent& row : rows) {
-        if (before.contains(row.eventID)) continue;
-        m_list.localReceiptEventIDs.insert(row.eventID);
-        added = true;
-    }
-    if (added) Q_EMIT changed(Field::localReceiptEventIDs);
+    for (const SessionConversationEvent& row : rows) m_list.localReceiptEventIDs.insert(row.eventID);
+    Q_EMIT changed(Field::localReceiptEventIDs);
 }
 
 // ---- Delivery check -----------------------------------------------------------------------

@@ -105,7 +105,19 @@ ChatMessageActions::ChatMessageActions(Inputs inputs, Environment environment, Q
     QSizePolicy policy = content ? content->sizePolicy() : sizePolicy();
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    if (content) column->addWidget(content, 0, m_inputs.alignment);
+    if (content) {
+        // The content keeps its own width at the aligned side. A row of its
+        // own, not an aligned item: a column measures an aligned item's
+        // height at the full width and then gives it less, which cut wrapped
+        // text off in wide windows.
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(0);
+        if (m_inputs.alignment & (Qt::AlignRight | Qt::AlignHCenter)) line->addStretch(1);
+        line->addWidget(content);
+        if (m_inputs.alignment & (Qt::AlignLeft | Qt::AlignHCenter)) line->addStretch(1);
+        column->addLayout(line);
+    }
     if (!m_inputs.showsRow) return;
 
     auto* row = new QHBoxLayout;

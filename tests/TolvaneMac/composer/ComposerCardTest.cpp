@@ -175,16 +175,15 @@ TEST_F(ComposerCard, TypingCommitsAfterThePauseAndCtrlReturnFlushesThenSendsOnce
     EXPECT_FALSE(view()->toPlainText().contains(QLatin1Char('\n')));
     snapshot(QStringLiteral("composer-after-send"));
     // The draft line: the draft's error in red, else its review note, which
-    // stays after the delivered message has left the outbox, until an edit.
+    // goes with the delivered message out of the outbox: nothing to check.
     EXPECT_TRUE(drafts->outbox().isEmpty());
-    ASSERT_TRUE(card->draftLine()->isVisible());
-    EXPECT_EQ(card->draftLine()->text(), SessionDraftWorkspace::kSendReviewMessage);
+    EXPECT_FALSE(card->draftLine()->isVisible()) << card->draftLine()->text().toStdString();
     drafts->setError(QStringLiteral("The draft could not be saved."));
     ASSERT_TRUE(card->draftLine()->isVisible());
     EXPECT_EQ(card->draftLine()->text(), QStringLiteral("The draft could not be saved."));
     EXPECT_TRUE(card->draftLine()->styleSheet().contains(QStringLiteral("#d93a2b")));
     drafts->setError(std::nullopt);
-    EXPECT_EQ(card->draftLine()->text(), SessionDraftWorkspace::kSendReviewMessage);
+    EXPECT_FALSE(card->draftLine()->isVisible());
     type(QStringLiteral("n"));
     clock.advance(300);
     EXPECT_FALSE(card->draftLine()->isVisible());

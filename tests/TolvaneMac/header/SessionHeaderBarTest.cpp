@@ -231,41 +231,20 @@ TEST_F(SessionHeaderBarTest, TheRailButtonLeavesHideOrShowBreadcrumbs)
     EXPECT_EQ(marker->breadcrumbs, (QStringList{"rail:show_mac", "rail:hide_mac", "rail:show_mac", "rail:show_mac"}));
 }
 
-TEST_F(SessionHeaderBarTest, TheMenuOffersWhatTheSurfaceHasAndRunsTheSwitches)
+TEST_F(SessionHeaderBarTest, TheToolStepsActionFlipsTheStoredSetting)
 {
+    // What the window gives the header (the history item on terminals only)
+    // is tested through the window (HeaderBarAndTailDesktop); here only the
+    // bar's own action: "Show tool steps" flips "chat.showToolSteps", which
+    // the conversation reads on its next update.
     Preferences().remove(SessionHeaderBar::showToolStepsKey);
-    auto terminal = makeBar(SessionWorkspaceSurface::terminal, true);
-    SessionHeaderMenuContext offers;
-    offers.hasHistory = true;
-    offers.showHelperTraffic = false;
-    terminal->setMenuContext(offers);
-    SessionHeaderMenuContext sent = terminal->menuContext();
-    EXPECT_TRUE(sent.inTerminal);
-    EXPECT_TRUE(sent.hasHistory);
-    EXPECT_FALSE(sent.canStop) << "not working";
-    EXPECT_FALSE(sent.showHelperTraffic) << "a terminal offers neither switch";
-    EXPECT_FALSE(sent.showToolSteps);
-    QList<QString> extras;
-    for (const SessionActionItem& item : SessionHeaderMenu::extras(sent)) extras.append(item.id().debugName());
-    EXPECT_EQ(extras, (QList<QString>{"readHistory"}));
-
     auto chat = makeBar(SessionWorkspaceSurface::conversation, true);
-    chat->setMenuContext(offers);
-    sent = chat->menuContext();
-    EXPECT_FALSE(sent.inTerminal);
-    EXPECT_EQ(sent.showHelperTraffic, false);
-    EXPECT_EQ(sent.showToolSteps, false);
-    QSignalSpy helper(chat.get(), &SessionHeaderBar::helperTrafficChanged);
-    chat->run(SessionActionID::Case::showHelperTraffic);
-    ASSERT_EQ(helper.size(), 1);
-    EXPECT_TRUE(helper[0][0].toBool());
+    QSignalSpy chosen(chat.get(), &SessionHeaderBar::headerActionChosen);
     chat->run(SessionActionID::Case::showToolSteps);
     EXPECT_TRUE(Preferences().boolean(SessionHeaderBar::showToolStepsKey, false));
-    sent = chat->menuContext();
-    EXPECT_EQ(sent.showHelperTraffic, true);
-    EXPECT_EQ(sent.showToolSteps, true);
     chat->run(SessionActionID::Case::showToolSteps);
     EXPECT_FALSE(Preferences().boolean(SessionHeaderBar::showToolStepsKey, true));
+    EXPECT_EQ(chosen.size(), 2);
     Preferences().remove(SessionHeaderBar::showToolStepsKey);
 }
 

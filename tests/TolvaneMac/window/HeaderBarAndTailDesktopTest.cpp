@@ -186,6 +186,15 @@ TEST_F(HeaderBarAndTailDesktop, ATerminalTabCarriesTheHeaderWhoseMenuOpensTheHis
     ASSERT_TRUE(chatHeader);
     EXPECT_FALSE(chatHeader->menuContext().hasHistory);
     EXPECT_FALSE(chatHeader->menuContext().inTerminal);
+    // Its More opens the same sheet with the conversation's box: no history item.
+    QTest::mouseClick(chatHeader->shell()->moreButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->presentedSheet() && sidebar->actionHeaderMenu(); }));
+    EXPECT_FALSE(sidebar->actionHeaderMenu()->context().inTerminal);
+    EXPECT_FALSE(sidebar->actionHeaderMenu()->context().hasHistory);
+    auto* chatSheet = sidebar->presentedSheet()->findChild<MacSessionActionSheet*>();
+    ASSERT_TRUE(chatSheet && chatSheet->card());
+    for (const SessionActionItem& item : chatSheet->card()->shownItems())
+        EXPECT_NE(item.id().kind(), SessionActionID::Case::readHistory) << item.title().toStdString();
 }
 
 TEST_F(HeaderBarAndTailDesktop, ViewOnlyTailsASessionWithoutAttaching)
@@ -337,6 +346,65 @@ TEST_F(HeaderBarAndTailDesktop, AQuestionPickedInTheSidePanelJumpsToItsAnswerInT
     navigation->jump(QStringLiteral("bk-missing"), QStringLiteral("bk-005"));
     ASSERT_TRUE(test::waitUntil([&] { return transcript->anchorError().has_value(); }));
     EXPECT_EQ(*transcript->anchorError(), QString::fromUtf8(SessionAnswerAnchorPaging::targetNotFoundMessage));
+}
+
+TEST_F(HeaderBarAndTailDesktop, ViewOnlyAndKillFailuresReachTheOwnerAsSentences)
+{
+    FleetSidebar* sidebar = open();
+    ASSERT_TRUE(sidebar);
+    std::optional<FleetSearchSession> live;
+    for (const FleetSearchSession& row : sidebar->store().searchRows())
+        if (row.live && row.machine.rawValue != "mac") {
+            live = row;
+            break;
+        }
+    ASSERT_TRUE(live);
+    const SessionAccessTarget target = SessionAccessTarget::fromRow(*live);
+
+    // View only of a session the server no longer has.
+    server().script("GET", "/api/home/tail",
+                    homesim::SimResponse::json(QJsonObject{{"ok", false}, {"error", "No such session."}}, 404), -1);
+    sidebar->organizerActions().viewOnly(target);
+    ASSERT_TRUE(tabs().selected());
+    QWidget* tailSurface = content().detail()->surface(*tabs().selected());
+    ASSERT_TRUE(tailSurface);
+    auto* tail = qobject_cast<MacSessionTailView*>(tailSurface);
+    if (!tail) tail = tailSurface->findChild<MacSessionTailView*>();
+    ASSERT_TRUE(tail);
+    ASSERT_TRUE(test::waitUntil([&] { return tail->error().has_value(); }));
+    EXPECT_TRUE(tail->error()->endsWith(QStringLiteral("The server no longer has this session: it may have ended or "
+                                                       "been deleted. Refresh the sessions list.")))
+        << tail->error()->toStdString();
+    EXPECT_FALSE(tail->error()->contains("404")) << tail->error()->toStdString();
+    EXPECT_TRUE(tail->errorBanner()->text().endsWith(*tail->error()));
+    server().clearScripts();
+
+    // Kill refusals: the server's sentence without its code, or a sentence for the code alone.
+    struct Case {
+        QJsonObject answer;
+        QString shown;
+        int status = 200;
+    };
+    const Case cases[] = {
+        {QJsonObject{{"ok", false}, {"error", "The session is not running."}, {"code", "not_running"}},
+         QStringLiteral("The session is not running.")},
+        {QJsonObject{{"ok", false}, {"code", "not_running"}},
+         QStringLiteral("The session is not running, so there was nothing to stop.")},
+        {QJsonObject{{"ok", false}, {"error", "No such session."}},
+         QStringLiteral("The server no longer has this session: it may have ended or been deleted. Refresh the sessions list.")},
+        {QJsonObject{{"ok", false}, {"code", "E42"}}, QStringLiteral("The session could not be killed.")},
+        {QJsonObject{{"ok", false}, {"code", "not_running"}},
+         QStringLiteral("The session is not running, so there was nothing to stop."), 409},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QJsonDocument(c.answer).toJson(QJsonDocument::Compact).toStdString());
+        server().script("POST", "/api/home/kill", homesim::SimResponse::json(c.answer, c.status));
+        test::runTask(content().kill(target));
+        ASSERT_TRUE(tabs().sessionNotice());
+        EXPECT_EQ(tabs().sessionNotice()->title, QStringLiteral("Kill session failed"));
+        EXPECT_EQ(tabs().sessionNotice()->message, c.shown);
+        EXPECT_FALSE(tabs().sessionNotice()->message.contains(QLatin1Char('('))) << "no bare code";
+    }
 }
 
 } // namespace

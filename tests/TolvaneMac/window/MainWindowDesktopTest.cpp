@@ -18,10 +18,12 @@
 #include "TolvaneMac/header/SessionHeaderBar.h"
 #include "TolvaneMac/window/SessionHistoryReader.h"
 #include "TolvaneMac/sidebar/FleetSidebar.h"
+#include "TolvaneMac/sidebar/FleetSidebarStore.h"
 #include "TolvaneMac/sidebar/MacSessionActionSheet.h"
 #include "TolvaneMac/sessionactions/MacSessionActionCard.h"
 #include "TolvaneKit/components/terminal/TerminalView.h"
 #include "TolvaneMac/app/MainWindow.h"
+#include "TolvaneMac/terminal/LocalTerminalView.h"
 #include "TolvaneMac/terminal/LocalTerminalWorkspace.h"
 #include "TolvaneMac/terminal/MacTerminalAttachments.h"
 #include "TolvaneMac/terminal/RemoteLaunchers.h"
@@ -57,6 +59,7 @@
 #include "TolvaneMac/window/PushCenter.h"
 #include "TolvaneMac/window/SessionDetailArea.h"
 #include "TolvaneMac/window/TabSurfaceContext.h"
+#include "homesim/DemoFleet.h"
 #include "homesim/demo/RemoteTerminalsDemo.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/QtPrinters.h"
@@ -716,12 +719,11 @@ TEST_F(MainWindowDesktop, TheComposerSendsPastesExpandsAndTypesInteractiveComman
     EXPECT_EQ(body.value("text").toString(), "hello");
     EXPECT_EQ(body.value("attachmentIds").toArray().first().toString(), attachmentID);
     ASSERT_TRUE(test::waitUntil([&] { return field->toPlainText().isEmpty() && !view->store()->isSending(); }));
-    // The empty box says to check the conversation before sending again, until the next edit.
+    // The send succeeded: nothing is left to check before sending again.
     QCoreApplication::processEvents();
-    EXPECT_TRUE(composer->draftLine()->isVisible());
-    EXPECT_EQ(composer->draftLine()->text(), SessionDraftWorkspace::kSendReviewMessage);
+    EXPECT_FALSE(composer->draftLine()->isVisible()) << composer->draftLine()->text().toStdString();
     clock.advance(1000);
-    EXPECT_TRUE(composer->draftLine()->isVisible());
+    EXPECT_FALSE(composer->draftLine()->isVisible());
 
     // Expanded, the card takes the dock; a send returns it to fit.
     controller->snap(0, -700);
@@ -744,7 +746,7 @@ TEST_F(MainWindowDesktop, TheComposerSendsPastesExpandsAndTypesInteractiveComman
     const qsizetype outboxBefore = controller->drafts()->outbox().size();
     QTest::keyClicks(field, "/cl");
     ASSERT_TRUE(composer->palette()->isVisible());
-    EXPECT_FALSE(composer->draftLine()->isVisible()); // edited: the note is gone
+    EXPECT_FALSE(composer->draftLine()->isVisible());
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(field->toPlainText(), "/clear");
     snapshot("main-window-composer-palette");
@@ -1094,6 +1096,48 @@ TEST_F(MainWindowDesktop, ANotificationTapOpensAConversationAndFleetItemsOpenThe
     // The header's Chat opens the session's conversation.
     QTest::mouseClick(content.detail()->surface(remote)->findChild<QAbstractButton*>("session-header-chat"), Qt::LeftButton);
     EXPECT_EQ(state().selected()->id(), "conversation/server|claude|" + kBackupID);
+}
+
+TEST_F(MainWindowDesktop, TheDemosLocalSessionsAreListedAndOpenTheirTmuxSessions)
+{
+    if (!hasTmux()) GTEST_SKIP() << "tmux is not installed";
+    // What a demo run starts in tmux: the fleet's live sessions of this computer.
+    const QStringList names = homesim::DemoFleet::localTmuxNames();
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) newTmuxSession(name);
+    MainWindowContent& content = open();
+    refreshTmux();
+    FleetSidebar* sidebar = window->fleetSidebar();
+    ASSERT_TRUE(sidebar);
+    ASSERT_TRUE(test::waitUntil([&] { return !sidebar->store().searchRows().isEmpty() && !sidebar->store().searchLoading(); }));
+    const std::optional<MachineID> here = MachineRegistrySnapshot::thisMachineID();
+    ASSERT_TRUE(here);
+    // Each is a row of the rail, on this computer, live.
+    for (const QString& name : names) {
+        const qsizetype dash = name.indexOf('-');
+        const std::optional<FleetSearchSession> row =
+            sidebar->row(here->rawValue + "|" + name.left(dash) + "|" + name.mid(dash + 1));
+        ASSERT_TRUE(row) << name.toStdString();
+        EXPECT_TRUE(row->live) << name.toStdString();
+    }
+    // Opening the pinned "Rewrite the onboarding flow" attaches to its running tmux session.
+    const std::optional<FleetSearchSession> onboarding = sidebar->row(here->rawValue + "|claude|s-onboarding");
+    ASSERT_TRUE(onboarding);
+    EXPECT_EQ(onboarding->displayTitle(), "Rewrite the onboarding flow");
+    sidebar->organizerActions().open(*onboarding);
+    ASSERT_TRUE(test::waitUntil([&] { return state().selected().has_value(); }));
+    const auto* local = std::get_if<LocalSession>(&state().selected()->payload());
+    ASSERT_TRUE(local) << state().selected()->id().toStdString();
+    EXPECT_EQ(local->name, "claude-s-onboarding");
+    EXPECT_TRUE(std::any_of(store().sessions().begin(), store().sessions().end(),
+                            [&](const LocalSession& s) { return s.name == local->name; }))
+        << "the tab's tmux session runs";
+    auto* terminal = content.detail()->surface(*state().selected())->findChild<LocalTerminalView*>();
+    ASSERT_TRUE(terminal);
+    EXPECT_EQ(terminal->sessionName(), "claude-s-onboarding");
+    EXPECT_TRUE(terminal->errorString().isEmpty()) << terminal->errorString().toStdString();
+    QTest::qWait(300);
+    EXPECT_FALSE(store().attachError()) << store().attachError()->toStdString();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
+#include <QtCore/QSet>
 
 namespace tolvane::test {
 namespace {
@@ -168,6 +169,26 @@ TEST(DemoFleetFixtures, SessionSearchRowsCarryEveryRequiredMember)
     EXPECT_LT(live, sessions.size());
     for (const QJsonValue& reach : answer.value(QStringLiteral("machines")).toObject())
         EXPECT_TRUE(reach.toObject().value(QStringLiteral("state")).isString());
+}
+
+TEST(DemoFleetFixtures, TheLocalTmuxNamesAreTheLiveSessionsOfThisComputer)
+{
+    // A demo run starts these in tmux; each names a live row of the machine marked local.
+    const QStringList names = DemoFleet::localTmuxNames();
+    EXPECT_TRUE(names.contains(QStringLiteral("claude-s-onboarding")));
+    EXPECT_TRUE(names.contains(QStringLiteral("claude-s-signin")));
+    QSet<QString> local;
+    for (const QJsonValue& m : DemoFleet::fixture(QStringLiteral("machines")).value(QStringLiteral("machines")).toArray())
+        if (m.toObject().value(QStringLiteral("local")).toBool()) local.insert(m.toObject().value(QStringLiteral("id")).toString());
+    ASSERT_EQ(local.size(), 1);
+    QStringList expected;
+    for (const QJsonValue& value : DemoFleet::fixture(QStringLiteral("session-search")).value(QStringLiteral("sessions")).toArray()) {
+        const QJsonObject row = value.toObject();
+        if (local.contains(row.value(QStringLiteral("machine")).toString()) && row.value(QStringLiteral("live")).toBool())
+            expected.append(row.value(QStringLiteral("cli")).toString() + '-' + row.value(QStringLiteral("id")).toString());
+    }
+    EXPECT_EQ(names, expected);
+    for (const QString& name : names) EXPECT_FALSE(name.contains(QLatin1Char(' '))) << name.toStdString();
 }
 
 TEST(DemoFleetFixtures, SessionSearchIsStampedWhenServed)

@@ -3,6 +3,8 @@
 #include "support/HomesimFixture.h"
 #include "support/RunTask.h"
 
+#include "homesim/DemoFleet.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonObject>
@@ -75,6 +77,15 @@ TEST_F(HomesimExecutable, ServesTheDemoFleetOnAFreePort)
     EXPECT_EQ(health.status, 200);
     EXPECT_EQ(health.json().toObject().value(QStringLiteral("ok")), QJsonValue(true));
     EXPECT_EQ(process.state(), QProcess::Running);
+}
+
+TEST_F(HomesimExecutable, PrintsTheLocalTmuxNamesAndExits)
+{
+    process.start(executablePath(), {QStringLiteral("--local-tmux-names")});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines, homesim::DemoFleet::localTmuxNames());
 }
 
 TEST_F(HomesimExecutable, RefusesNonLoopbackAddressesWithExitCode2)
