@@ -16,6 +16,9 @@
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneKit/views/rail/RailHost.h"
 #include "TolvaneMac/sessionactions/MacSessionActionCard.h"
+#include "TolvaneMac/sessionactions/SessionKillController.h"
+
+#include <QtWidgets/QMessageBox>
 #include "TolvaneMac/sidebar/MacSessionActionSheet.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
@@ -399,7 +402,7 @@ TEST_F(HeaderBarAndTailDesktop, ViewOnlyAndKillFailuresReachTheOwnerAsSentences)
     for (const Case& c : cases) {
         SCOPED_TRACE(QJsonDocument(c.answer).toJson(QJsonDocument::Compact).toStdString());
         server().script("POST", "/api/home/kill", homesim::SimResponse::json(c.answer, c.status));
-        test::runTask(content().kill(target));
+        test::runTask(content().controller<SessionKillController>()->kill(target));
         ASSERT_TRUE(tabs().sessionNotice());
         EXPECT_EQ(tabs().sessionNotice()->title, QStringLiteral("Kill session failed"));
         EXPECT_EQ(tabs().sessionNotice()->message, c.shown);
