@@ -38,6 +38,7 @@ QPushButton* effortRowLink(const QString& text, const QString& name, QWidget* pa
 SessionModelEffortRow::SessionModelEffortRow(SessionModelStore& store, bool embedded, bool hasOpenTerminal, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_storeAlive(&store)
     , m_embedded(embedded)
     , m_hasOpenTerminal(hasOpenTerminal)
 {
@@ -100,6 +101,7 @@ SessionModelEffortRow::SessionModelEffortRow(SessionModelStore& store, bool embe
     outer->addWidget(m_body);
 
     connect(m_tryAgain, &QPushButton::clicked, this, [this] {
+        if (!m_storeAlive) return;
         if (const std::optional<QString> level = m_store.failedEffortLevel()) m_store.startApplyEffort(*level);
     });
     connect(m_openTerminal, &QPushButton::clicked, this, &SessionModelEffortRow::openTerminalRequested);
@@ -109,6 +111,7 @@ SessionModelEffortRow::SessionModelEffortRow(SessionModelStore& store, bool embe
 
 void SessionModelEffortRow::refresh()
 {
+    if (!m_storeAlive) return;
     const std::optional<SessionModelCatalog>& catalog = m_store.catalog();
     const QStringList levels = catalog ? SessionEffort::offered(catalog->effortOptions) : QStringList();
     const bool hasLevels = !levels.isEmpty();
@@ -134,7 +137,7 @@ void SessionModelEffortRow::refresh()
             connect(button, &QPushButton::clicked, this, [this, level] {
                 // The selection follows the catalogue, not the press.
                 refresh();
-                m_store.startApplyEffort(level);
+                if (m_storeAlive) m_store.startApplyEffort(level);
             });
             m_chooserRow->addWidget(button, 1);
             m_levelButtons.append(button);

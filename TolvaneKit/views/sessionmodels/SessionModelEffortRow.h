@@ -7,6 +7,7 @@
 // a row of capsule buttons; both are disabled while a change is applied.
 // Without levels it shows the catalogue's reason text, or nothing.
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class QLabel;
@@ -32,6 +33,7 @@ Q_SIGNALS:
 
 private:
     SessionModelStore& m_store;
+    QPointer<SessionModelStore> m_storeAlive;
     bool m_embedded;
     bool m_hasOpenTerminal;
     QWidget* m_body;

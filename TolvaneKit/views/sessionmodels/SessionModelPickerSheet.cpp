@@ -70,6 +70,7 @@ SessionModelPickerSheet::SessionModelPickerSheet(SessionModelStore& store, Sessi
                                                  Options options, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_storeAlive(&store)
     , m_target(std::move(target))
     , m_embedded(embedded)
     , m_options(std::move(options))
@@ -239,7 +240,7 @@ void SessionModelPickerSheet::setQuery(const QString& query)
     if (m_search->query() != query) m_search->setQuery(query);
     m_activeIndex = 0;
     rebuild();
-    if (SessionModelPickerContent::searching(query) && m_store.catalog())
+    if (m_storeAlive && SessionModelPickerContent::searching(query) && m_store.catalog())
         FilterableListLogic::recordFilterUsed(m_resolved.visibleModels.size(), m_options.recorder);
 }
 
@@ -278,6 +279,7 @@ void SessionModelPickerSheet::clearQuery()
 
 void SessionModelPickerSheet::rebuild()
 {
+    if (!m_storeAlive) return;
     SessionModelPickerContent::Inputs inputs;
     inputs.query = m_query;
     inputs.expanded = m_expanded;
@@ -337,6 +339,7 @@ void SessionModelPickerSheet::refreshChrome()
 
 FilterableReturnAction SessionModelPickerSheet::triggerSingleReturn(bool isListOrFilterFocused)
 {
+    if (!m_storeAlive) return FilterableReturnAction::ignore();
     FilterableReturnInputs in;
     in.highlightActive = m_highlightActive;
     in.isListOrFilterFocused = isListOrFilterFocused;
@@ -355,6 +358,7 @@ FilterableReturnAction SessionModelPickerSheet::triggerSingleReturn(bool isListO
 
 void SessionModelPickerSheet::pick(const QString& modelId)
 {
+    if (!m_storeAlive) return;
     const std::optional<SessionModelCatalog>& catalog = m_store.catalog();
     if (!catalog || !catalog->switchable || m_store.isBusy()) return;
     SessionModelStore* store = &m_store;
@@ -383,7 +387,7 @@ void SessionModelPickerSheet::loadForSheet()
 void SessionModelPickerSheet::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous()) return;
+    if (event->spontaneous() || !m_storeAlive) return;
     if (m_embedded) m_store.startLoad(m_target);
     else loadForSheet();
 }

@@ -21,6 +21,7 @@
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/models/sessionmodels/SessionModelPickerContent.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class QLabel;
@@ -97,6 +98,8 @@ private:
     void loadForSheet();
 
     SessionModelStore& m_store;
+    /// The host may destroy the store first (a closing window): nothing reads it then.
+    QPointer<SessionModelStore> m_storeAlive;
     SessionConversationTarget m_target;
     bool m_embedded;
     Options m_options;
