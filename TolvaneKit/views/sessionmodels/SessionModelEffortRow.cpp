@@ -122,8 +122,6 @@ void SessionModelEffortRow::refresh()
     muted.setColor(QPalette::WindowText, RedesignPalette::muted.resolve(this));
     m_reason->setPalette(muted);
     m_body->setVisible(hasLevels);
-    if (!hasLevels) return;
-
     if (levels != m_shownLevels) {
         for (QPushButton* b : m_levelButtons) b->deleteLater();
         m_levelButtons.clear();
@@ -144,6 +142,7 @@ void SessionModelEffortRow::refresh()
         }
         m_shownLevels = levels;
     }
+    if (!hasLevels) return;
     const std::optional<QString> selected = catalog->selectedEffort();
     const bool applying = m_store.effortState().is(SessionModelStore::EffortState::Case::applying);
     const QColor text = RedesignPalette::text.resolve(this);
