@@ -3,11 +3,11 @@
 // "OpenCode controls" for the home server's OpenCode conversations (the
 // controls sheet, at least 520 x 620; a confirmed rename becomes the
 // session's title in the title book and in its header), and the model and
-// effort choosers of the "New session" stand-in sheet (a CLI choice, then
-// `ModelCatalogControl` and `NewSessionEffortRow` for the first machine).
-// The window creates one and calls its hooks; main thread.
+// effort choosers that the "New session" stand-in sheet holds (a CLI choice,
+// then `ModelCatalogControl` and `NewSessionEffortRow` for the first machine)
+// until the real new-session sheet replaces it. Joins the window through
+// `WindowHost` (a header item). Main thread.
 
-#include "TolvaneKit/models/sessionactions/SessionHeaderMenu.h"
 #include "TolvaneKit/models/sessions/SessionAccessTarget.h"
 
 #include <QtCore/QObject>
@@ -20,28 +20,27 @@ namespace tolvane {
 class SessionHeaderBar;
 class SheetWindow;
 class TolvaneMacApp;
+class WindowHost;
+struct SessionHeaderPlace;
 
-class SessionModelsWindowFeature final : public QObject {
+class SessionModelsController final : public QObject {
     Q_OBJECT
 public:
-    SessionModelsWindowFeature(TolvaneMacApp& app, QWidget* window);
-    ~SessionModelsWindowFeature() override;
+    SessionModelsController(TolvaneMacApp& app, WindowHost& host, QObject* parent = nullptr);
+    ~SessionModelsController() override;
 
-    /// Offers the OpenCode controls in `menu` for "server"/"opencode" and
-    /// answers the header's choice of them.
-    void joinHeader(SessionHeaderBar* header, const SessionAccessTarget& target, SessionHeaderMenuContext& menu);
-    /// The body of the "New session" stand-in sheet.
-    QWidget* newSessionChoosers();
     /// The OpenCode controls sheet on screen (null when none).
     SheetWindow* openCodeSheet() const { return m_openCode.data(); }
-
+    /// The body of the "New session" stand-in sheet.
+    static QWidget* newSessionChoosers(TolvaneMacApp& app);
     static bool isServerOpenCode(const SessionAccessTarget& target);
 
 private:
+    void joinHeader(const SessionHeaderPlace& place);
     void presentOpenCodeControls(QPointer<SessionHeaderBar> header, const SessionAccessTarget& target);
 
     TolvaneMacApp& m_app;
-    QWidget* m_window;
+    WindowHost& m_host;
     QPointer<SheetWindow> m_openCode;
 };
 

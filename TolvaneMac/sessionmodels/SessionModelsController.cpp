@@ -1,4 +1,4 @@
-#include "TolvaneMac/sessionmodels/SessionModelsWindowFeature.h"
+#include "TolvaneMac/sessionmodels/SessionModelsController.h"
 
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/components/SheetWindow.h"
@@ -10,6 +10,8 @@
 #include "TolvaneKit/views/sessionmodels/OpenCodeControlsSheet.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/header/SessionHeaderBar.h"
+#include "TolvaneMac/window/WindowHost.h"
+#include "TolvaneMac/window/WindowSheets.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -17,42 +19,42 @@
 
 namespace tolvane {
 
-SessionModelsWindowFeature::SessionModelsWindowFeature(TolvaneMacApp& app, QWidget* window)
-    : QObject(window)
+SessionModelsController::SessionModelsController(TolvaneMacApp& app, WindowHost& host, QObject* parent)
+    : QObject(parent)
     , m_app(app)
-    , m_window(window)
+    , m_host(host)
 {
+    host.addHeaderItem([this](const SessionHeaderPlace& place) { joinHeader(place); });
 }
 
-SessionModelsWindowFeature::~SessionModelsWindowFeature()
+SessionModelsController::~SessionModelsController()
 {
     if (m_openCode) delete m_openCode.data();
 }
 
-bool SessionModelsWindowFeature::isServerOpenCode(const SessionAccessTarget& target)
+bool SessionModelsController::isServerOpenCode(const SessionAccessTarget& target)
 {
     return target.machine == MachineID::server() && target.cli.rawValue == QLatin1String("opencode");
 }
 
-void SessionModelsWindowFeature::joinHeader(SessionHeaderBar* header, const SessionAccessTarget& target,
-                                            SessionHeaderMenuContext& menu)
+void SessionModelsController::joinHeader(const SessionHeaderPlace& place)
 {
-    if (!isServerOpenCode(target)) return;
-    menu.isOpenCode = true;
-    QPointer<SessionHeaderBar> guarded(header);
-    connect(header, &SessionHeaderBar::headerActionChosen, this, [this, guarded, target](const SessionActionID& id) {
-        if (id.kind() == SessionActionID::Case::openCodeControls) presentOpenCodeControls(guarded, target);
+    if (!isServerOpenCode(place.target) || !place.header) return;
+    if (place.menu) place.menu->isOpenCode = true;
+    QPointer<SessionHeaderBar> header(place.header);
+    const SessionAccessTarget target = place.target;
+    connect(place.header, &SessionHeaderBar::headerActionChosen, this, [this, header, target](const SessionActionID& id) {
+        if (id.kind() == SessionActionID::Case::openCodeControls) presentOpenCodeControls(header, target);
     });
 }
 
-void SessionModelsWindowFeature::presentOpenCodeControls(QPointer<SessionHeaderBar> header, const SessionAccessTarget& target)
+void SessionModelsController::presentOpenCodeControls(QPointer<SessionHeaderBar> header, const SessionAccessTarget& target)
 {
     if (m_openCode) return;
     const QString title = header ? header->title() : target.title;
     auto* controls = new OpenCodeControlsSheet(target.sessionID, title, m_app.makeClient());
     controls->setMinimumSize(OpenCodeControlsSheet::minimumWidth, OpenCodeControlsSheet::minimumHeight);
-    auto* sheet = new SheetWindow(controls, m_window->window());
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    SheetWindow* sheet = WindowSheets::present(controls, m_host.sheetParent());
     connect(controls, &OpenCodeControlsSheet::doneRequested, sheet, &QDialog::accept);
     SessionTitleBook* titles = &m_app.context().sessionTitles();
     const QString key = target.id();
@@ -61,10 +63,9 @@ void SessionModelsWindowFeature::presentOpenCodeControls(QPointer<SessionHeaderB
         if (header) header->setTitle(confirmed);
     });
     m_openCode = sheet;
-    sheet->present();
 }
 
-QWidget* SessionModelsWindowFeature::newSessionChoosers()
+QWidget* SessionModelsController::newSessionChoosers(TolvaneMacApp& app)
 {
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("new-session-choosers"));
@@ -83,9 +84,9 @@ QWidget* SessionModelsWindowFeature::newSessionChoosers()
     f.setWeight(QFont::DemiBold);
     heading->setFont(f);
     column->addWidget(heading);
-    auto* model = new ModelCatalogControl(m_app.makeClient(), body);
+    auto* model = new ModelCatalogControl(app.makeClient(), body);
     column->addWidget(model);
-    auto* effort = new NewSessionEffortRow(m_app.makeClient(), false, body);
+    auto* effort = new NewSessionEffortRow(app.makeClient(), false, body);
     column->addWidget(effort);
     column->addStretch(1);
 
@@ -94,8 +95,8 @@ QWidget* SessionModelsWindowFeature::newSessionChoosers()
         model->setInputs(ModelCatalogControl::sourceFor(key), machine, key);
         effort->setInputs(machine, key, model->selection());
     };
-    connect(cli, &QComboBox::currentTextChanged, body, apply);
-    connect(model, &ModelCatalogControl::selectionChanged, body, apply);
+    QObject::connect(cli, &QComboBox::currentTextChanged, body, apply);
+    QObject::connect(model, &ModelCatalogControl::selectionChanged, body, apply);
     apply();
     return body;
 }
