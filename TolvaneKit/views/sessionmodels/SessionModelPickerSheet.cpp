@@ -147,8 +147,11 @@ SessionModelPickerSheet::SessionModelPickerSheet(SessionModelStore& store, Sessi
     if (embedded) {
         m_footer = new QWidget(this);
         m_footer->setObjectName(QStringLiteral("session-model-footer"));
-        auto* row = new QHBoxLayout(m_footer);
-        row->setContentsMargins(16, 10, 16, 10);
+        // The status line takes the width; its recovery buttons and "Refresh models" sit under it.
+        auto* footerColumn = new QVBoxLayout(m_footer);
+        footerColumn->setContentsMargins(16, 10, 16, 10);
+        footerColumn->setSpacing(4);
+        auto* row = new QHBoxLayout;
         row->setSpacing(8);
         m_status = new QLabel(m_footer);
         m_status->setObjectName(QStringLiteral("session-model-status"));
@@ -159,10 +162,12 @@ SessionModelPickerSheet::SessionModelPickerSheet(SessionModelStore& store, Sessi
         m_openTerminal = pickerLink(QStringLiteral("Open terminal"), QStringLiteral("session-model-open-terminal"), m_footer);
         m_refresh = pickerLink(QStringLiteral("Refresh models"), QStringLiteral("session-model-refresh"), m_footer);
         m_refresh->setFont(TitleSheetType::small());
-        row->addWidget(m_status, 1);
+        footerColumn->addWidget(m_status);
         row->addWidget(m_tryAgain);
         row->addWidget(m_openTerminal);
+        row->addStretch(1);
         row->addWidget(m_refresh);
+        footerColumn->addLayout(row);
         column->addWidget(m_footer);
         connect(m_tryAgain, &QPushButton::clicked, this, [this] {
             if (const std::optional<QString> model = m_store.failedSwitchModel()) m_store.startApply(*model);
@@ -328,6 +333,7 @@ void SessionModelPickerSheet::refreshChrome()
         const std::optional<QString> status = m_store.switchStatusText();
         const bool failed = state.is(C::switchFailed);
         m_status->setText(status.value_or(QString()));
+        m_status->setVisible(status.has_value());
         QPalette p = m_status->palette();
         p.setColor(QPalette::WindowText, (failed ? RedesignPalette::danger : RedesignPalette::muted).resolve(this));
         m_status->setPalette(p);

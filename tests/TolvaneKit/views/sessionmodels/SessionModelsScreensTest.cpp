@@ -62,7 +62,7 @@ TEST_F(SessionModelsScreens, Capture)
         host.resize(420, 760);
         host.show();
         ASSERT_TRUE(test::waitUntil([&] { return store.catalog().has_value() && !store.isBusy(); }));
-        test::runTask(store.apply(QStringLiteral("claude-3-7-sonnet")));
+        store.startApply(QStringLiteral("claude-3-7-sonnet"));
         ASSERT_TRUE(test::waitUntil([&] { return clock.pendingSleepers() > 0; }));
         clock.advance(1000);
         ASSERT_TRUE(test::waitUntil([&] { return store.state().is(SessionModelStore::State::Case::switchFailed); }));
