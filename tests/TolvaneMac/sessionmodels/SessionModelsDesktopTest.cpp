@@ -212,7 +212,7 @@ TEST_F(SessionModelsDesktop, NewSessionChoosers)
 TEST_F(SessionModelsDesktop, OpenCodeControlsFromTheHeaderMenu)
 {
     MainWindowContent& content = open();
-    const QString id = QStringLiteral("3f6d2c1b-8e4a-4b7d-9c2e-1a5b7d9e0f24");
+    const QString id = QStringLiteral("ses_plugin_registry");
     SessionHeaderBar* header = conversation("server", "opencode", id, "Plan the plugin registry");
     ASSERT_TRUE(header);
     EXPECT_TRUE(header->menuContext().isOpenCode);
