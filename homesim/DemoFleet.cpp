@@ -8,6 +8,7 @@
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
 #include "homesim/demo/TagsUsageDemo.h"
+#include "homesim/demo/SessionModelsDemo.h"
 #include "homesim/demo/DraftsDemo.h"
 #include "homesim/demo/ComposerDemo.h"
 #include "homesim/demo/DesktopServicesDemo.h"
@@ -190,6 +191,7 @@ void DemoFleet::install(HomeServer& server) const
     installAppShellDemo(server, signedIn);
     installRailRowsDemo(server, signedIn);
     installRemoteTerminalsDemo(server, signedIn);
+    installSessionModelsDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

@@ -285,9 +285,10 @@ Endpoint Endpoint::harnessCustomRemove(const QString& id)
 
 Endpoint Endpoint::hostedModels(const QString& provider, bool refresh)
 {
+    // The provider is escaped like one segment: "&", "=" or "#" in it cannot add query items.
     return Endpoint(Case::hostedModels,
-                    QStringLiteral("/api/home/harnesses/hosted-models?provider=") + provider + QStringLiteral("&refresh=") +
-                        flag(refresh),
+                    QStringLiteral("/api/home/harnesses/hosted-models?provider=") + querySeg(Case::hostedModels, provider) +
+                        QStringLiteral("&refresh=") + flag(refresh),
                     60);
 }
 
@@ -304,7 +305,9 @@ Endpoint Endpoint::harnessTest(const QString& id, const QString& machine)
 
 Endpoint Endpoint::modelCatalog(const QString& source, const QString& machine, bool refresh, const std::optional<QString>& cli)
 {
-    QString path = QStringLiteral("/api/home/harnesses/") + source + QStringLiteral("-models?machine=") + q(machine) +
+    // The source is one path segment: "/", ".." or "?" in it cannot reach another route.
+    QString path = QStringLiteral("/api/home/harnesses/") + querySeg(Case::modelCatalog, source) +
+                   QStringLiteral("-models?machine=") + q(machine) +
                    QStringLiteral("&refresh=") + flag(refresh);
     if (cli) path += QStringLiteral("&cli=") + q(*cli);
     return Endpoint(Case::modelCatalog, path, 60);

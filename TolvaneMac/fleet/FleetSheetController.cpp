@@ -3,6 +3,7 @@
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
+#include "TolvaneMac/sessionmodels/SessionModelsController.h"
 #include "TolvaneMac/terminal/TmuxStore.h"
 #include "TolvaneMac/window/MainWindowTabs.h"
 #include "TolvaneMac/window/WindowHost.h"
@@ -42,7 +43,10 @@ QWidget* FleetSheetController::sheetFor(FleetOps::Flag flag) const
         return standIn(QStringLiteral("fleet-supervisor-sheet"), QStringLiteral("Fleet Supervisor"),
                        target ? QStringLiteral("Starts on ") + target->title : QStringLiteral("No session selected"));
     }
-    case FleetOps::Flag::newSession: return standIn(QStringLiteral("new-session-sheet"), QStringLiteral("New session"), {});
+    case FleetOps::Flag::newSession:
+        // The model and effort choosers, until the real new-session sheet lands.
+        return WindowSheets::frame(QStringLiteral("new-session-sheet"), QStringLiteral("New session"),
+                                   SessionModelsController::newSessionChoosers(m_app));
     }
     return standIn({}, {}, {});
 }

@@ -17,6 +17,7 @@
 #include "TolvaneKit/stores/header/SessionRailToggleSlot.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
+#include "TolvaneKit/stores/sessionmodels/SessionModelStore.h"
 #include "TolvaneKit/views/header/SessionHeaderShell.h"
 #include "TolvaneKit/views/header/SessionHeaderTitleButton.h"
 #include "TolvaneKit/views/header/SessionTitleSheet.h"
@@ -25,6 +26,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimeZone>
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QVBoxLayout>
 
@@ -78,8 +80,17 @@ SessionHeaderBar::SessionHeaderBar(AppContext& context, Session session, SceneAc
     const CLIKind cli = m_session.target.cli;
     const QColor brand = m_context.brandColor(cli);
     const SessionAccessTarget target = m_session.target;
+    // One model store per header: its label is published, the sheet's picker drives it.
+    m_models = new SessionModelStore(SessionModelStore::Loaders::live(m_context.api()), &m_context.clock(),
+                                     SessionModelStore::defaultPollIntervalMs, SessionModelStore::defaultPollAttempts, this);
+    connect(m_models, &SessionModelStore::labelChanged, this, [this] {
+        const QString label = m_models->currentLabel().value_or(QString());
+        if (label == m_modelLabel) return;
+        m_modelLabel = label;
+        Q_EMIT modelLabelChanged(label);
+    });
     SessionTitleSheet::Services services{m_context.api(), m_scene, &m_context.clock(),
-                                         m_context.platform().clipboard.get()};
+                                         m_context.platform().clipboard.get(), m_models};
     m_sheet = new SessionTitleSheet(
         titleInfo(), SessionConversationTarget{target.machine.rawValue, target.cli.rawValue, target.sessionID},
         services, [cli, brand](double side) -> QWidget* { return new CLIIconBadge(cli, side, brand); });
@@ -125,6 +136,14 @@ SessionHeaderBar::SessionHeaderBar(AppContext& context, Session session, SceneAc
     applyMotion();
     refreshLeft();
     refreshRestarting();
+}
+
+void SessionHeaderBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    const SessionAccessTarget& t = m_session.target;
+    m_models->startLoadIfNeeded(SessionConversationTarget{t.machine.rawValue, t.cli.rawValue, t.sessionID});
 }
 
 QString SessionHeaderBar::subtitle() const

@@ -41,6 +41,7 @@ class SceneActivitySource;
 class SessionConversationStore;
 class SessionConversationWorkspaceRegistry;
 class SessionHeaderShell;
+class SessionModelStore;
 class SessionTitleSheet;
 
 class SessionHeaderBar : public QWidget {
@@ -81,6 +82,10 @@ public:
 
     SessionHeaderShell* shell() const { return m_shell; }
     SessionTitleSheet* titleSheet() const { return m_sheet; }
+    /// The session's model store (the information sheet's picker drives it).
+    SessionModelStore* modelStore() const { return m_models; }
+    /// The current model's label (empty until the catalogue names one).
+    QString modelLabel() const { return m_modelLabel; }
     /// "<machine display name> · <CLI display name>".
     QString subtitle() const;
     /// The info the sheet shows, built from the context's registry and title book.
@@ -98,6 +103,10 @@ Q_SIGNALS:
     void surfaceSwitchRequested(SessionWorkspaceSurface surface);
     void headerActionChosen(const SessionActionID& id);
     void helperTrafficChanged(bool shown);
+    void modelLabelChanged(const QString& label);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refreshLeft();
@@ -111,6 +120,8 @@ private:
     SceneActivitySource* m_scene;
     SessionHeaderShell* m_shell;
     SessionTitleSheet* m_sheet;
+    SessionModelStore* m_models;
+    QString m_modelLabel;
     std::shared_ptr<SessionConversationStore> m_store;
 };
 

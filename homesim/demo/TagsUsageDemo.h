@@ -20,7 +20,8 @@ namespace tolvane::homesim {
 void installTagsUsageDemo(HomeServer& server, const std::function<HomeServer::Handler(HomeServer::Handler)>& signedIn);
 
 /// The demo OpenCode conversations whose controls are served.
-inline constexpr const char* kDemoOpenCodeSessions[] = {"oc-118", "oc-204", "3f6d2c1b-8e4a-4b7d-9c2e-1a5b7d9e0f24"};
+inline constexpr const char* kDemoOpenCodeSessions[] = {"oc-118", "oc-204", "3f6d2c1b-8e4a-4b7d-9c2e-1a5b7d9e0f24",
+                                                           "ses_plugin_registry"};
 /// The chat-view sessions with a transcript.
 inline constexpr const char* kDemoChatSessions[] = {"5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11", "s-api-rate"};
 

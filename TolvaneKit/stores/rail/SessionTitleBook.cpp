@@ -7,6 +7,13 @@ SessionTitleBook::SessionTitleBook(QObject* parent)
 {
 }
 
+void SessionTitleBook::rename(const QString& key, const QString& title)
+{
+    if (m_titles.value(key) == title && m_titles.contains(key)) return;
+    m_titles.insert(key, title);
+    Q_EMIT titlesChanged();
+}
+
 void SessionTitleBook::update(const QList<FleetSearchSession>& rows)
 {
     QHash<QString, QString> titles;

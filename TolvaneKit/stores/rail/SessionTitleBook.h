@@ -27,6 +27,8 @@ public:
     void update(const QList<FleetSearchSession>& rows);
 
     std::optional<QString> title(const QString& key) const;
+    /// A title the server confirmed for one session (a rename), until the next update.
+    void rename(const QString& key, const QString& title);
     std::optional<FleetSearchSession> row(const QString& key) const;
     bool isRestarting(const QString& key) const;
 

@@ -5,6 +5,8 @@
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/design/TitleSheetType.h"
+#include "TolvaneKit/views/sessionmodels/SessionModelPickerSheet.h"
+#include "TolvaneKit/stores/sessionmodels/SessionModelStore.h"
 #include "TolvaneKit/stores/usage/SessionUsagePoll.h"
 #include "TolvaneKit/stores/usage/SessionUsageStore.h"
 
@@ -90,8 +92,7 @@ SessionTitleSheet::SessionTitleSheet(SessionTitleInfo info, SessionConversationT
     headerRow->addLayout(texts, 1);
     column->addWidget(header);
 
-    // The Computer and Model sections appear once the app has a computer
-    // client and a model store to hand them.
+    // The Computer section appears once the app has a computer client to hand it.
     column->addWidget(titleSheetSection(QStringLiteral("Session information"), m_content));
     m_sections.append(QStringLiteral("Session information"));
     auto* inset = new QWidget(m_content);
@@ -100,6 +101,12 @@ SessionTitleSheet::SessionTitleSheet(SessionTitleInfo info, SessionConversationT
     m_card = new SessionInformationCard(std::move(logo), m_services.clipboard, m_services.clock, inset);
     insetLayout->addWidget(m_card);
     column->addWidget(inset);
+    if (m_services.models) {
+        column->addWidget(titleSheetSection(QStringLiteral("Model"), m_content));
+        m_sections.append(QStringLiteral("Model"));
+        m_picker = new SessionModelPickerSheet(*m_services.models, m_target, true, {}, m_content);
+        column->addWidget(m_picker);
+    }
     column->addStretch(1);
     setWidget(m_content);
 
@@ -132,6 +139,27 @@ SessionTitleSheet::SessionTitleSheet(SessionTitleInfo info, SessionConversationT
     connect(&m_poll->store(), &SessionUsageStore::usageChanged, this, [this] { refreshCard(); });
     refreshHeader();
     refreshCard();
+    followModels();
+}
+
+void SessionTitleSheet::followModels()
+{
+    SessionModelStore* store = m_services.models;
+    if (!store) return;
+    const auto feed = [this, store] {
+        using C = SessionModelStore::State::Case;
+        SessionModelRowState row;
+        if (store->state().is(C::loading)) row.phase = SessionModelRowState::Phase::loading;
+        else if (store->state().is(C::error)) row.phase = SessionModelRowState::Phase::failed;
+        else if (store->catalog()) row.phase = SessionModelRowState::Phase::loaded;
+        row.errorMessage = store->state().is(C::error) ? store->state().message : QString();
+        row.catalogLoaded = store->catalog().has_value();
+        row.switchable = store->catalog() && store->catalog()->switchable;
+        row.currentLabel = store->currentLabel();
+        if (m_model != row) setModel(row);
+    };
+    connect(store, &SessionModelStore::changed, this, feed);
+    feed();
 }
 
 QStringList SessionTitleSheet::sectionTitles() const { return m_sections; }

@@ -24,6 +24,8 @@ namespace tolvane {
 class Clipboard;
 class Clock;
 class SceneActivitySource;
+class SessionModelPickerSheet;
+class SessionModelStore;
 class SessionUsagePoll;
 
 class SessionTitleSheet : public QScrollArea {
@@ -38,6 +40,10 @@ public:
         SceneActivitySource* scene = nullptr;
         Clock* clock = nullptr;
         Clipboard* clipboard = nullptr;
+        /// The header's model store (not owned): with one, the sheet shows the
+        /// "Model" section (the picker in embedded mode) and feeds the card's
+        /// Model row from it.
+        SessionModelStore* models = nullptr;
     };
 
     SessionTitleSheet(SessionTitleInfo info, SessionConversationTarget target, Services services,
@@ -50,6 +56,8 @@ public:
     const SessionTitleInfo& info() const { return m_info; }
     SessionUsagePoll& poll() const { return *m_poll; }
     SessionInformationCard* card() const { return m_card; }
+    /// The embedded model picker (null without a model store).
+    SessionModelPickerSheet* modelPicker() const { return m_picker; }
     bool copied() const { return m_copied; }
     bool folderCopied() const { return m_folderCopied; }
     /// The section titles shown, in order.
@@ -64,6 +72,7 @@ private:
     void refreshHeader();
     void refreshCard();
     void raiseFlag(bool folder);
+    void followModels();
     void placeToast();
 
     SessionTitleInfo m_info;
@@ -75,6 +84,7 @@ private:
     QLabel* m_headerLine;
     QWidget* m_content;
     SessionInformationCard* m_card;
+    SessionModelPickerSheet* m_picker = nullptr;
     QLabel* m_toast;
     QStringList m_sections;
     bool m_copied = false;
