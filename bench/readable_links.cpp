@@ -2,8 +2,9 @@
 // over 8,000 addresses in 250 KB of text against `detectWebAddresses` finding
 // them in the same text (goal at most 2), and the same message doubled to
 // 16,000 addresses in 500 KB against the 250 KB one (goal at most about 2.2:
-// the work follows the text). Counters: `links`, the links made, which must
-// equal the addresses placed.
+// the work follows the text; finding the addresses alone is doubled beside
+// it). Counters: `links`, the links made, which must equal the addresses
+// placed.
 #include "TolvaneKit/models/chat/ConversationReadableLinks.h"
 
 #include "support/Ratios.h"
@@ -57,9 +58,9 @@ void annotate(benchmark::State& state, int count)
 void BM_Annotate8000(benchmark::State& state) { annotate(state, 8'000); }
 void BM_Annotate16000(benchmark::State& state) { annotate(state, 16'000); }
 
-void BM_DetectWebAddresses8000(benchmark::State& state)
+void detect(benchmark::State& state, int count)
 {
-    const QString& text = message(8'000);
+    const QString& text = message(count);
     qsizetype found = 0;
     for (auto _ : state) {
         found = Links::detectWebAddresses(text).size();
@@ -68,11 +69,16 @@ void BM_DetectWebAddresses8000(benchmark::State& state)
     state.counters["links"] = double(found);
 }
 
+void BM_DetectWebAddresses8000(benchmark::State& state) { detect(state, 8'000); }
+void BM_DetectWebAddresses16000(benchmark::State& state) { detect(state, 16'000); }
+
 } // namespace
 
 BENCHMARK(BM_DetectWebAddresses8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetectWebAddresses16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Annotate8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Annotate16000)->Unit(benchmark::kMillisecond);
 
 TOLVANE_BENCH_RATIO(BM_Annotate8000, BM_DetectWebAddresses8000);
 TOLVANE_BENCH_RATIO(BM_Annotate16000, BM_Annotate8000);
+TOLVANE_BENCH_RATIO(BM_DetectWebAddresses16000, BM_DetectWebAddresses8000);

@@ -87,6 +87,35 @@ TEST_F(URLSessionTest, RedirectsStayWithinTheOrigin)
     EXPECT_EQ(failureCode(session, req("/api/home/away")), URLError::badURL);
 }
 
+// The hops a whole-body request follows: 307 and 308 keep the method and the
+// body, the others ask again with a bodiless GET; more than ten hops fail.
+TEST_F(URLSessionTest, RedirectHopsKeepOrDropTheBodyByStatus)
+{
+    server().route("POST", "/api/home/keep", [](const homesim::SimRequest&) { return SimResponse::redirect("/api/home/echo", 307); });
+    server().route("POST", "/api/home/see", [](const homesim::SimRequest&) { return SimResponse::redirect("/api/home/echo", 303); });
+    server().routeJson("*", "/api/home/echo", QJsonObject{{"ok", true}});
+    server().route("GET", "/api/home/loop", [](const homesim::SimRequest& r) {
+        return SimResponse::redirect("/api/home/loop?n=" + QString::number(r.queryValue("n").toInt() + 1));
+    });
+    URLSession session;
+    URLRequest post = req("/api/home/keep", "POST");
+    post.body = R"({"a":1})";
+    post.setHeader("Content-Type", "application/json");
+    EXPECT_EQ(test::runTask(session.data(post)).head.url.path(), "/api/home/echo");
+    post.url = url("/api/home/see");
+    test::runTask(session.data(post));
+    const auto echoed = server().requestsTo("/api/home/echo");
+    ASSERT_EQ(echoed.size(), 2);
+    EXPECT_EQ(echoed[0].method, "POST");
+    EXPECT_EQ(echoed[0].body, R"({"a":1})");
+    EXPECT_EQ(echoed[1].method, "GET");
+    EXPECT_TRUE(echoed[1].body.isEmpty());
+    EXPECT_FALSE(echoed[1].hasHeader("Content-Type"));
+    EXPECT_EQ(failureCode(session, req("/api/home/loop?n=0")), URLError::httpTooManyRedirects);
+    EXPECT_EQ(server().hitCount("/api/home/loop"), 11);
+    EXPECT_EQ(session.runningCount(), 0);
+}
+
 namespace {
 
 struct RedirectResults {
