@@ -32,7 +32,8 @@ AppContext::AppContext(Parts parts)
     if (!(m_parts.clock && m_parts.appearance && m_parts.recorder && m_parts.catalog && m_parts.errors
           && m_parts.platform.isComplete()))
         qFatal("AppContext: a part is missing");
-    m_machines = std::make_unique<MachineRegistryStore>(m_parts.api);
+    m_machines = m_parts.makeAPI ? std::make_unique<MachineRegistryStore>(MachineRegistryStore::fetchPerUse(m_parts.makeAPI))
+                                 : std::make_unique<MachineRegistryStore>(m_parts.api);
     if (!m_parts.instantLoad) m_parts.instantLoad = InstantLoadStore::create(QString()); // keeps no copies
     m_preferences = std::make_unique<Preferences>();
     m_notifications = std::make_unique<NotificationHub>();

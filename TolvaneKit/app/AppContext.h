@@ -5,7 +5,10 @@
 // to stores and views through their constructors. New code takes what it
 // needs from here and adds no process-wide `shared()` instance.
 //
-//   api         the API client of the signed-in server
+//   api         the API client of the signed-in server (made per use for
+//               the server configured at that moment, when the parts give
+//               `makeAPI`: the owner may change the address and sign in
+//               again without a restart)
 //   clock       every timed behaviour (a ManualClock in tests)
 //   appearance  light or dark; follows the platform's colour-scheme portal
 //   recorder    interaction telemetry
@@ -34,6 +37,7 @@
 
 #include <QtGui/QColor>
 
+#include <functional>
 #include <memory>
 
 namespace tolvane {
@@ -64,7 +68,12 @@ class WorkingAnimationGate;
 class AppContext {
 public:
     struct Parts {
+        /// The client when `makeAPI` is empty (a fixed server: tests, tools).
         APIClient api;
+        /// Makes the client of the configured server; when given, every
+        /// `api()` and every machine-registry read asks it anew, so no
+        /// client outlives a change of the server address.
+        std::function<APIClient()> makeAPI;
         Clock* clock = nullptr;
         Appearance* appearance = nullptr;
         InteractionRecorder* recorder = nullptr;
@@ -84,7 +93,9 @@ public:
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
-    const APIClient& api() const { return m_parts.api; }
+    /// The client of the configured server; take a new one for each use
+    /// rather than keeping it (see `Parts::makeAPI`).
+    APIClient api() const { return m_parts.makeAPI ? m_parts.makeAPI() : m_parts.api; }
     Clock& clock() const { return *m_parts.clock; }
     Appearance& appearance() const { return *m_parts.appearance; }
     InteractionRecorder& recorder() const { return *m_parts.recorder; }

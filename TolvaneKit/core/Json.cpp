@@ -1,13 +1,17 @@
 #include "TolvaneKit/core/Json.h"
 
+#include "TolvaneKit/core/JsonBytes.h"
+
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonParseError>
 #include <QtCore/QVariant>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace tolvane {
 
@@ -130,6 +134,33 @@ static qsizetype rawControlCharacterInString(const QByteArray& bytes)
     return -1;
 }
 
+/// Qt's parser keeps a number whose double is exactly -2^63 as the integer
+/// INT64_MIN, whatever its text: "-9223372036854775809" (below the int64
+/// range) arrives as -9223372036854775808 and would pass the range check.
+/// True when the bytes hold such a number in any form other than that exact
+/// integer (a scan of every "-" followed by a digit; inside text the match is
+/// only a false alarm that costs one more read).
+static bool holdsNumberQtRoundsToInt64Min(const QByteArray& bytes)
+{
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    constexpr std::string_view exactMin = "-9223372036854775808";
+    for (const char* p = static_cast<const char*>(std::memchr(begin, '-', size_t(end - begin))); p;
+         p = p + 1 < end ? static_cast<const char*>(std::memchr(p + 1, '-', size_t(end - p - 1))) : nullptr) {
+        if (p + 1 >= end || p[1] < '0' || p[1] > '9') continue;
+        const char* q = p + 1;
+        while (q < end && ((*q >= '0' && *q <= '9') || *q == '.' || *q == 'e' || *q == 'E' ||
+                           ((*q == '+' || *q == '-') && (q[-1] == 'e' || q[-1] == 'E'))))
+            ++q;
+        const std::string_view token(p, size_t(q - p));
+        if (token == exactMin) continue;
+        double d = 0;
+        const auto [rest, error] = std::from_chars(token.data(), token.data() + token.size(), d);
+        if (error == std::errc() && d == -9223372036854775808.0) return true;
+    }
+    return false;
+}
+
 QJsonValue parse(const QByteArray& bytes)
 {
     // Wrap in an array so that scalar documents parse too.
@@ -147,6 +178,17 @@ QJsonValue parse(const QByteArray& bytes)
         fail(QString(), QStringLiteral("not valid JSON: expected one value (at byte 0)"));
     if (const qsizetype at = rawControlCharacterInString(bytes); at >= 0)
         fail(QString(), QStringLiteral("not valid JSON: unescaped control character in text (at byte %1)").arg(at));
+    if (holdsNumberQtRoundsToInt64Min(bytes)) {
+        // Read again by the byte reader, which keeps a whole number only
+        // when it fits int64 and makes every other number a double.
+        // In a list, as above: the reader takes a scalar document only
+        // through calls of its own.
+        std::optional<QJsonValue> exact;
+        if (!bytes::readDocument(wrapped, [&exact](BytesNode& root) { exact = root.value(); }) || !exact ||
+            !exact->isArray() || exact->toArray().size() != 1)
+            fail(QString(), QStringLiteral("not valid JSON: a number could not be read exactly (at byte 0)"));
+        return exact->toArray().at(0);
+    }
     return doc.array().at(0);
 }
 
@@ -212,8 +254,10 @@ qint64 decodeInt64At(const QJsonValue& v, const Path& path)
     if (variant.typeId() == QMetaType::LongLong) return variant.toLongLong();
     if (variant.typeId() == QMetaType::Int) return variant.toInt();
     // A double of -2^63 is what every whole number just below the int64 range
-    // rounds to ("-9223372036854775809"); the integer -2^63 itself arrives as
-    // an integer above, so the double is refused.
+    // rounds to ("-9223372036854775809"); Qt's parser would keep such a number
+    // as the integer INT64_MIN, so `parse` reads those documents again into
+    // doubles. The integer -2^63 itself arrives as an integer above, so the
+    // double is refused.
     const double d = v.toDouble();
     const auto whole = toInt64(d);
     if (!whole || d <= -9223372036854775808.0) fail(path, QStringLiteral("expected a whole number that fits 64 bits"));

@@ -4,10 +4,15 @@
 
 #include "TolvaneKit/diagnostics/NativeErrorOutbox.h"
 
+#include <functional>
+
 namespace tolvane {
 
 class APIClient;
 
 NativeErrorOutbox::Post makeErrorReportPost(const APIClient& client);
+/// The same through a client made by `makeClient` for each report (the
+/// server configured when it is sent).
+NativeErrorOutbox::Post makeErrorReportPost(std::function<APIClient()> makeClient);
 
 } // namespace tolvane

@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/networking/ErrorReportPost.h"
 #include "TolvaneKit/platform/linux/LinuxPlatform.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
@@ -11,15 +12,22 @@
 
 namespace tolvane::DesktopContext {
 
+void connectToConfiguredServer(AppContext::Parts& parts, const QString& outboxDirectory, Clock* clock)
+{
+    const std::function<APIClient()> makeAPI = [] { return FleetAPI::makeClient(/*allowReconnect=*/false); };
+    parts.api = makeAPI();
+    parts.makeAPI = makeAPI;
+    parts.errors = std::make_unique<ErrorOutbox>(outboxDirectory, makeErrorReportPost(makeAPI), clock);
+}
+
 std::unique_ptr<AppContext> make()
 {
-    const APIClient api = FleetAPI::makeClient(/*allowReconnect=*/false);
-    AppContext::Parts parts{api};
+    AppContext::Parts parts{FleetAPI::makeClient(/*allowReconnect=*/false)};
     parts.clock = Clock::system();
     parts.appearance = Appearance::instance();
     parts.recorder = &InteractionRecorder::shared();
     parts.catalog = &HarnessCatalogStore::shared();
-    parts.errors = std::make_unique<ErrorOutbox>(ErrorOutbox::defaultDirectory(), api, parts.clock);
+    connectToConfiguredServer(parts, ErrorOutbox::defaultDirectory(), parts.clock);
     parts.platform = LinuxPlatform::make();
     parts.instantLoad = InstantLoadStore::shared();
     return std::make_unique<AppContext>(std::move(parts));

@@ -120,15 +120,25 @@ ReadableText annotate(const ReadableText& input, bool allowFilePaths, const std:
                            (text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\')));
     if (!scanWeb && !scanPaths) return copy;
 
+    // Every link is applied in one pass over the runs: a link at a time walks
+    // the whole text for each address, which a message with thousands of
+    // addresses makes quadratic.
     if (scanWeb) {
+        QList<ReadableText::Range> ranges;
+        QList<QUrl> urls;
         for (const WebMatch& m : detectWebAddresses(text)) {
             const QString scheme = m.url.scheme().toLower();
-            if (scheme == u"https" || scheme == u"http") copy.setLink(m.start, m.length, m.url);
+            if (scheme != u"https" && scheme != u"http") continue;
+            ranges.append(ReadableText::Range{m.start, m.length});
+            urls.append(m.url);
         }
+        copy.updateRanges(ranges, [&urls](qsizetype i, ReadableText::Attributes& a) { a.link = urls.at(i); });
     }
     if (scanPaths) {
         const QString system = osOf ? osOf(*fileMachine) : defaultMachineOS(*fileMachine);
         if (system == u"linux" || system == u"macos" || system == u"windows") {
+            QList<ReadableText::Range> ranges;
+            QList<QUrl> urls;
             auto it = filePathRegex().globalMatch(text);
             while (it.hasNext()) {
                 const QRegularExpressionMatch m = it.next();
@@ -137,11 +147,13 @@ ReadableText annotate(const ReadableText& input, bool allowFilePaths, const std:
                 if (path.isEmpty() || classify(path) != system) continue;
                 const QUrl url = fileURL(path);
                 if (!url.isValid()) continue;
-                copy.update(m.capturedStart(0), path.size(), [&](ReadableText::Attributes& a) {
-                    a.link = url;
-                    a.intent = ReadableText::Code;
-                });
+                ranges.append(ReadableText::Range{m.capturedStart(0), path.size()});
+                urls.append(url);
             }
+            copy.updateRanges(ranges, [&urls](qsizetype i, ReadableText::Attributes& a) {
+                a.link = urls.at(i);
+                a.intent = ReadableText::Code;
+            });
         }
     }
     return copy;

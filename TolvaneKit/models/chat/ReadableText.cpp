@@ -77,6 +77,52 @@ void ReadableText::setLink(qsizetype start, qsizetype length, const QUrl& url)
     update(start, length, [&](Attributes& a) { a.link = url; });
 }
 
+void ReadableText::updateRanges(const QList<Range>& ranges,
+                                const std::function<void(qsizetype index, Attributes&)>& change)
+{
+    if (ranges.isEmpty() || m_text.isEmpty()) return;
+    // The ranges in order of their start (a scan finds them so already).
+    QList<qsizetype> order(ranges.size());
+    for (qsizetype i = 0; i < ranges.size(); ++i) order[i] = i;
+    const auto byStart = [&ranges](qsizetype a, qsizetype b) { return ranges[a].start < ranges[b].start; };
+    if (!std::is_sorted(order.begin(), order.end(), byStart)) std::stable_sort(order.begin(), order.end(), byStart);
+    const qsizetype n = m_text.size();
+    const auto startOf = [&](qsizetype k) { return std::clamp<qsizetype>(ranges[order[k]].start, 0, n); };
+    const auto endOf = [&](qsizetype k) {
+        return std::clamp<qsizetype>(ranges[order[k]].start + std::max<qsizetype>(ranges[order[k]].length, 0), startOf(k), n);
+    };
+
+    QList<Run> out;
+    out.reserve(m_runs.size() + 2 * ranges.size());
+    qsizetype k = 0;
+    qsizetype covered = 0; // characters before this already took a range
+    for (const Run& run : std::as_const(m_runs)) {
+        qsizetype at = run.start;
+        const qsizetype runEnd = run.start + run.length;
+        while (at < runEnd) {
+            while (k < order.size() && endOf(k) <= std::max(at, covered)) ++k;
+            if (k == order.size() || startOf(k) >= runEnd) {
+                out.append(Run{at, runEnd - at, run.attributes});
+                break;
+            }
+            const qsizetype from = std::max({startOf(k), at, covered});
+            if (from > at) {
+                out.append(Run{at, std::min(from, runEnd) - at, run.attributes});
+                at = std::min(from, runEnd);
+                if (at == runEnd) break;
+            }
+            const qsizetype to = std::min(endOf(k), runEnd);
+            Run inner{at, to - at, run.attributes};
+            change(order[k], inner.attributes);
+            out.append(std::move(inner));
+            at = to;
+            if (to == endOf(k)) covered = to;
+        }
+    }
+    m_runs = std::move(out);
+    normalize();
+}
+
 void ReadableText::removeLink(qsizetype start, qsizetype length)
 {
     update(start, length, [](Attributes& a) { a.link.reset(); });

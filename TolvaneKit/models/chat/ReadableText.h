@@ -54,6 +54,16 @@ struct ReadableText {
     /// Applies `change` to the attributes of every character in the range.
     void update(qsizetype start, qsizetype length, const std::function<void(Attributes&)>& change);
     void setLink(qsizetype start, qsizetype length, const QUrl& url);
+    /// A range of `updateRanges`: `length` characters from `start`.
+    struct Range {
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    /// Applies `change(i, attributes)` to the characters of every range i in
+    /// one pass over the runs (linear in runs plus ranges, where one `update`
+    /// per range walks all runs each time). Ranges are read in order of their
+    /// start; where two overlap, the earlier one keeps the shared characters.
+    void updateRanges(const QList<Range>& ranges, const std::function<void(qsizetype index, Attributes&)>& change);
     void removeLink(qsizetype start, qsizetype length);
     /// The attributes of the character at `position`.
     Attributes attributesAt(qsizetype position) const;

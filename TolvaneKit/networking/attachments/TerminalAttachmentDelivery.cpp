@@ -12,6 +12,18 @@
 
 namespace tolvane::TerminalAttachmentDelivery {
 
+bool isControlCharacter(char32_t c)
+{
+    return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+}
+
+bool containsControlCharacter(const QString& text, QStringView allowed)
+{
+    for (const QChar c : text) // every control character is one UTF-16 unit
+        if (isControlCharacter(c.unicode()) && !allowed.contains(c)) return true;
+    return false;
+}
+
 QByteArray requestBody(const SessionConversationTarget& target, const QList<SessionAttachment>& attachments,
                        const QString& caption, const QString& clientEventID)
 {
@@ -40,10 +52,7 @@ QString acceptAnswer(const QByteArray& answer, const SessionConversationTarget& 
         return std::nullopt;
     };
     const std::optional<QString> prepared = text("text");
-    bool printable = prepared && !prepared->isEmpty();
-    if (printable)
-        for (const char32_t c : prepared->toUcs4())
-            if (c <= 0x1F || c == 0x7F) printable = false;
+    const bool printable = prepared && !prepared->isEmpty() && !containsControlCharacter(*prepared);
     if (o.value(QStringLiteral("ok")).toBool() && text("machine") == target.machine && text("cli") == target.cli &&
         text("id") == target.id && printable)
         return *prepared;

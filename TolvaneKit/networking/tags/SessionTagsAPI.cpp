@@ -22,10 +22,17 @@ QByteArray tagsOriginOf(const QUrl& url)
     return origin;
 }
 
-// The byte road of the index. Members it does not know are skipped; the
-// rare nested parts (parent, workers, limits) go through their value forms,
-// so their rules stay in one place. Any fault throws and the caller reads the
-// bytes again through the value form.
+// The byte road of the index. Members it does not know are read through and
+// dropped (the reader would pass over them unchecked); the rare nested parts
+// (parent, workers, limits) go through their value forms, so their rules stay
+// in one place. Any fault throws and the caller reads the bytes again through
+// the value form. Bytes that are not JSON fail the whole read wherever they
+// are, even inside a part that is read tolerantly (BytesSyntaxError).
+void tagsReadThrough(json::BytesNode& node)
+{
+    (void)node.value();
+}
+
 SessionTag tagsReadTag(json::BytesNode& node)
 {
     SessionTag tag;
@@ -38,6 +45,8 @@ SessionTag tagsReadTag(json::BytesNode& node)
             tag.system = v.isAbsentOrNull() ? false : v.boolean();
         } else if (key == QLatin1StringView("color")) {
             tag.color = v.isAbsentOrNull() ? QStringLiteral("slate") : v.text();
+        } else {
+            tagsReadThrough(v);
         }
     });
     if (!named) json::fail(node.path().toString(), QStringLiteral("missing name"));
@@ -68,8 +77,11 @@ SessionTagEntry tagsReadEntry(json::BytesNode& node)
         } else if (key == QLatin1StringView("workers")) {
             entry.workers.reset();
             if (!v.isAbsentOrNull()) {
+                // Reading the bytes throws BytesSyntaxError past this point: only
+                // a well-formed part of the wrong shape is dropped.
+                const QJsonValue workers = v.value();
                 try {
-                    entry.workers = SessionTagWorkers::fromJson(v.value(), v.path().toString());
+                    entry.workers = SessionTagWorkers::fromJson(workers, v.path().toString());
                 } catch (const JsonError&) {
                     entry.workers.reset(); // dropped, never read as zeros
                 }
@@ -77,6 +89,8 @@ SessionTagEntry tagsReadEntry(json::BytesNode& node)
         } else if (key == QLatin1StringView("status")) {
             entry.status.reset();
             if (!v.isAbsentOrNull()) entry.status = v.text();
+        } else {
+            tagsReadThrough(v);
         }
     });
     if (required != 15 || !SessionKeys::isUsableKeyPart(entry.machine) || !SessionKeys::isUsableKeyPart(entry.cli))
@@ -99,6 +113,8 @@ SessionTagIndex tagsReadIndex(json::BytesNode& root)
         } else if (key == QLatin1StringView("limits")) {
             index.limits.reset();
             if (!v.isAbsentOrNull()) index.limits = SessionTagLimits::fromJson(v.value(), v.path().toString());
+        } else {
+            tagsReadThrough(v);
         }
     });
     if (required != 3) json::fail(QString(), QStringLiteral("not a tag index"));

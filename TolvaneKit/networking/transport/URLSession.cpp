@@ -183,10 +183,18 @@ void URLSession::track(QNetworkReply* reply, const QByteArray& method, const QSt
 
 QNetworkReply* URLSession::start(const URLRequest& request, CancellationToken token, const URLTaskOptions& options)
 {
+    return startOne(request, token, options, /*qtFollowsRedirects=*/true);
+}
+
+QNetworkReply* URLSession::startOne(const URLRequest& request, CancellationToken token, const URLTaskOptions& options,
+                                    bool qtFollowsRedirects)
+{
     if (m_invalidated) return nullptr;
     QNetworkRequest q(request.url);
     for (const auto& [name, value] : request.headers) q.setRawHeader(name, value);
-    q.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    q.setAttribute(QNetworkRequest::RedirectPolicyAttribute, qtFollowsRedirects
+                                                                 ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                                                 : QNetworkRequest::ManualRedirectPolicy);
     q.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     q.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     q.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -240,41 +248,82 @@ QNetworkReply* URLSession::start(const URLRequest& request, CancellationToken to
     return reply;
 }
 
+namespace {
+
+bool isFollowedRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+/// The next hop of a redirect, as Qt's own following makes it: 307 and 308
+/// keep the method and body, HEAD stays HEAD, everything else becomes a GET
+/// without a body.
+URLRequest redirectedRequest(const URLRequest& from, const QUrl& target, int status)
+{
+    URLRequest next = from;
+    next.url = target;
+    if (status == 307 || status == 308) return next;
+    if (from.method != "HEAD") next.method = "GET";
+    if (next.body) {
+        next.body.reset();
+        next.removeHeader("Content-Type");
+        next.removeHeader("Content-Length");
+    }
+    return next;
+}
+
+} // namespace
+
 QCoro::Task<URLSessionResponse> URLSession::data(URLRequest request, CancellationToken token, URLTaskOptions options)
 {
     if (token.isCancelled() || m_invalidated)
         throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
     const QString host = hostKey(request.url);
     co_await admit(host, token);
-    QNetworkReply* reply = start(request, token, options);
-    if (!reply) {
-        release(host);
-        throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
-    }
+    // One admission for the whole chain (every hop stays on the origin).
     QPointer<URLSession> self(this);
-    connect(reply, &QNetworkReply::finished, this, [self, host] {
+    const auto releaseAdmission = qScopeGuard([self, host] {
         if (self) self->release(host);
     });
-    // The reply may go with its session (invalidation, or the owner freeing
-    // the session) before this task resumes: hold it weakly.
-    const QPointer<QNetworkReply> guarded(reply);
-    const auto dropReply = qScopeGuard([guarded] {
-        if (guarded) guarded->deleteLater();
-    });
-    if (!reply->isFinished()) {
-        Waker finished;
-        QObject context;
-        // Resume from the event loop, never inside the reply's own signal:
-        // the awaiting code may finish and free the session (and so this
-        // reply) while Qt is still in the middle of an abort or a redirect.
-        const auto wake = [&finished] { finished.wake(); };
-        connect(reply, &QNetworkReply::finished, &context, wake, Qt::QueuedConnection);
-        connect(reply, &QObject::destroyed, &context, wake, Qt::QueuedConnection);
-        co_await finished.wait();
+    constexpr int kMaxRedirects = 10;
+    const QUrl origin = request.url;
+    URLRequest hop = std::move(request);
+    for (int redirects = 0;; ++redirects) {
+        if (!self) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
+        QNetworkReply* reply = startOne(hop, token, options, /*qtFollowsRedirects=*/false);
+        if (!reply) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
+        // The reply may go with its session (invalidation, or the owner freeing
+        // the session) before this task resumes: hold it weakly.
+        const QPointer<QNetworkReply> guarded(reply);
+        const auto dropReply = qScopeGuard([guarded] {
+            if (guarded) guarded->deleteLater();
+        });
+        if (!reply->isFinished()) {
+            Waker finished;
+            QObject context;
+            // Resume from the event loop, never inside the reply's own signal:
+            // the awaiting code may finish and free the session (and so this
+            // reply) while Qt is still in the middle of an abort.
+            const auto wake = [&finished] { finished.wake(); };
+            connect(reply, &QNetworkReply::finished, &context, wake, Qt::QueuedConnection);
+            connect(reply, &QObject::destroyed, &context, wake, Qt::QueuedConnection);
+            co_await finished.wait();
+        }
+        if (!guarded) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
+        if (auto failure = failureOf(reply)) throw *failure;
+        HTTPResponseHead head = headOf(reply);
+        const QByteArray location = reply->rawHeader("Location");
+        if (!isFollowedRedirect(head.statusCode) || location.isEmpty())
+            co_return URLSessionResponse{reply->readAll(), std::move(head)};
+        if (redirects >= kMaxRedirects)
+            throw URLError(URLError::httpTooManyRedirects, URLError::defaultDescription(URLError::httpTooManyRedirects));
+        QUrl target(QString::fromUtf8(location));
+        if (!target.isValid()) target = QUrl(QString::fromLatin1(location));
+        target = hop.url.resolved(target);
+        if (!target.isValid() || !sameOrigin(origin, target))
+            throw URLError(URLError::badURL, QStringLiteral("redirect to another origin refused"));
+        hop = redirectedRequest(hop, target, head.statusCode);
     }
-    if (!guarded) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
-    if (auto failure = failureOf(reply)) throw *failure;
-    co_return URLSessionResponse{reply->readAll(), headOf(reply)};
 }
 
 } // namespace tolvane

@@ -57,7 +57,11 @@ public:
 
     /// Sends the request (after admission) and reads the whole answer. Any
     /// HTTP status is an answer; failures below HTTP throw URLError; a
-    /// cancelled token throws URLError(cancelled).
+    /// cancelled token throws URLError(cancelled). Same-origin redirects (at
+    /// most 10) are followed here, each hop a request of its own, so the
+    /// body read is always the last hop's alone: Qt's own following reuses
+    /// one reply across hops, and a hop's late signals could reach the next
+    /// one's body ("caching was enabled after some bytes had been written").
     QCoro::Task<URLSessionResponse> data(URLRequest request, CancellationToken token = CancellationToken::none(),
                                          URLTaskOptions options = {});
 
@@ -87,6 +91,10 @@ public:
     QNetworkAccessManager* manager() const { return m_manager; }
 
 private:
+    /// `start` with Qt's redirect following (streams) or without it (`data`,
+    /// which follows redirects itself).
+    QNetworkReply* startOne(const URLRequest& request, CancellationToken token, const URLTaskOptions& options,
+                            bool qtFollowsRedirects);
     QCoro::Task<void> admit(QString host, CancellationToken token);
     void release(const QString& host);
     void track(QNetworkReply* reply, const QByteArray& method, const QString& host, bool admitted);

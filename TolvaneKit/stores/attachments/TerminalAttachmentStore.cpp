@@ -364,6 +364,7 @@ QCoro::Task<void> TerminalAttachmentStore::sendDraft(std::function<std::optional
     const QString caption = sentCaption.trimmed();
     const QString unavailable = TerminalAttachmentError::unavailable().errorDescription();
     QString text;
+    QString prepared;
     if (sentRecords.isEmpty()) {
         if (!sameSession() || !writable() || generation() != tokenText) {
             notConfirmed(unavailable);
@@ -375,7 +376,6 @@ QCoro::Task<void> TerminalAttachmentStore::sendDraft(std::function<std::optional
             notConfirmed(TerminalAttachmentError::invalidReceipt().errorDescription());
             co_return;
         }
-        QString prepared;
         std::optional<QString> failure;
         try {
             auto preparing = m_operations.prepare(sentRecords, caption, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
@@ -397,7 +397,11 @@ QCoro::Task<void> TerminalAttachmentStore::sendDraft(std::function<std::optional
         if (!prepared.isEmpty()) parts.append(prepared);
         text = parts.join(QLatin1Char(' '));
     }
-    if (text.contains(QChar(0x1b))) {
+    // Nothing that a terminal reads as a control: the server's text carries
+    // none at all (C0, DEL, C1), the owner's draft keeps only its own line
+    // breaks and tabs, which a bracketed paste types as text.
+    if (TerminalAttachmentDelivery::containsControlCharacter(prepared) ||
+        TerminalAttachmentDelivery::containsControlCharacter(caption, u"\n\t")) {
         notConfirmed(TerminalAttachmentError::invalidReceipt().errorDescription());
         co_return;
     }

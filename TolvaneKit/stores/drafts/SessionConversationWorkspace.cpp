@@ -38,12 +38,21 @@ std::shared_ptr<SessionConversationWorkspaceRegistry::Store>
 SessionConversationWorkspaceRegistry::store(const APIClient& client, const SessionConversationTarget& target)
 {
     const QString key = target.workspaceKey();
-    if (const auto existing = m_stores.value(key)) return existing;
+    if (const auto existing = m_stores.value(key)) {
+        if (m_servers.value(key) == client.baseURL()) return existing;
+        // Made for another server: its client would send this server's
+        // cookie there.
+        m_activeHolders.remove(key);
+        m_stores.remove(key);
+        m_servers.remove(key);
+        existing->stop();
+    }
     if (!m_factory) return nullptr;
     std::shared_ptr<Store> created = m_factory(client, target);
     if (!created) return nullptr;
     created->beginSavedCopyRestore();
     m_stores.insert(key, created);
+    m_servers.insert(key, client.baseURL());
     return created;
 }
 
@@ -82,12 +91,14 @@ void SessionConversationWorkspaceRegistry::remove(const SessionConversationTarge
 {
     const QString key = target.workspaceKey();
     m_activeHolders.remove(key);
+    m_servers.remove(key);
     if (const std::shared_ptr<Store> store = m_stores.take(key)) store->stop();
 }
 
 void SessionConversationWorkspaceRegistry::reset()
 {
     m_activeHolders.clear();
+    m_servers.clear();
     const auto stores = std::exchange(m_stores, {});
     for (const auto& store : stores) store->stop();
 }

@@ -54,7 +54,9 @@ public:
     void setFactory(StoreFactory factory) { m_factory = std::move(factory); }
 
     /// The session's store, made (and its saved copy painted) on first request;
-    /// `client` is used only then. Null when no factory is installed.
+    /// `client` is used only then. A store made for another server (the
+    /// owner changed the address and signed in again) is stopped and made
+    /// anew with `client`. Null when no factory is installed.
     std::shared_ptr<Store> store(const APIClient& client, const SessionConversationTarget& target);
     /// Records the holder, paints the saved copy and starts the store.
     QCoro::Task<void> activate(std::shared_ptr<Store> store, QUuid holder);
@@ -67,6 +69,7 @@ public:
 private:
     StoreFactory m_factory;
     QHash<QString, std::shared_ptr<Store>> m_stores;
+    QHash<QString, QUrl> m_servers; // the base URL each store was made for
     QHash<QString, QSet<QUuid>> m_activeHolders;
 };
 

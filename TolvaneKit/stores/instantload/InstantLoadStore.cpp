@@ -9,6 +9,8 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QStringDecoder>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -187,13 +189,38 @@ std::optional<QByteArray> InstantLoadStore::data(const QString& key) const
     return bytes;
 }
 
+namespace {
+
+InstantLoadCopyIdentity instantLoadIdentityOf(const struct stat& st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+}
+
+} // namespace
+
+std::optional<std::pair<QByteArray, InstantLoadCopyIdentity>> InstantLoadStore::readCopy(const QString& key) const
+{
+    if (!keepsCopies()) return std::nullopt;
+    QFile file(path(key));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // The identity of the open file itself: a save renames a new file over
+    // the path, so what is read and what is named stay the same file.
+    struct stat st {};
+    if (::fstat(file.handle(), &st) != 0) return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return std::make_pair(std::move(bytes), instantLoadIdentityOf(st));
+}
+
 void InstantLoadStore::decodeWith(const QString& key, const std::function<void(const QByteArray&)>& decoder)
 {
-    const std::optional<QByteArray> bytes = data(key);
-    if (!bytes) return;
+    const auto copy = readCopy(key);
+    if (!copy) return;
     QString failure;
     try {
-        decoder(*bytes);
+        decoder(copy->first);
         return;
     } catch (const JsonError& e) {
         failure = e.text();
@@ -201,7 +228,29 @@ void InstantLoadStore::decodeWith(const QString& key, const std::function<void(c
         failure = QString::fromUtf8(e.what());
     }
     Log::failure(QStringLiteral("instant load copy unreadable, dropped: ") + failure);
-    remove(key);
+    removeIfSame(key, copy->second);
+}
+
+void InstantLoadStore::removeFileIfSame(const QString& key, const InstantLoadCopyIdentity& identity)
+{
+    if (!keepsCopies()) return;
+    std::lock_guard writing(m_writeLock);
+    const QByteArray file = QFile::encodeName(path(key));
+    struct stat st {};
+    if (::stat(file.constData(), &st) != 0) return;
+    if (instantLoadIdentityOf(st) != identity) return; // a later save: kept
+    QFile::remove(path(key));
+}
+
+void InstantLoadStore::removeIfSame(const QString& key, const InstantLoadCopyIdentity& identity)
+{
+    if (isOnWriteQueue()) {
+        removeFileIfSame(key, identity);
+        return;
+    }
+    enqueue([self = weak_from_this(), key, identity] {
+        if (const auto store = self.lock()) store->removeFileIfSame(key, identity);
+    });
 }
 
 qint64 InstantLoadStore::takeOrder()

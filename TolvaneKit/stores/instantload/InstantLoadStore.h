@@ -51,6 +51,16 @@ QDateTime decodeDate(const QJsonValue& value, const QString& path);
 
 class InstantLoadWorker;
 
+/// What tells one copy on disk from another written later at the same path.
+struct InstantLoadCopyIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const InstantLoadCopyIdentity&) const = default;
+};
+
 class InstantLoadStore : public std::enable_shared_from_this<InstantLoadStore> {
 public:
     /// A store on `directory`; without one, the application data folder's
@@ -82,8 +92,9 @@ public:
 
     /// Reads and decodes on the calling thread (through `T::fromBytes` where
     /// T has one, else `json::decode`). A missing file gives nothing
-    /// silently; a file that does not decode is logged once, removed, and
-    /// gives nothing.
+    /// silently; a file that does not decode is logged once and gives
+    /// nothing, and the worker removes that very file (its device, inode,
+    /// size and change times): a copy saved after it is never removed.
     template <class T> std::optional<T> decode(const QString& key)
     {
         std::optional<T> out;
@@ -173,6 +184,12 @@ private:
     }
 
     void decodeWith(const QString& key, const std::function<void(const QByteArray&)>& decoder);
+    /// The file's bytes with the identity of the file they were read from.
+    std::optional<std::pair<QByteArray, InstantLoadCopyIdentity>> readCopy(const QString& key) const;
+    /// Removes the key's file only while it is still the file `identity`
+    /// names (under the write lock, so no save lands in between).
+    void removeIfSame(const QString& key, const InstantLoadCopyIdentity& identity);
+    void removeFileIfSame(const QString& key, const InstantLoadCopyIdentity& identity);
     qint64 takeOrder();
     bool reserveWrite(const QString& key, qint64 generation);
     void write(const QByteArray& bytes, const QString& key, qint64 generation);

@@ -22,14 +22,25 @@ MachineRegistryStore::MachineRegistryStore(APIClient client, QList<MachineRow> r
 {
 }
 
+namespace {
+
+QCoro::Task<MachineRegistryResponse> machineRegistryRead(APIClient client, CancellationToken token)
+{
+    const Endpoint endpoint = Endpoint::railPath(QStringLiteral("/api/home/machines"));
+    QCoro::Task<MachineRegistryResponse> request = client.get<MachineRegistryResponse>(endpoint, token);
+    co_return co_await std::move(request);
+}
+
+} // namespace
+
 MachineRegistryStore::Fetch MachineRegistryStore::fetchWith(APIClient client)
 {
-    return [client](CancellationToken token) -> QCoro::Task<MachineRegistryResponse> {
-        const APIClient sender = client; // the closure may go before the answer comes
-        const Endpoint endpoint = Endpoint::railPath(QStringLiteral("/api/home/machines"));
-        QCoro::Task<MachineRegistryResponse> request = sender.get<MachineRegistryResponse>(endpoint, token);
-        co_return co_await std::move(request);
-    };
+    return [client](CancellationToken token) { return machineRegistryRead(client, std::move(token)); };
+}
+
+MachineRegistryStore::Fetch MachineRegistryStore::fetchPerUse(std::function<APIClient()> makeClient)
+{
+    return [makeClient](CancellationToken token) { return machineRegistryRead(makeClient(), std::move(token)); };
 }
 
 MachineRegistryStore::MachineRegistryStore(Fetch fetch, QObject* parent)

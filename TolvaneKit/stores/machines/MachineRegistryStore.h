@@ -45,6 +45,8 @@ public:
 
     /// GET "/api/home/machines" through `client`.
     static Fetch fetchWith(APIClient client);
+    /// The same through a client made by `makeClient` for each read.
+    static Fetch fetchPerUse(std::function<APIClient()> makeClient);
 
     const QList<MachineRow>& fetchedRows() const { return m_fetchedRows; }
     const QList<MachineHealth>& health() const { return m_health; }

@@ -1,8 +1,12 @@
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonArray>
+
+#include <limits>
+#include <optional>
 
 using namespace tolvane;
 
@@ -54,6 +58,14 @@ TEST(Json, WholeNumbersAreCheckedExactly)
         {"3.5", "n: expected a whole number that fits 64 bits"},
         {"1e300", "n: expected a whole number that fits 64 bits"},
         {"18446744073709551616", "n: expected a whole number that fits 64 bits"},
+        // Both ends: Qt's parser keeps every number whose double is -2^63 as
+        // the integer INT64_MIN; the value road reads those as doubles.
+        {"9223372036854775808", "n: expected a whole number that fits 64 bits"},
+        {"-9223372036854775809", "n: expected a whole number that fits 64 bits"},
+        {"-9223372036854776000", "n: expected a whole number that fits 64 bits"},
+        {"-9223372036854775808.0", "n: expected a whole number that fits 64 bits"},
+        {"-9.223372036854775808e18", "n: expected a whole number that fits 64 bits"},
+        {"-9223372036854775807", "-9223372036854775807"},
         {"\"42\"", "n: expected a whole number, found text"},
         {"true", "n: expected a whole number, found true or false"},
     };
@@ -69,6 +81,55 @@ TEST(Json, WholeNumbersAreCheckedExactly)
         EXPECT_EQ(got, QString::fromLatin1(c.expected)) << c.json;
     }
     EXPECT_EQ(errorOf([] { json::decode<int>(json::parse("4294967296"), "n"); }), "n: expected a whole number that fits 32 bits");
+}
+
+// A whole number just outside int64 is an error on both roads, at both ends,
+// wherever it sits in the document; read as a plain number it is still one.
+TEST(Json, WholeNumbersOutsideInt64FailOnBothRoads)
+{
+    struct Counter {
+        qint64 count = 0;
+        static Counter fromJson(const QJsonValue& v, const QString& path)
+        {
+            return Counter{json::ObjectReader(v, path).required<qint64>(u"count")};
+        }
+    };
+    const char* const outside[] = {"9223372036854775808", "-9223372036854775809", "-9223372036854775810",
+                                   "99999999999999999999", "-99999999999999999999"};
+    for (const char* number : outside) {
+        SCOPED_TRACE(number);
+        const QByteArray doc = QByteArray(R"({"a":[{"x":"2026-12-18","count":)") + number + "}]}";
+        // The value road.
+        const QJsonValue value = json::parse(doc);
+        EXPECT_EQ(errorOf([&] { json::decode<Counter>(value.toObject().value("a").toArray().at(0), "a[0]"); }),
+                  "a[0].count: expected a whole number that fits 64 bits");
+        EXPECT_EQ(errorOf([&] { json::decode<qint64>(json::parse(number), "n"); }),
+                  "n: expected a whole number that fits 64 bits");
+        EXPECT_DOUBLE_EQ(json::decode<double>(json::parse(number), "n"), QByteArray(number).toDouble());
+        // The byte road reads the same bytes to the same error.
+        std::optional<JsonError> recorded;
+        const bool read = json::bytes::readDocument(
+            doc,
+            [](json::BytesNode& root) {
+                root.members([](const json::Key&, json::BytesNode& list) {
+                    list.elements([](json::BytesNode& item) {
+                        item.members([](const json::Key& key, json::BytesNode& v) {
+                            if (key == QLatin1StringView("count")) (void)v.int64();
+                        });
+                    });
+                });
+            },
+            &recorded);
+        EXPECT_FALSE(read);
+        ASSERT_TRUE(recorded.has_value());
+        EXPECT_EQ(recorded->text(), "a[0].count: expected a whole number that fits 64 bits");
+    }
+    // The exact ends still read, on both roads.
+    EXPECT_EQ(json::decode<qint64>(json::parse("-9223372036854775808"), "n"), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(json::decode<qint64>(json::parse("[9223372036854775807]").toArray().at(0), "n"),
+              std::numeric_limits<qint64>::max());
+    // Text that only looks like such a number is text.
+    EXPECT_EQ(json::parse(R"({"t":"-9223372036854775809"})").toObject().value("t").toString(), "-9223372036854775809");
 }
 
 TEST(Json, RangeCheckedConversionRejectsNaNAndInfinities)

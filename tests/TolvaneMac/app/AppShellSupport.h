@@ -17,6 +17,7 @@
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
+#include "TolvaneMac/app/DesktopContext.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/auth/FleetAPI.h"
 #include "homesim/DemoFleet.h"
@@ -102,7 +103,8 @@ protected:
         parts.appearance = &appearance;
         parts.recorder = &InteractionRecorder::shared();
         parts.catalog = &HarnessCatalogStore::shared();
-        parts.errors = std::make_unique<ErrorOutbox>(outbox.path(), parts.api, &clock);
+        // Clients of the configured server, made per use as the application does.
+        DesktopContext::connectToConfiguredServer(parts, outbox.path(), &clock);
         parts.platform = std::move(fake.services);
         parts.instantLoad = InstantLoadStore::create(copies.path());
         context = std::make_unique<AppContext>(std::move(parts));

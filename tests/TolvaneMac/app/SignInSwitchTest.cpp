@@ -2,7 +2,11 @@
 // sign-in screen and the tray says "Signed out"; signing in swaps the screen
 // for the main window; remembering decides what survives a restart; a refused
 // keychain write shows its notice and swaps 2 s later on the manual clock.
+#include "TolvaneKit/components/filterable/FilterableMenuAction.h"
+#include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/account/AccountProfileStore.h"
+#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
+#include "TolvaneKit/views/rail/RailAccountFooter.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/signin/MacSignInView.h"
 #include "TolvaneMac/tray/MenuBarContent.h"
@@ -226,6 +230,59 @@ TEST_F(SignInSwitchTest, ButtonStaysDisabledForABlankNameOrAnEmptyPassword)
     EXPECT_TRUE(address->isVisible());
     QTest::keyClicks(address, "/x");
     EXPECT_TRUE(Preferences().string(ServerConfig::baseURLDefaultsKey).value_or("").endsWith("/x"));
+}
+
+// The owner signs in to one server, signs out from the rail's account menu,
+// types another server's address on the sign-in screen and signs in there
+// without a restart: from then on every client (error reports, the machine
+// list, the rail, the profile) goes to the second server, and the first never
+// receives a request carrying the second's cookie.
+TEST_F(SignInSwitchTest, AfterSwitchingServersTheFirstNeverSeesTheSecondsCookie)
+{
+    homesim::HomeServer second;
+    ASSERT_TRUE(second.listen(QHostAddress::LocalHost, 0));
+    homesim::DemoFleet(QString::fromLatin1(test::kShellDemoPassword)).install(second);
+
+    MainWindow window(makeApp());
+    window.show();
+    submit(window, "owner", test::kShellDemoPassword, false);
+    ASSERT_TRUE(test::waitUntil([&] { return showsMainContent(window); }));
+    test::runTask(context->errors().report("first", "test", "a report while on the first server"));
+    ASSERT_TRUE(test::waitUntil([&] { return !server().requestsTo("/api/app-log").isEmpty(); }));
+
+    // Sign out through the account menu of the rail.
+    auto* footer = window.findChild<RailAccountFooter*>();
+    ASSERT_NE(footer, nullptr);
+    for (const FilterableMenuAction& action : footer->accountMenuActions())
+        if (action.id == "sign-out") action.action();
+    ASSERT_TRUE(test::waitUntil([&] { return signIn(window) != nullptr; }));
+
+    // The second server's address, typed into the sign-in screen.
+    MacSignInView* view = signIn(window);
+    view->findChild<QToolButton*>("sign-in-advanced")->click();
+    auto* address = view->findChild<QLineEdit*>("sign-in-server-url");
+    address->selectAll();
+    QTest::keyClicks(address, second.baseUrl().toString());
+    submit(window, "owner", test::kShellDemoPassword, false);
+    ASSERT_TRUE(test::waitUntil([&] { return showsMainContent(window); }));
+    ASSERT_EQ(second.requestsTo("/api/auth/login").size(), 1);
+    const std::optional<QString> signedIn = SessionCookieCache::read();
+    ASSERT_TRUE(signedIn.has_value());
+    const QByteArray cookie = "cli_session=" + signedIn->toUtf8();
+
+    // What the app does on its own, and what its stores send through the context.
+    test::runTask(context->errors().report("second", "test", "a report after the switch"));
+    test::runTask(context->machines().refresh());
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(500)); // the rail and profile loads
+    const auto carries = [&](const homesim::SimRequest& r) { return r.header("Cookie").contains(cookie); };
+    const QList<homesim::SimRequest> onSecond = second.requests();
+    EXPECT_TRUE(std::any_of(onSecond.begin(), onSecond.end(),
+                            [&](const auto& r) { return r.path == "/api/app-log" && carries(r); }));
+    EXPECT_TRUE(std::any_of(onSecond.begin(), onSecond.end(),
+                            [&](const auto& r) { return r.path == "/api/home/machines" && carries(r); }));
+    for (const homesim::SimRequest& r : server().requests())
+        EXPECT_FALSE(carries(r)) << r.method.toStdString() << " " << r.path.toStdString();
+    second.close();
 }
 
 // Sign-out through FleetAPI (its own write of the flag) returns to the sign-in

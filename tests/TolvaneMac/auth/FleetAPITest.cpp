@@ -205,6 +205,7 @@ TEST_F(FleetSessionTest, ListenerTokenIsReadOnceAndTrimmed)
 TEST_F(FleetSessionTest, CookieAuthAddsCookieAndTheRequestsOwnOrigin)
 {
     FleetAPI::storeSession("c1", false);
+    Preferences().setValue(ServerConfig::baseURLDefaultsKey, "https://home.example.org:8443");
     const FleetCookieAuth auth(false);
     URLRequest withPort;
     withPort.url = QUrl("https://home.example.org:8443/api/home/health?x=1");
@@ -212,17 +213,26 @@ TEST_F(FleetSessionTest, CookieAuthAddsCookieAndTheRequestsOwnOrigin)
     EXPECT_EQ(withPort.header("Cookie"), "cli_session=c1");
     EXPECT_EQ(withPort.header("Origin"), "https://home.example.org:8443");
 
+    Preferences().setValue(ServerConfig::baseURLDefaultsKey, "https://home.example.org");
     URLRequest plain;
     plain.url = QUrl("https://home.example.org/api/home/sessions");
     plain.method = "GET";
     plain = test::runTask(auth.authorize(plain));
     EXPECT_EQ(plain.header("Origin"), "https://home.example.org");
 
-    URLRequest noHost;
-    noHost.url = QUrl("/relative");
-    noHost = test::runTask(auth.authorize(noHost));
-    EXPECT_EQ(noHost.header("Cookie"), "cli_session=c1");
-    EXPECT_FALSE(noHost.hasHeader("Origin"));
+    // The cookie goes to the configured server only: a request for any other
+    // origin (the server before the address changed, another port, no host)
+    // is refused before the cookie is read, and carries none.
+    for (const char* other : {"https://home.example.org:8443/api/home/health", "http://home.example.org/api/home/x",
+                              "https://old.example.org/api/home/sessions", "/relative"}) {
+        SCOPED_TRACE(other);
+        URLRequest elsewhere;
+        elsewhere.url = QUrl(other);
+        const std::optional<APIError> refused = errorOf<APIError>([&] { elsewhere = test::runTask(auth.authorize(elsewhere)); });
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->kind(), APIError::Case::badURL);
+        EXPECT_FALSE(elsewhere.hasHeader("Cookie"));
+    }
 
     Preferences().setValue(FleetAPI::signedOutKey, true);
     URLRequest refused;

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
 using namespace tolvane;
 using namespace tolvane::test;
 namespace Links = tolvane::ConversationReadableLinks;
@@ -86,6 +92,75 @@ TEST(ReadableLinks, FilePathsForTheNamedMachinesOnly)
     EXPECT_EQ(Links::filePath(Links::fileURL(odd)), odd);
     EXPECT_EQ(Links::fileURL("/root/x").scheme(), "tolvane-file");
     EXPECT_EQ(Links::fileURL("/root/x").host(), "open");
+}
+
+// Ranges applied in one pass give what one `update` per range gives, over
+// text that already carries runs of its own (styles, markup links).
+TEST(ReadableLinks, RangesInOnePassMatchOneUpdateAtATime)
+{
+    std::mt19937 random(51);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        ReadableText text;
+        const int pieces = 1 + int(random() % 8);
+        for (int p = 0; p < pieces; ++p) {
+            ReadableText::Attributes a;
+            if (random() % 3 == 0) a.intent = ReadableText::Code;
+            if (random() % 4 == 0) a.link = QUrl(QStringLiteral("https://m.example/%1").arg(p));
+            text.append(QString(1 + int(random() % 9), QChar(u'a' + p)), a);
+        }
+        const qsizetype n = text.text().size();
+        // Sorted ranges that do not overlap, some empty, some past the end.
+        QList<ReadableText::Range> ranges;
+        for (qsizetype at = qsizetype(random() % 3); at <= n + 2; at += 1 + qsizetype(random() % 4)) {
+            const qsizetype length = qsizetype(random() % 5);
+            ranges.append(ReadableText::Range{at, length});
+            at += length;
+        }
+        ReadableText oneByOne = text;
+        for (qsizetype i = 0; i < ranges.size(); ++i)
+            oneByOne.update(ranges[i].start, ranges[i].length, [i](ReadableText::Attributes& a) {
+                a.link = QUrl(QStringLiteral("https://r.example/%1").arg(i));
+                a.intent |= ReadableText::Strikethrough;
+            });
+        ReadableText onePass = text;
+        onePass.updateRanges(ranges, [](qsizetype i, ReadableText::Attributes& a) {
+            a.link = QUrl(QStringLiteral("https://r.example/%1").arg(i));
+            a.intent |= ReadableText::Strikethrough;
+        });
+        EXPECT_EQ(onePass, oneByOne);
+    }
+    // Overlapping ranges: the earlier keeps what they share.
+    ReadableText t(QStringLiteral("0123456789"));
+    t.updateRanges({{0, 6}, {4, 4}}, [](qsizetype i, ReadableText::Attributes& a) { a.intent = i == 0 ? 1u : 2u; });
+    EXPECT_EQ(t.runs(), (QList<ReadableText::Run>{{0, 6, {std::nullopt, 1u}}, {6, 2, {std::nullopt, 2u}}, {8, 2, {}}}));
+}
+
+// A message with thousands of web addresses links them all in about the time
+// it takes to find them: the links go on in one pass, not one walk of the
+// whole text per address (which took seconds for a few thousand).
+TEST(ReadableLinks, ManyAddressesLinkInAboutTheTimeOfFindingThem)
+{
+    QString text;
+    for (int i = 0; i < 3000; ++i) text += QStringLiteral("see https://ex.com/p/%1 and ").arg(i);
+    const auto median = [](auto work) {
+        std::vector<qint64> times;
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            work();
+            times.push_back(timer.nsecsElapsed());
+        }
+        std::sort(times.begin(), times.end());
+        return double(times[1]);
+    };
+    qsizetype found = 0;
+    const double finding = median([&] { found = Links::detectWebAddresses(text).size(); });
+    qsizetype links = 0;
+    const double linking = median([&] { links = Links::annotate(ReadableText(text), false, std::nullopt).links().size(); });
+    EXPECT_EQ(found, 3000);
+    EXPECT_EQ(links, 3000);
+    EXPECT_LT(linking, 4 * finding) << "finding " << finding / 1e6 << " ms, linking " << linking / 1e6 << " ms";
 }
 
 TEST(TranscriptDocument, TurnsFromEvents)

@@ -79,6 +79,14 @@ TEST_F(SessionTagsAPITest, FailuresBecomeTheOwnersTexts)
          std::nullopt, 200},
         {"one bad entry", SimResponse::json(QJsonObject{{"ok", true}, {"tags", QJsonArray{QJsonObject{{"machine", "m"}, {"cli", "c"}, {"id", "a"}, {"tags", QJsonArray{}}}, QJsonObject{{"machine", "m"}, {"id", "b"}, {"tags", QJsonArray{}}}}}}),
          "Unexpected answer from /api/home/session-tags.", std::nullopt, 200},
+        {"missing comma inside one entry's workers",
+         SimResponse::text(R"({"ok":true,"tags":[{"machine":"m","cli":"c","id":"a","tags":[],"workers":{"total":3 "live":1}}]})",
+                           200, "application/json"),
+         "Unexpected answer from /api/home/session-tags.", std::nullopt, 200},
+        {"stray semicolon inside one entry's workers",
+         SimResponse::text(R"({"ok":true,"tags":[{"machine":"m","cli":"c","id":"a","tags":[],"workers":{"total":3;"live":1}}]})",
+                           200, "application/json"),
+         "Unexpected answer from /api/home/session-tags.", std::nullopt, 200},
         {"cut connection", SimResponse::faulty(SimResponse::Fault::CloseConnection),
          "Tolvane is not answering. Your last view is kept.", QString("server_unavailable"), 0},
     };
@@ -137,6 +145,14 @@ TEST(SessionTagIndexBytes, ReadsWhatTheValueFormReads)
         R"({"ok":true,"tags":[{"machine":"m","cli":"c","id":1,"tags":[]}]})",
         R"({"ok":true,"tags":[],"limits":{"maxUserTags":2}})",
         R"({"ok":true,"tags":[]} trailing)",
+        // Bytes that are not JSON, wherever they are: inside a part read
+        // tolerantly, or inside a member nobody reads.
+        R"({"ok":true,"tags":[{"machine":"m","cli":"c","id":"1","tags":[],"workers":{"total":3 "live":1}}]})",
+        R"({"ok":true,"tags":[{"machine":"m","cli":"c","id":"1","tags":[],"workers":{"total":3;"live":1}}]})",
+        R"({"ok":true,"tags":[{"machine":"m","cli":"c","id":"1","tags":[],"workers":{"total":3,"live":1;}}]})",
+        R"({"ok":true,"tags":[{"machine":"m","cli":"c","id":"1","tags":[],"note":{"a":1 "b":2}}]})",
+        R"({"ok":true,"tags":[{"machine":"m","cli":"c","id":"1","tags":[{"name":"a","hint":{"x":1;}}]}]})",
+        R"({"ok":true,"tags":[],"extra":[1;2]})",
         R"([])",
     };
     for (const char* doc : bad) {

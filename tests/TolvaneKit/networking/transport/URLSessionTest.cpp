@@ -3,7 +3,13 @@
 #include "support/HomesimFixture.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QScopeGuard>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace tolvane;
 using homesim::SimResponse;
@@ -79,6 +85,107 @@ TEST_F(URLSessionTest, RedirectsStayWithinTheOrigin)
     EXPECT_EQ(followed.head.url.path(), "/login");
     EXPECT_EQ(followed.head.statusCode, 200);
     EXPECT_EQ(failureCode(session, req("/api/home/away")), URLError::badURL);
+}
+
+// The hops a whole-body request follows: 307 and 308 keep the method and the
+// body, the others ask again with a bodiless GET; more than ten hops fail.
+TEST_F(URLSessionTest, RedirectHopsKeepOrDropTheBodyByStatus)
+{
+    server().route("POST", "/api/home/keep", [](const homesim::SimRequest&) { return SimResponse::redirect("/api/home/echo", 307); });
+    server().route("POST", "/api/home/see", [](const homesim::SimRequest&) { return SimResponse::redirect("/api/home/echo", 303); });
+    server().routeJson("*", "/api/home/echo", QJsonObject{{"ok", true}});
+    server().route("GET", "/api/home/loop", [](const homesim::SimRequest& r) {
+        return SimResponse::redirect("/api/home/loop?n=" + QString::number(r.queryValue("n").toInt() + 1));
+    });
+    URLSession session;
+    URLRequest post = req("/api/home/keep", "POST");
+    post.body = R"({"a":1})";
+    post.setHeader("Content-Type", "application/json");
+    EXPECT_EQ(test::runTask(session.data(post)).head.url.path(), "/api/home/echo");
+    post.url = url("/api/home/see");
+    test::runTask(session.data(post));
+    const auto echoed = server().requestsTo("/api/home/echo");
+    ASSERT_EQ(echoed.size(), 2);
+    EXPECT_EQ(echoed[0].method, "POST");
+    EXPECT_EQ(echoed[0].body, R"({"a":1})");
+    EXPECT_EQ(echoed[1].method, "GET");
+    EXPECT_TRUE(echoed[1].body.isEmpty());
+    EXPECT_FALSE(echoed[1].hasHeader("Content-Type"));
+    EXPECT_EQ(failureCode(session, req("/api/home/loop?n=0")), URLError::httpTooManyRedirects);
+    EXPECT_EQ(server().hitCount("/api/home/loop"), 11);
+    EXPECT_EQ(session.runningCount(), 0);
+}
+
+namespace {
+
+struct RedirectResults {
+    QList<QByteArray> bodies;
+    QStringList failures;
+    int done = 0;
+};
+
+QCoro::Task<void> fetchRedirected(URLSession* session, URLRequest request, std::shared_ptr<RedirectResults> out, int index)
+{
+    try {
+        QCoro::Task<URLSessionResponse> fetching = session->data(std::move(request));
+        const URLSessionResponse answer = co_await std::move(fetching);
+        out->bodies[index] = answer.data;
+    } catch (const URLError& e) {
+        out->failures.append(e.localizedDescription());
+    }
+    ++out->done;
+}
+
+} // namespace
+
+// Same-origin redirects followed 200 times, eight at a time, while threads
+// keep every core busy: each answer is the last hop's body, whole, and its
+// JSON decodes (a redirect's late signals never reach the next hop's body).
+TEST_F(URLSessionTest, TwoHundredRedirectsUnderLoadGiveEveryBodyWhole)
+{
+    const QString padding(3000, QLatin1Char('x'));
+    server().route("GET", "/api/home/hop", [](const homesim::SimRequest& r) {
+        return SimResponse::redirect("/api/home/landing?n=" + r.queryValue("n"), r.queryValue("n").toInt() % 2 ? 302 : 307);
+    });
+    server().route("GET", "/api/home/landing", [padding](const homesim::SimRequest& r) {
+        return SimResponse::json(QJsonObject{{"n", r.queryValue("n").toInt()}, {"padding", padding}});
+    });
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+        load.emplace_back([&stop] {
+            volatile quint64 spin = 0;
+            while (!stop.load(std::memory_order_relaxed)) spin = spin + 1;
+        });
+    const auto stopLoad = qScopeGuard([&] {
+        stop = true;
+        for (std::thread& t : load) t.join();
+    });
+
+    URLSession session;
+    constexpr int kRounds = 25;
+    constexpr int kParallel = 8;
+    int whole = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        auto out = std::make_shared<RedirectResults>();
+        out->bodies.resize(kParallel);
+        std::vector<QCoro::Task<void>> running;
+        for (int i = 0; i < kParallel; ++i) {
+            URLRequest hop = req(QStringLiteral("/api/home/hop?n=%1").arg(round * kParallel + i));
+            running.push_back(fetchRedirected(&session, std::move(hop), out, i));
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return out->done == kParallel; }, std::chrono::seconds(60))) << round;
+        EXPECT_TRUE(out->failures.isEmpty()) << out->failures.join('\n').toStdString();
+        for (int i = 0; i < kParallel; ++i) {
+            QJsonParseError error{};
+            const QJsonDocument doc = QJsonDocument::fromJson(out->bodies[i], &error);
+            EXPECT_EQ(error.error, QJsonParseError::NoError) << "round " << round << ": " << out->bodies[i].left(120).toStdString();
+            EXPECT_EQ(doc.object().value("n").toInt(-1), round * kParallel + i);
+            if (error.error == QJsonParseError::NoError && doc.object().value("padding").toString() == padding) ++whole;
+        }
+    }
+    EXPECT_EQ(whole, kRounds * kParallel);
+    EXPECT_EQ(server().hitCount("/api/home/landing"), kRounds * kParallel) << "every hop asked once";
 }
 
 TEST_F(URLSessionTest, TimeOutsAndDroppedConnectionsAreTransportFailures)

@@ -213,6 +213,62 @@ TEST_F(TerminalAttachmentStoreTest, RecordsArePreparedAndAChangeMeanwhileTypesNo
     EXPECT_EQ(escaping->error(), TerminalAttachmentError::invalidReceipt().errorDescription());
 }
 
+// Every C0, DEL and C1 character is refused in the server's prepared text,
+// both where the answer is read and at the store's last guard before typing;
+// the owner's own draft may keep its line breaks and tabs, nothing else.
+TEST_F(TerminalAttachmentStoreTest, ControlCharactersAreRefusedWhereverTheTextComesFrom)
+{
+    const struct {
+        char16_t c;
+        bool control;
+    } cases[] = {
+        {0x0000, true}, {0x0007, true}, {0x0009, true}, {0x000A, true}, {0x000D, true}, {0x001B, true},
+        {0x001F, true}, {0x007F, true}, {0x0080, true}, {0x0085, true}, {0x009B, true}, {0x009F, true},
+        {0x0020, false}, {0x007E, false}, {0x00A0, false}, {0x00E9, false}, {0x2028, false},
+    };
+    const auto answer = [](const QString& text) {
+        return QJsonDocument(QJsonObject{{"ok", true}, {"machine", "studio"}, {"cli", "codex"}, {"id", "s1"}, {"text", text}})
+            .toJson();
+    };
+    for (const auto& c : cases) {
+        const QString text = QStringLiteral("ref ") + QChar(c.c) + QStringLiteral("[31m");
+        SCOPED_TRACE(QString::number(c.c, 16).toStdString());
+        EXPECT_EQ(TerminalAttachmentDelivery::isControlCharacter(c.c), c.control);
+
+        // The answer from the server.
+        bool accepted = true;
+        try {
+            EXPECT_EQ(TerminalAttachmentDelivery::acceptAnswer(answer(text), kTarget), text);
+        } catch (const APIError&) {
+            accepted = false;
+        }
+        EXPECT_EQ(accepted, !c.control);
+
+        // The store's guard, with a preparation that does not check.
+        settings->clear(); // no staged records of an earlier case
+        typed.clear();
+        auto store = makeStore([text](QList<SessionAttachment>, QString, QString) -> QCoro::Task<QString> { co_return text; });
+        store->enqueue(SessionAttachmentInput::make("x", QString("a.txt"), "text/plain", std::nullopt));
+        ASSERT_TRUE(test::waitUntil([&] { return store->attachments().size() == 1; }));
+        test::runTask(sendFrom(*store));
+        EXPECT_EQ(typed.isEmpty(), c.control);
+        if (c.control) {
+            EXPECT_EQ(store->error(), TerminalAttachmentError::invalidReceipt().errorDescription());
+            EXPECT_EQ(store->attachments().size(), 1) << "kept for another try";
+        }
+
+        // The owner's draft, typed without attachments.
+        store.reset();
+        settings->clear();
+        typed.clear();
+        auto plain = makeStore();
+        plain->setDraft("fix " + QString(QChar(c.c)) + " it");
+        test::runTask(sendFrom(*plain));
+        const bool ownerLine = c.c == u'\n' || c.c == u'\t';
+        EXPECT_EQ(typed.isEmpty(), c.control && !ownerLine);
+    }
+}
+
 TEST_F(TerminalAttachmentStoreTest, RestoredRecordsOfAnotherSessionBecomeOneFailedSelection)
 {
     const SessionAttachment mine = receipt("x");

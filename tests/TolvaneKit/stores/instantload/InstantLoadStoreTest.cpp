@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 using namespace tolvane;
 
@@ -264,6 +265,51 @@ TEST_F(InstantLoadStoreTest, ACorruptCopyIsLoggedAndDropped)
     const QStringList lines = log.lines();
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     for (const QString& line : lines) EXPECT_TRUE(line.startsWith("DROVANIX instant load copy unreadable, dropped: "));
+}
+
+// The clean-up of an unreadable copy removes that copy only: a save that lands
+// between the failed read and the queued removal (now, on the worker, or from
+// another thread) is kept, whichever way it was written.
+TEST_F(InstantLoadStoreTest, DroppingAnUnreadableCopyNeverRemovesALaterSave)
+{
+    const struct {
+        const char* name;
+        std::function<void(InstantLoadStore&)> saveLater;
+    } cases[] = {
+        {"saved now", [](InstantLoadStore& s) { s.encode(QStringList{"later"}, "conversation.index"); }},
+        {"saved from another thread",
+         [](InstantLoadStore& s) {
+             std::thread([&s] { s.save(R"(["later"])", "conversation.index"); }).join();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->save("{not json", "conversation.index");
+        {
+            Gate gate(*store); // the removal queues behind it
+            Log::Capture log;
+            EXPECT_EQ(store->decode<QStringList>("conversation.index"), std::nullopt);
+            c.saveLater(*store);
+            gate.open();
+            store->flushWrites();
+        }
+        EXPECT_EQ(store->decode<QStringList>("conversation.index"), QStringList{"later"});
+    }
+    // Raced many times: a reader on the main thread and saves on the worker.
+    for (int round = 0; round < 200; ++round) {
+        store->save("{not json", "race");
+        store->saveLater(QByteArray(R"(["r)") + QByteArray::number(round) + "\"]", "race");
+        Log::Capture log;
+        (void)store->decode<QStringList>("race");
+        store->flushWrites();
+        ASSERT_EQ(store->decode<QStringList>("race"), QStringList{QStringLiteral("r%1").arg(round)}) << round;
+    }
+    // The unreadable copy itself is still removed.
+    store->save("{not json", "conversation.index");
+    Log::Capture log;
+    EXPECT_EQ(store->decode<QStringList>("conversation.index"), std::nullopt);
+    store->flushWrites();
+    EXPECT_FALSE(store->hasValue("conversation.index"));
 }
 
 TEST_F(InstantLoadStoreTest, DecodeAsyncWorksOffTheMainThreadAndResumesOnIt)
