@@ -24,6 +24,16 @@ SheetWindow::SheetWindow(QWidget* frame, QWidget* parent)
 
 void SheetWindow::present()
 {
+    adjustSize();
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    if (over && over->isVisible()) PopupPlacement::keepBeside(this, over->frameGeometry(), PopupPlacement::Side::over, 0);
+    open();
+}
+
+void SheetWindow::presentBeside(const QRect& anchor, PopupPlacement::Side side)
+{
+    adjustSize();
+    PopupPlacement::keepBeside(this, anchor, side);
     open();
 }
 

@@ -246,7 +246,7 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     hub->observe(SessionActionsRequest::notificationName(), this, [this](const QVariant& object, const QVariantMap& info) {
         std::optional<SessionActionsRequest> request = SessionActionsRequest::read(object, info);
         if (!request) return;
-        setActionTarget(std::move(request->target), std::move(request->box));
+        setActionTarget(std::move(request->target), std::move(request->box), request->anchor);
     });
 }
 
@@ -577,7 +577,7 @@ MacOrganizerActions FleetSidebar::toolbarOrganizerActions()
     return a;
 }
 
-void FleetSidebar::presentSheet(QWidget* frame)
+void FleetSidebar::presentSheet(QWidget* frame, std::optional<QRect> anchor)
 {
     dismissSheet();
     auto* sheet = new SheetWindow(frame, window());
@@ -590,7 +590,8 @@ void FleetSidebar::presentSheet(QWidget* frame)
         m_actionHeaderMenu.reset();
         sheet->deleteLater();
     });
-    sheet->present();
+    if (anchor) sheet->presentBeside(*anchor);
+    else sheet->present();
 }
 
 void FleetSidebar::dismissSheet()
@@ -602,7 +603,8 @@ void FleetSidebar::dismissSheet()
     sheet->deleteLater();
 }
 
-void FleetSidebar::setActionTarget(std::optional<SessionAccessTarget> target, SessionHeaderMenuBoxRef headerMenu)
+void FleetSidebar::setActionTarget(std::optional<SessionAccessTarget> target, SessionHeaderMenuBoxRef headerMenu,
+                                   std::optional<QRect> anchor)
 {
     if (!target) {
         const bool had = m_actionTarget.has_value();
@@ -632,7 +634,7 @@ void FleetSidebar::setActionTarget(std::optional<SessionAccessTarget> target, Se
     sheetParts.clock = &m_app.context().clock();
     sheetParts.store = m_store;
     auto* frame = new MacSessionActionSheet(std::move(sheetParts));
-    presentSheet(frame);
+    presentSheet(frame, anchor);
     m_actionTarget = std::move(target);
     m_actionHeaderMenu = std::move(headerMenu);
 }

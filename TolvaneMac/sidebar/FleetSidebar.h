@@ -98,7 +98,9 @@ public:
     /// The header menu that came with the open sheet's request (null when the
     /// sheet was opened from the rail or by a request without one).
     const SessionHeaderMenuBoxRef& actionHeaderMenu() const { return m_actionHeaderMenu; }
-    void setActionTarget(std::optional<SessionAccessTarget> target, SessionHeaderMenuBoxRef headerMenu = nullptr);
+    /// `anchor`: where the control that asked is on screen (the sheet opens under it).
+    void setActionTarget(std::optional<SessionAccessTarget> target, SessionHeaderMenuBoxRef headerMenu = nullptr,
+                         std::optional<QRect> anchor = std::nullopt);
     void setPendingResumeOn(std::optional<MacResumeOnRequest> request);
     void setPendingOpenCodeManagement(std::optional<MacOpenCodeManagementRequest> request);
     FleetSidebarSheets& sheets() const { return *m_sheets; }
@@ -134,7 +136,7 @@ private:
     void updateJumpBack();
     void placeOverlays();
     void updateRefreshDot();
-    void presentSheet(QWidget* frame);
+    void presentSheet(QWidget* frame, std::optional<QRect> anchor = std::nullopt);
     void dismissSheet();
     void showDeleteConfirmation();
 

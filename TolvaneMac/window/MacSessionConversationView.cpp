@@ -134,6 +134,7 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
     // The microphone and its level meter beside Send.
     m_dictationWords = std::make_unique<DictationWordsCache>();
     auto* engine = new StandInDictationEngine(this);
+    m_dock->followDictation(engine);
     MacAttachmentTextView* field = m_composer->textView();
     ChatDictationButton::Binding binding;
     binding.text = [field] { return field->toPlainText(); };
