@@ -4,7 +4,8 @@
 // frame's own close button: the dialog never dismisses itself on Escape.
 // The sheet is centred over its window, or put beside the control that opened
 // it, and kept on that screen by the popup placement rule (a sheet taller
-// than the screen is cut to it).
+// than the screen is cut to it). It lies on the sheet colour inside a
+// hairline border.
 
 #include "TolvaneKit/components/PopupPlacement.h"
 
@@ -26,6 +27,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* m_frame;

@@ -5,6 +5,7 @@
 #include "TolvaneKit/components/PopupPlacement.h"
 #include "TolvaneKit/components/SheetCloseButton.h"
 #include "TolvaneKit/components/filterable/FilterableListContainer.h"
+#include "TolvaneKit/components/filterable/FilterableRowsView.h"
 #include "TolvaneKit/components/rail/RestartProgressBar.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
@@ -258,6 +259,7 @@ void MacSessionActionCard::rebuildList()
     };
     auto* list = new CardList(std::move(o), this);
     m_list = list;
+    for (FilterableRowsView* rows : list->findChildren<FilterableRowsView*>()) rows->setAccessibleName(QStringLiteral("Session actions"));
     m_listBox->addWidget(list);
     connect(list, &FilterableListContainerBase::queryChanged, this, [this] { updateConfirmations(); });
     if (isVisible()) list->show();

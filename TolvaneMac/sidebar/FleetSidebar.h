@@ -126,6 +126,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// Tab order top to bottom (see the .cpp).
+    void orderFocusChain();
     static QCoro::Task<void> readContinuity(QPointer<FleetSidebar> self, APIClient client);
     void buildStore();
     void buildActions();
