@@ -4,6 +4,7 @@
 // window, a chat tab, a terminal tab and Settings, and popups that stay on
 // their screen.
 #include "TolvaneKit/components/FocusChain.h"
+#include "TolvaneKit/components/PopupPlacement.h"
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/components/terminal/TerminalView.h"
 #include "TolvaneKit/components/SymbolIcon.h"
@@ -17,6 +18,8 @@
 #include "TolvaneMac/sessionactions/MacSessionActionCard.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/sidebar/FleetSidebarList.h"
+#include "TolvaneMac/sidebar/FleetSidebarRowActions.h"
+#include "TolvaneMac/composer/MacComposerCard.h"
 #include "TolvaneMac/window/MacSessionConversationView.h"
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
 #include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
@@ -37,6 +40,10 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QScreen>
 
 namespace tolvane {
 namespace {
@@ -317,6 +324,76 @@ TEST_F(ReachDesktop, EveryFocusableItemIsNamedForScreenReaders)
 
     // And every symbol the walk drew is in the icon set.
     EXPECT_TRUE(SymbolIcon::unheldSymbols().isEmpty()) << SymbolIcon::unheldSymbols().join(", ").toStdString();
+}
+
+// The kill confirmation of a row near the foot of the screen stays on it:
+// the card is placed again once it grows; the header's actions sheet opens
+// under its more button.
+TEST_F(ReachDesktop, CardsAndSheetsStayOnTheScreenBesideTheirControl)
+{
+    open();
+    const QRect screen = window->screen()->availableGeometry();
+    FleetSidebarList* rail = list();
+    const QString key = QStringLiteral("server|claude|") + kBackupID;
+    rail->scrollToKey(key);
+    QCoreApplication::processEvents();
+    const QRect row = rail->visualRect(rail->rows().index(rail->rows().indexOfKey(key)));
+    QContextMenuEvent menuKey(QContextMenuEvent::Mouse, row.center(), rail->viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(rail->viewport(), &menuKey);
+    QMenu* menu = window->fleetSidebar()->rowActions().contextMenu();
+    ASSERT_TRUE(menu);
+    QAction* kill = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "Kill session") kill = a;
+    ASSERT_TRUE(kill);
+    kill->trigger();
+    menu->close();
+    MacSessionActionCard* card = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        card = nullptr;
+        for (auto* c : window->findChildren<MacSessionActionCard*>()) if (c->isVisible()) card = c;
+        return card && shown<QWidget>("session-action-kill-confirm");
+    })) << "the card opens with its kill confirmation";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen.contains(QRect(card->pos(), card->frameSize())))
+        << card->pos().y() << "+" << card->frameSize().height() << " on a screen to " << screen.bottom();
+    QTest::keyClick(card, Qt::Key_Escape);
+
+    // The header's more button: its sheet hangs under it.
+    ASSERT_TRUE(openBackupChat());
+    QAbstractButton* more = shown<QAbstractButton>("session-header-actions");
+    ASSERT_TRUE(more);
+    QTest::mouseClick(more, Qt::LeftButton);
+    SheetWindow* sheet = window->fleetSidebar()->presentedSheet();
+    ASSERT_TRUE(sheet);
+    const QRect button = PopupPlacement::globalRect(more);
+    const QRect placed(sheet->pos(), sheet->frameSize());
+    EXPECT_TRUE(screen.contains(placed));
+    if (button.bottom() + PopupPlacement::defaultGap + placed.height() <= screen.bottom()) {
+        EXPECT_EQ(placed.top(), button.bottom() + 1 + PopupPlacement::defaultGap) << "under the button, not over the title";
+    } else {
+        EXPECT_GT(placed.top(), button.top()) << "shifted up only as far as the screen needs";
+    }
+    if (screen.contains(button)) { // the test screen may be narrower than the window
+        EXPECT_LE(placed.left(), button.right());
+        EXPECT_GE(placed.right(), button.left());
+    }
+}
+
+// The microphone on this computer says why it cannot listen.
+TEST_F(ReachDesktop, TheMicrophoneShowsWhyDictationIsNotAvailable)
+{
+    open();
+    MacSessionConversationView* chat = openBackupChat();
+    ASSERT_TRUE(chat);
+    auto* microphone = shown<QAbstractButton>("chat-dictation");
+    ASSERT_TRUE(microphone);
+    QLabel* line = chat->dock()->dictationErrorLine();
+    EXPECT_FALSE(line->isVisible());
+    QTest::mouseClick(microphone, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return line->isVisible(); }));
+    EXPECT_EQ(line->text(), "Dictation is not available on this computer yet.");
+    EXPECT_GT(line->mapTo(chat, QPoint(0, 0)).y(), chat->composer()->mapTo(chat, QPoint(0, 0)).y()) << "under the composer";
 }
 
 } // namespace
