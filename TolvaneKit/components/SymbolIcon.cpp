@@ -1,5 +1,7 @@
 #include "TolvaneKit/components/SymbolIcon.h"
 
+#include "TolvaneKit/core/Log.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
@@ -101,6 +103,8 @@ struct ImageCache {
     QMutex mutex;
     QHash<ImageKey, QImage> images;
     QHash<QString, bool> symbols;
+    /// Names drawn as the fallback, each logged once.
+    QStringList unheld;
 };
 
 ImageCache& imageCache()
@@ -151,7 +155,26 @@ bool hasSymbol(const QString& name)
 
 QString resolvedSymbol(const QString& name)
 {
-    return hasSymbol(name) ? name : QString::fromLatin1(kFallbackSymbol);
+    if (hasSymbol(name)) return name;
+    if (!name.isEmpty()) {
+        ImageCache& cache = imageCache();
+        bool first = false;
+        {
+            const QMutexLocker lock(&cache.mutex);
+            first = !cache.unheld.contains(name);
+            if (first) cache.unheld.append(name);
+        }
+        if (first)
+            Log::failure(QStringLiteral("symbol %1 is not in the icon set; drawn as %2").arg(name, QLatin1String(kFallbackSymbol)));
+    }
+    return QString::fromLatin1(kFallbackSymbol);
+}
+
+QStringList unheldSymbols()
+{
+    ImageCache& cache = imageCache();
+    const QMutexLocker lock(&cache.mutex);
+    return cache.unheld;
 }
 
 QImage symbolImage(const QString& name, int pixelSize, const QColor& color)

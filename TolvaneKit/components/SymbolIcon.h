@@ -7,6 +7,7 @@
 // circle). Images are cached per name, pixel size and colour.
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
@@ -21,8 +22,11 @@ namespace tolvane::SymbolIcon {
 inline constexpr const char* kFallbackSymbol = "questionmark.circle";
 
 bool hasSymbol(const QString& name);
-/// `name` when the set holds it, else the fallback symbol.
+/// `name` when the set holds it, else the fallback symbol (the name is then
+/// logged once and kept in `unheldSymbols`).
 QString resolvedSymbol(const QString& name);
+/// The names asked for so far that the set does not hold, in order.
+QStringList unheldSymbols();
 
 /// The symbol as a template image of `pixelSize` in `color`.
 QImage symbolImage(const QString& name, int pixelSize, const QColor& color);

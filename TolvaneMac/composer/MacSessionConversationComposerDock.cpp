@@ -8,6 +8,7 @@
 #include "TolvaneKit/stores/attachments/AttachmentUpload.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
+#include "TolvaneKit/stores/dictation/DictationEngine.h"
 #include "TolvaneKit/views/attachments/AttachmentUploadChip.h"
 #include "TolvaneKit/views/chat/SessionChatActivityView.h"
 #include "TolvaneMac/composer/ConversationAttachmentStaging.h"
@@ -139,6 +140,15 @@ MacSessionConversationComposerDock::MacSessionConversationComposerDock(std::shar
     m_composerLayout = new QVBoxLayout(m_composerBlock);
     m_composerLayout->setContentsMargins(12, 0, 12, 10);
     m_composerLayout->setSpacing(6);
+    // Under the composer: the dictation engine's failure, one red line.
+    m_dictationError = composerDockCaption(m_composerBlock, QStringLiteral("composer-dictation-error"));
+    m_dictationError->setWordWrap(false);
+    m_dictationError->setContentsMargins(4, 0, 4, 0);
+    QPalette dictationRed = m_dictationError->palette();
+    dictationRed.setColor(QPalette::WindowText, RedesignPalette::danger.resolve(this));
+    m_dictationError->setPalette(dictationRed);
+    m_dictationError->hide();
+    m_composerLayout->addWidget(m_dictationError);
     m_column->addWidget(m_composerBlock);
     setComposerCard(nullptr);
 
@@ -225,13 +235,27 @@ void MacSessionConversationComposerDock::setComposerCard(QWidget* card)
     if (card) {
         m_card = card;
         card->setParent(m_composerBlock);
-        m_composerLayout->addWidget(card);
+        m_composerLayout->insertWidget(0, card);
         card->show();
     } else {
         m_plain = buildPlainComposer();
-        m_composerLayout->addWidget(m_plain);
+        m_composerLayout->insertWidget(0, m_plain);
     }
     updateSendState();
+}
+
+void MacSessionConversationComposerDock::followDictation(DictationEngine* engine)
+{
+    if (m_dictation) disconnect(m_dictation, nullptr, this, nullptr);
+    m_dictation = engine;
+    const auto show = [this] {
+        const std::optional<QString> error = m_dictation ? m_dictation->errorMessage() : std::nullopt;
+        m_dictationError->setText(error.value_or(QString()));
+        m_dictationError->setAccessibleName(error.value_or(QString()));
+        m_dictationError->setVisible(error.has_value() && !error->isEmpty());
+    };
+    if (engine) connect(engine, &DictationEngine::stateChanged, this, show);
+    show();
 }
 
 QList<AttachmentUploadChip*> MacSessionConversationComposerDock::uploadChips() const

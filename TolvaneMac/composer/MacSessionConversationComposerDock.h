@@ -5,7 +5,8 @@
 // conversation could not load), the attachment failure row with "Remove
 // failed attachment(s)", "Preparing attachments…" while picked files are
 // read, the running uploads as chips ("Upload failed. Tap to retry."), the
-// staged attachments and, last, the composer. The composer is a slot
+// staged attachments and, last, the composer with the dictation failure line
+// under it. The composer is a slot
 // (`setComposerCard`); until a card is set, the dock's own plain composer
 // serves: a text field (a text starting with "/" goes to the session's
 // terminal, any other through the session's outbox with the staged
@@ -34,6 +35,7 @@ namespace tolvane {
 class AttachmentUploadChip;
 class Clock;
 class ConversationAttachmentStaging;
+class DictationEngine;
 class ErrorOutbox;
 class FilePicker;
 class MacAttachmentChips;
@@ -69,6 +71,10 @@ public:
     QWidget* composerCard() const { return m_card; }
     /// The widget that closes the transcript, above the activity line.
     void setTranscriptEnd(QWidget* widget);
+    /// Shows `engine`'s failure ("Dictation is not available on this
+    /// computer yet.") as one red line under the composer while it lasts.
+    void followDictation(DictationEngine* engine);
+    QLabel* dictationErrorLine() const { return m_dictationError; }
 
     SessionAttachmentWorkspace* workspace() const { return m_workspace; }
     ConversationAttachmentStaging* staging() const { return m_staging; }
@@ -123,6 +129,8 @@ private:
     MacAttachmentChips* m_staged;
     QWidget* m_composerBlock;
     QVBoxLayout* m_composerLayout;
+    QLabel* m_dictationError;
+    QPointer<DictationEngine> m_dictation;
     QWidget* m_card = nullptr;
     QWidget* m_plain = nullptr;
     QLineEdit* m_field = nullptr;

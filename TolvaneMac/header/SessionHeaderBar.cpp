@@ -10,6 +10,7 @@
 #include "TolvaneKit/models/chat/SessionChatStopWindow.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/components/PopupPlacement.h"
 #include "TolvaneKit/models/header/SessionActionsRequest.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
@@ -326,7 +327,9 @@ void SessionHeaderBar::requestActions()
     auto box = std::make_shared<SessionHeaderMenuBox>(context, std::move(helper), [self](const SessionActionID& id) {
         if (self) self->run(id);
     });
-    SessionActionsRequest::post(m_context.notifications(), m_session.target, std::move(box));
+    // The sheet opens under the more button.
+    SessionActionsRequest::post(m_context.notifications(), m_session.target, std::move(box),
+                                PopupPlacement::globalRect(m_shell->moreButton()));
 }
 
 } // namespace tolvane

@@ -2,8 +2,10 @@
 
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/InlineConfirmButton.h"
+#include "TolvaneKit/components/PopupPlacement.h"
 #include "TolvaneKit/components/SheetCloseButton.h"
 #include "TolvaneKit/components/filterable/FilterableListContainer.h"
+#include "TolvaneKit/components/filterable/FilterableRowsView.h"
 #include "TolvaneKit/components/rail/RestartProgressBar.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
@@ -14,7 +16,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -258,6 +259,7 @@ void MacSessionActionCard::rebuildList()
     };
     auto* list = new CardList(std::move(o), this);
     m_list = list;
+    for (FilterableRowsView* rows : list->findChildren<FilterableRowsView*>()) rows->setAccessibleName(QStringLiteral("Session actions"));
     m_listBox->addWidget(list);
     connect(list, &FilterableListContainerBase::queryChanged, this, [this] { updateConfirmations(); });
     if (isVisible()) list->show();
@@ -428,13 +430,8 @@ void MacSessionActionCard::popUp(const QRect& anchor)
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     adjustSize();
-    QPoint at(anchor.right() + 4, anchor.top());
-    if (const QScreen* screen = QGuiApplication::screenAt(anchor.center())) {
-        const QRect area = screen->availableGeometry();
-        if (at.x() + width() > area.right()) at.setX(std::max(area.left(), anchor.left() - width() - 4));
-        if (at.y() + height() > area.bottom()) at.setY(std::max(area.top(), area.bottom() - height()));
-    }
-    move(at);
+    // Placed again whenever it grows (the kill confirmation): it stays on the screen.
+    PopupPlacement::keepBeside(this, anchor, PopupPlacement::Side::right);
     show();
     raise();
 }

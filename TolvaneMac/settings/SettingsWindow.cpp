@@ -1,6 +1,7 @@
 #include "TolvaneMac/settings/SettingsWindow.h"
 
 #include "TolvaneKit/components/DesignQtPalette.h"
+#include "TolvaneKit/components/WindowAccessibility.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/views/settings/HelperMessagesSetting.h"
 #include "TolvaneMac/app/FleetOps.h"
@@ -16,8 +17,10 @@ SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate,
                                AccountProfileStore* profile)
     : QWidget(parent, Qt::Window)
 {
+    WindowAccessibility::install(); // a window to screen readers, not a filler
     setObjectName(QStringLiteral("settings-window"));
     setWindowTitle(tr("Settings"));
+    setAccessibleName(tr("Settings"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(12);

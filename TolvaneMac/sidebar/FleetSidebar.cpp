@@ -159,7 +159,10 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     connect(m_store, &FleetSidebarStore::pinnedSessionOrderChanged, this, &FleetSidebar::showRows);
     connect(m_store, &FleetSidebarStore::changedRowsChanged, this, [this] { m_list->setChangedRows(m_store->changedRows()); });
     connect(m_store, &FleetSidebarStore::machineReachLinesChanged, this,
-            [this] { m_reachLines->setLines(m_store->machineReachLines()); });
+            [this] {
+                m_reachLines->setLines(m_store->machineReachLines());
+                orderFocusChain(); // the lines' Retry buttons after the filters
+            });
     connect(m_store, &FleetSidebarStore::loadingChanged, this, &FleetSidebar::updateGate);
     connect(m_store, &FleetSidebarStore::loadingChanged, this, &FleetSidebar::updateRefreshDot);
     connect(m_store, &FleetSidebarStore::pendingSearchDeleteChanged, this, &FleetSidebar::showDeleteConfirmation);
@@ -252,7 +255,7 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     hub->observe(SessionActionsRequest::notificationName(), this, [this](const QVariant& object, const QVariantMap& info) {
         std::optional<SessionActionsRequest> request = SessionActionsRequest::read(object, info);
         if (!request) return;
-        setActionTarget(std::move(request->target), std::move(request->box));
+        setActionTarget(std::move(request->target), std::move(request->box), request->anchor);
     });
 }
 
@@ -448,9 +451,41 @@ void FleetSidebar::updateRefreshDot()
     m_refreshDot->setRefreshing(m_store->quietRefreshing());
 }
 
+void FleetSidebar::orderFocusChain()
+{
+    // Tab walks the rail top to bottom: the brand line and New session, the
+    // search field, sort, filters, the notices' buttons, the list, the
+    // account footer. Whatever follows in the window's chain (the open
+    // session) comes after the footer.
+    QList<QWidget*> chain;
+    const auto takes = [](const QWidget* w) { return bool(w->focusPolicy() & Qt::TabFocus); };
+    const auto take = [&chain, &takes](QWidget* section) {
+        if (!section) return;
+        if (takes(section) && !chain.contains(section)) chain.append(section);
+        for (QWidget* w = section->nextInFocusChain(); w && w != section; w = w->nextInFocusChain())
+            if (section->isAncestorOf(w) && takes(w) && !chain.contains(w)) chain.append(w);
+    };
+    take(findChild<QWidget*>(QStringLiteral("desktop-update-banner")));
+    take(m_controls->brand());
+    take(m_newSession);
+    QWidget* panel = m_controls->searchPanel();
+    for (const char* name : {"rail-search-field", "rail-sort-menu", "rail-filters-toggle"})
+        take(panel->findChild<QWidget*>(QString::fromLatin1(name)));
+    take(panel);
+    take(m_loadNotice);
+    take(m_reachLines);
+    take(m_notices);
+    take(m_list);
+    take(m_jumpBack);
+    take(m_restore);
+    take(m_controls->footer());
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
+}
+
 void FleetSidebar::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    orderFocusChain();
     // The paint of the saved list, the first load and the 30-second reloads
     // run while the rail is on screen.
     if (!m_store->isRunning()) m_store->start();
@@ -584,7 +619,7 @@ MacOrganizerActions FleetSidebar::toolbarOrganizerActions()
     return a;
 }
 
-void FleetSidebar::presentSheet(QWidget* frame)
+void FleetSidebar::presentSheet(QWidget* frame, std::optional<QRect> anchor)
 {
     dismissSheet();
     auto* sheet = new SheetWindow(frame, window());
@@ -597,7 +632,8 @@ void FleetSidebar::presentSheet(QWidget* frame)
         m_actionHeaderMenu.reset();
         sheet->deleteLater();
     });
-    sheet->present();
+    if (anchor) sheet->presentBeside(*anchor);
+    else sheet->present();
 }
 
 void FleetSidebar::dismissSheet()
@@ -609,7 +645,8 @@ void FleetSidebar::dismissSheet()
     sheet->deleteLater();
 }
 
-void FleetSidebar::setActionTarget(std::optional<SessionAccessTarget> target, SessionHeaderMenuBoxRef headerMenu)
+void FleetSidebar::setActionTarget(std::optional<SessionAccessTarget> target, SessionHeaderMenuBoxRef headerMenu,
+                                   std::optional<QRect> anchor)
 {
     if (!target) {
         const bool had = m_actionTarget.has_value();
@@ -639,7 +676,7 @@ void FleetSidebar::setActionTarget(std::optional<SessionAccessTarget> target, Se
     sheetParts.clock = &m_app.context().clock();
     sheetParts.store = m_store;
     auto* frame = new MacSessionActionSheet(std::move(sheetParts));
-    presentSheet(frame);
+    presentSheet(frame, anchor);
     m_actionTarget = std::move(target);
     m_actionHeaderMenu = std::move(headerMenu);
 }

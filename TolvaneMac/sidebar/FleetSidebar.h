@@ -98,7 +98,9 @@ public:
     /// The header menu that came with the open sheet's request (null when the
     /// sheet was opened from the rail or by a request without one).
     const SessionHeaderMenuBoxRef& actionHeaderMenu() const { return m_actionHeaderMenu; }
-    void setActionTarget(std::optional<SessionAccessTarget> target, SessionHeaderMenuBoxRef headerMenu = nullptr);
+    /// `anchor`: where the control that asked is on screen (the sheet opens under it).
+    void setActionTarget(std::optional<SessionAccessTarget> target, SessionHeaderMenuBoxRef headerMenu = nullptr,
+                         std::optional<QRect> anchor = std::nullopt);
     void setPendingResumeOn(std::optional<MacResumeOnRequest> request);
     void setPendingOpenCodeManagement(std::optional<MacOpenCodeManagementRequest> request);
     FleetSidebarSheets& sheets() const { return *m_sheets; }
@@ -124,6 +126,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// Tab order top to bottom (see the .cpp).
+    void orderFocusChain();
     static QCoro::Task<void> readContinuity(QPointer<FleetSidebar> self, APIClient client);
     void buildStore();
     void buildActions();
@@ -134,7 +138,7 @@ private:
     void updateJumpBack();
     void placeOverlays();
     void updateRefreshDot();
-    void presentSheet(QWidget* frame);
+    void presentSheet(QWidget* frame, std::optional<QRect> anchor = std::nullopt);
     void dismissSheet();
     void showDeleteConfirmation();
 

@@ -14,6 +14,7 @@
 
 #include <QtCore/QTimeZone>
 #include <QtCore/QTimerEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -539,6 +540,36 @@ void FleetSidebarList::mouseReleaseEvent(QMouseEvent* event)
     // A row rebuilt from its archive snapshot is not in the catalog: no click-open.
     if (!item->inCatalog) return;
     Q_EMIT rowOpened(key);
+}
+
+void FleetSidebarList::keyPressEvent(QKeyEvent* event)
+{
+    // Return, Enter or Space on the focused row opens it as a click does; on
+    // a group header it opens or closes the group.
+    const int key = event->key();
+    const bool activates = (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+                           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const QModelIndex index = currentIndex();
+    const MacSessionOrganizerItem* item = index.isValid() ? itemAt(index.row()) : nullptr;
+    if (activates && item) {
+        event->accept();
+        if (item->kind == MacSessionOrganizerItem::Kind::groupHeader) {
+            m_organizer->toggleGroup(item->groupID);
+            afterRefresh();
+        } else if (item->kind == MacSessionOrganizerItem::Kind::row && item->inCatalog) {
+            Q_EMIT rowOpened(item->key);
+        }
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags FleetSidebarList::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    // The selection is the open session: moving the keyboard focus through
+    // the rows leaves it where it is.
+    if (event && event->type() == QEvent::KeyPress) return QItemSelectionModel::NoUpdate;
+    return QListView::selectionCommand(index, event);
 }
 
 void FleetSidebarList::contextMenuEvent(QContextMenuEvent* event)

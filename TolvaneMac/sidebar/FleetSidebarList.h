@@ -4,8 +4,9 @@
 // day or machine groups, the narrowing line), whose session rows the rail
 // delegate paints (no widget per row). A click opens a row (not one rebuilt
 // from an archive snapshot), toggles a group or clears a row's status line;
-// the menu column asks for the row's action card, a right click for its
-// context menu; pinned rows can be dragged (a line shows where they land) and
+// the menu column asks for the row's action card, a right click (or the Menu
+// key) for its context menu; Return, Enter or Space opens the focused row
+// (arrows move the focus, not the open row's selection); pinned rows can be dragged (a line shows where they land) and
 // moved, reported as the new visible pinned order (the host saves it). A
 // main session with workers shows their disclosure under its row: a click on
 // its header opens or closes it (the first opening loads the workers), a
@@ -134,6 +135,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
     void paintEvent(QPaintEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "TolvaneMac/sidebar/MacSessionOrganizerDelegate.h"
 
 #include "TolvaneKit/components/DesignFont.h"
+#include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/rail/RailSelectedCard.h"
 #include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/models/rail/SessionRailListModel.h"
@@ -101,6 +102,27 @@ QSize MacSessionOrganizerDelegate::sizeHint(const QStyleOptionViewItem& option, 
 }
 
 void MacSessionOrganizerDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    paintItem(painter, option, index);
+    // The keyboard focus: a ring around the focused row or group header.
+    if (option.state.testFlag(QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+        const OrganizerKind kind = organizerKindOf(index);
+        if (kind == OrganizerKind::row || kind == OrganizerKind::groupHeader) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            QPen pen(RedesignPalette::accent.resolve(Appearance::of(option.widget)), 2);
+            painter->setPen(pen);
+            painter->setBrush(Qt::NoBrush);
+            const QRectF ring = kind == OrganizerKind::row ? contentRect(option.rect).adjusted(3, 2, -3, -2)
+                                                            : QRectF(option.rect).adjusted(10, 1, -10, -1);
+            painter->drawRoundedRect(ring, 8, 8);
+            painter->restore();
+        }
+    }
+}
+
+void MacSessionOrganizerDelegate::paintItem(QPainter* painter, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index) const
 {
     const OrganizerKind kind = organizerKindOf(index);
     const ColorScheme scheme = Appearance::of(option.widget);

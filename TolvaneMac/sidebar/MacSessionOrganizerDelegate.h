@@ -45,6 +45,8 @@ public:
                    const QModelIndex& index) override;
 
 private:
+    void paintItem(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     QString m_hovered;
     QPointer<const SessionWorkersDisclosureController> m_workers;
 };

@@ -1,5 +1,6 @@
 #include "TolvaneMac/window/MacSessionConversationView.h"
 
+#include "TolvaneKit/components/FocusChain.h"
 #include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/views/chat/ChatDockLayout.h"
@@ -134,6 +135,7 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
     // The microphone and its level meter beside Send.
     m_dictationWords = std::make_unique<DictationWordsCache>();
     auto* engine = new StandInDictationEngine(this);
+    m_dock->followDictation(engine);
     MacAttachmentTextView* field = m_composer->textView();
     ChatDictationButton::Binding binding;
     binding.text = [field] { return field->toPlainText(); };
@@ -157,6 +159,19 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
         connect(reduce, &ReduceMotionSetting::changed, meter, &MicLevelMeter::setReduceMotion);
     }
     m_composer->setDictationControl(dictation);
+}
+
+bool MacSessionConversationView::focusNextPrevChild(bool next)
+{
+    // Rows are made as they scroll into view, after the composer: the window's
+    // chain would put their buttons after it.
+    QWidget* transcript = m_surface->scrollView();
+    QList<QWidget*> order;
+    if (FocusChain::takesTab(transcript)) order.append(transcript);
+    order += FocusChain::byPosition(FocusChain::inChainOrder(transcript), transcript);
+    for (QWidget* widget : FocusChain::inChainOrder(this))
+        if (!order.contains(widget)) order.append(widget);
+    return FocusChain::step(this, order, next) || QWidget::focusNextPrevChild(next);
 }
 
 SessionConversationStore* MacSessionConversationView::store() const

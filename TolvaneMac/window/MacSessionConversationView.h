@@ -79,6 +79,8 @@ private:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    /// Tab walks the transcript, its rows' buttons top to bottom, then the composer.
+    bool focusNextPrevChild(bool next) override;
 };
 
 } // namespace tolvane

@@ -76,6 +76,7 @@ SessionHistoryReader::SessionHistoryReader(APIClient client, SessionConversation
     layout->addWidget(m_progress);
     m_view = new QPlainTextEdit(this);
     m_view->setObjectName(QStringLiteral("history-text"));
+    m_view->setAccessibleName(QStringLiteral("Session history"));
     m_view->setReadOnly(true);
     m_view->setPlaceholderText(emptyText);
     layout->addWidget(m_view, 1);

@@ -1,9 +1,9 @@
 #include "TolvaneKit/components/filterable/FilterablePopover.h"
 
 #include "TolvaneKit/components/DesignQtPalette.h"
+#include "TolvaneKit/components/PopupPlacement.h"
 
 #include <QtCore/QPointer>
-#include <QtGui/QScreen>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
@@ -29,13 +29,7 @@ void FilterablePopover::setContent(QWidget* content)
 void FilterablePopover::present()
 {
     adjustSize();
-    QPoint at = m_anchor ? m_anchor->mapToGlobal(QPoint(0, m_anchor->height())) : QPoint();
-    if (const QScreen* screen = m_anchor ? m_anchor->screen() : nullptr) {
-        const QRect room = screen->availableGeometry();
-        if (at.y() + height() > room.bottom() && m_anchor) at.setY(m_anchor->mapToGlobal(QPoint(0, 0)).y() - height());
-        at.setX(qBound(room.left(), at.x(), qMax(room.left(), room.right() - width())));
-    }
-    move(at);
+    if (m_anchor) PopupPlacement::keepBeside(this, PopupPlacement::globalRect(m_anchor), PopupPlacement::Side::below, 0);
     show();
     if (m_content) m_content->setFocus(Qt::PopupFocusReason);
 }

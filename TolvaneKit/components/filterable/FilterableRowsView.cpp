@@ -11,6 +11,7 @@ namespace tolvane {
 FilterableRowsView::FilterableRowsView(QWidget* parent)
     : QListView(parent)
 {
+    setAccessibleName(QStringLiteral("Choices")); // hosts name their list when they know better
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

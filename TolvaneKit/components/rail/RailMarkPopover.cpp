@@ -2,10 +2,10 @@
 
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/DesignQtPalette.h"
+#include "TolvaneKit/components/PopupPlacement.h"
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/design/Appearance.h"
 
-#include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -91,13 +91,7 @@ RailMarkPopover* RailMarkPopover::handoffInfo(const QList<CompactSessionRailRow:
 void RailMarkPopover::popUp(const QRect& anchor)
 {
     adjustSize();
-    QPoint at(anchor.left(), anchor.bottom() + 4);
-    if (const QScreen* screen = QWidget::screen()) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-        if (at.y() + height() > area.bottom()) at.setY(anchor.top() - height() - 4);
-    }
-    move(at);
+    PopupPlacement::keepBeside(this, anchor, PopupPlacement::Side::below);
     show();
 }
 

@@ -1,5 +1,6 @@
 #include "TolvaneKit/components/terminal/TerminalView.h"
 
+#include "TolvaneKit/components/terminal/TerminalAccessible.h"
 #include "TolvaneKit/components/terminal/TerminalEditMenu.h"
 #include "TolvaneKit/core/Clock.h"
 
@@ -87,6 +88,7 @@ TerminalView::TerminalView(TerminalEmulator* emulator, Clock* clock, QWidget* pa
         std::copy(glyphs.begin(), glyphs.end(), face.ascii.begin());
         face.usable = true;
     }
+    TerminalAccessibility::attach(this); // screen readers read the shown screen
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled);

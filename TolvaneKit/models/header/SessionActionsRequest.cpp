@@ -8,10 +8,14 @@ QString SessionActionsRequest::notificationName() { return QStringLiteral("Tolva
 
 QString SessionActionsRequest::headerMenuKey() { return QStringLiteral("headerMenu"); }
 
-void SessionActionsRequest::post(NotificationHub& hub, const SessionAccessTarget& target, SessionHeaderMenuBoxRef box)
+QString SessionActionsRequest::anchorKey() { return QStringLiteral("anchor"); }
+
+void SessionActionsRequest::post(NotificationHub& hub, const SessionAccessTarget& target, SessionHeaderMenuBoxRef box,
+                                 std::optional<QRect> anchor)
 {
     QVariantMap info;
     info.insert(headerMenuKey(), QVariant::fromValue(std::move(box)));
+    if (anchor && anchor->isValid()) info.insert(anchorKey(), *anchor);
     hub.post(notificationName(), QVariant::fromValue(target), info);
 }
 
@@ -22,6 +26,8 @@ std::optional<SessionActionsRequest> SessionActionsRequest::read(const QVariant&
     const QVariant entry = userInfo.value(headerMenuKey());
     if (entry.metaType() == QMetaType::fromType<SessionHeaderMenuBoxRef>())
         request.box = entry.value<SessionHeaderMenuBoxRef>();
+    const QVariant anchor = userInfo.value(anchorKey());
+    if (anchor.metaType() == QMetaType::fromType<QRect>() && anchor.toRect().isValid()) request.anchor = anchor.toRect();
     return request;
 }
 

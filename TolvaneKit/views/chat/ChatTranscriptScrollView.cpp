@@ -29,6 +29,8 @@ ChatTranscriptScrollView::ChatTranscriptScrollView(ChatTranscriptRowProvider* pr
     , m_refineTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("chat-transcript"));
+    setAccessibleName(QStringLiteral("Transcript"));
+    setFocusPolicy(Qt::StrongFocus); // a Tab stop: the arrows and Page keys scroll it
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

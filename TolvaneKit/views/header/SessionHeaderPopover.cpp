@@ -1,11 +1,11 @@
 #include "TolvaneKit/views/header/SessionHeaderPopover.h"
 
 #include "TolvaneKit/components/DynamicColor.h"
+#include "TolvaneKit/components/PopupPlacement.h"
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/design/Appearance.h"
 
 #include <QtGui/QPainter>
-#include <QtGui/QScreen>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
@@ -31,16 +31,7 @@ SessionHeaderPopover::SessionHeaderPopover(QWidget* content, const DynamicColor&
 void SessionHeaderPopover::open()
 {
     adjustSize();
-    QPoint at;
-    if (m_anchor) {
-        at = m_anchor->mapToGlobal(QPoint(0, m_anchor->height()));
-        if (const QScreen* screen = m_anchor->screen()) {
-            const QRect area = screen->availableGeometry();
-            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-            at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-        }
-    }
-    move(at);
+    if (m_anchor) PopupPlacement::keepBeside(this, PopupPlacement::globalRect(m_anchor), PopupPlacement::Side::below, 0);
     show();
     raise();
 }

@@ -72,6 +72,8 @@ RailSearchPanel::RailSearchPanel(Options options, QWidget* parent) : QWidget(par
         m_boxLayout->setContentsMargins(11, 0, 2, 0);
         m_boxLayout->setSpacing(8);
         auto* glass = new RailSymbolButton(TolvaneIconMap::symbol(QStringLiteral("search")), QSize(16, 16), 15, m_box);
+        glass->setObjectName(QStringLiteral("rail-search-magnifier"));
+        glass->setAccessibleName(QStringLiteral("Search"));
         glass->setColor(RedesignPalette::muted);
         glass->setFocusPolicy(Qt::NoFocus);
         glass->setAttribute(Qt::WA_TransparentForMouseEvents);
