@@ -85,6 +85,14 @@ QCoro::Task<void> SessionConversationStore::refresh()
     const bool newestFirst = !(m_triedNewestFirst || m_cursor || m_hasLoadedHistory);
     const SessionConversationTarget target = m_target;
     const CancellationToken lifetime = m_lifetime;
+    // A page that landed: no error, in step with the server, the load done.
+    const auto noteReadSucceeded = [this] {
+        assign(m_error, std::optional<QString>(), Field::error);
+        assign(m_needsResync, false, Field::needsResync);
+        RequestProgress progress = m_loadProgress;
+        progress.succeed();
+        assign(m_loadProgress, progress, Field::loadProgress);
+    };
     std::exception_ptr failure;
     try {
         SessionConversationPage page;
@@ -108,11 +116,7 @@ QCoro::Task<void> SessionConversationStore::refresh()
                 assign(m_hasOlderOnServer, page.announcesOlder(), Field::hasOlderOnServer);
                 assign(m_olderCursor, page.nextBefore, Field::olderCursor);
                 assign(m_cursor, page.latestEventId, Field::cursor);
-                assign(m_error, std::optional<QString>(), Field::error);
-                assign(m_needsResync, false, Field::needsResync);
-                RequestProgress progress = m_loadProgress;
-                progress.succeed();
-                assign(m_loadProgress, progress, Field::loadProgress);
+                noteReadSucceeded();
                 co_await saveCopyAsync(true);
                 if (!self) co_return;
                 co_return endRead(requestID);
@@ -128,11 +132,7 @@ QCoro::Task<void> SessionConversationStore::refresh()
             if (!self) co_return;
             if (!replaced || !readIsCurrent(generation, requestID)) co_return endRead(requestID);
             assign(m_hasLoadedHistory, true, Field::hasLoadedHistory);
-            assign(m_error, std::optional<QString>(), Field::error);
-            assign(m_needsResync, false, Field::needsResync);
-            RequestProgress progress = m_loadProgress;
-            progress.succeed();
-            assign(m_loadProgress, progress, Field::loadProgress);
+            noteReadSucceeded();
             co_await saveCopyAsync(true);
             if (!self) co_return;
             co_return endRead(requestID);
@@ -150,11 +150,7 @@ QCoro::Task<void> SessionConversationStore::refresh()
         assign(m_hasMoreHistory, more, Field::hasMoreHistory);
         if (!more) assign(m_hasCaughtUpHistory, true, Field::hasCaughtUpHistory);
         if (page.nextCursor) assign(m_cursor, page.nextCursor, Field::cursor);
-        assign(m_error, std::optional<QString>(), Field::error);
-        assign(m_needsResync, false, Field::needsResync);
-        RequestProgress progress = m_loadProgress;
-        progress.succeed();
-        assign(m_loadProgress, progress, Field::loadProgress);
+        noteReadSucceeded();
         saveCopy(false, true);
         co_return endRead(requestID);
     } catch (...) {
