@@ -6,7 +6,6 @@
 #include "TolvaneKit/models/chat/SessionHelperTraffic.h"
 #include "TolvaneKit/models/presentation/SessionConversationDisplay.h"
 #include "TolvaneKit/models/presentation/SessionReceiptPresentation.h"
-#include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -98,15 +97,6 @@ QCoro::Task<SessionConversationPreparedHistory> prepare(QList<SessionConversatio
         return buildPreparedHistory(events, machine, limit, now);
     });
     co_return co_await future;
-}
-
-std::optional<PreparedCopy> loadAndPrepareSavedCopySync(const SessionConversationTarget& target,
-                                                        InstantLoadStore& store, const QDateTime& now)
-{
-    std::optional<ConversationSnapshot> snapshot = ConversationCache::load(target, store);
-    if (!snapshot) return std::nullopt;
-    SessionConversationPreparedHistory prepared = buildPreparedHistory(snapshot->events, target.machine, renderLimit, now);
-    return PreparedCopy{std::move(*snapshot), std::move(prepared)};
 }
 
 void warmStreamBatch(const QList<SessionConversationEvent>& events, const QString& machine)

@@ -15,7 +15,6 @@
 #include "TolvaneKit/models/conversation/SessionUndoSend.h"
 #include "TolvaneKit/models/presentation/SessionConversationLookupIndex.h"
 #include "TolvaneKit/models/presentation/SessionMarkdownBlock.h"
-#include "TolvaneKit/stores/instantload/ConversationCache.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -29,8 +28,6 @@
 #include <optional>
 
 namespace tolvane {
-
-class InstantLoadStore;
 
 /// A history prepared off the main thread, installed by the store in one step.
 struct SessionConversationPreparedHistory {
@@ -56,15 +53,6 @@ SessionConversationPreparedHistory buildPreparedHistory(const QList<SessionConve
 /// `buildPreparedHistory` on a worker thread.
 QCoro::Task<SessionConversationPreparedHistory> prepare(QList<SessionConversationEvent> events, QString machine,
                                                         int renderLimit, QDateTime now);
-
-/// A saved copy and its prepared history.
-struct PreparedCopy {
-    ConversationSnapshot snapshot;
-    SessionConversationPreparedHistory prepared;
-};
-/// The saved copy of `target` and its prepared events, or nothing.
-std::optional<PreparedCopy> loadAndPrepareSavedCopySync(const SessionConversationTarget& target,
-                                                        InstantLoadStore& store, const QDateTime& now);
 
 /// Of an event and its revisions only the newest copy, then the newest 300 rows.
 void warmStreamBatch(const QList<SessionConversationEvent>& events, const QString& machine);

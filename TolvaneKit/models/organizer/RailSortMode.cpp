@@ -1,7 +1,6 @@
 #include "TolvaneKit/models/organizer/RailSortMode.h"
 
 #include "TolvaneKit/core/Preferences.h"
-#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
 #include <QtCore/QSet>
 
@@ -10,11 +9,6 @@
 #include <vector>
 
 namespace tolvane {
-
-RailSortContext RailSortContext::current()
-{
-    return RailSortContext(RailSortModes::machineOrder());
-}
 
 RailSortContext::RailSortContext(const QList<MachineID>& machineOrder, const QLocale& locale)
     : m_collator(std::make_shared<QCollator>(locale))
@@ -193,16 +187,6 @@ void migrate(Preferences& defaults)
 bool readPinnedManual(const Preferences& defaults)
 {
     return defaults.boolean(pinnedManualKey(), false);
-}
-
-QList<MachineID> machineOrder()
-{
-    return MachineRegistrySnapshot::orderedIDs();
-}
-
-QList<MachineID> machineOrder(const QList<MachineID>& including)
-{
-    return machineOrder(machineOrder(), including);
 }
 
 QList<MachineID> machineOrder(const QList<MachineID>& registryOrder, const QList<MachineID>& including)

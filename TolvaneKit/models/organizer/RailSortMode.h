@@ -35,7 +35,8 @@ using PinRank = QHash<QString, qsizetype>;
 /// collator of names. Build one per sort.
 class RailSortContext {
 public:
-    /// The registry's current order, the default locale.
+    /// The current machine list's order, the default locale (defined with
+    /// the machine list, like `RailSortModes::machineOrder()`).
     static RailSortContext current();
     explicit RailSortContext(const QList<MachineID>& machineOrder, const QLocale& locale = QLocale());
 
@@ -77,7 +78,10 @@ void migrate(Preferences& defaults);
 /// The stored manual flag; false when absent.
 bool readPinnedManual(const Preferences& defaults);
 
-/// The registry's machine order, read under its lock.
+/// The current machine list's order. Like `RailSortContext::current()` and
+/// the form below with `including` only, defined with the machine list
+/// (stores/machines/MachineRegistrySnapshot.cpp), so this model depends on
+/// no store.
 QList<MachineID> machineOrder();
 /// The registry's order, then the given ids it lacks, without duplicates,
 /// sorted by raw id.

@@ -2,7 +2,6 @@
 
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/models/sessions/SessionKeys.h"
-#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
 #include <QtCore/QHash>
 
@@ -47,12 +46,12 @@ QList<SessionTagIdentity> identitiesOf(const QList<OrganizedSession>& rows)
 
 } // namespace
 
-FleetSearchSession rowFromArchivedEntry(const SessionOrganizationEntry& entry)
+FleetSearchSession rowFromArchivedEntry(const SessionOrganizationEntry& entry, const MachineDirectory& machines)
 {
     FleetSearchSession::Fields f;
     f.machine = MachineID(entry.machine.value_or(QString(SessionKeys::serverMachine)));
-    const std::optional<MachineRow> registryRow = MachineRegistrySnapshot::row(f.machine);
-    f.machineName = registryRow ? registryRow->name : f.machine.rawValue;
+    const auto registryRow = machines.rows.constFind(f.machine);
+    f.machineName = registryRow != machines.rows.constEnd() ? registryRow->name : f.machine.rawValue;
     f.cli = CLIKind(entry.cli);
     f.cliName = f.cli.displayName();
     f.sessionID = entry.id;
@@ -64,7 +63,8 @@ FleetSearchSession rowFromArchivedEntry(const SessionOrganizationEntry& entry)
     return FleetSearchSession(std::move(f));
 }
 
-QList<OrganizedSession> organize(const QList<FleetSearchSession>& rows, const QList<SessionOrganizationEntry>& entries)
+QList<OrganizedSession> organize(const QList<FleetSearchSession>& rows, const QList<SessionOrganizationEntry>& entries,
+                                 const MachineDirectory& machines)
 {
     QHash<QString, qsizetype> index;
     index.reserve(entries.size());
@@ -88,7 +88,7 @@ QList<OrganizedSession> organize(const QList<FleetSearchSession>& rows, const QL
     for (const SessionOrganizationEntry& entry : entries) {
         if (!entry.archivedSnapshot) continue;
         if (seen.contains(entryKey(entry))) continue;
-        out.append(OrganizedSession{rowFromArchivedEntry(entry), entry, false});
+        out.append(OrganizedSession{rowFromArchivedEntry(entry, machines), entry, false});
     }
     return out;
 }

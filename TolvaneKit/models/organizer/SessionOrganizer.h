@@ -2,9 +2,12 @@
 // The pure logic of the session rail: joins the fleet's session rows with the
 // server's organisation entries, filters and orders them (pinned rows first),
 // keeps the pinned order, and groups rows by day and by parent agent.
-// Free functions without state; the machine registry is read under its lock
-// where a function says so.
+// Free functions without state. Machine names come from the `MachineDirectory`
+// a function is handed; the forms without one read the current machine list
+// and are defined with it (stores/machines/MachineRegistrySnapshot.cpp), so
+// this model depends on no store.
 
+#include "TolvaneKit/models/machines/MachineDirectory.h"
 #include "TolvaneKit/models/organizer/OrganizedSession.h"
 #include "TolvaneKit/models/organizer/RailSortMode.h"
 #include "TolvaneKit/models/organizer/SessionOrganizationEntry.h"
@@ -49,10 +52,14 @@ struct AgentGroup {
 /// Listed rows in order, each with its entry (a later duplicate entry wins;
 /// an entry without machine joins "server"), then rows rebuilt from the
 /// archive snapshots of entries whose session is not listed, in entry order.
+QList<OrganizedSession> organize(const QList<FleetSearchSession>& rows, const QList<SessionOrganizationEntry>& entries,
+                                 const MachineDirectory& machines);
+/// The same with the current machine list.
 QList<OrganizedSession> organize(const QList<FleetSearchSession>& rows, const QList<SessionOrganizationEntry>& entries);
 /// The row an archived entry stands for: the entry's machine, CLI and id (the
-/// snapshot's are ignored), the registry's machine name, nothing live.
-FleetSearchSession rowFromArchivedEntry(const SessionOrganizationEntry& entry);
+/// snapshot's are ignored), the machine's name in `machines` (its raw key
+/// without a row), nothing live.
+FleetSearchSession rowFromArchivedEntry(const SessionOrganizationEntry& entry, const MachineDirectory& machines);
 
 /// The parent's row by a linear search of `rows`; none for an unknown parent.
 std::optional<OrganizedSession> parentSession(const OrganizedSession& row, const QList<OrganizedSession>& rows);
@@ -61,7 +68,8 @@ std::optional<OrganizedSession> parentSession(const OrganizedSession& row, const
 PinRank pinRanks(const QStringList& pinnedOrder);
 
 /// The rows the filter keeps, pinned rows first (manual order or the sort
-/// mode), the rest in the sort mode. Reads the registry's order once.
+/// mode), the rest in the sort mode, in the current machine order
+/// (`RailSortContext::current()`).
 QList<OrganizedSession> filter(const QList<OrganizedSession>& rows, const SessionOrganizerFilter& filter,
                                const QStringList& pinnedOrder, bool pinnedManual);
 /// The same with a given sort context.

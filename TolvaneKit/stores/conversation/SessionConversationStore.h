@@ -57,6 +57,7 @@
 namespace tolvane {
 
 class Clock;
+struct ConversationSnapshot;
 class InstantLoadStore;
 class InteractionRecorder;
 class SessionConversationFrameSequence;

@@ -143,6 +143,9 @@ private:
     static bool isMissingFileError(int posixCode, const QString& path);
     /// Reads the whole file; throws SessionDraftDiskError with the errno.
     static QByteArray readFile(const QString& path);
+    /// Deletes the file (a missing one is no failure); throws
+    /// SessionDraftDiskError with the errno.
+    static void deleteFile(const QString& path);
     /// Writes, syncs and renames the file into place; the folder is synced
     /// here on the writer thread, on the folder-sync thread otherwise.
     void writeFileSynced(const QString& path, const QByteArray& bytes);

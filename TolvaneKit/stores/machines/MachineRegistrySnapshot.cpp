@@ -1,6 +1,8 @@
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
 #include "TolvaneKit/models/chat/ChatBubbleStyle.h"
+#include "TolvaneKit/models/organizer/RailSortMode.h"
+#include "TolvaneKit/models/organizer/SessionOrganizer.h"
 #include "TolvaneKit/models/sessionactions/SessionRowCapabilities.h"
 
 #include <mutex>
@@ -170,4 +172,34 @@ QString registryMachineOS(const QString& machine)
 }
 
 } // namespace ChatBubbleStyle
+
+// The rail's reads of the current machine list (its order and, for archived
+// rows, its names).
+RailSortContext RailSortContext::current()
+{
+    return RailSortContext(RailSortModes::machineOrder());
+}
+
+namespace RailSortModes {
+
+QList<MachineID> machineOrder()
+{
+    return MachineRegistrySnapshot::orderedIDs();
+}
+
+QList<MachineID> machineOrder(const QList<MachineID>& including)
+{
+    return machineOrder(machineOrder(), including);
+}
+
+} // namespace RailSortModes
+
+namespace SessionOrganizer {
+
+QList<OrganizedSession> organize(const QList<FleetSearchSession>& rows, const QList<SessionOrganizationEntry>& entries)
+{
+    return organize(rows, entries, *MachineRegistrySnapshot::current());
+}
+
+} // namespace SessionOrganizer
 } // namespace tolvane
