@@ -11,6 +11,8 @@
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
+#include "TolvaneMac/fleet/FleetSheetController.h"
+#include "TolvaneMac/window/SessionSheetsController.h"
 #include "TolvaneMac/app/FleetOps.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
@@ -296,7 +298,7 @@ TEST_F(ReachDesktop, EveryFocusableItemIsNamedForScreenReaders)
     ASSERT_NE(history, items.end());
     card->choose(*history);
     SheetWindow* reader = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (reader = window->content()->historySheet()) && reader->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return (reader = window->content()->controller<SessionSheetsController>()->historySheet()) && reader->isVisible(); }));
     QAccessibleInterface* readerFace = QAccessible::queryAccessibleInterface(reader);
     EXPECT_EQ(readerFace->text(QAccessible::Name), "Read history");
     std::tie(unnamed, seen) = unnamedFocusables(reader);
@@ -306,7 +308,7 @@ TEST_F(ReachDesktop, EveryFocusableItemIsNamedForScreenReaders)
     // New session, from the rail's button.
     QTest::mouseClick(shown<QWidget>("rail-new-session"), Qt::LeftButton);
     SheetWindow* fresh = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (fresh = window->content()->fleetSheet(FleetOps::Flag::newSession)); }));
+    ASSERT_TRUE(test::waitUntil([&] { return (fresh = window->content()->controller<FleetSheetController>()->sheet(FleetOps::Flag::newSession)); }));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(fresh)->text(QAccessible::Name), "New session");
     std::tie(unnamed, seen) = unnamedFocusables(fresh);
     EXPECT_TRUE(unnamed.isEmpty()) << "new session: " << unnamed.join(", ").toStdString();
