@@ -7,6 +7,7 @@
 #include "homesim/demo/LaunchLifecycleDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
+#include "homesim/demo/SidePanelDemo.h"
 #include "homesim/demo/TagsUsageDemo.h"
 #include "homesim/demo/DraftsDemo.h"
 #include "homesim/demo/ComposerDemo.h"
@@ -174,6 +175,7 @@ void DemoFleet::install(HomeServer& server) const
     installAppShellDemo(server, signedIn);
     installRailRowsDemo(server, signedIn);
     installRemoteTerminalsDemo(server, signedIn);
+    installSidePanelDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim
