@@ -25,6 +25,7 @@
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/sidepanel/RailRecords.h"
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/views/rail/RailPlacement.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
