@@ -124,15 +124,7 @@ QCoro::Task<QJsonValue> railSend(RailClient self, QString route, QByteArray meth
     QCoro::Task<RailExchange> exchange = railExchange(self.client(), self.session(), RailClient::basePath + QLatin1Char('/') + route,
                                                       std::move(method), std::move(body), kRailUnreached, token);
     const RailExchange answer = co_await std::move(exchange);
-    const bool inRange = answer.status >= 200 && answer.status <= 299;
-    const RailEnvelope envelope = railEnvelope(answer.body);
-    if (inRange && envelope.ok != false) {
-        if (answer.body.isUndefined()) throw RailError(kRailUnexpected);
-        co_return answer.body;
-    }
-    Log::failure(QStringLiteral("rail request failed: %1 %2").arg(answer.status).arg(RailClient::basePath));
-    if (envelope.error) throw RailError(*envelope.error);
-    throw RailError(QStringLiteral("The rail request failed (HTTP %1).").arg(answer.status));
+    co_return RailClient::judgeRail(answer.status, answer.body);
 }
 
 QCoro::Task<QList<RailQuestion>> railQuestions(RailClient self, CancellationToken token)
@@ -141,49 +133,21 @@ QCoro::Task<QList<RailQuestion>> railQuestions(RailClient self, CancellationToke
     QCoro::Task<RailExchange> exchange =
         railExchange(self.client(), self.session(), path, "GET", std::nullopt, kQuestionsUnreached, token);
     const RailExchange answer = co_await std::move(exchange);
-    const bool inRange = answer.status >= 200 && answer.status <= 299;
-    // The whole answer reads or nothing does ("ok" flag, "error" text, "questions" list).
-    std::optional<bool> ok;
-    std::optional<QString> error;
-    std::optional<QList<RailQuestion>> questions;
-    bool decoded = false;
-    try {
-        const json::ObjectReader r(answer.body);
-        ok = r.optional<bool>(u"ok");
-        error = r.optional<QString>(u"error");
-        questions = r.optional<QList<RailQuestion>>(u"questions");
-        decoded = true;
-    } catch (const JsonError&) {
-    }
-    if (inRange && !decoded) throw RailError(kQuestionsUnexpected);
-    if (inRange && ok != false) {
-        if (!questions) throw RailError(kQuestionsUnexpected);
-        co_return *questions;
-    }
-    if (decoded && error) throw RailError(*error);
-    throw RailError(QStringLiteral("The questions request failed (HTTP %1).").arg(answer.status));
+    co_return RailClient::questionsFrom(answer.status, answer.body);
 }
 
 QCoro::Task<RailSummary> railSummary(RailClient self, CancellationToken token)
 {
     QCoro::Task<QJsonValue> sent = self.send(QStringLiteral("summary") + self.query(), "GET", std::nullopt, token);
     const QJsonValue body = co_await std::move(sent);
-    co_return railDecodeOrThrow<RailSummary>(body, kRailUnexpected);
+    co_return RailClient::summaryFrom(body);
 }
 
 QCoro::Task<RailClient::TodoLists> railTodoLists(RailClient self, CancellationToken token)
 {
     QCoro::Task<QJsonValue> sent = self.send(QStringLiteral("todos") + self.query(), "GET", std::nullopt, token);
     const QJsonValue body = co_await std::move(sent);
-    RailClient::TodoLists lists;
-    try {
-        const json::ObjectReader r(body);
-        lists.todos = r.required<QList<RailTodo>>(u"todos");
-        lists.older = r.optional<QList<RailTodo>>(u"older").value_or(QList<RailTodo>());
-    } catch (const JsonError&) {
-        throw RailError(kRailUnexpected);
-    }
-    co_return lists;
+    co_return RailClient::todoListsFrom(body);
 }
 
 QCoro::Task<QList<RailTodo>> railTodosOnly(RailClient self, CancellationToken token)
@@ -197,28 +161,28 @@ QCoro::Task<QList<RailPage>> railPages(RailClient self, CancellationToken token)
 {
     QCoro::Task<QJsonValue> sent = self.send(QStringLiteral("pages") + self.query(), "GET", std::nullopt, token);
     const QJsonValue body = co_await std::move(sent);
-    co_return railListOf<RailPage>(body, u"pages");
+    co_return RailClient::pagesFrom(body);
 }
 
 QCoro::Task<RailFiles> railFiles(RailClient self, CancellationToken token)
 {
     QCoro::Task<QJsonValue> sent = self.send(QStringLiteral("files") + self.query(), "GET", std::nullopt, token);
     const QJsonValue body = co_await std::move(sent);
-    co_return railDecodeOrThrow<RailFiles>(body, kRailUnexpected);
+    co_return RailClient::filesFrom(body);
 }
 
 QCoro::Task<QList<RailHelper>> railHelpers(RailClient self, CancellationToken token)
 {
     QCoro::Task<QJsonValue> sent = self.send(QStringLiteral("helpers") + self.query(), "GET", std::nullopt, token);
     const QJsonValue body = co_await std::move(sent);
-    co_return railListOf<RailHelper>(body, u"helpers");
+    co_return RailClient::helpersFrom(body);
 }
 
 QCoro::Task<QList<RailTest>> railTests(RailClient self, CancellationToken token)
 {
     QCoro::Task<QJsonValue> sent = self.send(QStringLiteral("tests") + self.query(), "GET", std::nullopt, token);
     const QJsonValue body = co_await std::move(sent);
-    co_return railListOf<RailTest>(body, u"tests");
+    co_return RailClient::testsFrom(body);
 }
 
 QCoro::Task<RailTodo> railAdd(RailClient self, QString text, CancellationToken token)
@@ -275,6 +239,72 @@ QString RailClient::query() const
 {
     return QStringLiteral("?machine=") + railEscaped(m_target.machine) + QStringLiteral("&cli=")
            + railEscaped(m_target.cli) + QStringLiteral("&id=") + railEscaped(m_target.id);
+}
+
+QJsonValue RailClient::judgeRail(int status, const QJsonValue& body)
+{
+    const bool inRange = status >= 200 && status <= 299;
+    const RailEnvelope envelope = railEnvelope(body);
+    if (inRange && envelope.ok != false) {
+        if (body.isUndefined()) throw RailError(kRailUnexpected);
+        return body;
+    }
+    Log::failure(QStringLiteral("rail request failed: %1 %2").arg(status).arg(basePath));
+    if (envelope.error) throw RailError(*envelope.error);
+    throw RailError(QStringLiteral("The rail request failed (HTTP %1).").arg(status));
+}
+
+QJsonValue RailClient::parsed(const QByteArray& bytes)
+{
+    return railParsed(bytes);
+}
+
+RailSummary RailClient::summaryFrom(const QJsonValue& body)
+{
+    return railDecodeOrThrow<RailSummary>(body, kRailUnexpected);
+}
+
+RailClient::TodoLists RailClient::todoListsFrom(const QJsonValue& body)
+{
+    TodoLists lists;
+    try {
+        const json::ObjectReader r(body);
+        lists.todos = r.required<QList<RailTodo>>(u"todos");
+        lists.older = r.optional<QList<RailTodo>>(u"older").value_or(QList<RailTodo>());
+    } catch (const JsonError&) {
+        throw RailError(kRailUnexpected);
+    }
+    return lists;
+}
+
+QList<RailPage> RailClient::pagesFrom(const QJsonValue& body) { return railListOf<RailPage>(body, u"pages"); }
+RailFiles RailClient::filesFrom(const QJsonValue& body) { return railDecodeOrThrow<RailFiles>(body, kRailUnexpected); }
+QList<RailHelper> RailClient::helpersFrom(const QJsonValue& body) { return railListOf<RailHelper>(body, u"helpers"); }
+QList<RailTest> RailClient::testsFrom(const QJsonValue& body) { return railListOf<RailTest>(body, u"tests"); }
+
+QList<RailQuestion> RailClient::questionsFrom(int status, const QJsonValue& body)
+{
+    const bool inRange = status >= 200 && status <= 299;
+    // The whole answer reads or nothing does ("ok" flag, "error" text, "questions" list).
+    std::optional<bool> ok;
+    std::optional<QString> error;
+    std::optional<QList<RailQuestion>> questions;
+    bool decoded = false;
+    try {
+        const json::ObjectReader r(body);
+        ok = r.optional<bool>(u"ok");
+        error = r.optional<QString>(u"error");
+        questions = r.optional<QList<RailQuestion>>(u"questions");
+        decoded = true;
+    } catch (const JsonError&) {
+    }
+    if (inRange && !decoded) throw RailError(kQuestionsUnexpected);
+    if (inRange && ok != false) {
+        if (!questions) throw RailError(kQuestionsUnexpected);
+        return *questions;
+    }
+    if (decoded && error) throw RailError(*error);
+    throw RailError(QStringLiteral("The questions request failed (HTTP %1).").arg(status));
 }
 
 std::optional<QString> RailClient::segmentPath(const QString& route, const QString& id)

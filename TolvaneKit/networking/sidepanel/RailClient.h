@@ -56,6 +56,21 @@ public:
         QList<RailTodo> older;
     };
 
+    // The judging and decoding of answers, as the operations use them (pure
+    // but for the failure log line; the benchmark runs them on its own bytes).
+    /// The body as JSON; undefined when it is none.
+    static QJsonValue parsed(const QByteArray& bytes);
+    /// A rail answer's body when it is judged a success; else throws RailError (and logs).
+    static QJsonValue judgeRail(int status, const QJsonValue& body);
+    static RailSummary summaryFrom(const QJsonValue& body);
+    static TodoLists todoListsFrom(const QJsonValue& body);
+    static QList<RailPage> pagesFrom(const QJsonValue& body);
+    static RailFiles filesFrom(const QJsonValue& body);
+    static QList<RailHelper> helpersFrom(const QJsonValue& body);
+    static QList<RailTest> testsFrom(const QJsonValue& body);
+    /// The questions answer judged and decoded; throws RailError, never logs.
+    static QList<RailQuestion> questionsFrom(int status, const QJsonValue& body);
+
     QCoro::Task<RailSummary> summary(CancellationToken token = CancellationToken::none()) const;
     QCoro::Task<QList<RailTodo>> todos(CancellationToken token = CancellationToken::none()) const;
     QCoro::Task<TodoLists> todoLists(CancellationToken token = CancellationToken::none()) const;

@@ -95,48 +95,8 @@ struct RailStoreAccess {
         note(co_await std::move(s7), "Questions", RailTab::questions);
         if (!self) co_return;
 
-        RailStore& store = *self;
-        bool statusChanged = false;
-        store.publishSnapshot(working);
-        if (failed != store.m_failed) {
-            store.m_failed = failed;
-            statusChanged = true;
-        }
-        if (!store.m_loaded) {
-            store.m_loaded = true;
-            statusChanged = true;
-        }
-        std::optional<QString> questionError;
-        for (const QString& f : failures)
-            if (f.startsWith(QLatin1String("Questions:"))) {
-                questionError = f;
-                break;
-            }
-        if (questionError != store.m_questionError) {
-            store.m_questionError = questionError;
-            statusChanged = true;
-        }
-        if (statusChanged) Q_EMIT store.statusChanged();
-
-        if (!failures.isEmpty()) {
-            Log::failure(QStringLiteral("rail refresh failed: ") + failures.join(QStringLiteral("; ")));
-            ++store.m_consecutiveFailures;
-            if (store.m_consecutiveFailures < 3) {
-                store.setError(std::nullopt);
-                store.setUpdating(true);
-                store.scheduleQuietRetry();
-            } else {
-                store.cancelRetry();
-                store.setError(RailStore::unreachableText);
-                store.setUpdating(false);
-            }
-        } else {
-            store.m_consecutiveFailures = 0;
-            store.setError(std::nullopt);
-            store.setUpdating(false);
-            store.cancelRetry();
-        }
-        store.m_isRefreshing = false;
+        self->finishRefresh(working, failed, failures);
+        self->m_isRefreshing = false;
     }
 
     static QCoro::Task<void> refreshBadge(QPointer<RailStore> self)
@@ -432,6 +392,50 @@ void RailStore::publishSnapshot(const RailSnapshot& snapshot)
     ++m_generation;
     ++m_publishCount;
     Q_EMIT snapshotChanged();
+}
+
+void RailStore::finishRefresh(const RailSnapshot& working, const QSet<RailTab>& failed, const QStringList& failures)
+{
+    bool changedStatus = false;
+    publishSnapshot(working);
+    if (failed != m_failed) {
+        m_failed = failed;
+        changedStatus = true;
+    }
+    if (!m_loaded) {
+        m_loaded = true;
+        changedStatus = true;
+    }
+    std::optional<QString> questionError;
+    for (const QString& f : failures)
+        if (f.startsWith(QLatin1String("Questions:"))) {
+            questionError = f;
+            break;
+        }
+    if (questionError != m_questionError) {
+        m_questionError = questionError;
+        changedStatus = true;
+    }
+    if (changedStatus) Q_EMIT statusChanged();
+
+    if (!failures.isEmpty()) {
+        Log::failure(QStringLiteral("rail refresh failed: ") + failures.join(QStringLiteral("; ")));
+        ++m_consecutiveFailures;
+        if (m_consecutiveFailures < 3) {
+            setError(std::nullopt);
+            setUpdating(true);
+            scheduleQuietRetry();
+        } else {
+            cancelRetry();
+            setError(RailStore::unreachableText);
+            setUpdating(false);
+        }
+    } else {
+        m_consecutiveFailures = 0;
+        setError(std::nullopt);
+        setUpdating(false);
+        cancelRetry();
+    }
 }
 
 QCoro::Task<void> RailStore::refresh()

@@ -113,6 +113,11 @@ public:
     QCoro::Task<void> setState(RailTodo todo, RailTodoState state);
     QCoro::Task<void> mark(RailTest test, QString result, std::optional<QString> note);
 
+    /// The publish step of a refresh: the working copy, the failed tabs and
+    /// the failure texts of its requests (what `refresh` does after its last
+    /// answer; the benchmark runs it on its own answers). Needs no refresh running.
+    void finishRefresh(const RailSnapshot& working, const QSet<RailTab>& failed, const QStringList& failures);
+
     /// The same started as owned tasks, for views that do not wait.
     void startRefresh();
     void startRetry();
