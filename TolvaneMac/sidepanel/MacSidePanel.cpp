@@ -4,6 +4,11 @@
 #include "TolvaneKit/stores/sidepanel/RailStore.h"
 #include "TolvaneKit/views/chat/ChatActivityIndicator.h"
 #include "TolvaneKit/views/rail/RailHost.h"
+#include "TolvaneKit/app/AppContext.h"
+#include "TolvaneMac/app/MainWindowTabState.h"
+#include "TolvaneMac/app/TolvaneMacApp.h"
+#include "TolvaneMac/diagnostics/MacCrashReporter.h"
+#include "TolvaneMac/terminal/SelectedTerminal.h"
 #include "TolvaneMac/transcript/SessionFileQuickPreview.h"
 #include "TolvaneMac/window/TabSurfaceContext.h"
 
@@ -12,7 +17,7 @@
 
 namespace tolvane {
 
-QWidget* MacSidePanel::place(QWidget* body, const SessionAccessTarget& target, TabSurfaceContext* context, Services services)
+QWidget* MacSidePanel::place(QWidget* body, const SessionAccessTarget& target, Services services)
 {
     RailHost* host = RailHost::find(body);
     if (!host) host = RailHost::wrap(body);
@@ -35,20 +40,40 @@ QWidget* MacSidePanel::place(QWidget* body, const SessionAccessTarget& target, T
     RailStore* store = host->store();
     QWidget* placed = host->placement(body);
     if (!placed || !store) return body;
-    if (context) {
-        QPointer<RailHost> guarded(host);
-        const auto follow = [guarded, context] {
-            if (guarded) guarded->setTabActive(context->conversationTabActive());
-        };
-        QObject::connect(context, &TabSurfaceContext::changed, host, follow);
-        follow();
-    }
     for (ChatActivityIndicator* indicator : body->findChildren<ChatActivityIndicator*>())
         QObject::connect(indicator, &ChatActivityIndicator::helpersRequested, store, [store] {
             store->openSessionSection(RailSessionSection::helpers);
             store->setOpen(true, QStringLiteral("helpers"));
         });
     return placed;
+}
+
+void MacSidePanel::follow(QWidget* surface, TabSurfaceContext* context)
+{
+    RailHost* host = RailHost::find(surface);
+    if (!host || !host->isConfigured() || !context) return;
+    QPointer<RailHost> guarded(host);
+    const auto apply = [guarded, context] {
+        if (guarded) guarded->setTabActive(context->conversationTabActive());
+    };
+    QObject::connect(context, &TabSurfaceContext::changed, host, apply);
+    apply();
+}
+
+MacSidePanel::Services MacSidePanel::windowServices(TolvaneMacApp& app, MainWindowTabState* tabs)
+{
+    Services services{app.makeClient()};
+    services.clock = &app.context().clock();
+    services.breadcrumbs = MacCrashReporter::applicationLaunchContext();
+    services.urlOpener = app.context().platform().urlOpener.get();
+    QPointer<MainWindowTabState> state(tabs);
+    services.openHelper = [state](const RailHelper& helper) {
+        if (!state) return;
+        state->setSelected(SelectedTerminal::conversation(
+            SessionAccessTarget{MachineID(helper.machine), CLIKind(helper.cli), helper.id,
+                                helper.title.isEmpty() ? helper.id : QString(helper.title).remove(QStringLiteral("**"))}));
+    };
+    return services;
 }
 
 RailStore* MacSidePanel::storeOf(const QWidget* body)

@@ -21,7 +21,9 @@ namespace tolvane {
 class Clock;
 class CrashLaunchContext;
 class RailStore;
+class MainWindowTabState;
 class TabSurfaceContext;
+class TolvaneMacApp;
 class URLOpener;
 
 namespace MacSidePanel {
@@ -35,11 +37,15 @@ struct Services {
     std::function<void(const RailHelper&)> openHelper;
 };
 
+/// The window's services: its client, clock and URL opener, the app's
+/// breadcrumbs, and a helper opener that selects the helper's conversation tab.
+Services windowServices(TolvaneMacApp& app, MainWindowTabState* tabs);
 /// The widget that holds `body` with its side panel (the placement).
-/// `context` (may be null) tells whether the tab is the active one.
-QWidget* place(QWidget* body, const SessionAccessTarget& target, TabSurfaceContext* context, Services services);
+QWidget* place(QWidget* body, const SessionAccessTarget& target, Services services);
 /// The side panel store of a placed body (null when it has none).
 RailStore* storeOf(const QWidget* body);
+/// Feeds the tab's activity to the side panel inside `surface` (if any).
+void follow(QWidget* surface, TabSurfaceContext* context);
 
 } // namespace MacSidePanel
 } // namespace tolvane
