@@ -14,8 +14,9 @@
 #include "TolvaneMac/tray/MenuBarContent.h"
 #include "TolvaneMac/update/DesktopUpdateStore.h"
 #include "TolvaneMac/window/MacMainWindowMarker.h"
+#include "TolvaneMac/sessionactions/SessionHandoffController.h"
+#include "TolvaneMac/sessionactions/SessionKillController.h"
 #include "TolvaneMac/window/MainWindowContent.h"
-#include "TolvaneKit/stores/sessionlifecycle/SessionHandoffCoordinator.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -153,14 +154,14 @@ QWidget* MainWindow::makeSignedInContent()
     // The sidebar beside the open tabs, with the window's overlays, alerts and sheets.
     auto* content = new MainWindowContent(m_app, *m_tabs, m_sidebar, this);
     m_content = content;
-    m_sidebar->onKill = [content](const SessionAccessTarget& target) { content->requestKill(target); };
-    m_sidebar->onKillConfirmed = [content](const SessionAccessTarget& target) { content->killConfirmed(target); };
-    m_sidebar->onHandoff = [content](const SessionHandoffSource& source, const CLIKind& target) {
-        content->requestHandoff(source, target);
+    SessionKillController* kill = content->controller<SessionKillController>();
+    SessionHandoffController* handoff = content->controller<SessionHandoffController>();
+    m_sidebar->onKill = [kill](const SessionAccessTarget& target) { kill->requestKill(target); };
+    m_sidebar->onKillConfirmed = [kill](const SessionAccessTarget& target) { kill->killConfirmed(target); };
+    m_sidebar->onHandoff = [handoff](const SessionHandoffSource& source, const CLIKind& target) {
+        handoff->requestHandoff(source, target);
     };
-    m_sidebar->handoffRunning = [content](const SessionHandoffSource& source) {
-        return content->handoffCoordinator().isRunning(source);
-    };
+    m_sidebar->handoffRunning = [handoff](const SessionHandoffSource& source) { return handoff->isRunning(source); };
     return content;
 }
 

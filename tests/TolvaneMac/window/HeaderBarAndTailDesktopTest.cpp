@@ -33,6 +33,7 @@
 #include "TolvaneMac/window/MacSessionConversationView.h"
 #include "TolvaneMac/window/MacSessionTailView.h"
 #include "TolvaneMac/window/MainWindowContent.h"
+#include "TolvaneMac/window/SessionSheetsController.h"
 #include "TolvaneMac/window/SessionDetailArea.h"
 #include "TolvaneMac/window/SessionHistoryReader.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
@@ -163,8 +164,8 @@ TEST_F(HeaderBarAndTailDesktop, ATerminalTabCarriesTheHeaderWhoseMenuOpensTheHis
     ASSERT_TRUE(read);
     EXPECT_EQ(read->title(), QStringLiteral("Read history"));
     card->choose(*read);
-    ASSERT_TRUE(test::waitUntil([&] { return content().historySheet() != nullptr; }));
-    auto* reader = content().historySheet()->findChild<SessionHistoryReader*>();
+    ASSERT_TRUE(test::waitUntil([&] { return content().controller<SessionSheetsController>()->historySheet() != nullptr; }));
+    auto* reader = content().controller<SessionSheetsController>()->historySheet()->findChild<SessionHistoryReader*>();
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->target().id, kBackupID);
     ASSERT_TRUE(test::waitUntil([&] { return !reader->isLoading(); }));
@@ -173,7 +174,7 @@ TEST_F(HeaderBarAndTailDesktop, ATerminalTabCarriesTheHeaderWhoseMenuOpensTheHis
     EXPECT_FALSE(reader->text().isEmpty());
     EXPECT_EQ(reader->textView()->toPlainText(), reader->text());
     EXPECT_FALSE(reader->progressLabel()->isVisible());
-    content().historySheet()->grab().save(QCoreApplication::applicationDirPath() + "/snapshots/history-reader-window.png");
+    content().controller<SessionSheetsController>()->historySheet()->grab().save(QCoreApplication::applicationDirPath() + "/snapshots/history-reader-window.png");
     QTest::mouseClick(reader->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !tabs().historyTarget(); }));
 

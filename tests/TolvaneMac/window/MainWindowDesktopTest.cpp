@@ -29,7 +29,14 @@
 #include "TolvaneMac/terminal/RemoteTerminalView.h"
 #include "TolvaneMac/terminal/TmuxCommands.h"
 #include "TolvaneMac/terminal/TmuxStore.h"
-#include "TolvaneMac/window/ArrivalBanner.h"
+#include "TolvaneMac/arrivals/ArrivalBanner.h"
+#include "TolvaneMac/arrivals/ArrivalController.h"
+#include "TolvaneMac/fleet/FleetSheetController.h"
+#include "TolvaneMac/sessionactions/SessionHandoffController.h"
+#include "TolvaneMac/sessionactions/SessionKillController.h"
+#include "TolvaneMac/terminal/AttachEndedNotice.h"
+#include "TolvaneMac/window/SessionSheetsController.h"
+#include "TolvaneMac/window/TabSurfaces.h"
 #include "TolvaneMac/window/MacMainWindowMarker.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
@@ -44,6 +51,7 @@
 #include "TolvaneMac/composer/MacComposerCard.h"
 #include "TolvaneMac/composer/MacComposerController.h"
 #include "TolvaneMac/window/MacSidebarMinWidth.h"
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneMac/window/MainWindowContent.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/window/PushCenter.h"
@@ -105,7 +113,7 @@ protected:
                                           {"studio-mac", QJsonObject{{"host", "127.0.0.1"}, {"port", int(ttyd->port())}, {"basic", kBasic}}}})
                       .toJson());
         Preferences().remove(MainWindowContent::railHiddenKey);
-        Preferences().remove(MainWindowContent::notifyElsewhereKey);
+        Preferences().remove(ArrivalController::notifyElsewhereKey);
         storeDemoSession(false);
         SessionConversationStore::Services services;
         services.clock = &clock;
@@ -119,7 +127,7 @@ protected:
         PushCenter::shared().setPendingOpen(std::nullopt);
         PushCenter::shared().setOpenSession(std::nullopt);
         Preferences().remove(MainWindowContent::railHiddenKey);
-        Preferences().remove(MainWindowContent::notifyElsewhereKey);
+        Preferences().remove(ArrivalController::notifyElsewhereKey);
         if (!QStandardPaths::findExecutable("tmux").isEmpty()) tmux({"kill-server"});
         listener.reset();
         ttyd.reset();
@@ -145,6 +153,19 @@ protected:
         return *window->content();
     }
     MainWindowTabState& state() { return window->content()->state(); }
+    /// The window's feature controllers.
+    template <class T> T& feature()
+    {
+        T* found = window->content()->controller<T>();
+        EXPECT_TRUE(found);
+        return *found;
+    }
+    SessionKillController& kills() { return feature<SessionKillController>(); }
+    SessionHandoffController& handoffs() { return feature<SessionHandoffController>(); }
+    ArrivalController& arrivals() { return feature<ArrivalController>(); }
+    AttachEndedNotice& attachNotice() { return feature<AttachEndedNotice>(); }
+    FleetSheetController& fleetSheets() { return feature<FleetSheetController>(); }
+    SessionSheetsController& sheets() { return feature<SessionSheetsController>(); }
     TmuxStore& store() { return app->store(); }
 
     CommandResult tmux(const QStringList& arguments) { return TmuxCommands::run(TmuxCommands::tmuxProgram(), arguments); }
@@ -319,7 +340,7 @@ TEST_F(MainWindowDesktop, TheSessionHeaderOfATabDrivesTheRailAndOpensTheRailsAct
     EXPECT_TRUE(header->isVisible());
     SessionHeaderShell* shell = header->shell();
     const SessionAccessTarget target{MachineID("server"), CLIKind("claude"), kBackupID, "Backup"};
-    EXPECT_EQ(shell->titleButton()->title(), content.headerTitle(target));
+    EXPECT_EQ(shell->titleButton()->title(), content.surfaces().headerTitle(target));
     EXPECT_EQ(shell->titleButton()->subtitle(), QStringLiteral("Home server \u00B7 Claude Code"));
     // The status follows the session's row in the rail: the demo backup session is working.
     ASSERT_TRUE(test::waitUntil([&] {
@@ -381,8 +402,8 @@ TEST_F(MainWindowDesktop, TheSessionHeaderOfATabDrivesTheRailAndOpensTheRailsAct
     frame->card()->choose(*history);
     EXPECT_FALSE(sidebar->actionTarget()) << "the sheet closes first";
     EXPECT_FALSE(sidebar->actionHeaderMenu());
-    ASSERT_TRUE(content.historySheet());
-    content.historySheet()->reject();
+    ASSERT_TRUE(sheets().historySheet());
+    sheets().historySheet()->reject();
 
     // A bare target (no header menu) still opens the sheet; a post of anything
     // else is no request.
@@ -534,7 +555,7 @@ TEST_F(MainWindowDesktop, KillAsksFirstThenClosesTheSessionsTabs)
     state().setSelected(SelectedTerminal::conversation(backup));
     state().setSelected(SelectedTerminal::viewOnly(backup));
 
-    content.requestKill(backup);
+    kills().requestKill(backup);
     QMessageBox* dialog = box("kill-confirmation");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->text().toStdString(), "Kill \u201CFix the nightly backup job\u201D on Home server?");
@@ -559,7 +580,7 @@ TEST_F(MainWindowDesktop, KillAsksFirstThenClosesTheSessionsTabs)
     EXPECT_FALSE(state().sessionNotice());
 
     // Cancel sends nothing.
-    content.requestKill(backup);
+    kills().requestKill(backup);
     click(box("kill-confirmation"), "kill-cancel");
     EXPECT_FALSE(state().pendingKill());
     EXPECT_EQ(server().requestsTo("/api/home/kill").size(), 1);
@@ -567,15 +588,15 @@ TEST_F(MainWindowDesktop, KillAsksFirstThenClosesTheSessionsTabs)
 
 TEST_F(MainWindowDesktop, AFailedKillKeepsTheTabsAndAnOverlappingKillSendsNothing)
 {
-    MainWindowContent& content = open();
+    open();
     const SessionAccessTarget target = access("server", "claude", kBackupID, "Fix the nightly backup job");
     state().setSelected(SelectedTerminal::viewOnly(target));
     server().script("POST", "/api/home/kill",
                     homesim::SimResponse::json(QJsonObject{{"ok", false}, {"error", "The session is not running."}}, 409)
                         .withDelay(200));
     Log::Capture log;
-    auto first = content.kill(target);
-    auto second = content.kill(target); // refused while the first runs
+    auto first = kills().kill(target);
+    auto second = kills().kill(target); // refused while the first runs
     test::runTask(std::move(second));
     test::runTask(std::move(first));
     EXPECT_EQ(server().requestsTo("/api/home/kill").size(), 1);
@@ -750,7 +771,7 @@ TEST_F(MainWindowDesktop, ASlashCommandReachesTmuxBeforeItsTabIsSelected)
     const QMetaObject::Connection watch = QObject::connect(&state(), &MainWindowTabState::selectedChanged, &content, [&] {
         if (!screenAtSelection) screenAtSelection = capture("claude-slash1");
     });
-    content.openConversationTerminal(target, QString("/compact $(x); 'q'\r"));
+    content.openTerminal(target, QString("/compact $(x); 'q'\r"));
     const bool selectedOnce = test::waitUntil([&] { return selections.count() == 1; });
     QObject::disconnect(watch);
     ASSERT_TRUE(selectedOnce);
@@ -763,7 +784,7 @@ TEST_F(MainWindowDesktop, ASlashCommandReachesTmuxBeforeItsTabIsSelected)
     Log::Capture log;
     const SessionAccessTarget missing = access("workstation", "claude", "nobody", "Missing");
     state().setSelected(SelectedTerminal::conversation(missing));
-    content.openConversationTerminal(missing, QString("/status\r"));
+    content.openTerminal(missing, QString("/status\r"));
     ASSERT_TRUE(test::waitUntil([&] { return state().sessionNotice().has_value(); }));
     EXPECT_EQ(state().sessionNotice()->title, "Command not delivered");
     EXPECT_FALSE(state().sessionNotice()->message.isEmpty());
@@ -773,7 +794,7 @@ TEST_F(MainWindowDesktop, ASlashCommandReachesTmuxBeforeItsTabIsSelected)
     // A CLI without a terminal surface.
     const SessionAccessTarget headless = access("server", "openrouter", "or-1", "Headless");
     state().setSelected(SelectedTerminal::conversation(headless));
-    content.openConversationTerminal(headless, QString("/x\r"));
+    content.openTerminal(headless, QString("/x\r"));
     EXPECT_EQ(state().sessionNotice()->title, "Terminal unavailable");
     EXPECT_EQ(state().sessionNotice()->message, "This session has no terminal surface to open.");
 }
@@ -787,7 +808,7 @@ TEST_F(MainWindowDesktop, ARemoteTabConnectsResizesAndTypesPendingInputOnceOpen)
     const QMetaObject::Connection watch = QObject::connect(&state(), &MainWindowTabState::pendingTerminalInputChanged, &content, [&] {
         if (!handed) handed = state().pendingTerminalInput();
     });
-    content.openConversationTerminal(target, QString("/cost\r"));
+    content.openTerminal(target, QString("/cost\r"));
     QObject::disconnect(watch);
     ASSERT_TRUE(handed);
     EXPECT_EQ(handed->destinationID, "studio-mac/claude/s-xcode-cloud");
@@ -866,39 +887,39 @@ TEST_F(MainWindowDesktop, AttachEndedShowsOnItsSelectedLocalTabForEightSecondsEx
     ASSERT_TRUE(test::waitUntil([&] { return store().attachError().has_value(); }));
     EXPECT_TRUE(store().attachError()->startsWith("Attach ended")) << store().attachError()->toStdString();
     EXPECT_TRUE(store().attachError()->endsWith(" \u2014 build server")) << store().attachError()->toStdString();
-    EXPECT_TRUE(content.attachNotice()->isVisible());
+    EXPECT_TRUE(attachNotice().label()->isVisible());
     snapshot("main-window-attach-ended");
     const SelectedTerminal other = SelectedTerminal::viewOnly(access("server", "claude", "other"));
     state().setSelected(other);
-    EXPECT_FALSE(content.attachNotice()->isVisible());
+    EXPECT_FALSE(attachNotice().label()->isVisible());
     EXPECT_TRUE(store().attachError().has_value());
     state().setSelected(tab);
-    EXPECT_TRUE(content.attachNotice()->isVisible());
+    EXPECT_TRUE(attachNotice().label()->isVisible());
 
     // A second error restarts the 8 seconds (the session runs again, so its
     // title is listed).
     clock.advance(5000);
     newTmuxSession("claude-ends1");
     refreshTmux();
-    content.handleUnexpectedExit("claude-ends1", 7);
+    AttachEndedNotice::record(store(), "claude-ends1", 7);
     EXPECT_EQ(store().attachError()->toStdString(), "Attach ended (exit 7) \u2014 build server");
     clock.advance(7999);
     EXPECT_TRUE(store().attachError().has_value());
     clock.advance(1);
     EXPECT_FALSE(store().attachError().has_value());
-    EXPECT_FALSE(content.attachNotice()->isVisible());
+    EXPECT_FALSE(attachNotice().label()->isVisible());
 
     // An end the fleet kill announced raises nothing; this computer's registry
     // id and "mac" name the same session.
     store().expectExitAfterFleetKill("claude-ends1");
-    content.handleUnexpectedExit("claude-ends1", 1);
+    AttachEndedNotice::record(store(), "claude-ends1", 1);
     EXPECT_FALSE(store().attachError().has_value());
 }
 
 TEST_F(MainWindowDesktop, AMainSessionStartedElsewhereRaisesTheBannerForSixSeconds)
 {
     if (!hasTmux()) GTEST_SKIP() << "tmux is not installed";
-    MainWindowContent& content = open();
+    open();
     sessionSearch("Main");
     refreshTmux(); // the first listing queues nothing
     EXPECT_FALSE(store().appeared());
@@ -908,22 +929,22 @@ TEST_F(MainWindowDesktop, AMainSessionStartedElsewhereRaisesTheBannerForSixSecon
     QStringList names;
     for (const LocalSession& s : store().sessions()) names.append(s.name);
     ASSERT_GE(appearedSpy.count(), 1) << names.join(",").toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return content.arrivalBanner()->isVisible(); }));
-    EXPECT_EQ(content.arrivalType(), SessionType::main);
-    EXPECT_EQ(content.arrivalBanner()->subtitle()->text().toStdString(), "claude session xyz"); // the listener's title
+    ASSERT_TRUE(test::waitUntil([&] { return arrivals().banner()->isVisible(); }));
+    EXPECT_EQ(arrivals().arrivalType(), SessionType::main);
+    EXPECT_EQ(arrivals().banner()->subtitle()->text().toStdString(), "claude session xyz"); // the listener's title
     snapshot("main-window-arrival-banner");
     clock.advance(5999);
-    EXPECT_TRUE(content.arrivalBanner()->isVisible());
+    EXPECT_TRUE(arrivals().banner()->isVisible());
     clock.advance(1);
-    EXPECT_FALSE(content.arrivalBanner()->isVisible());
+    EXPECT_FALSE(arrivals().banner()->isVisible());
     EXPECT_FALSE(store().appeared());
 
     // Open selects its local tab and ends the arrival.
     newTmuxSession("claude-xyz2");
     sessionSearch("Main", "xyz2");
     refreshTmux();
-    ASSERT_TRUE(test::waitUntil([&] { return content.arrivalBanner()->isVisible(); }));
-    QTest::mouseClick(content.arrivalBanner()->openButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return arrivals().banner()->isVisible(); }));
+    QTest::mouseClick(arrivals().banner()->openButton(), Qt::LeftButton);
     EXPECT_FALSE(store().appeared());
     ASSERT_TRUE(state().selected() && state().selected()->isLocal());
     EXPECT_EQ(std::get<LocalSession>(state().selected()->payload()).name, "claude-xyz2");
@@ -932,7 +953,7 @@ TEST_F(MainWindowDesktop, AMainSessionStartedElsewhereRaisesTheBannerForSixSecon
 TEST_F(MainWindowDesktop, WorkerArrivalsAndFailedLookupsRaiseNoBanner)
 {
     if (!hasTmux()) GTEST_SKIP() << "tmux is not installed";
-    MainWindowContent& content = open();
+    open();
     refreshTmux();
     sessionSearch("Worker");
     QSignalSpy appearances(&store(), &TmuxStore::appearedChanged);
@@ -942,20 +963,20 @@ TEST_F(MainWindowDesktop, WorkerArrivalsAndFailedLookupsRaiseNoBanner)
     ASSERT_GE(appearances.count(), 1);
     ASSERT_TRUE(test::waitUntil([&] { return !store().appeared(); }));
     EXPECT_EQ(server().hitCount("/api/home/session-search"), before + 1);
-    EXPECT_FALSE(content.arrivalBanner()->isVisible());
+    EXPECT_FALSE(arrivals().banner()->isVisible());
 
     server().script("GET", "/api/home/session-search", homesim::SimResponse::text("{\"ok\": tru", 200, "application/json"));
     Log::Capture log;
     newTmuxSession("claude-broken");
     refreshTmux();
     ASSERT_TRUE(test::waitUntil([&] { return !store().appeared(); }));
-    EXPECT_FALSE(content.arrivalBanner()->isVisible());
+    EXPECT_FALSE(arrivals().banner()->isVisible());
     int lines = 0;
     for (const QString& line : log.lines()) lines += line.contains("session arrival type lookup failed: ") ? 1 : 0;
     EXPECT_EQ(lines, 1);
 
     // With the setting off every arrival ends at once, without a lookup.
-    content.setNotifySessionStartsElsewhere(false);
+    arrivals().setNotifySessionStartsElsewhere(false);
     sessionSearch("Main");
     QSignalSpy appeared(&store(), &TmuxStore::appearedChanged);
     const int lookups = server().hitCount("/api/home/session-search");
@@ -963,7 +984,7 @@ TEST_F(MainWindowDesktop, WorkerArrivalsAndFailedLookupsRaiseNoBanner)
     refreshTmux();
     EXPECT_GE(appeared.count(), 1);
     EXPECT_FALSE(store().appeared());
-    EXPECT_FALSE(content.arrivalBanner()->isVisible());
+    EXPECT_FALSE(arrivals().banner()->isVisible());
     QCoreApplication::processEvents();
     EXPECT_EQ(server().hitCount("/api/home/session-search"), lookups);
 }
@@ -973,9 +994,9 @@ TEST_F(MainWindowDesktop, WorkerArrivalsAndFailedLookupsRaiseNoBanner)
 TEST_F(MainWindowDesktop, AHandoffHereOpensALocalTabThatIsNeverAnnounced)
 {
     if (!hasTmux()) GTEST_SKIP() << "tmux is not installed";
-    MainWindowContent& content = open();
+    open();
     refreshTmux();
-    content.openHandoffTarget(SessionHandoffTarget{CLIKind("codex"), "h1", "codex-h1"}, MachineID("workstation"));
+    handoffs().openTarget(SessionHandoffTarget{CLIKind("codex"), "h1", "codex-h1"}, MachineID("workstation"));
     ASSERT_TRUE(state().selected()->isLocal());
     EXPECT_EQ(std::get<LocalSession>(state().selected()->payload()).name, "codex-h1");
     newTmuxSession("codex-h1");
@@ -983,33 +1004,33 @@ TEST_F(MainWindowDesktop, AHandoffHereOpensALocalTabThatIsNeverAnnounced)
     EXPECT_FALSE(store().appeared());
 
     // Elsewhere: a remote tab titled with the started session's name.
-    content.openHandoffTarget(SessionHandoffTarget{CLIKind("codex"), "h2", "codex-h2"}, MachineID("studio-mac"));
+    handoffs().openTarget(SessionHandoffTarget{CLIKind("codex"), "h2", "codex-h2"}, MachineID("studio-mac"));
     ASSERT_TRUE(state().selected()->isRemote());
     EXPECT_EQ(std::get<RemoteTarget>(state().selected()->payload()).title, "codex-h2");
 }
 
 TEST_F(MainWindowDesktop, HandoffConfirmationProgressAndNotices)
 {
-    MainWindowContent& content = open();
-    content.requestHandoff(SessionHandoffSource{MachineID("server"), CLIKind("claude"), kBackupID, "Fix the nightly backup job"},
+    open();
+    handoffs().requestHandoff(SessionHandoffSource{MachineID("server"), CLIKind("claude"), kBackupID, "Fix the nightly backup job"},
                            CLIKind("codex"));
     QMessageBox* dialog = box("handoff-confirmation");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->text(), "Hand off \u201CFix the nightly backup job\u201D to Codex?");
     EXPECT_EQ(buttons(dialog), QStringList({"Cancel", "Hand off to Codex"}));
     click(dialog, "handoff-cancel");
-    EXPECT_FALSE(content.handoffPresenter().pending());
+    EXPECT_FALSE(handoffs().presenter().pending());
 
     // A notice without a target offers only Dismiss.
-    content.handoffPresenter().setNotice(MacSessionHandoffNotice{QUuid::createUuid(), "Handoff failed", "No.", {}, {}, {}});
+    handoffs().presenter().setNotice(MacSessionHandoffNotice{QUuid::createUuid(), "Handoff failed", "No.", {}, {}, {}});
     QMessageBox* notice = box("handoff-notice");
     ASSERT_TRUE(notice);
     EXPECT_EQ(buttons(notice), QStringList({"Dismiss"}));
     click(notice, "handoff-dismiss");
-    EXPECT_FALSE(content.handoffPresenter().notice());
+    EXPECT_FALSE(handoffs().presenter().notice());
 
     // A started target: Open target and Copy briefing (plain text).
-    content.handoffPresenter().setNotice(MacSessionHandoffNotice{QUuid::createUuid(), "Target started; briefing needs help", "Partly.",
+    handoffs().presenter().setNotice(MacSessionHandoffNotice{QUuid::createUuid(), "Target started; briefing needs help", "Partly.",
                                                                  MachineID("studio-mac"),
                                                                  SessionHandoffTarget{CLIKind("codex"), "t9", "codex-t9"},
                                                                  QString("<b>brief</b>")});
@@ -1019,14 +1040,14 @@ TEST_F(MainWindowDesktop, HandoffConfirmationProgressAndNotices)
     EXPECT_EQ(fake.clipboard->text(), "<b>brief</b>");
     notice = box("handoff-notice");
     if (notice) click(notice, "handoff-open-target");
-    else content.openHandoffTarget(SessionHandoffTarget{CLIKind("codex"), "t9", "codex-t9"}, MachineID("studio-mac"));
+    else handoffs().openTarget(SessionHandoffTarget{CLIKind("codex"), "t9", "codex-t9"}, MachineID("studio-mac"));
     ASSERT_TRUE(state().selected()->isRemote());
 
     // The progress pill shows while a text is set.
-    content.handoffPresenter().setProgress(QString("Asking source…"));
-    EXPECT_TRUE(content.progressPill()->isVisible());
-    content.handoffPresenter().setProgress(std::nullopt);
-    EXPECT_FALSE(content.progressPill()->isVisible());
+    handoffs().presenter().setProgress(QString("Asking source…"));
+    EXPECT_TRUE(handoffs().progressStrip()->isVisible());
+    handoffs().presenter().setProgress(std::nullopt);
+    EXPECT_FALSE(handoffs().progressStrip()->isVisible());
 }
 
 TEST_F(MainWindowDesktop, ANotificationTapOpensAConversationAndFleetItemsOpenTheirSheets)
@@ -1034,7 +1055,7 @@ TEST_F(MainWindowDesktop, ANotificationTapOpensAConversationAndFleetItemsOpenThe
     MainWindowContent& content = open();
     // A sheet open on the window is ended by the tap.
     app->ops().set(FleetOps::Flag::newSession, true);
-    SheetWindow* sheet = content.fleetSheet(FleetOps::Flag::newSession);
+    SheetWindow* sheet = fleetSheets().sheet(FleetOps::Flag::newSession);
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
     PushCenter::shared().setPendingOpen(PushSessionRef{"studio-mac", "codex", "n1"});
@@ -1053,7 +1074,7 @@ TEST_F(MainWindowDesktop, ANotificationTapOpensAConversationAndFleetItemsOpenThe
 
     // A Fleet menu item opens its sheet; closing it lowers the flag.
     app->ops().set(FleetOps::Flag::update, true);
-    sheet = content.fleetSheet(FleetOps::Flag::update);
+    sheet = fleetSheets().sheet(FleetOps::Flag::update);
     ASSERT_TRUE(sheet);
     QTest::mouseClick(sheet->findChild<QPushButton*>("sheet-done"), Qt::LeftButton);
     EXPECT_FALSE(app->ops().showUpdate());
@@ -1065,8 +1086,8 @@ TEST_F(MainWindowDesktop, ANotificationTapOpensAConversationAndFleetItemsOpenThe
     ASSERT_TRUE(remoteHeader);
     EXPECT_TRUE(remoteHeader->menuContext().hasHistory);
     remoteHeader->run(SessionActionID::Case::readHistory);
-    ASSERT_TRUE(content.historySheet());
-    auto* reader = content.historySheet()->findChild<SessionHistoryReader*>();
+    ASSERT_TRUE(sheets().historySheet());
+    auto* reader = sheets().historySheet()->findChild<SessionHistoryReader*>();
     ASSERT_TRUE(reader);
     ASSERT_TRUE(test::waitUntil([&] { return !reader->isLoading(); }));
     EXPECT_FALSE(reader->errorLabel()->isVisible()) << reader->errorLabel()->text().toStdString();

@@ -1,4 +1,4 @@
-#include "TolvaneMac/window/ArrivalBanner.h"
+#include "TolvaneMac/arrivals/ArrivalBanner.h"
 
 #include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneMac/window/MainWindowTabs.h"

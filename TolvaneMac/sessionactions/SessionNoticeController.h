@@ -1,0 +1,31 @@
+#pragma once
+// The window's session notice: the tab state's notice (a kill's outcome, a
+// slash command not delivered, a clipboard failure, ...) as the alert
+// "session-notice" with one "OK" ("notice-ok"). A new notice replaces the
+// shown one; closing the alert clears the notice it showed. Main thread.
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+class QMessageBox;
+
+namespace tolvane {
+
+class WindowHost;
+
+class SessionNoticeController : public QObject {
+    Q_OBJECT
+public:
+    explicit SessionNoticeController(WindowHost& host, QObject* parent = nullptr);
+
+    /// The shown alert; null when none is up.
+    QMessageBox* alert() const { return m_box.data(); }
+
+private:
+    void show();
+
+    WindowHost& m_host;
+    QPointer<QMessageBox> m_box;
+};
+
+} // namespace tolvane

@@ -1,0 +1,30 @@
+#include "TolvaneMac/window/WindowFeatures.h"
+
+#include "TolvaneMac/arrivals/ArrivalController.h"
+#include "TolvaneMac/fleet/FleetSheetController.h"
+#include "TolvaneMac/notifications/PendingOpenController.h"
+#include "TolvaneMac/sessionactions/SessionHandoffController.h"
+#include "TolvaneMac/sessionactions/SessionKillController.h"
+#include "TolvaneMac/sessionactions/SessionNoticeController.h"
+#include "TolvaneMac/terminal/AttachEndedNotice.h"
+#include "TolvaneMac/window/MainWindowContent.h"
+#include "TolvaneMac/window/SessionSheetsController.h"
+
+namespace tolvane::WindowFeatures {
+
+void join(TolvaneMacApp& app, MainWindowContent& window)
+{
+    // Alerts and flows first, then the corner's overlays in their stacking
+    // order (the banner over the attach-ended notice), then the sheets.
+    window.addController(new SessionNoticeController(window, &window));
+    window.addController(new SessionKillController(app, window, &window));
+    window.addController(new SessionHandoffController(app, window, &window));
+    window.addController(new ArrivalController(app, window, &window));
+    window.addController(new AttachEndedNotice(app, window, &window));
+    window.addController(new SessionSheetsController(app, window, &window));
+    window.addController(new FleetSheetController(app, window, &window));
+    // Last: a pending open selects a tab at once, which every other feature sees.
+    window.addController(new PendingOpenController(window, &window));
+}
+
+} // namespace tolvane::WindowFeatures
