@@ -1,7 +1,5 @@
 #include "TolvaneMac/header/SessionHeaderBar.h"
 
-#include "TolvaneKit/views/sidepanel/RailPillButton.h"
-
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/NotificationHub.h"
@@ -96,8 +94,6 @@ SessionHeaderBar::SessionHeaderBar(AppContext& context, Session session, SceneAc
     content.logo = new CLIIconBadge(cli, SessionHeaderTitleButton::logoSide, brand);
     content.titleSheet = m_sheet;
     content.clock = &m_context.clock();
-    // The side panel's toggle, when the surface below has a panel.
-    if (m_session.rail) content.railToggle = new RailPillButton(m_session.rail);
     m_shell = new SessionHeaderShell(std::move(content), this);
     layout->addWidget(m_shell);
 

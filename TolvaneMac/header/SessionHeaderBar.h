@@ -38,7 +38,6 @@ namespace tolvane {
 class AppContext;
 class CrashLaunchContext;
 class SceneActivitySource;
-class RailStore;
 class SessionConversationStore;
 class SessionConversationWorkspaceRegistry;
 class SessionHeaderShell;
@@ -56,8 +55,6 @@ public:
         SessionConversationWorkspaceRegistry* registry = nullptr;
         /// Where the rail button's breadcrumbs go (null: none are left).
         std::shared_ptr<CrashLaunchContext> breadcrumbs;
-        /// The side panel's store of the surface below (null: no panel button).
-        RailStore* rail = nullptr;
     };
 
     static inline const QString showToolStepsKey = QStringLiteral("chat.showToolSteps");

@@ -10,7 +10,6 @@
 #include "TolvaneMac/diagnostics/MacCrashReporter.h"
 #include "TolvaneMac/terminal/SelectedTerminal.h"
 #include "TolvaneMac/transcript/SessionFileQuickPreview.h"
-#include "TolvaneMac/window/TabSurfaceContext.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -46,18 +45,6 @@ QWidget* MacSidePanel::place(QWidget* body, const SessionAccessTarget& target, S
             store->setOpen(true, QStringLiteral("helpers"));
         });
     return placed;
-}
-
-void MacSidePanel::follow(QWidget* surface, TabSurfaceContext* context)
-{
-    RailHost* host = RailHost::find(surface);
-    if (!host || !host->isConfigured() || !context) return;
-    QPointer<RailHost> guarded(host);
-    const auto apply = [guarded, context] {
-        if (guarded) guarded->setTabActive(context->conversationTabActive());
-    };
-    QObject::connect(context, &TabSurfaceContext::changed, host, apply);
-    apply();
 }
 
 MacSidePanel::Services MacSidePanel::windowServices(TolvaneMacApp& app, MainWindowTabState* tabs)

@@ -2,8 +2,7 @@
 // How a session tab of the main window gets its side panel: the body of a
 // conversation or remote terminal tab is placed by its `RailHost` (the
 // conversation surface's own, else one made for the body), configured with
-// the window's client, clock, breadcrumbs and URL opener; the tab's
-// activity comes from its `TabSurfaceContext`; files open in the quick
+// the window's client, clock, breadcrumbs and URL opener; files open in the quick
 // preview over the tab; helpers open through the window's opener; the
 // transcript's "waiting on helpers" capsule opens the Helpers section.
 
@@ -22,7 +21,6 @@ class Clock;
 class CrashLaunchContext;
 class RailStore;
 class MainWindowTabState;
-class TabSurfaceContext;
 class TolvaneMacApp;
 class URLOpener;
 
@@ -44,8 +42,7 @@ Services windowServices(TolvaneMacApp& app, MainWindowTabState* tabs);
 QWidget* place(QWidget* body, const SessionAccessTarget& target, Services services);
 /// The side panel store of a placed body (null when it has none).
 RailStore* storeOf(const QWidget* body);
-/// Feeds the tab's activity to the side panel inside `surface` (if any).
-void follow(QWidget* surface, TabSurfaceContext* context);
+
 
 } // namespace MacSidePanel
 } // namespace tolvane

@@ -6,6 +6,7 @@
 #include "TolvaneMac/sessionactions/SessionHandoffController.h"
 #include "TolvaneMac/sessionactions/SessionKillController.h"
 #include "TolvaneMac/sessionactions/SessionNoticeController.h"
+#include "TolvaneMac/sidepanel/SidePanelController.h"
 #include "TolvaneMac/terminal/AttachEndedNotice.h"
 #include "TolvaneMac/window/MainWindowContent.h"
 #include "TolvaneMac/window/SessionSheetsController.h"
@@ -23,6 +24,7 @@ void join(TolvaneMacApp& app, MainWindowContent& window)
     window.addController(new AttachEndedNotice(app, window, &window));
     window.addController(new SessionSheetsController(app, window, &window));
     window.addController(new FleetSheetController(app, window, &window));
+    window.addController(new SidePanelController(app, window, &window));
     // Last: a pending open selects a tab at once, which every other feature sees.
     window.addController(new PendingOpenController(window, &window));
 }
