@@ -94,6 +94,22 @@ RailPlacement::RailPlacement(QWidget* surface, Parts parts, QWidget* parent)
     relayout();
 }
 
+RailPlacement::~RailPlacement()
+{
+    m_slide->stop();
+    if (m_store) {
+        m_store->disconnect(this);
+        m_store->stopPolling();
+    }
+    delete m_panel;
+    m_panel = nullptr;
+}
+
+RailStore* RailPlacement::store() const
+{
+    return m_store;
+}
+
 bool RailPlacement::isAnimating() const
 {
     return m_slide->state() == QAbstractAnimation::Running;

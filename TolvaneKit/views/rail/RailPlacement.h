@@ -48,12 +48,15 @@ public:
 
     /// Takes `surface` in as its first child.
     RailPlacement(QWidget* surface, Parts parts, QWidget* parent = nullptr);
+    /// Takes the panel down before the surface: a surface whose teardown
+    /// runs events must not find a panel that reacts to the store.
+    ~RailPlacement() override;
 
     QWidget* surface() const { return m_surface; }
     SessionRailView* panel() const { return m_panel; }
     QWidget* dim() const { return m_dim; }
     QWidget* divider() const { return m_divider; }
-    RailStore* store() const { return m_store; }
+    RailStore* store() const;
     TolvaneLinkRouter* linkRouter() const { return m_router; }
     /// Whether this width overlays (below 560 pt).
     static bool overlays(double width) { return width < overlayBelowWidth; }
@@ -76,7 +79,7 @@ private:
     void relayout();
     void onOpenChanged(bool open);
 
-    RailStore* m_store;
+    QPointer<RailStore> m_store;
     Parts m_parts;
     QWidget* m_surface;
     QWidget* m_divider;
