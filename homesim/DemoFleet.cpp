@@ -7,6 +7,7 @@
 #include "homesim/demo/LaunchLifecycleDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
+#include "homesim/demo/SidePanelDemo.h"
 #include "homesim/demo/TagsUsageDemo.h"
 #include "homesim/demo/SessionModelsDemo.h"
 #include "homesim/demo/DraftsDemo.h"
@@ -192,6 +193,7 @@ void DemoFleet::install(HomeServer& server) const
     installRailRowsDemo(server, signedIn);
     installRemoteTerminalsDemo(server, signedIn);
     installSessionModelsDemo(server, signedIn);
+    installSidePanelDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

@@ -7,6 +7,7 @@
 #include "TolvaneMac/sessionactions/SessionKillController.h"
 #include "TolvaneMac/sessionactions/SessionNoticeController.h"
 #include "TolvaneMac/sessionmodels/SessionModelsController.h"
+#include "TolvaneMac/sidepanel/SidePanelController.h"
 #include "TolvaneMac/terminal/AttachEndedNotice.h"
 #include "TolvaneMac/window/MainWindowContent.h"
 #include "TolvaneMac/window/SessionSheetsController.h"
@@ -25,6 +26,7 @@ void join(TolvaneMacApp& app, MainWindowContent& window)
     window.addController(new SessionSheetsController(app, window, &window));
     window.addController(new FleetSheetController(app, window, &window));
     window.addController(new SessionModelsController(app, window, &window));
+    window.addController(new SidePanelController(app, window, &window));
     // Last: a pending open selects a tab at once, which every other feature sees.
     window.addController(new PendingOpenController(window, &window));
 }

@@ -1,4 +1,6 @@
 #include "homesim/demo/ConversationDemo.h"
+
+#include "homesim/demo/SidePanelDemo.h"
 #include "homesim/demo/ConversationSendDemo.h"
 
 #include "homesim/HomeServer.h"
@@ -449,6 +451,8 @@ void installConversationDemo(HomeServer& server, const ConversationDemoState::Si
     auto* holder = new QObject(&server);
     auto state = std::make_shared<ConversationDemoState>(server, signedIn);
     state->loadFixtures();
+    // The files the side panel lists open through this route.
+    for (const auto& [path, bytes] : sidePanelDemoFiles()) state->setFile(path, bytes);
     state->install();
     state->startTicker(4000);
     installConversationSendDemo(server, state, signedIn);

@@ -104,6 +104,18 @@ void SessionHeaderPill::setMode(std::optional<SessionPillSegment> mode)
     rebuild();
 }
 
+void SessionHeaderPill::setRail(QWidget* rail)
+{
+    if (rail == m_rail) return;
+    delete m_rail;
+    m_rail = rail;
+    if (m_rail) {
+        m_rail->setParent(this);
+        m_rail->show();
+    }
+    rebuild();
+}
+
 void SessionHeaderPill::rebuild()
 {
     while (m_row->count() > 0) delete m_row->takeAt(0);

@@ -67,6 +67,10 @@ public:
     const std::optional<SessionPillSegment>& mode() const { return m_mode; }
     /// Replaces the segment (none removes it and its divider).
     void setMode(std::optional<SessionPillSegment> mode);
+    /// Puts in the side-panel toggle (taking ownership) once the host has a
+    /// panel; replaces and deletes an earlier one; null removes it.
+    void setRail(QWidget* rail);
+    QWidget* rail() const { return m_rail; }
     /// The capsule inside the widget (the rest is the shadow's room).
     QRectF capsuleRect() const;
 

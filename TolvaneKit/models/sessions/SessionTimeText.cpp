@@ -213,6 +213,12 @@ std::optional<double> parseDate(QStringView text)
     return std::nullopt;
 }
 
+std::optional<double> isoDate(QStringView text)
+{
+    if (auto s = isoWithFraction(text)) return s;
+    return isoOrRfcZone(text);
+}
+
 std::optional<double> dateSeconds(const QString& text)
 {
     if (auto hit = cache().find(text)) return hit;

@@ -38,6 +38,10 @@ std::optional<double> number(QStringView text);
 /// One of the five date forms above, without the cache.
 std::optional<double> parseDate(QStringView text);
 
+/// Only the two ISO-8601 internet date-time forms (1 and 2 above), uncached:
+/// the reading of texts that must be ISO (the side panel's times).
+std::optional<double> isoDate(QStringView text);
+
 /// `parseDate` through the bounded cache.
 std::optional<double> dateSeconds(const QString& text);
 

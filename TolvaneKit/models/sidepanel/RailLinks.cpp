@@ -1,0 +1,17 @@
+#include "TolvaneKit/models/sidepanel/RailLinks.h"
+
+namespace tolvane {
+
+std::optional<QUrl> RailLinks::resolve(const QString& text, const std::optional<QUrl>& base)
+{
+    const QUrl own(text, QUrl::StrictMode);
+    if (own.isValid() && !own.scheme().isEmpty()) return own;
+    if (!base || !base->isValid()) return std::nullopt;
+    const QUrl reference(text);
+    if (!reference.isValid()) return std::nullopt;
+    const QUrl resolved = base->resolved(reference);
+    if (!resolved.isValid() || resolved.scheme().isEmpty()) return std::nullopt;
+    return resolved;
+}
+
+} // namespace tolvane

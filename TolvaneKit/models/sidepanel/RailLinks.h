@@ -1,0 +1,15 @@
+#pragma once
+// Link text of the side panel into an address: text that parses with a
+// scheme comes back as parsed (any scheme: opening it goes through the link
+// router, which refuses what must not open); otherwise it is resolved
+// against the server base, and without a base there is none.
+
+#include <QtCore/QUrl>
+
+#include <optional>
+
+namespace tolvane::RailLinks {
+
+std::optional<QUrl> resolve(const QString& text, const std::optional<QUrl>& base);
+
+} // namespace tolvane::RailLinks
