@@ -29,6 +29,7 @@ const QSet<QString>& dottedNamesThatAreNotSymbols()
         QStringLiteral("mac.rail.pinned.sort.v2"), QStringLiteral("org.freedesktop.appearance"),
         QStringLiteral("org.freedesktop.login1"), QStringLiteral("com.drovanix.tolvane"),
         QStringLiteral("group.com.drovanix.tolvane"), QStringLiteral("pages.tolvane.app"),
+        QStringLiteral("rail.session.files.open.v2"), QStringLiteral("rail.session.helpers.open.v2"),
     };
     return names;
 }

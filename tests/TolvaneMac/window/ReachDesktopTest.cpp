@@ -237,9 +237,9 @@ TEST_F(ReachDesktop, TabWalksTheRailThenTheSessionAndReturnOpensARow)
     QStringList names;
     for (QWidget* w : stops) names.append(nameOf(w));
     const qsizetype atTranscript = names.indexOf("chat-transcript");
-    ASSERT_EQ(atTranscript, 4) << names.join(", ").toStdString();
-    EXPECT_EQ(names.mid(0, 4).join(", "),
-              "session-header-left, session-header-title-button, session-header-actions, session-header-terminal");
+    ASSERT_EQ(atTranscript, 5) << names.join(", ").toStdString();
+    EXPECT_EQ(names.mid(0, 5).join(", "), "session-header-left, session-header-title-button, session-header-actions, "
+                                          "session-header-rail, session-header-terminal");
     qsizetype firstDock = -1;
     for (qsizetype i = atTranscript + 1; i < stops.size() && firstDock < 0; ++i)
         if (chat->dock()->isAncestorOf(stops.at(i))) firstDock = i;
