@@ -42,9 +42,14 @@ endfunction()
 # Unity builds: the libraries' sources compile in batches, which keeps a clean
 # build on a small machine short. TOLVANE_UNITY turns them off (the dev
 # preset does, for quicker single-file rebuilds).
+# tolvane_unity(<target> [BATCH <sources per batch>])
 function(tolvane_unity target)
+  cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
+  if(NOT ARG_BATCH)
+    set(ARG_BATCH ${TOLVANE_UNITY_BATCH})
+  endif()
   if(TOLVANE_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TOLVANE_UNITY_BATCH})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
     # GCC only spares types of the main file from this warning; in a batch no
     # source is the main file, so coroutine frames holding local lambdas trip it.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)

@@ -2,7 +2,7 @@
 # Installs every Debian package the project needs, when missing. Idempotent.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-httpserver-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 libvterm-dev tmux libgl-dev
   libhunspell-dev hunspell-en-us qt6-image-formats-plugins
