@@ -34,14 +34,20 @@ QWidget* FleetSheetController::sheetFor(FleetOps::Flag flag) const
     };
     switch (flag) {
     case FleetOps::Flag::machineDisplay:
-        return standIn(QStringLiteral("machine-display-sheet"), QStringLiteral("Machine icons & names"), {});
-    case FleetOps::Flag::update: return standIn(QStringLiteral("update-all-sheet"), QStringLiteral("Update CLIs"), {});
-    case FleetOps::Flag::assign: return standIn(QStringLiteral("assign-task-sheet"), QStringLiteral("Assign a task"), {});
+        return standIn(QStringLiteral("machine-display-sheet"), QStringLiteral("Machine icons & names"),
+                       QStringLiteral("Choosing each machine's icon and name is not available yet."));
+    case FleetOps::Flag::update:
+        return standIn(QStringLiteral("update-all-sheet"), QStringLiteral("Update CLIs"),
+                       QStringLiteral("Updating the CLIs of every machine at once is not available yet."));
+    case FleetOps::Flag::assign:
+        return standIn(QStringLiteral("assign-task-sheet"), QStringLiteral("Assign a task"),
+                       QStringLiteral("Assigning a task to a machine, headless or live, is not available yet."));
     case FleetOps::Flag::supervisor: {
         const std::optional<SessionAccessTarget> target =
             MainWindowTabs::activeAccessTarget(m_host.tabs().selected(), m_app.store().sessions());
         return standIn(QStringLiteral("fleet-supervisor-sheet"), QStringLiteral("Fleet Supervisor"),
-                       target ? QStringLiteral("Starts on ") + target->title : QStringLiteral("No session selected"));
+                       (target ? QStringLiteral("Starts on ") + target->title : QStringLiteral("No session selected"))
+                           + QStringLiteral("\nInspecting sessions, approvals and watches are not available yet."));
     }
     case FleetOps::Flag::newSession:
         // The model and effort choosers, until the real new-session sheet lands.

@@ -42,6 +42,11 @@ TEST_F(FleetSheetControllerTest, EachFlagPresentsItsSheetOnceAndTheSheetAndFlagC
         bool titled = false;
         for (QLabel* label : sheet->frame()->findChildren<QLabel*>()) titled = titled || label->text() == c.title;
         EXPECT_TRUE(titled);
+        // A sheet whose own view has not landed says so in words, never an empty window.
+        if (QLabel* detail = sheet->frame()->findChild<QLabel*>("sheet-detail")) {
+            EXPECT_TRUE(detail->text().endsWith("is not available yet.") || detail->text().endsWith("are not available yet."))
+                << detail->text().toStdString();
+        }
         // Raised again: the same sheet.
         ops.set(c.flag, true);
         EXPECT_EQ(sheets.sheet(c.flag), sheet.data());
@@ -66,7 +71,8 @@ TEST_F(FleetSheetControllerTest, AFlagRaisedBeforeTheWindowOpensItsSheetAndTheSu
     FleetSheetController sheets(*app, *host);
     ASSERT_TRUE(sheets.sheet(FleetOps::Flag::supervisor));
     const auto detail = [&] {
-        return sheets.sheet(FleetOps::Flag::supervisor)->frame()->findChild<QLabel*>("sheet-detail")->text();
+        // The first line names the session; the second says the rest is not available yet.
+        return sheets.sheet(FleetOps::Flag::supervisor)->frame()->findChild<QLabel*>("sheet-detail")->text().section('\n', 0, 0);
     };
     EXPECT_EQ(detail(), "No session selected");
     sheets.sheet(FleetOps::Flag::supervisor)->reject();
