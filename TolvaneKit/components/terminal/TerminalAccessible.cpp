@@ -219,7 +219,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_view && event->type() == QEvent::Paint && (QAccessible::isActive() || announcer()))
+        // Compared as a plain object: the view may be half torn down (its
+        // focus is cleared in ~QWidget) when the last events arrive.
+        if (watched == static_cast<QObject*>(parent()) && event->type() == QEvent::Paint && (QAccessible::isActive() || announcer()))
             announce();
         return false;
     }

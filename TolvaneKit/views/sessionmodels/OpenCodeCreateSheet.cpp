@@ -156,7 +156,12 @@ OpenCodeCreateSheet::OpenCodeCreateSheet(APIClient client, Create create, Clock*
     refresh();
 }
 
-OpenCodeCreateSheet::~OpenCodeCreateSheet() = default;
+OpenCodeCreateSheet::~OpenCodeCreateSheet()
+{
+    // The search bar loses focus while the base class tears the children
+    // down; from here on nothing it signals may reach this object.
+    QObject::disconnect(m_search, nullptr, this, nullptr);
+}
 
 QList<OpenRouterModel> OpenCodeCreateSheet::filteredModels() const
 {

@@ -221,7 +221,12 @@ SessionModelPickerSheet::SessionModelPickerSheet(SessionModelStore& store, Sessi
     rebuild();
 }
 
-SessionModelPickerSheet::~SessionModelPickerSheet() = default;
+SessionModelPickerSheet::~SessionModelPickerSheet()
+{
+    // The search bar loses focus while the base class tears the children
+    // down; from here on nothing it signals may reach this object.
+    QObject::disconnect(m_search, nullptr, this, nullptr);
+}
 
 bool SessionModelPickerSheet::favoritesExpanded()
 {
