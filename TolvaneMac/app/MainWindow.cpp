@@ -94,7 +94,7 @@ void MainWindow::buildMenus()
         QObject::connect(action, &QAction::triggered, ops, [ops, flag] { ops->set(flag, true); });
     };
     item(QStringLiteral("New session…"), FleetOps::Flag::newSession);
-    item(QStringLiteral("Machine icons & names…"), FleetOps::Flag::machineDisplay);
+    item(QStringLiteral("Machine icons && names…"), FleetOps::Flag::machineDisplay); // "&&": a plain "&", not a mnemonic
     item(QStringLiteral("Update CLIs…"), FleetOps::Flag::update);
     item(QStringLiteral("Assign a task…"), FleetOps::Flag::assign);
     item(QStringLiteral("Fleet Supervisor…"), FleetOps::Flag::supervisor);

@@ -68,7 +68,7 @@ void MenuBarContent::rebuild()
         });
     };
     fleetItem(QStringLiteral("New session…"), FleetOps::Flag::newSession);
-    fleetItem(QStringLiteral("Machine icons & names…"), FleetOps::Flag::machineDisplay);
+    fleetItem(QStringLiteral("Machine icons && names…"), FleetOps::Flag::machineDisplay); // "&&": a plain "&"
     fleetItem(QStringLiteral("Update all CLIs…"), FleetOps::Flag::update);
     fleetItem(QStringLiteral("Assign a task…"), FleetOps::Flag::assign);
     fleetItem(QStringLiteral("Fleet Supervisor…"), FleetOps::Flag::supervisor);

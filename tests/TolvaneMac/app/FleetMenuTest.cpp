@@ -48,7 +48,9 @@ TEST_F(FleetMenuTest, FleetItemsSetTheirFlagsInOrder)
     for (QAction* action : menus[1]->actions()) {
         EXPECT_FALSE(action->isSeparator());
         EXPECT_TRUE(action->shortcut().isEmpty());
-        titles.append(action->text());
+        titles.append(action->text().replace("&&", "&"));
+        // What the menu shows: no letter is taken for a mnemonic.
+        EXPECT_EQ(action->iconText(), titles.last());
     }
     EXPECT_EQ(titles, (QStringList{"New session…", "Machine icons & names…", "Update CLIs…", "Assign a task…", "Fleet Supervisor…"}));
     QSignalSpy changed(&app->ops(), &FleetOps::changed);
@@ -63,7 +65,7 @@ TEST_F(FleetMenuTest, FleetItemsSetTheirFlagsInOrder)
     // The first menu holds About and the update items, and no settings item.
     QStringList first;
     for (QAction* action : menus[0]->actions())
-        if (action->isVisible()) first.append(action->text());
+        if (action->isVisible()) first.append(action->text().replace("&&", "&"));
     EXPECT_EQ(first, (QStringList{"About Tolvane Desktop", "Check for Updates…"}));
     // The settings window's supervisor button asks for the supervisor too.
     app->ops().setShowSupervisor(false);

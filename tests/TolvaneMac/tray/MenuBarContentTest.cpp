@@ -54,7 +54,7 @@ QStringList labels(QMenu* menu, const QString& objectName = {})
 {
     QStringList out;
     for (QAction* action : menu->actions())
-        if (!action->isSeparator() && (objectName.isEmpty() || action->objectName() == objectName)) out.append(action->text());
+        if (!action->isSeparator() && (objectName.isEmpty() || action->objectName() == objectName)) out.append(action->text().replace("&&", "&"));
     return out;
 }
 
@@ -127,7 +127,7 @@ TEST_F(MenuBarContentTest, ItemsActivateAndSetTheirFleetFlags)
     QSignalSpy changed(&ops, &FleetOps::changed);
     const auto trigger = [&](const QString& text) {
         for (QAction* action : content->menu()->actions())
-            if (action->text() == text) {
+            if (action->text().replace("&&", "&") == text) {
                 action->trigger();
                 return true;
             }

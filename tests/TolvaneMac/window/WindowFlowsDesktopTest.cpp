@@ -297,7 +297,7 @@ TEST_F(WindowFlowsDesktop, EachFleetMenuItemOpensItsSheetAndDoneLowersTheFlag)
     for (const Case& c : cases) {
         QAction* action = nullptr;
         for (QAction* a : menu->actions())
-            if (a->text() == c.item) action = a;
+            if (a->text().replace("&&", "&") == c.item) action = a;
         ASSERT_TRUE(action) << c.item.toStdString();
         action->trigger();
         EXPECT_TRUE(app->ops().flag(c.flag)) << c.item.toStdString();
