@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsimdjson-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
+  qt6-multimedia-dev qt6-pdf-dev
 )
 missing=()
 for p in "${packages[@]}"; do

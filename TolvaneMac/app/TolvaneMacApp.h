@@ -18,6 +18,7 @@
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneMac/app/LaunchTask.h"
 #include "TolvaneMac/app/MacSettingsStatusPrefetch.h"
+#include "TolvaneMac/attachments/MacCameraPlatform.h"
 #include "TolvaneMac/terminal/TmuxStore.h"
 #include "TolvaneMac/update/DesktopUpdateStore.h"
 
@@ -68,6 +69,8 @@ public:
         /// Whether the machine registry has its first answer (default: the
         /// process-wide registry snapshot).
         std::function<bool()> registryLoaded;
+        /// Makes the camera of a composer's "+" menu (default: this computer's cameras).
+        std::function<std::unique_ptr<MacCameraPlatform>()> camera;
     };
 
     TolvaneMacApp(AppContext& context, Options options, QObject* parent = nullptr);
@@ -76,6 +79,8 @@ public:
     AppContext& context() const { return m_context; }
     const QStringList& arguments() const { return m_options.arguments; }
     APIClient makeClient() const { return m_options.client(); }
+    /// The camera for one composer: the option's, else none (this computer's).
+    std::unique_ptr<MacCameraPlatform> makeCamera() const { return m_options.camera ? m_options.camera() : nullptr; }
 
     /// The stored flag.
     bool storedSignedOut() const;

@@ -2,7 +2,7 @@
 // What the camera picker needs of the desktop: whether a video capture
 // device exists, whether camera access is granted (asking when it has not
 // been asked), and a modal capture sheet with a live preview over a window.
-// `LinuxCameraPlatform` is the build's implementation; tests use a fake.
+// `LinuxCameraPlatform` (Qt Multimedia) is the build's implementation.
 
 #include <QtGui/QImage>
 
@@ -32,18 +32,6 @@ public:
     virtual void endCapture() = 0;
     /// Whether a capture sheet is shown.
     virtual bool isCapturing() const = 0;
-};
-
-/// This build has no camera stack (no Qt Multimedia): it reports no video
-/// capture device, so every request answers with the no-camera message.
-class LinuxCameraPlatform final : public MacCameraPlatform {
-public:
-    bool hasVideoDevice() override { return false; }
-    Authorization authorization() override { return Authorization::notDetermined; }
-    QCoro::Task<bool> requestAccess() override { co_return false; }
-    bool beginCapture(QWidget*, CaptureDone) override { return false; }
-    void endCapture() override {}
-    bool isCapturing() const override { return false; }
 };
 
 } // namespace tolvane

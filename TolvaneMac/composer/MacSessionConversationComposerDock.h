@@ -20,6 +20,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,7 @@ class ConversationAttachmentStaging;
 class DictationEngine;
 class ErrorOutbox;
 class FilePicker;
+class MacCameraPlatform;
 class MacAttachmentChips;
 class SessionChatActivityView;
 class SessionConversationStore;
@@ -55,6 +57,8 @@ struct MacComposerDockServices {
     SessionAttachmentWorkspace* workspace = nullptr;
     /// The owner's Reduce Motion wish (the microphone's pulse, the meter's dot); null: motion on.
     ReduceMotionSetting* reduceMotion = nullptr;
+    /// Makes the "+" menu's camera; none: this computer's cameras.
+    std::function<std::unique_ptr<MacCameraPlatform>()> camera;
 };
 
 class MacSessionConversationComposerDock : public QWidget {

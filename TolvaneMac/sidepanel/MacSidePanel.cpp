@@ -29,8 +29,9 @@ QWidget* MacSidePanel::place(QWidget* body, const SessionAccessTarget& target, S
     const APIClient client = services.client;
     // The quick preview over the tab; closing it forgets the path, so the
     // same file opens again.
-    session.onOpenPath = [client, conversation](const QString& path, QWidget* over) {
-        auto* preview = new SessionFileQuickPreview(path, conversation, client, over);
+    URLOpener* opener = services.urlOpener;
+    session.onOpenPath = [client, conversation, opener](const QString& path, QWidget* over) {
+        auto* preview = new SessionFileQuickPreview(path, conversation, client, over, opener);
         preview->setObjectName(QStringLiteral("rail-file-preview"));
         preview->setAttribute(Qt::WA_DeleteOnClose);
         preview->open();

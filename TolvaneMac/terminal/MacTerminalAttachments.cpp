@@ -5,7 +5,7 @@
 #include "TolvaneKit/platform/FilePicker.h"
 #include "TolvaneKit/stores/attachments/TerminalAttachmentStore.h"
 #include "TolvaneMac/attachments/MacAttachmentSources.h"
-#include "TolvaneMac/attachments/MacCameraPlatform.h"
+#include "TolvaneMac/attachments/LinuxCameraPlatform.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QEvent>

@@ -52,7 +52,7 @@ void MacSessionReadableContent::activate(const QUrl& url)
 {
     if (m_allowFilePaths && m_target && m_context && m_context->client) {
         if (const std::optional<QString> path = filePath(url)) {
-            auto* sheet = new SessionFileQuickPreview(*path, *m_target, *m_context->client, window());
+            auto* sheet = new SessionFileQuickPreview(*path, *m_target, *m_context->client, window(), m_context->urlOpener);
             sheet->setAttribute(Qt::WA_DeleteOnClose);
             sheet->show();
             Q_EMIT filePreviewOpened(*path);

@@ -15,7 +15,7 @@
 #include "TolvaneKit/views/dictation/ChatDictationButton.h"
 #include "TolvaneKit/views/dictation/MicLevelMeter.h"
 #include "TolvaneMac/attachments/MacAttachmentSources.h"
-#include "TolvaneMac/attachments/MacCameraPlatform.h"
+#include "TolvaneMac/attachments/LinuxCameraPlatform.h"
 #include "TolvaneMac/composer/ConversationAttachmentStaging.h"
 #include "TolvaneMac/composer/MacAttachmentTextView.h"
 #include "TolvaneMac/window/TabSurfaceContext.h"
@@ -121,8 +121,11 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
     MacAttachmentSources::Options options;
     options.offersSkills = true;
     options.photoPicker = dockServices.picker;
-    m_camera = std::make_unique<LinuxCameraPlatform>();
+    m_camera = dockServices.camera ? dockServices.camera() : nullptr;
+    if (!m_camera) m_camera = std::make_unique<LinuxCameraPlatform>();
     options.camera = m_camera.get();
+    // The capture sheet goes over this tab's window.
+    options.keyWindow = [this] { return window(); };
     options.clock = dockServices.clock;
     auto* sources = new MacAttachmentSources(std::move(options));
     MacSessionConversationComposerDock* dock = m_dock;

@@ -185,6 +185,8 @@ QWidget* TabSurfaces::conversationSurface(const SessionAccessTarget& target, Tab
     dock.errors = &app.errors();
     dock.picker = app.platform().filePicker.get();
     dock.reduceMotion = app.platform().reduceMotion.get();
+    const TolvaneMacApp* application = &m_app;
+    dock.camera = [application] { return application->makeCamera(); };
     MacComposerServices composer;
     composer.clock = &app.clock();
     composer.gate = &app.animationGate();

@@ -3,6 +3,7 @@
 #include "homesim/demo/SidePanelDemo.h"
 #include "homesim/demo/ConversationSendDemo.h"
 
+#include "homesim/DemoFleet.h"
 #include "homesim/HomeServer.h"
 #include "homesim/SimRequest.h"
 #include "homesim/SseStream.h"
@@ -52,6 +53,23 @@ void conversationDemoAddSessionState(QJsonObject& answer, const ConversationDemo
     if (!c.ownerWarning.isEmpty()) answer.insert(QStringLiteral("ownerWarning"), c.ownerWarning);
 }
 
+/// The start of a database file: a header, NUL bytes and a page of binary.
+QByteArray demoDatabaseBytes()
+{
+    QByteArray bytes("SQLite format 3", 16);
+    bytes.append(QByteArray(4080, '\0'));
+    for (int i = 0; i < 4096; ++i) bytes.append(char((i * 37 + 11) & 0xff));
+    return bytes;
+}
+
+/// The content type a real server would give the file (the app reads only the bytes).
+QByteArray sessionFileType(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) return "application/pdf";
+    if (path.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)) return "application/octet-stream";
+    return "text/plain";
+}
+
 } // namespace
 
 struct ConversationDemoState::Private {
@@ -66,7 +84,10 @@ struct ConversationDemoState::Private {
     /// Files of the session machines the preview can read, by absolute path.
     QHash<QString, QByteArray> files{
         {QStringLiteral("/opt/shared-handoffs/a.txt"),
-         QByteArrayLiteral("Onboarding hand-off\n\n- import step first\n- profile step optional\n- skip link on import\n")}};
+         QByteArrayLiteral("Onboarding hand-off\n\n- import step first\n- profile step optional\n- skip link on import\n")},
+        // A three-page PDF, and a file that is neither a picture, a PDF nor text.
+        {QStringLiteral("/opt/shared-handoffs/onboarding-flow.pdf"), DemoFleet::fixtureFile(QStringLiteral("files/onboarding-flow.pdf"))},
+        {QStringLiteral("/opt/shared-handoffs/import-sample.db"), demoDatabaseBytes()}};
     Private(HomeServer& s, SignedIn g) : server(s), signedIn(std::move(g)) {}
 };
 
@@ -246,7 +267,7 @@ void ConversationDemoState::install()
             return SimResponse::error(400, QStringLiteral("machine and an absolute path are required"));
         const auto file = p->files.constFind(path);
         if (file == p->files.constEnd()) return SimResponse::error(404, QStringLiteral("no such file"));
-        return SimResponse::text(*file);
+        return SimResponse::text(*file, 200, sessionFileType(path));
     }));
 
     d->server.route("GET", QStringLiteral("/api/home/chat/activity"), d->signedIn([p](const SimRequest& request) {
