@@ -1,10 +1,13 @@
 #include "TolvaneMac/transcript/SessionFilePdfView.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
+#include <QtCore/QFutureWatcher>
+#include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtPdf/QPdfDocument>
-#include <QtPdf/QPdfPageRenderer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -14,6 +17,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace tolvane {
@@ -24,6 +28,12 @@ constexpr int kPdfGap = 12;
 /// Pages kept on each side of the shown one.
 constexpr int kPdfKeep = 3;
 } // namespace
+
+/// What the render thread reads of the view: the page shown now (a turn for
+/// a page far from it is skipped).
+struct SessionFilePdfView::RenderTurns {
+    std::atomic<int> shown{0};
+};
 
 /// The scrolled column: paints each page in view (its picture, or a blank
 /// sheet while it renders) and asks the view for the pages it shows.
@@ -110,10 +120,18 @@ SessionFilePdfView::SessionFilePdfView(QWidget* parent)
 SessionFilePdfView::~SessionFilePdfView()
 {
     // The render thread reads the document, which reads the buffer: in that order they go.
-    delete m_renderer;
-    m_renderer = nullptr;
+    stopRendering();
     delete m_document;
     m_document = nullptr;
+}
+
+void SessionFilePdfView::stopRendering()
+{
+    if (!m_pool) return;
+    m_pool->clear();
+    m_pool->waitForDone();
+    m_pool.reset();
+    m_turns.reset();
 }
 
 int SessionFilePdfView::pageWidthFor(int viewportWidth)
@@ -123,8 +141,8 @@ int SessionFilePdfView::pageWidthFor(int viewportWidth)
 
 bool SessionFilePdfView::load(QByteArray bytes)
 {
-    delete m_renderer;
-    m_renderer = nullptr;
+    stopRendering();
+    ++m_generation;
     delete m_document;
     m_document = nullptr;
     m_images.clear();
@@ -147,13 +165,9 @@ bool SessionFilePdfView::load(QByteArray bytes)
         const QSizeF size = m_document->pagePointSize(page);
         m_pointSizes.append(size.isValid() && !size.isEmpty() ? size : QSizeF(612, 792));
     }
-    m_renderer = new QPdfPageRenderer(this);
-    m_renderer->setRenderMode(QPdfPageRenderer::RenderMode::MultiThreaded);
-    m_renderer->setDocument(m_document);
-    connect(m_renderer, &QPdfPageRenderer::pageRendered, this,
-            [this](int page, QSize size, const QImage& image, QPdfDocumentRenderOptions, quint64) {
-                rendered(page, size, image);
-            });
+    m_pool = std::make_unique<QThreadPool>();
+    m_pool->setMaxThreadCount(1);
+    m_turns = std::make_shared<RenderTurns>();
     m_current = -1;
     layoutPages();
     // The first page at once, before the view is even painted.
@@ -196,14 +210,29 @@ void SessionFilePdfView::layoutPages()
 
 void SessionFilePdfView::request(int page)
 {
-    if (!m_renderer || page < 0 || page >= pageCount()) return;
+    if (!m_pool || page < 0 || page >= pageCount()) return;
     const QSize size = renderSize(page);
     const auto asked = m_requested.constFind(page);
     if (asked != m_requested.constEnd() && *asked == size) return;
     const auto have = m_images.constFind(page);
     if (have != m_images.constEnd() && have->size == size) return;
     m_requested.insert(page, size);
-    m_renderer->requestPage(page, size);
+    QPdfDocument* document = m_document;
+    const std::shared_ptr<RenderTurns> turns = m_turns;
+    // The pool is waited for before the document goes (stopRendering).
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    QPointer<SessionFilePdfView> self(this);
+    const int generation = m_generation;
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [self, watcher, page, size, generation] {
+        const QImage image = watcher->isCanceled() ? QImage() : watcher->result();
+        watcher->deleteLater();
+        // A page of a document loaded before this one is dropped.
+        if (self && self->m_generation == generation) self->rendered(page, size, image);
+    });
+    watcher->setFuture(QtConcurrent::run(m_pool.get(), [document, turns, page, size] {
+        if (std::abs(page - turns->shown.load()) > kPdfKeep) return QImage();
+        return document->render(page, size);
+    }));
 }
 
 void SessionFilePdfView::requestVisible()
@@ -260,6 +289,7 @@ void SessionFilePdfView::showPage(int page)
 void SessionFilePdfView::followScroll()
 {
     const int page = currentPage();
+    if (m_turns) m_turns->shown.store(page);
     m_pageLabel->setText(m_tops.isEmpty() ? QString()
                                           : QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount()));
     m_previous->setEnabled(page > 0);

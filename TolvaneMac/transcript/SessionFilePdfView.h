@@ -18,8 +18,8 @@
 class QBuffer;
 class QLabel;
 class QPdfDocument;
-class QPdfPageRenderer;
 class QScrollArea;
+class QThreadPool;
 class QToolButton;
 
 namespace tolvane {
@@ -76,8 +76,12 @@ private:
 
     std::unique_ptr<QBuffer> m_buffer;
     QByteArray m_bytes;
+    struct RenderTurns;
+    void stopRendering();
+
     QPdfDocument* m_document = nullptr;
-    QPdfPageRenderer* m_renderer = nullptr;
+    std::unique_ptr<QThreadPool> m_pool;
+    std::shared_ptr<RenderTurns> m_turns;
     QScrollArea* m_scroll;
     SessionFilePdfPages* m_pages;
     QLabel* m_pageLabel;
@@ -91,6 +95,7 @@ private:
     /// The size each page was last asked for (a new size asks again).
     QHash<int, QSize> m_requested;
     int m_current = -1;
+    int m_generation = 0;
 };
 
 } // namespace tolvane
