@@ -4,7 +4,9 @@
 // thread, back on the main thread), against `QPdfDocument::render` of that
 // page alone, at the same size, on a document loaded (outside the measured
 // time) for each render, so that neither side reuses the library's caches.
-// Counter `first_page_ms`: the view's wall time (goal: under 300 ms).
+// Counter `first_page_ms`: the view's wall time (goal: under 300 ms). The
+// processor column is the whole process's (the render thread included), which
+// a shared machine disturbs less than the wall time.
 //
 // The document is made at start with QPdfWriter: 22 A4 pages, each a
 // 1,200 × 1,600 scanned-looking picture with grain (which compresses as
@@ -102,7 +104,7 @@ void BM_PreviewFirstPage(benchmark::State& state)
     state.counters["first_page_ms"] = totalMs / double(state.iterations());
     state.counters["megabytes"] = double(bytes.size()) / 1e6;
 }
-BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_RenderFirstPageAlone(benchmark::State& state)
 {
@@ -122,7 +124,7 @@ void BM_RenderFirstPageAlone(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RenderFirstPageAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFirstPageAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 TOLVANE_BENCH_RATIO(BM_PreviewFirstPage, BM_RenderFirstPageAlone);
 
