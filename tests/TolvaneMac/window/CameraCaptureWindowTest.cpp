@@ -11,6 +11,7 @@
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/attachments/CameraCaptureSheet.h"
 #include "TolvaneMac/attachments/LinuxCameraPlatform.h"
+#include "TolvaneMac/attachments/MacCameraAttachmentPicker.h"
 #include "TolvaneMac/attachments/MacAttachmentSources.h"
 #include "TolvaneMac/composer/MacComposerCard.h"
 #include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
@@ -270,6 +271,55 @@ TEST_F(CameraCaptureWindow, CancelStagesNothingAndARefusingCameraSaysSoInTheShee
     EXPECT_EQ(log->started.size(), 2);
     EXPECT_EQ(log->stills, 0);
     EXPECT_TRUE(view->dock()->workspace()->attachments().isEmpty());
+}
+
+// The picker over this computer's platform: a request it cancels while the
+// sheet is up closes the sheet and is answered once, with nothing; a request
+// after that opens a new sheet; with no video input no sheet opens at all.
+TEST(CameraCapturePicker, CancelClosesTheSheetAndAnswersOnceWithNothing)
+{
+    auto log = std::make_shared<CameraStandInLog>();
+    LinuxCameraPlatform platform(std::make_shared<CameraStandInBackend>(
+        QList<CameraDevice>{CameraDevice{"built-in", QStringLiteral("Integrated Camera"), true}}, log));
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    MacCameraAttachmentPicker picker(&platform, [&window] { return &window; });
+    QList<std::optional<AttachmentResult>> answers;
+    picker.open([&](std::optional<AttachmentResult> result) { answers.append(std::move(result)); });
+    ASSERT_TRUE(test::waitUntil([&] { return platform.isCapturing(); }));
+    QPointer<CameraCaptureSheet> sheet = platform.sheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->parentWidget(), &window);
+    picker.cancel();
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_FALSE(answers.first().has_value());
+    EXPECT_FALSE(platform.isCapturing());
+    EXPECT_FALSE(picker.isBusy());
+    EXPECT_EQ(log->stops, 1);
+    // The closed sheet goes with its camera (deleted later, as the event loop does at its level).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
+    QTest::qWait(20);
+    EXPECT_EQ(answers.size(), 1);
+
+    // Taken after all: a new request, a new sheet, a PNG photo without a name.
+    picker.open([&](std::optional<AttachmentResult> result) { answers.append(std::move(result)); });
+    ASSERT_TRUE(test::waitUntil([&] { return platform.sheet() && platform.sheet()->takeButton()->isEnabled(); }));
+    platform.sheet()->takeButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return answers.size() == 2; }));
+    ASSERT_TRUE(answers.last().has_value());
+    const auto* input = std::get_if<SessionAttachmentInput>(&*answers.last());
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->mime, "image/png");
+    EXPECT_FALSE(input->name.has_value());
+    EXPECT_EQ(input->kind, SessionAttachmentKind::photo);
+    EXPECT_EQ(QImage::fromData(input->data, "PNG").pixelColor(1, 1), cameraStandInColour("built-in"));
+
+    LinuxCameraPlatform none(std::make_shared<CameraStandInBackend>(QList<CameraDevice>{}, log));
+    EXPECT_FALSE(none.hasVideoDevice());
+    EXPECT_FALSE(none.beginCapture(&window, [](bool, QImage) {}));
+    EXPECT_FALSE(none.sheet());
 }
 
 } // namespace
