@@ -2,7 +2,6 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFileInfo>
-#include <QtCore/QLocale>
 #include <QtCore/QStringDecoder>
 #include <QtGui/QImageReader>
 
@@ -36,21 +35,6 @@ SessionFileKind SessionFileKinds::classify(const QString& path, const QByteArray
     QImageReader reader(&buffer);
     if (reader.canRead()) return SessionFileKind::image;
     return looksLikeText(bytes) ? SessionFileKind::text : SessionFileKind::other;
-}
-
-QString SessionFileKinds::sizeText(qint64 bytes)
-{
-    if (bytes == 1) return QStringLiteral("1 byte");
-    if (bytes < 1000) return QStringLiteral("%1 bytes").arg(bytes);
-    static const char* const units[] = {"KB", "MB", "GB", "TB"};
-    double value = double(bytes) / 1000.0;
-    int unit = 0;
-    // 999.95 KB and up reads as the next unit, not "1000.0 KB".
-    while (value >= 999.95 && unit < 3) {
-        value /= 1000.0;
-        ++unit;
-    }
-    return QLocale::c().toString(value, 'f', 1) + QLatin1Char(' ') + QLatin1String(units[unit]);
 }
 
 } // namespace tolvane

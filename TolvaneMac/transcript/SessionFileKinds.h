@@ -21,8 +21,6 @@ bool looksLikeText(const QByteArray& bytes);
 /// A PDF by its bytes or its extension (any case); else a picture a
 /// reader of this build recognises; else text; else other.
 SessionFileKind classify(const QString& path, const QByteArray& bytes);
-/// "1 byte", "912 bytes", "12.4 KB", "3.2 MB", "1.1 GB" (units of 1,000).
-QString sizeText(qint64 bytes);
 
 } // namespace SessionFileKinds
 

@@ -4,6 +4,7 @@
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/ServerOrigin.h"
 #include "TolvaneKit/platform/URLOpener.h"
+#include "TolvaneKit/views/sidepanel/RailFilesView.h"
 #include "TolvaneMac/transcript/SessionFilePdfView.h"
 
 #include <QtCore/QBuffer>
@@ -189,7 +190,7 @@ void SessionFileQuickPreview::present(const QByteArray& bytes)
 
 void SessionFileQuickPreview::presentOther(qint64 size, bool damagedPdf)
 {
-    m_otherSize->setText(SessionFileKinds::sizeText(size));
+    m_otherSize->setText(RailFilesView::sizeText(size));
     m_otherNote->setText(damagedPdf ? QStringLiteral("This PDF could not be read here.")
                                     : QStringLiteral("This kind of file cannot be previewed here."));
     m_openRefused->hide();

@@ -81,7 +81,7 @@ QColor bandColour(const QImage& page)
     return flat.pixelColor(int(page.width() * 0.1), int(page.height() * 0.1));
 }
 
-TEST(SessionFileKinds, ClassifiesByBytesAndSizesInThousands)
+TEST(SessionFileKinds, ClassifiesByTheBytes)
 {
     struct Case {
         const char* path;
@@ -108,10 +108,6 @@ TEST(SessionFileKinds, ClassifiesByBytesAndSizesInThousands)
     for (const Case& c : cases)
         EXPECT_EQ(SessionFileKinds::classify(QString::fromLatin1(c.path), c.bytes), c.kind) << c.path;
 
-    const QList<QPair<qint64, QString>> sizes{{0, "0 bytes"},         {1, "1 byte"},          {999, "999 bytes"},
-                                              {1000, "1.0 KB"},       {8192, "8.2 KB"},       {999'949, "999.9 KB"},
-                                              {999'950, "1.0 MB"},    {20'971'520, "21.0 MB"}, {3'200'000'000, "3.2 GB"}};
-    for (const auto& [bytes, text] : sizes) EXPECT_EQ(SessionFileKinds::sizeText(bytes), text) << bytes;
 }
 
 TEST(SessionFilePdfView, RendersTheFirstPageAtOnceAndPagesDown)
@@ -300,7 +296,7 @@ TEST_F(SessionFilePreviewWindow, APdfLinkShowsItsPagesAndAnUnknownFileOnlyItsNam
     auto* other = preview->findChild<QWidget*>(QStringLiteral("session-file-preview-other"));
     ASSERT_TRUE(other && other->isVisible());
     EXPECT_EQ(preview->findChild<QLabel*>(QStringLiteral("session-file-preview-name"))->text(), "import-sample.db");
-    EXPECT_EQ(preview->findChild<QLabel*>(QStringLiteral("session-file-preview-size"))->text(), "8.2 KB");
+    EXPECT_EQ(preview->findChild<QLabel*>(QStringLiteral("session-file-preview-size"))->text(), "8.2 kB");
     EXPECT_FALSE(preview->findChild<QWidget*>(QStringLiteral("session-file-preview-text"))->isVisible());
     auto* openWith = preview->findChild<QPushButton*>(QStringLiteral("session-file-preview-open-with"));
     ASSERT_TRUE(openWith && openWith->isVisible());

@@ -85,7 +85,7 @@ TEST_F(RailClientTest, ReadsTheDemoSession)
     EXPECT_EQ(lists.older.size(), 2);
     EXPECT_EQ(test::runTask(c.pages()).size(), 3);
     const RailFiles files = test::runTask(c.files());
-    EXPECT_EQ(files.sessionFiles->size(), 2);
+    EXPECT_EQ(files.sessionFiles->size(), 4);
     const QList<RailHelper> helpers = test::runTask(c.helpers());
     EXPECT_EQ(helpers.size(), 5);
     EXPECT_EQ(test::runTask(c.tests()).size(), 2);
