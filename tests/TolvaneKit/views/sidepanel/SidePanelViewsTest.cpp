@@ -218,7 +218,7 @@ TEST_F(SidePanelViews, TabsShowTheDemoSessionAndActOnClicks)
     auto* sessionTab = qobject_cast<RailSessionView*>(panel->content());
     ASSERT_TRUE(sessionTab);
     EXPECT_EQ(sessionTab->header(RailSessionSection::helpers)->accessibleName(), "Helpers, 3, collapsed");
-    EXPECT_EQ(sessionTab->header(RailSessionSection::files)->accessibleName(), "Files, 5, collapsed");
+    EXPECT_EQ(sessionTab->header(RailSessionSection::files)->accessibleName(), "Files, 7, collapsed");
     QTest::mouseClick(sessionTab->header(RailSessionSection::files), Qt::LeftButton);
     ASSERT_TRUE(sessionTab->filesView());
     EXPECT_TRUE(Preferences().boolean(RailSessionView::openKey(RailSessionSection::files), false));
