@@ -7,10 +7,14 @@
 #include "TolvaneKit/networking/FixtureAuth.h"
 #include "TolvaneKit/networking/sidepanel/RailClient.h"
 #include "TolvaneKit/stores/sidepanel/RailStore.h"
+#include "TolvaneKit/views/sidepanel/RailCard.h"
 #include "TolvaneKit/views/sidepanel/RailHelpersView.h"
+#include "TolvaneKit/views/sidepanel/RailListView.h"
 #include "TolvaneKit/views/sidepanel/RailPagesView.h"
 #include "TolvaneKit/views/sidepanel/RailQuestionsView.h"
 #include "TolvaneKit/views/sidepanel/RailRowList.h"
+#include "TolvaneKit/views/sidepanel/RailTodoListModel.h"
+#include "TolvaneKit/views/sidepanel/RailTodoView.h"
 #include "TolvaneKit/core/Clock.h"
 
 #include "support/Ratios.h"
@@ -157,6 +161,8 @@ void BM_UnchangedPoll(benchmark::State& state)
     auto* pages = new RailPagesView(&store, std::nullopt, {}, &window);
     auto* questions = new RailQuestionsView(&store, nullptr, &window);
     auto* helpers = new RailHelpersView(&store, &window);
+    auto* todo = new RailTodoView(&store, &window);
+    layout->addWidget(todo);
     layout->addWidget(pages);
     layout->addWidget(questions);
     layout->addWidget(helpers);
@@ -165,12 +171,12 @@ void BM_UnchangedPoll(benchmark::State& state)
     QCoreApplication::processEvents();
     const QList<RailRowList*> lists{pages->list(), questions->list(), helpers->activeList()};
     const auto resets = [&] {
-        int n = 0;
+        int n = todo->model()->resetCount();
         for (RailRowList* l : lists) n += l->rowModel()->resetCount();
         return n;
     };
     const auto paints = [&] {
-        int n = 0;
+        int n = todo->list()->paintCount();
         for (RailRowList* l : lists) n += l->paintCount();
         return n;
     };
@@ -185,6 +191,8 @@ void BM_UnchangedPoll(benchmark::State& state)
     state.counters["repaints"] = paints() - paintsBefore;
     state.counters["publishes"] = store.publishCount() - publishesBefore;
     state.counters["todos"] = double(store.snapshot().todos.size());
+    state.counters["todo_rows"] = double(todo->model()->rowCount());
+    state.counters["todo_row_widgets"] = double(todo->list()->viewport()->findChildren<RailCard*>().size());
 }
 BENCHMARK(BM_UnchangedPoll)->Unit(benchmark::kMillisecond);
 

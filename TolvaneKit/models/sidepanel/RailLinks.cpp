@@ -14,4 +14,11 @@ std::optional<QUrl> RailLinks::resolve(const QString& text, const std::optional<
     return resolved;
 }
 
+QString RailLinks::refusedNotice(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme.isEmpty()) return QStringLiteral("This link does not open from Tolvane.");
+    return QStringLiteral("\"") + scheme + QStringLiteral(":\" links do not open from Tolvane.");
+}
+
 } // namespace tolvane

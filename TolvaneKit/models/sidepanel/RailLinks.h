@@ -11,5 +11,7 @@
 namespace tolvane::RailLinks {
 
 std::optional<QUrl> resolve(const QString& text, const std::optional<QUrl>& base);
+/// What the panel says when the router refuses `url` (its scheme only).
+QString refusedNotice(const QUrl& url);
 
 } // namespace tolvane::RailLinks

@@ -2,12 +2,14 @@
 
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/stores/sidepanel/RailStore.h"
+#include "TolvaneKit/models/sidepanel/RailLinks.h"
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
 #include "TolvaneKit/views/sidepanel/SessionRailView.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtGui/QPainter>
 
 #include <cmath>
@@ -67,8 +69,12 @@ RailPlacement::RailPlacement(QWidget* surface, Parts parts, QWidget* parent)
     options.navigation = m_parts.navigation;
     options.pagesWarmup = m_parts.pagesWarmup;
     m_panel = new SessionRailView(m_store, std::move(options), this);
-    m_panel->installEventFilter(this);
-    if (m_parts.urlOpener) m_router = new TolvaneLinkRouter(m_parts.urlOpener, this);
+    if (m_parts.urlOpener) {
+        m_router = new TolvaneLinkRouter(m_parts.urlOpener, this);
+        connect(m_router, &TolvaneLinkRouter::refused, m_panel, [this](const QUrl& url) {
+            m_panel->showNotice(RailLinks::refusedNotice(url));
+        });
+    }
     connect(m_panel, &SessionRailView::linkRequested, this, [this](const QUrl& url) {
         if (m_router) m_router->open(url);
     });
@@ -166,6 +172,7 @@ void RailPlacement::relayout()
         m_panel->setGeometry(int(std::lround(w * (1 - m_progress))), 0, w, h);
         m_panel->setVisible(shown);
     }
+    watchDrags(shown && isOverlay());
     if (shown) {
         m_dim->raise();
         m_divider->raise();
@@ -179,29 +186,61 @@ void RailPlacement::endDrag(double dx, double distance)
     if (dx > dragCloseDistance) m_store->setOpen(false, QStringLiteral("drag"));
 }
 
+void RailPlacement::watchDrags(bool on)
+{
+    // The drag to close starts anywhere on the overlaid panel, also on its
+    // rows and buttons, so the whole application's mouse events are looked at,
+    // but only while an overlay is out.
+    if (on == m_watchingDrags) return;
+    m_watchingDrags = on;
+    m_dragStart.reset();
+    if (on) qApp->installEventFilter(this);
+    else qApp->removeEventFilter(this);
+}
+
 bool RailPlacement::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_panel && isOverlay()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            m_dragStart = static_cast<QMouseEvent*>(event)->position();
-            m_dragDistance = 0;
-            break;
-        case QEvent::MouseMove:
-            if (m_dragStart)
-                m_dragDistance = std::max(m_dragDistance, QLineF(*m_dragStart, static_cast<QMouseEvent*>(event)->position()).length());
-            break;
-        case QEvent::MouseButtonRelease:
-            if (m_dragStart) {
-                const QPointF end = static_cast<QMouseEvent*>(event)->position();
-                const double distance = std::max(m_dragDistance, QLineF(*m_dragStart, end).length());
-                const double dx = end.x() - m_dragStart->x();
-                m_dragStart.reset();
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
+    if (!isOverlay() || !watched->isWidgetType()) return QWidget::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget != m_panel && !m_panel->isAncestorOf(widget)) return QWidget::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPointF at = mouse->globalPosition();
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        // A press a child ignores reaches its parents too: only the first counts.
+        if (m_dragStart && m_pressTime == mouse->timestamp() && *m_dragStart == at) break;
+        m_dragStart = at;
+        m_pressTime = mouse->timestamp();
+        m_dragDistance = 0;
+        m_dragTarget = widget;
+        break;
+    case QEvent::MouseMove:
+        if (m_dragStart && (mouse->buttons() & Qt::LeftButton))
+            m_dragDistance = std::max(m_dragDistance, QLineF(*m_dragStart, at).length());
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_dragStart) {
+            const double distance = std::max(m_dragDistance, QLineF(*m_dragStart, at).length());
+            const double dx = at.x() - m_dragStart->x();
+            QPointer<QWidget> target = m_dragTarget;
+            m_dragStart.reset();
+            m_dragTarget = nullptr;
+            if (distance >= dragMinimum) {
                 endDrag(dx, distance);
+                // A drag is not a click: the pressed control is let go away from itself.
+                if (target && target != m_panel) {
+                    QMouseEvent away(QEvent::MouseButtonRelease, QPointF(-100000, -100000), QPointF(-100000, -100000),
+                                     mouse->button(), mouse->buttons(), mouse->modifiers());
+                    QCoreApplication::sendEvent(target, &away);
+                    return true;
+                }
             }
-            break;
-        default: break;
         }
+        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

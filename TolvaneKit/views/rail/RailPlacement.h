@@ -88,8 +88,13 @@ private:
     TolvaneLinkRouter* m_router = nullptr;
     QVariantAnimation* m_slide;
     double m_progress = 0;
+    void watchDrags(bool on);
+
     std::optional<QPointF> m_dragStart;
     double m_dragDistance = 0;
+    QPointer<QWidget> m_dragTarget;
+    quint64 m_pressTime = 0;
+    bool m_watchingDrags = false;
 };
 
 } // namespace tolvane

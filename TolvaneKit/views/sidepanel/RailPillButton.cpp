@@ -5,8 +5,10 @@
 #include "TolvaneKit/stores/sidepanel/RailStore.h"
 #include "TolvaneKit/views/sidepanel/RailCountBadge.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QAccessibleWidget>
 
 namespace tolvane {
 
@@ -14,12 +16,52 @@ namespace {
 // Room around the frame for the badge that stands over its corner.
 constexpr int kRailBadgeRoomTop = 8;
 constexpr int kRailBadgeRoomRight = 6;
+
+/// The pill as assistive technology sees it: a button whose value is "N waiting".
+class RailPillAccessible final : public QAccessibleWidget {
+public:
+    explicit RailPillAccessible(RailPillButton* pill)
+        : QAccessibleWidget(pill, QAccessible::Button)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value) return static_cast<RailPillButton*>(widget())->accessibleValue();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override { return QAccessibleWidget::actionNames() << pressAction(); }
+
+    void doAction(const QString& actionName) override
+    {
+        auto* pill = static_cast<RailPillButton*>(widget());
+        if (actionName == pressAction()) {
+            if (pill->isEnabled()) pill->click();
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+};
+
+QAccessibleInterface* railPillFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("tolvane::RailPillButton") && object && object->isWidgetType())
+        return new RailPillAccessible(static_cast<RailPillButton*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 RailPillButton::RailPillButton(RailStore* store, QWidget* parent)
     : QAbstractButton(parent)
     , m_store(store)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(railPillFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("session-header-rail"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -53,7 +95,14 @@ void RailPillButton::refresh()
     const QString label = m_store->isOpen() ? QStringLiteral("Hide rail") : QStringLiteral("Show rail");
     setAccessibleName(label);
     setToolTip(label);
-    setAccessibleDescription(accessibleValue());
+    const QString value = accessibleValue();
+    if (value != m_spokenValue) {
+        m_spokenValue = value;
+        if (QAccessible::isActive()) {
+            QAccessibleEvent changed(this, QAccessible::ValueChanged);
+            QAccessible::updateAccessibility(&changed);
+        }
+    }
     update();
 }
 

@@ -36,6 +36,7 @@ private:
     void refresh();
 
     RailStore* m_store;
+    QString m_spokenValue;
 };
 
 } // namespace tolvane

@@ -295,28 +295,37 @@ RailTodoTestRow::RailTodoTestRow(RailStore* store, RailTestNoteState* state, QWi
 
 void RailTodoTestRow::answer(const QString& result, const std::optional<QString>& note)
 {
-    Q_EMIT noteStateChanged();
-    // When the server does not take a noted answer, the note box opens again
-    // with the note as typed.
-    QPointer<RailTodoTestRow> self(this);
-    QPointer<RailStore> store(m_store);
-    RailTestNoteState* state = m_state;
-    const RailTest test = m_test;
-    const RailTestResult mode = state->activeNoteMode;
-    OwnedTask::start(m_store, QStringLiteral("rail test answer"), [self, store, state, test, result, note, mode](CancellationToken) -> QCoro::Task<void> {
-        if (!store) co_return;
-        QCoro::Task<void> sent = store->mark(test, result, note);
-        co_await std::move(sent);
-        if (!store || !self || !note) co_return;
-        for (const RailTest& now : store->snapshot().tests)
-            if (now.id == test.id && now.result != result) {
-                state->activeNoteTestId = test.id;
-                state->activeNoteMode = mode;
-                state->noteText = *note;
-                Q_EMIT self->noteStateChanged();
-            }
-    });
+    Q_EMIT answerRequested(m_test, result, note);
 }
+
+namespace RailTodoAnswers {
+
+void send(RailStore* store, RailTestNoteState* state, const RailTest& test, const QString& result,
+          const std::optional<QString>& note, QObject* context, std::function<void()> changed)
+{
+    changed();
+    QPointer<RailStore> guardedStore(store);
+    QPointer<QObject> guardedContext(context);
+    const RailTestResult mode = state->activeNoteMode;
+    OwnedTask::start(store, QStringLiteral("rail test answer"),
+                     [guardedStore, guardedContext, state, test, result, note, mode, changed](CancellationToken) -> QCoro::Task<void> {
+                         if (!guardedStore) co_return;
+                         QCoro::Task<void> sent = guardedStore->mark(test, result, note);
+                         co_await std::move(sent);
+                         if (!guardedStore || !guardedContext || !note) co_return;
+                         for (const RailTest& now : guardedStore->snapshot().tests)
+                             if (now.id == test.id && now.result != result) {
+                                 state->activeNoteTestId = test.id;
+                                 state->activeNoteMode = mode;
+                                 state->noteText = *note;
+                                 // A changed answer that was refused stays open for another try.
+                                 if (now.isAnswered()) state->changingAnswerTestIds.insert(test.id);
+                                 changed();
+                             }
+                     });
+}
+
+} // namespace RailTodoAnswers
 
 QPushButton* RailTodoTestRow::button(const QString& objectName) const
 {

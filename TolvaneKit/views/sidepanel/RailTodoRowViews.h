@@ -65,6 +65,15 @@ struct RailTestNoteState {
     QSet<QString> changingAnswerTestIds;
 };
 
+namespace RailTodoAnswers {
+/// Sends the owner's answer to `test` and calls `changed` at once (the rows
+/// redraw). When the server does not take a noted answer, the note box of
+/// `state` opens again with the note as typed and `changed` is called again.
+/// Nothing runs after `context` is gone.
+void send(RailStore* store, RailTestNoteState* state, const RailTest& test, const QString& result,
+          const std::optional<QString>& note, QObject* context, std::function<void()> changed);
+} // namespace RailTodoAnswers
+
 class RailTodoTestRow : public RailCard {
     Q_OBJECT
 public:
@@ -80,6 +89,8 @@ public:
 Q_SIGNALS:
     /// The shared note state changed: every test row redraws.
     void noteStateChanged();
+    /// The owner answered; the tab sends it (`RailTodoAnswers::send`).
+    void answerRequested(const tolvane::RailTest& test, const QString& result, const std::optional<QString>& note);
 
 private:
     void rebuild();

@@ -2,16 +2,19 @@
 
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/components/filterable/FilterablePickerRow.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/models/sidepanel/RailTodoListBuilder.h"
 #include "TolvaneKit/stores/sidepanel/RailStore.h"
 #include "TolvaneKit/views/sidepanel/RailEmpty.h"
+#include "TolvaneKit/views/sidepanel/RailListView.h"
+#include "TolvaneKit/views/sidepanel/RailTodoDelegate.h"
+#include "TolvaneKit/views/sidepanel/RailTodoListModel.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -38,14 +41,34 @@ RailTodoView::RailTodoView(RailStore* store, QWidget* parent)
     sortFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
     sortTitle->setFont(sortFont);
     sortTitle->setStyleSheet(QStringLiteral("color: %1;").arg(RedesignPalette::muted.resolve(this).name()));
-    m_sort = new QComboBox(header);
-    m_sort->setObjectName(QStringLiteral("rail-todo-sort"));
-    m_sort->setAccessibleName(QStringLiteral("Sort To Do"));
-    m_sort->setFont(DesignFont::system(12));
-    m_sort->addItem(QStringLiteral("Newest first"), QStringLiteral("newest"));
-    m_sort->addItem(QStringLiteral("Oldest first"), QStringLiteral("oldest"));
-    const QString storedSort = Preferences().string(sortKey).value_or(QStringLiteral("newest"));
-    m_sort->setCurrentIndex(RailTodoListBuilder::sortOrder(storedSort) == RailTodoSortOrder::oldest ? 1 : 0);
+    m_sortRaw = Preferences().string(sortKey).value_or(QStringLiteral("newest"));
+    FilterablePickerRow<QString>::Options sort;
+    sort.title = QStringLiteral("Sort To Do");
+    sort.selection = {[this]() -> std::optional<QString> {
+                          return RailTodoListBuilder::rawValue(RailTodoListBuilder::sortOrder(m_sortRaw));
+                      },
+                      [this](const std::optional<QString>& picked) {
+                          if (!picked) return;
+                          m_sortRaw = *picked;
+                          Preferences().setValue(sortKey, m_sortRaw);
+                          refresh();
+                      }};
+    sort.options = {FilterableOption<QString>{QStringLiteral("newest"), QStringLiteral("Newest first")},
+                    FilterableOption<QString>{QStringLiteral("oldest"), QStringLiteral("Oldest first")}};
+    sort.prompt = QStringLiteral("Filter sort order");
+    sort.placeholder = QStringLiteral("Choose\u2026");
+    sort.emptyMessage = QStringLiteral("No matches");
+    sort.showsLabel = false;
+    sort.style = FilterablePickerRowStyle::bordered;
+    sort.presentation = FilterablePickerPresentation::popover;
+    sort.autoFocusOnDesktop = false;
+    sort.clock = &store->clock();
+    auto* sortPicker = new FilterablePickerRow<QString>(std::move(sort), header);
+    sortPicker->setObjectName(QStringLiteral("rail-todo-sort"));
+    sortPicker->setFont(DesignFont::system(12));
+    sortPicker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    sortPicker->setFixedWidth(QFontMetrics(sortPicker->font()).horizontalAdvance(QStringLiteral("Oldest first")) + 48);
+    m_sort = sortPicker;
     m_showCrossedOff = new QCheckBox(QStringLiteral("Show crossed off"), header);
     m_showCrossedOff->setObjectName(QStringLiteral("rail-todo-show-crossed-off"));
     m_showCrossedOff->setAccessibleName(QStringLiteral("Show crossed off"));
@@ -59,11 +82,11 @@ RailTodoView::RailTodoView(RailStore* store, QWidget* parent)
 
     m_empty = new RailEmpty(QStringLiteral("Nothing for you right now."), this);
     layout->addWidget(m_empty);
-    m_list = new QWidget(this);
-    m_list->setObjectName(QStringLiteral("rail-todo-list"));
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(8);
+    m_model = new RailTodoListModel(this);
+    m_delegate = new RailTodoDelegate(store, &m_noteState);
+    m_list = new RailListView(m_model, m_delegate, QStringLiteral("rail-todo-list"), this);
+    m_list->setAccessibleName(QStringLiteral("To Do"));
+    m_list->installEventFilter(this);
     layout->addWidget(m_list);
 
     m_addButton = new QPushButton(QStringLiteral("+ Add to my list\u2026"), this);
@@ -106,10 +129,20 @@ RailTodoView::RailTodoView(RailStore* store, QWidget* parent)
     m_addRow->hide();
     layout->addStretch(1);
 
-    connect(m_sort, &QComboBox::currentIndexChanged, this, [this](int index) {
-        Preferences().setValue(sortKey, m_sort->itemData(index).toString());
-        refresh();
+    connect(m_delegate, &RailTodoDelegate::hit, this,
+            [this](const QString& key, RailTodoDelegate::Hit what) { onHit(key, int(what)); });
+    connect(m_delegate, &RailTodoDelegate::collapseRequested, this, [this] {
+        m_expandedKey.clear();
+        QMetaObject::invokeMethod(this, &RailTodoView::refresh, Qt::QueuedConnection);
     });
+    connect(m_delegate, &RailTodoDelegate::noteStateChanged, this, &RailTodoView::refresh);
+    connect(m_delegate, &RailTodoDelegate::answerRequested, this,
+            [this](const RailTest& test, const QString& result, const std::optional<QString>& note) {
+                QPointer<RailTodoView> self(this);
+                RailTodoAnswers::send(m_store, &m_noteState, test, result, note, this, [self] {
+                    if (self) QMetaObject::invokeMethod(self, &RailTodoView::refresh, Qt::QueuedConnection);
+                });
+            });
     connect(m_showCrossedOff, &QCheckBox::toggled, this, [this](bool on) {
         Preferences().setValue(showCrossedOffKey, on);
         refresh();
@@ -125,58 +158,118 @@ RailTodoView::RailTodoView(RailStore* store, QWidget* parent)
 
 QStringList RailTodoView::entryIds() const
 {
-    return m_order;
+    QStringList ids;
+    ids.reserve(m_model->rowCount());
+    for (int i = 0; i < m_model->rowCount(); ++i) ids.append(m_model->rowValue(i)->key);
+    return ids;
+}
+
+QWidget* RailTodoView::openRow() const
+{
+    return m_delegate->editor();
+}
+
+QString RailTodoView::openRowId() const
+{
+    return m_delegate->editor() ? m_delegate->editorKey() : QString();
 }
 
 void RailTodoView::refresh()
 {
     const RailSnapshot& snapshot = m_store->snapshot();
-    const QList<RailTodoListEntry> entries = RailTodoListBuilder::entries(
-        snapshot.todos, snapshot.tests, m_showCrossedOff->isChecked(),
-        RailTodoListBuilder::sortOrder(m_sort->currentData().toString()));
+    QList<RailTodoListEntry> entries = RailTodoListBuilder::entries(
+        snapshot.todos, snapshot.tests, m_showCrossedOff->isChecked(), RailTodoListBuilder::sortOrder(m_sortRaw));
     m_empty->setVisible(entries.isEmpty() && m_store->showsEmpty(RailTab::todo));
-    QStringList order;
-    QHash<QString, QWidget*> kept;
-    for (const RailTodoListEntry& entry : entries) {
-        const QString id = entry.id();
-        order.append(id);
-        QWidget* widget = m_rows.take(id);
-        if (const RailTodo* todo = entry.todo()) {
-            auto* row = qobject_cast<RailTodoEntryRow*>(widget);
-            if (!row) {
-                delete widget;
-                row = new RailTodoEntryRow(m_store, m_list);
-                connect(row, &RailTodoEntryRow::toggleExpandRequested, this, [this](const QString& todoId) {
-                    if (m_expanded.contains(todoId)) m_expanded.remove(todoId);
-                    else m_expanded.insert(todoId);
-                    refresh();
-                });
-            }
-            row->setTodo(*todo, m_expanded.contains(todo->id));
-            widget = row;
-        } else {
-            auto* row = qobject_cast<RailTodoTestRow*>(widget);
-            if (!row) {
-                delete widget;
-                row = new RailTodoTestRow(m_store, &m_noteState, m_list);
-                connect(row, &RailTodoTestRow::noteStateChanged, this, &RailTodoView::refresh, Qt::QueuedConnection);
-            }
-            row->setTest(*entry.test());
-            widget = row;
-        }
-        kept.insert(id, widget);
+    const QDateTime now = m_store->clock().now();
+    QList<RailTodoRowValue> rows;
+    rows.reserve(entries.size());
+    for (const RailTodoListEntry& entry : std::as_const(entries))
+        rows.append(RailTodoRows::value(entry, now, m_noteState.changingAnswerTestIds));
+    m_model->setEntries(std::move(entries), std::move(rows));
+    syncOpenRow();
+}
+
+void RailTodoView::syncOpenRow()
+{
+    // At most one row is a widget: the test whose note box is open, else the
+    // expanded to-do (or a test opened from the keyboard).
+    QString wanted = m_noteState.activeNoteTestId ? QStringLiteral("test-") + *m_noteState.activeNoteTestId : m_expandedKey;
+    if (m_model->rowOf(wanted) < 0) {
+        if (wanted == m_expandedKey) m_expandedKey.clear();
+        wanted.clear();
     }
-    for (QWidget* gone : std::as_const(m_rows)) gone->deleteLater();
-    m_rows = kept;
-    if (order != m_order) {
-        for (const QString& id : order) {
-            QWidget* w = m_rows.value(id);
-            m_listLayout->removeWidget(w);
-            m_listLayout->addWidget(w);
-        }
-        m_order = order;
+    const QString open = openRowId();
+    if (!open.isEmpty() && open != wanted) {
+        const int row = m_model->rowOf(open);
+        if (row >= 0) m_list->closePersistentEditor(m_model->index(row));
     }
-    for (QWidget* w : std::as_const(m_rows)) w->show();
+    if (wanted.isEmpty()) return;
+    const QModelIndex index = m_model->index(m_model->rowOf(wanted));
+    if (!m_list->isPersistentEditorOpen(index)) m_list->openPersistentEditor(index);
+    else if (QWidget* editor = m_delegate->editor()) m_delegate->setEditorData(editor, index);
+    // The widget's height follows its content (a note box, the detail line).
+    Q_EMIT m_delegate->sizeHintChanged(index);
+}
+
+void RailTodoView::onHit(const QString& key, int what)
+{
+    const int row = m_model->rowOf(key);
+    const RailTodoListEntry* entry = m_model->entry(row);
+    if (!entry) return;
+    switch (RailTodoDelegate::Hit(what)) {
+    case RailTodoDelegate::Hit::check:
+        if (const RailTodo* todo = entry->todo())
+            m_store->startSetState(*todo, todo->state == RailTodoState::done ? RailTodoState::needsYou : RailTodoState::done);
+        return;
+    case RailTodoDelegate::Hit::expand:
+        m_expandedKey = m_expandedKey == key ? QString() : key;
+        refresh();
+        return;
+    case RailTodoDelegate::Hit::working:
+        if (const RailTest* test = entry->test()) {
+            m_noteState.changingAnswerTestIds.remove(test->id);
+            QPointer<RailTodoView> self(this);
+            RailTodoAnswers::send(m_store, &m_noteState, *test, QStringLiteral("ok"), std::nullopt, this, [self] {
+                if (self) QMetaObject::invokeMethod(self, &RailTodoView::refresh, Qt::QueuedConnection);
+            });
+        }
+        return;
+    case RailTodoDelegate::Hit::notWorking:
+    case RailTodoDelegate::Hit::cantTest:
+        if (const RailTest* test = entry->test()) {
+            m_noteState.activeNoteMode = RailTodoDelegate::Hit(what) == RailTodoDelegate::Hit::notWorking ? RailTestResult::problem
+                                                                                                         : RailTestResult::cantTest;
+            m_noteState.noteText.clear();
+            m_noteState.activeNoteTestId = test->id;
+            // One open row at a time: the note box takes the place of an expanded to-do.
+            m_expandedKey.clear();
+            refresh();
+            if (auto* open = qobject_cast<RailTodoTestRow*>(openRow())) open->noteField()->setFocus();
+        }
+        return;
+    case RailTodoDelegate::Hit::change:
+        if (const RailTest* test = entry->test()) {
+            m_noteState.changingAnswerTestIds.insert(test->id);
+            refresh();
+        }
+        return;
+    case RailTodoDelegate::Hit::none:
+        return;
+    }
+}
+
+void RailTodoView::activate(const QModelIndex& index)
+{
+    const RailTodoRowValue* row = m_model->rowValue(index.row());
+    if (!row) return;
+    m_expandedKey = m_expandedKey == row->key ? QString() : row->key;
+    refresh();
+    // A test opened from the keyboard hands the focus to its first button.
+    if (auto* open = qobject_cast<RailTodoTestRow*>(openRow())) {
+        QPushButton* first = open->button(QStringLiteral("rail-test-ok"));
+        if (!first || !first->isVisibleTo(open)) first = open->button(QStringLiteral("rail-test-change"));
+        if (first) first->setFocus();
+    }
 }
 
 void RailTodoView::setAdding(bool adding)
@@ -225,6 +318,19 @@ void RailTodoView::submit()
 
 bool RailTodoView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QModelIndex current = m_list->currentIndex();
+        if (current.isValid() && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            activate(current);
+            return true;
+        }
+        if (current.isValid() && key == Qt::Key_Space) {
+            if (const RailTodoRowValue* row = m_model->rowValue(current.row()); row && row->kind == RailTodoRowValue::Kind::todo)
+                onHit(row->key, int(RailTodoDelegate::Hit::check));
+            return true;
+        }
+    }
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !m_busy) {
             setAdding(false);

@@ -207,7 +207,10 @@ SessionRailView::SessionRailView(RailStore* store, Options options, QWidget* par
     loadingText->setStyleSheet(QStringLiteral("color: %1;").arg(RedesignPalette::muted.resolve(this).name()));
     loadingLayout->addWidget(loadingText);
     loadingLayout->addStretch(1);
+    m_notice = railStatusLabel(QStringLiteral("rail-link-notice"), RedesignPalette::danger, inner);
+    m_notice->hide();
     m_body->addWidget(m_errorLine);
+    m_body->addWidget(m_notice);
     m_body->addWidget(m_updating);
     m_body->addWidget(m_loading);
     m_body->addStretch(1);
@@ -250,6 +253,14 @@ void SessionRailView::refreshStatus()
     showTab();
 }
 
+void SessionRailView::showNotice(const QString& text)
+{
+    m_notice->setText(text);
+    m_notice->setAccessibleName(text);
+    m_notice->show();
+    m_scroll->ensureWidgetVisible(m_notice);
+}
+
 void SessionRailView::showTab()
 {
     if (!m_store->loaded()) return;
@@ -257,6 +268,7 @@ void SessionRailView::showTab()
     delete m_content;
     m_content = nullptr;
     m_shownTab = m_store->tab();
+    m_notice->hide();
     QWidget* inner = m_scroll->widget();
     switch (*m_shownTab) {
     case RailTab::pages: {

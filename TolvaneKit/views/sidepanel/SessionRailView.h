@@ -48,6 +48,9 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
     /// The shown tab's content (null while loading).
     QWidget* content() const { return m_content; }
+    /// A line above the tab ("rail-link-notice") until another tab shows.
+    void showNotice(const QString& text);
+    QLabel* notice() const { return m_notice; }
 
 Q_SIGNALS:
     void linkRequested(const QUrl& url);
@@ -72,6 +75,7 @@ private:
     QWidget* m_errorLine;
     QLabel* m_error;
     QPushButton* m_retry;
+    QLabel* m_notice;
     QLabel* m_updating;
     QWidget* m_loading;
     QVBoxLayout* m_body;

@@ -24,12 +24,13 @@
 #include "TolvaneKit/views/sidepanel/SessionRailView.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "homesim/demo/SidePanelDemo.h"
-#include "tests/support/HomesimFixture.h"
+#include "tests/TolvaneKit/views/sidepanel/SidePanelFixture.h"
 #include "tests/support/RunTask.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtGui/QAccessible>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -39,43 +40,7 @@
 using namespace tolvane;
 
 namespace {
-
-const QString kBackupSession = QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11");
-
-class SidePanelViews : public test::HomesimTest {
-protected:
-    void SetUp() override
-    {
-        HomesimTest::SetUp();
-        session = std::make_unique<URLSession>();
-        homesim::installSidePanelDemo(server(), [](homesim::HomeServer::Handler h) { return h; });
-        clock.setNow(QDateTime::fromString(QStringLiteral("2026-12-17T09:00:00Z"), Qt::ISODate));
-        for (const QString& key : {RailStore::lastTabStorageKey, RailSessionView::openKey(RailSessionSection::helpers),
-                                   RailSessionView::openKey(RailSessionSection::files),
-                                   RailSessionView::openKey(RailSessionSection::aiTasks)})
-            Preferences().remove(key);
-    }
-    RailHost* wrapSurface(QWidget* surface)
-    {
-        RailHost* host = RailHost::wrap(surface);
-        RailHostSession s{APIClient(baseUrl(), std::make_shared<FixtureAuth>(), session.get(), nullptr, false),
-                          RailSessionRef{QStringLiteral("server"), QStringLiteral("claude"), kBackupSession, std::nullopt}};
-        s.clock = &clock;
-        s.onOpenPath = [this](const QString& path, QWidget*) { openedPaths.append(path); };
-        host->configure(std::move(s));
-        return host;
-    }
-    void settle(RailPlacement* placement)
-    {
-        ASSERT_TRUE(test::waitUntil([&] { return !placement->isAnimating(); }));
-        QCoreApplication::processEvents();
-    }
-
-    ManualClock clock;
-    std::unique_ptr<URLSession> session;
-    QStringList openedPaths;
-};
-
+using SidePanelViews = test::SidePanelFixture;
 } // namespace
 
 TEST(RailBlocks, FlowLayoutWrapsAtTheWidth)
@@ -122,6 +87,10 @@ TEST_F(SidePanelViews, DocksFrom560AndOverlaysBelow)
     EXPECT_EQ(pill.accessibleName(), "Show rail");
     ASSERT_TRUE(test::waitUntil([&] { return store->snapshot().summary.todosForVesk == 2; })) << "the summary loop reads at once";
     EXPECT_EQ(pill.accessibleValue(), "4 waiting");
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(&pill);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(spoken->text(QAccessible::Value), "4 waiting") << "a screen reader hears the count as the pill's value";
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Show rail");
 
     QTest::mouseClick(&pill, Qt::LeftButton, {}, pill.frame().center());
     EXPECT_TRUE(store->isOpen());
