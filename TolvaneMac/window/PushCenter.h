@@ -34,7 +34,7 @@ public:
     void setOpenSession(std::optional<PushOpenSession> session);
 
     /// Whether a notification of `ref` shows a banner while the app is in front.
-    bool showsBanner(const PushSessionRef& ref) const { return PushForegroundRule::showsBanner(ref, m_openSession); }
+    bool showsBanner(const std::optional<PushSessionRef>& ref) const { return PushForegroundRule::showsBanner(ref, m_openSession); }
 
 Q_SIGNALS:
     void pendingOpenChanged();
