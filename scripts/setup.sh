@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-httpserver-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 libvterm-dev tmux libgl-dev
   libhunspell-dev hunspell-en-us qt6-image-formats-plugins
-  fonts-noto-color-emoji
+  fonts-noto-color-emoji dbus-daemon
   libgtest-dev libgmock-dev libbenchmark-dev
   libsimdjson-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev

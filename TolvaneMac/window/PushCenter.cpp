@@ -2,19 +2,6 @@
 
 namespace tolvane {
 
-PushOpenSession PushOpenSession::make(QString machine, QString cli, const QStringList& ids)
-{
-    PushOpenSession session{std::move(machine), std::move(cli), {}};
-    for (const QString& id : ids)
-        if (!id.isEmpty()) session.ids.append(id);
-    return session;
-}
-
-bool PushOpenSession::names(const PushSessionRef& ref) const
-{
-    return ref.machine == machine && ref.cli == cli && ids.contains(ref.id);
-}
-
 PushCenter& PushCenter::shared()
 {
     static PushCenter* center = new PushCenter();

@@ -7,6 +7,7 @@
 // clears them. One per application; main thread.
 
 #include "TolvaneKit/models/cli/CLISignInTarget.h"
+#include "TolvaneKit/models/notify/PushSession.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -15,27 +16,6 @@
 #include <optional>
 
 namespace tolvane {
-
-/// The session a notification names.
-struct PushSessionRef {
-    QString machine;
-    QString cli;
-    QString id;
-    bool operator==(const PushSessionRef&) const = default;
-};
-
-/// The session on screen: machine, CLI and every id it is known by.
-struct PushOpenSession {
-    QString machine;
-    QString cli;
-    QStringList ids;
-
-    /// Empty ids are dropped; the others keep their order.
-    static PushOpenSession make(QString machine, QString cli, const QStringList& ids);
-    /// Whether a notification of `ref` names this session.
-    bool names(const PushSessionRef& ref) const;
-    bool operator==(const PushOpenSession&) const = default;
-};
 
 class PushCenter : public QObject {
     Q_OBJECT
@@ -54,7 +34,7 @@ public:
     void setOpenSession(std::optional<PushOpenSession> session);
 
     /// Whether a notification of `ref` shows a banner while the app is in front.
-    bool showsBanner(const PushSessionRef& ref) const { return !m_openSession || !m_openSession->names(ref); }
+    bool showsBanner(const std::optional<PushSessionRef>& ref) const { return PushForegroundRule::showsBanner(ref, m_openSession); }
 
 Q_SIGNALS:
     void pendingOpenChanged();

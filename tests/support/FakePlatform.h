@@ -39,12 +39,34 @@ public:
 class FakeDesktopNotifier final : public DesktopNotifier {
 public:
     QList<QPair<QString, QString>> posted;
+    /// Every notification posted with `post`, in order (a replaced one stays listed).
+    QList<DesktopNotification> notifications;
     bool answers = true;
     bool notify(const QString& title, const QString& body) override
     {
         if (!answers) return false;
         posted.append({title, body});
         return true;
+    }
+    bool post(const DesktopNotification& n) override
+    {
+        if (!answers) return false;
+        notifications.append(n);
+        return true;
+    }
+    std::optional<QStringList> capabilities() override
+    {
+        if (!answers) return std::nullopt;
+        return QStringList{QStringLiteral("actions"), QStringLiteral("body")};
+    }
+    /// As if the owner chose `action` on the last notification posted under `key`.
+    void choose(const QString& key, const QString& action)
+    {
+        for (qsizetype i = notifications.size() - 1; i >= 0; --i)
+            if (notifications[i].key == key) {
+                Q_EMIT actionInvoked(key, action, notifications[i].userInfo, notifications[i].title);
+                return;
+            }
     }
 };
 

@@ -1,5 +1,7 @@
 #include "TolvaneKit/platform/linux/LinuxPlatform.h"
 
+#include "TolvaneKit/platform/linux/FreedesktopNotifier.h"
+
 
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
@@ -56,22 +58,6 @@ public:
 
 private:
     QSystemTrayIcon m_icon;
-};
-
-class LinuxDesktopNotifier final : public DesktopNotifier {
-public:
-    bool notify(const QString& title, const QString& body) override
-    {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) return false;
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-        call << QCoreApplication::applicationName() << uint(0) << QString() << title << body << QStringList()
-             << QVariantMap() << int(-1);
-        // Fire and forget: a missing service must not hold up the caller.
-        return bus.send(call);
-    }
 };
 
 class LinuxURLOpener final : public URLOpener {
@@ -155,7 +141,7 @@ PlatformServices LinuxPlatform::make()
 {
     PlatformServices services;
     services.tray = std::make_unique<LinuxSystemTray>();
-    services.notifier = std::make_unique<LinuxDesktopNotifier>();
+    services.notifier = std::make_unique<FreedesktopNotifier>();
     services.urlOpener = std::make_unique<LinuxURLOpener>();
     services.clipboard = std::make_unique<LinuxClipboard>();
     services.filePicker = std::make_unique<LinuxFilePicker>();

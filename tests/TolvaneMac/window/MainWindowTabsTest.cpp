@@ -119,10 +119,10 @@ TEST(MainWindowTabs, TheSessionOnScreenForNotifications)
 
     PushCenter center;
     center.setOpenSession(MainWindowTabs::openSession(local("claude", "abc")));
-    EXPECT_FALSE(center.showsBanner({"mac", "claude", "claude-abc"}));
-    EXPECT_FALSE(center.showsBanner({"mac", "claude", "abc"}));
-    EXPECT_TRUE(center.showsBanner({"studio", "claude", "abc"}));
-    EXPECT_TRUE(center.showsBanner({"mac", "codex", "abc"}));
+    EXPECT_FALSE(center.showsBanner(PushSessionRef{"mac", "claude", "claude-abc"}));
+    EXPECT_FALSE(center.showsBanner(PushSessionRef{"mac", "claude", "abc"}));
+    EXPECT_TRUE(center.showsBanner(PushSessionRef{"studio", "claude", "abc"}));
+    EXPECT_TRUE(center.showsBanner(PushSessionRef{"mac", "codex", "abc"}));
 }
 
 TEST(MainWindowTabs, SidebarWidths)

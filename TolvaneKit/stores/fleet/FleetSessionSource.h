@@ -1,0 +1,28 @@
+#pragma once
+// What a kit client's own session list offers to code that looks a session
+// up: the current search rows, every known session, whether a refresh runs,
+// and a refresh to wait for. The kit's fleet store implements it; the
+// desktop keeps its list in the rail and makes none.
+
+#include "TolvaneKit/models/sessions/FleetSearchSession.h"
+#include "TolvaneKit/models/sessions/MergedSession.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QtCore/QList>
+
+namespace tolvane {
+
+class FleetSessionSource {
+public:
+    virtual ~FleetSessionSource() = default;
+
+    virtual QList<FleetSearchSession> searchSessions() const = 0;
+    /// Merged live and saved sessions, in the store's order.
+    virtual QList<MergedSession> allSessions() const = 0;
+    virtual bool isRefreshing() const = 0;
+    /// Reloads the lists; while one runs it only asks for another and returns.
+    virtual QCoro::Task<bool> refresh(bool silent) = 0;
+};
+
+} // namespace tolvane
