@@ -388,7 +388,18 @@ struct TerminalScreen::Private {
     {
         filtered.clear();
         filtered.reserve(size + oscPending.size());
-        for (std::size_t i = 0; i < size; ++i) guardByte(static_cast<unsigned char>(data[i]));
+        std::size_t i = 0;
+        while (i < size) {
+            if (guard == Guard::text) {
+                // Plain text up to the next ESC goes out as it is.
+                const void* found = std::memchr(data + i, 0x1B, size - i);
+                const std::size_t next = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
+                filtered.append(data + i, next - i);
+                i = next;
+                if (i == size) break;
+            }
+            guardByte(static_cast<unsigned char>(data[i++]));
+        }
         outSize = filtered.size();
         return filtered.data();
     }
