@@ -39,9 +39,17 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
+        // Typing and the caret repaint inside the card, away from its border
+        // and corners: a plain fill there, no rounded outline to rasterize.
+        const QRegion inside = QRegion(rect().adjusted(1, 29, -1, -29)) + QRegion(rect().adjusted(29, 1, -29, -1));
+        if ((event->region() - inside).isEmpty()) {
+            const QColor fill = RedesignPalette::surface.resolve(this);
+            for (const QRect& part : event->region()) p.fillRect(part, fill);
+            return;
+        }
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(RedesignPalette::line2.resolve(this), 1));
