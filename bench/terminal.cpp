@@ -2,13 +2,18 @@
 // - 10 MB of mixed ANSI output (colours, cursor moves, scrolling, 200
 //   columns) in 4 KB chunks through the terminal path (parser thread, frames,
 //   the view painting its offscreen image at most every 16 ms) against
-//   libvterm's screen layer fed the same chunks with per-cell damage, reading
-//   every damaged cell. The ratio is baseline time / terminal path time.
+//   libvterm's parser and screen alone on the same chunks, with no callbacks
+//   (`BM_ParseOnly`, the floor both stand on). The ratio is parse-only time /
+//   terminal path time: the share of libvterm's own speed that reaches the
+//   screen (goal at least 0.8). libvterm fed the same chunks with per-cell
+//   damage, reading every damaged cell (`BM_CellDamageBaseline`), is kept for
+//   comparison: it is libvterm's slowest mode, no fair anchor.
 //   The longest gap of a 5 ms heartbeat on the main thread meanwhile is
 //   reported as max_stall_ms, and the most processor time the main thread
 //   used between two beats as max_busy_ms (what the view's own work can
 //   account for when the machine is busy); frames_painted and rows_painted count the
-//   view's takes and the rows it drew again.
+//   view's takes and the rows it drew again; parser_cpu_ms and main_cpu_ms the
+//   processor time of the parser thread and of the main thread per pass.
 // - Ten terminals with 10,000 scrollback lines of 200 columns each: growth of
 //   the resident set in MB.
 #include "TolvaneKit/components/terminal/TerminalView.h"
@@ -20,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
@@ -77,6 +83,24 @@ const QByteArray& tenMegabytes()
 {
     static const QByteArray data = mixedOutput(10 * 1024 * 1024);
     return data;
+}
+
+/// Processor time so far of the process's threads with this name (the
+/// terminal's parser thread), in nanoseconds.
+qint64 namedThreadsCpuNs(const QByteArray& name)
+{
+    qint64 ticks = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name) continue;
+        QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12) ticks += fields[11].toLongLong() + fields[12].toLongLong(); // utime, stime
+    }
+    return ticks * 1'000'000'000 / sysconf(_SC_CLK_TCK);
 }
 
 qint64 residentBytes()
@@ -160,12 +184,16 @@ void BM_TerminalPath(benchmark::State& state)
     double maxBusy = 0;
     int takes = 0;
     qint64 rowsPainted = 0;
+    qint64 parserCpuNs = 0;
+    qint64 mainCpuNs = 0;
     for (auto _ : state) {
         TerminalEmulator emulator(kRows, kColumns);
         TerminalView view(&emulator);
         view.resize(int(view.cellSize().width() * kColumns) + 1, int(view.cellSize().height() * kRows) + 1);
         view.show();
         emulator.waitForIdle();
+        const qint64 parserBefore = namedThreadsCpuNs("terminal-parser");
+        const qint64 mainBefore = bench::threadCpuNs();
 
         QElapsedTimer heartbeat;
         heartbeat.start();
@@ -208,6 +236,8 @@ void BM_TerminalPath(benchmark::State& state)
         QTimer::singleShot(20, &settle, &QEventLoop::quit);
         settle.exec();
         beat.stop();
+        parserCpuNs += namedThreadsCpuNs("terminal-parser") - parserBefore;
+        mainCpuNs += bench::threadCpuNs() - mainBefore;
         maxStall = std::max(maxStall, double(longest) / 1e6);
         maxBusy = std::max(maxBusy, double(longestBusy) / 1e6);
         takes = view.frameTakes();
@@ -219,9 +249,12 @@ void BM_TerminalPath(benchmark::State& state)
     state.counters["max_busy_ms"] = maxBusy;
     state.counters["frames_painted"] = takes;
     state.counters["rows_painted"] = double(rowsPainted);
+    state.counters["parser_cpu_ms"] = double(parserCpuNs) / 1e6 / double(std::max<qint64>(state.iterations(), 1));
+    state.counters["main_cpu_ms"] = double(mainCpuNs) / 1e6 / double(std::max<qint64>(state.iterations(), 1));
 }
 BENCHMARK(BM_TerminalPath)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+TOLVANE_BENCH_RATIO(BM_ParseOnly, BM_TerminalPath);
 TOLVANE_BENCH_RATIO(BM_CellDamageBaseline, BM_TerminalPath);
 
 // ---- Memory of full scrollbacks -------------------------------------------------

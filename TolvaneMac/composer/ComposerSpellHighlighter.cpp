@@ -47,9 +47,39 @@ ComposerSpellHighlighter* ComposerSpellHighlighter::createIfAvailable(QTextDocum
 }
 
 ComposerSpellHighlighter::ComposerSpellHighlighter(QTextDocument* document, std::unique_ptr<Dictionary> dictionary)
-    : QSyntaxHighlighter(document)
+    : QObject(document)
+    , m_document(document)
     , m_dictionary(std::move(dictionary))
 {
+    connect(document, &QTextDocument::contentsChange, this, &ComposerSpellHighlighter::contentsChanged);
+    // Text already there is checked once the caller has set its caret source.
+    QMetaObject::invokeMethod(this, &ComposerSpellHighlighter::rehighlight, Qt::QueuedConnection);
+}
+
+void ComposerSpellHighlighter::contentsChanged(int from, int, int added)
+{
+    if (!m_document) return;
+    const int end = from + added;
+    for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() <= end; block = block.next())
+        rehighlightBlock(block);
+}
+
+void ComposerSpellHighlighter::rehighlight()
+{
+    if (!m_document) return;
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) rehighlightBlock(block);
+}
+
+void ComposerSpellHighlighter::rehighlightBlock(const QTextBlock& block)
+{
+    if (!m_document || !block.isValid() || !block.layout()) return;
+    if (m_typedWordPending && m_typedWord.block() == block) m_typedWordPending = false;
+    const QList<QTextLayout::FormatRange> ranges = misspeltRanges(block);
+    QTextLayout* layout = block.layout();
+    if (layout->formats() == ranges) return; // the same underlines: nothing to lay out or paint
+    layout->setFormats(ranges);
+    ++m_linesMarked;
+    m_document->markContentsDirty(block.position(), block.length());
 }
 
 ComposerSpellHighlighter::~ComposerSpellHighlighter() = default;
@@ -83,13 +113,13 @@ void ComposerSpellHighlighter::caretMoved()
     if (block.isValid()) rehighlightBlock(block);
 }
 
-void ComposerSpellHighlighter::highlightBlock(const QString& text)
+QList<QTextLayout::FormatRange> ComposerSpellHighlighter::misspeltRanges(const QTextBlock& block)
 {
     // Words of letters (with inner apostrophes); slash commands, paths, words
     // with digits and all-capital abbreviations are not checked.
     static const QRegularExpression words(QStringLiteral("(?<![\\w/.@-])[\\p{L}]+(?:'[\\p{L}]+)*(?![\\w/@])"));
-    const QTextBlock block = currentBlock();
-    if (m_typedWordPending && m_typedWord.block() == block) m_typedWordPending = false;
+    const QString text = block.text();
+    QList<QTextLayout::FormatRange> ranges;
     const int caret = m_caret ? m_caret() - block.position() : -1;
     QTextCharFormat wrong;
     wrong.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
@@ -98,17 +128,18 @@ void ComposerSpellHighlighter::highlightBlock(const QString& text)
         const QRegularExpressionMatch match = it.next();
         const int start = int(match.capturedStart(0));
         const int length = int(match.capturedLength(0));
-        if (start + length == caret && document()) {
+        if (start + length == caret) {
             // The word being typed: checked when the caret leaves it.
-            if (m_typedWord.isNull()) m_typedWord = QTextCursor(document());
+            if (m_typedWord.isNull()) m_typedWord = QTextCursor(m_document);
             m_typedWord.setPosition(block.position() + caret);
             m_typedWordPending = true;
             continue;
         }
         const QString word = match.captured(0);
         if (word.size() < 2 || word == word.toUpper()) continue;
-        if (!isCorrect(word)) setFormat(start, length, wrong);
+        if (!isCorrect(word)) ranges.append(QTextLayout::FormatRange{start, length, wrong});
     }
+    return ranges;
 }
 
 } // namespace tolvane

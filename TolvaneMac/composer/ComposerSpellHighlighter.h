@@ -5,17 +5,24 @@
 // each word's answer is remembered, so typing into a long draft checks one
 // line. The word being typed (it ends at the caret) is checked once the
 // caret leaves it, not at every letter. Never corrects anything.
+//
+// A line's underlines are handed to its layout only when they change: a
+// line that keeps a misspelt word while the owner types elsewhere in it is
+// neither laid out again nor repainted whole for it (a QSyntaxHighlighter
+// marks a line with any underline dirty at every keystroke).
 
 #include <QtCore/QHash>
-#include <QtGui/QSyntaxHighlighter>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtGui/QTextCursor>
+#include <QtGui/QTextLayout>
 
 #include <functional>
 #include <memory>
 
 namespace tolvane {
 
-class ComposerSpellHighlighter : public QSyntaxHighlighter {
+class ComposerSpellHighlighter : public QObject {
     Q_OBJECT
 public:
     /// None when no dictionary could be loaded.
@@ -29,13 +36,21 @@ public:
     void setCaretSource(std::function<int()> caret) { m_caret = std::move(caret); }
     /// The caret moved: a word left unchecked behind it is checked now.
     void caretMoved();
-
-protected:
-    void highlightBlock(const QString& text) override;
+    /// Checks every line again.
+    void rehighlight();
+    /// Checks one line again.
+    void rehighlightBlock(const QTextBlock& block);
+    /// Lines whose underlines changed and were laid out again for it.
+    int linesMarked() const { return m_linesMarked; }
 
 private:
     struct Dictionary;
     ComposerSpellHighlighter(QTextDocument* document, std::unique_ptr<Dictionary> dictionary);
+    void contentsChanged(int from, int removed, int added);
+    QList<QTextLayout::FormatRange> misspeltRanges(const QTextBlock& block);
+
+    QPointer<QTextDocument> m_document;
+    int m_linesMarked = 0;
 
     std::unique_ptr<Dictionary> m_dictionary;
     QHash<QString, bool> m_known;

@@ -20,13 +20,14 @@
 #include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
-#include <QtWidgets/QGraphicsDropShadowEffect>
+#include <QtGui/QPaintEvent>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
+#include <vector>
 
 namespace tolvane {
 
@@ -38,9 +39,17 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
+        // Typing and the caret repaint inside the card, away from its border
+        // and corners: a plain fill there, no rounded outline to rasterize.
+        const QRegion inside = QRegion(rect().adjusted(1, 29, -1, -29)) + QRegion(rect().adjusted(29, 1, -29, -1));
+        if ((event->region() - inside).isEmpty()) {
+            const QColor fill = RedesignPalette::surface.resolve(this);
+            for (const QRect& part : event->region()) p.fillRect(part, fill);
+            return;
+        }
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(RedesignPalette::line2.resolve(this), 1));
@@ -48,6 +57,73 @@ protected:
         p.drawRoundedRect(box, 28, 28);
     }
 };
+
+constexpr int composerShadowBlur = 24;
+constexpr int composerShadowOffsetY = 4;
+constexpr qreal composerCardRadius = 28;
+
+/// One box blur pass over the alpha channel, along rows or columns.
+void composerShadowBoxBlur(std::vector<int>& alpha, int width, int height, int radius, bool rows)
+{
+    const int lines = rows ? height : width;
+    const int length = rows ? width : height;
+    std::vector<int> line(static_cast<std::size_t>(length));
+    const int span = 2 * radius + 1;
+    for (int l = 0; l < lines; ++l) {
+        const auto at = [&](int i) -> int& {
+            return alpha[static_cast<std::size_t>(rows ? l * width + i : i * width + l)];
+        };
+        for (int i = 0; i < length; ++i) line[static_cast<std::size_t>(i)] = at(i);
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < length) ? line[static_cast<std::size_t>(i)] : 0;
+        for (int i = 0; i < length; ++i) {
+            at(i) = sum / span;
+            const int out = i - radius;
+            const int in = i + radius + 1;
+            if (out >= 0) sum -= line[static_cast<std::size_t>(out)];
+            if (in < length) sum += line[static_cast<std::size_t>(in)];
+        }
+    }
+}
+
+/// The shadow of a small rounded card that has its corners and a short
+/// straight middle each way, blurred (three box passes, close to
+/// a Gaussian) in `colour`; drawn stretched as nine pieces around any card.
+QPixmap composerShadowImage(qreal ratio, const QColor& colour)
+{
+    const int inner = int(2 * composerCardRadius) + 8; // the corners and a middle of 6 pixels each way
+    const int logical = inner + 2 * composerShadowBlur;
+    const int size = int(std::ceil(logical * ratio));
+    QImage shape(size, size, QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter p(&shape);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(ratio, ratio);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(composerShadowBlur, composerShadowBlur, inner, inner), composerCardRadius, composerCardRadius);
+    }
+    std::vector<int> alpha(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    for (int y = 0; y < size; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+        for (int x = 0; x < size; ++x) alpha[static_cast<std::size_t>(y * size + x)] = qAlpha(row[x]);
+    }
+    const int boxRadius = std::max(1, int(std::lround(composerShadowBlur * ratio / 4.0)));
+    for (int pass = 0; pass < 3; ++pass) {
+        composerShadowBoxBlur(alpha, size, size, boxRadius, true);
+        composerShadowBoxBlur(alpha, size, size, boxRadius, false);
+    }
+    QImage shadow(size, size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        for (int x = 0; x < size; ++x)
+            row[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(),
+                                        alpha[static_cast<std::size_t>(y * size + x)] * colour.alpha() / 255));
+    }
+    shadow.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(std::move(shadow));
+}
 
 /// A damped spring (response 0.38 s, damping 0.86) as an easing over 0.38 s.
 qreal composerSpringEasing(qreal t)
@@ -95,11 +171,6 @@ MacComposerCard::MacComposerCard(MacComposerController* controller, QWidget* par
 
     m_card = new ComposerCardSurface(this);
     m_card->setObjectName(QStringLiteral("composer-card-surface"));
-    auto* shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 64));
-    m_card->setGraphicsEffect(shadow);
     auto* card = new QVBoxLayout(m_card);
     card->setContentsMargins(0, 0, 0, 0);
     card->setSpacing(0);
@@ -188,6 +259,46 @@ MacComposerCard::MacComposerCard(MacComposerController* controller, QWidget* par
     connect(m_controller, &MacComposerController::changed, this, &MacComposerCard::refresh);
     m_controller->loadSlashCatalog();
     refresh();
+}
+
+void MacComposerCard::paintEvent(QPaintEvent* event)
+{
+    if (!m_card->isVisible()) return;
+    const QRect card = m_card->geometry();
+    // The opaque card covers its rect but the rounded corners: what typing
+    // and the caret repaint lies there, and draws no shadow.
+    const int radius = int(std::ceil(composerCardRadius));
+    const QRegion covered = QRegion(card.adjusted(radius, 0, -radius, 0)) + QRegion(card.adjusted(0, radius, 0, -radius));
+    const QRegion exposed = event->region() - covered;
+    if (exposed.isEmpty()) return;
+    const qreal ratio = devicePixelRatioF();
+    if (m_shadow.isNull() || !qFuzzyCompare(m_shadow.devicePixelRatio(), ratio)) {
+        m_shadow = composerShadowImage(ratio, QColor(0, 0, 0, 64));
+        ++m_shadowRenders;
+    }
+    const int corner = composerShadowBlur + int(composerCardRadius) + 1;
+    const QRect target = card.translated(0, composerShadowOffsetY)
+                             .adjusted(-composerShadowBlur, -composerShadowBlur, composerShadowBlur, composerShadowBlur);
+    QPainter painter(this);
+    painter.setClipRegion(exposed);
+    // Nine pieces, the middle left out: it lies under the card. Corners are
+    // drawn as they are, edges stretched along the card.
+    const QSizeF source = m_shadow.deviceIndependentSize();
+    const qreal sx[4] = {0, qreal(corner), source.width() - corner, source.width()};
+    const qreal sy[4] = {0, qreal(corner), source.height() - corner, source.height()};
+    const qreal tx[4] = {qreal(target.left()), qreal(target.left() + corner), qreal(target.left() + target.width() - corner),
+                         qreal(target.left() + target.width())};
+    const qreal ty[4] = {qreal(target.top()), qreal(target.top() + corner), qreal(target.top() + target.height() - corner),
+                         qreal(target.top() + target.height())};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            if (row == 1 && column == 1) continue;
+            const QRectF to(QPointF(tx[column], ty[row]), QPointF(tx[column + 1], ty[row + 1]));
+            if (to.width() <= 0 || to.height() <= 0 || !exposed.intersects(to.toAlignedRect())) continue;
+            const QRectF from(QPointF(sx[column] * m_shadow.devicePixelRatio(), sy[row] * m_shadow.devicePixelRatio()),
+                              QPointF(sx[column + 1] * m_shadow.devicePixelRatio(), sy[row + 1] * m_shadow.devicePixelRatio()));
+            painter.drawPixmap(to, m_shadow, from);
+        }
 }
 
 MacComposerCard::~MacComposerCard()

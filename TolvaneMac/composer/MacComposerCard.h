@@ -7,11 +7,14 @@
 // button) or, when collapsed, the pill. The card is as tall as its content
 // in fit, the expanded height when expanded, and follows the handle while it
 // is dragged. Pasted images and files go to the controller (which starts
-// their uploads; chips are drawn elsewhere).
+// their uploads; chips are drawn elsewhere). The card's soft shadow is blurred
+// once into a small image and drawn stretched around the card by this widget,
+// so typing and the caret repaint only what they change.
 
 #include "TolvaneKit/models/composer/ComposerSizeState.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 class QHBoxLayout;
@@ -61,6 +64,8 @@ public:
     void setAnimated(bool animated) { m_animated = animated; }
     /// Re-reads the controller.
     void refresh();
+    /// How many times the shadow was blurred (once per screen scale).
+    int shadowRenders() const { return m_shadowRenders; }
 
 Q_SIGNALS:
     /// The send button was pressed, before the send (a running dictation stops here).
@@ -68,6 +73,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applySize();
@@ -91,6 +97,8 @@ private:
     bool m_refreshing = false;
     int m_shownHeight = -1;
     QPointer<QWidget> m_skillsSheet;
+    QPixmap m_shadow; ///< the blurred shadow of a small card, drawn as nine pieces
+    int m_shadowRenders = 0;
 };
 
 } // namespace tolvane

@@ -23,6 +23,8 @@ LocalTerminalWorkspace::LocalTerminalWorkspace(LocalSession session, Services se
 {
     setObjectName(QStringLiteral("local-terminal-workspace"));
     m_view = new LocalTerminalView(m_session.name, services.clock, this);
+    m_view->terminal()->setSelectionHintVisible(true);
+    m_view->terminal()->setLinkOpener(services.urlOpener);
     m_bridge.view = m_view;
     m_bridge.inputGeneration = QUuid::createUuid();
     m_bridge.sessionName = m_session.name;

@@ -25,6 +25,7 @@ class ErrorOutbox;
 class FilePicker;
 class LocalTerminalView;
 class MacTerminalAttachments;
+class URLOpener;
 
 /// What the attachment bar knows of the local terminal. Main thread only.
 struct MacLocalAttachmentBridge {
@@ -43,6 +44,7 @@ public:
         Clock* clock = nullptr;
         ErrorOutbox* errors = nullptr;
         FilePicker* picker = nullptr;
+        URLOpener* urlOpener = nullptr; ///< where Ctrl+click opens the program's links; none: not opened
     };
 
     LocalTerminalWorkspace(LocalSession session, Services services, QWidget* parent = nullptr);

@@ -40,6 +40,8 @@ RemoteTerminalView::RemoteTerminalView(RemoteTarget target, Services services, s
     std::array<QColor, 16> palette;
     for (size_t i = 0; i < palette.size(); ++i) palette[i] = TerminalANSIPalette::dark[i].toQColor();
     m_view->setAnsiPalette(palette);
+    m_view->setSelectionHintVisible(true);
+    m_view->setLinkOpener(services.urlOpener);
     surfaceLayout->addWidget(m_view);
     m_capsule = new QLabel(m_surface);
     m_capsule->setObjectName(QStringLiteral("remote-terminal-status"));

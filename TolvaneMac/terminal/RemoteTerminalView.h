@@ -27,6 +27,7 @@ class MacTerminalAttachments;
 class RemoteTerminalClient;
 class TerminalEmulator;
 class TerminalView;
+class URLOpener;
 
 class RemoteTerminalView : public QWidget {
     Q_OBJECT
@@ -37,6 +38,7 @@ public:
         InteractionRecorder* recorder = nullptr;
         ErrorOutbox* errors = nullptr;
         FilePicker* picker = nullptr;
+        URLOpener* urlOpener = nullptr; ///< where Ctrl+click opens the program's links; none: not opened
     };
 
     RemoteTerminalView(RemoteTarget target, Services services, std::optional<QString> initialInput = std::nullopt,

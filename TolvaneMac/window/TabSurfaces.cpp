@@ -122,6 +122,7 @@ QWidget* TabSurfaces::localSurface(const SelectedTerminal& tab, const LocalSessi
     services.clock = &context.clock();
     services.errors = &context.errors();
     services.picker = context.platform().filePicker.get();
+    services.urlOpener = context.platform().urlOpener.get();
     auto* workspace = new LocalTerminalWorkspace(session, services);
     const QString name = session.name;
     QPointer<TabSurfaces> self(this);
@@ -156,6 +157,7 @@ QWidget* TabSurfaces::remoteSurface(const SelectedTerminal& tab, const RemoteTar
     services.recorder = &context.recorder();
     services.errors = &context.errors();
     services.picker = context.platform().filePicker.get();
+    services.urlOpener = context.platform().urlOpener.get();
     MainWindowTabState* tabs = &m_host.tabs();
     std::optional<QString> initialInput;
     if (const auto& pending = tabs->pendingTerminalInput(); pending && pending->destinationID == target.id())

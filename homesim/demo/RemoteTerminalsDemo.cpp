@@ -192,7 +192,10 @@ QByteArray TtydPeerSim::cannedScreen(const QString& cli, const QString& id)
     screen += "\x1b[32m✔\x1b[0m Loaded the workspace\r\n";
     screen += "\x1b[32m✔\x1b[0m Read \x1b[4mREADME.md\x1b[0m and \x1b[4mdocs/architecture.md\x1b[0m\r\n";
     screen += "\x1b[34m●\x1b[0m Planning: \x1b[2mstream the terminal straight from the machine\x1b[0m\r\n";
-    screen += "\x1b[31m✘\x1b[0m One test failed: \x1b[1mRemoteTerminal.ReconnectsAfterDrop\x1b[0m\r\n\r\n";
+    screen += "\x1b[31m✘\x1b[0m One test failed: \x1b[1mRemoteTerminal.ReconnectsAfterDrop\x1b[0m\r\n";
+    // A link the program marks (OSC 8): its address shows on hover, Ctrl+click opens it.
+    screen += "\x1b[36mℹ\x1b[0m See the \x1b]8;;https://example.com/docs/terminal\x1b\\terminal guide\x1b]8;;\x1b\\"
+              " (Ctrl+click)\r\n\r\n";
     screen += "\x1b[7m demo \x1b[0m This terminal echoes what you type.\r\n\r\n\x1b[1;32m›\x1b[0m ";
     return screen;
 }

@@ -65,7 +65,7 @@ TerminalView::TerminalView(TerminalEmulator* emulator, Clock* clock, QWidget* pa
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled);
-    setMouseTracking(false);
+    setMouseTracking(true); // the address of a link under the pointer
     setCursor(Qt::IBeamCursor);
     m_paintTimer = new QTimer(this);
     m_paintTimer->setSingleShot(true);
@@ -121,6 +121,8 @@ void TerminalView::setSelectionHintVisible(bool visible)
 {
     if (visible && !m_hint) {
         m_hint = new QLabel(TerminalEditMenu::selectionHint(), this);
+        m_hint->setObjectName(QStringLiteral("terminal-selection-hint"));
+        m_hint->setAccessibleName(TerminalEditMenu::selectionHint());
         m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_hint->setStyleSheet(QStringLiteral("QLabel { color: rgba(255,255,255,150); background: rgba(40,40,48,200);"
                                              " border-radius: 9px; padding: 4px 7px; font-size: 11px; }"));

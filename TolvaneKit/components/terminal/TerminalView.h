@@ -10,7 +10,8 @@
 // double and triple clicks select a word and a line; the wheel goes to the
 // program on the alternate screen (32 pixels per wheel step) and to the
 // scrollback otherwise. Shift is never reported, so Shift-drag and
-// Shift-wheel always act locally.
+// Shift-wheel always act locally. A link the program marks shows its address
+// as the tool tip and opens on Ctrl+click.
 
 #include "TolvaneKit/models/terminal/TerminalEmulator.h"
 #include "TolvaneKit/models/terminal/TerminalScrollAccumulator.h"
@@ -38,6 +39,7 @@ class QMimeData;
 namespace tolvane {
 
 class Clock;
+class URLOpener;
 
 class TerminalView : public QWidget {
     Q_OBJECT
@@ -68,7 +70,10 @@ public:
     void setAnsiPalette(const std::array<QColor, 16>& colors);
     QColor resolve(const TerminalColor& color, bool foreground) const;
     QSizeF cellSize() const { return m_cell; }
+    /// The hint over the bottom-right corner that tells how to select, copy
+    /// and paste (off until a terminal tab turns it on).
     void setSelectionHintVisible(bool visible);
+    QLabel* selectionHintLabel() const { return m_hint; }
 
     // ---- Geometry and scrolling ---------------------------------------------
     int rows() const;
@@ -105,6 +110,16 @@ public:
     void setFixedTerminalSize(int rows, int columns);
     /// Keys and mouse events are discarded (a player).
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // ---- Links ---------------------------------------------------------------------
+    /// Where Ctrl+click on a link the program marked (OSC 8) opens it; only
+    /// "http", "https" and "mailto" links leave (see `URLOpener`). None: links
+    /// are shown but not opened.
+    void setLinkOpener(URLOpener* opener) { m_linkOpener = opener; }
+    /// The address of the link under a point of the view (empty when none).
+    QString linkAt(QPointF point) const;
+    /// The link under the pointer, shown as the view's tool tip.
+    const QString& hoveredLink() const { return m_hoveredLink; }
 
     std::function<void(const QString& message)> onClipboardError;
     std::function<void(const QMimeData& data)> onAttachmentPaste;
@@ -172,6 +187,8 @@ private:
     int clickCountFor(const QMouseEvent* event);
     void sendClick(const QMouseEvent* press, const QMouseEvent* release);
     bool consumeWheel(QWheelEvent* event);
+    void hoverAt(QPointF point);
+    bool openLinkAt(QPointF point);
 
     TerminalEmulator* m_emulator;
     Clock* m_clock;
@@ -235,6 +252,8 @@ private:
     QPoint m_lastClickCell{-1, -1};
     TerminalViewportFollowState m_follow;
     QLabel* m_hint = nullptr;
+    URLOpener* m_linkOpener = nullptr;
+    QString m_hoveredLink;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -89,9 +89,11 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine* line, int y)
     painter.fillRect(QRectF(0, y, width() + 1, h), m_background);
     if (!line) return;
     const int used = static_cast<int>(line->cells.size());
-    bool hasWide = false;
+    // Wide characters and cells of several code points are drawn cell by
+    // cell, each at its own column.
+    bool hasWide = !line->clusters.empty();
     for (const char32_t c : line->cells)
-        if (c == TerminalLine::wideContinuation) {
+        if (hasWide || c == TerminalLine::wideContinuation) {
             hasWide = true;
             break;
         }
@@ -160,6 +162,16 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine* line, int y)
                 painter.drawLine(QPointF(x0, y + m_ascent * 0.65), QPointF(x1, y + m_ascent * 0.65));
         }
         column = end;
+    }
+    // Links: a dotted line under their cells in the text's colour.
+    for (const TerminalLink& link : line->links) {
+        const TerminalRun style = line->styleAt(link.start);
+        QPen pen(resolve(style.foreground, !(style.style & TerminalStyle::reverse)));
+        pen.setStyle(Qt::DotLine);
+        painter.setPen(pen);
+        const qreal underline = y + m_ascent + 2.5;
+        painter.drawLine(QPointF(link.start * m_cell.width(), underline),
+                         QPointF((link.start + link.length) * m_cell.width(), underline));
     }
 }
 

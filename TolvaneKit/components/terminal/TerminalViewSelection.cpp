@@ -2,8 +2,11 @@
 // clear, and the pointer gestures that make it (a drag, a double click for a
 // word, a triple click for a line). While the program reports the mouse a
 // press is held back until it turns out to be a drag (selects locally) or a
-// click (goes to the program on release).
+// click (goes to the program on release). Links the program marked show their
+// address under the pointer and open on Ctrl+click.
 #include "TolvaneKit/components/terminal/TerminalView.h"
+
+#include "TolvaneKit/platform/URLOpener.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
@@ -61,11 +64,54 @@ int TerminalView::clickCountFor(const QMouseEvent* event)
     return m_clickCount;
 }
 
+// ---- Links -----------------------------------------------------------------------
+
+QString TerminalView::linkAt(QPointF point) const
+{
+    if (!m_frame || point.x() < 0 || point.y() < 0 || point.x() >= m_frame->columns * m_cell.width() ||
+        point.y() >= m_frame->rows * m_cell.height())
+        return {};
+    const TerminalCell cell = cellNumberAt(point);
+    const TerminalLinePtr line = lineAt(cell.line);
+    return line ? line->linkAt(cell.column) : QString();
+}
+
+void TerminalView::hoverAt(QPointF point)
+{
+    const QString link = linkAt(point);
+    if (link == m_hoveredLink) return;
+    m_hoveredLink = link;
+    if (link.isEmpty()) {
+        setToolTip(QString());
+        setCursor(Qt::IBeamCursor);
+        return;
+    }
+    const bool opens = URLOpener::mayOpenOutside(QUrl(link));
+    setToolTip(link.left(300) + (opens ? QStringLiteral("\nCtrl+click to open")
+                                       : QStringLiteral("\nLinks of this kind are not opened from the terminal")));
+    setCursor(opens ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+bool TerminalView::openLinkAt(QPointF point)
+{
+    const QString link = linkAt(point);
+    if (link.isEmpty()) return false;
+    // Handled even when not opened: a Ctrl+click on a link neither selects
+    // nor reaches the program.
+    if (m_linkOpener) m_linkOpener->open(QUrl(link));
+    return true;
+}
+
 void TerminalView::mousePressEvent(QMouseEvent* event)
 {
     m_follow.cancel();
     Q_EMIT readerInteracted();
     setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) &&
+        !(event->modifiers() & Qt::ShiftModifier) && openLinkAt(event->position())) {
+        m_clickCount = 0;
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
@@ -104,6 +150,7 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TerminalView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (event->buttons() == Qt::NoButton) hoverAt(event->position());
     if (!(event->buttons() & Qt::LeftButton)) return;
     if (m_deferredDown) {
         if (!m_selecting) {

@@ -44,15 +44,35 @@ struct TerminalRun {
     bool operator==(const TerminalRun&) const = default;
 };
 
+/// The code points drawn in one cell after its first: combining marks
+/// ("e" + U+0301), and the rest of an emoji sequence joined into the cell
+/// (after a zero-width joiner, a flag's second regional indicator, a skin tone).
+struct TerminalCluster {
+    std::uint16_t column = 0;
+    std::u32string marks;
+    bool operator==(const TerminalCluster&) const = default;
+};
+
+/// Columns [start, start + length) that the program marked as a hyperlink.
+struct TerminalLink {
+    std::uint16_t start = 0;
+    std::uint16_t length = 0;
+    QString url;
+    bool operator==(const TerminalLink&) const = default;
+};
+
 /// One line of cells in compact form: one code point per column (trailing
 /// blank cells with default attributes are left out), and attribute runs over
 /// the columns that are not plain default text.
 struct TerminalLine {
-    /// Marks the right half of a double-width character.
+    /// Marks the right half of a double-width character, and the cells whose
+    /// content joined the cluster before them.
     static constexpr char32_t wideContinuation = 0xFFFFFFFFu;
 
     std::u32string cells;            ///< 0 is an empty cell
     std::vector<TerminalRun> runs;   ///< sorted, non-overlapping; columns outside use defaults
+    std::vector<TerminalCluster> clusters; ///< sorted by column; only cells with more than one code point
+    std::vector<TerminalLink> links; ///< sorted, non-overlapping
     std::uint16_t width = 0;         ///< the terminal's columns when the line was taken
 
     /// The line's text, empty cells as spaces, trailing blanks kept only up to
@@ -62,6 +82,10 @@ struct TerminalLine {
     QString text(int from, int to) const;
     /// The attributes at a column (defaults when no run covers it).
     TerminalRun styleAt(int column) const;
+    /// The code points after the first in a column's cell (null when none).
+    const std::u32string* marksAt(int column) const;
+    /// The address of the link over a column (empty when none).
+    QString linkAt(int column) const;
     std::size_t memoryBytes() const;
 };
 

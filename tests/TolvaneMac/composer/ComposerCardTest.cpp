@@ -17,6 +17,7 @@
 #include "TolvaneMac/composer/ComposerGrabHandle.h"
 #include "TolvaneMac/composer/ComposerSendButton.h"
 #include "TolvaneMac/composer/MacAttachmentComposer.h"
+#include "TolvaneMac/composer/ComposerSpellHighlighter.h"
 #include "TolvaneMac/composer/MacAttachmentTextView.h"
 #include "TolvaneMac/composer/MacChatSlashPaletteView.h"
 #include "TolvaneMac/composer/MacComposerCard.h"
@@ -288,6 +289,67 @@ TEST_F(ComposerCard, MisspeltWordsAreUnderlinedOnceTheCaretLeavesThem)
     EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
     // Nothing is corrected.
     EXPECT_EQ(view()->toPlainText(), QStringLiteral("the helo wrld\nfine words"));
+}
+
+TEST_F(ComposerCard, ALineKeepsItsUnderlinesWithoutBeingLaidOutAgainWhileTypingGoesOn)
+{
+    open();
+    ComposerSpellHighlighter* spell = view()->spellHighlighter();
+    if (!spell) GTEST_SKIP() << "no hunspell dictionary";
+    const auto underlined = [&] {
+        QStringList words;
+        const QTextBlock block = view()->document()->firstBlock();
+        for (const QTextLayout::FormatRange& range : block.layout()->formats())
+            words.append(block.text().mid(range.start, range.length));
+        return words;
+    };
+    type(QStringLiteral("the helo wrld is "));
+    ASSERT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
+    // Correct words typed after them change no underline: the line is not
+    // marked for layout again (it was at every key before).
+    const int marked = spell->linesMarked();
+    type(QStringLiteral("fine and good "));
+    EXPECT_EQ(spell->linesMarked(), marked);
+    EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
+    // A new misspelling, and text typed before the underlined words, move them.
+    type(QStringLiteral("nott "));
+    EXPECT_EQ(spell->linesMarked(), marked + 1);
+    key(Qt::Key_Home);
+    type(QStringLiteral("so "));
+    key(Qt::Key_End);
+    EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld"), QStringLiteral("nott")}));
+    // Fixing a word takes its underline away.
+    view()->setPlainText(QStringLiteral("hello world"));
+    EXPECT_EQ(underlined(), QStringList());
+}
+
+TEST_F(ComposerCard, TheCardsShadowIsBlurredOnceAndStretchedToEverySize)
+{
+    open();
+    QWidget* frame = card->cardFrame();
+    EXPECT_FALSE(frame->graphicsEffect()) << "an effect would render and blur the card at every keystroke";
+    QImage shot = card->grab().toImage();
+    EXPECT_EQ(card->shadowRenders(), 1);
+    // Below the card's bottom edge the shadow darkens what is behind it, and
+    // fades further out.
+    const QRect box = frame->geometry();
+    const qreal ratio = shot.devicePixelRatio();
+    const auto greyAt = [&](int x, int y) { return qGray(shot.pixel(QPoint(int(x * ratio), int(y * ratio)))); };
+    const int middle = box.center().x();
+    const int background = greyAt(2, 0);
+    EXPECT_LT(greyAt(middle, box.bottom() + 3), background);
+    EXPECT_LE(greyAt(middle, box.bottom() + 3), greyAt(middle, box.bottom() + 9));
+
+    // Typing repaints what it changes; the shadow is not blurred again.
+    type(QStringLiteral("a few words"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card->shadowRenders(), 1);
+    shot = card->grab().toImage();
+    EXPECT_EQ(card->shadowRenders(), 1);
+    card->resize(700, 360);
+    QCoreApplication::processEvents();
+    card->grab();
+    EXPECT_EQ(card->shadowRenders(), 1) << "a new size stretches the same image";
 }
 
 TEST_F(ComposerCard, ReturnContinuesListsShiftReturnBreaksAndUndoIsOneStep)

@@ -2,6 +2,7 @@
 // through the terminal like the owner's keys while the tmux client runs, and
 // refuses once the terminal view is gone.
 #include "TolvaneMac/terminal/LocalTerminalWorkspace.h"
+#include "TolvaneKit/components/terminal/TerminalView.h"
 
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/networking/APIClient.h"
@@ -16,6 +17,8 @@
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
+
+#include <QtWidgets/QLabel>
 
 #include <QtCore/QTemporaryDir>
 
@@ -51,6 +54,12 @@ TEST_F(LocalTerminalWorkspaceTest, TypesLikeKeysWhileAttachedAndRefusesAfterward
     EXPECT_FALSE(workspace.bridge().canInsert());
     workspace.resize(800, 500);
     workspace.show();
+    // The selection hint sits over the terminal's bottom-right corner.
+    TerminalView* terminal = workspace.terminalView()->terminal();
+    ASSERT_TRUE(terminal->selectionHintLabel());
+    EXPECT_TRUE(terminal->selectionHintLabel()->isVisible());
+    EXPECT_EQ(terminal->selectionHintLabel()->geometry().bottomRight(),
+              QPoint(terminal->width() - 8 - 1, terminal->height() - 8 - 1));
     ASSERT_TRUE(test::waitUntil([&] { return workspace.bridge().canInsert(); }));
     ASSERT_TRUE(test::waitUntil([&] { return tmux({"list-clients", "-F", "#{session_name}"}).standardOutput.contains("codex-w1"); }));
 

@@ -871,6 +871,49 @@ TEST_F(MainWindowDesktop, ARemoteTabConnectsResizesAndTypesPendingInputOnceOpen)
     for (qsizetype i = typedBefore; i < frames().size(); ++i) EXPECT_FALSE(frames()[i].contains("\x1b[200~")) << i;
 }
 
+TEST_F(MainWindowDesktop, ARemoteTerminalShowsTheSelectionHintAndOpensWebLinksOnCtrlClick)
+{
+    MainWindowContent& content = open();
+    const SessionAccessTarget target = access("studio-mac", "claude", "s-xcode-cloud", "Set up the Xcode Cloud workflow");
+    state().setSelected(SelectedTerminal::conversation(target));
+    content.openTerminal(target, std::nullopt);
+    ASSERT_TRUE(state().selected()->isRemote());
+    auto* view = content.detail()->surface(*state().selected())->findChild<RemoteTerminalView*>();
+    ASSERT_TRUE(view);
+    TerminalView* terminal = view->terminal();
+    QLabel* hint = terminal->selectionHintLabel();
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().startsWith("Shift-drag selects"));
+    EXPECT_TRUE(terminal->rect().contains(hint->geometry()));
+
+    ASSERT_TRUE(test::waitUntil([&] {
+        return view->client()->status().kind == RemoteTerminalClient::Status::Kind::connected;
+    }));
+    ttyd->sendOutput("\x1b[H\x1b[2Jdocs: \x1b]8;;https://example.com/guide\x1b\\the guide\x1b]8;;\x1b\\ "
+                     "local: \x1b]8;;file:///etc/passwd\x1b\\passwd\x1b]8;;\x1b\\");
+    ASSERT_TRUE(test::waitUntil([&] {
+        clock.advance(TerminalView::frameIntervalMs);
+        const TerminalFramePtr& frame = terminal->shownFrame();
+        return frame && !frame->lines.empty() && frame->lines[0]->links.size() == 2;
+    }));
+    const auto cell = [&](int column) {
+        return QPointF((column + 0.5) * terminal->cellSize().width(), 0.5 * terminal->cellSize().height());
+    };
+    QMouseEvent hover(QEvent::MouseMove, cell(8), terminal->mapToGlobal(cell(8)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(terminal, &hover);
+    EXPECT_EQ(terminal->hoveredLink(), "https://example.com/guide");
+    EXPECT_TRUE(terminal->toolTip().contains("https://example.com/guide"));
+
+    QTest::mouseClick(terminal, Qt::LeftButton, Qt::ControlModifier, cell(8).toPoint());
+    ASSERT_EQ(fake.urlOpener->opened.size(), 1);
+    EXPECT_EQ(fake.urlOpener->opened.first(), QUrl("https://example.com/guide"));
+    // A file link is shown but never opened; a plain click opens nothing.
+    QTest::mouseClick(terminal, Qt::LeftButton, Qt::ControlModifier, cell(25).toPoint());
+    QTest::mouseClick(terminal, Qt::LeftButton, Qt::NoModifier, cell(9).toPoint());
+    EXPECT_EQ(fake.urlOpener->opened.size(), 1);
+}
+
 TEST_F(MainWindowDesktop, AttachEndedShowsOnItsSelectedLocalTabForEightSecondsExceptAfterAFleetKill)
 {
     if (!hasTmux()) GTEST_SKIP() << "tmux is not installed";

@@ -4,6 +4,7 @@
 #include "TolvaneKit/components/terminal/TerminalEditMenu.h"
 #include "TolvaneKit/components/terminal/TerminalView.h"
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/platform/URLOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 
 #include <limits>
@@ -375,6 +377,113 @@ TEST_F(TerminalViewTest, TheEditMenuAndItsSentences)
     EXPECT_TRUE(menu->actions()[3]->isEnabled());
     view.clearSelection();
     EXPECT_FALSE(view.hasActiveSelection());
+}
+
+class RecordingLinkOpener final : public URLOpener {
+public:
+    QList<QUrl> opened;
+
+protected:
+    bool openOutside(const QUrl& url) override
+    {
+        opened.append(url);
+        return true;
+    }
+};
+
+TEST_F(TerminalViewTest, CtrlClickOpensOnlyWebAndMailLinksAndHoverShowsTheAddress)
+{
+    RecordingLinkOpener opener;
+    view.setLinkOpener(&opener);
+    const struct {
+        const char* url;
+        bool opens;
+    } cases[] = {
+        {"https://example.com/docs?a=1", true},
+        {"http://example.com", true},
+        {"mailto:owner@example.com", true},
+        {"HTTPS://EXAMPLE.COM/upper", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ssh://host", false},
+        {"tolvane://session/x", false},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        opener.opened.clear();
+        feed("\x1b[" + QByteArray::number(row + 1) + ";3H\x1b]8;;" + QByteArray(c.url) + "\x1b\\link\x1b]8;;\x1b\\ plain");
+        // Hovering the link shows its address; the plain text after it none.
+        QMouseEvent hover(QEvent::MouseMove, cellCentre(4, row), view.mapToGlobal(cellCentre(4, row)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &hover);
+        EXPECT_EQ(view.hoveredLink(), QString::fromUtf8(c.url));
+        EXPECT_TRUE(view.toolTip().startsWith(QString::fromUtf8(c.url)));
+        QMouseEvent away(QEvent::MouseMove, cellCentre(9, row), view.mapToGlobal(cellCentre(9, row)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &away);
+        EXPECT_TRUE(view.hoveredLink().isEmpty());
+        EXPECT_TRUE(view.toolTip().isEmpty());
+
+        // A plain click opens nothing; Ctrl+click opens an allowed link once.
+        later();
+        mouse(QEvent::MouseButtonPress, cellCentre(3, row));
+        mouse(QEvent::MouseButtonRelease, cellCentre(3, row));
+        EXPECT_TRUE(opener.opened.isEmpty());
+        later();
+        mouse(QEvent::MouseButtonPress, cellCentre(5, row), Qt::ControlModifier);
+        mouse(QEvent::MouseButtonRelease, cellCentre(5, row), Qt::ControlModifier);
+        EXPECT_EQ(opener.opened.size(), c.opens ? 1 : 0);
+        if (c.opens && !opener.opened.isEmpty()) {
+            EXPECT_EQ(opener.opened.first(), QUrl(QString::fromUtf8(c.url)));
+        }
+        // Ctrl+click beside the link opens nothing.
+        later();
+        mouse(QEvent::MouseButtonPress, cellCentre(9, row), Qt::ControlModifier);
+        mouse(QEvent::MouseButtonRelease, cellCentre(9, row), Qt::ControlModifier);
+        EXPECT_EQ(opener.opened.size(), c.opens ? 1 : 0);
+        ++row;
+    }
+
+    // With mouse reporting on, a Ctrl+click on a link opens it and the program sees no click.
+    feed("\x1b[?1000h");
+    sent();
+    opener.opened.clear();
+    later();
+    mouse(QEvent::MouseButtonPress, cellCentre(4, 0), Qt::ControlModifier);
+    mouse(QEvent::MouseButtonRelease, cellCentre(4, 0), Qt::ControlModifier);
+    EXPECT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(sent(), QByteArray());
+}
+
+TEST_F(TerminalViewTest, CombiningMarksAreDrawnInTheirLettersCell)
+{
+    // Row 0 has the letter with an accent, row 1 the bare letter; the cells
+    // after it must look the same on both rows, the letter's cell not.
+    feed("e\xcc\x81X|\r\neX|");
+    const QImage image = view.grab().toImage();
+    const auto cellImage = [&](int column, int row) {
+        const qreal ratio = image.devicePixelRatio();
+        return image.copy(QRectF(column * view.cellSize().width() * ratio, row * view.cellSize().height() * ratio,
+                                 view.cellSize().width() * ratio, view.cellSize().height() * ratio)
+                              .toRect());
+    };
+    EXPECT_NE(cellImage(0, 0), cellImage(0, 1)) << "the accent is drawn";
+    EXPECT_EQ(cellImage(1, 0), cellImage(1, 1)) << "the next letter stays in its own cell";
+    EXPECT_EQ(cellImage(2, 0), cellImage(2, 1));
+}
+
+TEST_F(TerminalViewTest, TheSelectionHintSitsInTheBottomRightCorner)
+{
+    EXPECT_FALSE(view.selectionHintLabel());
+    view.setSelectionHintVisible(true);
+    QLabel* hint = view.selectionHintLabel();
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), TerminalEditMenu::selectionHint());
+    EXPECT_EQ(hint->geometry().right(), view.width() - 8 - 1);
+    EXPECT_EQ(hint->geometry().bottom(), view.height() - 8 - 1);
+    EXPECT_TRUE(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 TEST(TerminalEditMenuRules, CopyTrimsTrailingBlanksOfEveryLine)
