@@ -5,6 +5,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QList>
 #include <QtWidgets/QWidget>
 
 namespace tolvane::DesignQtPalette {
@@ -69,6 +70,18 @@ void followEveryWindow()
     if (installed || !QCoreApplication::instance()) return;
     installed = new EveryWindow(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(installed);
+}
+
+void followRoles(QWidget* widget, std::initializer_list<std::pair<QPalette::ColorRole, DynamicColor>> roles)
+{
+    if (!widget) return;
+    QList<std::pair<QPalette::ColorRole, DynamicColor>> wanted(roles.begin(), roles.end());
+    Appearance::follow(widget, [widget, wanted] {
+        const ColorScheme scheme = Appearance::of(widget);
+        QPalette p = widget->palette();
+        for (const auto& [role, color] : wanted) p.setColor(role, color.resolve(scheme));
+        widget->setPalette(p);
+    });
 }
 
 } // namespace tolvane::DesignQtPalette

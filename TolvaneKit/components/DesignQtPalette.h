@@ -4,9 +4,13 @@
 // or dark values. A window that follows it gets the palette again on every
 // appearance change.
 
+#include "TolvaneKit/components/DynamicColor.h"
 #include "TolvaneKit/platform/ColorScheme.h"
 
 #include <QtGui/QPalette>
+
+#include <initializer_list>
+#include <utility>
 
 class QWidget;
 
@@ -23,5 +27,10 @@ void follow(QWidget* window);
 /// set a palette of their own before they are shown are left alone. Main
 /// thread; calling it again does nothing more.
 void followEveryWindow();
+/// Sets each role of `widget`'s own palette to its colour in the scheme the
+/// widget is drawn in, now and after every appearance change. A role set once
+/// by hand keeps the colour of the scheme it was set in (a window's palette
+/// does not reach it), so a widget with colours of its own follows this way.
+void followRoles(QWidget* widget, std::initializer_list<std::pair<QPalette::ColorRole, DynamicColor>> roles);
 
 } // namespace tolvane::DesignQtPalette

@@ -1,5 +1,6 @@
 #include "TolvaneMac/composer/MacComposerCard.h"
 
+#include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
@@ -188,9 +189,7 @@ MacComposerCard::MacComposerCard(MacComposerController* controller, QWidget* par
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_placeholder->setFont(m_field->textView()->font());
     m_placeholder->setContentsMargins(10 - 4, 6, 0, 0);
-    QPalette muted = m_placeholder->palette();
-    muted.setColor(QPalette::WindowText, RedesignPalette::muted.resolve(this));
-    m_placeholder->setPalette(muted);
+    DesignQtPalette::followRoles(m_placeholder, {{QPalette::WindowText, RedesignPalette::muted}});
     editor->addWidget(m_field, 0, 0);
     editor->addWidget(m_placeholder, 0, 0, Qt::AlignTop | Qt::AlignLeft);
     card->addLayout(editor, 1);

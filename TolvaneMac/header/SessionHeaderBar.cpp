@@ -16,6 +16,7 @@
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
 #include "TolvaneKit/platform/ReduceMotionSetting.h"
 #include "TolvaneKit/stores/header/SessionRailToggleSlot.h"
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
 #include "TolvaneKit/stores/sessionmodels/SessionModelStore.h"
@@ -147,11 +148,21 @@ void SessionHeaderBar::showEvent(QShowEvent* event)
     m_models->startLoadIfNeeded(SessionConversationTarget{t.machine.rawValue, t.cli.rawValue, t.sessionID});
 }
 
-QString SessionHeaderBar::subtitle() const
+std::optional<MachineRow> SessionHeaderBar::machineRow() const
 {
     const MachineID& machine = m_session.target.machine;
-    QString machineName = machine.rawValue;
-    if (const auto row = m_context.machines().row(machine); row && !row->name.isEmpty()) machineName = row->name;
+    if (std::optional<MachineRow> row = m_context.machines().row(machine)) return row;
+    // A local tab names this computer "mac": the rail shows its registry row.
+    if (machine.rawValue == MachineID::mac().rawValue)
+        if (const std::optional<MachineID> here = MachineRegistrySnapshot::thisMachineID())
+            return MachineRegistrySnapshot::row(*here);
+    return std::nullopt;
+}
+
+QString SessionHeaderBar::subtitle() const
+{
+    QString machineName = m_session.target.machine.rawValue;
+    if (const auto row = machineRow(); row && !row->name.isEmpty()) machineName = row->name;
     return machineName + QStringLiteral(" \u00B7 ") + m_session.target.cli.displayName(m_context.catalog().catalog());
 }
 
@@ -162,9 +173,11 @@ SessionTitleInfo SessionHeaderBar::titleInfo() const
     info.title = target.title;
     info.cliName = target.cli.displayName(m_context.catalog().catalog());
     info.machineName = target.machine.rawValue;
-    if (const auto row = m_context.machines().row(target.machine); row && !row->name.isEmpty())
-        info.machineName = row->name;
     info.machineSymbol = target.machine.symbolName();
+    if (const auto row = machineRow()) {
+        if (!row->name.isEmpty()) info.machineName = row->name;
+        info.machineSymbol = row->id.symbolName();
+    }
     info.activity = status();
     info.sessionID = target.sessionID;
     if (const auto row = m_context.sessionTitles().row(target.id())) {

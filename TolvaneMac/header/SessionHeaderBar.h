@@ -23,6 +23,7 @@
 // `headerActionChosen` for the host.
 
 #include "TolvaneKit/models/header/SessionTitleInfo.h"
+#include "TolvaneKit/models/machines/MachineRow.h"
 #include "TolvaneKit/models/sessionactions/SessionActionID.h"
 #include "TolvaneKit/models/sessionactions/SessionHeaderMenu.h"
 #include "TolvaneKit/models/sessionlifecycle/SessionWorkspaceSurface.h"
@@ -86,7 +87,8 @@ public:
     SessionModelStore* modelStore() const { return m_models; }
     /// The current model's label (empty until the catalogue names one).
     QString modelLabel() const { return m_modelLabel; }
-    /// "<machine display name> · <CLI display name>".
+    /// "<machine display name> · <CLI display name>"; a local tab ("mac")
+    /// names this computer as the rail does.
     QString subtitle() const;
     /// The info the sheet shows, built from the context's registry and title book.
     SessionTitleInfo titleInfo() const;
@@ -109,6 +111,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// The registry row of the session's machine (this computer's for "mac").
+    std::optional<MachineRow> machineRow() const;
     void refreshLeft();
     void refreshRestarting();
     void refreshTitle();

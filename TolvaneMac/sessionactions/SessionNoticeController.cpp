@@ -24,7 +24,9 @@ void SessionNoticeController::show()
     MainWindowTabState* tabs = &m_host.tabs();
     const std::optional<MacSessionNotice> notice = tabs->sessionNotice();
     if (!notice) return;
-    QMessageBox* box = WindowSheets::alert(m_host.alertParent(), QStringLiteral("session-notice"), notice->title, notice->message);
+    // A notice that names no title of its own reads as a failed session action.
+    const QString title = notice->title.trimmed().isEmpty() ? defaultTitle() : notice->title;
+    QMessageBox* box = WindowSheets::alert(m_host.alertParent(), QStringLiteral("session-notice"), title, notice->message);
     WindowSheets::addButton(box, QStringLiteral("OK"), QMessageBox::RejectRole, QStringLiteral("notice-ok"));
     const QUuid id = notice->id;
     connect(box, &QDialog::finished, this, [tabs, id] {

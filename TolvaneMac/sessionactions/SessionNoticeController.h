@@ -1,7 +1,8 @@
 #pragma once
 // The window's session notice: the tab state's notice (a kill's outcome, a
 // slash command not delivered, a clipboard failure, ...) as the alert
-// "session-notice" with one "OK" ("notice-ok"). A new notice replaces the
+// "session-notice" with one "OK" ("notice-ok"), titled "Session action
+// failed" when the notice has no title of its own. A new notice replaces the
 // shown one; closing the alert clears the notice it showed. Main thread.
 
 #include <QtCore/QObject>
@@ -17,6 +18,9 @@ class SessionNoticeController : public QObject {
     Q_OBJECT
 public:
     explicit SessionNoticeController(WindowHost& host, QObject* parent = nullptr);
+
+    /// The title of a notice that names none.
+    static QString defaultTitle() { return QStringLiteral("Session action failed"); }
 
     /// The shown alert; null when none is up.
     QMessageBox* alert() const { return m_box.data(); }

@@ -244,6 +244,26 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
         OwnedTask::start(m_store, QStringLiteral("pinned order save"),
                          [store = m_store, order](CancellationToken token) { return store->reorderPinned(order, token); });
     });
+    // The access buttons of the machine sections' live rows: the sidebar's own
+    // view-only and kill callbacks (the kill asks first).
+    connect(m_list, &FleetSidebarList::accessViewOnlyRequested, this, [this](const SessionAccessTarget& target) {
+        if (const MacOrganizerActions actions = organizerActions(); actions.viewOnly) actions.viewOnly(target);
+    });
+    connect(m_list, &FleetSidebarList::accessKillRequested, this, [this](const SessionAccessTarget& target) {
+        if (const MacOrganizerActions actions = organizerActions(); actions.kill) actions.kill(target);
+    });
+    // A row's "Restart now" (offered only while the continuity store is live).
+    connect(m_list, &FleetSidebarList::restartNowRequested, this, [this](const QString& key) {
+        const std::optional<ContinuitySessionState> state = m_list->continuityOf(key);
+        if (!state || !m_continuity || !m_continuity->isLive()) return;
+        QPointer<ContinuityStore> store = m_continuity;
+        OwnedTask::start(this, QStringLiteral("rail restart now"),
+                         [store, state = *state](CancellationToken) -> QCoro::Task<void> {
+                             if (!store) co_return;
+                             auto restarting = store->restartNow(state);
+                             co_await std::move(restarting);
+                         });
+    });
     connect(m_list, &FleetSidebarList::resumeRequested, this, [this](const QString& key) {
         if (const auto r = row(key)) organizerActions().open(*r);
     });

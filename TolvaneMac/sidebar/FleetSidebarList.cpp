@@ -297,6 +297,25 @@ QString FleetSidebarList::keyAt(const QPoint& viewportPoint) const
     return indexAt(viewportPoint).data(SessionRailListModel::KeyRole).toString();
 }
 
+std::optional<ContinuitySessionState> FleetSidebarList::continuityOf(const QString& key) const
+{
+    const int row = rows().indexOfKey(key);
+    if (row < 0) return std::nullopt;
+    return itemAt(row)->row.continuity;
+}
+
+std::optional<QRectF> FleetSidebarList::accessButtonRect(const QString& key, MacSessionAccessButtons::Button button) const
+{
+    const int row = rows().indexOfKey(key);
+    if (row < 0) return std::nullopt;
+    const QModelIndex index = rows().index(row);
+    const std::optional<QRectF> area = m_delegate.accessRect(index, visualRect(index));
+    if (!area) return std::nullopt;
+    for (const auto& [shown, rect] : MacSessionOrganizerDelegate::accessButtons(index)->layout(*area))
+        if (shown == button) return rect;
+    return std::nullopt;
+}
+
 void FleetSidebarList::openMarkPopover(const QString& key, const QString& markID)
 {
     const int row = rows().indexOfKey(key);
@@ -520,6 +539,15 @@ void FleetSidebarList::mouseReleaseEvent(QMouseEvent* event)
                 m_workers->retry({organized->session.machine.rawValue, organized->session.cli.rawValue,
                                   organized->session.sessionID});
         return;
+    }
+    // The access buttons sit under the menu column: they go first.
+    if (const std::optional<QRectF> access = m_delegate.accessRect(index, rect)) {
+        const MacSessionAccessButtons buttons = *MacSessionOrganizerDelegate::accessButtons(index);
+        if (const auto button = buttons.hitTest(*access, pos)) {
+            if (*button == MacSessionAccessButtons::Button::viewOnly) Q_EMIT accessViewOnlyRequested(buttons.target);
+            else Q_EMIT accessKillRequested(buttons.target);
+            return;
+        }
     }
     const SessionRailRowLayout::Geometry& g = m_delegate.geometry(index, rect);
     const QRectF menu = g.menu.translated(SessionRailRowDelegate::contentRect(rect).topLeft());

@@ -10,7 +10,8 @@
 // moved, reported as the new visible pinned order (the host saves it). A
 // main session with workers shows their disclosure under its row: a click on
 // its header opens or closes it (the first opening loads the workers), a
-// click on "Retry" loads again.
+// click on "Retry" loads again. A live row of a machine section shows its
+// access buttons; a press reports the row's target.
 //
 // One ticker repaints only the rectangles that move (pulsing dots,
 // shimmering words, spinners, glowing rows); it stops when nothing moves,
@@ -94,6 +95,13 @@ public:
     /// Whether anything on screen moves now.
     bool hasMotion();
 
+    /// The continuity state the row of `key` shows; none when it shows none.
+    std::optional<ContinuitySessionState> continuityOf(const QString& key) const;
+
+    /// Where a row's access button is drawn (viewport coordinates); none when
+    /// the row is not listed or does not show that button.
+    std::optional<QRectF> accessButtonRect(const QString& key, MacSessionAccessButtons::Button button) const;
+
     /// The key of the row at a viewport point, empty for none.
     QString keyAt(const QPoint& viewportPoint) const;
     /// The popover open now, if any.
@@ -115,6 +123,10 @@ Q_SIGNALS:
     void rowOpened(const QString& key);
     /// The row's menu column ("⋯") was pressed: its action card.
     void rowMenuRequested(const QString& key, const QPoint& globalPos);
+    /// A live row's "View only here" access button was pressed.
+    void accessViewOnlyRequested(const tolvane::SessionAccessTarget& target);
+    /// A live row's "Kill session" access button was pressed (not confirmed yet).
+    void accessKillRequested(const tolvane::SessionAccessTarget& target);
     /// The row was right-clicked: its context menu.
     void rowContextMenuRequested(const QString& key, const QPoint& globalPos);
     /// Pinned rows were dragged into a new visible order.

@@ -27,6 +27,9 @@ CompactSessionRailRow MacOrganizedSessionRow::label(const OrganizedSession& row,
     if (!state) state = paintedContinuity;
     CompactSessionRailRow r = SessionRailListModel::rowFor(row, state, machineName, machineIcon, lookup);
     r.isOpen = false;
+    // The row's own "Restart now" acts through the continuity store: none
+    // without a live one, even where the painted status asks for a restart.
+    r.canRestartNow = continuity && continuity->isLive();
     // Only what is known is spoken: the catalog note, the entry's status, the parent.
     const std::optional<QString> parent = parentLabel(row, lookup);
     QStringList spoken;

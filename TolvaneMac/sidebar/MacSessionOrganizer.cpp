@@ -259,7 +259,16 @@ void MacSessionOrganizer::appendGrouped(QList<MacSessionOrganizerItem>& items, c
         header.collapsed = m_collapsed.contains(g.id);
         items.append(header);
         if (header.collapsed) continue;
-        for (const OrganizedSession& row : g.rows) appendRow(items, row, false, 0, 0);
+        // The machine sections: a live session's row carries its access buttons.
+        const bool sections = m_sort == RailSortMode::machine;
+        const std::optional<MachineID> here = sections ? MachineRegistrySnapshot::thisMachineID() : std::nullopt;
+        for (const OrganizedSession& row : g.rows) {
+            appendRow(items, row, false, 0, 0);
+            if (!sections) continue;
+            const MachineID& machine = row.session.machine;
+            const bool local = machine.rawValue == MachineID::mac().rawValue || (here && here->rawValue == machine.rawValue);
+            items.last().access = MacSessionAccessButtons::forRow(row.session, local);
+        }
     }
 }
 

@@ -5,10 +5,13 @@
 #include "TolvaneKit/components/rail/RailSelectedCard.h"
 #include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/models/rail/SessionRailListModel.h"
+#include "TolvaneKit/models/rail/SessionRailRowMetrics.h"
 #include "TolvaneMac/sidebar/MacSessionOrganizerModel.h"
 
+#include <QtGui/QHelpEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QToolTip>
 
 #include <cmath>
 
@@ -76,6 +79,27 @@ std::optional<SessionWorkersDisclosurePainter::Input> MacSessionOrganizerDelegat
     if (m_workers) input.state = m_workers->state(index.data(SessionRailListModel::KeyRole).toString());
     input.railWidth = state().railWidth;
     return input;
+}
+
+std::optional<MacSessionAccessButtons> MacSessionOrganizerDelegate::accessButtons(const QModelIndex& index)
+{
+    if (!isRow(index)) return std::nullopt;
+    const QVariant access = index.data(MacSessionOrganizerModel::AccessRole);
+    if (!access.isValid()) return std::nullopt;
+    return access.value<MacSessionAccessButtons>();
+}
+
+std::optional<QRectF> MacSessionOrganizerDelegate::accessRect(const QModelIndex& index, const QRectF& itemRect) const
+{
+    const std::optional<MacSessionAccessButtons> access = accessButtons(index);
+    if (!access || access->shown().isEmpty()) return std::nullopt;
+    const SessionRailRowLayout::Geometry& g = geometry(index, itemRect);
+    const QPointF origin = contentRect(itemRect).topLeft();
+    // The second line starts under the title line; the buttons keep to the
+    // menu column's width, right-aligned in it.
+    const double top = g.text.top() + SessionRailRowMetrics::titleLineHeight;
+    const double height = MacSessionAccessButtons::buttonSize + 6;
+    return QRectF(g.menu.left(), top, g.menu.width() - 2, height).translated(origin);
 }
 
 std::optional<QRectF> MacSessionOrganizerDelegate::workersRect(const QModelIndex& index, const QRectF& itemRect) const
@@ -153,6 +177,12 @@ void MacSessionOrganizerDelegate::paintItem(QPainter* painter, const QStyleOptio
         } else {
             SessionRailRowDelegate::paint(painter, rowOption, index);
         }
+        if (const std::optional<QRectF> access = accessRect(index, rowOption.rect)) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            accessButtons(index)->paint(*painter, *access, scheme);
+            painter->restore();
+        }
         if (hasStatus) {
             painter->save();
             painter->setFont(DesignFont::caption2());
@@ -203,6 +233,13 @@ bool MacSessionOrganizerDelegate::helpEvent(QHelpEvent* event, QAbstractItemView
                                             const QModelIndex& index)
 {
     if (!isRow(index)) return false;
+    // Each access button's tooltip is its accessibility label.
+    if (event && event->type() == QEvent::ToolTip)
+        if (const std::optional<QRectF> access = accessRect(index, option.rect))
+            if (const auto button = accessButtons(index)->hitTest(*access, event->pos())) {
+                QToolTip::showText(event->globalPos(), MacSessionAccessButtons::label(*button), view);
+                return true;
+            }
     return SessionRailRowDelegate::helpEvent(event, view, option, index);
 }
 

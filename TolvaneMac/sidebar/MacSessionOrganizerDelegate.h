@@ -1,12 +1,14 @@
 #pragma once
 // Paints the organised rail list: session rows through the rail row delegate
 // (with the selected card behind the open or hovered row, the workers
-// disclosure of a main session with workers under it, and the row's red
-// status line at the bottom), and the header, error, empty, block, group and
+// disclosure of a main session with workers under it, the access buttons of
+// a live row in a machine section at the trailing end of its second line,
+// and the row's red status line at the bottom), and the header, error, empty, block, group and
 // narrowing lines itself. Server texts are painted as plain text.
 
 #include "TolvaneKit/components/rail/SessionRailRowDelegate.h"
 #include "TolvaneKit/components/rail/SessionWorkersDisclosurePainter.h"
+#include "TolvaneMac/sessionactions/MacSessionAccessButtons.h"
 
 #include <QtCore/QPointer>
 
@@ -34,6 +36,11 @@ public:
     std::optional<SessionWorkersDisclosurePainter::Input> workersInput(const QModelIndex& index) const;
     /// The workers disclosure's rectangle inside a row's item rectangle; none without one.
     std::optional<QRectF> workersRect(const QModelIndex& index, const QRectF& itemRect) const;
+    /// The access buttons of the row at `index`; none for a row without them.
+    static std::optional<MacSessionAccessButtons> accessButtons(const QModelIndex& index);
+    /// Where the row's access buttons sit inside its item rectangle: the
+    /// trailing end of its second line, under the menu column; none without them.
+    std::optional<QRectF> accessRect(const QModelIndex& index, const QRectF& itemRect) const;
     /// Whether the item at `index` is a session row.
     static bool isRow(const QModelIndex& index);
 

@@ -84,6 +84,7 @@ QVariant MacSessionOrganizerModel::data(const QModelIndex& index, int role) cons
     case GroupIDRole: return it->groupID;
     case StatusRole: return it->status ? QVariant(*it->status) : QVariant();
     case WorkersRole: return it->workers ? QVariant::fromValue(*it->workers) : QVariant();
+    case AccessRole: return it->access ? QVariant::fromValue(*it->access) : QVariant();
     case Qt::DisplayRole: return it->text;
     default: break;
     }
@@ -98,7 +99,12 @@ QVariant MacSessionOrganizerModel::data(const QModelIndex& index, int role) cons
     case SessionRailListModel::RowRole: return QVariant::fromValue(it->row);
     case SessionRailListModel::KeyRole: return it->key;
     case SessionRailListModel::CLIRole: return it->cli;
-    case SessionRailListModel::PartsRole: return SessionRailListModel::partIdentifiers(it->row);
+    case SessionRailListModel::PartsRole: {
+        QStringList parts = SessionRailListModel::partIdentifiers(it->row);
+        if (it->access)
+            for (MacSessionAccessButtons::Button button : it->access->shown()) parts.append(it->access->identifier(button));
+        return parts;
+    }
     default: return {};
     }
 }

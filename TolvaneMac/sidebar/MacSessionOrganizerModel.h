@@ -5,7 +5,8 @@
 // narrowing line. Session rows answer the rail row roles
 // (`SessionRailListModel::RowRole`, `KeyRole`, `CLIRole`, `PartsRole`), so
 // the rail delegate paints them; a main session with workers also answers
-// `WorkersRole` (its workers disclosure).
+// `WorkersRole` (its workers disclosure), and a live row of a machine section
+// `AccessRole` (its view-only and kill buttons, named among its parts).
 //
 // `setItems` turns a new item list into fine-grained updates: the common head
 // and tail (by item id) stay, the middle is removed and inserted as ranges,
@@ -14,6 +15,7 @@
 
 #include "TolvaneKit/models/organizer/SessionWorkerCounts.h"
 #include "TolvaneKit/models/rail/CompactSessionRailRow.h"
+#include "TolvaneMac/sessionactions/MacSessionAccessButtons.h"
 
 #include <QtCore/QAbstractListModel>
 
@@ -56,6 +58,8 @@ struct MacSessionOrganizerItem {
     std::optional<QString> status;
     /// A main session's worker counts (total at least 1): its workers disclosure.
     std::optional<SessionWorkerCounts> workers;
+    /// A live session's row in a machine section: its view-only and kill buttons.
+    std::optional<MacSessionAccessButtons> access;
 
     bool operator==(const MacSessionOrganizerItem&) const = default;
 };
@@ -72,6 +76,7 @@ public:
         StatusRole,
         GroupIDRole,
         WorkersRole, ///< SessionWorkerCounts of a row with a workers disclosure; invalid otherwise
+        AccessRole,  ///< MacSessionAccessButtons of a row that shows them; invalid otherwise
     };
 
     explicit MacSessionOrganizerModel(QObject* parent = nullptr);
@@ -94,3 +99,5 @@ private:
 };
 
 } // namespace tolvane
+
+Q_DECLARE_METATYPE(tolvane::MacSessionAccessButtons)

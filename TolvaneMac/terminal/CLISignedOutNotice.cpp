@@ -1,5 +1,8 @@
 #include "TolvaneMac/terminal/CLISignedOutNotice.h"
 
+#include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/components/SymbolView.h"
+
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/OwnedTask.h"
@@ -25,7 +28,8 @@ CLISignedOutNotice::CLISignedOutNotice(APIClient client, QString machine, QStrin
     auto* row = new QHBoxLayout(m_row);
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(8);
-    auto* icon = new QLabel(QStringLiteral("🔑"), m_row);
+    auto* icon = new SymbolView(QStringLiteral("key"), 13, RedesignPalette::muted, m_row);
+    icon->setObjectName(QStringLiteral("cli-signed-out-symbol"));
     row->addWidget(icon);
     m_label = new QLabel(m_row);
     m_label->setObjectName(QStringLiteral("cli-signed-out-label"));

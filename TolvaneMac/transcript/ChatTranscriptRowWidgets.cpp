@@ -1,5 +1,6 @@
 #include "TolvaneMac/transcript/ChatTranscriptRowWidgets.h"
 
+#include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/components/CLIBrandColor.h"
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/views/chat/AgentMessageFullView.h"
@@ -34,10 +35,7 @@ QLabel* chatTranscriptCaption(QWidget* parent, const DynamicColor& colour, const
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
     label->setFont(f);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour.resolve(parent));
-    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
-    label->setPalette(palette);
+    DesignQtPalette::followRoles(label, {{QPalette::WindowText, colour}, {QPalette::Text, colour}});
     return label;
 }
 
@@ -62,9 +60,7 @@ public:
         m_retry->setObjectName(QStringLiteral("chat-earlier-retry"));
         m_retry->setFlat(true);
         m_retry->setMinimumHeight(44);
-        QPalette red = m_retry->palette();
-        red.setColor(QPalette::ButtonText, RedesignPalette::danger.resolve(this));
-        m_retry->setPalette(red);
+        DesignQtPalette::followRoles(m_retry, {{QPalette::ButtonText, RedesignPalette::danger}});
         m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_failure->setAlignment(Qt::AlignCenter);
         m_start->setText(QStringLiteral("Start of conversation"));

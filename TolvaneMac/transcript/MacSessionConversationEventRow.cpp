@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/SymbolIcon.h"
+#include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/models/MachineID.h"
@@ -227,15 +228,16 @@ private:
     std::optional<Colours> m_colours;
 };
 
-/// A small symbol drawn in a colour.
+/// A small symbol drawn in a colour of the scheme it is drawn in.
 class MacRowSymbol final : public QWidget {
 public:
-    MacRowSymbol(QString name, QColor color, int size, QWidget* parent)
+    MacRowSymbol(QString name, const DynamicColor& color, int size, QWidget* parent)
         : QWidget(parent)
         , m_name(std::move(name))
         , m_color(color)
     {
         setFixedSize(size, size);
+        connect(Appearance::instance(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     }
 
 protected:
@@ -243,12 +245,12 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        SymbolIcon::paint(p, QRectF(rect()), m_name, m_color);
+        SymbolIcon::paint(p, QRectF(rect()), m_name, m_color.resolve(this));
     }
 
 private:
     QString m_name;
-    QColor m_color;
+    DynamicColor m_color;
 };
 
 QLabel* caption(const QString& text, const DynamicColor& colour, QWidget* parent, double scale = 0.85,
@@ -259,10 +261,7 @@ QLabel* caption(const QString& text, const DynamicColor& colour, QWidget* parent
     f.setPointSizeF(f.pointSizeF() * scale);
     f.setWeight(weight);
     label->setFont(f);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour.resolve(parent));
-    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
-    label->setPalette(palette);
+    DesignQtPalette::followRoles(label, {{QPalette::WindowText, colour}, {QPalette::Text, colour}});
     return label;
 }
 
@@ -440,7 +439,7 @@ QWidget* MacSessionConversationEventRow::buildChip()
     stack->setSpacing(7);
     stack->addWidget(new MacRowSymbol(isError ? QStringLiteral("exclamationmark.circle.fill")
                                               : SessionConversationEventProvenances::symbol(presentation.provenance),
-                                      ink.resolve(this), 14, surface),
+                                      ink, 14, surface),
                      0, Qt::AlignTop);
     if (compact) {
         stack->addWidget(caption(presentation.title, ink, surface, 0.85, QFont::DemiBold));
@@ -594,7 +593,7 @@ QWidget* MacSessionConversationEventRow::buildBubble(bool owner)
     if (owner) title = ChatRowLabel::userTitle(title, std::nullopt);
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(new MacRowSymbol(SessionConversationEventProvenances::symbol(presentation.provenance), RedesignPalette::muted.resolve(this), 12, surface));
+    header->addWidget(new MacRowSymbol(SessionConversationEventProvenances::symbol(presentation.provenance), RedesignPalette::muted, 12, surface));
     QLabel* titleLabel = caption(title, RedesignPalette::text2, surface, 0.85, QFont::Medium);
     titleLabel->setObjectName(QStringLiteral("row-title"));
     header->addWidget(titleLabel);

@@ -1,5 +1,8 @@
 #include "TolvaneMac/window/MacSessionTailView.h"
 
+#include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/components/SymbolView.h"
+
 #include "TolvaneMac/sessionactions/MacSessionAccessErrorText.h"
 
 #include "TolvaneKit/core/Clock.h"
@@ -154,12 +157,9 @@ MacSessionTailView::MacSessionTailView(SessionAccessTarget target, SessionAccess
     m_placeholder->setMinimumHeight(320);
     auto* empty = new QVBoxLayout(m_placeholder);
     empty->addStretch(1);
-    auto* eye = new QLabel(QStringLiteral("\U0001F441"), m_placeholder);
-    QFont big = eye->font();
-    big.setPointSizeF(big.pointSizeF() * 2.4);
-    eye->setFont(big);
-    eye->setAlignment(Qt::AlignCenter);
-    empty->addWidget(eye);
+    auto* eye = new SymbolView(QStringLiteral("eye"), 30, RedesignPalette::muted, m_placeholder);
+    eye->setObjectName(QStringLiteral("tail-placeholder-symbol"));
+    empty->addWidget(eye, 0, Qt::AlignHCenter);
     m_placeholderTitle = new QLabel(m_placeholder);
     m_placeholderTitle->setObjectName(QStringLiteral("tail-placeholder-title"));
     m_placeholderTitle->setAlignment(Qt::AlignCenter);

@@ -4,6 +4,7 @@
 #include "TolvaneKit/models/presentation/SessionConversationDisplay.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tolvane {
 
@@ -58,6 +59,19 @@ QString ChatActivityChipRules::receiptText(const SessionConversationEvent& recei
 {
     const QString content = receipt.content.value_or(QString());
     return content.isEmpty() ? QStringLiteral("Input received") : content;
+}
+
+double ChatActivityChipRules::easeInOut(double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
+}
+
+double ChatActivityChipRules::chevronAngle(double fromAngle, bool expanded, qint64 elapsedMs)
+{
+    const double to = expanded ? 90 : 0;
+    const double share = double(std::max<qint64>(0, elapsedMs)) / double(toggleEaseMs);
+    return fromAngle + (to - fromAngle) * easeInOut(share);
 }
 
 } // namespace tolvane

@@ -3,7 +3,8 @@
 // owner's own choice for the chip, else the "chat.showToolSteps" setting),
 // whether it is live (only the trailing group, only while the agent works),
 // which steps an expanded chip lists (the newest 10 until "Show all N") and
-// the texts of its header and step rows. Pure.
+// the texts of its header and step rows, and the 0.15 s ease-in-out of a
+// chevron turning when a chip or a step opens or closes. Pure.
 
 #include "TolvaneKit/models/chat/ChatActivityGroup.h"
 
@@ -34,5 +35,14 @@ QString stepSymbol(const SessionConversationEvent& event);
 QString stepText(const SessionConversationEvent& event);
 /// A receipt's content, or "Input received".
 QString receiptText(const SessionConversationEvent& receipt);
+
+/// How long an opening or closing eases.
+inline constexpr qint64 toggleEaseMs = 150;
+/// Ease-in-out of the share `t` of the time (clamped to 0…1).
+double easeInOut(double t);
+/// The chevron's turn in degrees `elapsedMs` after a toggle from `fromAngle`
+/// to `expanded` (90 open, 0 closed), eased over 0.15 s; a negative elapsed
+/// time counts as none.
+double chevronAngle(double fromAngle, bool expanded, qint64 elapsedMs);
 
 } // namespace tolvane::ChatActivityChipRules

@@ -7,7 +7,8 @@
 //
 // `InertContinuityStore` is the store the desktop builds until the service
 // is reachable from it: it knows no states, answers every availability as
-// unsupported (so no restart entry is offered) and starts nothing.
+// unsupported (so no restart entry is offered), is not live (so no row shows
+// "Restart now", whatever the painted status says) and starts nothing.
 
 #include "TolvaneKit/models/continuity/ContinuitySessionState.h"
 #include "TolvaneKit/models/sessionactions/SessionRestartAvailability.h"
@@ -63,6 +64,10 @@ public:
     virtual std::optional<SessionRestartAvailability> cachedRestartAvailability(const QString& machine,
                                                                                 const QString& cli) const = 0;
 
+    /// Whether a continuity service stands behind the store: only then do
+    /// rows offer their own "Restart now".
+    virtual bool isLive() const { return true; }
+
     /// The label that ends a restart.
     static QString backOnlineLabel() { return QStringLiteral("Back online"); }
 
@@ -81,6 +86,7 @@ public:
     static SessionRestartAvailability unsupported();
 
     QCoro::Task<void> prefetchRestartAvailability(QList<Pair> pairs) override;
+    bool isLive() const override { return false; }
     std::optional<ContinuitySessionState> state(const QString&, const QString&, const QString&) const override
     {
         return std::nullopt;

@@ -403,11 +403,14 @@ void SessionDraftWorkspace::setText(const QString& text)
 {
     if (text == m_text) return;
     m_text = text;
+    // Listeners hear the change once the whole change rule has run: they read
+    // the new revision and the cleared review, never the previous text's.
+    if (!m_suppressTextDidSetPersist) {
+        m_revisionStale = true; // a new random revision, made when it is first read
+        if (m_needsLegacyReview) setNeedsLegacyReview(false);
+        schedulePersist();
+    }
     if (m_textChangedObserved.load(std::memory_order_relaxed)) Q_EMIT textChanged();
-    if (m_suppressTextDidSetPersist) return;
-    m_revisionStale = true; // a new random revision, made when it is first read
-    if (m_needsLegacyReview) setNeedsLegacyReview(false);
-    schedulePersist();
 }
 
 void SessionDraftWorkspace::connectNotify(const QMetaMethod& signal)

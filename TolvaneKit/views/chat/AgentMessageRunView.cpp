@@ -156,14 +156,20 @@ void AgentMessageRunView::build()
         auto* line = new QHBoxLayout(label);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(AgentSenderLine::spacing);
-        if (!hasReplies) {
-            auto* robot = new QLabel(AgentSenderLine::emojiFor(false), label);
-            robot->setObjectName(QStringLiteral("agent-message-group-mark"));
-            robot->setTextFormat(Qt::PlainText);
-            robot->setFont(DesignFont::system(11));
-            line->addWidget(robot, 0, Qt::AlignVCenter);
+        // The mark is drawn (no emoji font needed): the robot, or the icon
+        // that leads an update line, which the line then shows without it.
+        QString shown = title;
+        bool system = false;
+        if (hasReplies) {
+            const QString icon = SessionHelperTraffic::updateIcon(agentRunStatusReplies(run));
+            system = icon == AgentSenderLine::emojiFor(true);
+            if (shown.startsWith(icon + QLatin1Char(' '))) shown = shown.mid(icon.size() + 1);
         }
-        auto* text = new FittedLabel(title, DesignFont::footnote(), RedesignPalette::muted, 1.0, label);
+        auto* robot = new SymbolView(AgentSenderLine::symbolFor(system), AgentSenderLine::markPoints,
+                                     RedesignPalette::muted, label);
+        robot->setObjectName(QStringLiteral("agent-message-group-mark"));
+        line->addWidget(robot, 0, Qt::AlignVCenter);
+        auto* text = new FittedLabel(shown, DesignFont::footnote(), RedesignPalette::muted, 1.0, label);
         text->setObjectName(QStringLiteral("agent-message-group-title"));
         text->setTextFormat(Qt::PlainText);
         text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -3,6 +3,7 @@
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/FittedLabel.h"
 #include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/components/SymbolView.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -42,11 +43,9 @@ AgentSenderLine::AgentSenderLine(const AgentMessageInfo& info, const AgentBadgeB
         m_mark->setParent(this);
         m_mark->setFixedSize(int(badgeSize), int(badgeSize));
     } else {
-        auto* emoji = new QLabel(emojiFor(info.isSystem), this);
-        emoji->setObjectName(QStringLiteral("agent-sender-mark"));
-        emoji->setTextFormat(Qt::PlainText);
-        emoji->setFont(DesignFont::system(11));
-        m_mark = emoji;
+        auto* symbol = new SymbolView(symbolFor(info.isSystem), markPoints, RedesignPalette::muted, this);
+        symbol->setObjectName(QStringLiteral("agent-sender-mark"));
+        m_mark = symbol;
     }
     row->addWidget(m_mark, 0, Qt::AlignVCenter);
 
@@ -71,10 +70,15 @@ QString AgentSenderLine::emojiFor(bool isSystem)
     return isSystem ? QStringLiteral("\u2699\uFE0F") : QStringLiteral("\U0001F916");
 }
 
-QString AgentSenderLine::emojiMark() const
+QString AgentSenderLine::symbolFor(bool isSystem)
 {
-    const auto* label = qobject_cast<const QLabel*>(m_mark);
-    return label && label->objectName() == QLatin1String("agent-sender-mark") ? label->text() : QString();
+    return isSystem ? QStringLiteral("gearshape") : QStringLiteral("bot");
+}
+
+QString AgentSenderLine::markSymbol() const
+{
+    const auto* symbol = qobject_cast<const SymbolView*>(m_mark);
+    return symbol && symbol->objectName() == QLatin1String("agent-sender-mark") ? symbol->symbol() : QString();
 }
 
 QString AgentSenderLine::text() const

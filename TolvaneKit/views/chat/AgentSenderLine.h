@@ -41,10 +41,10 @@ public:
     AgentSenderLine(const AgentMessageInfo& info, const AgentBadgeBuilder& badge, bool preview, QWidget* trailing,
                     QWidget* parent = nullptr);
 
-    /// The CLI badge, or the label that shows the emoji mark.
+    /// The CLI badge, or the drawn symbol that stands for the sender.
     QWidget* mark() const { return m_mark; }
-    /// The emoji shown as mark; empty when a badge stands there.
-    QString emojiMark() const;
+    /// The symbol drawn as mark; empty when a badge stands there.
+    QString markSymbol() const;
     /// The whole text (`line` for a preview, else `sender`), before any cut.
     QString text() const;
     FittedLabel* textLabel() const { return m_text; }
@@ -52,6 +52,10 @@ public:
 
     /// The mark without a CLI: the gear (U+2699 U+FE0F) for the system, else the robot face.
     static QString emojiFor(bool isSystem);
+    /// The same mark as a drawn symbol ("gearshape", "bot"): no emoji font needed.
+    static QString symbolFor(bool isSystem);
+    /// The mark's size in points.
+    static constexpr double markPoints = 11;
 
 private:
     QWidget* m_mark = nullptr;

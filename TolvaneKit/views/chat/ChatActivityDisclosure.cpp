@@ -102,7 +102,7 @@ void ChatActivityDisclosure::paint(QPainter& painter, const QRect& rect, const Q
                      QFontMetrics(small).elidedText(m_preview, Qt::ElideRight, previewWidth));
     painter.save();
     painter.translate(width - chevron / 2.0 - 2, headerHeight / 2.0);
-    painter.rotate(m_expanded ? 90 : 0);
+    painter.rotate(chevronAngle());
     SymbolIcon::paint(painter, QRectF(-chevron / 2.0, -chevron / 2.0, chevron, chevron), QStringLiteral("chevron.right"),
                       tertiary);
     painter.restore();

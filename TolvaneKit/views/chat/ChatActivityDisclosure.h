@@ -10,6 +10,8 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 
+#include <optional>
+
 class QPainter;
 class QWidget;
 
@@ -34,6 +36,9 @@ public:
     bool isProse() const { return m_isProse; }
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded) { m_expanded = expanded; }
+    /// The chevron's turn in degrees while it eases (none: 90 open, 0 closed).
+    void setChevronAngle(std::optional<double> degrees) { m_chevronAngle = degrees; }
+    double chevronAngle() const { return m_chevronAngle.value_or(m_expanded ? 90 : 0); }
 
     /// "<title>: <preview>", "Expanded"/"Collapsed", and the hint.
     QString accessibilityLabel() const;
@@ -55,6 +60,7 @@ private:
     QString m_text;
     bool m_isProse = false;
     bool m_expanded = false;
+    std::optional<double> m_chevronAngle;
 };
 
 } // namespace tolvane

@@ -63,6 +63,64 @@ ChatActivityGroupChip::ChatActivityGroupChip(ChatActivityChipStates* states, Clo
 ChatActivityGroupChip::~ChatActivityGroupChip()
 {
     m_pulse.cancel();
+    m_ease.cancel();
+}
+
+bool ChatActivityGroupChip::stepOpen(const QString& eventID) const
+{
+    return m_group && m_states && m_states->isStepOpen(m_group->id(), eventID);
+}
+
+std::optional<double> ChatActivityGroupChip::turningAngle(const QString& key, bool expanded) const
+{
+    if (!m_group || m_turnsGroup != m_group->id()) return std::nullopt;
+    const auto it = m_turns.constFind(key);
+    if (it == m_turns.constEnd()) return std::nullopt;
+    const qint64 elapsed = m_clock->uptimeMs() - it->startMs;
+    if (elapsed >= ChatActivityChipRules::toggleEaseMs) return std::nullopt;
+    return ChatActivityChipRules::chevronAngle(it->from, expanded, elapsed);
+}
+
+double ChatActivityGroupChip::chevronAngle() const
+{
+    const bool open = isExpanded();
+    return turningAngle(QString(), open).value_or(open ? 90 : 0);
+}
+
+double ChatActivityGroupChip::stepChevronAngle(const QString& eventID) const
+{
+    const bool open = stepOpen(eventID);
+    return turningAngle(eventID, open).value_or(open ? 90 : 0);
+}
+
+void ChatActivityGroupChip::startTurn(const QString& key, double fromAngle)
+{
+    if (!m_group) return;
+    if (m_turnsGroup != m_group->id()) {
+        m_turns.clear();
+        m_turnsGroup = m_group->id();
+    }
+    m_turns.insert(key, Turn{fromAngle, m_clock->uptimeMs()});
+    if (m_easeRunning) return; // the running ease takes it
+    m_easeRunning = true;
+    QPointer<ChatActivityGroupChip> self(this);
+    Clock* clock = m_clock;
+    m_ease = OwnedTask::start(this, QStringLiteral("activity chip ease"),
+                              [self, clock](CancellationToken token) -> QCoro::Task<void> {
+                                  while (self && !token.isCancelled()) {
+                                      co_await clock->sleepFor(16, token);
+                                      if (!self || token.isCancelled()) co_return;
+                                      const qint64 now = clock->uptimeMs();
+                                      for (auto it = self->m_turns.begin(); it != self->m_turns.end();)
+                                          it = now - it->startMs >= ChatActivityChipRules::toggleEaseMs ? self->m_turns.erase(it)
+                                                                                                       : std::next(it);
+                                      self->update();
+                                      if (self->m_turns.isEmpty()) {
+                                          self->m_easeRunning = false;
+                                          co_return;
+                                      }
+                                  }
+                              });
 }
 
 void ChatActivityGroupChip::setGroup(const ChatActivityGroup& group)
@@ -172,7 +230,9 @@ ChatActivityDisclosure ChatActivityGroupChip::disclosure(qsizetype index) const
     ChatActivityDisclosure d(ChatActivityChipRules::stepTitle(e), ChatActivityChipRules::stepSymbol(e),
                              SessionProviderActivity::preview(e), ChatActivityChipRules::stepText(e),
                              e.type == QLatin1String("assistant.thinking"), false);
-    d.setExpanded(m_states && m_states->isStepOpen(m_group->id(), e.eventID));
+    const bool open = stepOpen(e.eventID);
+    d.setExpanded(open);
+    d.setChevronAngle(turningAngle(e.eventID, open));
     return d;
 }
 
@@ -289,7 +349,7 @@ void ChatActivityGroupChip::paintEvent(QPaintEvent* event)
                              QFontMetrics(f).elidedText(headerText(), Qt::ElideRight, text.width()));
         }
         painter.translate(header.right() - 10 - chevron / 2.0, header.center().y() + 0.5);
-        painter.rotate(isExpanded() ? 90 : 0);
+        painter.rotate(chevronAngle());
         SymbolIcon::paint(painter, QRectF(-chevron / 2.0, -chevron / 2.0, chevron, chevron), QStringLiteral("chevron.right"),
                           tertiary);
         painter.restore();
@@ -327,7 +387,9 @@ void ChatActivityGroupChip::mouseReleaseEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     const QString id = m_group->id();
     if (headerRect().contains(p)) {
+        const double from = chevronAngle();
         m_states->setUserExpanded(id, !isExpanded());
+        startTurn(QString(), from);
         return;
     }
     if (!isExpanded()) return;
@@ -344,7 +406,13 @@ void ChatActivityGroupChip::mouseReleaseEvent(QMouseEvent* event)
     const qsizetype index = l.first + qsizetype(i);
     const ChatActivityDisclosure d = disclosure(index);
     switch (d.hitTest(local, width(), this)) {
-    case ChatActivityDisclosure::Hit::header: m_states->toggleStep(id, m_group->events.at(index).eventID); break;
+    case ChatActivityDisclosure::Hit::header: {
+        const QString step = m_group->events.at(index).eventID;
+        const double from = stepChevronAngle(step);
+        m_states->toggleStep(id, step);
+        startTurn(step, from);
+        break;
+    }
     case ChatActivityDisclosure::Hit::open: Q_EMIT openFullText(d.title(), d.text()); break;
     case ChatActivityDisclosure::Hit::none: break;
     }

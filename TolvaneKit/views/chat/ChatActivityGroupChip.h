@@ -7,13 +7,16 @@
 // "chat.showToolSteps" setting is on; a clicked chip keeps the owner's own
 // choice. Only the trailing chip, while the agent works, is live: it shows
 // the working line and its label breathes (opacity 1 to 0.6 over 1 s) on the
-// injected clock while the animation gate allows. The steps are drawn, not
+// injected clock while the animation gate allows. A click that opens or
+// closes the chip or one of its steps turns that chevron over 0.15 s
+// (ease-in-out, on the injected clock). The steps are drawn, not
 // built as widgets: painting an expanded chip costs the steps on screen.
 // State lives in `ChatActivityChipStates` (the widget is recycled).
 
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/chat/ChatActivityGroup.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -57,6 +60,13 @@ public:
     QString showAllTitle() const;
     QStringList receiptTexts() const;
 
+    /// The header chevron's turn in degrees now (0 closed, 90 open, between while it eases).
+    double chevronAngle() const;
+    /// A listed step's chevron turn in degrees now.
+    double stepChevronAngle(const QString& eventID) const;
+    /// A chevron is turning now.
+    bool isEasing() const { return !m_turns.isEmpty(); }
+
     QRect headerRect() const;
     /// The step's header line, in chip coordinates; empty when not listed.
     QRect stepHeaderRect(const QString& eventID) const;
@@ -98,6 +108,10 @@ private:
     void syncAccessibility();
     /// The header's line and its width, computed once per group or working change.
     void recomputeHeader();
+    /// Starts easing the chevron of `key` ("" the header, else a step's event id) from `fromAngle`.
+    void startTurn(const QString& key, double fromAngle);
+    std::optional<double> turningAngle(const QString& key, bool expanded) const;
+    bool stepOpen(const QString& eventID) const;
 
     QPointer<ChatActivityChipStates> m_states;
     Clock* m_clock;
@@ -109,6 +123,15 @@ private:
     int m_headerTextWidth = 0;
     bool m_pulsing = false;
     CancellationToken m_pulse = CancellationToken::none();
+    struct Turn {
+        double from = 0;
+        qint64 startMs = 0;
+    };
+    /// Chevrons turning now, of `m_turnsGroup` only.
+    QHash<QString, Turn> m_turns;
+    QString m_turnsGroup;
+    CancellationToken m_ease = CancellationToken::none();
+    bool m_easeRunning = false;
 };
 
 } // namespace tolvane

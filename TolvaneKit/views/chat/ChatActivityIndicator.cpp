@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/components/ChatGlassFrame.h"
 #include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/components/TerminalCaretGlyph.h"
 #include "TolvaneKit/core/Clock.h"
@@ -118,6 +119,10 @@ ChatActivityIndicator::ChatActivityIndicator(Clock* clock, WorkingAnimationGate*
         connect(m_gate, &WorkingAnimationGate::activeChanged, this, [this] { refresh(); });
         connect(m_gate, &WorkingAnimationGate::typingChanged, this, [this] { refresh(); });
     }
+    connect(Appearance::instance(), &Appearance::changed, this, [this] {
+        m_caret->setTint(RedesignPalette::text.resolve(this));
+        applyInk();
+    });
     refresh();
 }
 
@@ -155,6 +160,20 @@ qint64 ChatActivityIndicator::tickMs() const
     return m_line ? 1000 : 10'000;
 }
 
+void ChatActivityIndicator::applyInk()
+{
+    if (!m_line) return;
+    using State = SessionChatActivity::State;
+    const DynamicColor& ink = m_line->state == State::waiting_on_helpers ? RedesignPalette::statusWorking
+                              : m_line->state == State::working          ? RedesignPalette::text
+                                                                         : RedesignPalette::muted;
+    for (QLabel* label : {m_text, m_phrase, m_elapsed}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, ink.resolve(this));
+        label->setPalette(palette);
+    }
+}
+
 void ChatActivityIndicator::refresh()
 {
     ++m_refreshes;
@@ -173,13 +192,7 @@ void ChatActivityIndicator::refresh()
         const bool helpers = m_line->state == State::waiting_on_helpers;
         m_caret->setVisible(working);
         m_glyph->setVisible(!working);
-        const QColor ink = helpers ? RedesignPalette::statusWorking.resolve(this)
-                                   : (working ? RedesignPalette::text.resolve(this) : RedesignPalette::muted.resolve(this));
-        for (QLabel* label : {m_text, m_phrase, m_elapsed}) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, ink);
-            label->setPalette(palette);
-        }
+        applyInk();
         m_text->setText(m_line->text);
         m_phrase->setText(m_line->phrase);
         m_phrase->setVisible(!m_line->phrase.isEmpty());

@@ -67,6 +67,8 @@ protected:
 private:
     bool surfaceVisible() const;
     void syncTicker();
+    /// Colours the line's texts for its state in the scheme drawn now.
+    void applyInk();
 
     Clock* m_clock;
     QPointer<WorkingAnimationGate> m_gate;

@@ -1,6 +1,7 @@
 #include "TolvaneKit/views/chat/SessionAnswerAnchorChip.h"
 
 #include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/design/Appearance.h"
 
 namespace tolvane {
 
@@ -27,10 +28,12 @@ SessionAnswerAnchorChip::SessionAnswerAnchorChip(Kind kind, const std::optional<
     f.setPointSizeF(f.pointSizeF() * 0.85);
     f.setWeight(QFont::Medium);
     setFont(f);
-    setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 2px 8px; border-radius: 9px; color: %1; "
-                                 "background: %2; }")
-                      .arg(RedesignPalette::text2.resolve(this).name(QColor::HexArgb),
-                           RedesignPalette::surface2.resolve(this).name(QColor::HexArgb)));
+    Appearance::follow(this, [this] {
+        setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 2px 8px; border-radius: 9px; color: %1; "
+                                     "background: %2; }")
+                          .arg(RedesignPalette::text2.resolve(this).name(QColor::HexArgb),
+                               RedesignPalette::surface2.resolve(this).name(QColor::HexArgb)));
+    });
 }
 
 } // namespace tolvane

@@ -1,5 +1,6 @@
 #include "TolvaneKit/views/chat/SessionDeliveryMarkView.h"
 
+#include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/TNPillButton.h"
 #include "TolvaneKit/views/chat/OutgoingSendProgressLine.h"
@@ -46,10 +47,7 @@ SessionDeliveryMarkView::SessionDeliveryMarkView(const SessionDeliveryMark& mark
     const DynamicColor* colour = &RedesignPalette::muted;
     if (mark.kind == Kind::delivered || mark.kind == Kind::sent) colour = &RedesignPalette::statusLive;
     if (mark.kind == Kind::notDelivered || mark.kind == Kind::notSent) colour = &RedesignPalette::danger;
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, colour->resolve(this));
-    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
-    m_label->setPalette(palette);
+    DesignQtPalette::followRoles(m_label, {{QPalette::WindowText, *colour}, {QPalette::Text, *colour}});
     row->addWidget(m_label);
 
     if (mark.kind == Kind::notDelivered && actions.sendAgain) row->addWidget(new SendAgainButton(actions.sendAgain, this));

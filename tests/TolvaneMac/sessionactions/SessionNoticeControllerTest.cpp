@@ -47,5 +47,31 @@ TEST(SessionNoticeController, ANewNoticeReplacesTheShownOneAndOnlyItsOwnCloseCle
     EXPECT_FALSE(notices.alert() && notices.alert()->isVisible());
 }
 
+// A notice without a title of its own is titled as a failed session action;
+// its message is shown unchanged.
+TEST(SessionNoticeController, ANoticeWithoutATitleIsTitledSessionActionFailed)
+{
+    test::FakeWindowHost host;
+    SessionNoticeController notices(host);
+    MainWindowTabState& tabs = *host.state;
+    const struct {
+        QString title;
+        QString shown;
+    } cases[] = {
+        {"", "Session action failed"},
+        {"  ", "Session action failed"},
+        {"Terminal unavailable", "Terminal unavailable"},
+    };
+    for (const auto& c : cases) {
+        tabs.showNotice(c.title, "The session answered: no.");
+        QMessageBox* box = notices.alert();
+        ASSERT_TRUE(box) << c.title.toStdString();
+        EXPECT_EQ(box->text(), c.shown) << c.title.toStdString();
+        EXPECT_EQ(box->informativeText(), "The session answered: no.");
+        box->findChild<QPushButton*>("notice-ok")->click();
+        EXPECT_FALSE(tabs.sessionNotice());
+    }
+}
+
 } // namespace
 } // namespace tolvane

@@ -5,9 +5,18 @@
 // the new order, and the action sheet of a header request is the row's card.
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/core/NotificationHub.h"
+#include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/models/rail/SessionRailListModel.h"
 #include "TolvaneKit/stores/organizer/RailSortSettings.h"
+#include "TolvaneKit/components/filterable/FilterableSearchBar.h"
+#include "TolvaneKit/views/rail/RailSearchPanel.h"
+#include "TolvaneKit/views/rail/RailSortMenu.h"
+#include "TolvaneKit/views/header/SessionHeaderShell.h"
+#include "TolvaneKit/views/header/SessionHeaderTitleButton.h"
 #include "TolvaneMac/app/MainWindow.h"
+#include "TolvaneMac/header/SessionHeaderBar.h"
+#include "TolvaneMac/window/MainWindowContent.h"
+#include "TolvaneMac/window/SessionDetailArea.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/sessionactions/MacSessionActionCard.h"
 #include "TolvaneMac/sidebar/FleetSidebar.h"
@@ -21,12 +30,16 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonDocument>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
 
 using namespace tolvane;
 
@@ -298,4 +311,137 @@ TEST_F(OrganizedRailWindowTest, WorkersDisclosureOpensUnderItsMainSession)
     ASSERT_TRUE(test::waitUntil([&] { return itemRect().height() == before.height(); }));
     EXPECT_EQ(server().requestsTo(workersPath).size(), 1) << "closing loads nothing";
     EXPECT_FALSE(window->tabState()->selected().has_value());
+}
+
+// The owner sorts the rail by machine: each live session's row in a machine
+// section shows "View only here", and "Kill session" unless the session runs
+// on this computer; a saved session shows neither. The eye opens the
+// read-only view; the stop button asks the window's confirmation first.
+TEST_F(OrganizedRailWindowTest, MachineSectionsShowAccessButtonsOnLiveRows)
+{
+    Preferences().remove(RailSortModes::storageKey());
+    const auto sortedByDateAgain = qScopeGuard([] { Preferences().remove(RailSortModes::storageKey()); });
+    FleetSidebar* sidebar = open();
+    ASSERT_TRUE(sidebar);
+    FleetSidebarList* list = sidebar->list();
+    using Button = MacSessionAccessButtons::Button;
+    const QString remote = "server|claude|5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11";
+    const QString local = "workstation|claude|s-signin";
+    const QString saved = "server|claude|s-grafana";
+    const auto access = [list](const QString& key) {
+        const OrganizedSession* organized = list->organizer().organized(key);
+        return organized ? SessionAccessTarget::fromRow(organized->session) : SessionAccessTarget{};
+    };
+    const auto accessOf = [list](const QString& key) -> std::optional<MacSessionAccessButtons> {
+        const int row = list->rows().indexOfKey(key);
+        if (row < 0) return std::nullopt;
+        return list->rows().item(row)->access;
+    };
+    ASSERT_GE(rowOf(list, remote), 0);
+    EXPECT_FALSE(accessOf(remote)) << "the date groups are no machine sections";
+
+    // Sort: Machine, through the sort menu.
+    auto* panel = sidebar->findChild<RailSearchPanel*>();
+    ASSERT_TRUE(panel);
+    RailSortMenu* sort = panel->sortMenu();
+    QTest::mouseClick(sort, Qt::LeftButton);
+    ASSERT_TRUE(sort->isPresented());
+    QApplication::setActiveWindow(sort->popover());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sort->popover()));
+    QLineEdit* field = sort->menu()->list()->searchBar()->field();
+    QTest::keyClicks(field, QStringLiteral("Machine"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(context->railSort().sortMode(), RailSortMode::machine);
+    ASSERT_TRUE(test::waitUntil([&] { return accessOf(remote).has_value(); }));
+
+    const struct {
+        QString key;
+        bool shown;
+        QList<Button> buttons;
+    } cases[] = {
+        {remote, true, {Button::viewOnly, Button::kill}},
+        {local, true, {Button::viewOnly}},
+        {saved, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        const int row = rowOf(list, c.key);
+        ASSERT_GE(row, 0);
+        const std::optional<MacSessionAccessButtons> access = accessOf(c.key);
+        ASSERT_EQ(access.has_value(), c.shown);
+        const QStringList parts = list->rows().index(row).data(SessionRailListModel::PartsRole).toStringList();
+        EXPECT_EQ(parts.contains("session-access-view-" + c.key), c.buttons.contains(Button::viewOnly));
+        EXPECT_EQ(parts.contains("session-access-kill-" + c.key), c.buttons.contains(Button::kill));
+        if (!access) continue;
+        EXPECT_EQ(access->shown(), c.buttons);
+        EXPECT_EQ(access->target.id(), c.key);
+    }
+
+    // The eye opens the read-only view of that session.
+    list->scrollTo(list->rows().index(rowOf(list, remote)));
+    QCoreApplication::processEvents();
+    const std::optional<QRectF> eye = list->accessButtonRect(remote, Button::viewOnly);
+    ASSERT_TRUE(eye);
+    window->grab().save(organizedSnapshotDir() + QStringLiteral("/organized-rail-machine-sections.png"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, eye->center().toPoint());
+    ASSERT_TRUE(window->tabState()->selected());
+    EXPECT_EQ(window->tabState()->selected()->id(), SelectedTerminal::viewOnly(access(remote)).id());
+
+    // The stop button asks first and kills nothing by itself.
+    const qsizetype killsBefore = posts("/api/home/kill").size();
+    const std::optional<QRectF> stop = list->accessButtonRect(remote, Button::kill);
+    ASSERT_TRUE(stop);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, stop->center().toPoint());
+    ASSERT_TRUE(window->tabState()->pendingKill());
+    EXPECT_EQ(window->tabState()->pendingKill()->id(), remote);
+    QMessageBox* confirm = nullptr;
+    for (QMessageBox* box : window->findChildren<QMessageBox*>("kill-confirmation"))
+        if (box->isVisible()) confirm = box;
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(posts("/api/home/kill").size(), killsBefore);
+    confirm->reject();
+    EXPECT_EQ(posts("/api/home/kill").size(), killsBefore);
+    EXPECT_FALSE(list->accessButtonRect(local, Button::kill)) << "this computer's session has no kill button";
+}
+
+// The demo's continuity read marks an update waiting for a server session:
+// the row shows the mark, but no "Restart now" while nothing can act on it.
+TEST_F(OrganizedRailWindowTest, AnUpdateMarkOffersNoRestartNowWithoutALiveContinuityStore)
+{
+    FleetSidebar* sidebar = open();
+    ASSERT_TRUE(sidebar);
+    FleetSidebarList* list = sidebar->list();
+    const QString key = "server|claude|rr-update-9e4";
+    ASSERT_TRUE(test::waitUntil([&] { return list->continuityOf(key).has_value() && rowOf(list, key) >= 0; }));
+    const QStringList parts = list->rows().index(rowOf(list, key)).data(SessionRailListModel::PartsRole).toStringList();
+    EXPECT_TRUE(parts.contains("rail-update-pending")) << parts.join(", ").toStdString();
+    EXPECT_FALSE(parts.contains("rail-restart-now")) << parts.join(", ").toStdString();
+}
+
+// A session of this computer opens as a local tab; its header names the
+// machine as its rail row does, not by the local key "mac".
+TEST_F(OrganizedRailWindowTest, ALocalTabsHeaderNamesTheMachineAsTheRailDoes)
+{
+    FleetSidebar* sidebar = open();
+    ASSERT_TRUE(sidebar);
+    FleetSidebarList* list = sidebar->list();
+    const QString key = "workstation|claude|s-onboarding";
+    const int row = rowOf(list, key);
+    ASSERT_GE(row, 0);
+    const CompactSessionRailRow shown = list->rows().index(row).data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+    ASSERT_EQ(shown.machineName, std::optional<QString>("Workstation"));
+    list->scrollTo(list->rows().index(row));
+    QCoreApplication::processEvents();
+    const QRect rect = list->visualRect(list->rows().index(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 60, rect.top() + 12));
+    ASSERT_TRUE(test::waitUntil([&] { return window->tabState()->selected().has_value(); }));
+    const SelectedTerminal tab = *window->tabState()->selected();
+    ASSERT_TRUE(tab.isLocal()) << tab.id().toStdString();
+    QWidget* surface = window->content()->detail()->surface(tab);
+    ASSERT_TRUE(surface);
+    auto* header = surface->findChild<SessionHeaderBar*>();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->subtitle(), "Workstation \u00B7 Claude Code");
+    EXPECT_EQ(header->shell()->titleButton()->subtitle(), "Workstation \u00B7 Claude Code");
+    EXPECT_EQ(header->titleInfo().machineName, "Workstation");
 }

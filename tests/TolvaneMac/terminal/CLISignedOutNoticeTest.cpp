@@ -2,6 +2,7 @@
 // 404, kept through other failures, and checked every 30 s while shown.
 #include "TolvaneMac/terminal/CLISignedOutNotice.h"
 
+#include "TolvaneKit/components/SymbolView.h"
 #include "TolvaneKit/core/Clock.h"
 
 #include "support/CookieAuth.h"
@@ -43,6 +44,9 @@ TEST_F(CLISignedOutNoticeTest, ShowsOnlyItsOwnMachineAndCLIAndFollowsTheServer)
     ASSERT_TRUE(test::waitUntil([&] { return notice.entry().has_value(); }));
     EXPECT_EQ(notice.label()->text(), "Codex CLI is signed out —");
     EXPECT_TRUE(notice.findChild<QWidget*>("cli-signed-out-sign-in")->isVisible());
+    auto* key = notice.findChild<SymbolView*>("cli-signed-out-symbol");
+    ASSERT_TRUE(key) << "the key is drawn, not an emoji";
+    EXPECT_EQ(key->symbol(), "key");
 
     // A failure keeps the banner; a 404 hides it.
     server().script("GET", route, homesim::SimResponse::error(500, "down"));

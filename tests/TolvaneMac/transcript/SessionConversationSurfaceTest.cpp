@@ -261,7 +261,7 @@ TEST_F(ConversationSurface, HelperMessagesFoldIntoARunThatUnfoldsInPlaceAndFollo
     auto* badge = qobject_cast<CLIBadgeView*>(AgentMessageRunView::senderLineOf(rows[0])->mark());
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->cli().rawValue, QStringLiteral("codex"));
-    EXPECT_EQ(AgentMessageRunView::senderLineOf(rows[1])->emojiMark(), QStringLiteral("\u2699\uFE0F"));
+    EXPECT_EQ(AgentMessageRunView::senderLineOf(rows[1])->markSymbol(), QStringLiteral("gearshape"));
     QStringList fullRows;
     for (auto* row : run->findChildren<MacSessionConversationEventRow*>())
         if (row->row() && row->isVisibleTo(run)) fullRows.append(row->row()->event.eventID);

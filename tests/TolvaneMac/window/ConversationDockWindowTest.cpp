@@ -337,5 +337,26 @@ TEST_F(ConversationDockWindow, ReduceMotionReachesTheMicrophoneAndTheMeter)
     EXPECT_FALSE(microphone->reduceMotion());
 }
 
+// Opening a chip of the conversation turns its chevron over 0.15 s on the
+// window's clock, in the transcript as the owner clicks it.
+TEST_F(ConversationDockWindow, AChipOpenedInTheTranscriptTurnsItsChevronEased)
+{
+    MacSessionConversationView* view = openRelease();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(test::waitUntil([&] { return view->store()->hasCaughtUpHistory() && view->surface()->model()->indexOf("rl-t01") >= 0; }));
+    ChatActivityGroupChip* run = chipFor(view, "rl-t01");
+    ASSERT_TRUE(run);
+    EXPECT_DOUBLE_EQ(run->chevronAngle(), 0);
+    QTest::mouseClick(run, Qt::LeftButton, {}, run->headerRect().center());
+    run = chipFor(view, "rl-t01");
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(run->isExpanded());
+    EXPECT_LT(run->chevronAngle(), 1) << "the turn starts where the chevron stood";
+    clock.advance(75);
+    EXPECT_NEAR(run->chevronAngle(), 45, 0.5);
+    clock.advance(75);
+    EXPECT_DOUBLE_EQ(run->chevronAngle(), 90);
+}
+
 } // namespace
 } // namespace tolvane

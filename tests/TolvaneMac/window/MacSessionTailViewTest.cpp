@@ -3,6 +3,7 @@
 // failure that clears the text, the placeholders, polling every 2 seconds
 // after each read without overlapping, no reads while the window is not
 // active, and Copy.
+#include "TolvaneKit/components/SymbolView.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/networking/APIClient.h"
@@ -167,6 +168,9 @@ TEST_F(MacSessionTailViewTest, PlaceholdersFollowTheSourceAndAnEmptyCopyIsRefuse
     settle();
     ASSERT_TRUE(v.snapshot());
     EXPECT_EQ(v.placeholderTitle()->text(), QStringLiteral("No output available"));
+    auto* eye = v.findChild<SymbolView*>(QStringLiteral("tail-placeholder-symbol"));
+    ASSERT_TRUE(eye) << "the eye is drawn, not an emoji";
+    EXPECT_EQ(eye->symbol(), "eye");
     EXPECT_EQ(v.statusLabel()->text(), QStringLiteral("No output"));
     EXPECT_FALSE(v.idleLabel()->isVisible()) << "no idleSec, no idle text";
     EXPECT_FALSE(v.copyButton()->isEnabled());

@@ -326,6 +326,25 @@ TEST_F(DraftWorkspace, TextChangedReachesListenersConnectedAtAnyTime)
     EXPECT_EQ(spy.count(), 4);
 }
 
+// A listener of the text reads the revision of the text it hears about, and
+// a text restored without saving keeps the revision it had.
+TEST_F(DraftWorkspace, TextChangedListenersReadTheNewTextsRevision)
+{
+    auto ws = make();
+    ws->setText("first");
+    const QUuid before = ws->revision();
+    QList<QUuid> heard;
+    QObject::connect(ws.get(), &SessionDraftWorkspace::textChanged, [&] { heard.append(ws->revision()); });
+    ws->setText("second");
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_NE(heard.first(), before);
+    EXPECT_EQ(heard.first(), ws->revision());
+    ws->setText("third");
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_NE(heard.at(1), heard.at(0));
+    EXPECT_EQ(heard.at(1), ws->revision());
+}
+
 TEST_F(DraftWorkspace, CorruptFileShowsItsMessageAndIsKept)
 {
     QDir().mkpath(folder());

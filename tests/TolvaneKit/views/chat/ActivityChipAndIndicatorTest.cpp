@@ -175,6 +175,47 @@ TEST_F(ActivityChip, AStepOpensInPlaceAndClosesWithItsChip)
     EXPECT_EQ(c->heightForWidth(480), before);
 }
 
+// A click turns the chip's chevron, and a step's, over 0.15 s with an
+// ease-in-out on the clock: half-way at 75 ms, barely moved at 15 ms, done at
+// 150 ms; closing turns back the same way from where it stands.
+TEST_F(ActivityChip, OpeningAndClosingTurnTheChevronsOver150MillisecondsEased)
+{
+    auto c = chip(chipGroup("e", 3, false));
+    EXPECT_DOUBLE_EQ(c->chevronAngle(), 0);
+    EXPECT_FALSE(c->isEasing());
+    click(*c, c->headerRect());
+    ASSERT_TRUE(c->isExpanded());
+    const struct {
+        qint64 at;
+        double low, high;
+    } opening[] = {{0, 0, 0}, {15, 0.1, 2}, {75, 44.9, 45.1}, {135, 88, 89.9}, {150, 90, 90}};
+    qint64 now = 0;
+    for (const auto& step : opening) {
+        clock.advance(step.at - now);
+        now = step.at;
+        EXPECT_GE(c->chevronAngle(), step.low) << step.at;
+        EXPECT_LE(c->chevronAngle(), step.high) << step.at;
+    }
+    clock.advance(20);
+    EXPECT_FALSE(c->isEasing()) << "the ease stops once every chevron is done";
+
+    // A step eases on its own; closing the chip half-way turns back from 45.
+    click(*c, c->stepHeaderRect("e-2"));
+    EXPECT_DOUBLE_EQ(c->stepChevronAngle("e-2"), 0);
+    clock.advance(75);
+    EXPECT_NEAR(c->stepChevronAngle("e-2"), 45, 0.1);
+    EXPECT_DOUBLE_EQ(c->stepChevronAngle("e-1"), 0) << "only the clicked step turns";
+    clock.advance(75);
+    EXPECT_DOUBLE_EQ(c->stepChevronAngle("e-2"), 90);
+
+    click(*c, c->headerRect());
+    clock.advance(75);
+    click(*c, c->headerRect());
+    EXPECT_NEAR(c->chevronAngle(), 45, 0.1) << "a second click starts where the first stands";
+    clock.advance(150);
+    EXPECT_DOUBLE_EQ(c->chevronAngle(), 90);
+}
+
 TEST_F(ActivityChip, AThousandStepChipDrawsOnlyTheStepsInView)
 {
     auto c = chip(chipGroup("k", 1000, false));

@@ -6,6 +6,8 @@
 #include "tests/TolvaneKit/models/chat/EventBuilder.h"
 
 #include "TolvaneKit/components/FittedLabel.h"
+#include "TolvaneKit/components/SymbolIcon.h"
+#include "TolvaneKit/components/SymbolView.h"
 #include "TolvaneKit/models/chat/AgentMessageFold.h"
 #include "TolvaneKit/models/pages/TolvanePagesHost.h"
 #include "TolvaneKit/views/chat/AgentMessageFullView.h"
@@ -22,8 +24,8 @@ using namespace tolvane::test;
 
 namespace {
 
-const QString kRobot = QStringLiteral("\U0001F916");
-const QString kGear = QStringLiteral("\u2699\uFE0F");
+const QString kRobot = QStringLiteral("bot");
+const QString kGear = QStringLiteral("gearshape");
 
 SessionConversationEvent helperMessage(const QString& id, const QString& text, const QString& title = QStringLiteral("review-bot"),
                                        std::optional<QString> cli = std::nullopt)
@@ -129,8 +131,8 @@ TEST(AgentSenderLine, MarkAndTextFollowTheSenderAndThePreviewFlag)
         const char* name;
         SessionConversationEvent event;
         bool preview;
-        QString badgeFor; // empty: an emoji mark
-        QString emoji;
+        QString badgeFor; // empty: a drawn mark
+        QString mark;
         QString text;
     };
     const Case cases[] = {
@@ -150,7 +152,7 @@ TEST(AgentSenderLine, MarkAndTextFollowTheSenderAndThePreviewFlag)
         BadgeRecorder badges;
         AgentSenderLine line(*info, badges.builder(), c.preview, nullptr);
         EXPECT_EQ(line.text(), c.text);
-        EXPECT_EQ(line.emojiMark(), c.emoji);
+        EXPECT_EQ(line.markSymbol(), c.mark);
         if (c.badgeFor.isEmpty()) {
             EXPECT_TRUE(badges.calls.isEmpty());
         } else {
@@ -265,19 +267,27 @@ TEST(AgentMessageRunView, HeaderTitleMarkAndAccessibility)
         QList<SessionConversationEvent> run;
         bool header;
         QString title;
-        bool robotMark;
+        QString shownTitle;
+        QString mark;
     };
+    const QString robotFace = QStringLiteral("\U0001F916");
+    const QString gear = QStringLiteral("\u2699\uFE0F");
+    SessionConversationEvent systemReply = statusReply("r", "ok", "s");
+    systemReply.replyTo->origin = QStringLiteral("system");
     const Case cases[] = {
-        {"empty", {}, false, "", false},
-        {"one message", {helperMessage("a", "hi")}, false, "", false},
-        {"two messages", {helperMessage("a", "hi"), systemMessage("b", "note")}, true, "2 messages from helpers", true},
+        {"empty", {}, false, "", "", ""},
+        {"one message", {helperMessage("a", "hi")}, false, "", "", ""},
+        {"two messages", {helperMessage("a", "hi"), systemMessage("b", "note")}, true, "2 messages from helpers",
+         "2 messages from helpers", kRobot},
         {"tool events count too", {helperMessage("a", "hi"), tool("t1"), tool("t2"), helperMessage("b", "ok")}, true,
-         "4 messages from helpers", true},
+         "4 messages from helpers", "4 messages from helpers", kRobot},
         {"one status reply", {helperMessage("a", "hi"), statusReply("r", "[Monday] **Done** with it", "a")}, true,
-         kRobot + " Update: Done with it", false},
+         robotFace + " Update: Done with it", "Update: Done with it", kRobot},
         {"two status replies",
          {helperMessage("a", "hi"), statusReply("r1", "one", "a"), helperMessage("b", "again"), statusReply("r2", "two", "b")},
-         true, kRobot + " 2 updates", false},
+         true, robotFace + " 2 updates", "2 updates", kRobot},
+        {"a reply to the system", {systemMessage("s", "note"), systemReply}, true, gear + " Update: ok",
+         "Update: ok", kGear},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,8 +303,10 @@ TEST(AgentMessageRunView, HeaderTitleMarkAndAccessibility)
         EXPECT_EQ(AgentMessageRunView::groupTitle(c.run), c.title);
         EXPECT_EQ(view.header()->objectName(), QStringLiteral("agent-message-group"));
         EXPECT_EQ(view.header()->accessibleName(), c.title);
-        EXPECT_EQ(view.header()->findChild<FittedLabel*>(QStringLiteral("agent-message-group-title"))->text(), c.title);
-        EXPECT_EQ(view.header()->findChild<QLabel*>(QStringLiteral("agent-message-group-mark")) != nullptr, c.robotMark);
+        EXPECT_EQ(view.header()->findChild<FittedLabel*>(QStringLiteral("agent-message-group-title"))->text(), c.shownTitle);
+        auto* mark = view.header()->findChild<SymbolView*>(QStringLiteral("agent-message-group-mark"));
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(mark->symbol(), c.mark);
         EXPECT_EQ(AgentMessageRunView::chevronIn(view.header()), QStringLiteral("chevron.down"));
         EXPECT_TRUE(view.rowButtons().isEmpty()) << "folded";
     }
@@ -481,4 +493,37 @@ TEST(AgentMessageRunView, EqualityDecidesRebuildsAndStateFollowsTheRunIdentity)
     again.setRun({helperMessage("c", "x"), helperMessage("d", "y")}, QStringLiteral("k2"), {});
     EXPECT_FALSE(again.state().groupOpen);
     EXPECT_TRUE(again.rowButtons().isEmpty());
+}
+
+// The marks that stand for a sender without a CLI badge are drawn symbols of
+// the kit's set, so they show whether or not an emoji font is installed.
+TEST(AgentSenderMarks, MarksWithoutABadgeAreDrawnSymbols)
+{
+    for (bool system : {false, true}) {
+        SCOPED_TRACE(system ? "system" : "helper");
+        AgentMessageInfo info;
+        info.sender = QStringLiteral("review-bot");
+        info.isSystem = system;
+        QWidget host;
+        auto* line = new AgentSenderLine(info, {}, false, nullptr, &host);
+        host.resize(300, 40);
+        line->resize(300, 40);
+        host.show();
+        QCoreApplication::processEvents();
+        auto* mark = qobject_cast<SymbolView*>(line->mark());
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(mark->symbol(), system ? "gearshape" : "bot");
+        EXPECT_TRUE(SymbolIcon::hasSymbol(mark->symbol()));
+        EXPECT_EQ(line->markSymbol(), mark->symbol());
+        const QImage image = mark->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage blank = [&] {
+            QImage b(image.size(), QImage::Format_ARGB32);
+            b.fill(image.pixel(0, 0));
+            return b;
+        }();
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) inked += image.pixel(x, y) != blank.pixel(x, y);
+        EXPECT_GT(inked, 10) << "the mark draws its symbol";
+    }
 }

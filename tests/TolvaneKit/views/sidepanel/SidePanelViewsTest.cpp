@@ -1,7 +1,7 @@
 // The side panel's views over a store fed by the stand-in server: the
 // building blocks, the host's placement (docked from 560 pt, overlaid below,
-// closed by the dim and by a drag), the pill, the tabs, and the screens for
-// review (under Xvfb with TOLVANE_SCREENS_DIR set).
+// closed by the dim and by a drag), the pill and the tabs. The screens for
+// review are scripts/view-screens.sh.
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/networking/FixtureAuth.h"
@@ -195,42 +195,4 @@ TEST_F(SidePanelViews, TabsShowTheDemoSessionAndActOnClicks)
     QCoreApplication::processEvents();
     QTest::mouseClick(sessionFiles->viewport(), Qt::LeftButton, {}, sessionFiles->visualRect(sessionFiles->model()->index(0, 0)).center());
     EXPECT_EQ(openedPaths, (QStringList{"/etc/cron.d/backup"}));
-}
-
-TEST_F(SidePanelViews, Screens)
-{
-    const QString dir = qEnvironmentVariable("TOLVANE_SCREENS_DIR");
-    if (dir.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "set TOLVANE_SCREENS_DIR and run on a display";
-    QDir().mkpath(dir);
-    Preferences().setValue(RailSessionView::openKey(RailSessionSection::helpers), true);
-    Preferences().setValue(RailSessionView::openKey(RailSessionSection::files), true);
-    QWidget window;
-    window.setAutoFillBackground(true);
-    auto* surface = new QWidget();
-    surface->setAutoFillBackground(true);
-    QPalette palette = surface->palette();
-    palette.setColor(QPalette::Window, QColor(0xF7F6F2));
-    surface->setPalette(palette);
-    RailHost* host = wrapSurface(surface);
-    RailPlacement* placement = host->placement(surface);
-    placement->setParent(&window);
-    window.resize(900, 820);
-    placement->setGeometry(0, 0, 900, 820);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    RailStore* store = host->store();
-    store->setOpen(true, QStringLiteral("pill"));
-    ASSERT_TRUE(test::waitUntil([&] { return store->loaded(); }));
-    settle(placement);
-    for (RailTab tab : RailTabs::allCases()) {
-        store->setTab(tab);
-        QTest::qWait(120);
-        placement->panel()->grab().save(dir + QStringLiteral("/side-panel-") + RailTabs::rawValue(tab) + QStringLiteral(".png"));
-    }
-    store->setTab(RailTab::pages);
-    placement->resize(520, 820);
-    window.resize(520, 820);
-    QTest::qWait(120);
-    window.grab().save(dir + QStringLiteral("/side-panel-overlay.png"));
 }
