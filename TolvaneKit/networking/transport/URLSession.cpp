@@ -5,6 +5,7 @@
 
 #include "TolvaneKit/core/Waker.h"
 #include "TolvaneKit/networking/transport/RequestMetricsCollector.h"
+#include "TolvaneKit/networking/transport/ResponseLimits.h"
 
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
@@ -187,7 +188,8 @@ QNetworkReply* URLSession::start(const URLRequest& request, CancellationToken to
 }
 
 QNetworkReply* URLSession::startOne(const URLRequest& request, CancellationToken token, const URLTaskOptions& options,
-                                    bool qtFollowsRedirects)
+                                    bool qtFollowsRedirects, std::optional<qint64> bodyLimit,
+                                    std::optional<qint64> deadlineMs)
 {
     if (m_invalidated) return nullptr;
     QNetworkRequest q(request.url);
@@ -232,12 +234,28 @@ QNetworkReply* URLSession::startOne(const URLRequest& request, CancellationToken
         connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
         timer->start();
     }
-    if (m_configuration.resourceTimeoutMs && *m_configuration.resourceTimeoutMs > 0) {
+    std::optional<qint64> overall = m_configuration.resourceTimeoutMs;
+    if (deadlineMs && *deadlineMs > 0 && (!overall || *overall <= 0 || *deadlineMs < *overall)) overall = deadlineMs;
+    if (overall && *overall > 0) {
         auto* timer = new QTimer(reply);
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, reply, [reply] { failWith(reply, URLError::timedOut); });
         connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
-        timer->start(int(std::min<qint64>(*m_configuration.resourceTimeoutMs, std::numeric_limits<int>::max())));
+        timer->start(int(std::min<qint64>(*overall, std::numeric_limits<int>::max())));
+    }
+    if (bodyLimit && *bodyLimit >= 0) {
+        const qint64 limit = *bodyLimit;
+        // Counted as each piece reaches the reply; the first piece past the
+        // limit (or a declared length past it) ends the request. (A bounded
+        // read buffer is no help here: with one set, Qt 6.4 stops reporting
+        // progress once the buffer is full, and the request only ends idle.)
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > limit) failWith(reply, URLError::dataLengthExceedsMaximum);
+        });
+        connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64) {
+            if (received > limit) failWith(reply, URLError::dataLengthExceedsMaximum);
+        });
     }
     QPointer<QNetworkReply> guarded(reply);
     connect(token.state(), &CancellationState::cancelled, reply, [guarded] {
@@ -290,7 +308,9 @@ QCoro::Task<URLSessionResponse> URLSession::data(URLRequest request, Cancellatio
     URLRequest hop = std::move(request);
     for (int redirects = 0;; ++redirects) {
         if (!self) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
-        QNetworkReply* reply = startOne(hop, token, options, /*qtFollowsRedirects=*/false);
+        QNetworkReply* reply = startOne(hop, token, options, /*qtFollowsRedirects=*/false,
+                                        ResponseLimits::bodyLimit(hop),
+                                        ResponseLimits::deadlineMs(hop, m_configuration.requestTimeoutMs));
         if (!reply) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
         // The reply may go with its session (invalidation, or the owner freeing
         // the session) before this task resumes: hold it weakly.
@@ -313,8 +333,12 @@ QCoro::Task<URLSessionResponse> URLSession::data(URLRequest request, Cancellatio
         if (auto failure = failureOf(reply)) throw *failure;
         HTTPResponseHead head = headOf(reply);
         const QByteArray location = reply->rawHeader("Location");
-        if (!isFollowedRedirect(head.statusCode) || location.isEmpty())
+        if (!isFollowedRedirect(head.statusCode) || location.isEmpty()) {
+            if (reply->bytesAvailable() > ResponseLimits::bodyLimit(hop))
+                throw URLError(URLError::dataLengthExceedsMaximum,
+                               URLError::defaultDescription(URLError::dataLengthExceedsMaximum));
             co_return URLSessionResponse{reply->readAll(), std::move(head)};
+        }
         if (redirects >= kMaxRedirects)
             throw URLError(URLError::httpTooManyRedirects, URLError::defaultDescription(URLError::httpTooManyRedirects));
         QUrl target(QString::fromUtf8(location));
