@@ -245,16 +245,10 @@ QNetworkReply* URLSession::startOne(const URLRequest& request, CancellationToken
     }
     if (bodyLimit && *bodyLimit >= 0) {
         const qint64 limit = *bodyLimit;
-        // Counted as each piece reaches the reply; the first piece past the
-        // limit (or a declared length past it) ends the request. (A bounded
-        // read buffer is no help here: with one set, Qt 6.4 stops reporting
-        // progress once the buffer is full, and the request only ends idle.)
+        // A declared length past the limit ends the request before its body.
         connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit] {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             if (length.isValid() && length.toLongLong() > limit) failWith(reply, URLError::dataLengthExceedsMaximum);
-        });
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64) {
-            if (received > limit) failWith(reply, URLError::dataLengthExceedsMaximum);
         });
     }
     QPointer<QNetworkReply> guarded(reply);
@@ -267,6 +261,9 @@ QNetworkReply* URLSession::startOne(const URLRequest& request, CancellationToken
 }
 
 namespace {
+
+/// How far the network thread may read ahead of `data`'s reader.
+constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
 bool isFollowedRedirect(int status)
 {
@@ -312,6 +309,21 @@ QCoro::Task<URLSessionResponse> URLSession::data(URLRequest request, Cancellatio
                                         ResponseLimits::bodyLimit(hop),
                                         ResponseLimits::deadlineMs(hop, m_configuration.requestTimeoutMs));
         if (!reply) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
+        // The body is taken out of the reply as it arrives, with the reply's
+        // own buffer bounded: the network thread reads no further ahead than
+        // that (left alone it reads a huge body at wire speed into memory,
+        // far ahead of a busy main thread), and the first piece past the
+        // limit ends the request without reading on.
+        const qint64 limit = ResponseLimits::bodyLimit(hop);
+        const auto received = std::make_shared<QByteArray>();
+        reply->setReadBufferSize(kReadAheadBytes);
+        connect(reply, &QIODevice::readyRead, reply, [reply, received, limit] {
+            if (received->size() + reply->bytesAvailable() > limit) {
+                failWith(reply, URLError::dataLengthExceedsMaximum);
+                return;
+            }
+            received->append(reply->readAll());
+        });
         // The reply may go with its session (invalidation, or the owner freeing
         // the session) before this task resumes: hold it weakly.
         const QPointer<QNetworkReply> guarded(reply);
@@ -334,10 +346,11 @@ QCoro::Task<URLSessionResponse> URLSession::data(URLRequest request, Cancellatio
         HTTPResponseHead head = headOf(reply);
         const QByteArray location = reply->rawHeader("Location");
         if (!isFollowedRedirect(head.statusCode) || location.isEmpty()) {
-            if (reply->bytesAvailable() > ResponseLimits::bodyLimit(hop))
+            if (received->size() + reply->bytesAvailable() > limit)
                 throw URLError(URLError::dataLengthExceedsMaximum,
                                URLError::defaultDescription(URLError::dataLengthExceedsMaximum));
-            co_return URLSessionResponse{reply->readAll(), std::move(head)};
+            received->append(reply->readAll());
+            co_return URLSessionResponse{std::move(*received), std::move(head)};
         }
         if (redirects >= kMaxRedirects)
             throw URLError(URLError::httpTooManyRedirects, URLError::defaultDescription(URLError::httpTooManyRedirects));
