@@ -9,7 +9,8 @@ namespace tolvane::ResponseLimits {
 Family familyOf(QStringView path, QByteArrayView method)
 {
     if (path == u"/api/home/chat/attachment") return Family::attachment;
-    if (path.startsWith(u"/api/home/session-file") || path.startsWith(u"/api/home/diagnostics/speedtest/payload"))
+    if (path.startsWith(u"/api/home/session-file") || path.startsWith(u"/api/home/diagnostics/speedtest/payload")
+        || path.startsWith(u"/api/recordings/"))
         return Family::download;
     const bool read = method.compare("GET", Qt::CaseInsensitive) == 0 || method.compare("HEAD", Qt::CaseInsensitive) == 0;
     return read ? Family::page : Family::answer;

@@ -19,7 +19,7 @@ enum class Family {
     answer,     // the answer to a change (send, stop, save, ...): a small JSON object
     page,       // any read: conversation pages, session and machine lists, catalogues
     attachment, // "/api/home/chat/attachment": one attachment's bytes at most
-    download,   // session files and speed-test payloads
+    download,   // session files, terminal recordings and speed-test payloads
 };
 
 inline constexpr qint64 MiB = 1024 * 1024;

@@ -330,6 +330,8 @@ TEST(ResponseLimitsTest, FamiliesAndLimitsByPathAndMethod)
         {"/api/home/chat/attachment-input", "POST", Family::answer, 8 * 1024 * 1024},
         {"/api/home/session-file", "GET", Family::download, 64 * 1024 * 1024},
         {"/api/home/diagnostics/speedtest/payload", "GET", Family::download, 64 * 1024 * 1024},
+        {"/api/recordings/2025-03-02-build.cast", "GET", Family::download, 64 * 1024 * 1024},
+        {"/api/recordings", "GET", Family::page, 16 * 1024 * 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
