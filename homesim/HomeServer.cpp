@@ -13,7 +13,9 @@
 #include <QtWebSockets/QWebSocket>
 #include <QtWebSockets/QWebSocketServer>
 
+#include <algorithm>
 #include <exception>
+#include <functional>
 
 // How it fits together (Qt 6.4):
 //  - FrontServer accepts every TCP connection and counts it. It peeks at the
@@ -35,6 +37,11 @@ namespace {
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 constexpr qsizetype kClosedStreamsKept = 256;
 constexpr int kDropCloseDelayMs = 100;
+// A generated body is written in pieces of this size, with at most this much
+// waiting in the socket, so the server never holds it whole.
+constexpr qint64 kPumpPieceBytes = 64 * 1024;
+constexpr qint64 kPumpAheadBytes = 256 * 1024;
+constexpr const char* kIdleTimerName = "homesim-idle";
 
 QString routeKey(const QByteArray& method, const QString& path)
 {
@@ -79,6 +86,192 @@ bool isConnected(const QTcpSocket* socket)
     return socket && socket->state() == QAbstractSocket::ConnectedState;
 }
 
+
+/// Writes the body of an answer after its head: a generated body as fast as
+/// the client takes it, or any body one byte per drip interval. It goes with
+/// the socket.
+class BodyPump final : public QObject {
+public:
+    BodyPump(QTcpSocket* socket, const SimResponse& response)
+        : QObject(socket)
+        , m_socket(socket)
+        , m_generated(response.generatedBodyBytes >= 0)
+        , m_chunked(response.chunkedBody)
+        , m_body(m_generated ? QByteArray() : response.body)
+        , m_remaining(m_generated ? response.generatedBodyBytes : response.body.size())
+    {
+        if (response.dripIntervalMs > 0) {
+            auto* timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this] { write(1); });
+            timer->start(response.dripIntervalMs);
+        } else {
+            connect(socket, &QIODevice::bytesWritten, this, [this] { fill(); });
+            QMetaObject::invokeMethod(this, [this] { fill(); }, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    void fill()
+    {
+        while (!m_done && m_socket->bytesToWrite() < kPumpAheadBytes) write(kPumpPieceBytes);
+    }
+    void write(qint64 most)
+    {
+        if (m_done) return;
+        if (!isConnected(m_socket)) return end();
+        const qint64 count = std::min(most, m_remaining);
+        const QByteArray piece = m_generated ? QByteArray(qsizetype(count), 'x') : m_body.mid(qsizetype(m_offset), qsizetype(count));
+        m_offset += count;
+        m_remaining -= count;
+        if (!piece.isEmpty()) m_socket->write(m_chunked ? HttpWire::chunk(piece) : piece);
+        if (m_remaining > 0) return;
+        if (m_chunked) m_socket->write(HttpWire::lastChunk());
+        end();
+    }
+    void end()
+    {
+        m_done = true;
+        deleteLater();
+    }
+
+    QTcpSocket* m_socket;
+    bool m_generated;
+    bool m_chunked;
+    QByteArray m_body;
+    qint64 m_remaining;
+    qint64 m_offset = 0;
+    bool m_done = false;
+};
+
+/// Follows the requests of one connection as their bytes arrive, before the
+/// HTTP engine reads them, and refuses a request whose body is declared or
+/// sent past the cap: the engine never sees it (it would hold it whole).
+/// `seen()` runs before the engine on each read, `settled()` after it.
+class BodyGuard final : public QObject {
+public:
+    using Refuse = std::function<void(QTcpSocket*, const SimRequest&)>;
+    BodyGuard(QTcpSocket* socket, qint64 cap, Refuse refuse)
+        : QObject(socket), m_socket(socket), m_cap(cap), m_refuse(std::move(refuse))
+    {
+    }
+    bool refused() const { return m_refused; }
+    void seen()
+    {
+        if (m_refused) {
+            m_socket->readAll();
+            return;
+        }
+        const qint64 available = m_socket->bytesAvailable();
+        if (m_off || available <= m_unread) return;
+        const QByteArray bytes = m_socket->peek(available);
+        take(QByteArrayView(bytes).sliced(qsizetype(m_unread)));
+        m_unread = available;
+    }
+    void settled() { m_unread = m_refused ? 0 : m_socket->bytesAvailable(); }
+
+private:
+    enum class State { head, body, chunkSize, chunkData, trailers };
+
+    void take(QByteArrayView bytes)
+    {
+        qsizetype i = 0;
+        while (i < bytes.size() && !m_refused && !m_off) {
+            switch (m_state) {
+            case State::head: {
+                const qsizetype before = m_line.size();
+                m_line.append(bytes.sliced(i));
+                const qsizetype end = HttpWire::headEnd(m_line);
+                if (end < 0) {
+                    if (m_line.size() > kMaxHeadBytes) m_off = true; // the engine refuses it
+                    return;
+                }
+                i += end - before;
+                const std::optional<SimRequest> request = HttpWire::parseHead(m_line.left(end));
+                m_line.clear();
+                if (!request) {
+                    m_off = true;
+                    return;
+                }
+                m_request = *request;
+                m_sent = 0;
+                if (request->header("transfer-encoding").toLower().contains("chunked")) {
+                    m_state = State::chunkSize;
+                } else {
+                    bool ok = false;
+                    const qint64 length = request->header("content-length").trimmed().toLongLong(&ok);
+                    if (ok && length > m_cap) return refuse();
+                    if (ok && length > 0) {
+                        m_remaining = length;
+                        m_state = State::body;
+                    }
+                }
+                break;
+            }
+            case State::body:
+            case State::chunkData: {
+                const qsizetype count = qsizetype(std::min<qint64>(m_remaining, bytes.size() - i));
+                i += count;
+                m_remaining -= count;
+                if (m_remaining == 0) m_state = m_state == State::body ? State::head : State::chunkSize;
+                break;
+            }
+            case State::chunkSize:
+            case State::trailers: {
+                const qsizetype newline = bytes.indexOf('\n', i);
+                const qsizetype end = newline < 0 ? bytes.size() : newline + 1;
+                m_line.append(bytes.sliced(i, end - i));
+                i = end;
+                if (m_line.size() > kMaxHeadBytes) {
+                    m_off = true;
+                    return;
+                }
+                if (newline < 0) return;
+                const QByteArray line = m_line.trimmed();
+                m_line.clear();
+                if (m_state == State::trailers) {
+                    if (line.isEmpty()) m_state = State::head;
+                    break;
+                }
+                if (line.isEmpty()) break; // the CRLF after a chunk's data
+                bool ok = false;
+                const qint64 size = line.left(line.indexOf(';') < 0 ? line.size() : line.indexOf(';')).trimmed().toLongLong(&ok, 16);
+                if (!ok || size < 0) {
+                    m_off = true;
+                    return;
+                }
+                m_sent += size;
+                if (m_sent > m_cap) return refuse();
+                if (size == 0) {
+                    m_state = State::trailers;
+                } else {
+                    m_remaining = size;
+                    m_state = State::chunkData;
+                }
+                break;
+            }
+            }
+        }
+    }
+    void refuse()
+    {
+        m_refused = true;
+        m_socket->readAll(); // the engine never reads this request
+        m_unread = 0;
+        if (m_refuse) m_refuse(m_socket, m_request);
+    }
+
+    QTcpSocket* m_socket;
+    qint64 m_cap;
+    Refuse m_refuse;
+    State m_state = State::head;
+    QByteArray m_line;
+    SimRequest m_request;
+    qint64 m_remaining = 0;
+    qint64 m_sent = 0;
+    qint64 m_unread = 0;
+    bool m_refused = false;
+    bool m_off = false;
+};
 
 /// A text/event-stream answer written as a chunked body, so that a clean end
 /// (the last chunk) and a cut connection look different to the client.
@@ -163,25 +356,42 @@ protected:
 /// Accepts connections, counts them and sorts WebSocket upgrades out.
 class FrontServer final : public QTcpServer {
 public:
-    explicit FrontServer(QObject* parent = nullptr) : QTcpServer(parent) {}
+    explicit FrontServer(QObject* parent = nullptr) : QTcpServer(parent)
+    {
+        // Out of descriptors (or any other accept failure): Qt stops
+        // accepting; wait a little longer after each failure, then listen again.
+        connect(this, &QTcpServer::acceptError, this, [this] {
+            pauseAccepting();
+            const int delay = HomeServer::acceptRetryDelayMs(++m_acceptFailures);
+            QTimer::singleShot(delay, this, [this] {
+                if (isListening()) resumeAccepting();
+            });
+        });
+    }
 
     std::function<void(QTcpSocket*)> onAccepted;
+    /// Answers a request whose body is too large (413) and closes the connection.
+    std::function<void(QTcpSocket*, const SimRequest&)> refuseBody;
     /// Takes the socket and returns true when the head is a WebSocket upgrade
     /// that it serves.
     std::function<bool(QTcpSocket*, const QByteArray& head)> divert;
     /// Answers a head that cannot be read (400) and closes the connection.
     std::function<void(QTcpSocket*, const QByteArray& head)> refuse;
     int headTimeoutMs = HomeServer::kDefaultHeadTimeoutMs;
+    int idleTimeoutMs = HomeServer::kDefaultIdleTimeoutMs;
+    qint64 maxRequestBodyBytes = HomeServer::kDefaultMaxRequestBodyBytes;
 
 protected:
     void incomingConnection(qintptr handle) override
     {
+        m_acceptFailures = 0;
         auto* socket = new QTcpSocket(this);
         if (!socket->setSocketDescriptor(handle)) {
             delete socket;
             return;
         }
         if (onAccepted) onAccepted(socket);
+        watchIdle(socket);
         auto* gate = new QObject(socket);
         connect(socket, &QIODevice::readyRead, gate, [this, socket, gate] { inspect(socket, gate); });
         connect(socket, &QAbstractSocket::disconnected, gate, [socket] { socket->deleteLater(); });
@@ -199,6 +409,27 @@ protected:
     }
 
 private:
+    /// A connection with no bytes either way for the idle time is closed:
+    /// kept-alive connections between requests, stalled request bodies and
+    /// clients that stopped reading alike. Streams and WebSockets drop this.
+    void watchIdle(QTcpSocket* socket)
+    {
+        auto* idle = new QTimer(socket);
+        idle->setObjectName(QLatin1String(kIdleTimerName));
+        idle->setSingleShot(true);
+        idle->setInterval(idleTimeoutMs);
+        connect(idle, &QTimer::timeout, socket, [socket] {
+            if (socket->bytesToWrite() > 0) socket->abort(); // it stopped reading
+            else socket->disconnectFromHost();
+        });
+        const auto restart = [idle] { idle->start(); };
+        connect(socket, &QIODevice::readyRead, idle, restart);
+        connect(socket, &QIODevice::bytesWritten, idle, restart);
+        idle->start();
+    }
+
+    int m_acceptFailures = 0;
+
     void inspect(QTcpSocket* socket, QObject* gate)
     {
         const QByteArray bytes = socket->peek(kMaxHeadBytes);
@@ -215,7 +446,13 @@ private:
             return;
         }
         if (divert && divert(socket, bytes.left(end))) return;
+        // Connected before the engine, so that it sees each read first.
+        auto* guard = new BodyGuard(socket, maxRequestBodyBytes, refuseBody);
+        connect(socket, &QIODevice::readyRead, guard, &BodyGuard::seen);
+        guard->seen();
+        if (guard->refused()) return;
         addPendingConnection(socket); // the engine connects to it right here
+        connect(socket, &QIODevice::readyRead, guard, &BodyGuard::settled);
         // The engine missed the readyRead that brought these bytes.
         QMetaObject::invokeMethod(socket, [socket] { Q_EMIT socket->readyRead(); }, Qt::QueuedConnection);
     }
@@ -248,6 +485,8 @@ struct HomeServer::Private {
     qsizetype logMaxRequests = -1; // < 0: unbounded (tests)
     qsizetype logMaxBodyBytes = -1;
     int headTimeoutMs = HomeServer::kDefaultHeadTimeoutMs;
+    int idleTimeoutMs = HomeServer::kDefaultIdleTimeoutMs;
+    qint64 maxRequestBodyBytes = HomeServer::kDefaultMaxRequestBodyBytes;
 
     void record(const SimRequest& request)
     {
@@ -269,6 +508,24 @@ struct HomeServer::Private {
         request.rawPathAndQuery = QString::fromLatin1(head.left(256).trimmed()); // the refused line, for the log
         record(request);
         respond(socket, SimResponse::error(400, QStringLiteral("Malformed request")), false);
+        QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        socket->disconnectFromHost();
+    }
+
+    /// A stream or WebSocket stays open however quiet it is.
+    static void keepOpen(QTcpSocket* socket)
+    {
+        delete socket->findChild<QTimer*>(QLatin1String(kIdleTimerName), Qt::FindDirectChildrenOnly);
+    }
+
+    void refuseBody(QTcpSocket* socket, const SimRequest& request)
+    {
+        SimRequest logged = request;
+        logged.body.clear();
+        record(logged);
+        SimResponse refusal = SimResponse::error(413, QStringLiteral("Request body too large"));
+        refusal.withHeader("Connection", "close");
+        respond(socket, refusal, false);
         QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
         socket->disconnectFromHost();
     }
@@ -359,6 +616,15 @@ struct HomeServer::Private {
             });
             return;
         }
+        const bool pumped = response.generatedBodyBytes >= 0 || response.dripIntervalMs > 0;
+        if (pumped && response.fault == SimResponse::Fault::None && !head && !HttpWire::statusHasNoBody(response.status)) {
+            const qint64 length = response.generatedBodyBytes >= 0 ? response.generatedBodyBytes : response.body.size();
+            HttpWire::HeaderList headers = HttpWire::answerHeaders(response, response.chunkedBody ? -1 : qsizetype(length));
+            if (response.chunkedBody) headers.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));
+            socket->write(HttpWire::head(response.status, headers));
+            new BodyPump(socket, response);
+            return;
+        }
         switch (response.fault) {
         case SimResponse::Fault::None:
             socket->write(HttpWire::encode(response, head));
@@ -383,6 +649,7 @@ struct HomeServer::Private {
 
     void openStream(const SimRequest& request, QTcpSocket* socket)
     {
+        keepOpen(socket);
         socket->write(HttpWire::head(200, {{"Content-Type", "text/event-stream"},
                                            {"Cache-Control", "no-cache"},
                                            {"Transfer-Encoding", "chunked"}}));
@@ -428,6 +695,7 @@ struct HomeServer::Private {
             return true;
         }
         upgradesByPeerPort.insert(socket->peerPort(), *request);
+        keepOpen(socket);
         webSocketServer->handleConnection(socket);
         Q_EMIT socket->readyRead(); // the handshake bytes are already waiting
         return true;
@@ -488,7 +756,10 @@ bool HomeServer::listen(const QHostAddress& address, quint16 port)
     front->onAccepted = [this](QTcpSocket* socket) { d->track(socket); };
     front->divert = [this](QTcpSocket* socket, const QByteArray& head) { return d->divertUpgrade(socket, head); };
     front->refuse = [this](QTcpSocket* socket, const QByteArray& head) { d->refuseHead(socket, head); };
+    front->refuseBody = [this](QTcpSocket* socket, const SimRequest& request) { d->refuseBody(socket, request); };
     front->headTimeoutMs = d->headTimeoutMs;
+    front->idleTimeoutMs = d->idleTimeoutMs;
+    front->maxRequestBodyBytes = d->maxRequestBodyBytes;
     if (!front->listen(address, port)) {
         delete front;
         return false;
@@ -641,6 +912,25 @@ void HomeServer::setHeadTimeoutMs(int milliseconds)
 {
     d->headTimeoutMs = milliseconds;
     if (d->front) d->front->headTimeoutMs = milliseconds;
+}
+
+void HomeServer::setIdleTimeoutMs(int milliseconds)
+{
+    d->idleTimeoutMs = milliseconds;
+    if (d->front) d->front->idleTimeoutMs = milliseconds;
+}
+
+void HomeServer::setMaxRequestBodyBytes(qint64 bytes)
+{
+    d->maxRequestBodyBytes = bytes;
+    if (d->front) d->front->maxRequestBodyBytes = bytes;
+}
+
+int HomeServer::acceptRetryDelayMs(int failures)
+{
+    if (failures <= 1) return kFirstAcceptRetryMs;
+    const int doublings = std::min(failures - 1, 16);
+    return int(std::min<qint64>(qint64(kFirstAcceptRetryMs) << doublings, kLastAcceptRetryMs));
 }
 
 int HomeServer::openConnectionCount() const

@@ -92,6 +92,21 @@ public:
     /// it opened is closed (default 10 seconds).
     void setHeadTimeoutMs(int milliseconds);
     static constexpr int kDefaultHeadTimeoutMs = 10'000;
+    /// A connection that carries no byte either way this long is closed (a
+    /// kept-alive connection between requests, a stalled body, a client that
+    /// stopped reading). Event streams and WebSockets are not. Applies to
+    /// connections accepted afterwards.
+    void setIdleTimeoutMs(int milliseconds);
+    static constexpr int kDefaultIdleTimeoutMs = 60'000;
+    /// A request whose body is declared or sent past this many bytes is
+    /// answered 413 and its connection closed, before the body is held.
+    void setMaxRequestBodyBytes(qint64 bytes);
+    static constexpr qint64 kDefaultMaxRequestBodyBytes = 32 * 1024 * 1024;
+    /// After the `failures`-th accept failure in a row (out of descriptors),
+    /// the server listens again this much later: 50 ms, doubling, at most 2 s.
+    static int acceptRetryDelayMs(int failures);
+    static constexpr int kFirstAcceptRetryMs = 50;
+    static constexpr int kLastAcceptRetryMs = 2'000;
 
 Q_SIGNALS:
     void requestReceived(const tolvane::homesim::SimRequest& request);

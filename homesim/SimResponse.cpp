@@ -4,6 +4,8 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
+#include <algorithm>
+
 namespace tolvane::homesim {
 
 SimResponse SimResponse::json(const QJsonValue& value, int status)
@@ -63,6 +65,14 @@ SimResponse SimResponse::faulty(Fault fault)
 SimResponse SimResponse::error(int status, const QString& message)
 {
     return json(QJsonObject{{QStringLiteral("error"), message}}, status);
+}
+
+SimResponse SimResponse::generated(qint64 bytes, bool chunked)
+{
+    SimResponse r;
+    r.generatedBodyBytes = std::max<qint64>(0, bytes);
+    r.chunkedBody = chunked;
+    return r;
 }
 
 } // namespace tolvane::homesim

@@ -1,5 +1,6 @@
 #include "TolvaneKit/models/RequestProgress.h"
 
+#include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/PlatformError.h"
 #include "TolvaneKit/networking/transport/URLError.h"
@@ -81,9 +82,24 @@ QString RequestProgress::timeoutMessage(const QString& subject, double seconds)
 
 namespace tolvane {
 
+QString RequestProgress::unexpectedAnswerMessage(const QString& subject)
+{
+    return subject + QStringLiteral(" answered something unexpected.");
+}
+
+QString RequestProgress::tooLargeMessage(const QString& subject)
+{
+    return APIError::tooLarge(subject).errorDescription();
+}
+
 QString RequestProgress::failureMessageFor(const QString& subject, const std::exception& error, double budget)
 {
     if (isTimeout(error)) return timeoutMessage(subject, budget);
+    const APIError mapped = APIError::from(error);
+    if (mapped.kind() == APIError::Case::tooLarge) return tooLargeMessage(subject);
+    // The server answered, with something that cannot be used: not a reach failure.
+    if (mapped.kind() == APIError::Case::decoding || dynamic_cast<const JsonError*>(&error))
+        return unexpectedAnswerMessage(subject);
     return QStringLiteral("Couldn't reach ") + subject + QStringLiteral(": ") + PlatformErrors::userDescription(error);
 }
 

@@ -44,10 +44,15 @@ struct RequestProgress {
     /// "<subject> didn't answer in <seconds rounded, halves away from zero> s."
     static QString timeoutMessage(const QString& subject, double seconds);
     /// (The field above holds the shown text; this builds one.)
-    /// The time-out sentence for `budget` when `isTimeout` holds, else
-    /// "Couldn't reach <subject>: <the error's own text>".
+    /// The time-out sentence for `budget` when `isTimeout` holds; for an
+    /// answer that came but could not be used, "<subject> answered something
+    /// unexpected." (a malformed or wrongly shaped answer) or "The answer from
+    /// <subject> was too large."; else "Couldn't reach <subject>: <the
+    /// error's own text>".
     static QString failureMessageFor(const QString& subject, const std::exception& error, double budget);
     static QString failureMessageFor(const QString& subject, std::exception_ptr error, double budget);
+    static QString unexpectedAnswerMessage(const QString& subject);
+    static QString tooLargeMessage(const QString& subject);
     /// A transport failure worded exactly "The request timed out.", or a
     /// URL-loading failure with code -1001. Any other transport text is not.
     static bool isTimeout(const std::exception& error);

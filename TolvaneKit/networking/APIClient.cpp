@@ -19,6 +19,9 @@
 #include <QtCore/QStringDecoder>
 #include <QtCore/QThread>
 #include <QtCore/QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <cmath>
 
@@ -132,6 +135,11 @@ APIClient::APIClient(QUrl baseURL, std::shared_ptr<const AuthProvider> auth, URL
     , m_resumePolicy(resumePolicy)
     , m_followsMigratedAppOrigin(followsMigratedAppOrigin)
 {
+}
+
+QCoro::Task<void> APIClient::runOffThread(std::function<void()> work)
+{
+    co_await QtConcurrent::run(std::move(work));
 }
 
 URLSession* APIClient::defaultMutationSession()

@@ -166,7 +166,8 @@ public:
     {
         auto send = requestPathRaw(*this, path, method, std::move(body), token);
         const QByteArray bytes = co_await std::move(send);
-        co_return decodeReply<T>(bytes, path);
+        auto decode = decodeAnswer<T>(bytes, path);
+        co_return co_await std::move(decode);
     }
     /// GET keeping the success status (200 vs 202); no sign-out, "/login" is
     /// `notAuthenticated`, a 401 an HTTP status error.
@@ -177,7 +178,9 @@ public:
     {
         auto send = sendChecked(*this, std::move(endpoint), QStringLiteral("GET"), std::nullopt, false, token);
         const CheckedAnswer answer = co_await std::move(send);
-        co_return PreservedResponse<T>{answer.status, decodeReply<T>(answer.data, answer.route)};
+        auto decode = decodeAnswer<T>(answer.data, answer.route);
+        T value = co_await std::move(decode);
+        co_return PreservedResponse<T>{answer.status, std::move(value)};
     }
     template <class T, class Route>
         requires std::same_as<Route, Endpoint>
@@ -186,7 +189,9 @@ public:
     {
         auto send = sendChecked(*this, std::move(endpoint), QStringLiteral("POST"), std::move(body), false, token);
         const CheckedAnswer answer = co_await std::move(send);
-        co_return PreservedResponse<T>{answer.status, decodeReply<T>(answer.data, answer.route)};
+        auto decode = decodeAnswer<T>(answer.data, answer.route);
+        T value = co_await std::move(decode);
+        co_return PreservedResponse<T>{answer.status, std::move(value)};
     }
 
     /// Uploads one file for a conversation (raw body, MIME type or
@@ -240,6 +245,39 @@ private:
     /// "METHOD|url|If-None-Match|cookie generation".
     static QString coalesceKey(const URLRequest& request);
 
+public:
+    /// Answers at least this large that read their own bytes are decoded on
+    /// a worker thread, so a large page or list does not stall the window.
+    static constexpr qsizetype offThreadDecodeBytes = 512 * 1024;
+    /// Runs `work` on the shared worker pool; resumes on the caller's thread
+    /// once it is done.
+    static QCoro::Task<void> runOffThread(std::function<void()> work);
+
+private:
+    template <class T> static QCoro::Task<T> decodeAnswer(QByteArray bytes, QString what)
+    {
+        if constexpr (requires { { T::fromBytes(bytes) } -> std::same_as<T>; }) {
+            if (bytes.size() >= offThreadDecodeBytes) {
+                // Shared with the worker: it outlives this task if the task goes first.
+                struct Outcome {
+                    std::optional<T> value;
+                    std::exception_ptr failure;
+                };
+                auto outcome = std::make_shared<Outcome>();
+                auto work = runOffThread([outcome, bytes, what] {
+                    try {
+                        outcome->value.emplace(decodeReply<T>(bytes, what));
+                    } catch (...) {
+                        outcome->failure = std::current_exception();
+                    }
+                });
+                co_await std::move(work);
+                if (outcome->failure) std::rethrow_exception(outcome->failure);
+                co_return std::move(*outcome->value);
+            }
+        }
+        co_return decodeReply<T>(bytes, what);
+    }
     template <class T> static T decodeReply(const QByteArray& bytes, const QString& what)
     {
         try {
@@ -268,7 +306,8 @@ private:
     {
         auto send = sendChecked(std::move(self), std::move(endpoint), std::move(method), std::move(body), true, token);
         const CheckedAnswer answer = co_await std::move(send);
-        co_return decodeReply<T>(answer.data, answer.route);
+        auto decode = decodeAnswer<T>(answer.data, answer.route);
+        co_return co_await std::move(decode);
     }
     static QCoro::Task<QByteArray> requestPathRaw(APIClient self, QString path, QString method,
                                                   std::optional<QByteArray> body, CancellationToken token);

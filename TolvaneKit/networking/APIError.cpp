@@ -31,6 +31,7 @@ APIError APIError::transport(QString message) { return APIError(Case::transport,
 APIError APIError::notAuthenticated() { return APIError(Case::notAuthenticated, {}, 0, {}); }
 APIError APIError::serverRestarting() { return APIError(Case::serverRestarting, {}, 0, {}); }
 APIError APIError::cancelled() { return APIError(Case::cancelled, {}, 0, {}); }
+APIError APIError::tooLarge(QString from) { return APIError(Case::tooLarge, std::move(from), 0, {}); }
 
 const QString& APIError::restartingMessage()
 {
@@ -68,6 +69,7 @@ QString APIError::errorDescription() const
     case Case::notAuthenticated: return QStringLiteral("Your session has expired. Sign out to sign in again.");
     case Case::serverRestarting: return restartingMessage();
     case Case::cancelled: return QStringLiteral("Cancelled.");
+    case Case::tooLarge: return QStringLiteral("The answer from ") + m_text + QStringLiteral(" was too large.");
     }
     return QString();
 }
@@ -93,6 +95,7 @@ APIError APIError::from(const std::exception& error)
         case URLError::timedOut: return transport(timedOutMessage());
         case URLError::cannotConnectToHost: return transport(cannotConnectMessage());
         case URLError::networkConnectionLost: return transport(connectionLostMessage());
+        case URLError::dataLengthExceedsMaximum: return tooLarge();
         default: return transport(u->localizedDescription());
         }
     }

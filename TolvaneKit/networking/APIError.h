@@ -15,7 +15,7 @@ namespace tolvane {
 
 class APIError : public std::exception {
 public:
-    enum class Case { badURL, httpStatus, decoding, transport, notAuthenticated, serverRestarting, cancelled };
+    enum class Case { badURL, httpStatus, decoding, transport, notAuthenticated, serverRestarting, cancelled, tooLarge };
 
     static APIError badURL(QString path);
     static APIError httpStatus(int status, QString body);
@@ -24,9 +24,14 @@ public:
     static APIError notAuthenticated();
     static APIError serverRestarting();
     static APIError cancelled();
+    /// An answer past its size limit, not read on; `from` names who answered
+    /// ("the home server" when the transport reports it).
+    static APIError tooLarge(QString from = defaultAnswerer());
+    static QString defaultAnswerer() { return QStringLiteral("the home server"); }
 
     Case kind() const { return m_case; }
-    /// badURL: the path; decoding: what was read; transport: the message.
+    /// badURL: the path; decoding: what was read; transport: the message;
+    /// tooLarge: who answered.
     const QString& text() const { return m_text; }
     /// httpStatus: the status.
     int status() const { return m_status; }

@@ -43,6 +43,7 @@ bool isStatusZeroGETFailure(std::exception_ptr error)
         case APIError::Case::notAuthenticated:
         case APIError::Case::serverRestarting:
         case APIError::Case::badURL:
+        case APIError::Case::tooLarge:
             return false;
         default:
             break;
@@ -53,6 +54,7 @@ bool isStatusZeroGETFailure(std::exception_ptr error)
         case URLError::notConnectedToInternet:
         case URLError::dataNotAllowed:
         case URLError::internationalRoamingOff:
+        case URLError::dataLengthExceedsMaximum: // the answer came; asking again brings the same
             return false;
         default:
             return true;

@@ -18,6 +18,7 @@ qint64 apiCode(APIError::Case kind)
     case APIError::Case::cancelled: return 4;
     case APIError::Case::badURL: return 5;
     case APIError::Case::decoding: return 6;
+    case APIError::Case::tooLarge: return 7;
     }
     return 0;
 }

@@ -22,7 +22,7 @@ inline const QString urlDomain = QStringLiteral("NSURLErrorDomain");
 
 /// URLError: "NSURLErrorDomain" and its code. APIError: "TolvaneKit.APIError"
 /// with httpStatus 0, transport 1, notAuthenticated 2, serverRestarting 3,
-/// cancelled 4, badURL 5, decoding 6. CancelledError:
+/// cancelled 4, badURL 5, decoding 6, tooLarge 7. CancelledError:
 /// "TolvaneKit.CancelledError" 1. JsonError: "TolvaneKit.JsonError" 0.
 /// Anything else: "TolvaneKit.Error" 0.
 PlatformError of(const std::exception& error);

@@ -24,6 +24,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QStringDecoder>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -39,6 +40,14 @@ QString cookieAccount()
 bool nonEmpty(const std::optional<QString>& value)
 {
     return value && !value->isEmpty();
+}
+
+/// The last sign-out came from the server refusing the session (a 401),
+/// not from the owner: the sign-in screen says so.
+std::atomic<bool>& endedByServer()
+{
+    static std::atomic<bool> ended{false};
+    return ended;
 }
 
 bool signedOutFlag()
@@ -135,6 +144,7 @@ QString cookie(bool allowReconnect)
 
 bool storeSession(const QString& cookie, bool remember)
 {
+    endedByServer().store(false);
     setSignedOutFlag(false);
     SessionCookieCache::write(cookie);
     if (remember) return keychain().write(cookieAccount(), cookie);
@@ -175,11 +185,19 @@ void handleUnauthorized(const std::optional<QString>& rejectedCookie)
     }
     forgetListenerToken();
     if (!rejected) {
+        endedByServer().store(true);
         clearSession();
         return;
     }
     if (const auto stored = keychain().read(cookieAccount()); nonEmpty(stored) && *stored != *rejected) return;
+    // Set before the flag's observer shows the sign-in screen.
+    endedByServer().store(true);
     clearSession();
+}
+
+bool sessionEndedByServer()
+{
+    return endedByServer().load();
 }
 
 void addSignOutCleanup(std::function<void()> cleanup)
@@ -191,6 +209,7 @@ void addSignOutCleanup(std::function<void()> cleanup)
 
 void signOut(URLSession* session)
 {
+    endedByServer().store(false);
     std::optional<QString> current;
     try {
         current = cookie(/*allowReconnect=*/true);

@@ -54,6 +54,10 @@ void setSignedOutObserver(std::function<void(bool)> observer);
 /// Signs out after a refusal of `rejectedCookie`, unless a different cookie
 /// (a newer sign-in) is in force.
 void handleUnauthorized(const std::optional<QString>& rejectedCookie);
+/// Whether the session was last ended by the server refusing it (through
+/// `handleUnauthorized`) rather than by the owner; a sign-in or an explicit
+/// sign-out clears it.
+bool sessionEndedByServer();
 /// Clears every local trace of the session at once, runs the sign-out
 /// cleanups, then asks the server to revoke the cookie in the background
 /// (on `session`, or a session of its own); returns before that ends.

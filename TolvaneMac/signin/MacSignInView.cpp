@@ -233,9 +233,16 @@ MacSignInView::MacSignInView(Clock& clock, QWidget* parent)
     updateButton();
 }
 
+QString MacSignInView::sessionEndedText()
+{
+    return QStringLiteral("Your session ended; sign in again.");
+}
+
 void MacSignInView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Signed out because the server ended the session: say why.
+    if (!m_error && !m_busy && FleetAPI::sessionEndedByServer()) setError(sessionEndedText());
     if (m_name->text().isEmpty()) m_name->setFocus();
     else m_password->setFocus();
 }

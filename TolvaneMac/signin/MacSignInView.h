@@ -12,7 +12,8 @@
 // `signedIn`. When the owner asked to be remembered but the keychain refused
 // the cookie, the screen says so and signals 2 s (injected clock) later: the
 // cookie lasts until the app quits. Every failure is one sentence under the
-// form; nothing is logged. Main thread only.
+// form; nothing is logged. Shown after the server ended the session, the
+// screen says so under the form. Main thread only.
 
 #include <QtWidgets/QWidget>
 
@@ -53,6 +54,9 @@ public:
     /// The sentence of an address that is neither https nor loopback http.
     static QString plainHttpText();
     static QString keychainNoticeText();
+    /// Shown under the form when the screen appears after the server ended
+    /// the session (a refused request signed the app out).
+    static QString sessionEndedText();
 
 Q_SIGNALS:
     void signedIn();

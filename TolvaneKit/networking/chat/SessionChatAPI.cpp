@@ -18,7 +18,29 @@ SessionConversationPage checked(SessionConversationPage page, const SessionConve
     return page;
 }
 
+/// A history page that does not read names the history, not the route and
+/// its query (those stay in the detail, for the log).
+QCoro::Task<SessionConversationPage> readPage(APIClient client, Endpoint endpoint, SessionConversationTarget target,
+                                              CancellationToken token)
+{
+    std::optional<APIError> unreadable;
+    try {
+        auto read = client.get<SessionConversationPage>(endpoint, token);
+        SessionConversationPage page = co_await std::move(read);
+        co_return checked(std::move(page), target);
+    } catch (const APIError& e) {
+        if (e.kind() != APIError::Case::decoding || e.text() != endpoint.path()) throw;
+        unreadable = APIError::decoding(historyName(), e.text() + QStringLiteral(": ") + e.detail());
+    }
+    throw *unreadable;
+}
+
 } // namespace
+
+QString historyName()
+{
+    return QStringLiteral("conversation history");
+}
 
 HeldActionReply HeldActionReply::fromJson(const QJsonValue& value, const QString& path)
 {
@@ -46,9 +68,8 @@ QCoro::Task<SessionConversationPage> events(APIClient client, SessionConversatio
 {
     const Endpoint endpoint =
         Endpoint::sessionEvents(MachineID(target.machine), CLIKind(target.cli), target.id, cursor);
-    auto read = client.get<SessionConversationPage>(endpoint, token);
-    SessionConversationPage page = co_await std::move(read);
-    co_return checked(std::move(page), target);
+    auto read = readPage(std::move(client), endpoint, std::move(target), token);
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<SessionConversationPage> newestEvents(APIClient client, SessionConversationTarget target,
@@ -56,9 +77,8 @@ QCoro::Task<SessionConversationPage> newestEvents(APIClient client, SessionConve
 {
     const Endpoint endpoint =
         Endpoint::sessionEventsNewest(MachineID(target.machine), CLIKind(target.cli), target.id, before);
-    auto read = client.get<SessionConversationPage>(endpoint, token);
-    SessionConversationPage page = co_await std::move(read);
-    co_return checked(std::move(page), target);
+    auto read = readPage(std::move(client), endpoint, std::move(target), token);
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<PreservedResponse<SessionConversationSendResponse>> send(APIClient client,

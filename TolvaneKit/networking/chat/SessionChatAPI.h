@@ -6,8 +6,9 @@
 // the thrown `APIError` into their own text.
 //
 // A history page is strict: one event that does not read fails the whole page
-// as `APIError::decoding` naming the route and the event id (one failure per
-// page, never one per event). The server will answer the same page the same
+// as `APIError::decoding` naming "conversation history" (`historyName()`; the
+// route with its query and the event id are in its detail, for logs: the
+// owner never sees them) (one failure per page, never one per event). The server will answer the same page the same
 // way, so a store that reads again after such a failure must back off rather
 // than retry at once.
 
@@ -44,6 +45,9 @@ struct StopReply {
     std::optional<bool> stopped;
     static StopReply fromJson(const QJsonValue& value, const QString& path = {});
 };
+
+/// What an unreadable history page names: "conversation history".
+QString historyName();
 
 /// The page after `cursor` (forward read; an absent or empty cursor is not
 /// sent). Throws `APIError`; a page that says `ok` false or names another

@@ -116,15 +116,26 @@ void SessionConversationFrameSequence::recordRequest(int status)
     if (recorder && m_telemetry.recordRequest) m_telemetry.recordRequest(*recorder, status, m_reader->networkMilliseconds());
 }
 
+std::exception_ptr SessionConversationFrameSequence::refusal(int status, const QByteArray& contentType)
+{
+    // A refusing status reads as that status does everywhere (signed out,
+    // restarting, the server's own message, "Server error (HTTP n).").
+    if (status != 0 && (status < 200 || status > 299)) return std::make_exception_ptr(APIError::fromStatus(status, QString()));
+    const QString type = contentType.isEmpty() ? QStringLiteral("no content type")
+                                               : QString::fromLatin1(contentType.left(80)).trimmed();
+    return std::make_exception_ptr(APIError::decoding(
+        QStringLiteral("conversation stream"),
+        QStringLiteral("HTTP %1 answered %2 instead of an event stream").arg(status).arg(type)));
+}
+
 std::exception_ptr SessionConversationFrameSequence::accept(const HTTPResponseHead& head)
 {
     recordRequest(head.statusCode);
-    const bool ok = head.statusCode >= 200 && head.statusCode <= 299
-        && head.value("Content-Type").contains("text/event-stream");
-    if (!ok) {
+    const QByteArray type = head.value("Content-Type");
+    const bool success = head.statusCode >= 200 && head.statusCode <= 299;
+    if (!success || !type.contains("text/event-stream")) {
         m_refusedStatus = head.statusCode;
-        return std::make_exception_ptr(APIError::decoding(QStringLiteral("conversation stream"),
-                                                          QStringLiteral("Server did not return an authenticated event stream")));
+        return refusal(head.statusCode, type);
     }
     if (InteractionRecorder* recorder = m_telemetry.recorder) {
         recorder->setBackgroundStreamScreen(QStringLiteral("chat"));

@@ -99,6 +99,11 @@ private:
     void requestStarting(const APIClient& client, const QString& path);
     void recordRequest(int status);
     std::exception_ptr accept(const HTTPResponseHead& head);
+    /// Why an answer that is not an event stream was refused: a refusing
+    /// status as `APIError::fromStatus`; a success status with another
+    /// content type as `APIError::decoding("conversation stream", ...)` whose
+    /// detail names the status and the type.
+    static std::exception_ptr refusal(int status, const QByteArray& contentType);
     void consumeEvent(SSEEvent&& event);
     void finish(std::exception_ptr error);
 

@@ -23,6 +23,7 @@ QString URLError::defaultDescription(int code)
     case notConnectedToInternet: return QStringLiteral("The Internet connection appears to be offline.");
     case badServerResponse: return QStringLiteral("The server returned an invalid response.");
     case secureConnectionFailed: return QStringLiteral("A TLS error caused the secure connection to fail.");
+    case dataLengthExceedsMaximum: return QStringLiteral("The answer was too large.");
     default: return QStringLiteral("An unknown error occurred.");
     }
 }

@@ -26,6 +26,7 @@ public:
         dataNotAllowed = -1020,
         internationalRoamingOff = -1018,
         secureConnectionFailed = -1200,
+        dataLengthExceedsMaximum = -1103, // the answer's body passed its limit
     };
 
     URLError(int code, QString description);

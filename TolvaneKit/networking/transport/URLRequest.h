@@ -18,6 +18,12 @@ struct URLRequest {
     HTTPHeaders::List headers;
     std::optional<QByteArray> body;   // absent: no body and no Content-Type
     std::optional<qint64> timeoutMs;  // idle time-out of this request
+    /// Overall deadline of this request (see URLSession::deadlineOf); absent:
+    /// derived from the idle time-out and the sizes that travel.
+    std::optional<qint64> deadlineMs;
+    /// Most bytes the answer's body may have (see ResponseLimits); absent:
+    /// the limit of the route's family.
+    std::optional<qint64> maxBodyBytes;
 
     QByteArray header(QByteArrayView name) const { return HTTPHeaders::value(headers, name); }
     bool hasHeader(QByteArrayView name) const { return HTTPHeaders::contains(headers, name); }

@@ -5,6 +5,7 @@
 
 #include "TolvaneKit/core/Waker.h"
 #include "TolvaneKit/networking/transport/RequestMetricsCollector.h"
+#include "TolvaneKit/networking/transport/ResponseLimits.h"
 
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
@@ -187,7 +188,8 @@ QNetworkReply* URLSession::start(const URLRequest& request, CancellationToken to
 }
 
 QNetworkReply* URLSession::startOne(const URLRequest& request, CancellationToken token, const URLTaskOptions& options,
-                                    bool qtFollowsRedirects)
+                                    bool qtFollowsRedirects, std::optional<qint64> bodyLimit,
+                                    std::optional<qint64> deadlineMs)
 {
     if (m_invalidated) return nullptr;
     QNetworkRequest q(request.url);
@@ -232,12 +234,22 @@ QNetworkReply* URLSession::startOne(const URLRequest& request, CancellationToken
         connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
         timer->start();
     }
-    if (m_configuration.resourceTimeoutMs && *m_configuration.resourceTimeoutMs > 0) {
+    std::optional<qint64> overall = m_configuration.resourceTimeoutMs;
+    if (deadlineMs && *deadlineMs > 0 && (!overall || *overall <= 0 || *deadlineMs < *overall)) overall = deadlineMs;
+    if (overall && *overall > 0) {
         auto* timer = new QTimer(reply);
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, reply, [reply] { failWith(reply, URLError::timedOut); });
         connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
-        timer->start(int(std::min<qint64>(*m_configuration.resourceTimeoutMs, std::numeric_limits<int>::max())));
+        timer->start(int(std::min<qint64>(*overall, std::numeric_limits<int>::max())));
+    }
+    if (bodyLimit && *bodyLimit >= 0) {
+        const qint64 limit = *bodyLimit;
+        // A declared length past the limit ends the request before its body.
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > limit) failWith(reply, URLError::dataLengthExceedsMaximum);
+        });
     }
     QPointer<QNetworkReply> guarded(reply);
     connect(token.state(), &CancellationState::cancelled, reply, [guarded] {
@@ -249,6 +261,9 @@ QNetworkReply* URLSession::startOne(const URLRequest& request, CancellationToken
 }
 
 namespace {
+
+/// How far the network thread may read ahead of `data`'s reader.
+constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
 bool isFollowedRedirect(int status)
 {
@@ -290,8 +305,25 @@ QCoro::Task<URLSessionResponse> URLSession::data(URLRequest request, Cancellatio
     URLRequest hop = std::move(request);
     for (int redirects = 0;; ++redirects) {
         if (!self) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
-        QNetworkReply* reply = startOne(hop, token, options, /*qtFollowsRedirects=*/false);
+        QNetworkReply* reply = startOne(hop, token, options, /*qtFollowsRedirects=*/false,
+                                        ResponseLimits::bodyLimit(hop),
+                                        ResponseLimits::deadlineMs(hop, m_configuration.requestTimeoutMs));
         if (!reply) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
+        // The body is taken out of the reply as it arrives, with the reply's
+        // own buffer bounded: the network thread reads no further ahead than
+        // that (left alone it reads a huge body at wire speed into memory,
+        // far ahead of a busy main thread), and the first piece past the
+        // limit ends the request without reading on.
+        const qint64 limit = ResponseLimits::bodyLimit(hop);
+        const auto received = std::make_shared<QByteArray>();
+        reply->setReadBufferSize(kReadAheadBytes);
+        connect(reply, &QIODevice::readyRead, reply, [reply, received, limit] {
+            if (received->size() + reply->bytesAvailable() > limit) {
+                failWith(reply, URLError::dataLengthExceedsMaximum);
+                return;
+            }
+            received->append(reply->readAll());
+        });
         // The reply may go with its session (invalidation, or the owner freeing
         // the session) before this task resumes: hold it weakly.
         const QPointer<QNetworkReply> guarded(reply);
@@ -313,8 +345,13 @@ QCoro::Task<URLSessionResponse> URLSession::data(URLRequest request, Cancellatio
         if (auto failure = failureOf(reply)) throw *failure;
         HTTPResponseHead head = headOf(reply);
         const QByteArray location = reply->rawHeader("Location");
-        if (!isFollowedRedirect(head.statusCode) || location.isEmpty())
-            co_return URLSessionResponse{reply->readAll(), std::move(head)};
+        if (!isFollowedRedirect(head.statusCode) || location.isEmpty()) {
+            if (received->size() + reply->bytesAvailable() > limit)
+                throw URLError(URLError::dataLengthExceedsMaximum,
+                               URLError::defaultDescription(URLError::dataLengthExceedsMaximum));
+            received->append(reply->readAll());
+            co_return URLSessionResponse{std::move(*received), std::move(head)};
+        }
         if (redirects >= kMaxRedirects)
             throw URLError(URLError::httpTooManyRedirects, URLError::defaultDescription(URLError::httpTooManyRedirects));
         QUrl target(QString::fromUtf8(location));

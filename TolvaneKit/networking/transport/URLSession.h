@@ -2,6 +2,8 @@
 // One "URL session": a small layer over a QNetworkAccessManager with
 // - admission caps per host (requests beyond the cap wait their turn),
 // - a per-request idle time-out and a whole-transfer (resource) time-out,
+// - for `data`: an overall deadline per request and a limit on the answer's
+//   body (ResponseLimits), read no further than that limit,
 // - redirects followed only within the request's own origin,
 // - no cookie jar and no cache (cookies travel only as explicit headers),
 // - a list of running tasks, "finish then invalidate" and "invalidate now".
@@ -55,7 +57,12 @@ public:
 
     const URLSessionConfiguration& configuration() const { return m_configuration; }
 
-    /// Sends the request (after admission) and reads the whole answer. Any
+    /// Sends the request (after admission) and reads the whole answer, at most
+    /// `ResponseLimits::bodyLimit(request)` bytes of it (past that, or a
+    /// declared length past it, fails as `URLError::dataLengthExceedsMaximum`
+    /// without reading on) within `ResponseLimits::deadlineMs(request)` from
+    /// the start of each hop (past it: `URLError::timedOut`, however steadily
+    /// bytes arrive), besides the idle and resource time-outs. Any
     /// HTTP status is an answer; failures below HTTP throw URLError; a
     /// cancelled token throws URLError(cancelled). Same-origin redirects (at
     /// most 10) are followed here, each hop a request of its own, so the
@@ -93,8 +100,11 @@ public:
 private:
     /// `start` with Qt's redirect following (streams) or without it (`data`,
     /// which follows redirects itself).
+    /// `bodyLimit` and `deadlineMs`: the answer's limit and overall deadline
+    /// (none for streams).
     QNetworkReply* startOne(const URLRequest& request, CancellationToken token, const URLTaskOptions& options,
-                            bool qtFollowsRedirects);
+                            bool qtFollowsRedirects, std::optional<qint64> bodyLimit = std::nullopt,
+                            std::optional<qint64> deadlineMs = std::nullopt);
     QCoro::Task<void> admit(QString host, CancellationToken token);
     void release(const QString& host);
     void track(QNetworkReply* reply, const QByteArray& method, const QString& host, bool admitted);

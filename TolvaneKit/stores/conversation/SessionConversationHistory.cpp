@@ -52,12 +52,15 @@ void SessionConversationStore::failRead(std::exception_ptr error)
 {
     assign(m_hasMoreHistory, false, Field::hasMoreHistory);
     assign(m_hasCaughtUpHistory, true, Field::hasCaughtUpHistory);
-    const QString description = APIError::from(error).errorDescription();
+    const APIError mapped = APIError::from(error);
+    const QString description = mapped.errorDescription();
+    const QString subject = m_services.machineName ? m_services.machineName(m_target.machine)
+                                                   : MachineDisplayStore::defaultName(m_target.machine);
     QString text;
     if (RequestProgress::isTimeout(error)) {
-        const QString subject = m_services.machineName ? m_services.machineName(m_target.machine)
-                                                       : MachineDisplayStore::defaultName(m_target.machine);
         text = RequestProgress::timeoutMessage(subject, double(loadBudgetSeconds));
+    } else if (mapped.kind() == APIError::Case::tooLarge) {
+        text = RequestProgress::tooLargeMessage(subject);
     } else {
         text = QStringLiteral("Conversation unavailable: ") + description;
     }
@@ -65,7 +68,11 @@ void SessionConversationStore::failRead(std::exception_ptr error)
     RequestProgress progress = m_loadProgress;
     progress.fail(text);
     assign(m_loadProgress, progress, Field::loadProgress);
-    Log::failure(QStringLiteral("chat refresh failed: ") + description);
+    // A page that does not read names the history; the route, its query and
+    // the decoder's words go to the log only.
+    const QString detail = mapped.kind() == APIError::Case::decoding ? QStringLiteral(" (") + mapped.detail() + QLatin1Char(')')
+                                                                     : QString();
+    Log::failure(QStringLiteral("chat refresh failed: ") + description + detail);
 }
 
 QCoro::Task<void> SessionConversationStore::refresh()

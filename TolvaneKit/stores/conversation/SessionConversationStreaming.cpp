@@ -180,7 +180,11 @@ QCoro::Task<void> SessionConversationStore::receiveStream(QUuid generation,
     if (m_streamGeneration != generation) co_return;
     if (failure && !m_lifetime.isCancelled() && APIError::from(failure).kind() != APIError::Case::cancelled) {
         assign(m_needsResync, true, Field::needsResync);
-        Log::failure(QStringLiteral("conversation stream failed: ") + APIError::from(failure).errorDescription());
+        const APIError mapped = APIError::from(failure);
+        const QString detail = mapped.kind() == APIError::Case::decoding && !mapped.detail().isEmpty()
+                                   ? QStringLiteral(" (") + mapped.detail() + QLatin1Char(')')
+                                   : QString();
+        Log::failure(QStringLiteral("conversation stream failed: ") + mapped.errorDescription() + detail);
     }
     assign(m_isStreaming, false, Field::isStreaming);
 }

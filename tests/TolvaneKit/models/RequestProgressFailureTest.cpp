@@ -1,3 +1,4 @@
+#include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/models/RequestProgress.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/transport/URLError.h"
@@ -28,4 +29,33 @@ TEST(RequestProgressFailure, TimeOutsAndOtherFailures)
               "Couldn't reach Pi: A server with the specified hostname could not be found.");
     EXPECT_EQ(RequestProgress::failureMessageFor("Pi", otherTransport, 15),
               "Couldn't reach Pi: Network error: The request timed out. Again");
+}
+
+// An answer that came but cannot be used is not a failure to reach the server.
+TEST(RequestProgressFailure, AnswersThatCameButCannotBeUsedSaySo)
+{
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        QString text;
+    };
+    const Case cases[] = {
+        {"wrong shape", std::make_exception_ptr(APIError::decoding("/api/home/session-search", "rows: not an array")),
+         "Home server answered something unexpected."},
+        {"malformed JSON", std::make_exception_ptr(JsonError("", "unexpected end of input")),
+         "Home server answered something unexpected."},
+        {"too large, from the transport", std::make_exception_ptr(URLError(URLError::dataLengthExceedsMaximum, "x")),
+         "The answer from Home server was too large."},
+        {"too large, from the client", std::make_exception_ptr(APIError::tooLarge()),
+         "The answer from Home server was too large."},
+        {"unreachable", std::make_exception_ptr(URLError(URLError::cannotConnectToHost, "Could not connect to the server.")),
+         "Couldn't reach Home server: Could not connect to the server."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(RequestProgress::isTimeout(c.error));
+        EXPECT_EQ(RequestProgress::failureMessageFor("Home server", c.error, 60), c.text);
+    }
+    EXPECT_EQ(APIError::from(URLError(URLError::dataLengthExceedsMaximum, "x")).errorDescription(),
+              "The answer from the home server was too large.");
 }

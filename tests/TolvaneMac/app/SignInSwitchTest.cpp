@@ -306,6 +306,36 @@ TEST_F(SignInSwitchTest, SignOutReturnsToSignInAndStopsThePoll)
     EXPECT_EQ(trayItems(), QStringList{"Signed out"});
 }
 
+// When the server ends the session (a refused request), the sign-in screen
+// says why; after the owner's own sign-out, or once signed in again, it does not.
+TEST_F(SignInSwitchTest, ASessionTheServerEndedSaysSoOnTheSignInScreen)
+{
+    storeDemoSession(true);
+    MainWindow window(makeApp());
+    window.show();
+    ASSERT_TRUE(showsMainContent(window));
+    server().script("GET", "/api/home/machines", homesim::SimResponse::error(401, "unauthorized"));
+    try {
+        test::runTask(context->machines().refresh());
+    } catch (...) {
+        // The refusal itself is the store's to report; the screen is what matters here.
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return signIn(window) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return signIn(window)->isVisible(); }));
+    EXPECT_EQ(signIn(window)->error(), MacSignInView::sessionEndedText());
+    auto* shown = signIn(window)->findChild<QLabel*>("sign-in-error");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), "Your session ended; sign in again.");
+    EXPECT_TRUE(shown->isVisibleTo(&window));
+
+    // Signed in again, then out by the owner: no such sentence.
+    submit(window, "owner", test::kShellDemoPassword, true);
+    ASSERT_TRUE(test::waitUntil([&] { return showsMainContent(window); }));
+    FleetAPI::signOut();
+    ASSERT_TRUE(test::waitUntil([&] { return signIn(window) != nullptr && signIn(window)->isVisible(); }));
+    EXPECT_EQ(signIn(window)->error(), std::nullopt);
+}
+
 // A change of the profile's account: the old one is left, the new one adopted
 // (by the on-disk copies too); the profile's appearance reaches the window's.
 TEST_F(SignInSwitchTest, AccountSwitchLeavesTheOldAccountAndAdoptsTheNewOne)

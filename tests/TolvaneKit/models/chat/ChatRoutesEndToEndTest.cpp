@@ -4,6 +4,7 @@
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/AuthProvider.h"
 #include "TolvaneKit/networking/chat/SessionChatAPI.h"
+#include "TolvaneKit/networking/transport/ResponseLimits.h"
 #include "TolvaneKit/networking/transport/URLRequest.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "tests/support/HomesimFixture.h"
@@ -132,6 +133,12 @@ TEST_F(ChatRoutesEndToEndTest, PagesThatDoNotFitFailAsAWhole)
     EXPECT_EQ(error.kind(), APIError::Case::decoding);
     EXPECT_TRUE(error.detail().contains("e-bad")) << error.detail().toStdString();
     EXPECT_TRUE(error.detail().contains("events[1].at")) << error.detail().toStdString();
+    // The owner reads what failed, never the route and its query (those stay in the detail).
+    EXPECT_EQ(error.errorDescription(), "Unexpected response shape from conversation history.");
+    EXPECT_TRUE(error.detail().startsWith(kEvents + "?machine=server")) << error.detail().toStdString();
+    server().routeJson("GET", kEvents, QJsonArray{1, 2});
+    error = failureOf(SessionChatAPI::newestEvents(client(), target, std::nullopt));
+    EXPECT_EQ(error.errorDescription(), "Unexpected response shape from conversation history.");
 
     // A page about another session, or one that says it failed, is refused.
     QJsonObject other = page({}, false);
@@ -286,6 +293,13 @@ TEST_F(ChatRoutesEndToEndTest, FailureAnswersOnEveryRoute)
         server().route(route.method, route.path, [](const SimRequest&) { return SimResponse::redirect("/login"); });
         error = failureOf(route.call(client()));
         EXPECT_EQ(error.kind(), APIError::Case::notAuthenticated);
+
+        // Past the family's limit, streamed by the server without a length.
+        const qint64 limit = ResponseLimits::limitOf(ResponseLimits::familyOf(route.path, route.method));
+        server().route(route.method, route.path, [limit](const SimRequest&) { return SimResponse::generated(limit + 1, true); });
+        error = failureOf(route.call(client()));
+        EXPECT_EQ(error.kind(), APIError::Case::tooLarge);
+        EXPECT_EQ(error.errorDescription(), "The answer from the home server was too large.");
     }
 }
 

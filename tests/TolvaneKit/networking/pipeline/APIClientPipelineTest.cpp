@@ -3,6 +3,7 @@
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/SessionAttachmentUpload.h"
 #include "TolvaneKit/networking/SessionCookieCache.h"
+#include "TolvaneKit/networking/transport/ResponseLimits.h"
 #include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
 #include "TolvaneKit/models/SessionAttachmentLimits.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
@@ -11,7 +12,9 @@
 #include "tests/support/RequestRecords.h"
 #include "tests/support/RunTask.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QJsonObject>
+#include <QtCore/QThread>
 
 #include <algorithm>
 
@@ -423,5 +426,92 @@ TEST_F(APIClientPipelineTest, StoredVerbTasksOwnTheirRoute)
         const APIError error = apiErrorOf(std::move(stored));
         EXPECT_EQ(error.kind(), APIError::Case::decoding) << verb.toStdString();
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("/api/x/shape"))) << error.what();
+    }
+}
+
+namespace {
+
+/// An answer type that notes the thread that read its bytes.
+struct ThreadNotingAnswer {
+    QThread* readOn = nullptr;
+    qsizetype bytes = 0;
+    static ThreadNotingAnswer fromBytes(const QByteArray& bytes)
+    {
+        if (!bytes.startsWith('{')) throw JsonError(QString(), QStringLiteral("not an object"));
+        return ThreadNotingAnswer{QThread::currentThread(), bytes.size()};
+    }
+};
+
+QByteArray paddedObject(qsizetype size)
+{
+    QByteArray body = R"({"pad":")";
+    body.append(QByteArray(size - body.size() - 2, 'p'));
+    body.append(R"("})");
+    return body;
+}
+
+} // namespace
+
+// Large answers are read on a worker thread (the window keeps painting);
+// small ones where they arrive. A large answer that does not read fails the
+// same way as a small one.
+TEST_F(APIClientPipelineTest, LargeAnswersAreDecodedOffTheMainThread)
+{
+    struct Case {
+        const char* name;
+        qsizetype size;
+        bool offThread;
+    };
+    const Case cases[] = {
+        {"small", 2'000, false},
+        {"just under the threshold", APIClient::offThreadDecodeBytes - 1, false},
+        {"at the threshold", APIClient::offThreadDecodeBytes, true},
+        {"several megabytes", 6 * 1024 * 1024, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().route("GET", "/api/home/health", [body = paddedObject(c.size)](const homesim::SimRequest&) {
+            return SimResponse::text(body, 200, "application/json");
+        });
+        const ThreadNotingAnswer answer = test::runTask(client().get<ThreadNotingAnswer>(Endpoint::homeHealth()));
+        EXPECT_EQ(answer.bytes, c.size);
+        EXPECT_EQ(answer.readOn != QCoreApplication::instance()->thread(), c.offThread);
+    }
+    server().route("GET", "/api/home/health", [](const homesim::SimRequest&) {
+        return SimResponse::text(QByteArray(APIClient::offThreadDecodeBytes * 2, ' '), 200, "application/json");
+    });
+    try {
+        test::runTask(client().get<ThreadNotingAnswer>(Endpoint::homeHealth()));
+        ADD_FAILURE() << "no failure";
+    } catch (const APIError& e) {
+        EXPECT_EQ(e.kind(), APIError::Case::decoding);
+        EXPECT_EQ(e.text(), "/api/home/health");
+    }
+}
+
+// A too-large answer is surfaced once, on either road: asking again would
+// bring the same bytes.
+TEST_F(APIClientPipelineTest, ATooLargeAnswerFailsOnceWithItsText)
+{
+    server().script("GET", "/api/home/health", SimResponse::generated(ResponseLimits::pageBytes + 1, true), -1);
+    server().script("POST", "/api/home/kill", SimResponse::generated(ResponseLimits::answerBytes + 1, true), -1);
+    for (const bool withPolicy : {true, false}) {
+        SCOPED_TRACE(withPolicy ? "resume road" : "plain road");
+        server().clearRequests();
+        try {
+            test::runTask(client(withPolicy).get<QJsonObject>(Endpoint::homeHealth()));
+            ADD_FAILURE() << "no failure";
+        } catch (const APIError& e) {
+            EXPECT_EQ(e.kind(), APIError::Case::tooLarge);
+            EXPECT_EQ(e.errorDescription(), "The answer from the home server was too large.");
+            EXPECT_FALSE(e.isRetryable());
+        }
+        EXPECT_EQ(server().hitCount("/api/home/health"), 1);
+        try {
+            test::runTask(client(withPolicy).post<QJsonObject>(Endpoint::homeKill(), QByteArray("{}")));
+            ADD_FAILURE() << "no failure";
+        } catch (const APIError& e) {
+            EXPECT_EQ(e.kind(), APIError::Case::tooLarge);
+        }
     }
 }

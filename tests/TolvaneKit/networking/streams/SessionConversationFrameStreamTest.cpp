@@ -120,15 +120,28 @@ TEST_F(SessionConversationFrameStreamTest, RunOfEventsIsWarmedOnceBeforeItsCurso
 
 TEST_F(SessionConversationFrameStreamTest, NonEventStreamAnswersAreRefusedWithTheirStatus)
 {
+    // Each refusal names what was wrong: the status, or what came instead of an event stream.
     struct Case {
         const char* name;
         homesim::SimResponse response;
         int status;
+        APIError::Case kind;
+        QString text;
+        QString detail;
     };
     const QList<Case> cases = {
-        {"json at 200", homesim::SimResponse::json(QJsonObject{{"ok", true}}), 200},
-        {"signed out", homesim::SimResponse::error(401, "unauthorized"), 401},
-        {"login page", homesim::SimResponse::html("<html>login</html>"), 200},
+        {"json at 200", homesim::SimResponse::json(QJsonObject{{"ok", true}}), 200, APIError::Case::decoding,
+         "Unexpected response shape from conversation stream.",
+         "HTTP 200 answered application/json instead of an event stream"},
+        {"signed out", homesim::SimResponse::error(401, "unauthorized"), 401, APIError::Case::httpStatus,
+         "Signed out by the server (HTTP 401). Sign out to sign in again.", ""},
+        {"server error", homesim::SimResponse::error(500, "disk full"), 500, APIError::Case::httpStatus,
+         "Server error (HTTP 500).", ""},
+        {"restarting", homesim::SimResponse::empty(503), 503, APIError::Case::serverRestarting,
+         "Tolvane is not answering. Your last view is kept.", ""},
+        {"login page", homesim::SimResponse::html("<html>login</html>"), 200, APIError::Case::decoding,
+         "Unexpected response shape from conversation stream.",
+         "HTTP 200 answered text/html; charset=utf-8 instead of an event stream"},
     };
     SessionConversationFrameStream stream(client());
     for (const auto& c : cases) {
@@ -141,8 +154,11 @@ TEST_F(SessionConversationFrameStreamTest, NonEventStreamAnswersAreRefusedWithTh
         try {
             std::rethrow_exception(drained.error);
         } catch (const APIError& error) {
-            EXPECT_EQ(error.kind(), APIError::Case::decoding);
-            EXPECT_EQ(error.errorDescription(), "Unexpected response shape from conversation stream.");
+            EXPECT_EQ(error.kind(), c.kind);
+            EXPECT_EQ(error.errorDescription(), c.text);
+            if (c.kind == APIError::Case::decoding) {
+                EXPECT_EQ(error.detail(), c.detail);
+            }
         }
         EXPECT_EQ(frames->refusedStatus(), c.status);
         EXPECT_TRUE(drained.frames.isEmpty());

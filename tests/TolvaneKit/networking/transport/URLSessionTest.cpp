@@ -1,8 +1,10 @@
 #include "TolvaneKit/networking/transport/RequestMetricsCollector.h"
+#include "TolvaneKit/networking/transport/ResponseLimits.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "support/HomesimFixture.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QScopeGuard>
@@ -245,4 +247,124 @@ TEST_F(URLSessionTest, AdmissionCapQueuesRequestsPerHost)
     EXPECT_EQ(maxRunning, 1);
     session.invalidateAndCancel();
     EXPECT_EQ(failureCode(session, req("/api/home/slow")), URLError::cancelled);
+}
+
+// An answer past its limit is not read on: a declared length past it fails
+// at the head, a body without a length once the limit is passed; an answer
+// of exactly the limit arrives whole.
+TEST_F(URLSessionTest, AnswersPastTheirLimitFailWithoutBeingReadOn)
+{
+    constexpr qint64 kLimit = 256 * 1024;
+    struct Case {
+        const char* name;
+        qint64 bytes;
+        bool chunked;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        {"exactly the limit, with length", kLimit, false, false},
+        {"exactly the limit, chunked", kLimit, true, false},
+        {"one byte past, with length", kLimit + 1, false, true},
+        {"one byte past, chunked", kLimit + 1, true, true},
+        {"far past, chunked", 64 * kLimit, true, true},
+    };
+    URLSession session;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().script("GET", "/api/home/big", SimResponse::generated(c.bytes, c.chunked));
+        URLRequest r = req("/api/home/big");
+        r.maxBodyBytes = kLimit;
+        if (c.tooLarge) {
+            EXPECT_EQ(failureCode(session, r), URLError::dataLengthExceedsMaximum);
+        } else {
+            const URLSessionResponse answer = test::runTask(session.data(r));
+            EXPECT_EQ(answer.data.size(), c.bytes);
+        }
+    }
+    // Without a limit of its own a request gets its family's: a read may not pass 16 MiB.
+    server().script("GET", "/api/home/session-search", SimResponse::generated(ResponseLimits::pageBytes + 1, true));
+    EXPECT_EQ(failureCode(session, req("/api/home/session-search")), URLError::dataLengthExceedsMaximum);
+    EXPECT_EQ(session.runningCount(), 0);
+}
+
+// A body that keeps trickling in resets the idle timer on every byte; the
+// overall deadline still ends the request.
+TEST_F(URLSessionTest, ADrippedAnswerEndsAtTheDeadlineNotAfterTheLastByte)
+{
+    server().script("POST", "/api/home/chat/send",
+                    SimResponse::json(QJsonObject{{"ok", true}, {"padding", QString(200, 'p')}}).dripped(20), -1);
+    URLSession session;
+    URLRequest r = req("/api/home/chat/send", "POST");
+    r.body = "{}";
+    r.timeoutMs = 300; // idle: never reached, a byte comes every 20 ms
+    r.deadlineMs = 700;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(failureCode(session, r), URLError::timedOut);
+    EXPECT_GE(clock.elapsed(), 650);
+    EXPECT_LT(clock.elapsed(), 3000); // the whole answer would take over 4 s
+
+    // A session's resource time-out ends it the same way when it is the earlier.
+    URLSession limited(URLSessionConfiguration{4, std::nullopt, 500});
+    r.deadlineMs.reset();
+    clock.restart();
+    EXPECT_EQ(failureCode(limited, r), URLError::timedOut);
+    EXPECT_LT(clock.elapsed(), 3000);
+}
+
+TEST(ResponseLimitsTest, FamiliesAndLimitsByPathAndMethod)
+{
+    using ResponseLimits::Family;
+    struct Case {
+        const char* path;
+        QByteArray method;
+        Family family;
+        qint64 limit;
+    };
+    const Case cases[] = {
+        {"/api/home/chat/events", "GET", Family::page, 16 * 1024 * 1024},
+        {"/api/home/session-search", "GET", Family::page, 16 * 1024 * 1024},
+        {"/api/home/chat/send", "POST", Family::answer, 8 * 1024 * 1024},
+        {"/api/home/kill", "DELETE", Family::answer, 8 * 1024 * 1024},
+        {"/api/home/chat/attachment", "GET", Family::attachment, SessionAttachmentLimits::chatBytes},
+        {"/api/home/chat/attachment-input", "POST", Family::answer, 8 * 1024 * 1024},
+        {"/api/home/session-file", "GET", Family::download, 64 * 1024 * 1024},
+        {"/api/home/diagnostics/speedtest/payload", "GET", Family::download, 64 * 1024 * 1024},
+        {"/api/recordings/2025-03-02-build.cast", "GET", Family::download, 64 * 1024 * 1024},
+        {"/api/recordings", "GET", Family::page, 16 * 1024 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ResponseLimits::familyOf(QString::fromLatin1(c.path), c.method), c.family);
+        URLRequest r;
+        r.url = QUrl(QStringLiteral("http://127.0.0.1:1") + QString::fromLatin1(c.path) + QStringLiteral("?a=1"));
+        r.method = c.method;
+        EXPECT_EQ(ResponseLimits::bodyLimit(r), c.limit);
+        r.maxBodyBytes = 10;
+        EXPECT_EQ(ResponseLimits::bodyLimit(r), 10);
+    }
+}
+
+TEST(ResponseLimitsTest, EveryRequestGetsADeadlineThatAllowsForWhatTravels)
+{
+    URLRequest send;
+    send.url = QUrl("http://127.0.0.1:1/api/home/chat/send");
+    send.method = "POST";
+    send.timeoutMs = 60'000;
+    EXPECT_EQ(ResponseLimits::deadlineMs(send), 90'000);
+    // A 6.4 MB body at the slowest rate adds 100 s.
+    send.body = QByteArray(6'553'600, 'a');
+    EXPECT_EQ(ResponseLimits::deadlineMs(send), 190'000);
+    // Without an idle time-out: the session's, else the platform's 60 s.
+    URLRequest bare;
+    bare.url = QUrl("http://127.0.0.1:1/api/home/health");
+    EXPECT_EQ(ResponseLimits::deadlineMs(bare), 90'000);
+    EXPECT_EQ(ResponseLimits::deadlineMs(bare, 10'000), 40'000);
+    // An attachment may take its whole cap at the slowest rate.
+    URLRequest attachment = bare;
+    attachment.url = QUrl("http://127.0.0.1:1/api/home/chat/attachment?id=1");
+    EXPECT_EQ(ResponseLimits::deadlineMs(attachment), 90'000 + SessionAttachmentLimits::chatBytes * 1000 / (64 * 1024));
+    // A request's own deadline wins.
+    bare.deadlineMs = 1234;
+    EXPECT_EQ(ResponseLimits::deadlineMs(bare), 1234);
 }
