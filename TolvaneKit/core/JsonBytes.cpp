@@ -80,6 +80,8 @@ QJsonValue toQJsonValue(simdjson::ondemand::value value, const Path& path, int d
         }
         double d = 0;
         if (const auto error = value.get_double().get(d)) failRead(error);
+        // Qt's parser refuses a number past the double range.
+        if (!std::isfinite(d)) failRead(simdjson::NUMBER_ERROR);
         return QJsonValue(d);
     }
     case simdjson::ondemand::json_type::string: {
@@ -133,6 +135,7 @@ void checkSyntax(simdjson::ondemand::value value, int depth)
     case simdjson::ondemand::json_type::number: {
         double d = 0;
         if (const auto error = value.get_double().get(d)) failRead(error);
+        if (!std::isfinite(d)) failRead(simdjson::NUMBER_ERROR);
         return;
     }
     case simdjson::ondemand::json_type::string: {

@@ -37,6 +37,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QVarLengthArray>
 
+#include <exception>
 #include <string_view>
 
 namespace tolvane::json {
@@ -168,6 +169,8 @@ public:
         if (kind() != NodeKind::number) return std::nullopt;
         double d = 0;
         if (const auto error = m_value.get_double().get(d)) bytes::failRead(error);
+        // Qt's parser refuses a number past the double range.
+        if (!std::isfinite(d)) bytes::failRead(simdjson::NUMBER_ERROR);
         m_consumed = true;
         return d;
     }
@@ -194,6 +197,7 @@ public:
         if (const auto error = m_value.get_object().get(object)) bytes::failRead(error);
         m_consumed = true;
         bytes::RepeatedKeys keys;
+        std::exception_ptr failure;
         for (auto member : object) {
             simdjson::ondemand::field field;
             if (const auto error = std::move(member).get(field)) bytes::failRead(error);
@@ -202,9 +206,10 @@ public:
             keys.add(key);
             const Path at = m_path.utf8Key(key.data(), qsizetype(key.size()));
             BytesNode child(field.value(), at);
-            f(Key(key), child);
+            if (!failure) readChild(failure, [&] { f(Key(key), child); });
             child.checkUnread();
         }
+        if (failure) std::rethrow_exception(failure);
     }
     template <class F> void elements(F&& f)
     {
@@ -212,15 +217,17 @@ public:
         simdjson::ondemand::array array;
         if (const auto error = m_value.get_array().get(array)) bytes::failRead(error);
         m_consumed = true;
+        std::exception_ptr failure;
         qsizetype i = 0;
         for (auto element : array) {
             simdjson::ondemand::value value;
             if (const auto error = std::move(element).get(value)) bytes::failRead(error);
             const Path at = m_path.index(i++);
             BytesNode child(value, at);
-            f(child);
+            if (!failure) readChild(failure, [&] { f(child); });
             child.checkUnread();
         }
+        if (failure) std::rethrow_exception(failure);
     }
     template <class F> void absent(QLatin1StringView key, F&& f) const
     {
@@ -230,6 +237,22 @@ public:
     }
 
 private:
+    /// Reads one member or element. A record error (not a syntax error) is
+    /// kept, and the rest of the object or list is still walked for its
+    /// syntax and repeated keys before it is thrown: a caller that passes
+    /// over the failed part (a lossy list, a tolerant member) must not accept
+    /// bytes the value reader refuses or reads otherwise.
+    template <class Read> static void readChild(std::exception_ptr& failure, Read&& read)
+    {
+        try {
+            read();
+        } catch (const BytesSyntaxError&) {
+            throw;
+        } catch (const JsonError&) {
+            failure = std::current_exception();
+        }
+    }
+
     void expect(NodeKind wanted, const char* what)
     {
         const NodeKind found = kind();

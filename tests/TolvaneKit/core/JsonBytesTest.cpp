@@ -428,14 +428,19 @@ TEST(ListAnswersBytes, MachineRowsAreLenientButBrokenBytesFailTheList)
     }
     EXPECT_TRUE(MachineRegistryResponse::fromBytes(R"({"ok":null})").ok);
 
-    // A lenient member read on the byte road stops at its first wrong element
-    // and the rest is passed over without descending: 10,000 levels there
-    // cost no stack and only that member.
-    const MachineRegistryResponse deep =
-        MachineRegistryResponse::fromBytes(R"({"machines":[{"id":"a","capabilities":)" + deepList() + R"(,"name":"A"}]})");
-    ASSERT_EQ(deep.rows.size(), 1);
-    EXPECT_FALSE(deep.rows[0].capabilities.has_value());
-    EXPECT_EQ(deep.rows[0].name, QStringLiteral("A"));
+    // A lenient member read on the byte road stops at its first wrong element;
+    // the rest is still checked as the value reader's parser checks it (a
+    // bounded walk, so 10,000 levels cost no stack) and fails the answer on
+    // both roads alike.
+    const QByteArray deep = R"({"machines":[{"id":"a","capabilities":)" + deepList() + R"(,"name":"A"}]})";
+    const QString deepError = errorOf([&] { MachineRegistryResponse::fromBytes(deep); });
+    EXPECT_TRUE(deepError.startsWith(QStringLiteral("not valid JSON: "))) << deepError.toStdString();
+    EXPECT_EQ(errorOf([&] { MachineRegistryResponse::fromJson(json::parse(deep), QString()); }), deepError);
+    const MachineRegistryResponse shallow =
+        MachineRegistryResponse::fromBytes(R"({"machines":[{"id":"a","capabilities":[[1],"x"],"name":"A"}]})");
+    ASSERT_EQ(shallow.rows.size(), 1);
+    EXPECT_FALSE(shallow.rows[0].capabilities.has_value());
+    EXPECT_EQ(shallow.rows[0].name, QStringLiteral("A"));
 }
 
 namespace {
@@ -489,6 +494,7 @@ TEST(JsonBytes, BothReadersAcceptAndRefuseTheSameDocuments)
         {"a bad atom in an unknown member", R"({"ok":true,"sessions":[],"extra":tru})", false},
         {"a leading zero in an unknown member", R"({"ok":true,"sessions":[],"extra":[01]})", false},
         {"a bad atom deep in an unknown member", R"({"ok":true,"sessions":[],"extra":{"a":[1,{"b":nul}]}})", false},
+        {"a number past the double range in an unknown member", R"({"ok":true,"sessions":[],"extra":[1e309]})", false},
         {"a raw control character in unknown text", "{\"ok\":true,\"sessions\":[],\"extra\":\"a\x01b\"}", false},
         {"a raw tab in a read text", "{\"ok\":true,\"sessions\":[{\"id\":\"h\tl\",\"label\":\"L\"}]}", false},
         {"nesting past the parser's limit in an unknown member", R"({"ok":true,"sessions":[],"extra":)" + deep + "}", false},
@@ -508,6 +514,17 @@ TEST(JsonBytes, BothReadersAcceptAndRefuseTheSameDocuments)
     const QByteArray lenient = R"({"machines":[{"id":"k1","name":[1,2,nul]}]})";
     EXPECT_THROW(MachineRegistryResponse::fromBytes(lenient), JsonError);
     EXPECT_THROW(MachineRegistryResponse::fromJson(json::parse(lenient), QString()), JsonError);
+    // A row that fails on the first of a repeated key is not dropped from a
+    // lossy list when the value reader, seeing only the last, keeps it; nor is
+    // bad syntax after the failing member passed over.
+    const QByteArray lossyRepeated =
+        R"({"ok":true,"errors":{},"sessions":[{"machine":"m","machineName":"M","cli":"codex","cliName":"Codex","id":null,"id":"s","title":"t","live":false,"resumable":true,"local":false,"attached":false,"cwd":"/"}]})";
+    EXPECT_EQ(FleetSessionSearchResponse::fromBytes(lossyRepeated).sessions.size(), 1);
+    EXPECT_EQ(FleetSessionSearchResponse::fromJson(json::parse(lossyRepeated), QString()).sessions.size(), 1);
+    const QByteArray lossyThenBroken = R"({"ok":true,"errors":{},"sessions":[{"id":5,"title":[1e309]}]})";
+    EXPECT_THROW(FleetSessionSearchResponse::fromBytes(lossyThenBroken), JsonError);
+    EXPECT_THROW(FleetSessionSearchResponse::fromJson(json::parse(lossyThenBroken), QString()), JsonError);
+
     const QByteArray repeatedRow = R"({"machines":[{"id":"k1","name":"first","name":"last"}]})";
     EXPECT_EQ(MachineRegistryResponse::fromBytes(repeatedRow), MachineRegistryResponse::fromJson(json::parse(repeatedRow), QString()));
     EXPECT_EQ(MachineRegistryResponse::fromBytes(repeatedRow).rows.value(0).name, "last");
