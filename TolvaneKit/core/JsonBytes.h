@@ -55,6 +55,13 @@ QJsonValue toQJsonValue(simdjson::ondemand::value value, const Path& path, int d
 /// Walks a value to its end, checking its syntax as Qt's parser would and
 /// building nothing; throws BytesSyntaxError.
 void checkSyntax(simdjson::ondemand::value value, int depth = 0);
+/// A value's nesting in its document, counted so that it is never below the
+/// number of lists and objects around it: a walk from there refuses at least
+/// everything that nests deeper than the value reader allows.
+inline int depthOf(simdjson::ondemand::value& value)
+{
+    return int(value.current_depth()) + 1;
+}
 
 /// The keys of one object so far: a key seen twice hands the document to the
 /// value reader (throws BytesSyntaxError), where the last one wins. A 64-bit
@@ -178,7 +185,7 @@ public:
     {
         if (kind() == NodeKind::absent) return QJsonValue(QJsonValue::Undefined);
         m_consumed = true;
-        return bytes::toQJsonValue(m_value, m_path);
+        return bytes::toQJsonValue(m_value, m_path, bytes::depthOf(m_value));
     }
     /// Checks the syntax of whatever of this value was not read (a member no
     /// table reads, a member of another kind than the one asked for), as the
@@ -187,7 +194,7 @@ public:
     {
         if (m_consumed || m_kind == NodeKind::absent) return;
         m_consumed = true;
-        bytes::checkSyntax(m_value);
+        bytes::checkSyntax(m_value, bytes::depthOf(m_value));
     }
 
     template <class F> void members(F&& f)

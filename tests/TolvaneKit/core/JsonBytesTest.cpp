@@ -501,6 +501,18 @@ TEST(JsonBytes, BothReadersAcceptAndRefuseTheSameDocuments)
         {"a byte-order mark", "\xEF\xBB\xBF{\"ok\":true,\"sessions\":[]}", false},
         {"a good answer with unknown members", R"({"ok":true,"sessions":[],"extra":{"a":[1,{"b":null}],"c":"d"}})", true},
     };
+    // Around the nesting limit, an unknown member's depth counts from the root.
+    for (const int levels : {1019, 1020, 1021, 1022, 1023, 1024}) {
+        const QByteArray bytes =
+            R"({"ok":true,"sessions":[],"extra":)" + QByteArray(levels, '[') + QByteArray(levels, ']') + "}";
+        const ReaderOutcome fromBytes = bytesReaderOutcome<HomeSessionsResponse>(bytes);
+        const ReaderOutcome fromValue = valueReaderOutcome<HomeSessionsResponse>(bytes);
+        EXPECT_EQ(fromBytes.accepted, fromValue.accepted) << levels;
+        EXPECT_EQ(fromBytes.error, fromValue.error) << levels;
+    }
+    EXPECT_TRUE(valueReaderOutcome<HomeSessionsResponse>(R"({"ok":true,"sessions":[],"extra":)" + QByteArray(1000, '[') +
+                                                         QByteArray(1000, ']') + "}")
+                    .accepted);
     for (const Case& c : cases) {
         const ReaderOutcome bytes = bytesReaderOutcome<HomeSessionsResponse>(c.bytes);
         const ReaderOutcome value = valueReaderOutcome<HomeSessionsResponse>(c.bytes);
