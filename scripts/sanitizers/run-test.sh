@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The launcher of every test in the sanitized builds (their
-# CMAKE_CROSSCOMPILING_EMULATOR). Sanitizer reports of the test and of every
+# CMAKE_CROSSCOMPILING_EMULATOR, which CMake before 3.29 puts before every test
+# command; CMAKE_TEST_LAUNCHER from 3.29 on). Sanitizer reports of the test and of every
 # process it starts (the desktop app, the stand-in server, crash drivers) go to
 # a log folder of this run; any report there fails the test, even one written by
 # a child whose exit status the test never looks at.
