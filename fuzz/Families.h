@@ -7,6 +7,7 @@
 #include "fuzz/Mutator.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QStringList>
 
 #include <stdexcept>
 #include <string>
@@ -22,10 +23,19 @@ struct Family {
     const char* name;
     /// Makes one input from the seeds.
     QByteArray (*make)(const QList<QByteArray>& seeds, Random& random);
-    /// Feeds it to the family's decoders.
-    void (*run)(const QByteArray& input, Random& random);
+    /// Feeds it to the family's decoders; true when it was accepted (decoded,
+    /// or read to the end without an error).
+    bool (*run)(const QByteArray& input, Random& random);
 };
 
 const QList<Family>& families();
+
+/// Before a run: finds for every decoder the seed values it accepts, and for
+/// every hot answer the documents both of its readers accept. Returns the
+/// decoders (and answers) without one: each needs a valid seed (a test's
+/// JSON or a file in fuzz/seeds).
+QStringList prepare(const QList<QByteArray>& seeds);
+/// After a run: how many decoders accepted at least one input, and which never did.
+void printDecoderReport();
 
 } // namespace tolvane::fuzz

@@ -6,7 +6,10 @@
 //
 //   tolvane-fuzz [--inputs N] [--seed S] [--time-limit SECONDS] [--slow-ms MS]
 //
-// N inputs in all, shared round-robin between the families.
+// N inputs in all, shared round-robin between the families. Before the run
+// every decoder must accept at least one seed (a missing one is a finding);
+// after it, each family says how many inputs it accepted, and the decoders
+// that never accepted an input are named.
 #include "fuzz/Families.h"
 #include "fuzz/Mutator.h"
 
@@ -62,8 +65,17 @@ void onFatalSignal(int signal)
     std::raise(signal);
 }
 
+/// Log lines the decoders wrote during the run (counted, not printed).
+qint64 g_logLines = 0;
+
+void countLogLine(QtMsgType, const QMessageLogContext&, const QString&)
+{
+    ++g_logLines;
+}
+
 struct Counts {
     qint64 inputs = 0;
+    qint64 accepted = 0;
     qint64 slow = 0;
     qint64 slowestMs = 0;
     qint64 totalMs = 0;
@@ -94,6 +106,8 @@ int main(int argc, char** argv)
 #endif
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(s, &onFatalSignal);
 
+    // Decoders log what they skip; a million such lines would bury the report.
+    qInstallMessageHandler(&countLogLine);
     const QList<QByteArray> seeds = loadJsonSeeds(QStringLiteral(TOLVANE_SOURCE_DIR));
     const QList<Family>& all = families();
     QList<Counts> counts(all.size());
@@ -105,6 +119,14 @@ int main(int argc, char** argv)
     QElapsedTimer whole;
     whole.start();
     int findings = 0;
+    // Every decoder starts from a document it accepts, or its fields are never reached.
+    const QStringList withoutSeed = prepare(seeds);
+    for (const QString& name : withoutSeed) {
+        ++findings;
+        std::printf("FINDING: no seed is accepted by %s (add one to fuzz/seeds)\n", name.toUtf8().constData());
+    }
+    std::printf("tolvane-fuzz: seeds sorted per decoder in %.1f s\n", double(whole.elapsed()) / 1000.0);
+    std::fflush(stdout);
     qint64 done = 0;
     for (; done < inputs; ++done) {
         if (timeLimitS > 0 && whole.elapsed() > timeLimitS * 1000) {
@@ -124,8 +146,9 @@ int main(int argc, char** argv)
         g_currentSize = input.size();
         QElapsedTimer one;
         one.start();
+        bool accepted = false;
         try {
-            family.run(input, random);
+            accepted = family.run(input, random);
         } catch (const Finding& finding) {
             ++findings;
             saveCurrentInput();
@@ -138,18 +161,21 @@ int main(int argc, char** argv)
         const qint64 ms = one.elapsed();
         Counts& c = counts[f];
         ++c.inputs;
+        if (accepted) ++c.accepted;
         c.totalMs += ms;
         c.slowestMs = std::max(c.slowestMs, ms);
         if (ms >= slowMs) ++c.slow;
         g_currentData = nullptr;
     }
 
-    std::printf("%-16s %10s %6s %11s %9s\n", "family", "inputs", "slow", "slowest ms", "total s");
+    std::printf("%-16s %10s %10s %6s %11s %9s\n", "family", "inputs", "accepted", "slow", "slowest ms", "total s");
     for (qsizetype i = 0; i < all.size(); ++i) {
         const Counts& c = counts.at(i);
-        std::printf("%-16s %10lld %6lld %11lld %9.1f\n", all.at(i).name, (long long)c.inputs, (long long)c.slow,
-                    (long long)c.slowestMs, double(c.totalMs) / 1000.0);
+        std::printf("%-16s %10lld %10lld %6lld %11lld %9.1f\n", all.at(i).name, (long long)c.inputs,
+                    (long long)c.accepted, (long long)c.slow, (long long)c.slowestMs, double(c.totalMs) / 1000.0);
     }
+    printDecoderReport();
+    std::printf("tolvane-fuzz: %lld log lines of the decoders left out\n", (long long)g_logLines);
     std::printf("tolvane-fuzz: %lld inputs in %.1f s, %d findings, 0 crashes (slow: at least %lld ms)\n",
                 (long long)done, double(whole.elapsed()) / 1000.0, findings, (long long)slowMs);
     return findings == 0 ? 0 : 1;

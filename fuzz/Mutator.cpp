@@ -150,7 +150,7 @@ QByteArray extremeNumber(const QByteArray& json, Random& random)
 QList<QByteArray> loadJsonSeeds(const QString& sourceDir)
 {
     QList<QByteArray> seeds = kBuiltInSeeds;
-    for (const char* folder : {"homesim/fixtures", "TolvaneKit/resources"}) {
+    for (const char* folder : {"homesim/fixtures", "TolvaneKit/resources", "fuzz/seeds"}) {
         QDirIterator files(sourceDir + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.json")}, QDir::Files,
                            QDirIterator::Subdirectories);
         while (files.hasNext()) {

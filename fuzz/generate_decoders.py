@@ -1,98 +1,134 @@
 #!/usr/bin/env python3
-"""Writes fuzz/Decoders.generated.cpp: one entry per type of the kit that reads
-itself from JSON (a static `fromJson(const QJsonValue&, const QString&)`), so
-that the fuzz driver feeds every one of them. Run it after adding a decoder:
+"""Writes the fuzz driver's decoder list: one entry per type that reads itself
+from JSON (a static `fromJson(const QJsonValue&[, const QString&])`), wherever
+it is declared in TolvaneKit and TolvaneMac. The build runs this script (see
+fuzz/CMakeLists.txt), so the list never goes stale:
 
-    python3 fuzz/generate_decoders.py
+    generate_decoders.py --root <source folder> --out <generated .cpp>
+
+A type declared in a header is called directly. A type declared inside a .cpp
+file cannot be named from another file; that file makes it reachable with
+`TOLVANE_JSON_DECODER_HOOK(Type, hookName)` (core/JsonDecoderHook.h), and a
+.cpp-declared decoder without a hook stops the build with a message saying so.
 """
+import argparse
 import os
 import re
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-KIT = os.path.join(ROOT, "TolvaneKit")
-OUT = os.path.join(ROOT, "fuzz", "Decoders.generated.cpp")
-
-DECL = re.compile(r"\bstatic\s+([A-Za-z_][\w:<>]*)\s+fromJson\s*\(\s*const\s+QJsonValue\s*&")
+DECL = re.compile(r"\bstatic\s+([A-Za-z_][\w:<>]*)\s+fromJson\s*\(\s*const\s+QJsonValue\s*&\s*\w*\s*(,|\))")
 OPEN = re.compile(r"\b(struct|class)\s+(?:final\s+)?([A-Za-z_]\w*)\b(?:\s+final)?\s*(?::[^;{]*)?\{")
-NS = re.compile(r"\bnamespace\s+([\w:]+)\s*\{")
+NS = re.compile(r"\bnamespace\s*([\w:]*)\s*\{")
+HOOK = re.compile(r"\bTOLVANE_JSON_DECODER_HOOK\(\s*([\w:]+)\s*,\s*(\w+)\s*\)")
+FOLDERS = ("TolvaneKit", "TolvaneMac")
 
 
-def scan(path):
-    text = open(path, encoding="utf-8").read()
+def strip_comments(text):
     text = re.sub(r"//[^\n]*", "", text)
-    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
-    if "template" in text and re.search(r"template\s*<[^>]*>\s*(struct|class)", text):
-        templated = True
-    else:
-        templated = False
+    return re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+
+
+def scan(text):
+    """(qualified type, takes a path argument) for every decoder in the text."""
+    templated = bool(re.search(r"template\s*<[^>]*>\s*(struct|class)", text))
     found = []
-    stack = []  # (kind, name, depth at which it opened)
-    depth = 0
+    stack = []  # (kind, name)
     i = 0
     while i < len(text):
         m_ns = NS.match(text, i)
-        m_open = OPEN.match(text, i)
-        if m_ns:
-            stack.append(("ns", m_ns.group(1), depth))
-            depth += 1
+        if m_ns and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
+            stack.append(("ns", m_ns.group(1) or "(anonymous)"))
             i = m_ns.end()
             continue
-        if m_open:
-            stack.append(("type", m_open.group(2), depth))
-            depth += 1
+        m_open = OPEN.match(text, i)
+        if m_open and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
+            stack.append(("type", m_open.group(2)))
             i = m_open.end()
             continue
         m_decl = DECL.match(text, i)
         if m_decl:
-            types = [name for kind, name, _ in stack if kind == "type"]
+            types = [name for kind, name in stack if kind == "type"]
             if types and m_decl.group(1) == types[-1] and not templated:
-                spaces = [name for kind, name, _ in stack if kind == "ns"]
-                found.append("::".join(spaces + types))
+                spaces = [name for kind, name in stack if kind == "ns"]
+                found.append(("::".join(spaces + types), m_decl.group(2) == ","))
             i = m_decl.end()
             continue
         c = text[i]
         if c == "{":
-            stack.append(("block", "", depth))
-            depth += 1
-        elif c == "}":
-            depth -= 1
-            if stack:
-                stack.pop()
+            stack.append(("block", ""))
+        elif c == "}" and stack:
+            stack.pop()
         i += 1
     return found
 
 
+def display(qualified):
+    return qualified[len("tolvane::"):] if qualified.startswith("tolvane::") else qualified
+
+
 def main():
-    entries = []
-    headers = []
-    for folder, _, files in os.walk(KIT):
-        for name in sorted(files):
-            if not name.endswith(".h"):
-                continue
-            path = os.path.join(folder, name)
-            types = scan(path)
-            if types:
-                headers.append(os.path.relpath(path, ROOT))
-                entries.extend(types)
-    headers.sort()
-    entries = sorted(set(entries))
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+
+    headers, direct, hooks, missing = set(), {}, {}, []
+    for top in FOLDERS:
+        for folder, _, files in os.walk(os.path.join(args.root, top)):
+            for name in sorted(files):
+                if not name.endswith((".h", ".cpp")):
+                    continue
+                path = os.path.join(folder, name)
+                rel = os.path.relpath(path, args.root)
+                text = strip_comments(open(path, encoding="utf-8").read())
+                found = scan(text)
+                if name.endswith(".h"):
+                    for qualified, with_path in found:
+                        if "(anonymous)" in qualified:
+                            continue
+                        headers.add(rel)
+                        direct[qualified] = with_path
+                    continue
+                declared = {m.group(1).split("::")[-1]: m.group(2) for m in HOOK.finditer(text)}
+                for qualified, _ in found:
+                    short = qualified.split("::")[-1]
+                    if short in declared:
+                        hooks[declared[short]] = "%s (%s)" % (display(qualified).replace("(anonymous)::", ""), name)
+                    else:
+                        missing.append("%s: %s" % (rel, display(qualified)))
+    if missing:
+        print("generate_decoders.py: types with fromJson declared in .cpp files need "
+              "TOLVANE_JSON_DECODER_HOOK(Type, hookName) (core/JsonDecoderHook.h) so the fuzz driver can feed them:\n  "
+              + "\n  ".join(missing), file=sys.stderr)
+        return 1
+
     lines = [
-        "// Generated by fuzz/generate_decoders.py: every type of the kit that reads",
-        "// itself from JSON. Do not edit by hand; run the script again instead.",
+        "// Generated at build time by fuzz/generate_decoders.py: every type that reads",
+        "// itself from JSON, in TolvaneKit and TolvaneMac. Not kept in the sources.",
         '#include "fuzz/Decoders.h"',
         "",
     ]
-    lines += ['#include "%s"' % h for h in headers]
-    lines += ["", "namespace tolvane::fuzz {", "", "const QList<Decoder>& decoders()", "{",
-              "    static const QList<Decoder> all{"]
-    for t in entries:
-        short = t[len("tolvane::"):] if t.startswith("tolvane::") else t
-        lines.append('        {"%s", [](const QJsonValue& v) { (void)%s::fromJson(v, QString()); }},' % (short, t))
+    lines += ['#include "%s"' % h for h in sorted(headers)]
+    lines += ["", "namespace tolvane::jsonDecoderHooks {"]
+    lines += ["void %s(const QJsonValue& value);" % hook for hook in sorted(hooks)]
+    lines += ["} // namespace tolvane::jsonDecoderHooks", "", "namespace tolvane::fuzz {", "",
+              "const QList<Decoder>& decoders()", "{", "    static const QList<Decoder> all{"]
+    for qualified in sorted(direct):
+        call = "%s::fromJson(v, QString())" % qualified if direct[qualified] else "%s::fromJson(v)" % qualified
+        lines.append('        {"%s", [](const QJsonValue& v) { (void)%s; }, &exampleOf<%s>},'
+                     % (display(qualified), call, qualified))
+    for hook in sorted(hooks):
+        lines.append('        {"%s", &tolvane::jsonDecoderHooks::%s, nullptr},' % (hooks[hook], hook))
     lines += ["    };", "    return all;", "}", "", "} // namespace tolvane::fuzz", ""]
-    open(OUT, "w", encoding="utf-8").write("\n".join(lines))
-    print("%d decoders from %d headers" % (len(entries), len(headers)), file=sys.stderr)
+    text = "\n".join(lines)
+    # Rewritten only when it changes, so an unrelated edit rebuilds nothing.
+    if not os.path.exists(args.out) or open(args.out, encoding="utf-8").read() != text:
+        os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
+        open(args.out, "w", encoding="utf-8").write(text)
+    print("generate_decoders.py: %d decoders (%d declared in .cpp files) from %d headers"
+          % (len(direct) + len(hooks), len(hooks), len(headers)))
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -85,7 +85,7 @@ void fail(const Path& path, const QString& message)
 /// one of those lies inside a string. Blanks inside strings need the string
 /// walk, which runs only when the body holds a tab, LF or CR at all; the scan
 /// for them takes machine words at a time. Returns the offset, or -1.
-static qsizetype rawControlCharacterInString(const QByteArray& bytes)
+qsizetype rawControlCharacterInString(const QByteArray& bytes)
 {
     const char* const data = bytes.constData();
     const qsizetype size = bytes.size();

@@ -80,6 +80,8 @@ QJsonValue toQJsonValue(simdjson::ondemand::value value, const Path& path, int d
         }
         double d = 0;
         if (const auto error = value.get_double().get(d)) failRead(error);
+        // Qt's parser refuses a number past the double range.
+        if (!std::isfinite(d)) failRead(simdjson::NUMBER_ERROR);
         return QJsonValue(d);
     }
     case simdjson::ondemand::json_type::string: {
@@ -102,9 +104,70 @@ QJsonValue toQJsonValue(simdjson::ondemand::value value, const Path& path, int d
     failRead(simdjson::INCORRECT_TYPE);
 }
 
+void checkSyntax(simdjson::ondemand::value value, int depth)
+{
+    if (depth > kMaxDepth) throw BytesSyntaxError(QString(), QStringLiteral("not valid JSON: too deeply nested"));
+    simdjson::ondemand::json_type type;
+    if (const auto error = value.type().get(type)) failRead(error);
+    switch (type) {
+    case simdjson::ondemand::json_type::object: {
+        simdjson::ondemand::object object;
+        if (const auto error = value.get_object().get(object)) failRead(error);
+        for (auto member : object) {
+            simdjson::ondemand::field field;
+            if (const auto error = std::move(member).get(field)) failRead(error);
+            std::string_view key;
+            if (const auto error = field.unescaped_key().get(key)) failRead(error);
+            checkSyntax(field.value(), depth + 1);
+        }
+        return;
+    }
+    case simdjson::ondemand::json_type::array: {
+        simdjson::ondemand::array array;
+        if (const auto error = value.get_array().get(array)) failRead(error);
+        for (auto element : array) {
+            simdjson::ondemand::value v;
+            if (const auto error = std::move(element).get(v)) failRead(error);
+            checkSyntax(v, depth + 1);
+        }
+        return;
+    }
+    case simdjson::ondemand::json_type::number: {
+        double d = 0;
+        if (const auto error = value.get_double().get(d)) failRead(error);
+        if (!std::isfinite(d)) failRead(simdjson::NUMBER_ERROR);
+        return;
+    }
+    case simdjson::ondemand::json_type::string: {
+        std::string_view s;
+        if (const auto error = value.get_string().get(s)) failRead(error);
+        return;
+    }
+    case simdjson::ondemand::json_type::boolean: {
+        bool b = false;
+        if (const auto error = value.get_bool().get(b)) failRead(error);
+        return;
+    }
+    case simdjson::ondemand::json_type::null: {
+        bool isNull = false;
+        if (const auto error = value.is_null().get(isNull)) failRead(error);
+        if (!isNull) failRead(simdjson::N_ATOM_ERROR);
+        return;
+    }
+    }
+    failRead(simdjson::INCORRECT_TYPE);
+}
+
+void RepeatedKeys::repeated()
+{
+    throw BytesSyntaxError(QString(), QStringLiteral("a key repeated in one object"));
+}
+
 bool readDocument(const QByteArray& bytes, const std::function<void(BytesNode&)>& read,
                   std::optional<JsonError>* recordError)
 {
+    // Raw control characters in text: refused by json::parse, passed over by the reader.
+    if (rawControlCharacterInString(bytes) >= 0) return false;
     ThreadReader& shared = threadReader();
     std::unique_ptr<ThreadReader> own;
     ThreadReader* reader = &shared;
@@ -141,6 +204,7 @@ bool readDocument(const QByteArray& bytes, const std::function<void(BytesNode&)>
         const Path path;
         BytesNode node(root, path);
         read(node);
+        node.checkUnread();
         // Anything after the document's value makes the bytes invalid.
         const char* rest = nullptr;
         return document.current_location().get(rest) == simdjson::OUT_OF_BOUNDS;
@@ -165,7 +229,10 @@ qint64 BytesNode::int64()
         // An integer: exact, and refused when it leaves the int64 range at either end.
         int64_t n = 0;
         const auto error = m_value.get_int64().get(n);
-        if (!error) return n;
+        if (!error) {
+            m_consumed = true;
+            return n;
+        }
         // The reader gives "wrong type" for digits past the int64 range.
         const bool digits = token.size() > size_t(token.front() == '-') &&
                             token.find_first_not_of("0123456789", token.front() == '-' ? 1 : 0) == std::string_view::npos;
@@ -177,6 +244,7 @@ qint64 BytesNode::int64()
     // as outside, as in the value form).
     double d = 0;
     if (const auto error = m_value.get_double().get(d)) bytes::failRead(error);
+    m_consumed = true;
     const auto whole = toInt64(d);
     if (!whole || d <= -9223372036854775808.0) fail(m_path, QStringLiteral("expected a whole number that fits 64 bits"));
     return *whole;

@@ -7,11 +7,19 @@
 //
 // `json::bytes::decode<T>(bytes)` is the entry point. When the byte read
 // fails for any reason (bytes that are not JSON, a member of the wrong kind,
-// text after the document), the same bytes are read once more through
-// json::parse and the value form, which names the fault exactly as it always
-// has ("not valid JSON: … (at byte 12)", "events[3].at: expected text, found
-// a number"). Failures are rare, so this costs nothing on the good path and
-// keeps every error text the same.
+// text after the document, a key repeated in one object), the same bytes are
+// read once more through json::parse and the value form, which decides: it
+// names the fault exactly as it always has ("not valid JSON: … (at byte 12)",
+// "events[3].at: expected text, found a number") or reads the record.
+// Failures are rare, so this costs nothing on the good path.
+//
+// The one rule both readers follow: the byte reader accepts a document only
+// when the value reader accepts it and reads the same record. So the byte
+// reader checks everything the value reader's parser checks, members no
+// table reads included (their syntax is walked, nothing is built), refuses
+// raw control characters in text as json::parse does, and hands a document
+// with a key repeated in one object to the value reader (where the last of
+// repeated keys wins, as in Qt's parser).
 //
 // Include only from the .cpp files of records that read bytes: the simdjson
 // header is large.
@@ -27,8 +35,16 @@
 #include <simdjson.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QVarLengthArray>
+
+#include <exception>
+#include <string_view>
 
 namespace tolvane::json {
+
+/// The offset of a raw control character (below 0x20) inside text, or -1:
+/// json::parse refuses those; the byte reader checks for them too.
+qsizetype rawControlCharacterInString(const QByteArray& bytes);
 
 namespace bytes {
 /// Throws JsonError("", "not valid JSON: …") for a reader error.
@@ -36,6 +52,48 @@ namespace bytes {
 /// A value as a QJsonValue, the way Qt's parser makes it (whole numbers that
 /// fit int64 stay exact). Nesting deeper than json::kMaxDepth fails.
 QJsonValue toQJsonValue(simdjson::ondemand::value value, const Path& path, int depth = 0);
+/// Walks a value to its end, checking its syntax as Qt's parser would and
+/// building nothing; throws BytesSyntaxError.
+void checkSyntax(simdjson::ondemand::value value, int depth = 0);
+/// A value's nesting in its document, counted so that it is never below the
+/// number of lists and objects around it: a walk from there refuses at least
+/// everything that nests deeper than the value reader allows.
+inline int depthOf(simdjson::ondemand::value& value)
+{
+    return int(value.current_depth()) + 1;
+}
+
+/// The keys of one object so far: a key seen twice hands the document to the
+/// value reader (throws BytesSyntaxError), where the last one wins. A 64-bit
+/// filter keeps the exact comparison off the common path.
+class RepeatedKeys {
+public:
+    void add(std::string_view key)
+    {
+        const quint64 bit = quint64(1) << (filterHash(key) & 63);
+        if ((m_filter & bit) && seen(key)) repeated();
+        m_filter |= bit;
+        m_keys.push_back(key);
+    }
+
+private:
+    static unsigned filterHash(std::string_view key)
+    {
+        if (key.empty()) return 0;
+        return unsigned(key.size()) * 31u + unsigned(static_cast<unsigned char>(key.front())) * 7u +
+               unsigned(static_cast<unsigned char>(key.back()));
+    }
+    bool seen(std::string_view key) const
+    {
+        for (const std::string_view k : m_keys)
+            if (k == key) return true;
+        return false;
+    }
+    [[noreturn]] static void repeated();
+
+    quint64 m_filter = 0;
+    QVarLengthArray<std::string_view, 32> m_keys;
+};
 } // namespace bytes
 
 /// One value of a document being read, with its key path.
@@ -65,6 +123,7 @@ public:
             if (const auto error = m_value.is_null().get(isNull)) bytes::failRead(error);
             if (!isNull) bytes::failRead(simdjson::N_ATOM_ERROR);
             m_kind = NodeKind::null;
+            m_consumed = true;
             break;
         }
         return *m_kind;
@@ -80,6 +139,7 @@ public:
         expect(NodeKind::text, "text");
         std::string_view s;
         if (const auto error = m_value.get_string().get(s)) bytes::failRead(error);
+        m_consumed = true;
         return QString::fromUtf8(s.data(), qsizetype(s.size()));
     }
     bool boolean()
@@ -87,6 +147,7 @@ public:
         expect(NodeKind::boolean, "true or false");
         bool b = false;
         if (const auto error = m_value.get_bool().get(b)) bytes::failRead(error);
+        m_consumed = true;
         return b;
     }
     qint64 int64();
@@ -96,6 +157,7 @@ public:
         expect(NodeKind::number, "a number");
         double d = 0;
         if (const auto error = m_value.get_double().get(d)) bytes::failRead(error);
+        m_consumed = true;
         if (!std::isfinite(d)) fail(m_path, QStringLiteral("expected a finite number"));
         return d;
     }
@@ -114,12 +176,25 @@ public:
         if (kind() != NodeKind::number) return std::nullopt;
         double d = 0;
         if (const auto error = m_value.get_double().get(d)) bytes::failRead(error);
+        // Qt's parser refuses a number past the double range.
+        if (!std::isfinite(d)) bytes::failRead(simdjson::NUMBER_ERROR);
+        m_consumed = true;
         return d;
     }
     QJsonValue value()
     {
         if (kind() == NodeKind::absent) return QJsonValue(QJsonValue::Undefined);
-        return bytes::toQJsonValue(m_value, m_path);
+        m_consumed = true;
+        return bytes::toQJsonValue(m_value, m_path, bytes::depthOf(m_value));
+    }
+    /// Checks the syntax of whatever of this value was not read (a member no
+    /// table reads, a member of another kind than the one asked for), as the
+    /// value reader's parser would: throws BytesSyntaxError.
+    void checkUnread()
+    {
+        if (m_consumed || m_kind == NodeKind::absent) return;
+        m_consumed = true;
+        bytes::checkSyntax(m_value, bytes::depthOf(m_value));
     }
 
     template <class F> void members(F&& f)
@@ -127,29 +202,39 @@ public:
         expect(NodeKind::object, "an object");
         simdjson::ondemand::object object;
         if (const auto error = m_value.get_object().get(object)) bytes::failRead(error);
+        m_consumed = true;
+        bytes::RepeatedKeys keys;
+        std::exception_ptr failure;
         for (auto member : object) {
             simdjson::ondemand::field field;
             if (const auto error = std::move(member).get(field)) bytes::failRead(error);
             std::string_view key;
             if (const auto error = field.unescaped_key().get(key)) bytes::failRead(error);
+            keys.add(key);
             const Path at = m_path.utf8Key(key.data(), qsizetype(key.size()));
             BytesNode child(field.value(), at);
-            f(Key(key), child);
+            if (!failure) readChild(failure, [&] { f(Key(key), child); });
+            child.checkUnread();
         }
+        if (failure) std::rethrow_exception(failure);
     }
     template <class F> void elements(F&& f)
     {
         expect(NodeKind::list, "a list");
         simdjson::ondemand::array array;
         if (const auto error = m_value.get_array().get(array)) bytes::failRead(error);
+        m_consumed = true;
+        std::exception_ptr failure;
         qsizetype i = 0;
         for (auto element : array) {
             simdjson::ondemand::value value;
             if (const auto error = std::move(element).get(value)) bytes::failRead(error);
             const Path at = m_path.index(i++);
             BytesNode child(value, at);
-            f(child);
+            if (!failure) readChild(failure, [&] { f(child); });
+            child.checkUnread();
         }
+        if (failure) std::rethrow_exception(failure);
     }
     template <class F> void absent(QLatin1StringView key, F&& f) const
     {
@@ -159,6 +244,22 @@ public:
     }
 
 private:
+    /// Reads one member or element. A record error (not a syntax error) is
+    /// kept, and the rest of the object or list is still walked for its
+    /// syntax and repeated keys before it is thrown: a caller that passes
+    /// over the failed part (a lossy list, a tolerant member) must not accept
+    /// bytes the value reader refuses or reads otherwise.
+    template <class Read> static void readChild(std::exception_ptr& failure, Read&& read)
+    {
+        try {
+            read();
+        } catch (const BytesSyntaxError&) {
+            throw;
+        } catch (const JsonError&) {
+            failure = std::current_exception();
+        }
+    }
+
     void expect(NodeKind wanted, const char* what)
     {
         const NodeKind found = kind();
@@ -168,6 +269,7 @@ private:
     simdjson::ondemand::value m_value;
     const Path& m_path;
     std::optional<NodeKind> m_kind;
+    bool m_consumed = false; // read to its end (or checked by checkUnread)
 };
 
 namespace bytes {
@@ -184,20 +286,14 @@ bool readDocument(const QByteArray& bytes, const std::function<void(BytesNode&)>
 template <class T> T decode(const QByteArray& bytes)
 {
     std::optional<T> out;
-    std::optional<JsonError> recordError;
     // The record is read straight into `out` (no move of a finished record).
     struct ReadRecord {
         BytesNode& root;
         operator T() const { return T::template readNode<BytesNode>(root); }
     };
-    if (readDocument(bytes, [&](BytesNode& root) { out.emplace(ReadRecord{root}); }, &recordError))
-        return std::move(*out);
-    const QJsonValue value = json::parse(bytes);
-    T read = readValueNode<T>(value, Path());
-    // The value form cannot see what the bytes showed (a whole number past
-    // the int64 range arrives there already rounded into it).
-    if (recordError) throw *recordError;
-    return read;
+    if (readDocument(bytes, [&](BytesNode& root) { out.emplace(ReadRecord{root}); })) return std::move(*out);
+    // The value reader decides (see the top of this file).
+    return readValueNode<T>(json::parse(bytes), Path());
 }
 
 } // namespace bytes

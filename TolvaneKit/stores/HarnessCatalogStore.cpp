@@ -9,6 +9,7 @@
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
+#include "TolvaneKit/core/JsonDecoderHook.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -238,3 +239,6 @@ std::optional<QStringList> SessionRowCapabilities::currentCatalogueDeleteMachine
 }
 
 } // namespace tolvane
+
+// The fuzz driver feeds this decoder too.
+TOLVANE_JSON_DECODER_HOOK(tolvane::HarnessHostedProviderAnswer, harnessCatalogStoreHostedProviderAnswer)

@@ -5,6 +5,7 @@
 
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/core/TrustedFiles.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/DevSecrets.h"
 #include "TolvaneKit/networking/Endpoint.h"
@@ -258,9 +259,15 @@ QString localListenerToken()
         std::lock_guard guard(memo.lock);
         if (nonEmpty(memo.value)) return *memo.value;
     }
-    QFile file(listenerTokenPath());
-    if (!file.open(QIODevice::ReadOnly)) throw FleetError::noToken();
-    const QString token = QString::fromUtf8(file.readAll()).trimmed();
+    // A token file others could have written or swapped is never sent.
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = TrustedFiles::read(listenerTokenPath());
+    } catch (const TrustedFiles::Refused& refused) {
+        throw FleetError::untrustedFile(refused.notice());
+    }
+    if (!bytes) throw FleetError::noToken();
+    const QString token = QString::fromUtf8(*bytes).trimmed();
     if (token.isEmpty()) throw FleetError::noToken();
     std::lock_guard guard(memo.lock);
     memo.value = token;

@@ -67,7 +67,9 @@ void signOut(URLSession* session = nullptr);
 void addSignOutCleanup(std::function<void()> cleanup);
 
 /// The bearer token of the session listener on this computer, read once
-/// from "~/remote-launchers/trigger-token.txt". Throws FleetError::noToken.
+/// from "~/remote-launchers/trigger-token.txt". Throws FleetError::noToken, or
+/// FleetError::untrustedFile for a token file that is a symbolic link, not the
+/// user's, or writable by group or others.
 QString localListenerToken();
 /// Forgets the memoised listener token (a 401 from the listener).
 void forgetListenerToken();

@@ -6,6 +6,7 @@ namespace {
 QString describe(FleetError::Case kind, int status, const QString& body)
 {
     if (kind == FleetError::Case::noToken) return QStringLiteral("Sign in to Tolvane to continue.");
+    if (kind == FleetError::Case::untrustedFile) return body;
     return QStringLiteral("fleet API %1: ").arg(status) + body;
 }
 } // namespace
@@ -26,6 +27,11 @@ FleetError FleetError::http(int status, QString body)
 FleetError FleetError::noToken()
 {
     return FleetError(Case::noToken, 0, {});
+}
+
+FleetError FleetError::untrustedFile(QString notice)
+{
+    return FleetError(Case::untrustedFile, 0, std::move(notice));
 }
 
 QString FleetError::errorDescription() const

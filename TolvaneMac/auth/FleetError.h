@@ -9,12 +9,15 @@ namespace tolvane {
 
 class FleetError : public std::runtime_error {
 public:
-    enum class Case { http, noToken };
+    enum class Case { http, noToken, untrustedFile };
 
     /// A non-2xx answer: "fleet API <status>: <body>".
     static FleetError http(int status, QString body);
     /// No stored session: "Sign in to Tolvane to continue."
     static FleetError noToken();
+    /// The token file failed the ownership and permission checks; `notice`
+    /// names it and says why ("Refused …: it is a symbolic link.").
+    static FleetError untrustedFile(QString notice);
 
     Case kind() const { return m_case; }
     int status() const { return m_status; }

@@ -2,8 +2,9 @@
 
 #include "TolvaneMac/terminal/RemoteLaunchers.h"
 
+#include "TolvaneKit/core/TrustedFiles.h"
+
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonParseError>
@@ -27,6 +28,8 @@ QString ConfigError::errorDescription() const
         return QStringLiteral("fleet-terminals.json unreadable: ") + m_payload;
     case Case::missingMachine:
         return QStringLiteral("no terminal endpoint for ") + m_payload + QStringLiteral(" in fleet-terminals.json");
+    case Case::untrusted:
+        return m_payload;
     }
     return {};
 }
@@ -38,10 +41,16 @@ QString configPath()
 
 TerminalEndpoint endpoint(const MachineID& machine, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw ConfigError::unreadable(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw ConfigError::unreadable(file.errorString());
+    // A file others could have written never decides where credentials go.
+    std::optional<QByteArray> read;
+    QString readError;
+    try {
+        read = TrustedFiles::read(path, &readError);
+    } catch (const TrustedFiles::Refused& refused) {
+        throw ConfigError::untrusted(refused.notice());
+    }
+    if (!read) throw ConfigError::unreadable(readError);
+    const QByteArray& bytes = *read;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     const QString notObject = QStringLiteral("not a JSON object");

@@ -3,7 +3,9 @@
 // folder): for each machine the host and port of its terminal service and
 // the Basic credentials that service expects. The file is read anew at every
 // lookup, so an edit takes effect at the next connection attempt; the app
-// never writes it. Hosts are checked before any URL is built from them.
+// never writes it. A file others could have written (a symbolic link, another
+// owner, group- or world-writable) is refused before it is parsed, and hosts
+// are checked before any URL is built from them.
 
 #include "TolvaneKit/models/MachineID.h"
 
@@ -29,13 +31,17 @@ namespace FleetTerminals {
 
 class ConfigError : public std::runtime_error {
 public:
-    enum class Case { unreadable, missingMachine };
+    enum class Case { unreadable, missingMachine, untrusted };
     static ConfigError unreadable(QString detail) { return ConfigError(Case::unreadable, std::move(detail)); }
     static ConfigError missingMachine(QString name) { return ConfigError(Case::missingMachine, std::move(name)); }
+    /// The file failed the ownership and permission checks (core/TrustedFiles.h);
+    /// `notice` names it and says why.
+    static ConfigError untrusted(QString notice) { return ConfigError(Case::untrusted, std::move(notice)); }
 
     Case kind() const { return m_case; }
     const QString& payload() const { return m_payload; }
-    /// "fleet-terminals.json unreadable: …" / "no terminal endpoint for … in fleet-terminals.json".
+    /// "fleet-terminals.json unreadable: …" / "no terminal endpoint for … in fleet-terminals.json" /
+    /// "Refused <path>: it is writable by group or others." and the like.
     QString errorDescription() const;
     friend bool operator==(const ConfigError& a, const ConfigError& b)
     {

@@ -6,6 +6,7 @@
 #include "TolvaneKit/networking/transport/URLError.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "TolvaneMac/auth/FleetAPI.h"
+#include "TolvaneMac/auth/FleetError.h"
 #include "TolvaneMac/terminal/FleetTerminals.h"
 #include "TolvaneMac/terminal/LocalSessionLaunchClient.h"
 #include "TolvaneMac/terminal/RemoteLaunchers.h"
@@ -372,6 +373,10 @@ QCoro::Task<TmuxStore::LiveResult> TmuxStore::listenerLive(URLSession* session)
     QString token;
     try {
         token = FleetAPI::localListenerToken();
+    } catch (const FleetError& error) {
+        if (error.kind() == FleetError::Case::untrustedFile)
+            co_return LiveResult{std::nullopt, QStringLiteral("Session titles unavailable — ") + error.errorDescription()};
+        co_return LiveResult{std::nullopt, QStringLiteral("Sign in to Tolvane to fetch session titles.")};
     } catch (...) {
         co_return LiveResult{std::nullopt, QStringLiteral("Sign in to Tolvane to fetch session titles.")};
     }

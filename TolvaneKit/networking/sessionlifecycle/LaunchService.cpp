@@ -6,6 +6,7 @@
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/cli/CLIUpdateService.h"
 #include "TolvaneKit/networking/sessionactions/TriggerCall.h"
+#include "TolvaneKit/core/JsonDecoderHook.h"
 
 namespace tolvane {
 
@@ -273,3 +274,6 @@ QCoro::Task<QByteArray> LaunchService::updateAll(Clock* clock, CancellationToken
 }
 
 } // namespace tolvane
+
+// The fuzz driver feeds this decoder too.
+TOLVANE_JSON_DECODER_HOOK(tolvane::LaunchSitrepResult, launchServiceSitrepResult)

@@ -4,6 +4,7 @@
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/models/machines/MachineConnectionCopy.h"
 #include "TolvaneKit/networking/Endpoint.h"
+#include "TolvaneKit/core/JsonDecoderHook.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QUuid>
@@ -105,3 +106,6 @@ QCoro::Task<RuntimeLaunchService::Result> RuntimeLaunchService::start(CLIKind cl
 }
 
 } // namespace tolvane
+
+// The fuzz driver feeds this decoder too.
+TOLVANE_JSON_DECODER_HOOK(tolvane::Receipt, runtimeLaunchServiceReceipt)

@@ -2,6 +2,7 @@
 #include "TolvaneKit/networking/Endpoint.h"
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonDecoderHook.h"
 
 namespace tolvane {
 
@@ -67,3 +68,6 @@ QCoro::Task<bool> SessionDeletionService::deleteSession(MachineID location, CLIK
 }
 
 } // namespace tolvane
+
+// The fuzz driver feeds this decoder too.
+TOLVANE_JSON_DECODER_HOOK(tolvane::DeletionReceipt, sessionDeletionServiceReceipt)

@@ -10,6 +10,7 @@
 #include "TolvaneKit/networking/streams/TtydProtocol.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
+#include "TolvaneKit/core/JsonDecoderHook.h"
 
 #include <QtCore/QJsonObject>
 #include <QtNetwork/QNetworkRequest>
@@ -480,3 +481,6 @@ void TerminalWebSocket::recordSocket(bool open)
 }
 
 } // namespace tolvane
+
+// The fuzz driver feeds this decoder too.
+TOLVANE_JSON_DECODER_HOOK(tolvane::TerminalTokenAnswer, terminalWebSocketTokenAnswer)

@@ -4,6 +4,7 @@
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/Endpoint.h"
+#include "TolvaneKit/core/JsonDecoderHook.h"
 
 #include <QtCore/QPointer>
 
@@ -148,3 +149,6 @@ void AccountProfileStore::setError(std::optional<QString> error)
 }
 
 } // namespace tolvane
+
+// The fuzz driver feeds this decoder too.
+TOLVANE_JSON_DECODER_HOOK(tolvane::AccountProfileStoreSaveAnswer, accountProfileStoreSaveAnswer)

@@ -1,5 +1,6 @@
 #include "TolvaneKit/stores/composer/CommandCatalog.h"
 
+#include "TolvaneKit/core/PrivateFiles.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/Endpoint.h"
 
@@ -20,7 +21,7 @@ std::optional<QString> commandCatalogOptionalString(const QJsonObject& object, c
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull()) return std::nullopt;
-    if (!value.isString()) throw std::runtime_error(("\"" + key + "\" is not a string").toStdString());
+    if (!value.isString()) throw JsonError(key, QStringLiteral("expected text"));
     return value.toString();
 }
 
@@ -33,10 +34,10 @@ CachedCommands CachedCommands::fromResponse(const CLICommandsResponse& response)
 
 CachedCommands CachedCommands::fromJson(const QJsonValue& value)
 {
-    if (!value.isObject()) throw std::runtime_error("the cache file is not an object");
+    if (!value.isObject()) throw JsonError(QString(), QStringLiteral("the cache file is not an object"));
     const QJsonObject object = value.toObject();
     const QJsonValue list = object.value(QStringLiteral("commands"));
-    if (!list.isArray()) throw std::runtime_error("\"commands\" is missing");
+    if (!list.isArray()) throw JsonError(QStringLiteral("commands"), QStringLiteral("missing"));
     CachedCommands cached;
     const QJsonArray array = list.toArray();
     for (qsizetype i = 0; i < array.size(); ++i)
@@ -150,9 +151,10 @@ QCoro::Task<CommandCatalog::Result> CommandCatalog::commands(CLIKind cli, std::o
     if (answer->commands.isEmpty()) co_return fromCache(QStringLiteral("no commands returned"), false);
 
     if (!path.isEmpty()) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        // Private like everything else the app writes: the folder 0700 and the
+        // file 0600 before QSaveFile (which keeps a file's permissions) writes it.
         QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
+        if (PrivateFiles::makeFile(path) && file.open(QIODevice::WriteOnly)) {
             file.write(QJsonDocument(CachedCommands::fromResponse(*answer).toJson()).toJson(QJsonDocument::Compact));
             if (!file.commit()) file.cancelWriting();
         }

@@ -29,7 +29,7 @@ struct CachedCommands {
     std::optional<QString> reason;
 
     static CachedCommands fromResponse(const CLICommandsResponse& response);
-    /// Throws JsonDecodeError-like std::runtime_error on a malformed file.
+    /// Throws JsonError on a malformed file.
     static CachedCommands fromJson(const QJsonValue& value);
     QJsonObject toJson() const;
 };

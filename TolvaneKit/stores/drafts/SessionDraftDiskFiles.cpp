@@ -12,6 +12,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPromise>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUuid>
 
@@ -227,6 +228,25 @@ SessionDraftDiskStore::SessionDraftDiskStore(std::optional<QString> directory)
     }
     m_folderSync = std::make_unique<FolderSyncer>(m_directory);
     m_queue = std::make_unique<WriteQueue>();
+    // A process killed inside a commit leaves its temporary copy behind; the
+    // writer thread clears those before any other work of this store.
+    enqueue([this] { removeStaleTemporaries(); });
+}
+
+void SessionDraftDiskStore::removeStaleTemporaries()
+{
+    // QSaveFile's copy of a draft file: "<64 hex digits>.json.XXXXXX".
+    static const QRegularExpression temporary(QStringLiteral("^[0-9a-f]{64}\\.json\\.[^./]{6}$"));
+    // No write of this store is under way meanwhile.
+    std::lock_guard writeGuard(m_writeLock);
+    const QStringList names = QDir(m_directory).entryList({QStringLiteral("*.json.??????")},
+                                                          QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : names) {
+        if (!temporary.match(name).hasMatch()) continue;
+        const QString path = m_directory + QLatin1Char('/') + name;
+        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+            Log::failure(QStringLiteral("draft temporary not removed: ") + describeErrno(errno, path));
+    }
 }
 
 SessionDraftDiskStore::~SessionDraftDiskStore()

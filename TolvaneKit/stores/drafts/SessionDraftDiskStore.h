@@ -72,7 +72,9 @@ public:
     using RecoveredHandler = std::function<void(const SessionDraftWriteOutcome&)>;
     using FailureHandler = std::function<void(const QString& description)>;
 
-    /// No folder: AppDataLocation + "/SessionDrafts". Touches no file.
+    /// No folder: AppDataLocation + "/SessionDrafts". Touches no file on the
+    /// calling thread; the writer thread's first work is
+    /// `removeStaleTemporaries`.
     explicit SessionDraftDiskStore(std::optional<QString> directory = std::nullopt);
     /// Finishes the queued work, then stops the writer thread.
     ~SessionDraftDiskStore();
@@ -128,6 +130,11 @@ public:
     /// Tests: runs on the folder-sync thread before each folder sync; a
     /// non-zero answer is taken as that sync's errno instead of syncing.
     void setFolderSyncHookForTesting(std::function<int()> hook);
+
+    /// Deletes the temporary copies ("<stem>.json.XXXXXX") that a process
+    /// killed inside a commit left in the folder; draft files, recovery copies
+    /// and other names stay. Holds the write lock meanwhile.
+    void removeStaleTemporaries();
 
     /// Whether the calling thread is this store's writer thread.
     bool isOnWriteQueue() const;

@@ -238,15 +238,11 @@ SessionListSnapshot sessionListFromNode(json::BytesNode& node)
 SessionListSnapshot SessionListSnapshot::fromBytes(const QByteArray& bytes)
 {
     std::optional<SessionListSnapshot> out;
-    std::optional<JsonError> recordError;
-    if (json::bytes::readDocument(bytes, [&](json::BytesNode& root) { out.emplace(sessionListFromNode(root)); },
-                                  &recordError))
+    if (json::bytes::readDocument(bytes, [&](json::BytesNode& root) { out.emplace(sessionListFromNode(root)); }))
         return std::move(*out);
-    // Rare: the value form reads the bytes again and names the fault as it
-    // always has.
-    SessionListSnapshot read = json::decode<SessionListSnapshot>(json::parse(bytes), {});
-    if (recordError) throw *recordError;
-    return read;
+    // Rare: the value form reads the bytes again and decides, naming the
+    // fault as it always has.
+    return json::decode<SessionListSnapshot>(json::parse(bytes), {});
 }
 
 namespace SessionListCache {

@@ -8,6 +8,7 @@
 #include "TolvaneKit/models/machines/MachineConnectionCopy.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/Endpoint.h"
+#include "TolvaneKit/core/JsonDecoderHook.h"
 
 #include <QtCore/QPointer>
 
@@ -128,3 +129,6 @@ void MachineCLIScanStore::setScanning(const QString& machine, bool on)
 }
 
 } // namespace tolvane
+
+// The fuzz driver feeds this decoder too.
+TOLVANE_JSON_DECODER_HOOK(tolvane::Reply, machineCLIScanStoreReply)

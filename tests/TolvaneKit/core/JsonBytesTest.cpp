@@ -216,13 +216,22 @@ TEST(JsonBytes, BadInputFailsWithItsKeyPathAndNeverCrashes)
     }
     EXPECT_NO_THROW(SessionConversationPage::fromBytes(good));
 
-    // A member no record reads is passed over without descending into it, so
-    // 10,000 levels there cost no stack, and its scalars are not read (a
-    // malformed literal there goes unnoticed); the page itself is read.
-    const SessionConversationPage skipped =
-        SessionConversationPage::fromBytes(page(R"({"eventId":"e1","type":"t","source":"s","x":)" + deep + "}", R"("hasMore":true,"z":tru,"y":)" + deep));
-    EXPECT_EQ(skipped.events.size(), 1);
-    EXPECT_TRUE(skipped.hasMore);
+    // A member no record reads is still checked the way the value reader's
+    // parser checks it (its walk is bounded, so 10,000 levels there cost no
+    // stack): a malformed literal or nesting past the limit there fails the
+    // page on both roads with the same text.
+    for (const QByteArray& skipped :
+         {page(R"({"eventId":"e1","type":"t","source":"s","x":)" + deep + "}", R"("hasMore":true)"),
+          page(R"({"eventId":"e1","type":"t","source":"s"})", R"("hasMore":true,"z":tru)"),
+          page(R"({"eventId":"e1","type":"t","source":"s"})", R"("hasMore":true,"y":)" + deep)}) {
+        const QString got = errorOf([&] { SessionConversationPage::fromBytes(skipped); });
+        EXPECT_TRUE(got.startsWith(QStringLiteral("not valid JSON: "))) << got.toStdString();
+        EXPECT_EQ(errorOf([&] { SessionConversationPage::fromJson(json::parse(skipped)); }), got);
+    }
+    const SessionConversationPage unknownMembers = SessionConversationPage::fromBytes(
+        page(R"({"eventId":"e1","type":"t","source":"s","x":[1,{"y":null}]})", R"("hasMore":true,"z":true)"));
+    EXPECT_EQ(unknownMembers.events.size(), 1);
+    EXPECT_TRUE(unknownMembers.hasMore);
 }
 
 TEST(JsonBytes, ParseErrorsSayWhere)
@@ -419,12 +428,116 @@ TEST(ListAnswersBytes, MachineRowsAreLenientButBrokenBytesFailTheList)
     }
     EXPECT_TRUE(MachineRegistryResponse::fromBytes(R"({"ok":null})").ok);
 
-    // A lenient member read on the byte road stops at its first wrong element
-    // and the rest is passed over without descending: 10,000 levels there
-    // cost no stack and only that member.
-    const MachineRegistryResponse deep =
-        MachineRegistryResponse::fromBytes(R"({"machines":[{"id":"a","capabilities":)" + deepList() + R"(,"name":"A"}]})");
-    ASSERT_EQ(deep.rows.size(), 1);
-    EXPECT_FALSE(deep.rows[0].capabilities.has_value());
-    EXPECT_EQ(deep.rows[0].name, QStringLiteral("A"));
+    // A lenient member read on the byte road stops at its first wrong element;
+    // the rest is still checked as the value reader's parser checks it (a
+    // bounded walk, so 10,000 levels cost no stack) and fails the answer on
+    // both roads alike.
+    const QByteArray deep = R"({"machines":[{"id":"a","capabilities":)" + deepList() + R"(,"name":"A"}]})";
+    const QString deepError = errorOf([&] { MachineRegistryResponse::fromBytes(deep); });
+    EXPECT_TRUE(deepError.startsWith(QStringLiteral("not valid JSON: "))) << deepError.toStdString();
+    EXPECT_EQ(errorOf([&] { MachineRegistryResponse::fromJson(json::parse(deep), QString()); }), deepError);
+    const MachineRegistryResponse shallow =
+        MachineRegistryResponse::fromBytes(R"({"machines":[{"id":"a","capabilities":[[1],"x"],"name":"A"}]})");
+    ASSERT_EQ(shallow.rows.size(), 1);
+    EXPECT_FALSE(shallow.rows[0].capabilities.has_value());
+    EXPECT_EQ(shallow.rows[0].name, QStringLiteral("A"));
+}
+
+namespace {
+
+/// What one reader made of a document: the record's JSON, or the error text.
+struct ReaderOutcome {
+    bool accepted = false;
+    QByteArray record;
+    QString error;
+};
+
+template <class T> ReaderOutcome bytesReaderOutcome(const QByteArray& bytes)
+{
+    try {
+        return {true, QJsonDocument(T::fromBytes(bytes).toJson()).toJson(QJsonDocument::Compact), {}};
+    } catch (const JsonError& e) {
+        return {false, {}, e.text()};
+    }
+}
+
+template <class T> ReaderOutcome valueReaderOutcome(const QByteArray& bytes)
+{
+    try {
+        return {true, QJsonDocument(T::fromJson(json::parse(bytes), QString()).toJson()).toJson(QJsonDocument::Compact), {}};
+    } catch (const JsonError& e) {
+        return {false, {}, e.text()};
+    }
+}
+
+} // namespace
+
+// The two readers follow one rule: the byte reader accepts only what the value
+// reader accepts, with the same record, and refuses with the same error. Each
+// row once split them (the byte reader read the first of repeated keys, passed
+// over members no table reads without checking them, and let raw control
+// characters through).
+TEST(JsonBytes, BothReadersAcceptAndRefuseTheSameDocuments)
+{
+    const QByteArray deep = QByteArray(1100, '[') + QByteArray(1100, ']');
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool accepted;
+    };
+    const QList<Case> cases{
+        {"a repeated key, the first of the wrong kind", R"({"ok":null,"ok":true,"sessions":[]})", true},
+        {"a repeated key, the last of the wrong kind", R"({"ok":true,"ok":null,"sessions":[]})", false},
+        {"a repeated list, the first broken", R"({"ok":true,"sessions":{},"sessions":[]})", true},
+        {"a repeated key inside a row",
+         R"({"ok":true,"sessions":[{"id":5,"id":"h1","label":"L","cwd":"/h","modified":"2025-06-01T08:00:00Z"}]})", true},
+        {"a bad atom in an unknown member", R"({"ok":true,"sessions":[],"extra":tru})", false},
+        {"a leading zero in an unknown member", R"({"ok":true,"sessions":[],"extra":[01]})", false},
+        {"a bad atom deep in an unknown member", R"({"ok":true,"sessions":[],"extra":{"a":[1,{"b":nul}]}})", false},
+        {"a number past the double range in an unknown member", R"({"ok":true,"sessions":[],"extra":[1e309]})", false},
+        {"a raw control character in unknown text", "{\"ok\":true,\"sessions\":[],\"extra\":\"a\x01b\"}", false},
+        {"a raw tab in a read text", "{\"ok\":true,\"sessions\":[{\"id\":\"h\tl\",\"label\":\"L\"}]}", false},
+        {"nesting past the parser's limit in an unknown member", R"({"ok":true,"sessions":[],"extra":)" + deep + "}", false},
+        {"a byte-order mark", "\xEF\xBB\xBF{\"ok\":true,\"sessions\":[]}", false},
+        {"a good answer with unknown members", R"({"ok":true,"sessions":[],"extra":{"a":[1,{"b":null}],"c":"d"}})", true},
+    };
+    // Around the nesting limit, an unknown member's depth counts from the root.
+    for (const int levels : {1019, 1020, 1021, 1022, 1023, 1024}) {
+        const QByteArray bytes =
+            R"({"ok":true,"sessions":[],"extra":)" + QByteArray(levels, '[') + QByteArray(levels, ']') + "}";
+        const ReaderOutcome fromBytes = bytesReaderOutcome<HomeSessionsResponse>(bytes);
+        const ReaderOutcome fromValue = valueReaderOutcome<HomeSessionsResponse>(bytes);
+        EXPECT_EQ(fromBytes.accepted, fromValue.accepted) << levels;
+        EXPECT_EQ(fromBytes.error, fromValue.error) << levels;
+    }
+    EXPECT_TRUE(valueReaderOutcome<HomeSessionsResponse>(R"({"ok":true,"sessions":[],"extra":)" + QByteArray(1000, '[') +
+                                                         QByteArray(1000, ']') + "}")
+                    .accepted);
+    for (const Case& c : cases) {
+        const ReaderOutcome bytes = bytesReaderOutcome<HomeSessionsResponse>(c.bytes);
+        const ReaderOutcome value = valueReaderOutcome<HomeSessionsResponse>(c.bytes);
+        EXPECT_EQ(value.accepted, c.accepted) << c.name << ": " << value.error.toStdString();
+        EXPECT_EQ(bytes.accepted, value.accepted) << c.name << ": " << bytes.error.toStdString();
+        EXPECT_EQ(bytes.record, value.record) << c.name;
+        EXPECT_EQ(bytes.error, value.error) << c.name;
+    }
+
+    // A machine row reads "name" leniently: a broken list there is still broken bytes.
+    const QByteArray lenient = R"({"machines":[{"id":"k1","name":[1,2,nul]}]})";
+    EXPECT_THROW(MachineRegistryResponse::fromBytes(lenient), JsonError);
+    EXPECT_THROW(MachineRegistryResponse::fromJson(json::parse(lenient), QString()), JsonError);
+    // A row that fails on the first of a repeated key is not dropped from a
+    // lossy list when the value reader, seeing only the last, keeps it; nor is
+    // bad syntax after the failing member passed over.
+    const QByteArray lossyRepeated =
+        R"({"ok":true,"errors":{},"sessions":[{"machine":"m","machineName":"M","cli":"codex","cliName":"Codex","id":null,"id":"s","title":"t","live":false,"resumable":true,"local":false,"attached":false,"cwd":"/"}]})";
+    EXPECT_EQ(FleetSessionSearchResponse::fromBytes(lossyRepeated).sessions.size(), 1);
+    EXPECT_EQ(FleetSessionSearchResponse::fromJson(json::parse(lossyRepeated), QString()).sessions.size(), 1);
+    const QByteArray lossyThenBroken = R"({"ok":true,"errors":{},"sessions":[{"id":5,"title":[1e309]}]})";
+    EXPECT_THROW(FleetSessionSearchResponse::fromBytes(lossyThenBroken), JsonError);
+    EXPECT_THROW(FleetSessionSearchResponse::fromJson(json::parse(lossyThenBroken), QString()), JsonError);
+
+    const QByteArray repeatedRow = R"({"machines":[{"id":"k1","name":"first","name":"last"}]})";
+    EXPECT_EQ(MachineRegistryResponse::fromBytes(repeatedRow), MachineRegistryResponse::fromJson(json::parse(repeatedRow), QString()));
+    EXPECT_EQ(MachineRegistryResponse::fromBytes(repeatedRow).rows.value(0).name, "last");
 }

@@ -2,13 +2,23 @@
 // hosts checked before any URL is built, and the listener's "/trigger".
 #include "TolvaneMac/terminal/FleetTerminals.h"
 #include "TolvaneMac/terminal/LocalSessionLaunchClient.h"
+#include "TolvaneMac/terminal/RemoteTerminalClient.h"
+
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneMac/auth/FleetAPI.h"
+#include "TolvaneMac/auth/FleetError.h"
 
 #include "RemoteTerminalsRig.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QUrlQuery>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -135,6 +145,102 @@ TEST_F(FleetTerminalsTest, ABadMacHostSendsNothing)
     writeEndpoints(QJsonObject{{"mac", QJsonObject{{"host", "127.0.0.1/evil"}, {"port", 1}, {"basic", "b"}}}});
     EXPECT_THROW(test::runTask(LocalSessionLaunchClient::launch("new", "codex", "s1", std::nullopt)), LocalSessionLaunchError);
     EXPECT_EQ(listener->server().hitCount("/trigger"), 0);
+}
+
+// An endpoints or token file that someone else could have written or swapped
+// decides nothing: the lookup and the token read are refused with a notice
+// naming the file, and no credential leaves for the host the file names.
+TEST_F(FleetTerminalsTest, FilesOthersCouldWriteAreRefusedAndNoCredentialLeaves)
+{
+    const auto native = [](const QString& path) { return QFile::encodeName(path); };
+    const QString folder = launchers.path();
+    // The good state: private files, a private folder, no leftovers.
+    const auto restore = [&] {
+        ::chmod(native(folder).constData(), 0700);
+        for (const char* name : {"fleet-terminals.json", "trigger-token.txt"}) {
+            const QString path = folder + "/" + name;
+            QDir(path).removeRecursively();
+            QFile::remove(path);
+            QFile::remove(path + ".real");
+        }
+        writeToken(kListenerToken);
+        writeEndpoints(QJsonObject{
+            {"mac", QJsonObject{{"host", "127.0.0.1"}, {"port", 1}, {"basic", kBasic}}},
+            {"studio", QJsonObject{{"host", "127.0.0.1"}, {"port", int(ttyd->port())}, {"basic", kBasic}}},
+        });
+        FleetAPI::forgetListenerToken();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> spoil;
+        QString reason;
+    };
+    const auto mode = [&](mode_t bits) { return [&, bits](const QString& path) { ::chmod(native(path).constData(), bits); }; };
+    QList<Case> cases{
+        {"group-writable", mode(0620), "it is writable by group or others"},
+        {"world-writable", mode(0606), "it is writable by group or others"},
+        {"a symbolic link to a private file",
+         [](const QString& path) {
+             QFile::rename(path, path + ".real");
+             QFile::link(path + ".real", path);
+         },
+         "it is a symbolic link"},
+        {"a folder",
+         [](const QString& path) {
+             QFile::remove(path);
+             QDir().mkdir(path);
+         },
+         "it is not a regular file"},
+        {"in a folder others can write", [&](const QString&) { ::chmod(native(folder).constData(), 0777); },
+         "its folder is writable by group or others"},
+    };
+    // Only root can give a file away.
+    if (::geteuid() == 0)
+        cases.append({"owned by another user", [&](const QString& path) { ASSERT_EQ(::chown(native(path).constData(), 65534, 65534), 0); },
+                      "it is not owned by you"});
+
+    ManualClock clock;
+    for (const Case& c : cases) {
+        // The endpoints file: no lookup, no terminal token request, no trigger.
+        restore();
+        const QString endpoints = folder + "/fleet-terminals.json";
+        c.spoil(endpoints);
+        const QString endpointsNotice = "Refused " + endpoints + ": " + c.reason + ".";
+        const std::optional<ConfigError> error = failure("studio");
+        ASSERT_TRUE(error) << c.name;
+        EXPECT_EQ(error->kind(), ConfigError::Case::untrusted) << c.name;
+        EXPECT_EQ(error->errorDescription(), endpointsNotice) << c.name;
+        RemoteTerminalClient client(RemoteTarget{MachineID("studio"), CLIKind("codex"), "s1", "Importer"}, &clock);
+        client.connect(80, 24);
+        ASSERT_TRUE(test::waitUntil([&] { return client.status().kind == RemoteTerminalClient::Status::Kind::failed; })) << c.name;
+        EXPECT_EQ(client.status().label(), "Disconnected: " + endpointsNotice) << c.name;
+        // (A folder others can write refuses the token file in it first.)
+        EXPECT_ANY_THROW(test::runTask(LocalSessionLaunchClient::launch("new", "codex", "s1", std::nullopt))) << c.name;
+
+        // The token file: refused, never sent.
+        restore();
+        const QString token = folder + "/trigger-token.txt";
+        c.spoil(token);
+        try {
+            FleetAPI::localListenerToken();
+            ADD_FAILURE() << c.name << ": the token was read";
+        } catch (const FleetError& e) {
+            EXPECT_EQ(e.kind(), FleetError::Case::untrustedFile) << c.name;
+            EXPECT_EQ(e.errorDescription(), "Refused " + token + ": " + c.reason + ".") << c.name;
+        }
+        EXPECT_THROW(test::runTask(LocalSessionLaunchClient::launch("new", "codex", "s1", std::nullopt)), FleetError) << c.name;
+    }
+    EXPECT_EQ(ttyd->server().hitCount("/token"), 0);
+    EXPECT_EQ(listener->server().hitCount("/trigger"), 0);
+
+    // Readable by others is fine (only writing matters), and the good state works again.
+    restore();
+    ::chmod(native(folder + "/fleet-terminals.json").constData(), 0644);
+    ::chmod(native(folder).constData(), 0755);
+    EXPECT_EQ(lookup("studio").port, int(ttyd->port()));
+    listener->setCreatesSessions(false);
+    test::runTask(LocalSessionLaunchClient::launch("new", "codex", "s1", std::nullopt));
+    EXPECT_EQ(listener->server().hitCount("/trigger"), 1);
 }
 
 } // namespace

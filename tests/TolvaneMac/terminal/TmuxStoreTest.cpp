@@ -81,6 +81,17 @@ TEST_F(TmuxStoreTest, TitlesComeFromTheListenerAndFailuresFallBackToTmuxNames)
     ASSERT_EQ(store->sessions().size(), 1);
     EXPECT_FALSE(store->sessions().first().title);
 
+    // A token file others can write is refused with a notice naming it, and nothing goes to the listener.
+    const auto liveAsked = listener->server().hitCount("/live");
+    const QString tokenPath = launchers.path() + "/trigger-token.txt";
+    ASSERT_TRUE(QFile::setPermissions(tokenPath, QFile::ReadOwner | QFile::WriteOwner | QFile::WriteOther));
+    FleetAPI::forgetListenerToken();
+    refreshAndSettle();
+    const QString refused = "Session titles unavailable — Refused " + tokenPath + ": it is writable by group or others.";
+    ASSERT_TRUE(test::waitUntil([&] { return store->degraded() == refused + " Showing tmux names instead."; }))
+        << store->degraded().value_or("-").toStdString();
+    EXPECT_EQ(listener->server().hitCount("/live"), liveAsked);
+
     // No token: the sign-in text.
     QFile::remove(launchers.path() + "/trigger-token.txt");
     FleetAPI::forgetListenerToken();

@@ -914,6 +914,29 @@ TEST_F(MainWindowDesktop, ARemoteTerminalShowsTheSelectionHintAndOpensWebLinksOn
     EXPECT_EQ(fake.urlOpener->opened.size(), 1);
 }
 
+// An endpoints file someone else could have swapped (here a symbolic link to
+// a file naming the terminal) is refused: the remote tab says why, naming the
+// file, and the terminal's credentials go nowhere.
+TEST_F(MainWindowDesktop, ARemoteTabRefusesAnEndpointsFileOthersCouldHaveSwapped)
+{
+    const QString endpoints = launchers.path() + "/fleet-terminals.json";
+    ASSERT_TRUE(QFile::rename(endpoints, endpoints + ".elsewhere"));
+    ASSERT_TRUE(QFile::link(endpoints + ".elsewhere", endpoints));
+    MainWindowContent& content = open();
+    const SessionAccessTarget target = access("studio-mac", "claude", "s-xcode-cloud", "Set up the Xcode Cloud workflow");
+    state().setSelected(SelectedTerminal::conversation(target));
+    content.openTerminal(target, std::nullopt);
+    ASSERT_TRUE(state().selected() && state().selected()->isRemote());
+    auto* view = content.detail()->surface(*state().selected())->findChild<RemoteTerminalView*>();
+    ASSERT_TRUE(view);
+    const QString shown = "Disconnected: Refused " + endpoints + ": it is a symbolic link.";
+    ASSERT_TRUE(test::waitUntil([&] { return view->statusCapsule()->text() == shown; }))
+        << view->statusCapsule()->text().toStdString();
+    EXPECT_TRUE(view->statusCapsule()->isVisible());
+    EXPECT_EQ(ttyd->server().hitCount("/token"), 0);
+    EXPECT_TRUE(ttyd->peers().isEmpty());
+}
+
 TEST_F(MainWindowDesktop, AttachEndedShowsOnItsSelectedLocalTabForEightSecondsExceptAfterAFleetKill)
 {
     if (!hasTmux()) GTEST_SKIP() << "tmux is not installed";

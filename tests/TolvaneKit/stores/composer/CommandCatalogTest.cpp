@@ -80,6 +80,37 @@ TEST_F(CommandCatalogTest, ALiveListIsCachedPerMachineAndSession)
     EXPECT_FALSE(cacheFile(QStringLiteral("commands-claude-workstation-s1.json")).isEmpty());
 }
 
+// The cache names machines and sessions: its folders are made 0700 and its
+// files 0600, and a file left wider by an older version is narrowed when it
+// is written again.
+TEST_F(CommandCatalogTest, TheCacheIsPrivate)
+{
+    const QString folder = cache.filePath(QStringLiteral("cache/Tolvane"));
+    const CommandCatalog nested(APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false), folder);
+    const auto owner = QFile::ReadOwner | QFile::WriteOwner;
+    const auto ownerFolder = owner | QFile::ExeOwner;
+    const auto modes = [](const QString& path) { return QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser); };
+
+    test::runTask(nested.commands(CLIKind(QStringLiteral("claude")), QStringLiteral("workstation"), QStringLiteral("s1")));
+    const QString file = folder + QStringLiteral("/commands-claude-workstation-s1.json");
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(modes(file), owner);
+    EXPECT_EQ(modes(folder), ownerFolder);
+    EXPECT_EQ(modes(cache.filePath(QStringLiteral("cache"))), ownerFolder);
+
+    const QString older = folder + QStringLiteral("/commands-claude-server.json");
+    {
+        QFile wide(older);
+        ASSERT_TRUE(wide.open(QIODevice::WriteOnly));
+        wide.write("{}");
+    }
+    ASSERT_TRUE(QFile::setPermissions(older, owner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(folder, ownerFolder | QFile::ReadOther | QFile::ExeOther));
+    test::runTask(nested.commands(CLIKind(QStringLiteral("claude")), std::nullopt, std::nullopt));
+    EXPECT_EQ(modes(older), owner);
+    EXPECT_EQ(modes(folder), ownerFolder);
+}
+
 TEST_F(CommandCatalogTest, EmptyFailedOrMisshapenAnswersFallBackToTheCacheThenTheBuiltInList)
 {
     // Empty answer, no cache: the built-in list.

@@ -100,6 +100,9 @@ TEST(DraftCrash, KilledAtRandomPointsLosesNothingThatWasSaved)
             EXPECT_NO_THROW(SessionDraftSavedRecord::decode(*envelope.reconciledData));
         }
         EXPECT_TRUE(QDir(folder + "/SessionDrafts").entryList({"*.recovery.*"}, QDir::Files).isEmpty());
+        // A kill inside a commit leaves its temporary copy; the store on the folder removes it first.
+        store.flushWrites();
+        EXPECT_EQ(QDir(folder + "/SessionDrafts").entryList({"*.json.*"}, QDir::Files), QStringList());
 
         QSettings settings(folder + "/prefs.ini", QSettings::IniFormat);
         Preferences prefs(&settings);

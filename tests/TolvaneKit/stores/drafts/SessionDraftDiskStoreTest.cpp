@@ -67,6 +67,41 @@ TEST_F(DiskStore, FileNamesAreTheKeysDigest)
     EXPECT_EQ(SessionDraftDiskStore::fileStem("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
+// A process killed inside a commit leaves "<stem>.json.XXXXXX" behind: the
+// next store on the folder removes exactly those, before its first write.
+TEST_F(DiskStore, StaleTemporariesOfKilledCommitsAreRemovedAtStart)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString stem = SessionDraftDiskStore::fileStem(kKey);
+    const QString other = SessionDraftDiskStore::fileStem("server|claude|other");
+    const QStringList stale{stem + ".json.a1B2c3", other + ".json.XyZ789", stem + ".json.qwerty"};
+    const QStringList kept{
+        stem + ".json",                                              // the draft itself
+        other + ".recovery.6F9619FF-8B86-D011-B42D-00C04FC964FF.json", // a recovery copy
+        stem + ".json.tmp1234",                                      // not six characters
+        "notes.json.abcdef",                                         // not a draft's name
+        stem.left(63) + ".json.abcdef",                              // not a whole digest
+    };
+    for (const QString& name : stale + kept) {
+        QFile file(folder() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write(name == stem + ".json" ? env("before").encode() : QByteArray("partial"));
+    }
+
+    SessionDraftDiskStore store(folder());
+    store.flushWrites();
+    QStringList left = QDir(folder()).entryList(QDir::Files);
+    left.sort();
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(left, expected);
+
+    // The store still writes afterwards.
+    EXPECT_EQ(store.load(kKey)->plainText, "before");
+    store.saveInline(env("after"), kKey, false, std::nullopt, {});
+    EXPECT_EQ(store.load(kKey)->plainText, "after");
+}
+
 TEST_F(DiskStore, InlineWriteIsOnDiskWithPrivateModesAndReadsBack)
 {
     SessionDraftDiskStore store(folder());
