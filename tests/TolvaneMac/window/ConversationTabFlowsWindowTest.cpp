@@ -313,10 +313,13 @@ TEST_F(ConversationTabFlows, ResumeAfterAnUndoneSendAndTheOfferLapses)
         ASSERT_TRUE(row);
         auto* actions = row->findChild<ChatMessageActions*>();
         ASSERT_TRUE(actions);
-        std::unique_ptr<QMenu> menu(actions->makeMenu());
+        // The menu belongs to the row's actions, which go when the row is rebuilt.
+        QPointer<QMenu> menu(actions->makeMenu());
+        ASSERT_TRUE(menu);
         auto* item = menu->findChild<QAction*>(QStringLiteral("message-menu-undo-send"));
         ASSERT_TRUE(item) << "the newest message can be undone";
         item->trigger();
+        delete menu.data();
         // The server cancels it and the undo notice goes out.
         ASSERT_TRUE(test::waitUntil([&] { return sentTexts().contains(SessionUndoSend::notice) && resume->isVisible(); }))
             << sentTexts().join(" | ").toStdString();
