@@ -1,6 +1,7 @@
 // tolvane-desktop: the application entry.
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/components/AppVersionIdentity.h"
+#include "TolvaneKit/diagnostics/ConnectionTraceBus.h"
 #include "TolvaneKit/components/filterable/FilterableTelemetry.h"
 #include "TolvaneKit/core/HeapTuning.h"
 #include "TolvaneKit/core/OwnedTask.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION_DISPLAY));
     tolvane::AppVersionIdentity::setMainInfoDictionary({{QStringLiteral("CFBundleShortVersionString"), QStringLiteral(TOLVANE_VERSION_DISPLAY)},
                                                         {QStringLiteral("CFBundleVersion"), QStringLiteral(TOLVANE_BUILD_NUMBER)}});
+    tolvane::ConnectionTraceBus::shared().setAppVersion(tolvane::AppVersionIdentity::current().display());
     tolvane::FilterableTelemetry::installShared();
     tolvane::SignalQuit signalQuit;
     // Crash and exit reporting.

@@ -2,8 +2,9 @@
 // events (the memoized snapshot over a prebuilt lookup index and a warm
 // render cache, the rows into the model, layout and paint of the visible
 // rows, all on the main thread) against a naive `QListView` with a widget
-// per row of the same window; one appended event; the 300-row window
-// scrolled end to end (the longest frame); and a 50 × 6 markdown table laid
+// per row of the same window; one appended event with the event loop's turn
+// after it, against the same append to a bare `QPlainTextEdit`; the 300-row
+// window scrolled end to end (the longest frame, its loop turn counted); and a 50 × 6 markdown table laid
 // out by its layout against a `QGridLayout` of the same labels. The resident
 // memory of a 10,000-event view is measured by bench_transcript_memory, in a
 // process of its own: after the cases here the heap holds their freed memory.
@@ -32,12 +33,20 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollBar>
 
 using namespace tolvane;
 using namespace tolvane::bench;
 
 namespace {
+
+/// Lets the work a first layout leaves for the idle turns (measuring the
+/// estimated rows) finish before anything is timed.
+void settle()
+{
+    for (int i = 0; i < 400; ++i) eventLoopTurn();
+}
 
 void firstPaint(benchmark::State& state)
 {
@@ -98,10 +107,14 @@ BENCHMARK(BM_NaiveListView)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillise
 TOLVANE_BENCH_RATIO(BM_FirstPaint/10000/iterations:5, BM_NaiveListView/10000/iterations:5);
 TOLVANE_BENCH_RATIO(BM_FirstPaint/100000/iterations:5, BM_NaiveListView/100000/iterations:5);
 
-/// One event appended to a shown 10,000-event transcript: snapshot, rows, one
-/// inserted row laid out, and the window's next paint (what the append made
-/// dirty, into the window's backing store, as the app's event loop paints it).
-/// `BM_AppendOneFullPaint` paints the whole viewport after each append instead.
+/// One event appended to a shown 10,000-event transcript, the whole path the
+/// main thread pays for an arrival: snapshot, rows, one inserted row laid
+/// out, the window's next paint (what the append made dirty, into the
+/// window's backing store, as the app's event loop paints it) and then the
+/// event loop's turn before the next arrival (what the append posted: idle
+/// measuring, deferred deletes). `BM_AppendOneFullPaint` paints the whole
+/// viewport after each append instead. `worst_ms` and `cpu_ms` are the same
+/// path; `turn_cpu_ms` the loop turn's share of the processor time.
 void appendOne(benchmark::State& state, bool fullPaint)
 {
     Prepared& p = prepared(10'000);
@@ -111,16 +124,14 @@ void appendOne(benchmark::State& state, bool fullPaint)
     qint64 revision = 1;
     t.update(events, index, revision);
     t.view.layoutNow();
+    settle();
     int next = int(events.size());
     double worst = 0;
     double worstCpu = 0;
     double cpuTotal = 0;
+    double turnTotal = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // The event loop runs between two arrivals, as in the app: posted
-        // layout and paint requests are handled, and a queue that only grows
-        // would make each post slower than the one before.
-        eventLoopTurn();
         t.projection.events.clear(); // the append below copies nothing it shares
         events.append(benchEvent(next++));
         index.updateIncrementally(events, 0, 0);
@@ -132,13 +143,19 @@ void appendOne(benchmark::State& state, bool fullPaint)
         t.update(events, index, ++revision);
         if (fullPaint) t.paint();
         else t.repaintDirty();
-        const double cpuMs = double(threadCpuNs() - cpu) / 1e6;
+        const qint64 turn = threadCpuNs();
+        eventLoopTurn();
+        const qint64 end = threadCpuNs();
+        const double cpuMs = double(end - cpu) / 1e6;
+        turnTotal += double(end - turn) / 1e6;
         cpuTotal += cpuMs;
         worstCpu = std::max(worstCpu, cpuMs);
         worst = std::max(worst, timer.nsecsElapsed() / 1e6);
     }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["worst_ms"] = worst;
-    state.counters["cpu_ms"] = cpuTotal / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["cpu_ms"] = cpuTotal / n;
+    state.counters["turn_cpu_ms"] = turnTotal / n;
     state.counters["worst_cpu_ms"] = worstCpu;
     state.counters["widgets"] = t.view.liveWidgetCount();
     // Events the last append folded again (the activity fold is incremental).
@@ -156,12 +173,40 @@ void BM_AppendOneFullPaint(benchmark::State& state)
 }
 BENCHMARK(BM_AppendOneFullPaint)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
+/// The baseline of an append: a bare `QPlainTextEdit` of the same size holding
+/// the same 300 newest texts gets the next one appended, paints what that made
+/// dirty and turns the event loop, as the transcript's case does.
+void BM_AppendBarePlainText(benchmark::State& state)
+{
+    Prepared& p = prepared(10'000);
+    QPlainTextEdit edit;
+    edit.setReadOnly(true);
+    edit.resize(720, 900);
+    for (qsizetype i = p.events.size() - ChatTranscriptWindow::pageSize; i < p.events.size(); ++i)
+        edit.appendPlainText(p.events[i].content.value_or(QString()));
+    edit.show();
+    settle();
+    int next = int(p.events.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString text = benchEvent(next++).content.value_or(QString());
+        state.ResumeTiming();
+        edit.appendPlainText(text);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(edit.window(), QEvent::UpdateRequest);
+        eventLoopTurn();
+    }
+}
+BENCHMARK(BM_AppendBarePlainText)->Unit(benchmark::kMicrosecond)->Iterations(200);
+TOLVANE_BENCH_RATIO(BM_AppendOne/iterations:200, BM_AppendBarePlainText/iterations:200);
+
 /// The 300-row window scrolled from its end to its start in 60-point steps:
 /// the longest frame in wall time (`worst_frame_ms`) and in the main thread's
 /// processor time (`worst_frame_cpu_ms`, what the view itself spent; on a
-/// shared machine the wall time also holds the turns other work took). The
-/// event loop runs between two frames, as in the app (posted layout and paint
-/// requests, the idle measuring of estimated rows), outside the frame times.
+/// shared machine the wall time also holds the turns other work took). A
+/// frame is the step, its paint and the event loop's turn after it (posted
+/// layout and paint requests, the idle measuring of estimated rows), as the
+/// main thread pays for it in the app.
 void BM_ScrollWindow(benchmark::State& state)
 {
     Prepared& p = prepared(10'000);
@@ -173,7 +218,7 @@ void BM_ScrollWindow(benchmark::State& state)
         TranscriptView t;
         t.update(p.events, p.index, 1);
         t.view.layoutNow();
-        eventLoopTurn();
+        settle();
         QScrollBar* bar = t.view.verticalScrollBar();
         while (bar->value() > 0) {
             QElapsedTimer timer;
@@ -181,6 +226,7 @@ void BM_ScrollWindow(benchmark::State& state)
             const qint64 cpu = threadCpuNs();
             bar->setValue(bar->value() - 60);
             t.paint();
+            eventLoopTurn();
             const double frameCpu = double(threadCpuNs() - cpu) / 1e6;
             if (frameCpu > worstCpu) {
                 worstCpu = frameCpu;
@@ -188,7 +234,6 @@ void BM_ScrollWindow(benchmark::State& state)
             }
             worst = std::max(worst, timer.nsecsElapsed() / 1e6);
             ++frames;
-            eventLoopTurn();
         }
     }
     state.counters["worst_frame_ms"] = worst;

@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/components/ActivitySpinner.h"
 #include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/models/chat/SessionConversationSendRequest.h"
 #include "TolvaneKit/models/drafts/SessionDraftSubmission.h"
@@ -9,12 +10,15 @@
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/dictation/DictationEngine.h"
+#include "TolvaneKit/stores/dictation/DictationWordsCache.h"
 #include "TolvaneKit/views/attachments/AttachmentUploadChip.h"
 #include "TolvaneKit/views/chat/SessionChatActivityView.h"
 #include "TolvaneMac/composer/ConversationAttachmentStaging.h"
 #include "TolvaneMac/composer/MacAttachmentChips.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QUuid>
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -108,6 +112,28 @@ MacSessionConversationComposerDock::MacSessionConversationComposerDock(std::shar
     m_preparing->hide();
     m_column->addWidget(m_preparing);
 
+    // After an undone send: the way back to the work.
+    m_resume = new QPushButton(QStringLiteral("Resume"), this);
+    m_resume->setObjectName(QStringLiteral("composer-resume"));
+    m_resume->setAccessibleName(QStringLiteral("Continue where you left off"));
+    m_resume->setToolTip(QStringLiteral("Continue where you left off"));
+    m_resume->hide();
+    connect(m_resume, &QPushButton::clicked, this, [this] {
+        if (!m_store) return;
+        std::shared_ptr<SessionConversationStore> store = m_store;
+        // The store shows a failure itself; the answer is not needed here.
+        OwnedTask::start(this, QStringLiteral("resume after undo"), [store](CancellationToken) -> QCoro::Task<void> {
+            co_await store->resumeWhereLeftOff();
+        });
+    });
+    {
+        auto* resumeRow = new QHBoxLayout();
+        resumeRow->setContentsMargins(12, 0, 12, 2);
+        resumeRow->addWidget(m_resume);
+        resumeRow->addStretch(1);
+        m_column->addLayout(resumeRow);
+    }
+
     // 5. Running uploads.
     m_uploadRow = new QScrollArea(this);
     m_uploadRow->setObjectName(QStringLiteral("composer-upload-row"));
@@ -149,6 +175,13 @@ MacSessionConversationComposerDock::MacSessionConversationComposerDock(std::shar
     m_dictationError->setPalette(dictationRed);
     m_dictationError->hide();
     m_composerLayout->addWidget(m_dictationError);
+    // Then why the owner's dictation words could not load, in up to two lines.
+    m_dictationWordsError = composerDockCaption(m_composerBlock, QStringLiteral("composer-dictation-words-error"));
+    m_dictationWordsError->setContentsMargins(4, 0, 4, 0);
+    m_dictationWordsError->setPalette(dictationRed);
+    m_dictationWordsError->setMaximumHeight(2 * m_dictationWordsError->fontMetrics().lineSpacing() + 2);
+    m_dictationWordsError->hide();
+    m_composerLayout->addWidget(m_dictationWordsError);
     m_column->addWidget(m_composerBlock);
     setComposerCard(nullptr);
 
@@ -177,6 +210,7 @@ MacSessionConversationComposerDock::MacSessionConversationComposerDock(std::shar
             if (field == F::deliveryNotice || field == F::deliveryNoticeIsRoutineConfirmation || field == F::loadProgress)
                 updateNotice();
             if (field == F::isSending) updateSendState();
+            if (field == F::resumeEventID) updateResume();
         });
     }
     updateNotice();
@@ -184,6 +218,70 @@ MacSessionConversationComposerDock::MacSessionConversationComposerDock(std::shar
     updateUploads();
     updateStaged();
     updateSendState();
+    updateResume();
+}
+
+void MacSessionConversationComposerDock::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The owner's words are refreshed once, when the dock first appears.
+    if (event->spontaneous() || m_wordsRequested || !m_store || !m_services.dictationWords) return;
+    m_wordsRequested = true;
+    QPointer<MacSessionConversationComposerDock> self(this);
+    OwnedTask::start(this, QStringLiteral("dictation words"), [self](CancellationToken) -> QCoro::Task<void> {
+        if (!self) co_return;
+        auto loading = self->loadDictationWords();
+        co_await std::move(loading);
+    });
+}
+
+QCoro::Task<QList<DictationWord>> MacSessionConversationComposerDock::loadDictationWords()
+{
+    if (!m_store || !m_services.dictationWords) co_return QList<DictationWord>();
+    QPointer<MacSessionConversationComposerDock> self(this);
+    std::shared_ptr<SessionConversationStore> store = m_store;
+    const DictationWordsCache::RefreshResult result =
+        co_await store->refreshDictationWords(m_services.dictationWords, m_services.recorder);
+    if (!self) co_return result.words;
+    const QString line =
+        result.visibleError ? QStringLiteral("Dictation words could not load: ") + *result.visibleError : QString();
+    m_dictationWordsError->setText(line);
+    m_dictationWordsError->setAccessibleName(line);
+    m_dictationWordsError->setVisible(!line.isEmpty());
+    Q_EMIT dictationWordsLoaded(result.words);
+    co_return result.words;
+}
+
+void MacSessionConversationComposerDock::updateResume()
+{
+    const bool offered = m_store && m_store->resumeEventID().has_value();
+    m_resume->setVisible(offered);
+    if (offered == m_resumeRefresh.has_value()) return;
+    if (!offered) {
+        // Cuts the sleep short: one last refresh, then the loop ends.
+        m_resumeRefresh->cancel();
+        m_resumeRefresh.reset();
+        return;
+    }
+    CancellationToken token;
+    m_resumeRefresh = token;
+    std::shared_ptr<SessionConversationStore> store = m_store;
+    Clock* clock = m_services.clock ? m_services.clock : Clock::system();
+    OwnedTask::start(
+        this, QStringLiteral("resume offer refresh"),
+        [store, clock](CancellationToken running) -> QCoro::Task<void> {
+            while (true) {
+                bool cancelled = false;
+                try {
+                    co_await clock->sleepFor(resumeRefreshMs, running);
+                } catch (const CancelledError&) {
+                    cancelled = true;
+                }
+                store->refreshUndoSendProjection(clock->now());
+                if (cancelled || running.isCancelled()) co_return;
+            }
+        },
+        token);
 }
 
 void MacSessionConversationComposerDock::setTranscriptEnd(QWidget* widget)

@@ -4,15 +4,22 @@
 // ("Codex is working… 2m 05s"), the delivery notice (or why the
 // conversation could not load), the attachment failure row with "Remove
 // failed attachment(s)", "Preparing attachments…" while picked files are
-// read, the running uploads as chips ("Upload failed. Tap to retry."), the
+// read, "Resume" ("Continue where you left off") while the store offers to
+// resume after an undone send (pressing it sends the resume message; while
+// it shows, the undo projection is refreshed every 15 s on the clock so the
+// offer lapses), the running uploads as chips ("Upload failed. Tap to retry."), the
 // staged attachments and, last, the composer with the dictation failure line
-// under it. The composer is a slot
+// under it and, when the owner's dictation words could not load (the dock
+// loads them through the store when it is first shown), "Dictation words
+// could not load: " and why. The composer is a slot
 // (`setComposerCard`); until a card is set, the dock's own plain composer
 // serves: a text field (a text starting with "/" goes to the session's
 // terminal, any other through the session's outbox with the staged
 // attachments) and "Files", which picks several files of any kind.
 
+#include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
+#include "TolvaneKit/models/dictation/DictationWord.h"
 #include "TolvaneKit/models/sessions/SessionAccessTarget.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
@@ -21,6 +28,8 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 #include <optional>
 
@@ -37,6 +46,8 @@ class AttachmentUploadChip;
 class Clock;
 class ConversationAttachmentStaging;
 class DictationEngine;
+class DictationWordsCache;
+class InteractionRecorder;
 class ErrorOutbox;
 class FilePicker;
 class MacCameraPlatform;
@@ -59,12 +70,18 @@ struct MacComposerDockServices {
     ReduceMotionSetting* reduceMotion = nullptr;
     /// Makes the "+" menu's camera; none: this computer's cameras.
     std::function<std::unique_ptr<MacCameraPlatform>()> camera;
+    /// The owner's dictation words kept on this device; null: the words are not loaded.
+    DictationWordsCache* dictationWords = nullptr;
+    /// Told of a failed words refresh; null: nothing recorded.
+    InteractionRecorder* recorder = nullptr;
 };
 
 class MacSessionConversationComposerDock : public QWidget {
     Q_OBJECT
 public:
     using Services = MacComposerDockServices;
+    /// How often the resume offer is looked at again while it shows.
+    static constexpr qint64 resumeRefreshMs = 15'000;
 
     MacSessionConversationComposerDock(std::shared_ptr<SessionConversationStore> store, SessionAccessTarget target,
                                        std::optional<APIClient> client, Services services, QWidget* parent = nullptr);
@@ -79,6 +96,12 @@ public:
     /// computer yet.") as one red line under the composer while it lasts.
     void followDictation(DictationEngine* engine);
     QLabel* dictationErrorLine() const { return m_dictationError; }
+    /// Refreshes the owner's dictation words through the store, shows or
+    /// clears the words failure line, and answers the words at hand.
+    QCoro::Task<QList<DictationWord>> loadDictationWords();
+    QLabel* dictationWordsErrorLine() const { return m_dictationWordsError; }
+    /// "Resume", shown while the store offers to resume after an undo.
+    QPushButton* resumeButton() const { return m_resume; }
 
     SessionAttachmentWorkspace* workspace() const { return m_workspace; }
     ConversationAttachmentStaging* staging() const { return m_staging; }
@@ -102,6 +125,11 @@ public:
 
 Q_SIGNALS:
     void terminalInput(const QString& text);
+    /// The words a refresh left at hand (the dictation button starts with them).
+    void dictationWordsLoaded(const QList<tolvane::DictationWord>& words);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildPlainComposer();
@@ -110,6 +138,7 @@ private:
     void updateUploads();
     void updateStaged();
     void updateSendState();
+    void updateResume();
 
     std::shared_ptr<SessionConversationStore> m_store;
     SessionAccessTarget m_target;
@@ -134,6 +163,10 @@ private:
     QWidget* m_composerBlock;
     QVBoxLayout* m_composerLayout;
     QLabel* m_dictationError;
+    QLabel* m_dictationWordsError;
+    QPushButton* m_resume;
+    std::optional<CancellationToken> m_resumeRefresh;
+    bool m_wordsRequested = false;
     QPointer<DictationEngine> m_dictation;
     QWidget* m_card = nullptr;
     QWidget* m_plain = nullptr;

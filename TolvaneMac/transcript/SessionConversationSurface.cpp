@@ -230,7 +230,17 @@ void SessionConversationSurface::hideEvent(QHideEvent* event)
 
 std::function<bool(const SessionConversationEvent&)> SessionConversationSurface::shownPredicate() const
 {
-    return [](const SessionConversationEvent& event) { return ChatTranscriptRows::isShown(event, false); };
+    return [helpers = m_showHelperTraffic](const SessionConversationEvent& event) {
+        return ChatTranscriptRows::isShown(event, helpers);
+    };
+}
+
+void SessionConversationSurface::setShowHelperTraffic(bool shown)
+{
+    if (shown == m_showHelperTraffic) return;
+    m_showHelperTraffic = shown;
+    Q_EMIT showHelperTrafficChanged(shown);
+    updateRows();
 }
 
 void SessionConversationSurface::scheduleUpdate()
@@ -275,6 +285,7 @@ void SessionConversationSurface::updateRows()
     inputs.undoProjection = &projection;
     inputs.window = &m_window;
     inputs.isShown = shownPredicate();
+    inputs.showHelperTraffic = m_showHelperTraffic;
     inputs.helperMode = m_helperMode;
     const ChatTranscriptMemoizer::Result result = m_memo.snapshot(inputs);
     m_snapshot = result.snapshot;
@@ -334,8 +345,8 @@ void SessionConversationSurface::loadEarlier()
     auto widen = [this] {
         const QList<SessionConversationEvent>& events = m_store->events();
         const QSet<QString> superseded = SessionSendAgain::supersededReceipts(events);
-        m_window.loadEarlier(events, [&superseded](const SessionConversationEvent& event) {
-            return ChatTranscriptRows::isShown(event, false) && !superseded.contains(event.eventID);
+        m_window.loadEarlier(events, [&superseded, helpers = m_showHelperTraffic](const SessionConversationEvent& event) {
+            return ChatTranscriptRows::isShown(event, helpers) && !superseded.contains(event.eventID);
         }, true);
         updateRows();
     };

@@ -102,6 +102,10 @@ public:
     /// How helper messages show (the profile's setting when a profile is given).
     void setHelperMode(HelperMessagesMode mode);
     HelperMessagesMode helperMode() const { return m_helperMode; }
+    /// The helper-traffic switch: helper reports and notices show only while
+    /// it is on (off when the surface is made; the session header flips it).
+    void setShowHelperTraffic(bool shown);
+    bool showHelperTraffic() const { return m_showHelperTraffic; }
     /// Rebuilds the rows now (otherwise they follow the store on the next turn).
     void updateRows();
     /// The load-earlier action: widens the window over loaded rows, else reads a page.
@@ -139,6 +143,7 @@ Q_SIGNALS:
     /// A link of the app's own ("tolvane:") was clicked in the transcript.
     void linkRouted(const QUrl& url);
     void selectionModeChanged(bool on);
+    void showHelperTrafficChanged(bool shown);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -184,6 +189,7 @@ private:
     QPointer<QWidget> m_watchedWindow;
     bool m_tabActive = true;
     bool m_selectionMode = false;
+    bool m_showHelperTraffic = false;
     QString m_activationKey;
     bool m_holding = false;
     bool m_updateQueued = false;

@@ -21,6 +21,7 @@
 #include "TolvaneMac/window/TabSurfaceContext.h"
 
 #include <QtCore/QAbstractItemModel>
+#include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -28,6 +29,17 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
+
+namespace {
+
+QCoro::Task<QList<DictationWord>> conversationDockWords(QPointer<MacSessionConversationComposerDock> dock)
+{
+    if (!dock) co_return QList<DictationWord>();
+    QList<DictationWord> loaded = co_await dock->loadDictationWords();
+    co_return loaded;
+}
+
+} // namespace
 
 MacSessionConversationView::MacSessionConversationView(SessionAccessTarget target, const APIClient& client,
                                                        TabSurfaceContext* context,
@@ -136,21 +148,33 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
     m_composer->setAttachControl(sources);
 
     // The microphone and its level meter beside Send.
-    m_dictationWords = std::make_unique<DictationWordsCache>();
+    // The application's words cache when the host gives one, else one of this tab's own.
+    DictationWordsCache* words = dockServices.dictationWords;
+    if (!words) {
+        m_dictationWords = std::make_unique<DictationWordsCache>();
+        words = m_dictationWords.get();
+    }
     auto* engine = new StandInDictationEngine(this);
     m_dock->followDictation(engine);
     MacAttachmentTextView* field = m_composer->textView();
     ChatDictationButton::Binding binding;
     binding.text = [field] { return field->toPlainText(); };
     binding.setText = [field](const QString& text) { field->setPlainText(text); };
-    binding.cache = m_dictationWords.get();
+    binding.cache = words;
     binding.clock = dockServices.clock;
+    if (dockServices.dictationWords) {
+        // A start refreshes the words through the dock, which shows a failure.
+        QPointer<MacSessionConversationComposerDock> dock = m_dock;
+        binding.refreshWords = [dock] { return conversationDockWords(dock); };
+    }
     auto* dictation = new QWidget;
     auto* row = new QHBoxLayout(dictation);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     // The button first, then the meter, then (the card's) Send.
     auto* button = new ChatDictationButton(engine, std::move(binding), dictation);
+    button->setWords(words->words());
+    connect(m_dock, &MacSessionConversationComposerDock::dictationWordsLoaded, button, &ChatDictationButton::setWords);
     row->addWidget(button);
     auto* meter = new MicLevelMeter(dictation);
     meter->follow(engine, dockServices.clock);

@@ -7,6 +7,7 @@
 #include "TolvaneKit/components/terminal/TerminalView.h"
 #include "TolvaneKit/networking/sessionlifecycle/SessionAccessService.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
+#include "TolvaneKit/stores/chat/ChatActivityChipStates.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
@@ -95,6 +96,7 @@ QWidget* TabSurfaces::headerOver(const SelectedTerminal& tab, const SessionAcces
     SessionHeaderMenuContext menu;
     const SessionHeaderPlace place{shown, surface, header, rowLayout, &menu};
     for (const SessionHeaderItem& item : m_slots.headerItems) item(place);
+    if (auto* view = qobject_cast<MacSessionConversationView*>(body)) joinConversationHeader(header, view, menu);
     header->setMenuContext(menu);
     layout->addWidget(row);
     const SessionBodyPlace bodyPlace{tab, shown, surface};
@@ -102,6 +104,23 @@ QWidget* TabSurfaces::headerOver(const SelectedTerminal& tab, const SessionAcces
     body->setParent(host);
     layout->addWidget(body, 1);
     return host;
+}
+
+void TabSurfaces::joinConversationHeader(SessionHeaderBar* header, MacSessionConversationView* view,
+                                         SessionHeaderMenuContext& menu)
+{
+    SessionConversationSurface* surface = view->surface();
+    menu.canSelectMessages = true;
+    menu.showHelperTraffic = surface->showHelperTraffic();
+    connect(header, &SessionHeaderBar::helperTrafficChanged, surface, &SessionConversationSurface::setShowHelperTraffic);
+    connect(header, &SessionHeaderBar::headerActionChosen, surface, [surface](const SessionActionID& id) {
+        switch (id.kind()) {
+        case SessionActionID::Case::selectMessages: surface->setSelectionMode(true); break;
+        // The header wrote "chat.showToolSteps": the chips follow now.
+        case SessionActionID::Case::showToolSteps: surface->chipStates()->reloadSetting(); break;
+        default: break;
+        }
+    });
 }
 
 QWidget* TabSurfaces::localSurface(const SelectedTerminal& tab, const LocalSession& tabSession)
@@ -189,6 +208,8 @@ QWidget* TabSurfaces::conversationSurface(const SessionAccessTarget& target, Tab
     dock.reduceMotion = app.platform().reduceMotion.get();
     const TolvaneMacApp* application = &m_app;
     dock.camera = [application] { return application->makeCamera(); };
+    dock.dictationWords = &app.dictationWords();
+    dock.recorder = &app.recorder();
     MacComposerServices composer;
     composer.clock = &app.clock();
     composer.gate = &app.animationGate();

@@ -6,7 +6,10 @@
 // header, a row whose items and whose body's surroundings come from the
 // window's slots (`WindowSlots`). The header's mode segment and its "Chat"
 // switch surfaces; a conversation's slash command or "open terminal" opens
-// the session's terminal tab, typing the command there. Clipboard failures
+// the session's terminal tab, typing the command there. A conversation's
+// header offers "Select messages" and the "Show helper traffic" and "Show
+// tool steps" switches, which the conversation under it follows at once.
+// Clipboard failures
 // of terminals become the session notice "Clipboard"; a local terminal ending
 // on its own becomes the attach-ended notice. Main thread.
 
@@ -23,9 +26,12 @@ class QWidget;
 
 namespace tolvane {
 
+class MacSessionConversationView;
+class SessionHeaderBar;
 class TabSurfaceContext;
 class TolvaneMacApp;
 class WindowHost;
+struct SessionHeaderMenuContext;
 struct WindowSlots;
 
 class TabSurfaces : public QObject {
@@ -55,6 +61,10 @@ private:
     /// `body` (what `tab` shows as `surface`) under the session's header, in the side areas.
     QWidget* headerOver(const SelectedTerminal& tab, const SessionAccessTarget& target, QWidget* body,
                         SessionWorkspaceSurface surface);
+
+    /// The conversation's offers in its header's menu, and their actions.
+    void joinConversationHeader(SessionHeaderBar* header, MacSessionConversationView* view,
+                                SessionHeaderMenuContext& menu);
 
     TolvaneMacApp& m_app;
     WindowHost& m_host;

@@ -59,11 +59,13 @@ struct ConversationSendDemo::Private {
     }
 
     void echo(const QString& machine, const QString& cli, const QString& id, const QString& clientEventID,
-              const QString& text, const QJsonObject& receiptObject)
+              const QString& text, const QJsonObject& receiptObject, const QString& undoOf)
     {
         QJsonObject message = ConversationDemoState::event(QStringLiteral("u-") + clientEventID, conversationSendDemoNow(),
                                                            QStringLiteral("user.message"), QStringLiteral("protocol"), text);
         message.insert("clientEventId", clientEventID);
+        // An undo notice names the message it takes back.
+        if (!undoOf.isEmpty()) message.insert("undoOf", undoOf);
         QJsonObject receiptEvent = ConversationDemoState::event(QStringLiteral("r-") + clientEventID,
                                                                 conversationSendDemoNow(), QStringLiteral("input.receipt"),
                                                                 QStringLiteral("protocol"), QString());
@@ -96,6 +98,7 @@ struct ConversationSendDemo::Private {
         const QString id = body.value("id").toString();
         const QString text = body.value("text").toString();
         const QString clientEventID = body.value("clientEventId").toString();
+        const QString undoOf = body.value("undoOf").toString();
         if (machine.isEmpty() || cli.isEmpty() || id.isEmpty() || clientEventID.isEmpty() || !body.value("text").isString())
             return SimResponse::error(400, QStringLiteral("machine, cli, id, text and clientEventId are required"));
         if (onSend) onSend(body);
@@ -140,6 +143,13 @@ struct ConversationSendDemo::Private {
             answer.insert("receipt", r);
             store = false;
             echoed = false;
+        } else if (kind == QLatin1String("refused")) {
+            // Kept by the server and echoed with its failed receipt: the
+            // transcript marks it not delivered and offers to send it again.
+            r = receipt(clientEventID, QStringLiteral("failed"));
+            r.insert("error", QStringLiteral("The CLI is not accepting input."));
+            answer.insert("receipt", r);
+            answer.insert("userEventId", userEventID);
         } else if (kind == QLatin1String("unconfirmed")) {
             answer.insert("receipt", receipt(clientEventID, QStringLiteral("accepted")));
             echoed = false;
@@ -169,7 +179,7 @@ struct ConversationSendDemo::Private {
             order.append(clientEventID);
         }
         if (echoed) {
-            echo(machine, cli, id, clientEventID, text, r);
+            echo(machine, cli, id, clientEventID, text, r, undoOf);
             if (r.value("status").toString() == QLatin1String("delivered")) answerLater(machine, cli, id, clientEventID);
         } else if (store && kind != QLatin1String("silent")) {
             // Stored but not yet confirmed: the message shows without its receipt.
@@ -177,6 +187,7 @@ struct ConversationSendDemo::Private {
                                                                QStringLiteral("user.message"),
                                                                QStringLiteral("protocol"), text);
             message.insert("clientEventId", clientEventID);
+            if (!undoOf.isEmpty()) message.insert("undoOf", undoOf);
             conversations.append(machine, cli, id, {message});
         }
         return SimResponse::json(answer);

@@ -2,14 +2,15 @@
 // Sending into the demo conversations:
 //   POST "/api/home/chat/send"   {"machine","cli","id","text","clientEventId",...}: one message per
 //        "clientEventId" (a repeated id is answered again and stored once); by default delivered,
-//        echoed on the session's stream (the message and its receipt) and answered after a working spell.
+//        echoed on the session's stream (the message and its receipt) and answered after a working spell;
+//        an undo notice's "undoOf" is echoed with it.
 //   POST "/api/home/chat/held"   {"machine","cli","id","clientEventId","action"}: {"ok":true}, or as scripted
 //        ({"ok":false,"code":"not_held"}, an error).
 //   POST "/api/home/chat/abort"  {"machine","cli","id"}: {"ok":true,"stopped":true}, or as scripted.
 //   POST "/api/homesim/chat/script" {"receipts":[...], "held":[...], "abort":[...]} queues the answers of the
 //        next sends, held actions and stops (the names below).
 // Send answers: "delivered", "held", "accepted", "accepted_terminal" (stage "terminal_written"),
-// "failed", "outcome_unknown", "notice", "none" (no receipt), "another" (a receipt for another id),
+// "failed", "refused" (kept and echoed with a failed receipt), "outcome_unknown", "notice", "none" (no receipt), "another" (a receipt for another id),
 // "unconfirmed" (accepted, no user event id), "stall", "cut" (every request of that message loses its
 // connection unanswered until `healCuts`),
 // "status500", "malformed" (a body that is not the answer's shape), "silent" (delivered but not echoed).

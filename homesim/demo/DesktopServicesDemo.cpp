@@ -29,6 +29,9 @@ struct DesktopServicesState {
     QHash<QString, int> updateReads; // operation id -> status reads so far
     QHash<QString, QString> updateStarted;
     QJsonArray openCode;
+    /// The owner's dictation words ({"heard","write"} each).
+    QJsonArray dictationWords{QJsonObject{{QStringLiteral("heard"), QStringLiteral("tolvane")},
+                                          {QStringLiteral("write"), QStringLiteral("Tolvane")}}};
 };
 
 const QStringList& desktopSettingsMembers()
@@ -123,6 +126,17 @@ void installDesktopServicesDemo(HomeServer& server, const DemoSignedIn& signedIn
                  signedIn([state](const SimRequest&) { return SimResponse::json(settingsDocument(*state)); }));
     server.route("PUT", QStringLiteral("/api/cli-settings"),
                  signedIn([state](const SimRequest& request) { return putSettings(*state, request); }));
+
+    // The owner's dictation words: read the list, or replace it as a whole.
+    server.route("GET", QStringLiteral("/api/home/dictation-words"), signedIn([state](const SimRequest&) {
+        return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("words"), state->dictationWords}});
+    }));
+    server.route("PUT", QStringLiteral("/api/home/dictation-words"), signedIn([state](const SimRequest& request) {
+        const QJsonValue words = request.json().toObject().value(QStringLiteral("words"));
+        if (!words.isArray()) return SimResponse::error(400, QStringLiteral("words must be a list"));
+        state->dictationWords = words.toArray();
+        return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("words"), state->dictationWords}});
+    }));
 
     server.route("POST", QStringLiteral("/api/home/update"), signedIn([state](const SimRequest&) {
         const QString id = QStringLiteral("update-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);

@@ -5,6 +5,8 @@
 // dropped without writing anything.
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 
+#include "TolvaneKit/diagnostics/ConnectionTraceBus.h"
+
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/chat/SessionChatAPI.h"
@@ -91,6 +93,14 @@ QCoro::Task<void> SessionConversationStore::refresh()
     }
     const bool newestFirst = !(m_triedNewestFirst || m_cursor || m_hasLoadedHistory);
     const SessionConversationTarget target = m_target;
+    // The first newest-first read of a start is the trace's history span.
+    const bool tracedNow = newestFirst && !m_tracedInitialHistory;
+    if (tracedNow) traces().beginHistory(traceKey(), ConnectionTrace::Target{target.machine, target.cli});
+    const auto finishTrace = [this, tracedNow](int events, bool ok, std::optional<QString> error) {
+        if (!tracedNow) return;
+        m_tracedInitialHistory = true;
+        traces().finishHistory(traceKey(), events, ok, error);
+    };
     const CancellationToken lifetime = m_lifetime;
     // A page that landed: no error, in step with the server, the load done.
     const auto noteReadSucceeded = [this] {
@@ -109,6 +119,7 @@ QCoro::Task<void> SessionConversationStore::refresh()
         if (!readIsCurrent(generation, requestID)) co_return endRead(requestID);
 
         if (newestFirst) {
+            finishTrace(int(page.events.size()), true, std::nullopt);
             assign(m_triedNewestFirst, true, Field::triedNewestFirst);
             if (page.latestEventId) {
                 const bool committed = co_await commitNewestFirstPage(page.events, generation, requestID);
@@ -165,8 +176,10 @@ QCoro::Task<void> SessionConversationStore::refresh()
     }
     if (!self) co_return;
     if (!lifetime.isCancelled() && APIError::from(failure).kind() != APIError::Case::cancelled
-        && readIsCurrent(generation, requestID))
+        && readIsCurrent(generation, requestID)) {
+        finishTrace(0, false, APIError::from(failure).errorDescription());
         failRead(failure);
+    }
     endRead(requestID);
 }
 

@@ -10,6 +10,7 @@
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/diagnostics/ConnectionTraceBus.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/core/Waker.h"
 #include "TolvaneKit/networking/dictation/DictationWordsAPI.h"
@@ -76,10 +77,21 @@ SessionConversationOutbox& SessionConversationStore::outbox()
 
 // ---- Lifecycle ---------------------------------------------------------------------------------------
 
+ConnectionTraceBus& SessionConversationStore::traces() const
+{
+    return m_services.traces ? *m_services.traces : ConnectionTraceBus::shared();
+}
+
+QString SessionConversationStore::traceKey() const
+{
+    return ConnectionTraceBus::key(m_target.machine, m_target.cli, m_target.id);
+}
+
 QCoro::Task<void> SessionConversationStore::start()
 {
     if (m_streamTask || m_lifetime.isCancelled()) co_return;
     m_tracedInitialHistory = false;
+    traces().beginOpen(traceKey(), ConnectionTrace::Target{m_target.machine, m_target.cli});
     const QUuid generation = QUuid::createUuid();
     assign(m_streamGeneration, generation, Field::streamGeneration);
 

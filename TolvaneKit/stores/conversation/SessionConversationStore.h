@@ -84,6 +84,8 @@ struct TypingHeldStreamState {
 };
 
 /// What a conversation store is given besides its client and target.
+class ConnectionTraceBus;
+
 struct SessionConversationStoreServices {
     /// Every timed behaviour; null: the system clock.
     Clock* clock = nullptr;
@@ -97,6 +99,9 @@ struct SessionConversationStoreServices {
     /// The ids the owner took back while their send was local or in flight;
     /// null: the application's registry.
     SessionUndoOutboxRegistry* withdrawn = nullptr;
+    /// Where opening the conversation and its first history page are traced;
+    /// null: the process's trace bus.
+    ConnectionTraceBus* traces = nullptr;
 };
 
 /// One post of a chat send: what goes on the wire and what the local rows show.
@@ -388,6 +393,9 @@ Q_SIGNALS:
     void changed(tolvane::SessionConversationStore::Field field);
 
 private:
+    /// The trace bus and this session's key on it.
+    ConnectionTraceBus& traces() const;
+    QString traceKey() const;
     template <class T> void assign(T& slot, const T& value, Field field)
     {
         if (slot == value) return;

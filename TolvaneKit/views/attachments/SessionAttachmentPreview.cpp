@@ -318,7 +318,9 @@ void SessionAttachmentPreview::setImageMenuServices(ImageMenuServices services)
 
 QMenu* SessionAttachmentPreview::makeImageMenu(QWidget* parent)
 {
-    if (m_image.isNull()) return nullptr;
+    // A staged chip is the owner's own file on its way: nothing to copy,
+    // save or reply to yet.
+    if (m_image.isNull() || m_style == Style::pending) return nullptr;
     if (!m_imageActions || m_menuImageKey != m_image.cacheKey()) {
         delete m_imageActions;
         ChatImageActions::Inputs inputs;

@@ -81,7 +81,8 @@ public:
         std::function<std::optional<QString>(const QString&)> savePath;
     };
     void setImageMenuServices(ImageMenuServices services);
-    /// The image menu of the shown image; null while no image is shown.
+    /// The image menu of the shown image; null while no image is shown and
+    /// on a staged (pending) chip, which has none.
     QMenu* makeImageMenu(QWidget* parent = nullptr);
     /// The actions behind the menu (made with the first menu), else null.
     ChatImageActions* imageActions() const { return m_imageActions; }

@@ -1,6 +1,7 @@
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/views/chat/ChatScrollInteractionTracking.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/views/chat/ChatJumpToLatestButton.h"
 #include "TolvaneKit/views/chat/ChatTranscriptRowProvider.h"
@@ -24,7 +25,6 @@ ChatTranscriptScrollView::ChatTranscriptScrollView(ChatTranscriptRowProvider* pr
     , m_provider(provider)
     , m_idRole(idRole)
     , m_clock(clock ? clock : Clock::system())
-    , m_userScrollEnd(new QTimer(this))
     , m_jump(new ChatJumpToLatestButton(viewport()))
     , m_refineTimer(new QTimer(this))
 {
@@ -42,14 +42,9 @@ ChatTranscriptScrollView::ChatTranscriptScrollView(ChatTranscriptRowProvider* pr
     m_jump->hide();
     connect(m_jump, &QAbstractButton::clicked, this, &ChatTranscriptScrollView::jumpToLatest);
 
-    m_userScrollEnd->setSingleShot(true);
-    m_userScrollEnd->setInterval(250);
-    connect(m_userScrollEnd, &QTimer::timeout, this, [this] { m_userScrolling = false; });
-    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] {
-        m_userScrolling = true;
-        m_userScrollEnd->stop();
-    });
-    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { m_userScrollEnd->start(); });
+    // The reader's own scrolling (the scroll bar is inside the tracked area too).
+    m_interaction = new ChatScrollInteractionTracking(this, m_clock);
+    connect(m_interaction, &ChatScrollInteractionTracking::changed, this, [this](bool user) { m_userScrolling = user; });
 
     m_refineTimer->setSingleShot(true);
     m_refineTimer->setInterval(0);
@@ -658,40 +653,15 @@ bool ChatTranscriptScrollView::scrollToRow(const QString& id, bool animated)
 
 // ---- Events ----------------------------------------------------------------
 
-void ChatTranscriptScrollView::noteUserScroll()
-{
-    m_userScrolling = true;
-    m_userScrollEnd->start();
-}
-
 void ChatTranscriptScrollView::wheelEvent(QWheelEvent* event)
 {
     if (m_selectionMode) return;
-    // Where the platform reports gesture phases they bound the reader's
-    // scroll; otherwise every wheel step counts and a quiet pause ends it.
-    if (event->phase() == Qt::ScrollBegin || event->phase() == Qt::ScrollUpdate || event->phase() == Qt::ScrollMomentum) {
-        m_userScrolling = true;
-        m_userScrollEnd->stop();
-    } else if (event->phase() == Qt::ScrollEnd) {
-        m_userScrollEnd->start();
-    } else {
-        noteUserScroll();
-    }
     if (m_centring) m_centring->stop();
     QAbstractScrollArea::wheelEvent(event);
 }
 
 void ChatTranscriptScrollView::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End: noteUserScroll(); break;
-    default: break;
-    }
     if (event->key() == Qt::Key_Home) {
         setOffset(0);
         return;

@@ -12,7 +12,9 @@
 // are inserted above it or heights above it change. Scrolling by hand more
 // than 80 points from the end shows the jump-to-latest button, which counts
 // the arrivals since the reader left. `scrollToRow` centres a row (0.2 s)
-// and highlights it for 1.5 s. Main thread.
+// and highlights it for 1.5 s. Whether a move is the reader's own comes from
+// `ChatScrollInteractionTracking` (press, drag, wheel and scroll keys in the
+// transcript). Main thread.
 
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/chat/ChatScrollPolicy.h"
@@ -33,6 +35,7 @@ namespace tolvane {
 
 class ChatJumpToLatestButton;
 class ChatTranscriptRowProvider;
+class ChatScrollInteractionTracking;
 class Clock;
 
 class ChatTranscriptScrollView final : public QAbstractScrollArea {
@@ -67,6 +70,8 @@ public:
     void setShown(bool shown);
 
     bool follows() const { return m_policy.followsLatest; }
+    /// The reader is scrolling by hand now (see `ChatScrollInteractionTracking`).
+    bool isUserScrolling() const { return m_userScrolling; }
     double distanceFromBottom() const;
     bool showsJump() const { return m_showsJump; }
     qint64 newArrivals() const;
@@ -154,7 +159,6 @@ private:
     void sample(bool userInitiated);
     void positionJumpButton();
     void scheduleRefine();
-    void noteUserScroll();
     int measure(QWidget* widget, int width) const;
 
     ChatTranscriptRowProvider* m_provider;
@@ -188,7 +192,7 @@ private:
     qint64 m_arrivals = 0;
     qint64 m_arrivalsWhenLeft = 0;
     bool m_userScrolling = false;
-    QTimer* m_userScrollEnd;
+    ChatScrollInteractionTracking* m_interaction = nullptr;
 
     std::optional<Anchor> m_pendingAnchor;
     std::optional<QString> m_keepVisibleID;

@@ -2,26 +2,35 @@
 
 #include "TolvaneKit/core/OwnedTask.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+
 namespace tolvane {
 
 SendAgainButton::SendAgainButton(ChatAsyncAction action, QWidget* parent)
-    : TNPillButton(Kind::secondary, QStringLiteral("Send again"), parent)
+    : TNPillButton(Kind::secondary, titleOf(Phase::idle), parent)
     , m_action(std::move(action))
 {
     setObjectName(QStringLiteral("chat-send-again"));
-    setAccessibleName(QStringLiteral("Send again"));
-    setCompact(true);
+    setAccessibleName(titleOf(Phase::idle));
     connect(this, &QAbstractButton::clicked, this, &SendAgainButton::run);
+}
+
+QString SendAgainButton::titleOf(Phase phase)
+{
+    switch (phase) {
+    case Phase::idle: return QStringLiteral("Send again");
+    case Phase::sending: return QStringLiteral("Sending…");
+    case Phase::sent: return QStringLiteral("Sent again");
+    }
+    return {};
 }
 
 void SendAgainButton::setPhase(Phase phase)
 {
     m_phase = phase;
-    switch (phase) {
-    case Phase::idle: setText(QStringLiteral("Send again")); break;
-    case Phase::sending: setText(QStringLiteral("Sending…")); break;
-    case Phase::sent: setText(QStringLiteral("Sent")); break;
-    }
+    setText(titleOf(phase));
+    setAccessibleName(titleOf(phase)); // the title is the label
     setEnabled(phase == Phase::idle);
 }
 
@@ -29,11 +38,13 @@ void SendAgainButton::run()
 {
     if (m_phase != Phase::idle || !m_action) return;
     setPhase(Phase::sending);
-    OwnedTask::start(this, QStringLiteral("send again"), [this, action = m_action](CancellationToken token) -> QCoro::Task<void> {
-        const bool ok = co_await action();
-        token.throwIfCancelled();
-        setPhase(ok ? Phase::sent : Phase::idle);
-    });
+    // Not tied to the button: a row rebuilt meanwhile must not cut the resend short.
+    QPointer<SendAgainButton> self(this);
+    OwnedTask::start(QCoreApplication::instance(), QStringLiteral("send again"),
+                     [self, action = m_action](CancellationToken) -> QCoro::Task<void> {
+                         const bool ok = co_await action();
+                         if (self) self->setPhase(ok ? Phase::sent : Phase::idle);
+                     });
 }
 
 } // namespace tolvane

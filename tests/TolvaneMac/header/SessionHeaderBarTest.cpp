@@ -10,6 +10,7 @@
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
 #include "TolvaneKit/models/header/SessionActionsRequest.h"
+#include "TolvaneKit/models/sessionactions/SessionHeaderMenu.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
 #include "TolvaneKit/stores/header/SceneActivitySource.h"
@@ -147,9 +148,10 @@ TEST_F(SessionHeaderBarTest, TextsAndTheRailToggleFromTheContext)
 TEST_F(SessionHeaderBarTest, MorePostsTheActionsRequestWithItsBox)
 {
     auto bar = makeBar(SessionWorkspaceSurface::terminal, true);
-    SessionActivity working;
-    working.state = SessionActivity::State::working;
-    bar->setActivity(working);
+    // The rail's row says the session works (what the title book hears from the rail).
+    QJsonObject row = headerRow("s-1", true);
+    row.insert("activity", QJsonObject{{"state", "working"}});
+    context->sessionTitles().update({FleetSearchSession::fromJson(row, "t")});
     QList<SessionActionsRequest> received;
     QObject listener;
     context->notifications().observe(SessionActionsRequest::notificationName(), &listener,
@@ -182,13 +184,19 @@ TEST_F(SessionHeaderBarTest, StatusIsNoneForASavedSessionAndUnknownForALiveOneWi
     context->sessionTitles().update({FleetSearchSession::fromJson(headerRow("s-1", false), "t")});
     EXPECT_FALSE(bar->status()) << "a saved session shows none";
     EXPECT_FALSE(bar->titleSheet()->info().activity);
-    SessionActivity working;
-    working.state = SessionActivity::State::working;
-    bar->setActivity(working);
-    EXPECT_FALSE(bar->status()) << "a saved row wins over the host's activity";
+    QJsonObject savedWorking = headerRow("s-1", false);
+    savedWorking.insert("activity", QJsonObject{{"state", "working"}});
+    context->sessionTitles().update({FleetSearchSession::fromJson(savedWorking, "t")});
+    EXPECT_FALSE(bar->status()) << "a saved row shows none, whatever activity it carries";
     context->sessionTitles().update({FleetSearchSession::fromJson(headerRow("s-1", true), "t")});
     ASSERT_TRUE(bar->status());
     EXPECT_EQ(bar->status()->state, SessionActivity::State::unknown);
+    QJsonObject liveWorking = headerRow("s-1", true);
+    liveWorking.insert("activity", QJsonObject{{"state", "working"}});
+    context->sessionTitles().update({FleetSearchSession::fromJson(liveWorking, "t")});
+    ASSERT_TRUE(bar->status());
+    EXPECT_EQ(bar->status()->state, SessionActivity::State::working) << "a live row's activity";
+    EXPECT_TRUE(bar->titleSheet()->info().activity);
 }
 
 TEST_F(SessionHeaderBarTest, OnlyARestartingRowDimsTheBar)
@@ -231,20 +239,57 @@ TEST_F(SessionHeaderBarTest, TheRailButtonLeavesHideOrShowBreadcrumbs)
     EXPECT_EQ(marker->breadcrumbs, (QStringList{"rail:show_mac", "rail:hide_mac", "rail:show_mac", "rail:show_mac"}));
 }
 
-TEST_F(SessionHeaderBarTest, TheToolStepsActionFlipsTheStoredSetting)
+TEST_F(SessionHeaderBarTest, TheChatsSwitchesTravelInTheBoxOfTheMoreButton)
 {
-    // What the window gives the header (the history item on terminals only)
-    // is tested through the window (HeaderBarAndTailDesktop); here only the
-    // bar's own action: "Show tool steps" flips "chat.showToolSteps", which
-    // the conversation reads on its next update.
+    // The window's conversation offers (the window test drives the whole
+    // path); here what the bar makes of them: the switches' values in the
+    // box the more button posts, and what running the box does.
     Preferences().remove(SessionHeaderBar::showToolStepsKey);
+    QList<SessionActionsRequest> received;
+    QObject listener;
+    context->notifications().observe(SessionActionsRequest::notificationName(), &listener,
+                                     [&](const QVariant& object, const QVariantMap& info) {
+                                         if (auto r = SessionActionsRequest::read(object, info)) received.append(*r);
+                                     });
+    SessionHeaderMenuContext offers;
+    offers.canSelectMessages = true;
+    offers.showHelperTraffic = false;
+    const auto switches = [](const SessionHeaderMenuBox& box) {
+        QStringList shown;
+        for (const SessionActionItem& item : SessionHeaderMenu::extras(box.context()))
+            if (item.isOn) shown.append(item.title() + (*item.isOn ? QStringLiteral(": on") : QStringLiteral(": off")));
+        return shown;
+    };
+
     auto chat = makeBar(SessionWorkspaceSurface::conversation, true);
-    QSignalSpy chosen(chat.get(), &SessionHeaderBar::headerActionChosen);
-    chat->run(SessionActionID::Case::showToolSteps);
-    EXPECT_TRUE(Preferences().boolean(SessionHeaderBar::showToolStepsKey, false));
-    chat->run(SessionActionID::Case::showToolSteps);
-    EXPECT_FALSE(Preferences().boolean(SessionHeaderBar::showToolStepsKey, true));
-    EXPECT_EQ(chosen.size(), 2);
+    chat->setMenuContext(offers);
+    QSignalSpy traffic(chat.get(), &SessionHeaderBar::helperTrafficChanged);
+    QTest::mouseClick(chat->shell()->moreButton(), Qt::LeftButton);
+    ASSERT_EQ(received.size(), 1);
+    std::shared_ptr<SessionHeaderMenuBox> box = received[0].box;
+    ASSERT_TRUE(box);
+    EXPECT_EQ(switches(*box), (QStringList{"Show helper traffic: off", "Show tool steps: off"}));
+    ASSERT_TRUE(box->showHelperTraffic());
+    box->run(SessionActionID::Case::showHelperTraffic);
+    ASSERT_EQ(traffic.size(), 1);
+    EXPECT_TRUE(traffic[0][0].toBool());
+    EXPECT_TRUE(box->showHelperTraffic()->get()) << "the binding reads the bar's value";
+    box->showHelperTraffic()->set(false);
+    box->showHelperTraffic()->set(false); // no change, no signal
+    EXPECT_EQ(traffic.size(), 2);
+    box->run(SessionActionID::Case::showToolSteps);
+    EXPECT_TRUE(Preferences().boolean(SessionHeaderBar::showToolStepsKey, false)) << "stored for every conversation";
+    QTest::mouseClick(chat->shell()->moreButton(), Qt::LeftButton);
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(switches(*received[1].box), (QStringList{"Show helper traffic: off", "Show tool steps: on"}));
+
+    // A terminal under the same offers shows neither switch.
+    auto terminal = makeBar(SessionWorkspaceSurface::terminal, true);
+    terminal->setMenuContext(offers);
+    QTest::mouseClick(terminal->shell()->moreButton(), Qt::LeftButton);
+    ASSERT_EQ(received.size(), 3);
+    EXPECT_TRUE(switches(*received[2].box).isEmpty());
+    EXPECT_FALSE(received[2].box->showHelperTraffic());
     Preferences().remove(SessionHeaderBar::showToolStepsKey);
 }
 

@@ -1,7 +1,7 @@
 // The conversation tab of the main window over the demo fleet, as the owner
 // sees it: tool runs folded into activity chips (the last 10 steps and
-// "Show all 11", only the trailing chip pulsing while the agent works,
-// "chat.showToolSteps" starting them expanded), the dock under the
+// "Show all 11", only the trailing chip pulsing while the agent works; the
+// header's "Show tool steps" is driven in ConversationTabFlows), the dock under the
 // transcript with "Codex is working…", the live terminal strip ending the
 // transcript (lines 19 to 30 of a 30-line screen) and three picked files, the
 // second unreadable: two uploads, one notice line and one report.
@@ -185,22 +185,6 @@ TEST_F(ConversationDockWindow, ToolRunsFoldIntoChipsAndTheDockShowsTheWorkingAge
     view->surface()->scrollView()->jumpToLatest();
     view->surface()->scrollView()->layoutNow();
     snapshot("conversation-dock-working");
-}
-
-TEST_F(ConversationDockWindow, TheSettingStartsChipsExpanded)
-{
-    Preferences().setValue(QStringLiteral("chat.showToolSteps"), true);
-    MacSessionConversationView* view = openRelease();
-    ASSERT_TRUE(view);
-    ASSERT_TRUE(test::waitUntil([&] { return view->surface()->model()->indexOf("rl-t01") >= 0; }));
-    ChatActivityGroupChip* run = chipFor(view, "rl-t01");
-    ASSERT_TRUE(run);
-    EXPECT_TRUE(run->isExpanded());
-    QTest::mouseClick(run, Qt::LeftButton, {}, run->headerRect().center());
-    EXPECT_FALSE(run->isExpanded());
-    view->surface()->chipStates()->setShowToolSteps(false);
-    view->surface()->chipStates()->setShowToolSteps(true);
-    EXPECT_FALSE(run->isExpanded()); // a tapped chip keeps its choice
 }
 
 TEST_F(ConversationDockWindow, ThreePickedFilesWithAnUnreadableOneInTheMainWindow)

@@ -373,8 +373,11 @@ TEST_F(ReachDesktop, CardsAndSheetsStayOnTheScreenBesideTheirControl)
     EXPECT_TRUE(screen.contains(placed));
     if (button.bottom() + PopupPlacement::defaultGap + placed.height() <= screen.bottom()) {
         EXPECT_EQ(placed.top(), button.bottom() + 1 + PopupPlacement::defaultGap) << "under the button, not over the title";
-    } else {
+    } else if (button.top() + placed.height() <= screen.bottom()) {
         EXPECT_GT(placed.top(), button.top()) << "shifted up only as far as the screen needs";
+    } else {
+        // A conversation's menu (with its switches) is taller than the room under the button.
+        EXPECT_EQ(placed.bottom(), screen.bottom()) << "shifted up only as far as the screen needs";
     }
     if (screen.contains(button)) { // the test screen may be narrower than the window
         EXPECT_LE(placed.left(), button.right());

@@ -108,6 +108,30 @@ TEST_F(ConversationSendDemoTest, WronglyShapedOrUnsignedRequestsAreRefused)
     EXPECT_EQ(notHeld.json().toObject().value("code").toString(), "not_held");
 }
 
+TEST_F(ConversationSendDemoTest, ARefusedSendIsKeptWithItsFailedReceiptAndANoticeNamesWhatItUndoes)
+{
+    ASSERT_EQ(post("/api/homesim/chat/script", {{"receipts", QJsonArray{"refused"}}}).status, 200);
+    const Reply refused = post("/api/home/chat/send", {{"machine", "server"}, {"cli", "claude"}, {"id", kID},
+                                                       {"text", "try this"}, {"clientEventId", "c-refused"}});
+    const QJsonObject answer = refused.json().toObject();
+    EXPECT_EQ(answer.value("receipt").toObject().value("status").toString(), "failed");
+    EXPECT_EQ(countOf("u-c-refused"), 1) << "the message is kept";
+    QString receiptStatus;
+    for (const QJsonValue& e : newestEvents())
+        if (e.toObject().value("eventId").toString() == "r-c-refused")
+            receiptStatus = e.toObject().value("receipt").toObject().value("status").toString();
+    EXPECT_EQ(receiptStatus, "failed");
+
+    const Reply notice = post("/api/home/chat/send", {{"machine", "server"}, {"cli", "claude"}, {"id", kID},
+                                                      {"text", "[undo]"}, {"clientEventId", "c-undo"},
+                                                      {"undoOf", "u-c-refused"}});
+    ASSERT_EQ(notice.status, 200);
+    QString undoOf;
+    for (const QJsonValue& e : newestEvents())
+        if (e.toObject().value("eventId").toString() == "u-c-undo") undoOf = e.toObject().value("undoOf").toString();
+    EXPECT_EQ(undoOf, "u-c-refused");
+}
+
 // A tab of a session on this computer names the machine "mac": the demo answers
 // it with the workstation's conversation, the computer the app runs on.
 TEST_F(ConversationSendDemoTest, ThisComputerAsMacReadsTheWorkstationsConversation)

@@ -1,6 +1,6 @@
 // The demo fleet's desktop routes: CLI settings, the fleet CLI update, OpenCode
 // conversations, the harness catalogue with its ETag, the hosted provider, and
-// the app-log route the crash reporter posts to.
+// the app-log route the crash reporter posts to, and the owner's dictation words.
 #include "support/HomesimFixture.h"
 
 #include "TolvaneKit/models/HarnessCatalog.h"
@@ -28,7 +28,9 @@ TEST_F(DesktopServicesDemoTest, RoutesNeedTheSignIn)
                                                                         {"POST", "/api/home/update"},
                                                                         {"GET", "/api/home/opencode/sessions"},
                                                                         {"GET", "/api/home/harnesses/catalog?include=hidden"},
-                                                                        {"GET", "/api/home/hosted-provider"}})
+                                                                        {"GET", "/api/home/hosted-provider"},
+                                                                        {"GET", "/api/home/dictation-words"},
+                                                                        {"PUT", "/api/home/dictation-words"}})
         EXPECT_EQ(send(method, path, "{}").status, 401) << path.toStdString();
 }
 
@@ -113,6 +115,26 @@ TEST_F(DesktopServicesDemoTest, CatalogueNamesTheDemoCLIPictureOnThisServerAndKe
     ASSERT_EQ(picture.status, 200);
     EXPECT_EQ(picture.header("Content-Type"), "image/png");
     EXPECT_TRUE(picture.body.startsWith("\x89PNG"));
+}
+
+TEST_F(DesktopServicesDemoTest, DictationWordsAreReadAndReplacedWhole)
+{
+    const QJsonObject first = signedIn("GET", "/api/home/dictation-words").json().toObject();
+    EXPECT_TRUE(first.value("ok").toBool());
+    ASSERT_FALSE(first.value("words").toArray().isEmpty());
+    EXPECT_EQ(first.value("words").toArray().first().toObject().value("heard"), "tolvane");
+
+    const Reply saved = signedIn("PUT", "/api/home/dictation-words", R"({"words":[{"heard":"cube cuttle","write":"kubectl"}]})");
+    ASSERT_EQ(saved.status, 200);
+    const QJsonArray words = signedIn("GET", "/api/home/dictation-words").json().toObject().value("words").toArray();
+    ASSERT_EQ(words.size(), 1);
+    EXPECT_EQ(words.first().toObject().value("write"), "kubectl");
+    // A body without a list changes nothing.
+    for (const char* wrong : {R"({"words":{"heard":"x"}})", "{}", "not json"}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_EQ(signedIn("PUT", "/api/home/dictation-words", wrong).status, 400);
+    }
+    EXPECT_EQ(signedIn("GET", "/api/home/dictation-words").json().toObject().value("words").toArray(), words);
 }
 
 } // namespace tolvane::test

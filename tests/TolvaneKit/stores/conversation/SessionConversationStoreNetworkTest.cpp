@@ -1,5 +1,8 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
+#include "TolvaneKit/diagnostics/ConnectionTraceBus.h"
+#include "TolvaneKit/diagnostics/ConnectionTraceContext.h"
+#include "TolvaneKit/diagnostics/ConnectionTraceSink.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/stores/conversation/SessionChatActivityStore.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
@@ -400,4 +403,62 @@ TEST_F(ConversationStoreNetwork, DemoFixturesServeTheLongConversation)
     EXPECT_EQ(store->olderCursor(), "audit-0701");
     EXPECT_TRUE(test::runTask(store->loadOlder()));
     EXPECT_EQ(store->events().size(), 1000);
+}
+
+namespace {
+
+class StoreTraceSink : public ConnectionTraceSink {
+public:
+    void append(const ConnectionTrace& trace) override { traces.append(trace); }
+    QList<ConnectionTrace> traces;
+};
+
+} // namespace
+
+TEST_F(ConversationStoreNetwork, OpeningTracesTheFirstPageAndItsRequestCarriesTheTrace)
+{
+    struct Case {
+        const char* name;
+        int failures; // history reads the server fails first
+    };
+    for (const Case& c : {Case{"the page arrives", 0}, Case{"the page fails", 1}}) {
+        SCOPED_TRACE(c.name);
+        ConnectionTraceContext::set(std::nullopt);
+        server().clearRequests();
+        const QString id = QStringLiteral("traced-") + QString::number(c.failures);
+        demo->append(kMachine, kCli, id, {test::conversationEventJson("t1", 1), test::conversationEventJson("t2", 2)});
+        demo->failReads(c.failures, 503);
+        auto sink = std::make_shared<StoreTraceSink>();
+        ConnectionTraceBus bus(ConnectionTraceBus::Services{sink, nullptr, {}, QStringLiteral("1.0 (1)")});
+        SessionConversationStore::Services services;
+        services.outbox = outbox;
+        services.traces = &bus;
+        auto store = std::make_unique<SessionConversationStore>(client(baseUrl()), SessionConversationTarget{kMachine, kCli, id},
+                                                                services);
+        test::runTask(store->start());
+        const QString key = kMachine + "|" + kCli + "|" + id;
+        ASSERT_TRUE(test::waitUntil([&] { return !sink->traces.isEmpty(); }));
+        EXPECT_FALSE(bus.hasOpenTrace(key));
+        const ConnectionTrace& trace = sink->traces.first();
+        EXPECT_EQ(trace.target, (ConnectionTrace::Target{kMachine, kCli}));
+        ASSERT_EQ(trace.spans.size(), 2);
+        EXPECT_EQ(trace.spans[0].name, QStringLiteral("tap_to_request"));
+        EXPECT_EQ(trace.spans[1].name, QStringLiteral("history_first_page"));
+        EXPECT_EQ(trace.spans[1].ok, c.failures == 0);
+        EXPECT_EQ(trace.spans[1].bytes, c.failures == 0 ? 2 : 0);
+        if (c.failures) {
+            ASSERT_TRUE(trace.spans[1].error);
+            EXPECT_FALSE(trace.spans[1].error->isEmpty());
+        }
+        // The first history read went out under the open trace.
+        ASSERT_FALSE(historyReads().isEmpty());
+        EXPECT_EQ(historyReads().first().header("X-TN-Trace"), trace.traceId.toUtf8());
+        // Later reads of the same start are not traced again.
+        if (c.failures) {
+            ASSERT_TRUE(test::waitUntil([&] { return store->events().size() == 2; }));
+        }
+        EXPECT_EQ(sink->traces.size(), 1);
+        store->stop();
+    }
+    ConnectionTraceContext::set(std::nullopt);
 }

@@ -157,8 +157,19 @@ TEST(SessionAttachmentPreview, AShownPictureHasTheImageMenu)
     EXPECT_FALSE(empty.makeImageMenu());
 
     AttachmentThumbnails::store(QStringLiteral("local-8"), picture);
+    // A staged chip shows its picture but has no menu, not even with a reply handler.
+    SessionAttachmentPreview staged(sending("shot.png", "image/png", QStringLiteral("local-8")), kTarget, std::nullopt,
+                                    true, SessionAttachmentPreview::Style::pending, true, 116, nullptr, &center);
+    ASSERT_TRUE(staged.hasImage());
+    SessionAttachmentPreview::ImageMenuServices stagedServices;
+    stagedServices.reply = ReplyTarget::withSnippet(QStringLiteral("image"), QStringLiteral("Claude"), QStringLiteral("shot.png"));
+    stagedServices.replyHandler = [](const ReplyTarget&) {};
+    staged.setImageMenuServices(stagedServices);
+    EXPECT_FALSE(staged.makeImageMenu());
+
+    // A message's picture has it.
     SessionAttachmentPreview image(sending("shot.png", "image/png", QStringLiteral("local-8")), kTarget, std::nullopt,
-                                   true, SessionAttachmentPreview::Style::pending, true, 116, nullptr, &center);
+                                   false, SessionAttachmentPreview::Style::message, false, 116, nullptr, &center);
     ASSERT_TRUE(image.hasImage());
     std::unique_ptr<QMenu> plain(image.makeImageMenu());
     ASSERT_TRUE(plain);
