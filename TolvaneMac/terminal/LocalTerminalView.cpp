@@ -60,8 +60,9 @@ QStringList LocalTerminalView::environment() const
 
 bool LocalTerminalView::start()
 {
-    const TerminalFramePtr frame = m_emulator->latestFrame();
-    if (!m_process->start(program(), arguments(), environment(), frame->rows, frame->columns)) {
+    // The size the view asked for, not the last frame's: a resize may still
+    // wait on the parser thread, and a later one of the same size is not sent.
+    if (!m_process->start(program(), arguments(), environment(), m_emulator->rows(), m_emulator->columns())) {
         m_error = m_process->errorString();
         return false;
     }

@@ -18,7 +18,7 @@ public:
 };
 
 TerminalEmulator::TerminalEmulator(int rows, int columns, int scrollbackLines, QObject* parent)
-    : QObject(parent), m_scrollback(std::make_shared<TerminalScrollback>(scrollbackLines))
+    : QObject(parent), m_scrollback(std::make_shared<TerminalScrollback>(scrollbackLines)), m_rows(rows), m_columns(columns)
 {
     m_worker = new Worker(rows, columns, m_scrollback);
     m_frame = m_worker->screen.takeFrame();
@@ -103,6 +103,8 @@ void TerminalEmulator::feed(const QByteArray& bytes)
 
 void TerminalEmulator::resize(int rows, int columns)
 {
+    m_rows = rows;
+    m_columns = columns;
     post([rows, columns](TerminalScreen& screen) { screen.resize(rows, columns); });
 }
 

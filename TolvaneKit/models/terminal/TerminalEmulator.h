@@ -44,6 +44,10 @@ public:
 
     /// The newest published frame (never null: an empty first frame exists).
     TerminalFramePtr latestFrame() const;
+    /// The size last asked for; frames reach it once the parser thread has
+    /// handled the resize, so a program started now is given this one.
+    int rows() const { return m_rows; }
+    int columns() const { return m_columns; }
     const std::shared_ptr<TerminalScrollback>& scrollback() const { return m_scrollback; }
     bool backlogged() const { return m_backlog.load() > backlogLimit; }
     qint64 backlogBytes() const { return m_backlog.load(); }
@@ -72,6 +76,8 @@ private:
     TerminalFramePtr m_frame;
     std::atomic<bool> m_noticePending{false};
     std::atomic<qint64> m_backlog{0};
+    int m_rows;
+    int m_columns;
     std::uint64_t m_bellsSeen = 0;   // parser thread only
     QString m_titleSeen;             // parser thread only
 };

@@ -105,6 +105,25 @@ TEST_F(PrivateTmux, ClosingDetachesAndKeepsTheSession)
     EXPECT_EQ(tmux(TmuxCommands::hasSessionArguments("claude-keep")).status, 0) << "the session keeps running";
 }
 
+TEST_F(PrivateTmux, AClientStartedAfterAResizeGetsTheViewsSize)
+{
+    newSession("claude-size");
+    LocalTerminalView view(QStringLiteral("claude-size"));
+    view.resize(900, 560);
+    view.show();
+    QCoreApplication::processEvents();
+    // Started at once: the resize may still wait on the parser thread.
+    ASSERT_TRUE(view.start());
+    ASSERT_TRUE(test::waitUntil([&] { return attachedSessions() == QStringList{"claude-size"}; }));
+    const QString expected = QStringLiteral("%1x%2").arg(view.emulator()->columns()).arg(view.emulator()->rows());
+    EXPECT_NE(expected, "80x24") << "the view is larger than the default";
+    EXPECT_TRUE(test::waitUntil([&] {
+        return tmux({"list-clients", "-F", "#{client_width}x#{client_height}"}).standardOutput.trimmed() == expected;
+    })) << tmux({"list-clients", "-F", "#{client_width}x#{client_height}"}).standardOutput.toStdString();
+    view.close();
+    ASSERT_TRUE(test::waitUntil([&] { return !view.process()->isRunning(); }));
+}
+
 TEST_F(PrivateTmux, AKillElsewhereIsReportedOnce)
 {
     newSession("codex-gone");
