@@ -1,6 +1,7 @@
 #include "TolvaneMac/fleetsheets/AssignTaskSheet.h"
 
 #include "TolvaneKit/components/SymbolLabel.h"
+#include "TolvaneKit/components/SymbolView.h"
 #include "TolvaneKit/components/SystemColors.h"
 #include "TolvaneKit/components/filterable/FilterablePickerRow.h"
 #include "TolvaneKit/core/OwnedTask.h"
@@ -180,8 +181,8 @@ AssignTaskSheet::AssignTaskSheet(AssignTaskFlow& flow, std::function<APIClient()
     result->setContentsMargins(0, 0, 0, 0);
     result->setSpacing(6);
     auto* metaRow = new QHBoxLayout();
-    m_mark = new SymbolLabel(QStringLiteral("checkmark.circle.fill"), SystemColors::green, QString(), m_result);
-    m_mark->setFixedWidth(16);
+    m_mark = new SymbolView(QStringLiteral("checkmark.circle.fill"), 11, SystemColors::green, m_result);
+    m_mark->setObjectName(QStringLiteral("assign-result-mark"));
     metaRow->addWidget(m_mark);
     m_meta = assignCaption(QString(), m_result);
     m_meta->setObjectName(QStringLiteral("assign-result-meta"));

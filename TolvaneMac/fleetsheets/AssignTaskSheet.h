@@ -18,6 +18,7 @@ namespace tolvane {
 class APIClient;
 class AssignTaskFlow;
 class SymbolLabel;
+class SymbolView;
 
 class AssignTaskSheet : public QWidget {
     Q_OBJECT
@@ -55,7 +56,7 @@ private:
     QPushButton* m_headless;
     SymbolLabel* m_error;
     QWidget* m_result;
-    SymbolLabel* m_mark;
+    SymbolView* m_mark;
     QLabel* m_meta;
     QLabel* m_body;
 };

@@ -89,6 +89,7 @@ MacFleetSupervisorView::MacFleetSupervisorView(std::optional<SessionAccessTarget
     scroll->setWidgetResizable(true);
     auto* form = new QWidget(scroll);
     auto* column = new QVBoxLayout(form);
+    column->setSizeConstraint(QLayout::SetMinimumSize);
     column->setSpacing(12);
     scroll->setWidget(form);
     outer->addWidget(scroll, 1);

@@ -21,6 +21,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -102,9 +103,16 @@ MacNewSessionSheet::MacNewSessionSheet(NewSessionFlow& flow, Clock& clock, QWidg
 
     auto* main = new QHBoxLayout();
     main->setSpacing(18);
-    m_grid = new MacNewSessionChoiceGrid(this);
-    m_grid->setFixedWidth(gridWidth);
-    main->addWidget(m_grid, 0, Qt::AlignTop);
+    // The grid scrolls when the fleet has more tiles than the sheet is tall.
+    auto* gridScroll = new QScrollArea(this);
+    gridScroll->setObjectName(QStringLiteral("mac-new-session-grid-scroll"));
+    gridScroll->setFrameShape(QFrame::NoFrame);
+    gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    gridScroll->setWidgetResizable(true);
+    gridScroll->setFixedWidth(gridWidth);
+    m_grid = new MacNewSessionChoiceGrid(gridScroll);
+    gridScroll->setWidget(m_grid);
+    main->addWidget(gridScroll);
     auto* options = new QVBoxLayout();
     options->setSpacing(12);
     options->addWidget(newSessionHeading(QStringLiteral("Model"), this));

@@ -26,6 +26,7 @@ public:
     QLabel* nameLabel() const { return m_name; }
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "TolvaneMac/fleetsheets/UpdateAllSheet.h"
 
 #include "TolvaneKit/components/SymbolLabel.h"
+#include "TolvaneKit/components/SymbolView.h"
 #include "TolvaneKit/components/SystemColors.h"
 #include "TolvaneMac/fleetsheets/FleetSheetTexts.h"
 #include "TolvaneMac/fleetsheets/UpdateAllFlow.h"
@@ -71,9 +72,9 @@ QWidget* machineUpdateBlock(const CLIUpdateMachine& machine, QWidget* parent)
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(8);
         const FleetSheetTexts::UpdateRowLook look = FleetSheetTexts::updateLook(result.status);
-        auto* mark = new SymbolLabel(look.symbol, updateToneColor(look.tone), QString(), row);
-        mark->setFixedWidth(16);
-        h->addWidget(mark, 0, Qt::AlignTop);
+        auto* mark = new SymbolView(look.symbol, 11, updateToneColor(look.tone), row);
+        mark->setObjectName(QStringLiteral("update-mark"));
+        h->addWidget(mark, 0, Qt::AlignVCenter);
         auto* cli = new QLabel(result.cli, row);
         cli->setTextFormat(Qt::PlainText);
         cli->setFixedWidth(72);

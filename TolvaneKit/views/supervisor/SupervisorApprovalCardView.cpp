@@ -63,6 +63,7 @@ SupervisorApprovalCardView::SupervisorApprovalCardView(SupervisorApprovalCard ap
     setObjectName(QStringLiteral("supervisor-approval-card"));
     setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(this);
+    column->setSizeConstraint(QLayout::SetMinimumSize);
     column->setContentsMargins(8, 4, 8, 4);
     column->setSpacing(8);
     m_header = new SymbolLabel(QString(), SystemColors::primary, QString(), this);
@@ -157,7 +158,7 @@ void SupervisorApprovalCardView::apply()
     m_detailsArea->setVisible(hasArgs && m_detailsToggle->isChecked());
 
     const QString approveText = m_isWorking ? QStringLiteral("Running\u2026") : QStringLiteral("Approve & run");
-    m_approve->setText(approveText);
+    m_approve->setText(QString(approveText).replace(QLatin1Char('&'), QStringLiteral("&&"))); // no mnemonic
     m_approve->setAccessibleName(approveText);
     m_approve->setObjectName(QStringLiteral("supervisor-approve-") + a.id);
     m_approve->setProperty("destructive", a.tool == QLatin1String("kill"));

@@ -58,6 +58,7 @@ SupervisorWatchCard::SupervisorWatchCard(SupervisorWatch watch, qint64 intervalS
     setObjectName(QStringLiteral("supervisor-watch-card"));
     setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(this);
+    column->setSizeConstraint(QLayout::SetMinimumSize);
     column->setContentsMargins(8, 4, 8, 4);
     column->setSpacing(8);
     m_title = watchCardText(this, 0, false);

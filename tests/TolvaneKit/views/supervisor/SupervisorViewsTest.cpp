@@ -56,6 +56,7 @@ TEST(SupervisorViewsTest, ApprovalCardShowsTheExactActionWorkAndError)
     EXPECT_EQ(summary(), "Exact action: {}");
     EXPECT_TRUE(view.detailsToggle()->isHidden()) << "no arguments: nothing to disclose";
     EXPECT_TRUE(view.errorLine()->isHidden());
+    EXPECT_EQ(view.approveButton()->accessibleName(), "Approve & run");
     QSignalSpy approve(&view, &SupervisorApprovalCardView::approveRequested);
     view.approveButton()->click();
     EXPECT_EQ(approve.count(), 1);
