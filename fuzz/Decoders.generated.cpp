@@ -103,13 +103,6 @@
 #include "TolvaneKit/models/sessionlifecycle/SessionHandoffRowRef.h"
 #include "TolvaneKit/models/sessionlifecycle/SessionRudezSummary.h"
 #include "TolvaneKit/models/sessionlifecycle/SessionTouch.h"
-#include "TolvaneKit/models/sessionmodels/OpenRouterCatalog.h"
-#include "TolvaneKit/models/sessionmodels/SessionModelAnswers.h"
-#include "TolvaneKit/models/sessionmodels/SessionModelApplyResponse.h"
-#include "TolvaneKit/models/sessionmodels/SessionModelCatalog.h"
-#include "TolvaneKit/models/sessionmodels/SessionModelGroup.h"
-#include "TolvaneKit/models/sessionmodels/SessionModelOption.h"
-#include "TolvaneKit/models/sessionmodels/SessionModelRef.h"
 #include "TolvaneKit/models/sessions/FleetCatalogNotice.h"
 #include "TolvaneKit/models/sessions/FleetMachineReach.h"
 #include "TolvaneKit/models/sessions/FleetSearchSession.h"
@@ -128,7 +121,6 @@
 #include "TolvaneKit/models/sessions/SessionKillRequest.h"
 #include "TolvaneKit/models/sessions/SessionKillResponse.h"
 #include "TolvaneKit/models/sessions/SessionTailResponse.h"
-#include "TolvaneKit/models/sidepanel/RailRecords.h"
 #include "TolvaneKit/models/supervisor/SupervisorActionArgs.h"
 #include "TolvaneKit/models/supervisor/SupervisorApprovalCard.h"
 #include "TolvaneKit/models/supervisor/SupervisorSession.h"
@@ -138,8 +130,6 @@
 #include "TolvaneKit/networking/SessionAttachmentUpload.h"
 #include "TolvaneKit/networking/chat/SessionChatAPI.h"
 #include "TolvaneKit/networking/dictation/DictationWordsAPI.h"
-#include "TolvaneKit/networking/signin/ProviderCallbackDelivery.h"
-#include "TolvaneKit/stores/composer/CommandCatalog.h"
 #include "TolvaneKit/stores/instantload/ConversationCache.h"
 #include "TolvaneKit/stores/instantload/SessionListCache.h"
 #include "TolvaneKit/telemetry/InteractionDetailValue.h"
@@ -176,7 +166,6 @@ const QList<Decoder>& decoders()
         {"CLIUpdateOperationResponse", [](const QJsonValue& v) { (void)tolvane::CLIUpdateOperationResponse::fromJson(v, QString()); }},
         {"CLIUpdateResult", [](const QJsonValue& v) { (void)tolvane::CLIUpdateResult::fromJson(v, QString()); }},
         {"CLIsResponse", [](const QJsonValue& v) { (void)tolvane::CLIsResponse::fromJson(v, QString()); }},
-        {"CachedCommands", [](const QJsonValue& v) { (void)tolvane::CachedCommands::fromJson(v, QString()); }},
         {"ChangeSessionTypeResponse", [](const QJsonValue& v) { (void)tolvane::ChangeSessionTypeResponse::fromJson(v, QString()); }},
         {"ChatMessage", [](const QJsonValue& v) { (void)tolvane::ChatMessage::fromJson(v, QString()); }},
         {"ChatSession", [](const QJsonValue& v) { (void)tolvane::ChatSession::fromJson(v, QString()); }},
@@ -244,24 +233,12 @@ const QList<Decoder>& decoders()
         {"OpenCodeSessionSettings", [](const QJsonValue& v) { (void)tolvane::OpenCodeSessionSettings::fromJson(v, QString()); }},
         {"OpenCodeSessionsResponse", [](const QJsonValue& v) { (void)tolvane::OpenCodeSessionsResponse::fromJson(v, QString()); }},
         {"OpenCodeSettingsCatalog", [](const QJsonValue& v) { (void)tolvane::OpenCodeSettingsCatalog::fromJson(v, QString()); }},
-        {"OpenRouterCatalog", [](const QJsonValue& v) { (void)tolvane::OpenRouterCatalog::fromJson(v, QString()); }},
         {"OpenRouterModel", [](const QJsonValue& v) { (void)tolvane::OpenRouterModel::fromJson(v, QString()); }},
         {"OpenRouterModel::Architecture", [](const QJsonValue& v) { (void)tolvane::OpenRouterModel::Architecture::fromJson(v, QString()); }},
         {"OpenRouterModel::Capabilities", [](const QJsonValue& v) { (void)tolvane::OpenRouterModel::Capabilities::fromJson(v, QString()); }},
         {"OpenRouterModel::Pricing", [](const QJsonValue& v) { (void)tolvane::OpenRouterModel::Pricing::fromJson(v, QString()); }},
         {"ParentSessionReference", [](const QJsonValue& v) { (void)tolvane::ParentSessionReference::fromJson(v, QString()); }},
-        {"RailFile", [](const QJsonValue& v) { (void)tolvane::RailFile::fromJson(v, QString()); }},
-        {"RailFiles", [](const QJsonValue& v) { (void)tolvane::RailFiles::fromJson(v, QString()); }},
-        {"RailHelper", [](const QJsonValue& v) { (void)tolvane::RailHelper::fromJson(v, QString()); }},
-        {"RailLink", [](const QJsonValue& v) { (void)tolvane::RailLink::fromJson(v, QString()); }},
-        {"RailPage", [](const QJsonValue& v) { (void)tolvane::RailPage::fromJson(v, QString()); }},
         {"RailQuestion", [](const QJsonValue& v) { (void)tolvane::RailQuestion::fromJson(v, QString()); }},
-        {"RailSessionFile", [](const QJsonValue& v) { (void)tolvane::RailSessionFile::fromJson(v, QString()); }},
-        {"RailSessionRef", [](const QJsonValue& v) { (void)tolvane::RailSessionRef::fromJson(v, QString()); }},
-        {"RailSummary", [](const QJsonValue& v) { (void)tolvane::RailSummary::fromJson(v, QString()); }},
-        {"RailTest", [](const QJsonValue& v) { (void)tolvane::RailTest::fromJson(v, QString()); }},
-        {"RailTodo", [](const QJsonValue& v) { (void)tolvane::RailTodo::fromJson(v, QString()); }},
-        {"RailVeskToTest", [](const QJsonValue& v) { (void)tolvane::RailVeskToTest::fromJson(v, QString()); }},
         {"RecordingsResponse", [](const QJsonValue& v) { (void)tolvane::RecordingsResponse::fromJson(v, QString()); }},
         {"RecordingsResponse::Recording", [](const QJsonValue& v) { (void)tolvane::RecordingsResponse::Recording::fromJson(v, QString()); }},
         {"RemoteConnectionDiagnostic", [](const QJsonValue& v) { (void)tolvane::RemoteConnectionDiagnostic::fromJson(v, QString()); }},
@@ -278,7 +255,6 @@ const QList<Decoder>& decoders()
         {"SessionActivity", [](const QJsonValue& v) { (void)tolvane::SessionActivity::fromJson(v, QString()); }},
         {"SessionAttachment", [](const QJsonValue& v) { (void)tolvane::SessionAttachment::fromJson(v, QString()); }},
         {"SessionAttachmentResponse", [](const QJsonValue& v) { (void)tolvane::SessionAttachmentResponse::fromJson(v, QString()); }},
-        {"SessionCallbackReceipt", [](const QJsonValue& v) { (void)tolvane::SessionCallbackReceipt::fromJson(v, QString()); }},
         {"SessionChatAPI::HeldActionReply", [](const QJsonValue& v) { (void)tolvane::SessionChatAPI::HeldActionReply::fromJson(v, QString()); }},
         {"SessionChatAPI::StopReply", [](const QJsonValue& v) { (void)tolvane::SessionChatAPI::StopReply::fromJson(v, QString()); }},
         {"SessionChatActivity", [](const QJsonValue& v) { (void)tolvane::SessionChatActivity::fromJson(v, QString()); }},
@@ -291,7 +267,6 @@ const QList<Decoder>& decoders()
         {"SessionConversationTarget", [](const QJsonValue& v) { (void)tolvane::SessionConversationTarget::fromJson(v, QString()); }},
         {"SessionDraftSavedRecord", [](const QJsonValue& v) { (void)tolvane::SessionDraftSavedRecord::fromJson(v, QString()); }},
         {"SessionDraftSubmission", [](const QJsonValue& v) { (void)tolvane::SessionDraftSubmission::fromJson(v, QString()); }},
-        {"SessionEffortOptionsResponse", [](const QJsonValue& v) { (void)tolvane::SessionEffortOptionsResponse::fromJson(v, QString()); }},
         {"SessionHandoffAnnotation", [](const QJsonValue& v) { (void)tolvane::SessionHandoffAnnotation::fromJson(v, QString()); }},
         {"SessionHandoffOperation", [](const QJsonValue& v) { (void)tolvane::SessionHandoffOperation::fromJson(v, QString()); }},
         {"SessionHandoffPeer", [](const QJsonValue& v) { (void)tolvane::SessionHandoffPeer::fromJson(v, QString()); }},
@@ -308,12 +283,6 @@ const QList<Decoder>& decoders()
         {"SessionListSnapshot", [](const QJsonValue& v) { (void)tolvane::SessionListSnapshot::fromJson(v, QString()); }},
         {"SessionLiveOutput", [](const QJsonValue& v) { (void)tolvane::SessionLiveOutput::fromJson(v, QString()); }},
         {"SessionMessageAttachment", [](const QJsonValue& v) { (void)tolvane::SessionMessageAttachment::fromJson(v, QString()); }},
-        {"SessionModelApplyResponse", [](const QJsonValue& v) { (void)tolvane::SessionModelApplyResponse::fromJson(v, QString()); }},
-        {"SessionModelCatalog", [](const QJsonValue& v) { (void)tolvane::SessionModelCatalog::fromJson(v, QString()); }},
-        {"SessionModelFavoriteResponse", [](const QJsonValue& v) { (void)tolvane::SessionModelFavoriteResponse::fromJson(v, QString()); }},
-        {"SessionModelGroup", [](const QJsonValue& v) { (void)tolvane::SessionModelGroup::fromJson(v, QString()); }},
-        {"SessionModelOption", [](const QJsonValue& v) { (void)tolvane::SessionModelOption::fromJson(v, QString()); }},
-        {"SessionModelRef", [](const QJsonValue& v) { (void)tolvane::SessionModelRef::fromJson(v, QString()); }},
         {"SessionOrganizationActionRequest", [](const QJsonValue& v) { (void)tolvane::SessionOrganizationActionRequest::fromJson(v, QString()); }},
         {"SessionOrganizationActionResponse", [](const QJsonValue& v) { (void)tolvane::SessionOrganizationActionResponse::fromJson(v, QString()); }},
         {"SessionOrganizationEntry", [](const QJsonValue& v) { (void)tolvane::SessionOrganizationEntry::fromJson(v, QString()); }},
