@@ -189,6 +189,8 @@ AssignTaskSheet::AssignTaskSheet(AssignTaskFlow& flow, std::function<APIClient()
     metaRow->addWidget(m_meta, 1);
     result->addLayout(metaRow);
     auto* scroll = new QScrollArea(m_result);
+    scroll->setObjectName(QStringLiteral("assign-result-scroll"));
+    scroll->setAccessibleName(QStringLiteral("Result"));
     scroll->setWidgetResizable(true);
     m_body = new QLabel(scroll);
     m_body->setObjectName(QStringLiteral("assign-result-body"));

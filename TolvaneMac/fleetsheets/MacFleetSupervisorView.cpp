@@ -86,6 +86,8 @@ MacFleetSupervisorView::MacFleetSupervisorView(std::optional<SessionAccessTarget
     header->addWidget(supervisorButton(QStringLiteral("Done"), QStringLiteral("sheet-done"), this));
     outer->addLayout(header);
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("supervisor-form"));
+    scroll->setAccessibleName(QStringLiteral("Fleet Supervisor"));
     scroll->setWidgetResizable(true);
     auto* form = new QWidget(scroll);
     auto* column = new QVBoxLayout(form);

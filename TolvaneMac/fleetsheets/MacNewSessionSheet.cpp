@@ -106,6 +106,7 @@ MacNewSessionSheet::MacNewSessionSheet(NewSessionFlow& flow, Clock& clock, QWidg
     // The grid scrolls when the fleet has more tiles than the sheet is tall.
     auto* gridScroll = new QScrollArea(this);
     gridScroll->setObjectName(QStringLiteral("mac-new-session-grid-scroll"));
+    gridScroll->setAccessibleName(QStringLiteral("Machines and CLIs"));
     gridScroll->setFrameShape(QFrame::NoFrame);
     gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     gridScroll->setWidgetResizable(true);

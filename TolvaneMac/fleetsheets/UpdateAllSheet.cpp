@@ -133,6 +133,8 @@ UpdateAllSheet::UpdateAllSheet(UpdateAllFlow& flow, QWidget* parent)
     m_finished->setObjectName(QStringLiteral("update-finished"));
     column->addWidget(m_finished);
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("update-machines"));
+    scroll->setAccessibleName(QStringLiteral("Machines"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget(scroll);

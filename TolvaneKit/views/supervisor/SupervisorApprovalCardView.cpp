@@ -92,6 +92,8 @@ SupervisorApprovalCardView::SupervisorApprovalCardView(SupervisorApprovalCard ap
     m_detailsToggle->setArrowType(Qt::RightArrow);
     column->addWidget(m_detailsToggle);
     m_detailsArea = new QScrollArea(this);
+    m_detailsArea->setObjectName(QStringLiteral("supervisor-approval-details-area"));
+    m_detailsArea->setAccessibleName(QStringLiteral("Full exact action"));
     m_detailsArea->setWidgetResizable(true);
     m_detailsArea->setMaximumHeight(220);
     m_details = approvalCardText(nullptr, 11, false, true, true);

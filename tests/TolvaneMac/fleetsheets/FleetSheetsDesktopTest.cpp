@@ -192,9 +192,14 @@ TEST_F(FleetSheetsDesktop, ANewSessionOnThisComputerOpensItsTerminalWithTypeAndP
     EXPECT_EQ(started.cli, "claude");
     EXPECT_EQ(lastBody("/api/home/sessions/type"),
               (QJsonObject{{"machine", "workstation"}, {"cli", "claude"}, {"id", started.id}, {"type", "Worker"}}));
-    const QJsonObject pin = lastBody("/api/home/session-organization");
-    EXPECT_EQ(pin.value("action"), "pin");
-    EXPECT_EQ(pin.value("id"), started.id);
+    // The rail posts its own organisation changes to the same route: find the pin.
+    QJsonObject pin;
+    for (const auto& r : server().requestsTo("/api/home/session-organization")) {
+        const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+        if (body.value("action") == "pin" && body.value("id") == started.id) pin = body;
+    }
+    EXPECT_EQ(pin.value("machine"), "workstation");
+    EXPECT_EQ(pin.value("cli"), "claude");
     ASSERT_TRUE(test::waitUntil([&] { return !alive || !alive->isVisible(); }));
     EXPECT_FALSE(app->ops().showNewSession());
 }
