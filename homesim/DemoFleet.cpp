@@ -8,6 +8,7 @@
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
 #include "homesim/demo/SidePanelDemo.h"
+#include "homesim/demo/SupervisorDemo.h"
 #include "homesim/demo/TagsUsageDemo.h"
 #include "homesim/demo/SessionModelsDemo.h"
 #include "homesim/demo/DraftsDemo.h"
@@ -194,6 +195,7 @@ void DemoFleet::install(HomeServer& server) const
     installRemoteTerminalsDemo(server, signedIn);
     installSessionModelsDemo(server, signedIn);
     installSidePanelDemo(server, signedIn);
+    installSupervisorDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

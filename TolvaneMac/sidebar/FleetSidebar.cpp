@@ -19,6 +19,7 @@
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
+#include "TolvaneMac/sidebar/MacFilterCLIs.h"
 #include "TolvaneKit/stores/organizer/RailFilterSettings.h"
 #include "TolvaneKit/stores/organizer/RailSortSettings.h"
 #include "TolvaneKit/stores/organizer/SessionJumpBackTracker.h"
@@ -359,6 +360,23 @@ QWidget* FleetSidebar::buildTopInset(QWidget* updateBanner)
     layout->addWidget(updateBanner);
     m_controls = new RailSidebarControls(context, &m_app.accountProfile(), this);
     m_controls->setObjectName(QStringLiteral("rail-sidebar-controls"));
+    // The filter's installed CLIs: asked again whenever the ready machines change.
+    TolvaneMacApp* app = &m_app;
+    m_filterCLIs = new MacFilterCLIs(MacFilterCLIs::clientFetch([app] { return app->makeClient(); }), this);
+    RailSidebarControls* controls = m_controls;
+    MacFilterCLIs* filterCLIs = m_filterCLIs;
+    connect(m_filterCLIs, &MacFilterCLIs::clisChanged, this, [controls, filterCLIs] { controls->setAvailableCLIs(filterCLIs->clis()); });
+    MachineRegistryStore* registry = &context.machines();
+    const auto refreshFilterCLIs = [this, registry] {
+        const QList<MachineRow> ready = registry->readyRows();
+        QStringList ids;
+        for (const MachineRow& row : ready) ids.append(row.id.rawValue);
+        if (ids == m_filterMachineIDs) return;
+        m_filterMachineIDs = ids;
+        m_filterCLIs->refresh(ready);
+    };
+    connect(registry, &MachineRegistryStore::changed, this, refreshFilterCLIs);
+    refreshFilterCLIs();
     layout->addWidget(m_controls->brand());
     m_newSession = new NewSessionSection(m_app.store(), m_app.ops(), top);
     layout->addWidget(fleetSidebarPadded(m_newSession, 10, 0, top));

@@ -51,6 +51,7 @@ class ProgressNotice;
 class QuietRefreshDot;
 class RailLoadGate;
 class RailSidebarControls;
+class MacFilterCLIs;
 class MacSessionJumpBackChip;
 class MacSessionTouch;
 class SheetWindow;
@@ -72,6 +73,8 @@ public:
     FleetSidebarActions& actions() const { return *m_actions; }
     FleetSidebarList* list() const { return m_list; }
     RailSidebarControls* controls() const { return m_controls; }
+    /// The installed CLIs of the ready machines, for the CLI filter.
+    MacFilterCLIs* filterCLIs() const { return m_filterCLIs; }
     RailLoadGate& searchGate() const { return *m_gate; }
     ProgressNotice* loadNotice() const { return m_loadNotice; }
     FleetSidebarNotices* notices() const { return m_notices; }
@@ -151,6 +154,8 @@ private:
     bool m_gateLoading = false;
     bool m_gateQuiet = false;
     RailSidebarControls* m_controls = nullptr;
+    MacFilterCLIs* m_filterCLIs = nullptr;
+    QStringList m_filterMachineIDs;
     NewSessionSection* m_newSession = nullptr;
     ProgressNotice* m_loadNotice = nullptr;
     FleetSidebarReachLines* m_reachLines = nullptr;

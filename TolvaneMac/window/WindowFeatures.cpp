@@ -2,6 +2,7 @@
 
 #include "TolvaneMac/arrivals/ArrivalController.h"
 #include "TolvaneMac/fleet/FleetSheetController.h"
+#include "TolvaneMac/fleetsheets/FleetSheetsController.h"
 #include "TolvaneMac/notifications/PendingOpenController.h"
 #include "TolvaneMac/sessionactions/SessionHandoffController.h"
 #include "TolvaneMac/sessionactions/SessionKillController.h"
@@ -24,7 +25,8 @@ void join(TolvaneMacApp& app, MainWindowContent& window)
     window.addController(new ArrivalController(app, window, &window));
     window.addController(new AttachEndedNotice(app, window, &window));
     window.addController(new SessionSheetsController(app, window, &window));
-    window.addController(new FleetSheetController(app, window, &window));
+    window.addController(new FleetSheetsController(app, window, &window));
+    window.addController(new FleetSheetController(app, window, &window, window.controller<FleetSheetsController>()));
     window.addController(new SessionModelsController(app, window, &window));
     window.addController(new SidePanelController(app, window, &window));
     // Last: a pending open selects a tab at once, which every other feature sees.

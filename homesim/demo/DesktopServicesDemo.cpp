@@ -1,5 +1,7 @@
 #include "homesim/demo/DesktopServicesDemo.h"
 
+#include "homesim/demo/CLIRescan.h"
+
 #include "homesim/DemoFleet.h"
 #include "homesim/HomeServer.h"
 #include "homesim/SimRequest.h"
@@ -97,19 +99,50 @@ SimResponse putSettings(DesktopServicesState& s, const SimRequest& request)
     return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
 }
 
-QJsonObject updateOperation(const QString& id, const QString& startedAt, bool done)
+QJsonObject updateResult(const char* cli, const char* status, std::optional<QString> before, std::optional<QString> after,
+                         std::optional<QString> detail = std::nullopt)
 {
+    QJsonObject r{{QStringLiteral("cli"), QString::fromLatin1(cli)}, {QStringLiteral("status"), QString::fromLatin1(status)}};
+    if (before) r.insert(QStringLiteral("before"), *before);
+    if (after) r.insert(QStringLiteral("after"), *after);
+    if (detail) r.insert(QStringLiteral("detail"), *detail);
+    return r;
+}
+
+/// A fleet update after `reads` status reads: each machine waits, then runs,
+/// then reports; the run ends "complete_with_errors" on the fourth read (the
+/// Windows lab's codex update fails).
+QJsonObject updateOperation(const QString& id, const QString& startedAt, int reads)
+{
+    const bool done = reads >= 4;
+    struct Machine {
+        const char* key;
+        const char* name;
+        int reportsAt; // the read from which its results are in
+        QJsonArray results;
+    };
+    const QList<Machine> fleet{
+        {"server", "Home server", 2,
+         QJsonArray{updateResult("claude", "updated", QStringLiteral("2.0.61"), QStringLiteral("2.0.64")),
+                    updateResult("codex", "current", std::nullopt, QStringLiteral("0.71.0"))}},
+        {"workstation", "Workstation", 3,
+         QJsonArray{updateResult("claude", "latest", QStringLiteral("2.0.64"), QStringLiteral("2.0.64")),
+                    updateResult("gemini", "missing", std::nullopt, std::nullopt, QStringLiteral("not installed"))}},
+        {"win-lab", "Windows lab", 4,
+         QJsonArray{updateResult("codex", "failed", QStringLiteral("0.70.2"), std::nullopt,
+                                 QStringLiteral("npm exited with code 1: EBUSY"))}},
+    };
     QJsonArray machines;
-    for (const char* key : {"server", "workstation"}) {
-        QJsonArray results{QJsonObject{{QStringLiteral("cli"), QStringLiteral("claude")},
-                                       {QStringLiteral("status"), done ? QStringLiteral("updated") : QStringLiteral("running")}}};
-        machines.append(QJsonObject{{QStringLiteral("key"), QString::fromLatin1(key)},
-                                    {QStringLiteral("machine"), QString::fromLatin1(key)},
-                                    {QStringLiteral("state"), done ? QStringLiteral("complete") : QStringLiteral("running")},
-                                    {QStringLiteral("results"), results}});
+    for (const Machine& m : fleet) {
+        const bool reported = reads >= m.reportsAt;
+        const QString state = reported ? QStringLiteral("complete") : (reads + 1 >= m.reportsAt ? QStringLiteral("running") : QStringLiteral("waiting"));
+        machines.append(QJsonObject{{QStringLiteral("key"), QString::fromLatin1(m.key)},
+                                    {QStringLiteral("machine"), QString::fromLatin1(m.name)},
+                                    {QStringLiteral("state"), state},
+                                    {QStringLiteral("results"), reported ? m.results : QJsonArray()}});
     }
     QJsonObject op{{QStringLiteral("id"), id},
-                   {QStringLiteral("state"), done ? QStringLiteral("complete") : QStringLiteral("running")},
+                   {QStringLiteral("state"), done ? QStringLiteral("complete_with_errors") : QStringLiteral("running")},
                    {QStringLiteral("startedAt"), startedAt},
                    {QStringLiteral("machines"), machines}};
     if (done) op.insert(QStringLiteral("completedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
@@ -138,18 +171,20 @@ void installDesktopServicesDemo(HomeServer& server, const DemoSignedIn& signedIn
         return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("words"), state->dictationWords}});
     }));
 
-    server.route("POST", QStringLiteral("/api/home/update"), signedIn([state](const SimRequest&) {
+    HomeServer* serverRef = &server;
+    server.route("POST", QStringLiteral("/api/home/update"), signedIn([state, serverRef](const SimRequest&) {
+        CLIRescan::markAll(*serverRef); // the update rereads every machine's CLIs
         const QString id = QStringLiteral("update-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
         const QString startedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
         state->updateReads.insert(id, 0);
         state->updateStarted.insert(id, startedAt);
-        return SimResponse::json(updateOperation(id, startedAt, false));
+        return SimResponse::json(updateOperation(id, startedAt, 0));
     }));
     server.route("GET", QStringLiteral("/api/home/update"), signedIn([state](const SimRequest& request) {
         const QString id = request.queryValue(QStringLiteral("id"));
         if (!state->updateReads.contains(id)) return SimResponse::error(404, QStringLiteral("Unknown update operation"));
         const int reads = ++state->updateReads[id];
-        return SimResponse::json(updateOperation(id, state->updateStarted.value(id), reads >= 2));
+        return SimResponse::json(updateOperation(id, state->updateStarted.value(id), reads));
     }));
 
     server.route("GET", QStringLiteral("/api/home/opencode/sessions"), signedIn([state](const SimRequest&) {

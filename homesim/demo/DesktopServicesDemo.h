@@ -5,8 +5,9 @@
 //                                          member a CLI's arguments) or, with "platform",
 //                                          that platform's override ("platformSettings"
 //                                          null removes it);
-//   POST "/api/home/update", GET "/api/home/update?id="  a fleet CLI update that
-//                                          completes on the second status read;
+//   POST "/api/home/update", GET "/api/home/update?id="  a fleet CLI update that stays
+//                                          "running" for three status reads, then ends
+//                                          "complete_with_errors";
 //   GET, POST "/api/home/opencode/sessions" the OpenCode conversations (in memory);
 //   GET  "/api/home/harnesses/catalog?include=hidden"  the demo catalogue, with its
 //                                          revision as ETag and 304 for a matching

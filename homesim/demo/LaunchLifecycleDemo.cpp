@@ -1,5 +1,7 @@
 #include "homesim/demo/LaunchLifecycleDemo.h"
 
+#include "homesim/demo/CLIRescan.h"
+
 #include "homesim/DemoFleet.h"
 #include "homesim/SimRequest.h"
 #include "homesim/SimResponse.h"
@@ -278,13 +280,33 @@ void installLaunchLifecycleDemo(HomeServer& server,
     server.route("GET", QStringLiteral("/api/home/health"),
                  signedIn([health](const SimRequest&) { return SimResponse::json(health); }));
 
+    // A headless run answers at once; a prompt that mentions "slow" answers
+    // after three seconds, "fail" with "ok": false, "timeout" as a run that
+    // timed out.
     server.route("POST", QStringLiteral("/api/agent/run"), signedIn([](const SimRequest& request) {
                      const QJsonObject body = request.json().toObject();
                      if (const auto missing = missingText(body, {"machine", "cli", "prompt"})) return refused(400, *missing);
-                     return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true},
-                                                          {QStringLiteral("machine"), text(body, "machine")},
-                                                          {QStringLiteral("text"), QStringLiteral("Done: ") + text(body, "prompt").left(80)},
-                                                          {QStringLiteral("elapsedMs"), 1200}});
+                     const QString prompt = text(body, "prompt");
+                     const QString lower = prompt.toLower();
+                     QJsonObject answer{{QStringLiteral("ok"), true},
+                                        {QStringLiteral("machine"), text(body, "machine")},
+                                        {QStringLiteral("text"), QStringLiteral("Done: ") + prompt.left(80)},
+                                        {QStringLiteral("usage"), QJsonObject{{QStringLiteral("inputTokens"), 1840},
+                                                                              {QStringLiteral("outputTokens"), 512}}},
+                                        {QStringLiteral("elapsedMs"), 1200}};
+                     if (lower.contains(QLatin1String("timeout"))) {
+                         answer.insert(QStringLiteral("ok"), false);
+                         answer.insert(QStringLiteral("timedOut"), true);
+                         answer.insert(QStringLiteral("text"), QStringLiteral("Partial: read the repository, started the tests"));
+                         answer.remove(QStringLiteral("usage"));
+                     } else if (lower.contains(QLatin1String("fail"))) {
+                         answer = QJsonObject{{QStringLiteral("ok"), false},
+                                              {QStringLiteral("machine"), text(body, "machine")},
+                                              {QStringLiteral("error"), QStringLiteral("The CLI exited with status 2: not signed in.")}};
+                     }
+                     SimResponse response = SimResponse::json(answer);
+                     if (lower.contains(QLatin1String("slow"))) response.delayMs = 3000;
+                     return response;
                  }));
     server.route("POST", QStringLiteral("/api/home/sessions/touch"), signedIn([](const SimRequest& request) {
                      const QJsonObject body = request.json().toObject();
@@ -295,9 +317,16 @@ void installLaunchLifecycleDemo(HomeServer& server,
                  signedIn([state](const SimRequest& r) { return postHandoff(*state, r); }));
     server.route("GET", QStringLiteral("/api/home/handoff/status"),
                  signedIn([state](const SimRequest& r) { return handoffStatus(*state, r); }));
-    server.route("GET", QStringLiteral("/api/home/clis"), signedIn([state](const SimRequest& request) {
+    HomeServer* serverRef = &server;
+    server.route("GET", QStringLiteral("/api/home/clis"), signedIn([state, serverRef](const SimRequest& request) {
                      const QString machine = request.queryValue(QStringLiteral("machine"));
                      if (machine == QLatin1String("build-box")) return refused(409, QStringLiteral("Build box is disconnected."));
+                     // After a fleet update the server reads each machine's CLIs again: the
+                     // first answer for the machine is then still pending.
+                     if (CLIRescan::takePending(*serverRef, machine))
+                         return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true},
+                                                              {QStringLiteral("clis"), QJsonArray()},
+                                                              {QStringLiteral("pending"), true}});
                      return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true},
                                                           {QStringLiteral("clis"), state->clis.value(machine)}});
                  }));

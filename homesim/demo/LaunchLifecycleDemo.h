@@ -1,8 +1,10 @@
 #pragma once
-// The demo fleet's session lifecycle: the one-shot agent run, touches,
+// The demo fleet's session lifecycle: the one-shot agent run (slow, refused
+// or timed out when its prompt says "slow", "fail" or "timeout"), touches,
 // hand-off jobs that stay pending for a few status reads through both of
 // their stages, the CLI lists of every machine (a connected Windows machine
-// among them, with a CLI that cannot be launched yet), tails, kills,
+// among them, with a CLI that cannot be launched yet; after a fleet update
+// each machine's next list is still pending), tails, kills,
 // deletions after a backup and resumes on another machine. Every route can be
 // scripted over with HomeServer::script.
 

@@ -232,7 +232,10 @@ SimResponse assignLive(DemoState& state, const SimRequest& request)
                                                 {QStringLiteral("cli"), cli},
                                                 {QStringLiteral("id"), id},
                                                 {QStringLiteral("title"), title}}},
-        {QStringLiteral("receipt"), QJsonObject{{QStringLiteral("status"), QStringLiteral("delivered")},
+        // A prompt that mentions "undelivered" starts the session but the prompt is only queued.
+        {QStringLiteral("receipt"), QJsonObject{{QStringLiteral("status"), body.value(QStringLiteral("prompt")).toString().contains(QLatin1String("undelivered"))
+                                                                               ? QStringLiteral("queued")
+                                                                               : QStringLiteral("delivered")},
                                                 {QStringLiteral("clientEventId"), newID()}}}});
 }
 

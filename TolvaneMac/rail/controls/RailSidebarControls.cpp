@@ -86,6 +86,13 @@ void RailSidebarControls::setRows(QList<OrganizedSession> rows)
     }
 }
 
+void RailSidebarControls::setAvailableCLIs(QList<CLIKind> clis)
+{
+    m_availableCLIs = std::move(clis);
+    if (m_dialog)
+        if (RailFilterSections* sections = m_dialog->sections()) sections->setAvailableCLIs(m_availableCLIs);
+}
+
 int RailSidebarControls::sessionCount() const
 {
     const RailFilterSettings& state = m_context.railFilter();
@@ -109,6 +116,7 @@ void RailSidebarControls::showFilters()
     o.sections.cliIcon = railSidebarControlsPaintCLI;
     o.sections.iconLoader = m_iconLoader;
     o.sections.sessionCLIs = sessionCLIs();
+    o.sections.availableCLIs = m_availableCLIs;
     o.sections.clock = &m_context.clock();
     o.sessionCount = sessionCount();
     m_popover = new FilterablePopover(m_panel);

@@ -50,6 +50,9 @@ public:
     void setRows(QList<OrganizedSession> rows);
     /// Rows the current filter keeps.
     int sessionCount() const;
+    /// The CLIs installed on the fleet's machines (the CLI tiles offer them),
+    /// handed to the dialog also while it is open.
+    void setAvailableCLIs(QList<CLIKind> clis);
 
     /// Opens the Filters dialog (what the filter toggle does).
     void showFilters();
@@ -71,6 +74,7 @@ private:
     QPointer<FilterablePopover> m_popover;
     QPointer<RailSearchDialog> m_dialog;
     QList<OrganizedSession> m_rows;
+    QList<CLIKind> m_availableCLIs;
 };
 
 } // namespace tolvane

@@ -26,6 +26,7 @@ const QSet<QString>& dottedNamesThatAreNotSymbols()
         QStringLiteral("tool.activity"),         QStringLiteral("conversation.index"),
         QStringLiteral("rail.sort"),             QStringLiteral("rail.pinned.manual"),
         QStringLiteral("rail.pinned.sort.v2"),   QStringLiteral("mac.rail.hidden"),
+        QStringLiteral("mac.new.machine"),       QStringLiteral("mac.new.cli"),
         QStringLiteral("mac.rail.pinned.sort.v2"), QStringLiteral("org.freedesktop.appearance"),
         QStringLiteral("org.freedesktop.login1"), QStringLiteral("com.drovanix.tolvane"),
         QStringLiteral("group.com.drovanix.tolvane"), QStringLiteral("pages.tolvane.app"),

@@ -23,7 +23,7 @@ TEST_F(FleetSheetControllerTest, EachFlagPresentsItsSheetOnceAndTheSheetAndFlagC
     };
     const QList<Case> cases{
         {FleetOps::Flag::machineDisplay, "machine-display-sheet", "Machine icons & names"},
-        {FleetOps::Flag::update, "update-all-sheet", "Update CLIs"},
+        {FleetOps::Flag::update, "update-all-sheet", "Update all CLIs"},
         {FleetOps::Flag::assign, "assign-task-sheet", "Assign a task"},
         {FleetOps::Flag::supervisor, "fleet-supervisor-sheet", "Fleet Supervisor"},
         {FleetOps::Flag::newSession, "new-session-sheet", "New session"},
@@ -71,10 +71,10 @@ TEST_F(FleetSheetControllerTest, AFlagRaisedBeforeTheWindowOpensItsSheetAndTheSu
     FleetSheetController sheets(*app, *host);
     ASSERT_TRUE(sheets.sheet(FleetOps::Flag::supervisor));
     const auto detail = [&] {
-        // The first line names the session; the second says the rest is not available yet.
-        return sheets.sheet(FleetOps::Flag::supervisor)->frame()->findChild<QLabel*>("sheet-detail")->text().section('\n', 0, 0);
+        return sheets.sheet(FleetOps::Flag::supervisor)->frame()->findChild<QLabel*>("supervisor-target")->text();
     };
-    EXPECT_EQ(detail(), "No session selected");
+    const QString none = "Select a session first, then open Fleet Supervisor.";
+    EXPECT_EQ(detail(), none);
     sheets.sheet(FleetOps::Flag::supervisor)->reject();
     EXPECT_FALSE(app->ops().showSupervisor());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -82,14 +82,14 @@ TEST_F(FleetSheetControllerTest, AFlagRaisedBeforeTheWindowOpensItsSheetAndTheSu
     host->state->setSelected(SelectedTerminal::conversation(
         SessionAccessTarget{MachineID("server"), CLIKind("claude"), "orch-7d41c2a9b3e5", "Release"}));
     app->ops().set(FleetOps::Flag::supervisor, true);
-    EXPECT_EQ(detail(), "Starts on Release");
+    EXPECT_EQ(detail(), QStringLiteral("Home server \u00B7 ") + CLIKind("claude").displayName() + QStringLiteral(" \u00B7 orch-7d41c2a9b3e5"));
     sheets.sheet(FleetOps::Flag::supervisor)->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // A read-only tail is no session to start on.
+    // A read-only tail is no session to act on.
     host->state->setSelected(SelectedTerminal::viewOnly(
         SessionAccessTarget{MachineID("server"), CLIKind("claude"), "orch-7d41c2a9b3e5", "Release"}));
     app->ops().set(FleetOps::Flag::supervisor, true);
-    EXPECT_EQ(detail(), "No session selected");
+    EXPECT_EQ(detail(), none);
 }
 
 } // namespace

@@ -235,9 +235,10 @@ TEST_F(FleetServicesTest, UpdateStartsWithAnEmptyBodyAndEndsAfterAFewPolls)
     EXPECT_EQ(sent.body, "{}");
     EXPECT_EQ(sent.header("Content-Type"), "application/json");
     EXPECT_TRUE(started.isRunning());
-    EXPECT_TRUE(test::runTask(FleetAPI::cliUpdateStatus(started.id)).isRunning());
+    for (int read = 1; read <= 3; ++read) EXPECT_TRUE(test::runTask(FleetAPI::cliUpdateStatus(started.id)).isRunning()) << read;
     const CLIUpdateOperation done = test::runTask(FleetAPI::cliUpdateStatus(started.id));
     EXPECT_FALSE(done.isRunning());
+    EXPECT_TRUE(done.hasFailures());
     EXPECT_EQ(done.id, started.id);
 }
 

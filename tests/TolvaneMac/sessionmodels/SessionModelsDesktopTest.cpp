@@ -42,6 +42,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QPushButton>
 
 using namespace tolvane;
@@ -171,10 +172,13 @@ TEST_F(SessionModelsDesktop, NewSessionChoosers)
     app->ops().set(FleetOps::Flag::newSession, true);
     SheetWindow* sheet = content.controller<FleetSheetController>()->sheet(FleetOps::Flag::newSession);
     ASSERT_TRUE(sheet);
+    // The new session sheet's model and effort choosers, on the home server.
+    auto* serverTile = sheet->findChild<QAbstractButton*>("mac-new-machine-server");
+    ASSERT_TRUE(serverTile);
+    serverTile->click();
     auto* control = sheet->findChild<ModelCatalogControl*>();
     auto* effort = sheet->findChild<NewSessionEffortRow*>();
-    auto* cli = sheet->findChild<QComboBox*>("new-session-cli");
-    ASSERT_TRUE(control && effort && cli);
+    ASSERT_TRUE(control && effort);
     ASSERT_TRUE(test::waitUntil([&] { return control->catalog().has_value() && !effort->options().isEmpty(); }));
     EXPECT_EQ(control->collapsedLine()->text().section("   ", 0, 0),
               QStringLiteral("Default: Claude Sonnet 4.5 \u00B7 anthropic/claude-sonnet-4.5"));
@@ -185,7 +189,9 @@ TEST_F(SessionModelsDesktop, NewSessionChoosers)
 
     // Codex: the model list changes and the selection is cleared.
     control->setSelection(QString("anthropic/claude-opus-4.1"));
-    cli->setCurrentText("codex");
+    auto* codex = sheet->findChild<QAbstractButton*>("mac-new-cli-codex");
+    ASSERT_TRUE(codex);
+    codex->click();
     EXPECT_FALSE(control->selection());
     ASSERT_TRUE(test::waitUntil([&] { return control->catalog() && control->catalog()->defaultModel == QStringLiteral("openai/gpt-5"); }));
     ASSERT_TRUE(test::waitUntil([&] { return effort->options() == QStringList({"low", "medium", "high"}); }));

@@ -50,15 +50,15 @@ TEST_F(DesktopServicesDemoTest, SettingsSaveFlatAndKeepTheMacOverride)
     EXPECT_EQ(signedIn("PUT", "/api/cli-settings", "not json").status, 400);
 }
 
-TEST_F(DesktopServicesDemoTest, UpdateCompletesOnTheSecondRead)
+TEST_F(DesktopServicesDemoTest, UpdateRunsForThreeReadsThenEndsWithErrors)
 {
     const QJsonObject started = signedIn("POST", "/api/home/update", "{}").json().toObject();
     const QString id = started.value("operation").toObject().value("id").toString();
     ASSERT_FALSE(id.isEmpty());
     QStringList states;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 5; ++i)
         states.append(signedIn("GET", "/api/home/update?id=" + id).json().toObject().value("operation").toObject().value("state").toString());
-    EXPECT_EQ(states, (QStringList{"running", "complete", "complete"}));
+    EXPECT_EQ(states, (QStringList{"running", "running", "running", "complete_with_errors", "complete_with_errors"}));
     EXPECT_EQ(signedIn("GET", "/api/home/update?id=unknown").status, 404);
 }
 

@@ -115,7 +115,7 @@ TEST_F(TagsUsageDemoTest, FleetUpdateRunsThenFinishes)
     CLIUpdateOperationResponse last;
     for (int read = 0; read < 5 && (read == 0 || last.operation.isRunning()); ++read)
         last = CLIUpdateOperationResponse::fromJson(signedIn("GET", status).json());
-    EXPECT_EQ(last.operation.state, "complete");
+    EXPECT_EQ(last.operation.state, "complete_with_errors");
     EXPECT_TRUE(last.operation.completedAt);
 }
 

@@ -125,21 +125,24 @@ TEST_F(LaunchServiceExtrasTest, UpdateAllPollsEachSecondWhileRunning)
     QCoreApplication::processEvents();
     EXPECT_EQ(server().requestsTo(kUpdate).size(), 1);
     clock.advance(1);
-    test::waitUntil([&] { return clock.pendingSleepers() == 1 && server().requestsTo(kUpdate).size() == 2; });
-    clock.advance(1'000);
+    // The demo run stays "running" for three reads, then ends with errors.
+    for (qsizetype sent = 2; sent <= 4; ++sent) {
+        test::waitUntil([&] { return clock.pendingSleepers() == 1 && server().requestsTo(kUpdate).size() == sent; });
+        clock.advance(1'000);
+    }
     const QByteArray bytes = test::runTask(std::move(run));
     const auto answer = CLIUpdateOperationResponse::fromJson(json::parse(bytes));
     EXPECT_TRUE(answer.ok);
-    EXPECT_EQ(answer.operation.state, "complete");
+    EXPECT_EQ(answer.operation.state, "complete_with_errors");
     const QList<homesim::SimRequest> seen = server().requestsTo(kUpdate);
-    ASSERT_EQ(seen.size(), 3);
+    ASSERT_EQ(seen.size(), 5);
     EXPECT_EQ(seen[1].queryValue("id"), answer.operation.id);
 
     // A run that is not exactly "running" is not waited for.
     scriptJson("POST", kUpdate, R"({"ok":false,"operation":{"id":"u","state":"Running","startedAt":"t","machines":[]}})");
     const QByteArray done = test::runTask(launch().updateAll(&clock));
     EXPECT_EQ(CLIUpdateOperationResponse::fromJson(json::parse(done)).operation.state, "Running");
-    EXPECT_EQ(server().requestsTo(kUpdate).size(), 4);
+    EXPECT_EQ(server().requestsTo(kUpdate).size(), 6);
 }
 
 TEST_F(LaunchServiceExtrasTest, UpdateAllEndsWithACancelledWait)
