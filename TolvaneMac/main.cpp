@@ -54,7 +54,8 @@ void wireSessionServices(tolvane::AppContext& context)
 {
     tolvane::WorkingAnimationGate* const gate = &context.animationGate();
     gate->setActiveProbe([] {
-        if (QGuiApplication::applicationState() == Qt::ApplicationHidden) return false;
+        // Frontmost: while another application is active nothing of ours animates.
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive) return false;
         const QWindowList windows = QGuiApplication::topLevelWindows();
         return std::any_of(windows.begin(), windows.end(), [](const QWindow* window) {
             return window->isVisible() && window->visibility() != QWindow::Minimized;

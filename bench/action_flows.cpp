@@ -2,20 +2,37 @@
 // time, against the kit's filterable list over the same items and fields
 // (BM_RudezConnectKeystroke / BM_FilterableListKeystroke; target ≤ 2 and
 // under 8 ms a keystroke); and a main session with 500 workers expanded
-// through the disclosure painter (one painter call, no widget per line)
-// against painting 5 workers.
+// through the real rail (a click on its disclosure's header in the rail's
+// list, the workers answered by a stand-in server, the rows laid out again
+// and the viewport painted) against the same with 5 workers. `widgets` counts
+// the widgets under the list's viewport after the expansion (the disclosure
+// draws its lines, it makes no widget per line).
+#include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/components/filterable/FilterableListContainer.h"
 #include "TolvaneKit/components/rail/SessionWorkersDisclosurePainter.h"
 #include "TolvaneKit/models/CLIKind.h"
+#include "TolvaneKit/models/organizer/SessionWorkers.h"
+#include "TolvaneKit/models/sessions/FleetSearchSession.h"
+#include "TolvaneKit/networking/FixtureAuth.h"
 #include "TolvaneKit/views/rudez/SessionRudezSheet.h"
+#include "TolvaneMac/app/DesktopContext.h"
+#include "TolvaneMac/sidebar/FleetSidebarList.h"
+#include "TolvaneMac/sidebar/MacSessionOrganizerModel.h"
+#include "homesim/HomeServer.h"
 
 #include "support/Ratios.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+
+#include <memory>
 
 using namespace tolvane;
 
@@ -111,29 +128,115 @@ void BM_FilterableListKeystroke(benchmark::State& state)
 BENCHMARK(BM_FilterableListKeystroke)->Arg(2000)->Unit(benchmark::kMillisecond);
 TOLVANE_BENCH_RATIO(BM_RudezConnectKeystroke/2000, BM_FilterableListKeystroke/2000);
 
-void workersPaint(benchmark::State& state)
-{
-    SessionWorkersDisclosurePainter::Input input;
-    input.state.expanded = true;
-    input.counts.total = state.range(0);
-    for (int i = 0; i < state.range(0); ++i)
-        input.state.workers.append(SessionWorker{QStringLiteral("server"), QStringLiteral("codex"),
-                                                 QStringLiteral("worker-%1-of-the-release-train").arg(i), SessionType::worker,
-                                                 std::nullopt});
-    const int height = int(SessionWorkersDisclosurePainter::height(input)) + 2;
-    QImage image(360, height, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        SessionWorkersDisclosurePainter::paint(painter, input, QRectF(0, 0, 360, height));
+/// The rail with a main session of `count` workers, its workers answered by
+/// a stand-in server on this thread.
+struct WorkersRail {
+    homesim::HomeServer server;
+    std::unique_ptr<AppContext> context = DesktopContext::make();
+    std::unique_ptr<FleetSidebarList> list;
+    QString key;
+    QImage frame{400, 900, QImage::Format_ARGB32_Premultiplied};
+
+    explicit WorkersRail(int count)
+    {
+        server.listen();
+        const QJsonObject parent{{"machine", "server"}, {"cli", "claude"}, {"id", "release-train"}};
+        QJsonArray workers;
+        for (int i = 0; i < count; ++i)
+            workers.append(QJsonObject{{"machine", "server"}, {"cli", "codex"},
+                                       {"id", QStringLiteral("worker-%1-of-the-release-train").arg(i)}, {"type", "Worker"},
+                                       {"parent", parent}});
+        server.routeJson("GET", QStringLiteral("/api/home/sessions/workers"),
+                         QJsonObject{{"ok", true}, {"parent", parent}, {"workers", workers}});
+        const QUrl base = server.baseUrl();
+        list = std::make_unique<FleetSidebarList>(*context, nullptr, nullptr, [base] {
+            return APIClient(base, std::make_shared<FixtureAuth>(), nullptr, nullptr, false);
+        });
+        QList<FleetSearchSession> rows;
+        for (int i = 0; i < 40; ++i) {
+            const bool main = i == 0;
+            QJsonObject row{{"machine", "server"}, {"machineName", "Home server"}, {"cli", main ? "claude" : "codex"},
+                            {"cliName", main ? "Claude Code" : "Codex"}, {"id", main ? QStringLiteral("release-train") : QStringLiteral("s-%1").arg(i)},
+                            {"title", main ? QStringLiteral("Release train") : QStringLiteral("Session %1").arg(i)},
+                            {"live", false}, {"resumable", true}, {"local", false}, {"attached", false}, {"cwd", "/srv"},
+                            {"modified", QStringLiteral("2025-03-02T%1:00:00Z").arg(23 - i % 20, 2, 10, QLatin1Char('0'))},
+                            {"type", "Main"}};
+            if (main) row.insert("workers", QJsonObject{{"total", count}, {"live", 0}, {"finished", count}});
+            rows.append(FleetSearchSession::fromJson(row, QStringLiteral("bench")));
+        }
+        key = rows.first().id();
+        list->resize(400, 900);
+        list->show();
+        list->setSessions(rows);
+        paint();
     }
-    state.counters["widgets"] = 0;
+    void paint()
+    {
+        QCoreApplication::processEvents();
+        list->doItemsLayout();
+        list->viewport()->render(&frame);
+    }
+    /// Clicks the disclosure's header in the list, as the owner does.
+    bool clickHeader()
+    {
+        const int row = list->rows().indexOfKey(key);
+        if (row < 0) return false;
+        const QModelIndex index = list->rows().index(row);
+        const QRect rect = list->visualRect(index);
+        const std::optional<QRectF> area = list->rowDelegate().workersRect(index, rect);
+        const auto input = list->rowDelegate().workersInput(index);
+        if (!area || !input) return false;
+        const std::optional<QRectF> header =
+            SessionWorkersDisclosurePainter::rectOf(SessionWorkersDisclosurePainter::Part::header, *input, *area);
+        if (!header) return false;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, header->center().toPoint());
+        return true;
+    }
+};
+
+void workersExpand(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    WorkersRail rail(count);
+    double firstMs = 0;
+    bool first = true;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        // Open: the click, the load (the first time), the new row height and the paint.
+        if (!rail.clickHeader()) {
+            state.SkipWithError("the rail shows no workers disclosure");
+            return;
+        }
+        QElapsedTimer wait;
+        wait.start();
+        for (;;) {
+            const auto s = rail.list->workers().state(rail.key);
+            if (s.expanded && !s.loading && s.workers.size() == count) break;
+            if (wait.elapsed() > 10'000) {
+                state.SkipWithError("the workers did not load");
+                return;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        rail.paint();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (first) firstMs = ms;
+        first = false;
+        state.SetIterationTime(ms / 1e3);
+        state.PauseTiming();
+        state.counters["widgets"] = double(rail.list->viewport()->findChildren<QWidget*>().size());
+        rail.clickHeader(); // closed again for the next round
+        rail.paint();
+        state.ResumeTiming();
+    }
+    state.counters["first_ms"] = firstMs;
 }
 
-void BM_Workers500Expand(benchmark::State& state) { workersPaint(state); }
-BENCHMARK(BM_Workers500Expand)->Arg(500)->Unit(benchmark::kMillisecond);
-void BM_Workers5Expand(benchmark::State& state) { workersPaint(state); }
-BENCHMARK(BM_Workers5Expand)->Arg(5)->Unit(benchmark::kMillisecond);
+void BM_Workers500Expand(benchmark::State& state) { workersExpand(state); }
+BENCHMARK(BM_Workers500Expand)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_Workers5Expand(benchmark::State& state) { workersExpand(state); }
+BENCHMARK(BM_Workers5Expand)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 TOLVANE_BENCH_RATIO(BM_Workers500Expand/500, BM_Workers5Expand/5);
 
 } // namespace

@@ -1,10 +1,12 @@
-// The session rail's store over a 2,000-row fleet. The saved list's paint:
-// the main thread's processor time to install a read snapshot (rows,
-// entries, pinned order, tag) against the decode the worker does off the
-// main thread (goal under 10 %). A reload answered 304 against one whose
-// rows changed, each as the main thread's processor time of one whole
-// `loadSearch` with the rail's organise and row-model install of the new rows
-// (goal under 1 %).
+// The session rail's store over a 2,000-row fleet, with the rail's list
+// attached as the sidebar attaches it (each settled change of rows, entries
+// and pinned order organises and shows the rows once). The saved list's
+// paint: the main thread's processor time to install a read snapshot (rows,
+// entries, pinned order, tag) into an empty store and paint the rail's first
+// screenful, against the decode the worker does off the main thread (goal
+// under 10 %). A reload answered 304 against one whose rows changed, each as
+// the main thread's processor time of one whole `loadSearch` with the rail's
+// organise and row-model update of the new rows (goal under 1 %).
 // The stand-in server runs on a thread of its own, so its work is not
 // counted.
 #include "TolvaneKit/core/Clock.h"
@@ -14,6 +16,9 @@
 #include "TolvaneKit/networking/FixtureAuth.h"
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 #include "TolvaneKit/stores/instantload/SessionListCache.h"
+#include "TolvaneKit/app/AppContext.h"
+#include "TolvaneMac/app/DesktopContext.h"
+#include "TolvaneMac/sidebar/FleetSidebarList.h"
 #include "TolvaneMac/sidebar/FleetSidebarStore.h"
 #include "homesim/HomeServer.h"
 
@@ -31,6 +36,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QTimeZone>
+#include <QtGui/QImage>
 
 #include <atomic>
 #include <future>
@@ -186,19 +192,63 @@ std::shared_ptr<InstantLoadStore> savedCopy()
     return store;
 }
 
-/// The main thread's processor time of painting the saved list into an empty store.
+AppContext& railContext()
+{
+    static const std::unique_ptr<AppContext> context = DesktopContext::make();
+    return *context;
+}
+
+/// The rail's list beside a store, wired as the sidebar wires them: one
+/// organise per settled change.
+struct AttachedRail {
+    FleetSidebarList list;
+    int organised = 0;
+    QImage frame;
+
+    explicit AttachedRail(FleetSidebarStore& store)
+        : list(railContext())
+        , frame(400, 900, QImage::Format_ARGB32_Premultiplied)
+    {
+        list.resize(400, 900);
+        list.show();
+        FleetSidebarStore* source = &store;
+        QObject::connect(source, &FleetSidebarStore::listChanged, &list, [this, source] {
+            list.setSessions(source->searchRows(), source->organizationEntries(), source->pinnedSessionOrder());
+            ++organised;
+        });
+    }
+    /// The list's pending layout and its paint, as the next frame does.
+    void paint()
+    {
+        list.doItemsLayout();
+        list.viewport()->render(&frame);
+    }
+};
+
+/// The main thread's processor time of painting the saved list into an empty
+/// store with the rail attached: install, one organise, the first screenful.
 void BM_SnapshotInstall2000(benchmark::State& state)
 {
     ManualClock clock;
     const auto copy = savedCopy();
+    int organised = 0;
+    int shown = 0;
     for (auto _ : state) {
         auto store = makeStore(&clock, copy);
+        AttachedRail rail(*store);
         const qint64 before = bench::threadCpuNs();
         driveVoid(store->paintSavedList());
+        rail.paint();
         const qint64 spent = bench::threadCpuNs() - before;
         if (store->searchRows().size() != kRows) state.SkipWithError("the saved list was not painted");
+        organised = rail.organised;
+        shown = rail.list.rows().rowCount();
         state.SetIterationTime(double(spent) / 1e9);
     }
+    // One organise for the copy's rows, entries and pinned order together.
+    state.counters["organise_passes"] = organised;
+    state.counters["rail_items"] = shown;
+    if (organised != 1 || shown == 0) state.SkipWithError("the rail did not organise the copy exactly once");
 }
 
 /// Reading and decoding the same copy: the work the worker thread does.
@@ -216,38 +266,24 @@ void BM_SnapshotDecode2000(benchmark::State& state)
 }
 
 /// One reload, timed by the main thread's processor time; whenever the rows
-/// change the rail organises them again and installs its row model, as the
-/// sidebar's list does.
+/// change the rail's list organises them again (patching the changed rows
+/// in) and updates its row model, as in the sidebar.
 void reloadBenchmark(benchmark::State& state, bool changing)
 {
     ManualClock clock;
     auto store = makeStore(&clock, nullptr);
-    int organised = 0;
-    SessionOrganizerSnapshotCache cache;
-    SessionRailListModel model;
-    QObject::connect(store.get(), &FleetSidebarStore::searchRowsChanged, store.get(), [&] {
-        SessionOrganizerFilter filter;
-        const SessionOrganizerProjection projection =
-            cache.resolveProjection(store->searchRows(), store->organizationEntries(), filter, store->pinnedSessionOrder(),
-                                    false, clock.now(), QTimeZone::utc());
-        SessionRailListModel::Entries entries;
-        entries.reserve(projection.visible.size());
-        for (const OrganizedSession& session : projection.visible)
-            entries.append({session.id(), session.session.cli.rawValue,
-                            SessionRailListModel::rowFor(session, std::nullopt, std::nullopt, std::nullopt,
-                                                         projection.lookup.get())});
-        model.setRows(std::move(entries));
-        ++organised;
-    });
+    AttachedRail rail(*store);
     server().changing = false;
     driveVoid(store->loadSearch(false)); // the first answer and its tag
     server().changing = changing;
     for (auto _ : state) {
-        const int before = organised;
+        const int before = rail.organised;
         const qint64 start = bench::threadCpuNs();
         driveVoid(store->loadSearch(false));
+        // The next frame paints what changed (a 304 changes nothing).
+        if (rail.organised != before) rail.paint();
         const qint64 spent = bench::threadCpuNs() - start;
-        if ((organised != before) != changing) {
+        if ((rail.organised != before) != changing) {
             const std::string why = store->searchFailure() ? store->searchFailure()->toStdString() : std::string("no failure");
             const std::string text = (changing ? "the rows did not change: " : "a 304 changed the rows: ") + why;
             state.SkipWithError(text.c_str());

@@ -220,11 +220,20 @@ public:
     }
     template <class F> void elements(F&& f)
     {
+        elements(std::forward<F>(f), [](qsizetype) {});
+    }
+    /// `sized(count)` first: a pass over the list's structure, far cheaper
+    /// than growing a long list one element at a time.
+    template <class F, class S> void elements(F&& f, S&& sized)
+    {
         expect(NodeKind::list, "a list");
         simdjson::ondemand::array array;
         if (const auto error = m_value.get_array().get(array)) bytes::failRead(error);
         m_consumed = true;
         std::exception_ptr failure;
+        size_t count = 0;
+        if (const auto error = array.count_elements().get(count)) bytes::failRead(error);
+        sized(qsizetype(count));
         qsizetype i = 0;
         for (auto element : array) {
             simdjson::ondemand::value value;

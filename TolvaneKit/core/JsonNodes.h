@@ -15,6 +15,8 @@
 //   lenientText(), lenientBool()                    wrong kind gives none
 //   members(f)    f(const Key&, Node& child) for each member, in order
 //   elements(f)   f(Node& child) for each element, in order
+//   elements(f, sized)  the same after sized(count) with the list's length
+//                 (lists read into containers reserve their size first)
 //   value()       the value as a QJsonValue (for records read the old way)
 //   absent(key)   a node for a member that was not there (for required keys)
 
@@ -28,6 +30,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace tolvane::json {
 
@@ -125,7 +128,12 @@ public:
     }
     template <class F> void elements(F&& f) const
     {
+        elements(std::forward<F>(f), [](qsizetype) {});
+    }
+    template <class F, class S> void elements(F&& f, S&& sized) const
+    {
         const QJsonArray array = decodeArrayAt(m_value, m_path);
+        sized(array.size());
         for (qsizetype i = 0; i < array.size(); ++i) {
             const Path at = m_path.index(i);
             ValueNode child(array.at(i), at);
@@ -164,7 +172,8 @@ template <class T, class Node> T read(Node& node)
     else if constexpr (std::is_same_v<T, QJsonArray>) return decodeArrayAt(node.value(), node.path());
     else if constexpr (std::is_same_v<T, QStringList> || IsList<T>::value) {
         T out;
-        node.elements([&](auto& element) { out.append(read<typename T::value_type>(element)); });
+        node.elements([&](auto& element) { out.append(read<typename T::value_type>(element)); },
+                      [&](qsizetype count) { out.reserve(count); });
         return out;
     }
     else if constexpr (IsOptional<T>::value) {
@@ -215,14 +224,16 @@ template <class T, class Node> QList<T> lossyList(Node& node)
 {
     QList<T> out;
     if (node.isAbsentOrNull()) return out;
-    node.elements([&](auto& element) {
-        try {
-            out.append(read<T>(element));
-        } catch (const BytesSyntaxError&) {
-            throw;
-        } catch (const JsonError&) {
-        }
-    });
+    node.elements(
+        [&](auto& element) {
+            try {
+                out.append(read<T>(element));
+            } catch (const BytesSyntaxError&) {
+                throw;
+            } catch (const JsonError&) {
+            }
+        },
+        [&](qsizetype count) { out.reserve(count); });
     return out;
 }
 

@@ -2,7 +2,8 @@
 // The desktop's own picture of an agent CLI: our SVG mark in the module's
 // "CLIIcons" resources, named after the CLI's brand mark in the icon map with
 // every "CLI-" removed; the service's own CLI ("tolvane") uses "tolvane-mark".
-// Nothing is cached: every call reads the map and the resource again.
+// Nothing is cached here: every call reads the map and the resource again
+// (`CLIIconBadge` keeps what it draws).
 
 #include "TolvaneKit/models/CLIKind.h"
 

@@ -140,6 +140,8 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     layout->addWidget(m_emptySpace);
     layout->addWidget(m_controls->footer());
     connect(m_controls, &RailSidebarControls::settingsRequested, this, &FleetSidebar::settingsRequested);
+    FleetSidebarList* rowsList = m_list;
+    m_controls->setRowsSource([rowsList] { return rowsList->organizer().projection().all; });
     connect(m_controls, &RailSidebarControls::signOutRequested, this, [] { FleetAPI::signOut(); });
 
     // Overlays: the jump-back chip over the list's foot, the quiet dot beside the brand line.
@@ -155,9 +157,8 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     connect(&context.animationGate(), &WorkingAnimationGate::activeChanged, this, &FleetSidebar::updateRefreshDot);
 
     // The list follows the store, the filter and the window's selection.
-    connect(m_store, &FleetSidebarStore::searchRowsChanged, this, &FleetSidebar::showRows);
-    connect(m_store, &FleetSidebarStore::organizationEntriesChanged, this, &FleetSidebar::showRows);
-    connect(m_store, &FleetSidebarStore::pinnedSessionOrderChanged, this, &FleetSidebar::showRows);
+    // Once per settled change of rows, entries and pinned order.
+    connect(m_store, &FleetSidebarStore::listChanged, this, &FleetSidebar::showRows);
     connect(m_store, &FleetSidebarStore::changedRowsChanged, this, [this] { m_list->setChangedRows(m_store->changedRows()); });
     connect(m_store, &FleetSidebarStore::machineReachLinesChanged, this,
             [this] {
@@ -392,8 +393,10 @@ QWidget* FleetSidebar::buildTopInset(QWidget* updateBanner)
 
 void FleetSidebar::showRows()
 {
+    // The list organises (a reload that changed a few sessions is patched
+    // into what it holds); the filter counts read the list's own join.
     m_list->setSessions(m_store->searchRows(), m_store->organizationEntries(), m_store->pinnedSessionOrder());
-    m_controls->setRows(SessionOrganizer::organize(m_store->searchRows(), m_store->organizationEntries()));
+    m_controls->rowsChanged();
     updateJumpBack();
 }
 

@@ -4,7 +4,9 @@
 #include "TolvaneKit/components/cli/CLIBadgeView.h"
 #include "TolvaneKit/components/rail/RailMarkPopover.h"
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/core/ProcessClock.h"
 #include "TolvaneKit/models/continuity/ContinuityRowPresentation.h"
 #include "TolvaneKit/models/organizer/SessionOrganizationMessages.h"
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
@@ -12,6 +14,7 @@
 #include "TolvaneKit/stores/organizer/RailSortSettings.h"
 #include "TolvaneMac/sidebar/CLIIconBadge.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QTimeZone>
 #include <QtCore/QTimerEvent>
 #include <QtGui/QKeyEvent>
@@ -57,8 +60,7 @@ FleetSidebarList::FleetSidebarList(AppContext& context, QWidget* parent, Continu
     AppContext* ctx = &context;
     m_delegate.setLogoPainter([ctx](QPainter& painter, const QRectF& rect, const QString& cli, ColorScheme scheme) {
         const CLIKind kind(cli);
-        CLIBadgeView::paint(painter, rect, kind, ctx->brandColor(kind), scheme == ColorScheme::dark,
-                            CLIIconBadge::artFor(kind));
+        CLIIconBadge::paintCached(painter, rect, kind, ctx->brandColor(kind), scheme == ColorScheme::dark);
     });
     m_delegate.state().now = context.clock().now();
     m_delegate.state().motion.wallMs = context.clock().now().toMSecsSinceEpoch();
@@ -101,7 +103,7 @@ FleetSidebarList::~FleetSidebarList() = default;
 void FleetSidebarList::updateMotionFlags()
 {
     auto& motion = m_delegate.state().motion;
-    motion.active = m_context.animationGate().isActive() && isVisible();
+    motion.active = m_context.animationGate().isActive() && isVisible() && isActiveWindow();
     motion.reduceMotion = m_context.platform().reduceMotion->enabled();
 }
 
@@ -154,18 +156,36 @@ void FleetSidebarList::afterRefresh()
     updateTicker();
 }
 
-QSet<QString> FleetSidebarList::visibleKeys() const
+template <class F> void FleetSidebarList::forVisibleRows(F&& f) const
 {
-    QSet<QString> keys;
     const QRect area = viewport()->rect();
-    for (int row = 0; row < rows().rowCount(); ++row) {
+    // Start at the row under the viewport's top (rows above it are not walked).
+    int first = 0;
+    for (int y = area.top(); y <= std::min(area.bottom(), area.top() + 8); y += 4) {
+        const QModelIndex top = indexAt(QPoint(area.center().x(), y));
+        if (top.isValid()) {
+            first = top.row();
+            break;
+        }
+    }
+    // The row under the top may be one that started above it: step back while rows still meet the area.
+    while (first > 0 && visualRect(rows().index(first - 1)).bottom() >= area.top()) --first;
+    for (int row = first; row < rows().rowCount(); ++row) {
         const QModelIndex index = rows().index(row);
         const QRect r = visualRect(index);
         if (r.bottom() < area.top()) continue;
         if (r.top() > area.bottom()) break;
         if (!MacSessionOrganizerDelegate::isRow(index)) continue;
-        keys.insert(index.data(SessionRailListModel::KeyRole).toString());
+        f(index, r);
     }
+}
+
+QSet<QString> FleetSidebarList::visibleKeys() const
+{
+    QSet<QString> keys;
+    forVisibleRows([&keys](const QModelIndex& index, const QRect&) {
+        keys.insert(index.data(SessionRailListModel::KeyRole).toString());
+    });
     return keys;
 }
 
@@ -179,52 +199,80 @@ void FleetSidebarList::noteVisibleRows()
     if (!appeared.isEmpty()) m_glows.appeared(appeared, m_context.clock().uptimeMs());
 }
 
+int FleetSidebarList::motionFrameMs()
+{
+    if (!isVisible()) return 0;
+    int frameMs = 0;
+    const auto take = [&frameMs](int ms) { frameMs = frameMs == 0 ? ms : std::min(frameMs, ms); };
+    if (!m_glows.glowing(m_context.clock().uptimeMs()).isEmpty()) take(glowFrameMs);
+    if (!m_delegate.state().motion.active) return frameMs;
+    forVisibleRows([&](const QModelIndex& index, const QRect& r) {
+        for (const CompactSessionRailRowPainter::Moving& m : m_delegate.moving(index, r)) take(m.frameMs);
+    });
+    return frameMs;
+}
+
 bool FleetSidebarList::hasMotion()
 {
-    if (!m_glows.glowing(m_context.clock().uptimeMs()).isEmpty()) return true;
-    if (!m_delegate.state().motion.active) return false;
-    const QRect area = viewport()->rect();
-    for (int row = 0; row < rows().rowCount(); ++row) {
-        const QModelIndex index = rows().index(row);
-        const QRect r = visualRect(index);
-        if (r.bottom() < area.top()) continue;
-        if (r.top() > area.bottom()) break;
-        if (!MacSessionOrganizerDelegate::isRow(index)) continue;
-        if (!m_delegate.movingRects(index, r).isEmpty()) return true;
-    }
-    return false;
+    return motionFrameMs() > 0;
 }
 
 void FleetSidebarList::updateTicker()
 {
-    const bool run = isVisible() && (hasMotion());
-    if (run && !m_timer.isActive()) m_timer.start(frameIntervalMs, Qt::PreciseTimer, this);
-    else if (!run && m_timer.isActive()) m_timer.stop();
+    const int frameMs = motionFrameMs();
+    if (frameMs == 0) {
+        m_timer.stop();
+        m_tickMs = 0;
+        return;
+    }
+    if (m_timer.isActive() && frameMs == m_tickMs) return;
+    if (!m_timer.isActive()) {
+        m_lastFrameWallMs = m_context.clock().now().toMSecsSinceEpoch();
+        m_lastFrameUptimeMs = m_context.clock().uptimeMs();
+    }
+    m_tickMs = frameMs;
+    m_timer.start(frameMs, Qt::PreciseTimer, this);
 }
 
 QRegion FleetSidebarList::tick()
 {
     auto& state = m_delegate.state();
+    const qint64 lastWall = m_lastFrameWallMs;
+    const qint64 lastUptime = m_lastFrameUptimeMs;
     state.motion.wallMs = m_context.clock().now().toMSecsSinceEpoch();
     updateMotionFlags();
     const qint64 uptime = m_context.clock().uptimeMs();
+    m_lastFrameWallMs = state.motion.wallMs;
+    m_lastFrameUptimeMs = uptime;
+    // A rectangle is repainted when its own next frame is due: its frame
+    // number on the clock changed since the last tick.
+    const auto due = [](qint64 before, qint64 now, int frameMs) {
+        const auto frame = [frameMs](qint64 t) { return t >= 0 ? t / frameMs : (t - frameMs + 1) / frameMs; };
+        return frame(now) != frame(before);
+    };
     QHash<QString, double> glows;
     for (const QString& key : m_glows.glowing(uptime)) glows.insert(key, m_glows.opacity(key, uptime));
+    const bool glowFrame = due(lastUptime, uptime, glowFrameMs);
     QRegion region;
-    const QRect area = viewport()->rect();
-    for (int row = 0; row < rows().rowCount(); ++row) {
-        const QModelIndex index = rows().index(row);
-        const QRect r = visualRect(index);
-        if (r.bottom() < area.top()) continue;
-        if (r.top() > area.bottom()) break;
-        if (!MacSessionOrganizerDelegate::isRow(index)) continue;
+    forVisibleRows([&](const QModelIndex& index, const QRect& r) {
         const QString key = index.data(SessionRailListModel::KeyRole).toString();
-        if (glows.contains(key) || state.glows.contains(key)) region += r;
-        else
-            for (const QRectF& moving : m_delegate.movingRects(index, r)) region += moving.toAlignedRect();
-    }
-    state.glows = glows;
-    region &= area;
+        const bool glowing = glows.contains(key);
+        const bool shown = state.glows.contains(key);
+        // A glow repaints its row at its own rate, at once when it starts, and
+        // once more without it when it ends.
+        if (glowing ? glowFrame || !shown : shown) {
+            region += r;
+            return;
+        }
+        for (const CompactSessionRailRowPainter::Moving& moving : m_delegate.moving(index, r))
+            if (due(lastWall, state.motion.wallMs, moving.frameMs)) region += moving.rect.toAlignedRect();
+    });
+    // The delegate draws each glow at the opacity of its last frame.
+    for (auto it = state.glows.begin(); it != state.glows.end();)
+        it = glows.contains(it.key()) ? std::next(it) : state.glows.erase(it);
+    for (auto it = glows.constBegin(); it != glows.constEnd(); ++it)
+        if (glowFrame || !state.glows.contains(it.key())) state.glows.insert(it.key(), it.value());
+    region &= viewport()->rect();
     if (!region.isEmpty()) viewport()->update(region);
     updateTicker();
     return region;
@@ -234,6 +282,19 @@ void FleetSidebarList::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_timer.timerId()) tick();
     else QListView::timerEvent(event);
+}
+
+bool FleetSidebarList::event(QEvent* event)
+{
+    const bool handled = QListView::event(event);
+    // The window's activation reaches its children as these two events.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+        // Nothing moves while another window is the active one; the rows hold still.
+        updateMotionFlags();
+        viewport()->update();
+        updateTicker();
+    }
+    return handled;
 }
 
 void FleetSidebarList::startMinuteRefresh()
@@ -610,6 +671,20 @@ void FleetSidebarList::contextMenuEvent(QContextMenuEvent* event)
 void FleetSidebarList::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);
+    if (!m_firstRowsLogged) {
+        // The first paint with session rows on screen, once per list: the
+        // moment the owner sees the rail (what start-up figures time).
+        const qsizetype shown = visibleKeys().size();
+        if (shown > 0) {
+            m_firstRowsLogged = true;
+            const std::optional<double> sinceStart = ProcessClock::msSinceProcessStart();
+            Log::line(QStringLiteral("DROVANIX first rail rows painted: %1 rows on screen at %2 ms since the epoch, %3")
+                          .arg(shown)
+                          .arg(QDateTime::currentMSecsSinceEpoch())
+                          .arg(sinceStart ? QString::asprintf("%.0f ms after the process started", *sinceStart)
+                                          : QStringLiteral("process start unknown")));
+        }
+    }
     if (!m_dragging || m_dropRow < 0) return;
     int y = 0;
     if (m_dropRow < rows().rowCount()) y = visualRect(rows().index(m_dropRow)).top();

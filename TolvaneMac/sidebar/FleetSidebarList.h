@@ -14,8 +14,12 @@
 // access buttons; a press reports the row's target.
 //
 // One ticker repaints only the rectangles that move (pulsing dots,
-// shimmering words, spinners, glowing rows); it stops when nothing moves,
-// when the working-animation gate is inactive or when the list is hidden.
+// shimmering words, spinners, glowing rows), each at the slowest rate that
+// looks smooth for it (a breathing dot 8 frames a second, a spinner 12): the
+// ticker runs at the fastest rate of what is on screen and repaints a
+// rectangle only when its own next frame is due. It stops when nothing moves,
+// when the working-animation gate is inactive, when the window is not the
+// active one or when the list is hidden.
 // Relative times follow the injected clock's whole minutes while shown. The
 // rows the host names as recently changed glow.
 
@@ -45,8 +49,8 @@ class AppContext;
 class FleetSidebarList : public QListView {
     Q_OBJECT
 public:
-    /// Frame interval of the ticker in milliseconds.
-    static constexpr int frameIntervalMs = 33;
+    /// The ticker's interval while only glows move (milliseconds).
+    static constexpr int glowFrameMs = CompactSessionRailRowPainter::glowFrameMs;
 
     /// `makeClient` builds the client of each workers load (none: the context's client).
     explicit FleetSidebarList(AppContext& context, QWidget* parent = nullptr, ContinuityStore* continuity = nullptr,
@@ -90,8 +94,11 @@ public:
     /// One animation frame: advances motion and glows to the clock and
     /// repaints the moving rectangles. Returns the repainted region.
     QRegion tick();
-    /// The ticker runs (something moves, the gate is active, the list shows).
+    /// The ticker runs (something moves, the gate is active, the window is
+    /// active, the list shows).
     bool isTicking() const { return m_timer.isActive(); }
+    /// The ticker's interval now (milliseconds; 0 when it is stopped).
+    int tickIntervalMs() const { return m_timer.isActive() ? m_tickMs : 0; }
     /// Whether anything on screen moves now.
     bool hasMotion();
 
@@ -142,6 +149,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    bool event(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -159,6 +167,10 @@ private:
     void updateSelectedVisible();
     bool isPinnedRow(const QString& key) const;
     void updateTicker();
+    /// The shortest frame interval of what moves on screen; 0 when nothing does.
+    int motionFrameMs();
+    /// Calls `f(index, rect)` for each session row that meets the viewport, top to bottom.
+    template <class F> void forVisibleRows(F&& f) const;
     void updateMotionFlags();
     void startMinuteRefresh();
     void noteVisibleRows();
@@ -181,6 +193,11 @@ private:
     int m_dropRow = -1;
     QSet<QString> m_visible;
     QBasicTimer m_timer;
+    int m_tickMs = 0;
+    // The wall and uptime clocks at the last frame (for each rectangle's own rate).
+    qint64 m_lastFrameWallMs = 0;
+    qint64 m_lastFrameUptimeMs = 0;
+    bool m_firstRowsLogged = false;
     std::optional<CancellationToken> m_minuteTask;
     QPointer<RailMarkPopover> m_popover;
     QMetaObject::Connection m_gateConnection;

@@ -102,16 +102,42 @@ void FleetSidebarStore::setToast(std::optional<QString> toast)
     Q_EMIT toastChanged();
 }
 
+FleetSidebarStore::ListBatch::ListBatch(FleetSidebarStore& store)
+    : m_store(&store)
+{
+    ++store.m_listBatches;
+}
+
+FleetSidebarStore::ListBatch::~ListBatch()
+{
+    if (!m_store) return;
+    FleetSidebarStore& store = *m_store;
+    if (--store.m_listBatches > 0 || !store.m_listDirty) return;
+    store.m_listDirty = false;
+    Q_EMIT store.listChanged();
+}
+
+void FleetSidebarStore::noteListChanged()
+{
+    if (m_listBatches > 0) {
+        m_listDirty = true;
+        return;
+    }
+    Q_EMIT listChanged();
+}
+
 void FleetSidebarStore::setSearchRows(QList<FleetSearchSession> rows)
 {
     m_searchRows = std::move(rows);
     Q_EMIT searchRowsChanged();
+    noteListChanged();
 }
 
 void FleetSidebarStore::setOrganizationEntries(QList<SessionOrganizationEntry> entries)
 {
     m_organizationEntries = std::move(entries);
     Q_EMIT organizationEntriesChanged();
+    noteListChanged();
 }
 
 void FleetSidebarStore::setPinnedSessionOrder(QStringList order)
@@ -119,6 +145,7 @@ void FleetSidebarStore::setPinnedSessionOrder(QStringList order)
     if (m_pinnedSessionOrder == order) return;
     m_pinnedSessionOrder = std::move(order);
     Q_EMIT pinnedSessionOrderChanged();
+    noteListChanged();
 }
 
 void FleetSidebarStore::setOrganizationError(std::optional<QString> error)
@@ -195,6 +222,9 @@ QCoro::Task<void> FleetSidebarStore::loadSearch(bool force, CancellationToken to
 
     QSet<QString> changed;
     bool tagChanged = false;
+    // The rows, entries and pinned order below settle as one change.
+    std::optional<ListBatch> listBatch;
+    listBatch.emplace(*this);
     if (searchFailure) {
         const QString text = userText(searchFailure);
         Log::line(QStringLiteral("DROVANIX session search failed: %1").arg(text));
@@ -256,6 +286,7 @@ QCoro::Task<void> FleetSidebarStore::loadSearch(bool force, CancellationToken to
         setPinnedSessionOrder(org.payload->pinnedOrder);
         setOrganizationError(std::nullopt);
     }
+    listBatch.reset();
 
     if (!changed.isEmpty()) startGlow(changed);
     saveSnapshotIfDue(tagChanged);
@@ -321,9 +352,13 @@ QCoro::Task<void> FleetSidebarStore::paintSavedList(CancellationToken token)
     elapsed.start();
     // The server answered while the copy was read: its rows stay.
     if (!m_searchRows.isEmpty()) co_return;
-    setSearchRows(snapshot->sessions);
-    if (m_organizationEntries != snapshot->entries) setOrganizationEntries(snapshot->entries);
-    setPinnedSessionOrder(fleetSidebarPinnedKeys(snapshot->entries));
+    {
+        // One settled change: the views organise the copy once.
+        ListBatch batch(*this);
+        setSearchRows(snapshot->sessions);
+        if (m_organizationEntries != snapshot->entries) setOrganizationEntries(snapshot->entries);
+        setPinnedSessionOrder(fleetSidebarPinnedKeys(snapshot->entries));
+    }
     m_listETag = snapshot->etag;
     m_listSavedAt = snapshot->savedAt;
     // The copy's age on this run's uptime clock, so the 30-second rule holds.
@@ -331,7 +366,9 @@ QCoro::Task<void> FleetSidebarStore::paintSavedList(CancellationToken token)
     m_listSavedUptime = started - age;
     const double ms = double(elapsed.nsecsElapsed()) / 1e6;
     const int count = int(snapshot->sessions.size());
-    Log::line(QString::asprintf("DROVANIX instant load: %d saved rows painted in %.0f ms", count, ms));
+    // The rows are installed and the views told (they organise and lay out
+    // what shows); the paint itself follows in the next frame.
+    Log::line(QString::asprintf("DROVANIX instant load: %d saved rows installed and shown in %.0f ms", count, ms));
     Q_EMIT savedListPainted(count, ms);
 }
 

@@ -21,6 +21,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 
 #include <qcoro/qcorotask.h>
@@ -141,6 +142,10 @@ Q_SIGNALS:
     void searchRowsChanged();
     void organizationEntriesChanged();
     void pinnedSessionOrderChanged();
+    /// The rows, entries or pinned order changed: once per settled change
+    /// (a load's merge or the saved list's install changes up to all three
+    /// and signals once, after their own signals), so a view organises once.
+    void listChanged();
     void changedRowsChanged();
     void searchErrorsChanged();
     void machineReachLinesChanged();
@@ -149,12 +154,26 @@ Q_SIGNALS:
     void toastChanged();
     void loadingChanged();
     void pendingSearchDeleteChanged();
-    /// The saved list was painted: rows and milliseconds.
+    /// The saved list was installed (rows, entries and pinned order set, the
+    /// views told): rows and milliseconds.
     void savedListPainted(int rows, double milliseconds);
     /// A load finished (after its last state change).
     void loadFinished();
 
 private:
+    /// Holds `listChanged` back until the outermost batch ends.
+    class ListBatch {
+    public:
+        explicit ListBatch(FleetSidebarStore& store);
+        ~ListBatch();
+        ListBatch(const ListBatch&) = delete;
+        ListBatch& operator=(const ListBatch&) = delete;
+
+    private:
+        QPointer<FleetSidebarStore> m_store;
+    };
+    void noteListChanged();
+
     void setSearchRows(QList<FleetSearchSession> rows);
     void setOrganizationEntries(QList<SessionOrganizationEntry> entries);
     void setPinnedSessionOrder(QStringList order);
@@ -164,6 +183,8 @@ private:
     void startGlow(QSet<QString> keys);
 
     Parts m_parts;
+    int m_listBatches = 0;
+    bool m_listDirty = false;
     QList<FleetSearchSession> m_searchRows;
     QList<SessionOrganizationEntry> m_organizationEntries;
     QStringList m_pinnedSessionOrder;

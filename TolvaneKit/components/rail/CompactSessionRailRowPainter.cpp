@@ -447,40 +447,55 @@ void CompactSessionRailRowPainter::paint(QPainter& painter, const QPointF& origi
     painter.restore();
 }
 
-QList<QRectF> CompactSessionRailRowPainter::movingRects(const CompactSessionRailRow& row, const Layout& layout,
-                                                        const Motion& motion)
+QList<CompactSessionRailRowPainter::Moving> CompactSessionRailRowPainter::moving(const CompactSessionRailRow& row,
+                                                                               const Layout& layout, const Motion& motion)
 {
-    QList<QRectF> out;
+    QList<Moving> out;
     if (!motion.active) return out;
     const SessionRailRowModel model = row.model();
     for (const CompactSessionRailRowPainter::Piece& p : layout.pieces) {
         switch (p.kind) {
         case CompactSessionRailRowPainter::Kind::statusDot:
-            if (model.status
-                && LiveActivityDot::look(model.status->pulses, model.status->calmPulse, motion.reduceMotion)
-                    != LiveActivityDot::Look::steady)
-                out.append(p.rect);
+            if (model.status) {
+                const LiveActivityDot::Look look =
+                    LiveActivityDot::look(model.status->pulses, model.status->calmPulse, motion.reduceMotion);
+                if (look != LiveActivityDot::Look::steady)
+                    out.append({p.rect, model.status->calmPulse ? calmDotFrameMs : workingDotFrameMs});
+            }
             break;
         case CompactSessionRailRowPainter::Kind::statusWord:
             if (model.status && model.status->pulses && !model.status->calmPulse && !motion.reduceMotion)
-                out.append(p.rect);
+                out.append({p.rect, shimmerFrameMs});
             break;
-        case CompactSessionRailRowPainter::Kind::restarting: out.append(QRectF(p.rect.left(), p.rect.top(), compactRowSpinner, p.rect.height())); break;
+        case CompactSessionRailRowPainter::Kind::restarting:
+            out.append({QRectF(p.rect.left(), p.rect.top(), compactRowSpinner, p.rect.height()), spinnerFrameMs});
+            break;
         case CompactSessionRailRowPainter::Kind::continuity: {
             const auto presentation = ContinuityRowPresentation::make(row.continuity);
-            if (presentation && presentation->spinner) out.append(QRectF(p.rect.left(), p.rect.top(), compactRowSpinner, p.rect.height()));
+            if (presentation && presentation->spinner)
+                out.append({QRectF(p.rect.left(), p.rect.top(), compactRowSpinner, p.rect.height()), spinnerFrameMs});
             break;
         }
         case CompactSessionRailRowPainter::Kind::restartNowButton:
         case CompactSessionRailRowPainter::Kind::feedback:
-            if (row.restartFeedback && *row.restartFeedback == QStringLiteral("Restarting…")) out.append(p.rect);
+            if (row.restartFeedback && *row.restartFeedback == QStringLiteral("Restarting…"))
+                out.append({p.rect, spinnerFrameMs});
             break;
         case CompactSessionRailRowPainter::Kind::restartState:
-            if (row.restartInFlight) out.append(QRectF(p.rect.left(), p.rect.top(), compactRowSpinner + 2, compactRowSpinner + 4));
+            if (row.restartInFlight)
+                out.append({QRectF(p.rect.left(), p.rect.top(), compactRowSpinner + 2, compactRowSpinner + 4), spinnerFrameMs});
             break;
         default: break;
         }
     }
+    return out;
+}
+
+QList<QRectF> CompactSessionRailRowPainter::movingRects(const CompactSessionRailRow& row, const Layout& layout,
+                                                        const Motion& motion)
+{
+    QList<QRectF> out;
+    for (const Moving& m : moving(row, layout, motion)) out.append(m.rect);
     return out;
 }
 

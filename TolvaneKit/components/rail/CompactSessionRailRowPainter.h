@@ -77,8 +77,25 @@ public:
     static void paint(QPainter& painter, const QPointF& origin, const CompactSessionRailRow& row, const Layout& layout,
                       ColorScheme scheme, const Motion& motion, const MachineIconPainter& machineIcon = {});
 
-    /// The rectangles that move in this row while animations run (status
-    /// dot, shimmering word, spinners), relative to the layout.
+    /// The slowest frame rate that still looks smooth for each kind of
+    /// motion, as milliseconds between frames: a breathing working dot
+    /// (1.4 s cycle) and the glow's fade need few frames, the shimmer band a
+    /// few more, a spinner one per spoke step (12 a second).
+    static constexpr int workingDotFrameMs = 125;
+    static constexpr int calmDotFrameMs = 250;
+    static constexpr int shimmerFrameMs = 100;
+    static constexpr int spinnerFrameMs = 1000 / 12;
+    static constexpr int glowFrameMs = 100;
+
+    /// One moving rectangle and the time between its frames.
+    struct Moving {
+        QRectF rect;
+        int frameMs = 0;
+    };
+    /// What moves in this row while animations run (status dot, shimmering
+    /// word, spinners), relative to the layout.
+    static QList<Moving> moving(const CompactSessionRailRow& row, const Layout& layout, const Motion& motion);
+    /// The rectangles of `moving`.
     static QList<QRectF> movingRects(const CompactSessionRailRow& row, const Layout& layout, const Motion& motion);
 
     /// The interactive piece under `point` (relative to the layout): the

@@ -102,14 +102,21 @@ QSize SessionRailRowDelegate::sizeHint(const QStyleOptionViewItem& option, const
     return QSize(int(width), int(std::ceil(g.row.height())));
 }
 
-QList<QRectF> SessionRailRowDelegate::movingRects(const QModelIndex& index, const QRectF& rect) const
+QList<CompactSessionRailRowPainter::Moving> SessionRailRowDelegate::moving(const QModelIndex& index, const QRectF& rect) const
 {
+    if (!m_state.motion.active) return {};
     const SessionRailRowLayout::Geometry& g = geometry(index, rect);
     const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
     const QPointF at = contentRect(rect).topLeft() + g.text.topLeft();
+    QList<CompactSessionRailRowPainter::Moving> out = CompactSessionRailRowPainter::moving(row, g.compact, m_state.motion);
+    for (CompactSessionRailRowPainter::Moving& m : out) m.rect = m.rect.translated(at).adjusted(-1, -1, 1, 1);
+    return out;
+}
+
+QList<QRectF> SessionRailRowDelegate::movingRects(const QModelIndex& index, const QRectF& rect) const
+{
     QList<QRectF> out;
-    for (const QRectF& r : CompactSessionRailRowPainter::movingRects(row, g.compact, m_state.motion))
-        out.append(r.translated(at).adjusted(-1, -1, 1, 1));
+    for (const CompactSessionRailRowPainter::Moving& m : moving(index, rect)) out.append(m.rect);
     return out;
 }
 

@@ -45,6 +45,9 @@ public:
     const SessionRailRowLayout::Geometry& geometry(const QModelIndex& index, const QRectF& rect) const;
     /// The row's narrow verdict for an item rectangle width.
     bool isNarrow(double itemWidth) const;
+    /// What moves in the row at `index` (viewport coordinates), each with the
+    /// time between its frames.
+    QList<CompactSessionRailRowPainter::Moving> moving(const QModelIndex& index, const QRectF& rect) const;
     /// The rectangles that move in the row at `index` (viewport coordinates).
     QList<QRectF> movingRects(const QModelIndex& index, const QRectF& rect) const;
     /// The control under `pos` (viewport coordinates), if any.

@@ -68,10 +68,15 @@ QList<OrganizedSession> organize(const QList<FleetSearchSession>& rows, const QL
 {
     QHash<QString, qsizetype> index;
     index.reserve(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i) index.insert(entryKey(entries.at(i)), i); // later wins
+    qsizetype archived = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        index.insert(entryKey(entries.at(i)), i); // later wins
+        if (entries.at(i).archivedSnapshot) ++archived;
+    }
 
+    // Room for every row and every archived entry (at most that many are added).
     QList<OrganizedSession> out;
-    out.reserve(rows.size());
+    out.reserve(rows.size() + archived);
     QSet<QString> seen;
     seen.reserve(rows.size());
     for (const FleetSearchSession& row : rows) {

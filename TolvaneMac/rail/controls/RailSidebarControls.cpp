@@ -77,9 +77,14 @@ RailSidebarControls::~RailSidebarControls()
     m_iconLoader = nullptr;
 }
 
-void RailSidebarControls::setRows(QList<OrganizedSession> rows)
+void RailSidebarControls::setRowsSource(std::function<QList<OrganizedSession>()> rows)
 {
     m_rows = std::move(rows);
+    rowsChanged();
+}
+
+void RailSidebarControls::rowsChanged()
+{
     if (m_dialog) {
         m_dialog->setSessionCount(sessionCount());
         if (RailFilterSections* sections = m_dialog->sections()) sections->setSessionCLIs(sessionCLIs());
@@ -96,14 +101,16 @@ void RailSidebarControls::setAvailableCLIs(QList<CLIKind> clis)
 int RailSidebarControls::sessionCount() const
 {
     const RailFilterSettings& state = m_context.railFilter();
-    return RailFilterRules::sessionCount(m_rows, state.filter(), state.includeWorkersAndAutomation());
+    return RailFilterRules::sessionCount(m_rows ? m_rows() : QList<OrganizedSession>(), state.filter(),
+                                         state.includeWorkersAndAutomation());
 }
 
 QList<CLIKind> RailSidebarControls::sessionCLIs() const
 {
+    const QList<OrganizedSession> rows = m_rows ? m_rows() : QList<OrganizedSession>();
     QList<CLIKind> clis;
-    clis.reserve(m_rows.size());
-    for (const OrganizedSession& row : m_rows) clis.append(row.session.cli);
+    clis.reserve(rows.size());
+    for (const OrganizedSession& row : rows) clis.append(row.session.cli);
     return clis;
 }
 

@@ -6,7 +6,8 @@
 // context's shared rail filter and sort settings, which the list observes.
 //
 // The dialog's session count is the number of rows the current filter keeps
-// of the organised rows the host hands in (`setRows`); it follows each tap.
+// of the organised rows the host names (`setRowsSource`, read only while the
+// dialog is open, so no copy of them is kept); it follows each tap.
 // CLI tile icons: the desktop's own CLI pictures, else the catalogue's icon
 // addresses through a safe loader on a session of its own (no cookie).
 
@@ -18,6 +19,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -45,9 +47,11 @@ public:
     /// The open dialog, if any.
     RailSearchDialog* dialog() const { return m_dialog; }
 
-    /// The organised session rows the list holds (the count and the CLI tiles
-    /// read them).
-    void setRows(QList<OrganizedSession> rows);
+    /// Where the organised session rows the list holds are read (the count
+    /// and the CLI tiles read them while the dialog is open).
+    void setRowsSource(std::function<QList<OrganizedSession>()> rows);
+    /// The rows changed: an open dialog counts again.
+    void rowsChanged();
     /// Rows the current filter keeps.
     int sessionCount() const;
     /// The CLIs installed on the fleet's machines (the CLI tiles offer them),
@@ -73,7 +77,7 @@ private:
     RailAccountFooter* m_footer = nullptr;
     QPointer<FilterablePopover> m_popover;
     QPointer<RailSearchDialog> m_dialog;
-    QList<OrganizedSession> m_rows;
+    std::function<QList<OrganizedSession>()> m_rows;
     QList<CLIKind> m_availableCLIs;
 };
 

@@ -269,6 +269,38 @@ TEST(JsonBytes, LossyRowsAreSkippedButBrokenBytesFailTheAnswer)
     EXPECT_EQ(FleetSessionSearchResponse::fromBytes(R"({"ok":true,"errors":{},"sessions":[)" + piped + "]}").sessions.size(), 0);
 }
 
+// Lists read into containers take their size before the first element (no
+// regrowth while a 5,000-row answer is read), from the bytes and from the
+// value form alike, and a lossy list's skipped elements change nothing else.
+TEST(JsonBytes, ListsAreSizedBeforeTheirElementsAreRead)
+{
+    QByteArray items;
+    for (int i = 0; i < 1000; ++i) items += (i ? "," : "") + QByteArray(R"({"name":"n)") + QByteArray::number(i) + R"(","count":1})";
+    const QByteArray bytes = R"({"items":[)" + items + "]}";
+    const CounterList fromBytes = json::bytes::decode<CounterList>(bytes);
+    ASSERT_TRUE(readsBytesDirectly<CounterList>(bytes));
+    ASSERT_EQ(fromBytes.items.size(), 1000);
+    EXPECT_EQ(fromBytes.items.capacity(), 1000) << "one allocation of the whole list";
+    const CounterList fromValue = json::readValueNode<CounterList>(json::parse(bytes), json::Path());
+    ASSERT_EQ(fromValue.items.size(), 1000);
+    EXPECT_EQ(fromValue.items.capacity(), 1000);
+    EXPECT_EQ(fromValue.items.last().name, fromBytes.items.last().name);
+
+    const QByteArray row = R"({"machine":"m","machineName":"M","cli":"codex","cliName":"Codex","id":"s","title":"t","live":false,"resumable":true,"local":false,"attached":false,"cwd":"/"})";
+    QByteArray rows;
+    for (int i = 0; i < 300; ++i) rows += (i ? "," : "") + (i % 3 == 2 ? QByteArray(R"({"machine":"m","id":5})") : row);
+    const FleetSessionSearchResponse answer = FleetSessionSearchResponse::fromBytes(R"({"ok":true,"errors":{},"sessions":[)" + rows + "]}");
+    EXPECT_EQ(answer.sessions.size(), 200) << "every third row is skipped";
+    EXPECT_EQ(answer.sessions.capacity(), 300) << "room for every element, taken once";
+    // An empty list and a list of texts.
+    EXPECT_TRUE(json::bytes::decode<CounterList>(R"({"items":[]})").items.isEmpty());
+    const json::Path root;
+    json::ValueNode node(json::parse(R"(["a","b","c"])"), root);
+    const QStringList texts = json::read<QStringList>(node);
+    EXPECT_EQ(texts, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(texts.capacity(), 3);
+}
+
 // The machine list and the session lists: the same records as the value form,
 // and bad input fails with its key path (or, for the lenient machine rows,
 // costs only what it must).

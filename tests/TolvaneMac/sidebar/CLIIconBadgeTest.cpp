@@ -12,6 +12,9 @@
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
 
+#include <cstdlib>
+#include <functional>
+
 using namespace tolvane;
 
 namespace {
@@ -58,6 +61,74 @@ TEST(CLIIconBadge, TerminalAndUnknownCLIsFallBackToTheBadgesOwnDrawing)
     EXPECT_EQ(badge.sizeHint(), QSize(24, 24));
     badge.grab();
     EXPECT_TRUE(badge.drewArt());
+}
+
+QImage badgeImage(const std::function<bool(QPainter&)>& paint, bool* drew = nullptr)
+{
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const bool art = paint(painter);
+    if (drew) *drew = art;
+    return image;
+}
+
+/// Pixels whose channels differ by more than 8 between two images.
+int badgeDifferentPixels(const QImage& a, const QImage& b)
+{
+    int different = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 || std::abs(qBlue(p) - qBlue(q)) > 8
+                || std::abs(qAlpha(p) - qAlpha(q)) > 8)
+                ++different;
+        }
+    return different;
+}
+
+// Badges drawn again (an animation frame of a row beside them) parse and
+// render nothing: a finished badge per mark, size and colours, and the
+// picture rendered once per size; what they draw is the uncached badge.
+TEST(CLIIconBadge, RepaintsDrawFromTheCacheKeyedByMarkSizeAndColour)
+{
+    struct Case {
+        const char* cli;
+        const char* brand;
+        bool dark;
+    };
+    const Case cases[] = {{"claude", "#d97757", false}, {"codex", "#10a37f", true}, {"terminal", "#888888", false},
+                          {"no-such-cli", "#3366ff", false}};
+    for (const Case& c : cases) {
+        const CLIKind cli{QString::fromLatin1(c.cli)};
+        const QColor brand(QString::fromLatin1(c.brand));
+        const QRectF rect(4, 4, 40, 40);
+        bool directArt = false;
+        const QImage direct = badgeImage(
+            [&](QPainter& p) { return CLIBadgeView::paint(p, rect, cli, brand, c.dark, CLIIconBadge::artFor(cli)); }, &directArt);
+        const CLIIconBadge::CacheCounts before = CLIIconBadge::cacheCounts();
+        bool cachedArt = false;
+        const QImage cached = badgeImage([&](QPainter& p) { return CLIIconBadge::paintCached(p, rect, cli, brand, c.dark); }, &cachedArt);
+        EXPECT_EQ(cachedArt, directArt) << c.cli;
+        EXPECT_LE(badgeDifferentPixels(direct, cached), 8) << c.cli << ": the cached badge looks like the badge";
+        EXPECT_EQ(CLIIconBadge::cacheCounts().badgesRendered, before.badgesRendered + 1) << c.cli;
+
+        // Ten more frames: nothing is parsed or rendered again.
+        const CLIIconBadge::CacheCounts warm = CLIIconBadge::cacheCounts();
+        for (int i = 0; i < 10; ++i) badgeImage([&](QPainter& p) { return CLIIconBadge::paintCached(p, rect, cli, brand, c.dark); });
+        EXPECT_EQ(CLIIconBadge::cacheCounts().badgesRendered, warm.badgesRendered) << c.cli;
+        EXPECT_EQ(CLIIconBadge::cacheCounts().picturesRendered, warm.picturesRendered) << c.cli;
+
+        // Another colour or size is another badge.
+        badgeImage([&](QPainter& p) { return CLIIconBadge::paintCached(p, rect, cli, brand.darker(), c.dark); });
+        badgeImage([&](QPainter& p) { return CLIIconBadge::paintCached(p, QRectF(0, 0, 20, 20), cli, brand, c.dark); });
+        EXPECT_EQ(CLIIconBadge::cacheCounts().badgesRendered, warm.badgesRendered + 2) << c.cli;
+    }
+    // The picture of a CLI is rendered once per pixel size, whichever badge shows it.
+    const CLIIconBadge::CacheCounts before = CLIIconBadge::cacheCounts();
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(drawsArt(CLIKind("claude")));
+    EXPECT_EQ(CLIIconBadge::cacheCounts().picturesRendered, before.picturesRendered);
 }
 
 TEST(RailBrandLogo, DrawsTheServicesMarkStretchedToItsFrame)

@@ -3,6 +3,7 @@
 // publishes its width, relative times follow whole minutes of the injected
 // clock only while shown, glows follow reloads, and the ticker stops when the
 // animation gate turns inactive.
+#include "TolvaneKit/components/rail/CompactSessionRailRowPainter.h"
 #include "TolvaneKit/components/rail/RailMarkPopover.h"
 #include "TolvaneKit/models/rail/SessionRailListModel.h"
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
@@ -39,6 +40,9 @@ protected:
         window->resize(1280, 900);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The owner's window is the active one while they look at it.
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         auto* list = window->findChild<FleetSidebarList*>(QStringLiteral("rail-list"));
         EXPECT_TRUE(list);
         if (!list) return nullptr;
@@ -199,6 +203,51 @@ TEST_F(FleetSidebarListTest, RelativeTimesRefreshOnWholeMinutesOnlyWhileShown)
     window->hide();
     clock.advance(120'000);
     EXPECT_EQ(list->rowDelegate().state().now.time(), QTime(12, 2, 0)) << "no refresh while hidden";
+}
+
+// Idle with working rows on screen: the ticker runs at the slowest rate that
+// looks smooth for what moves (not 30 frames a second), a frame repaints only
+// the rectangles whose own next frame is due, and nothing runs while another
+// window is the active one.
+TEST_F(FleetSidebarListTest, TheTickerRunsAtTheRateOfWhatMovesAndStopsWhenTheWindowIsInactive)
+{
+    FleetSidebarList* list = openWindow();
+    ASSERT_TRUE(list);
+    clock.advance(3'000); // the glows of the rows that appeared are over
+    list->tick();
+    ASSERT_TRUE(list->isTicking()) << "working rows are on screen";
+    const int interval = list->tickIntervalMs();
+    EXPECT_GE(interval, CompactSessionRailRowPainter::spinnerFrameMs) << "no faster than a spinner's step";
+    EXPECT_LE(interval, CompactSessionRailRowPainter::calmDotFrameMs);
+
+    // The same instant again: no rectangle's frame is due.
+    EXPECT_TRUE(list->tick().isEmpty());
+    // One working dot's frame later: only moving rectangles, a small part of the viewport.
+    clock.advance(CompactSessionRailRowPainter::workingDotFrameMs);
+    const QRegion frame = list->tick();
+    ASSERT_FALSE(frame.isEmpty());
+    qint64 area = 0;
+    for (const QRect& r : frame) area += qint64(r.width()) * r.height();
+    const QRect viewport = list->viewport()->rect();
+    EXPECT_LT(area * 10, qint64(viewport.width()) * viewport.height()) << "under a tenth of the viewport";
+
+    // Another window becomes the active one: the rows hold still and the ticker stops.
+    QWidget other;
+    other.setObjectName(QStringLiteral("other-window"));
+    other.resize(200, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(list->rowDelegate().state().motion.active);
+    EXPECT_FALSE(list->isTicking());
+    EXPECT_TRUE(list->tick().isEmpty());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_TRUE(list->rowDelegate().state().motion.active);
+    EXPECT_TRUE(list->isTicking());
+    // Hidden: nothing runs.
+    window->hide();
+    EXPECT_FALSE(list->isTicking());
 }
 
 TEST_F(FleetSidebarListTest, ReloadGlowsChangedRowsAndTheTickerFollowsTheGate)

@@ -284,14 +284,21 @@ TEST_F(FleetSidebarStoreTest, SavedListPaintsFirstWhileTheSearchIsSlowAndLogsThe
     server().script("GET", kSearchPath, homesim::SimResponse::empty(304).withDelay(800));
     Log::Capture log;
     QSignalSpy painted(store.get(), &FleetSidebarStore::savedListPainted);
+    QSignalSpy settled(store.get(), &FleetSidebarStore::listChanged);
+    QSignalSpy rowsChanged(store.get(), &FleetSidebarStore::searchRowsChanged);
+    QSignalSpy pinnedChanged(store.get(), &FleetSidebarStore::pinnedSessionOrderChanged);
     store->start();
     ASSERT_TRUE(test::waitUntil([&] { return painted.count() == 1; }));
     EXPECT_EQ(store->searchRows(), expected);
+    // Rows and pinned order changed, each with its own signal, and settled as one change.
+    EXPECT_EQ(rowsChanged.count(), 1);
+    EXPECT_EQ(pinnedChanged.count(), 1);
+    EXPECT_EQ(settled.count(), 1);
     EXPECT_EQ(store->listETag(), tag);
     EXPECT_EQ(store->pinnedSessionOrder().first(), "server|claude|s-api-rate");
     bool found = false;
     for (const QString& line : log.lines())
-        found |= QRegularExpression(QString("^DROVANIX instant load: %1 saved rows painted in \\d+ ms$").arg(expected.size()))
+        found |= QRegularExpression(QString("^DROVANIX instant load: %1 saved rows installed and shown in \\d+ ms$").arg(expected.size()))
                      .match(line)
                      .hasMatch();
     EXPECT_TRUE(found) << log.lines().join('\n').toStdString();
@@ -300,6 +307,7 @@ TEST_F(FleetSidebarStoreTest, SavedListPaintsFirstWhileTheSearchIsSlowAndLogsThe
     ASSERT_TRUE(test::waitUntil([&] { return !store->searchLoading() && searches().size() == 1; }));
     EXPECT_EQ(QString::fromUtf8(searches().at(0).header("if-none-match")), *tag);
     EXPECT_EQ(store->searchRows(), expected);
+    EXPECT_EQ(settled.count(), 1) << "a 304 settles nothing";
 
     // Rows already shown: nothing is read from disk again.
     QSignalSpy again(store.get(), &FleetSidebarStore::savedListPainted);

@@ -31,6 +31,8 @@
 #include "TolvaneMac/sidebar/FleetSidebarReachLines.h"
 #include "TolvaneMac/sidebar/FleetSidebarSheets.h"
 #include "TolvaneMac/sidebar/FleetSidebarStore.h"
+#include "TolvaneMac/sidebar/MacSessionOrganizer.h"
+#include "TolvaneMac/rail/controls/RailSidebarControls.h"
 #include "TolvaneMac/sidebar/MacSessionActionSheet.h"
 #include "TolvaneMac/sessionactions/MacSessionActionCard.h"
 #include "TolvaneMac/sessionactions/MacResumeOnSheet.h"
@@ -137,7 +139,7 @@ TEST_F(FleetSidebarWindowTest, SavedListPaintsFirstThenReloadsCarryTheTagAndA304
 
     // The saved rows are on screen long before the slow answer, with the log line.
     ASSERT_TRUE(test::waitUntil([&] { return sidebar->list()->rows().keys().size() == 2; }, std::chrono::seconds(2)));
-    EXPECT_TRUE(log.contains("DROVANIX instant load: 2 saved rows painted in ")) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.contains("DROVANIX instant load: 2 saved rows installed and shown in ")) << log.lines().join('\n').toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return searches().size() == 1; }));
     EXPECT_EQ(searches().first().header("If-None-Match"), "\"saved-tag\"") << "the saved copy's tag goes out";
     EXPECT_EQ(sidebar->list()->rows().keys().size(), 2) << "the answer is still on its way";
@@ -161,6 +163,86 @@ TEST_F(FleetSidebarWindowTest, SavedListPaintsFirstThenReloadsCarryTheTagAndA304
     EXPECT_EQ(sidebar->list()->rows().keys().size(), 3);
     EXPECT_TRUE(sidebar->store().changedRows().isEmpty());
     EXPECT_EQ(sidebar->store().listETag(), QStringLiteral("\"t1\""));
+}
+
+TEST_F(FleetSidebarWindowTest, StartFromSavedCopiesOrganisesOnceAndAReloadOrganisesOnlyWhatChanged)
+{
+    makeContext();
+    // 30 saved rows, two of them pinned: rows, entries and pinned order all change at the install.
+    QJsonArray wire;
+    QList<FleetSearchSession> saved;
+    for (int i = 0; i < 30; ++i) {
+        const QJsonObject row = wireRow("server", i % 2 ? "codex" : "claude", QStringLiteral("s-%1").arg(i), i % 3 == 0,
+                                        QStringLiteral("Session %1").arg(i));
+        wire.append(row);
+        saved.append(FleetSearchSession::fromJson(row, "t"));
+    }
+    QList<SessionOrganizationEntry> entries;
+    QJsonArray wireEntries;
+    for (int i : {4, 9}) {
+        SessionOrganizationEntry e;
+        e.machine = QStringLiteral("server");
+        e.cli = saved.at(i).cli.rawValue;
+        e.id = saved.at(i).sessionID;
+        e.pinned = true;
+        entries.append(e);
+        wireEntries.append(e.toJson());
+    }
+    SessionListCache::save(SessionListSnapshot(clock.now(), saved, entries, QStringLiteral("\"saved-tag\"")),
+                           FleetSidebarStore::snapshotScope, *context->instantLoad());
+    server().routeJson("GET", kOrganization, QJsonObject{{"ok", true}, {"entries", wireEntries}});
+    server().script("GET", kSearch, homesim::SimResponse::empty(304).withHeader("ETag", "\"saved-tag\"").withDelay(300));
+    Log::Capture log;
+    FleetSidebar* sidebar = open(false);
+    ASSERT_NE(sidebar, nullptr);
+    FleetSidebarList* list = sidebar->list();
+    ASSERT_TRUE(test::waitUntil([&] { return list->sessions().size() == 30; }, std::chrono::seconds(3)));
+    const SessionOrganizerSnapshotCache& cache = list->organizer().cache();
+    EXPECT_EQ(cache.joinCount(), 1) << "the saved copy is organised once";
+    ASSERT_TRUE(test::waitUntil([&] { return searches().size() == 1; }));
+    settle(sidebar);
+    EXPECT_EQ(cache.joinCount(), 1) << "the 304 organises nothing";
+    EXPECT_TRUE(list->rows().keys().contains("server|claude|s-4"));
+    // What the owner sees is timed by the first paint with rows, and the install's line says what it times.
+    ASSERT_TRUE(test::waitUntil([&] { return log.contains("DROVANIX first rail rows painted: "); }));
+    EXPECT_TRUE(log.contains("DROVANIX instant load: 30 saved rows installed and shown in "));
+    // The filter counts read the list's own join (no organise of their own).
+    EXPECT_EQ(sidebar->controls()->sessionCount(), 30);
+
+    // One title changes: the reload patches that session alone into the join.
+    QJsonArray renamed = wire;
+    QJsonObject seven = renamed.at(7).toObject();
+    seven.insert("title", "Session 7, renamed");
+    renamed.replace(7, seven);
+    server().script("GET", kSearch, homesim::SimResponse::json(searchAnswer(renamed)).withHeader("ETag", "\"t2\""));
+    clock.advance(FleetSidebarStore::refreshIntervalMs);
+    ASSERT_TRUE(test::waitUntil([&] { return searches().size() == 2; }));
+    settle(sidebar);
+    ASSERT_TRUE(test::waitUntil([&] { return row(sidebar, "server|codex|s-7") && row(sidebar, "server|codex|s-7")->title == "Session 7, renamed"; }));
+    EXPECT_EQ(cache.joinCount(), 1) << "no whole organise for one changed title";
+    ASSERT_TRUE(cache.lastPatch().has_value());
+    EXPECT_EQ(cache.lastPatch()->keys, QSet<QString>{"server|codex|s-7"});
+
+    // A new session and a new pin in one reload: one organise for the settled change.
+    QJsonArray grown = renamed;
+    grown.append(wireRow("server", "gemini", "s-new", true, "Fresh one"));
+    SessionOrganizationEntry pin;
+    pin.machine = QStringLiteral("server");
+    pin.cli = QStringLiteral("claude");
+    pin.id = QStringLiteral("s-2");
+    pin.pinned = true;
+    QJsonArray moreEntries = wireEntries;
+    moreEntries.append(pin.toJson());
+    server().routeJson("GET", kOrganization, QJsonObject{{"ok", true}, {"entries", moreEntries}});
+    server().script("GET", kSearch, homesim::SimResponse::json(searchAnswer(grown)).withHeader("ETag", "\"t3\""));
+    QSignalSpy settled(&sidebar->store(), &FleetSidebarStore::listChanged);
+    clock.advance(FleetSidebarStore::refreshIntervalMs);
+    ASSERT_TRUE(test::waitUntil([&] { return searches().size() == 3; }));
+    settle(sidebar);
+    ASSERT_TRUE(test::waitUntil([&] { return list->sessions().size() == 31; }));
+    EXPECT_EQ(settled.count(), 1) << "rows, entries and pinned order settle as one change";
+    EXPECT_EQ(cache.joinCount(), 2);
+    EXPECT_EQ(list->organizer().livePinned().size(), 3);
 }
 
 TEST_F(FleetSidebarWindowTest, FirstLoadShowsRefreshingAfterOneSecondWithSeconds)

@@ -73,6 +73,24 @@ TEST(SessionOrganizerJoin, JoinsListedRowsThenRebuildsUnlistedArchives)
     EXPECT_FALSE(lookup.session(MachineID("mac"), CLIKind("codex"), "zz"));
 }
 
+TEST(SessionOrganizerJoin, TheJoinIsSizedForItsRowsAndArchivesAtOnce)
+{
+    ScopedRegistry registry({machineRow("server", "Home server")});
+    QList<FleetSearchSession> rows;
+    for (int i = 0; i < 1000; ++i) rows.append(row("server", "claude", QStringLiteral("s%1").arg(i)));
+    QList<SessionOrganizationEntry> entries;
+    for (int i = 0; i < 10; ++i) {
+        SessionOrganizationEntry e = archived(entry(QStringLiteral("server"), "codex", QStringLiteral("old%1").arg(i)));
+        e.archivedSnapshot = ArchivedSessionSnapshot{QStringLiteral("server"), "codex", e.id, QStringLiteral("Old"), {}, {}};
+        entries.append(e);
+    }
+    entries.append(entry(QStringLiteral("server"), "claude", "s1")); // a plain entry adds no row
+    const auto joined = SessionOrganizer::organize(rows, entries);
+    ASSERT_EQ(joined.size(), 1010);
+    EXPECT_EQ(joined.capacity(), 1010) << "rows and rebuilt archives in one allocation, none appended past it";
+    EXPECT_EQ(joined.last().session.sessionID, "old9");
+}
+
 TEST(SessionOrganizerJoin, ParentsComeFromTheSessionThenTheEntry)
 {
     FleetSearchSession parentRow = row("server", "claude", "p");

@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# Measures the speed the app is felt at, from outside, under Xvfb, in the
+# release build (or the build named by --build):
+#   start   exec to the first rail rows on the screen, against exec to the
+#           first paint of a bare Qt window of the same size, both pinned to
+#           the same cores: from saved copies (the profile keeps the session
+#           list copy of an earlier run) and cold (a fresh profile every run);
+#   idle    the app's processor time over --idle seconds with the demo fleet,
+#           a conversation open and nothing happening, as a share of one core,
+#           with its resident size at the end.
+# The app and the bare window run on --cores; the stand-in server (with
+# --sessions extra generated sessions) and the screen watcher on
+# --server-cores. Every figure is the median of --runs runs, printed with the
+# runs and the load average.
+#
+#   scripts/felt.sh [--build DIR] [--runs N] [--idle SECONDS] [--sessions N]
+#                   [--display :N] [--port P] [--cores A,B] [--server-cores C,D]
+#                   [--only start|idle] [--app PATH] [--clicks "X,Y X,Y"]
+#
+# What the user waits for is read from the screen (tolvane-screen-watch polls
+# it every 5 ms): the bare window's area painted, and lines of text in the
+# rail's rows area (--rows-rect, screen coordinates of the window at the
+# screen's top left, as Xvfb without a window manager places it). The app's
+# own log line "DROVANIX first rail rows painted: …" is printed beside it.
+# The idle run opens a conversation by clicking --clicks (by default the
+# demo fleet's first pinned row, then the header's conversation switch).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build/release
+runs=5
+idle=60
+sessions=0
+display=:99
+port=18600
+cores=0,1
+server_cores=2,3
+only=all
+app=""
+clicks="150,424 1008,55"
+rows_rect="50,400,250,180"
+bare_rect="400,300,200,200"
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --build) build=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --idle) idle=$2; shift 2 ;;
+    --sessions) sessions=$2; shift 2 ;;
+    --display) display=$2; shift 2 ;;
+    --port) port=$2; shift 2 ;;
+    --cores) cores=$2; shift 2 ;;
+    --server-cores) server_cores=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    --app) app=$2; shift 2 ;;
+    --clicks) clicks=$2; shift 2 ;;
+    --rows-rect) rows_rect=$2; shift 2 ;;
+    *) echo "felt.sh: unknown option $1" >&2; exit 2 ;;
+    esac
+done
+app=${app:-$build/TolvaneMac/tolvane-desktop}
+homesim=$build/homesim/tolvane-homesim
+bare=$build/bench/tolvane-bare-window
+watch=$build/bench/tolvane-screen-watch
+for program in "$app" "$homesim" "$bare" "$watch"; do
+    [ -x "$program" ] || { echo "felt.sh: $program is not built (cmake --preset release && cmake --build build/release --target tolvane-desktop tolvane-homesim tolvane-bare-window tolvane-screen-watch)" >&2; exit 2; }
+done
+command -v Xvfb >/dev/null || { echo "felt.sh: Xvfb is needed" >&2; exit 2; }
+
+work=$(mktemp -d)
+password=felt-demo
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export DISPLAY=$display
+if ! xdpyinfo >/dev/null 2>&1; then
+    Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+TOLVANE_HOMESIM_PASSWORD=$password taskset -c "$server_cores" "$homesim" --port "$port" --sessions "$sessions" \
+    >"$work/homesim.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
+
+now_ms() { date +%s%3N; }
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) { print "n/a"; exit } if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Waits up to $2 seconds for a line matching $3 in file $1; prints the line.
+wait_line() {
+    local file=$1 limit=$2 pattern=$3 line
+    for _ in $(seq $((limit * 20))); do
+        line=$(grep -m1 -E "$pattern" "$file" 2>/dev/null || true)
+        if [ -n "$line" ]; then echo "$line"; return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
+
+# Starts the app in profile $1 (fresh folders unless they exist), output to $2; echoes its pid.
+start_app() {
+    local profile=$1 log=$2
+    mkdir -p "$profile/config" "$profile/data" "$profile/cache"
+    XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" \
+    TOLVANE_DEMO_SERVER="http://127.0.0.1:$port" TOLVANE_DEMO_PASSWORD=$password \
+        taskset -c "$cores" "$app" >"$log" 2>&1 &
+    echo $!
+}
+
+stop() {
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+
+# Starts the screen watcher for rectangle $1 and test $2, output to $3; echoes its pid once it reads the screen.
+start_watch() {
+    local rect=$1 until=$2 out=$3 pid
+    taskset -c "$server_cores" "$watch" --rect "$rect" --until "$until" --timeout 60 >"$out" 2>&1 &
+    pid=$!
+    wait_line "$out" 10 "^watching" >/dev/null || { echo "felt.sh: the screen watcher did not start" >&2; return 1; }
+    echo "$pid"
+}
+
+# Milliseconds from exec to the app's first rail rows on the screen, profile $1.
+app_start_ms() {
+    local profile=$1 log="$work/app-$RANDOM.log" seen="$work/seen-$RANDOM" t0 pid wpid line at
+    wpid=$(start_watch "$rows_rect" text "$seen")
+    t0=$(now_ms)
+    pid=$(start_app "$profile" "$log")
+    if ! line=$(wait_line "$seen" 60 "^seen at"); then
+        stop "$pid"; stop "$wpid"; echo "felt.sh: no rows on the screen (see $log)" >&2; return 1
+    fi
+    at=${line##* }
+    # Let the first load finish and the copy be written before the next run.
+    sleep 3
+    grep -m1 "DROVANIX first rail rows painted" "$log" >>"$work/log-lines" || true
+    stop "$pid"
+    sleep 0.5
+    echo $((at - t0))
+}
+
+bare_start_ms() {
+    local log="$work/bare-$RANDOM.log" seen="$work/seen-$RANDOM" t0 pid wpid line at
+    wpid=$(start_watch "$bare_rect" painted "$seen")
+    t0=$(now_ms)
+    taskset -c "$cores" "$bare" >"$log" 2>&1 &
+    pid=$!
+    line=$(wait_line "$seen" 30 "^seen at") || { stop "$pid"; stop "$wpid"; echo "felt.sh: the bare window did not paint" >&2; return 1; }
+    at=${line##* }
+    stop "$pid"
+    sleep 0.5
+    echo $((at - t0))
+}
+
+echo "felt.sh: $(date -u '+%F %H:%M') UTC, build $build ($(basename "$app")), cores $cores, $sessions extra sessions, load $(cut -d' ' -f1-3 /proc/loadavg)"
+
+if [ "$only" = all ] || [ "$only" = start ]; then
+    : >"$work/bare" ; : >"$work/saved" ; : >"$work/cold" ; : >"$work/log-lines"
+    saved_profile="$work/saved-profile"
+    app_start_ms "$saved_profile" >/dev/null # writes the saved copy
+    for i in $(seq "$runs"); do
+        bare_start_ms >>"$work/bare"
+        app_start_ms "$saved_profile" >>"$work/saved"
+        rm -rf "$work/cold-profile"
+        app_start_ms "$work/cold-profile" >>"$work/cold"
+    done
+    b=$(median <"$work/bare"); s=$(median <"$work/saved"); c=$(median <"$work/cold")
+    echo "start  bare window: $b ms  (runs: $(tr '\n' ' ' <"$work/bare"))"
+    echo "start  app from saved copies: $s ms, $(awk -v a="$s" -v b="$b" 'BEGIN { printf "%.2f", a / b }')x  (runs: $(tr '\n' ' ' <"$work/saved"))"
+    echo "start  app cold: $c ms, $(awk -v a="$c" -v b="$b" 'BEGIN { printf "%.2f", a / b }')x  (runs: $(tr '\n' ' ' <"$work/cold"))"
+    if [ -s "$work/log-lines" ]; then echo "start  the app's own lines:"; sed 's/^/       /' "$work/log-lines"; fi
+fi
+
+if [ "$only" = all ] || [ "$only" = idle ]; then
+    : >"$work/idle"; : >"$work/rss"
+    ticks=$(getconf CLK_TCK)
+    for i in $(seq "$runs"); do
+        profile="$work/idle-profile"
+        log="$work/idle-$i.log"
+        seen="$work/idle-seen-$i"
+        wpid=$(start_watch "$rows_rect" text "$seen")
+        pid=$(start_app "$profile" "$log")
+        wait_line "$seen" 60 "^seen at" >/dev/null || { stop "$pid"; stop "$wpid"; echo "felt.sh: no rows on the screen" >&2; exit 1; }
+        sleep 4
+        window=$(xdotool search --pid "$pid" --onlyvisible --name . 2>/dev/null | head -n1 || true)
+        if [ -n "$window" ]; then
+            xdotool windowfocus "$window" 2>/dev/null || true
+            # A conversation: each of --clicks (window coordinates) in turn.
+            for point in $clicks; do
+                xdotool mousemove --window "$window" "${point%,*}" "${point#*,}" click 1
+                sleep 2
+            done
+            # The pointer leaves the window, as a user's hand leaves the mouse.
+            xdotool mousemove 1590 990
+        else
+            echo "felt.sh: the app's window was not found; measuring without a conversation" >&2
+        fi
+        sleep 6
+        read -r before < <(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+        sleep "$idle"
+        read -r after < <(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+        rss=$(awk '/VmRSS/ { print int($2 / 1024) }' "/proc/$pid/status")
+        stop "$pid"
+        awk -v t=$((after - before)) -v hz="$ticks" -v s="$idle" 'BEGIN { printf "%.2f\n", 100 * t / hz / s }' >>"$work/idle"
+        echo "$rss" >>"$work/rss"
+    done
+    echo "idle   over ${idle} s: $(median <"$work/idle") % of a core  (runs: $(tr '\n' ' ' <"$work/idle")), resident $(median <"$work/rss") MB (runs: $(tr '\n' ' ' <"$work/rss"))"
+fi
+echo "felt.sh: load at the end $(cut -d' ' -f1-3 /proc/loadavg)"
