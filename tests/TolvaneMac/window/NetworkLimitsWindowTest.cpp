@@ -9,6 +9,7 @@
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/stores/drafts/SessionDraftWorkspace.h"
+#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/auth/FleetCookieAuth.h"

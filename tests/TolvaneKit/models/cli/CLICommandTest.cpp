@@ -60,7 +60,7 @@ TEST(CLICommands, StrictFailures)
         {R"({"lastShortScan":[],"commands":[]})", "lastShortScan: expected an object, found a list"},
         {R"({"commands":[{"name":"/a","source":7}]})", "commands[0].source: expected text, found a number"},
     };
-    for (const Case& c : cases) EXPECT_EQ(decodeError<CLICommandsResponse>(c.json), c.expected) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(decodeErrorText<CLICommandsResponse>(c.json), c.expected) << c.json;
 }
 
 TEST(CLICommands, OwnershipAndBadgeFollowTheExactSource)

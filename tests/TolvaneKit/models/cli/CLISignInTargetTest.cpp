@@ -82,8 +82,8 @@ TEST(CLISignInTarget, IdentityJsonAndMachineLabels)
     EXPECT_EQ(t.id(), "mac/codex");
     EXPECT_EQ(json::toBytes(t.toJson()), R"({"cli":"codex","machine":"mac"})");
     EXPECT_EQ(decode<CLISignInTarget>(R"({"machine":"mac","cli":"codex"})"), t);
-    EXPECT_EQ(decodeError<CLISignInTarget>(R"({"machine":"mac"})"), "cli: missing");
-    EXPECT_EQ(decodeError<CLISignInTarget>(R"({"machine":1,"cli":"x"})"), "machine: expected text, found a number");
+    EXPECT_EQ(decodeErrorText<CLISignInTarget>(R"({"machine":"mac"})"), "cli: missing");
+    EXPECT_EQ(decodeErrorText<CLISignInTarget>(R"({"machine":1,"cli":"x"})"), "machine: expected text, found a number");
     EXPECT_EQ((QSet<CLISignInTarget>{t, {"mac", "codex"}, {"codex", "mac"}}).size(), 2);
 
     const QHash<QString, QString> names = CLISignInTarget::machineNames(

@@ -19,7 +19,7 @@ template <class T> T decode(const char* text)
 }
 
 /// The JsonError text of decoding, or "<decoded>".
-template <class T> QString decodeError(const char* text)
+template <class T> QString decodeErrorText(const char* text)
 {
     try {
         T::fromJson(json::parse(QByteArray(text)), QString());

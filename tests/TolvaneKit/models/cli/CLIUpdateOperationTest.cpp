@@ -151,5 +151,5 @@ TEST(CLIUpdateOperation, DecodesAndEncodesTheDocument)
         {R"({"ok":true,"operation":{"id":"o","state":"s","startedAt":"t","machines":[{"key":"k","machine":"m","state":"x","error":false,"results":[]}]}})",
          "operation.machines[0].error: expected text, found true or false"},
     };
-    for (const Case& c : cases) EXPECT_EQ(decodeError<CLIUpdateOperationResponse>(c.json), c.expected) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(decodeErrorText<CLIUpdateOperationResponse>(c.json), c.expected) << c.json;
 }

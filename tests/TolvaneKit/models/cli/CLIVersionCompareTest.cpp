@@ -139,5 +139,5 @@ TEST(CLILatestVersions, DecodesAnswers)
         {R"({"clis":[]})", "clis: expected an object, found a list"},
         {R"({"ok":"yes"})", "ok: expected true or false, found text"},
     };
-    for (const Case& c : cases) EXPECT_EQ(decodeError<CLILatestVersionsResponse>(c.json), c.expected) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(decodeErrorText<CLILatestVersionsResponse>(c.json), c.expected) << c.json;
 }

@@ -67,7 +67,7 @@ TEST(CliSettingsResponse, DecodesAnswers)
         {R"({"ok":true,"settings":{},"dozozaziviz":{"intervalMin":"30"}})", "dozozaziviz.intervalMin: expected a whole number, found text"},
         {R"({"ok":true,"settings":{},"importPreexisting":1})", "importPreexisting: expected true or false, found a number"},
     };
-    for (const Case& c : cases) EXPECT_EQ(decodeError<CliSettingsResponse>(c.json), c.expected) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(decodeErrorText<CliSettingsResponse>(c.json), c.expected) << c.json;
 }
 
 TEST(CliAutoUpdate, DefaultsClampingAndLabels)

@@ -61,7 +61,7 @@ TEST(MachineCLIList, StrictAnswersFailAsAWhole)
          "clis[0].launchable: expected true or false, found text"},
         {R"([])", "expected an object, found a list"},
     };
-    for (const Case& c : cases) EXPECT_EQ(decodeError<CLIsResponse>(c.json), c.expected) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(decodeErrorText<CLIsResponse>(c.json), c.expected) << c.json;
 }
 
 TEST(MachineCLIList, EncodesEveryFieldAndDecodesBack)

@@ -40,7 +40,7 @@ TEST(JunieModelCatalog, StrictFailures)
         {R"({"ok":true,"refreshedAt":"today","models":[]})", "refreshedAt: expected a number, found text"},
         {R"({"ok":"true","models":[]})", "ok: expected true or false, found text"},
     };
-    for (const Case& c : cases) EXPECT_EQ(decodeError<JunieModelCatalog>(c.json), c.expected) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(decodeErrorText<JunieModelCatalog>(c.json), c.expected) << c.json;
 }
 
 TEST(JunieModelCatalog, OptionsCompareAndHashByIdAndName)
@@ -93,5 +93,5 @@ TEST(AgentRun, DecodesResults)
         {R"({"ok":true,"elapsedMs":1.5})", "elapsedMs: expected a whole number that fits 64 bits"},
         {R"({"ok":true,"text":["a"]})", "text: expected text, found a list"},
     };
-    for (const Case& c : cases) EXPECT_EQ(decodeError<AgentRunResult>(c.json), c.expected) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(decodeErrorText<AgentRunResult>(c.json), c.expected) << c.json;
 }

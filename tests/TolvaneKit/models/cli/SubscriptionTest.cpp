@@ -28,7 +28,7 @@ TEST(Subscriptions, StatusIsStrict)
         {R"({"machine":"mac"})", "providers: missing"},
         {R"({"machine":"mac","providers":{}})", "providers: expected a list, found an object"},
     };
-    for (const Case& c : cases) EXPECT_EQ(decodeError<SubscriptionStatus>(c.json), c.expected) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(decodeErrorText<SubscriptionStatus>(c.json), c.expected) << c.json;
 
     const SubscriptionProvider a{"chatgpt", "ChatGPT", true};
     const SubscriptionProvider b{"chatgpt", "ChatGPT", false};
@@ -50,9 +50,9 @@ TEST(Subscriptions, LoginStartAndVerificationLink)
                   R"({"loginId":"L","userCode":"C","verificationUri":"u","expiresAt":"2025-01-01T00:00:00Z"})")
                   .expiresAt,
               opt("2025-01-01T00:00:00Z"));
-    EXPECT_EQ(decodeError<SubscriptionLoginStart>(R"({"loginId":"L","userCode":"C","verificationUri":"u","expiresAt":5})"),
+    EXPECT_EQ(decodeErrorText<SubscriptionLoginStart>(R"({"loginId":"L","userCode":"C","verificationUri":"u","expiresAt":5})"),
               "expiresAt: expected text, found a number");
-    EXPECT_EQ(decodeError<SubscriptionLoginStart>(R"({"loginId":"L","verificationUri":"u"})"), "userCode: missing");
+    EXPECT_EQ(decodeErrorText<SubscriptionLoginStart>(R"({"loginId":"L","verificationUri":"u"})"), "userCode: missing");
 
     const std::pair<const char*, bool> links[] = {
         {"https://auth.example", true}, {"https://auth.example/device?x=1", true},
@@ -85,8 +85,8 @@ TEST(Subscriptions, LoginStates)
     };
     for (const Case& c : cases)
         EXPECT_EQ(decode<SubscriptionLoginState>(c.json), (SubscriptionLoginState{c.state, c.message})) << c.json;
-    EXPECT_EQ(decodeError<SubscriptionLoginState>(R"({"state":3})"), "state: expected text, found a number");
-    EXPECT_EQ(decodeError<SubscriptionLoginState>(R"({"state":"waiting","message":5})"),
+    EXPECT_EQ(decodeErrorText<SubscriptionLoginState>(R"({"state":3})"), "state: expected text, found a number");
+    EXPECT_EQ(decodeErrorText<SubscriptionLoginState>(R"({"state":"waiting","message":5})"),
               "message: expected text, found a number");
     for (S s : {S::waiting, S::signedIn, S::expired, S::error}) EXPECT_EQ(subscriptionLoginStateFromString(toString(s)), s);
 }
