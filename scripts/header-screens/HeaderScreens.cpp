@@ -15,6 +15,7 @@
 #include "TolvaneKit/views/header/SessionTitleSheet.h"
 #include "homesim/DemoFleet.h"
 #include "homesim/HomeServer.h"
+#include "scripts/screens-support/ScreensSupport.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -37,48 +38,6 @@
 using namespace tolvane;
 
 namespace {
-
-/// Signs every request with the demo session's cookie.
-class ScreensCookieAuth final : public AuthProvider {
-public:
-    explicit ScreensCookieAuth(QString cookie) : m_cookie(std::move(cookie)) {}
-    QCoro::Task<URLRequest> authorize(URLRequest request) const override
-    {
-        setSessionCookie(request, m_cookie);
-        co_return request;
-    }
-    QCoro::Task<void> signOut() const override { co_return; }
-
-private:
-    QString m_cookie;
-};
-
-/// Runs the event loop for `ms`, or until `done` holds.
-bool screensWait(int ms, const std::function<bool()>& done = {})
-{
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done && done()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done && done();
-}
-
-/// The demo owner's session cookie value, or an empty text.
-QString screensSignIn(const homesim::HomeServer& server, const QString& password)
-{
-    QNetworkAccessManager network;
-    QNetworkRequest request(server.url(QStringLiteral("/api/auth/login")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QJsonObject body{{"user", "owner"}, {"password", password}};
-    QNetworkReply* reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    screensWait(5000, [reply] { return reply->isFinished(); });
-    const QByteArray setCookie = reply->rawHeader("Set-Cookie");
-    reply->deleteLater();
-    if (!setCookie.startsWith("cli_session=")) return {};
-    const QByteArray pair = setCookie.left(setCookie.indexOf(';'));
-    return QString::fromUtf8(pair.mid(pair.indexOf('=') + 1));
-}
 
 QWidget* screensLogo(double side)
 {
@@ -119,12 +78,12 @@ int main(int argc, char** argv)
     const QString password = QStringLiteral("screens");
     const homesim::DemoFleet fleet(password);
     fleet.install(server);
-    const QString cookie = screensSignIn(server, password);
+    const QString cookie = screens::signIn(server, password);
     if (cookie.isEmpty()) {
         err << "could not sign in to the stand-in server\n";
         return 1;
     }
-    const APIClient client(server.baseUrl(), std::make_shared<ScreensCookieAuth>(cookie), nullptr, nullptr, false);
+    const APIClient client(server.baseUrl(), std::make_shared<screens::CookieAuth>(cookie), nullptr, nullptr, false);
     ManualSceneActivity scene(true);
     const SessionConversationTarget target{QStringLiteral("server"), QStringLiteral("claude"),
                                            QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11")};
@@ -179,15 +138,15 @@ int main(int argc, char** argv)
         window.setGeometry(20, 20, 820, 860);
         window.show();
         window.activateWindow();
-        screensWait(300);
+        screens::wait(300);
         QScreen* screen = QGuiApplication::primaryScreen();
         screen->grabWindow(0).copy(QRect(20, 20, 820, 120)).save(dir + QStringLiteral("/session-header%1.png").arg(suffix));
         shell->setTitleSheetShown(true);
-        if (!screensWait(10000, [sheet] { return sheet->poll().store().usage().has_value(); })) {
+        if (!screens::wait(10000, [sheet] { return sheet->poll().store().usage().has_value(); })) {
             err << "the sheet read no usage figures from the stand-in server\n";
             return 1;
         }
-        screensWait(400);
+        screens::wait(400);
         const QPixmap all = screen->grabWindow(0);
         if (all.isNull()) {
             err << "the screen could not be read\n";

@@ -19,6 +19,7 @@
 #include "TolvaneKit/views/sidepanel/SessionRailView.h"
 #include "homesim/DemoFleet.h"
 #include "homesim/HomeServer.h"
+#include "scripts/screens-support/ScreensSupport.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -38,52 +39,10 @@ using namespace tolvane;
 
 namespace {
 
-/// Signs every request with the demo session's cookie.
-class ViewScreensCookieAuth final : public AuthProvider {
-public:
-    explicit ViewScreensCookieAuth(QString cookie) : m_cookie(std::move(cookie)) {}
-    QCoro::Task<URLRequest> authorize(URLRequest request) const override
-    {
-        setSessionCookie(request, m_cookie);
-        co_return request;
-    }
-    QCoro::Task<void> signOut() const override { co_return; }
-
-private:
-    QString m_cookie;
-};
-
-/// Runs the event loop for `ms`, or until `done` holds.
-bool viewScreensWait(int ms, const std::function<bool()>& done = {})
-{
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done && done()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done && done();
-}
-
-/// The demo owner's session cookie value, or an empty text.
-QString viewScreensSignIn(const homesim::HomeServer& server, const QString& password)
-{
-    QNetworkAccessManager network;
-    QNetworkRequest request(server.url(QStringLiteral("/api/auth/login")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QJsonObject body{{"user", "owner"}, {"password", password}};
-    QNetworkReply* reply = network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    viewScreensWait(5000, [reply] { return reply->isFinished(); });
-    const QByteArray setCookie = reply->rawHeader("Set-Cookie");
-    reply->deleteLater();
-    if (!setCookie.startsWith("cli_session=")) return {};
-    const QByteArray pair = setCookie.left(setCookie.indexOf(';'));
-    return QString::fromUtf8(pair.mid(pair.indexOf('=') + 1));
-}
-
 /// Saves what `widget` draws after a short settle; false when it cannot be written.
 bool viewScreensSave(QWidget& widget, const QString& dir, const QString& name)
 {
-    viewScreensWait(150);
+    screens::wait(150);
     return widget.grab().save(dir + QLatin1Char('/') + name);
 }
 
@@ -97,7 +56,7 @@ std::optional<QString> sessionModelScreens(const APIClient& client, const QStrin
         SessionModelPickerSheet sheet(store, target, false, {});
         sheet.resize(460, 640);
         sheet.show();
-        if (!viewScreensWait(10000, [&] { return store.catalog().has_value() && !sheet.expanded().isEmpty(); }))
+        if (!screens::wait(10000, [&] { return store.catalog().has_value() && !sheet.expanded().isEmpty(); }))
             return QStringLiteral("the model catalogue did not load");
         sheet.setQuery(QStringLiteral("son"));
         if (!viewScreensSave(sheet, dir, QStringLiteral("session-models-sheet.png"))) return QStringLiteral("could not save");
@@ -112,12 +71,12 @@ std::optional<QString> sessionModelScreens(const APIClient& client, const QStrin
         layout->addStretch(1);
         host.resize(420, 760);
         host.show();
-        if (!viewScreensWait(10000, [&] { return store.catalog().has_value() && !store.isBusy(); }))
+        if (!screens::wait(10000, [&] { return store.catalog().has_value() && !store.isBusy(); }))
             return QStringLiteral("the embedded picker did not load");
         store.startApply(QStringLiteral("claude-3-7-sonnet"));
-        if (!viewScreensWait(10000, [&] { return clock.pendingSleepers() > 0; })) return QStringLiteral("no switch began");
+        if (!screens::wait(10000, [&] { return clock.pendingSleepers() > 0; })) return QStringLiteral("no switch began");
         clock.advance(1000);
-        if (!viewScreensWait(10000, [&] { return store.state().is(SessionModelStore::State::Case::switchFailed); }))
+        if (!screens::wait(10000, [&] { return store.state().is(SessionModelStore::State::Case::switchFailed); }))
             return QStringLiteral("the demo switch did not fail as expected");
         if (!viewScreensSave(host, dir, QStringLiteral("session-models-embedded.png"))) return QStringLiteral("could not save");
     }
@@ -129,14 +88,14 @@ std::optional<QString> sessionModelScreens(const APIClient& client, const QStrin
         host.resize(360, 70);
         host.show();
         store.startApply(QStringLiteral("claude-haiku-4-5"));
-        viewScreensWait(3000, [&] { return !store.isBusy(); });
+        screens::wait(3000, [&] { return !store.isBusy(); });
         if (!viewScreensSave(host, dir, QStringLiteral("session-models-chip.png"))) return QStringLiteral("could not save");
     }
     {
         OpenCodeControlsSheet controls(QStringLiteral("oc-204"), QStringLiteral("Sketch the plugin API"), client);
         controls.resize(520, 620);
         controls.show();
-        if (!viewScreensWait(10000, [&] { return controls.status() == QStringLiteral("Controls loaded from the OpenCode owner."); }))
+        if (!screens::wait(10000, [&] { return controls.status() == QStringLiteral("Controls loaded from the OpenCode owner."); }))
             return QStringLiteral("the OpenCode controls did not load");
         if (!viewScreensSave(controls, dir, QStringLiteral("session-models-opencode.png"))) return QStringLiteral("could not save");
     }
@@ -166,11 +125,11 @@ std::optional<QString> sidePanelScreens(const APIClient& client, const QString& 
     window.show();
     RailStore* store = host->store();
     store->setOpen(true, QStringLiteral("pill"));
-    if (!viewScreensWait(10000, [&] { return store->loaded() && !placement->isAnimating(); }))
+    if (!screens::wait(10000, [&] { return store->loaded() && !placement->isAnimating(); }))
         return QStringLiteral("the side panel did not load");
     for (RailTab tab : RailTabs::allCases()) {
         store->setTab(tab);
-        viewScreensWait(120);
+        screens::wait(120);
         if (!placement->panel()->grab().save(dir + QStringLiteral("/side-panel-") + RailTabs::rawValue(tab) + QStringLiteral(".png")))
             return QStringLiteral("could not save");
     }
@@ -209,12 +168,12 @@ int main(int argc, char** argv)
     const QString password = QStringLiteral("screens");
     const homesim::DemoFleet fleet(password);
     fleet.install(server);
-    const QString cookie = viewScreensSignIn(server, password);
+    const QString cookie = screens::signIn(server, password);
     if (cookie.isEmpty()) {
         err << "could not sign in to the stand-in server\n";
         return 1;
     }
-    const APIClient client(server.baseUrl(), std::make_shared<ViewScreensCookieAuth>(cookie), nullptr, nullptr, false);
+    const APIClient client(server.baseUrl(), std::make_shared<screens::CookieAuth>(cookie), nullptr, nullptr, false);
     for (const auto& [name, screens] : {std::pair{"session model", &sessionModelScreens}, std::pair{"side panel", &sidePanelScreens}}) {
         if (const std::optional<QString> failure = screens(client, dir)) {
             err << "the " << name << " screens failed: " << *failure << "\n";
