@@ -1,5 +1,7 @@
 #include "TolvaneMac/fleetsheets/AssignTaskSheet.h"
 
+#include "TolvaneMac/fleetsheets/FleetSheetParts.h"
+
 #include "TolvaneKit/components/SymbolLabel.h"
 #include "TolvaneKit/components/SymbolView.h"
 #include "TolvaneKit/components/SystemColors.h"
@@ -24,20 +26,6 @@
 namespace tolvane {
 
 namespace {
-
-QLabel* assignCaption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(11);
-    label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, SystemColors::secondary.resolve(label));
-    label->setPalette(p);
-    return label;
-}
 
 FilterablePickerRow<QString>* assignPicker(const QString& title, const QString& prompt, QList<FilterableOption<QString>> options,
                                            FilterableBinding<std::optional<QString>> selection, QWidget* parent)
@@ -64,19 +52,8 @@ AssignTaskSheet::AssignTaskSheet(AssignTaskFlow& flow, std::function<APIClient()
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    auto* header = new QHBoxLayout();
-    auto* title = new QLabel(QStringLiteral("Assign a task"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    header->addWidget(title);
-    header->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("sheet-done"));
-    close->setAccessibleName(QStringLiteral("Close"));
-    header->addWidget(close);
-    column->addLayout(header);
+    auto* close = FleetSheetParts::closeButton(this);
+    column->addLayout(FleetSheetParts::header(FleetSheetParts::title(QStringLiteral("Assign a task"), 1.25, this), close));
 
     QPointer<AssignTaskFlow> ref(&flow);
     QList<FilterableOption<QString>> machines;
@@ -120,7 +97,7 @@ AssignTaskSheet::AssignTaskSheet(AssignTaskFlow& flow, std::function<APIClient()
     pickers->addWidget(m_machine);
     pickers->addWidget(m_cli);
     column->addLayout(pickers);
-    m_disconnected = assignCaption(QString(), this);
+    m_disconnected = FleetSheetParts::caption(QString(), this);
     m_disconnected->setObjectName(QStringLiteral("assign-disconnected"));
     column->addWidget(m_disconnected);
 
@@ -149,13 +126,13 @@ AssignTaskSheet::AssignTaskSheet(AssignTaskFlow& flow, std::function<APIClient()
     column->addWidget(m_cwd);
 
     auto* actions = new QHBoxLayout();
-    m_progress = assignCaption(QString(), this);
+    m_progress = FleetSheetParts::caption(QString(), this);
     m_progress->setObjectName(QStringLiteral("assign-progress"));
     actions->addWidget(m_progress);
     actions->addStretch(1);
-    m_waitNote = assignCaption(LaunchWait::text(), this);
+    m_waitNote = FleetSheetParts::caption(LaunchWait::text(), this);
     actions->addWidget(m_waitNote);
-    m_headlessOnly = assignCaption(QString(), this);
+    m_headlessOnly = FleetSheetParts::caption(QString(), this);
     m_headlessOnly->setObjectName(QStringLiteral("assign-headless-only"));
     actions->addWidget(m_headlessOnly);
     m_live = new QPushButton(QStringLiteral("Start live session"), this);
@@ -184,7 +161,7 @@ AssignTaskSheet::AssignTaskSheet(AssignTaskFlow& flow, std::function<APIClient()
     m_mark = new SymbolView(QStringLiteral("checkmark.circle.fill"), 11, SystemColors::green, m_result);
     m_mark->setObjectName(QStringLiteral("assign-result-mark"));
     metaRow->addWidget(m_mark);
-    m_meta = assignCaption(QString(), m_result);
+    m_meta = FleetSheetParts::caption(QString(), m_result);
     m_meta->setObjectName(QStringLiteral("assign-result-meta"));
     metaRow->addWidget(m_meta, 1);
     result->addLayout(metaRow);

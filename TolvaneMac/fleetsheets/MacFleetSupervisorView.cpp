@@ -1,5 +1,7 @@
 #include "TolvaneMac/fleetsheets/MacFleetSupervisorView.h"
 
+#include "TolvaneMac/fleetsheets/FleetSheetParts.h"
+
 #include "TolvaneKit/components/SymbolLabel.h"
 #include "TolvaneKit/components/SystemColors.h"
 #include "TolvaneKit/components/filterable/FilterablePickerRow.h"
@@ -75,16 +77,8 @@ MacFleetSupervisorView::MacFleetSupervisorView(std::optional<SessionAccessTarget
     resize(660, 700);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 12, 12, 12);
-    auto* header = new QHBoxLayout();
-    auto* title = new QLabel(QStringLiteral("Fleet Supervisor"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    header->addWidget(title);
-    header->addStretch(1);
-    header->addWidget(supervisorButton(QStringLiteral("Done"), QStringLiteral("sheet-done"), this));
-    outer->addLayout(header);
+    outer->addLayout(FleetSheetParts::header(FleetSheetParts::title(QStringLiteral("Fleet Supervisor"), 1.25, this),
+                                             supervisorButton(QStringLiteral("Done"), QStringLiteral("sheet-done"), this)));
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("supervisor-form"));
     scroll->setAccessibleName(QStringLiteral("Fleet Supervisor"));

@@ -1,5 +1,7 @@
 #include "TolvaneMac/fleetsheets/MacNewSessionSheet.h"
 
+#include "TolvaneMac/fleetsheets/FleetSheetParts.h"
+
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/components/SymbolLabel.h"
 #include "TolvaneKit/components/SystemColors.h"
@@ -28,20 +30,6 @@
 namespace tolvane {
 
 namespace {
-
-QLabel* newSessionCaption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(11);
-    label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, SystemColors::secondary.resolve(label));
-    label->setPalette(p);
-    return label;
-}
 
 QLabel* newSessionHeading(const QString& text, QWidget* parent)
 {
@@ -75,11 +63,7 @@ MacNewSessionSheet::MacNewSessionSheet(NewSessionFlow& flow, Clock& clock, QWidg
     column->setSpacing(12);
 
     auto* header = new QHBoxLayout();
-    auto* title = new QLabel(QStringLiteral("New session"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    auto* title = FleetSheetParts::title(QStringLiteral("New session"), 1.4, this);
     header->addWidget(title);
     header->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("\u2715"), this);
@@ -97,7 +81,7 @@ MacNewSessionSheet::MacNewSessionSheet(NewSessionFlow& flow, Clock& clock, QWidg
     m_error->setCaption(true);
     m_error->setSelectable(true);
     column->addWidget(m_error);
-    m_status = newSessionCaption(QString(), this);
+    m_status = FleetSheetParts::caption(QString(), this);
     m_status->setObjectName(QStringLiteral("mac-new-session-status"));
     column->addWidget(m_status);
 
@@ -130,7 +114,7 @@ MacNewSessionSheet::MacNewSessionSheet(NewSessionFlow& flow, Clock& clock, QWidg
     m_folder->setPlaceholderText(QStringLiteral("Use this machine\u2019s default folder"));
     m_folder->setText(flow.workingDir);
     options->addWidget(m_folder);
-    m_folderNote = newSessionCaption(QString(), this);
+    m_folderNote = FleetSheetParts::caption(QString(), this);
     options->addWidget(m_folderNote);
 
     m_advanced = new QToolButton(this);
@@ -174,7 +158,7 @@ MacNewSessionSheet::MacNewSessionSheet(NewSessionFlow& flow, Clock& clock, QWidg
     type->setAccessibleName(QStringLiteral("Session type"));
     m_type = type;
     advanced->addWidget(m_type);
-    auto* saved = newSessionCaption(QStringLiteral("Saved startup arguments still apply. Change them in Settings \u2192 CLIs."), m_advancedBox);
+    auto* saved = FleetSheetParts::caption(QStringLiteral("Saved startup arguments still apply. Change them in Settings \u2192 CLIs."), m_advancedBox);
     advanced->addWidget(saved);
     m_advancedBox->hide();
     options->addWidget(m_advancedBox);
@@ -184,7 +168,7 @@ MacNewSessionSheet::MacNewSessionSheet(NewSessionFlow& flow, Clock& clock, QWidg
     column->addWidget(newSessionDivider(this));
 
     auto* footer = new QHBoxLayout();
-    footer->addWidget(newSessionCaption(QStringLiteral("These choices are remembered for next time."), this));
+    footer->addWidget(FleetSheetParts::caption(QStringLiteral("These choices are remembered for next time."), this));
     footer->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("mac-new-session-cancel"));

@@ -3,6 +3,7 @@
 #include "TolvaneKit/components/SymbolLabel.h"
 #include "TolvaneKit/components/SymbolView.h"
 #include "TolvaneKit/components/SystemColors.h"
+#include "TolvaneMac/fleetsheets/FleetSheetParts.h"
 #include "TolvaneMac/fleetsheets/FleetSheetTexts.h"
 #include "TolvaneMac/fleetsheets/UpdateAllFlow.h"
 
@@ -15,22 +16,6 @@
 namespace tolvane {
 
 namespace {
-
-QLabel* updateCaption(const QString& text, QWidget* parent, bool secondary)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPixelSize(11);
-    label->setFont(f);
-    if (secondary) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, SystemColors::secondary.resolve(label));
-        label->setPalette(p);
-    }
-    return label;
-}
 
 DynamicColor updateToneColor(FleetSheetTexts::UpdateTone tone)
 {
@@ -63,7 +48,7 @@ QWidget* machineUpdateBlock(const CLIUpdateMachine& machine, QWidget* parent)
         error->setSelectable(true);
         column->addWidget(error);
     } else if (machine.results.isEmpty()) {
-        column->addWidget(updateCaption(FleetSheetTexts::machineWaitLine(machine.state), block, true));
+        column->addWidget(FleetSheetParts::caption(FleetSheetTexts::machineWaitLine(machine.state), block, true));
     }
     for (const CLIUpdateResult& result : machine.results) {
         auto* row = new QWidget(block);
@@ -79,7 +64,7 @@ QWidget* machineUpdateBlock(const CLIUpdateMachine& machine, QWidget* parent)
         cli->setTextFormat(Qt::PlainText);
         cli->setFixedWidth(72);
         h->addWidget(cli, 0, Qt::AlignTop);
-        auto* version = updateCaption(FleetSheetTexts::versionLine(result), row, true);
+        auto* version = FleetSheetParts::caption(FleetSheetTexts::versionLine(result), row, true);
         version->setObjectName(QStringLiteral("update-version"));
         version->setTextInteractionFlags(Qt::TextSelectableByMouse);
         h->addWidget(version, 1);
@@ -100,22 +85,11 @@ UpdateAllSheet::UpdateAllSheet(UpdateAllFlow& flow, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    auto* header = new QHBoxLayout();
-    auto* title = new QLabel(QStringLiteral("Update all CLIs"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    header->addWidget(title);
-    header->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("sheet-done"));
-    close->setAccessibleName(QStringLiteral("Close"));
-    header->addWidget(close);
-    column->addLayout(header);
-    column->addWidget(updateCaption(
+    auto* close = FleetSheetParts::closeButton(this);
+    column->addLayout(FleetSheetParts::header(FleetSheetParts::title(QStringLiteral("Update all CLIs"), 1.25, this), close));
+    column->addWidget(FleetSheetParts::caption(
         QStringLiteral("Runs each machine's updater: this Mac, the server and the Windows laptop, in parallel."), this, true));
-    m_activity = updateCaption(QStringLiteral("\u25CC Updating\u2026 this takes a while; the window stays usable."), this, false);
+    m_activity = FleetSheetParts::caption(QStringLiteral("\u25CC Updating\u2026 this takes a while; the window stays usable."), this, false);
     m_activity->setObjectName(QStringLiteral("update-activity"));
     column->addWidget(m_activity);
     m_summary = new SymbolLabel(QString(), SystemColors::primary, QString(), this);
@@ -129,7 +103,7 @@ UpdateAllSheet::UpdateAllSheet(UpdateAllFlow& flow, QWidget* parent)
     m_error->setCaption(true);
     m_error->setSelectable(true);
     column->addWidget(m_error);
-    m_finished = updateCaption(QString(), this, true);
+    m_finished = FleetSheetParts::caption(QString(), this, true);
     m_finished->setObjectName(QStringLiteral("update-finished"));
     column->addWidget(m_finished);
     auto* scroll = new QScrollArea(this);
