@@ -17,10 +17,13 @@
 #include "TolvaneKit/components/filterable/FilterablePopover.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QAbstractButton>
+
+#include <cmath>
 
 namespace tolvane {
 
@@ -103,6 +106,14 @@ public:
     }
     bool hasSelectionText() const { return matchedOption().has_value() || (selection() && m_options.fallbackTitle); }
 
+    /// The room the shown choice takes beside the label: its whole width in
+    /// pixels (rounded up past its fractional width, so a value that fits is
+    /// never elided), at most half of `available`.
+    static int valueWidthFor(const QFont& font, const QString& value, int available)
+    {
+        return qMin(int(std::ceil(QFontMetricsF(font).horizontalAdvance(value))) + 1, available / 2);
+    }
+
     QSize sizeHint() const override
     {
         const int minHeight = m_options.style == FilterablePickerRowStyle::bordered ? 34 : 28;
@@ -168,7 +179,7 @@ protected:
         const QFontMetrics fm = fontMetrics();
         if (m_options.showsLabel) {
             p.setPen(FilterableLook::primary(this));
-            const int valueWidth = qMin(fm.horizontalAdvance(value), text.width() / 2);
+            const int valueWidth = valueWidthFor(font(), value, text.width());
             const QRect label(text.left(), text.top(), text.width() - valueWidth - 8, text.height());
             p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_options.title);
             QColor valueColor = FilterableLook::secondary(this);

@@ -167,3 +167,20 @@ TEST(FilterablePickerRow, ClosingWithoutAPickChangesNothing)
     EXPECT_EQ(f.selection, 1);
     EXPECT_TRUE(f.selected.isEmpty());
 }
+
+TEST(FilterablePickerRow, AChoiceThatFitsBesideTheLabelIsShownWhole)
+{
+    using PickerRow = FilterablePickerRow<int>;
+    for (const double size : {10.0, 11.0, 12.5, 13.0, 15.0}) {
+        QFont font = QGuiApplication::font();
+        font.setPointSizeF(size);
+        const QFontMetrics metrics(font);
+        for (const QString& value : {QStringLiteral("Home server"), QStringLiteral("Claude Code"), QStringLiteral("Newest first"),
+                                    QStringLiteral("Studio Mac mini")}) {
+            const int width = PickerRow::valueWidthFor(font, value, 1000);
+            EXPECT_EQ(metrics.elidedText(value, Qt::ElideMiddle, width), value) << size << " " << value.toStdString();
+        }
+    }
+    EXPECT_EQ(PickerRow::valueWidthFor(QGuiApplication::font(), QStringLiteral("a rather long machine name"), 60), 30)
+        << "at most half the row";
+}
