@@ -75,12 +75,13 @@ protected:
     }
 
     ManualClock clock;
+    // Before the window: the tracking it takes down may still report.
+    QList<bool> reports;
     QWidget window;
     QPlainTextEdit* transcript = nullptr;
     QPlainTextEdit* composer = nullptr;
     QPlainTextEdit* side = nullptr;
     ChatScrollInteractionTracking* tracking = nullptr;
-    QList<bool> reports;
 };
 
 TEST_F(ScrollTrackingWindow, EachGestureReportsItsStartAndEndsAfterItsDelay)
