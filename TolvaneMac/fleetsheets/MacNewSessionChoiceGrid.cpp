@@ -40,6 +40,20 @@ void choiceGridClear(QGridLayout* layout)
     }
 }
 
+/// What both grids share: a compact search bar, "No matches", 6 pt spacing.
+FilterableGridContainer<NewSessionGridItem>::Options choiceGridOptions(const QString& prompt, bool autoFocus,
+                                                                       const QString& searchID)
+{
+    FilterableGridContainer<NewSessionGridItem>::Options o;
+    o.prompt = prompt;
+    o.autoFocusOnDesktop = autoFocus;
+    o.compactSearch = true;
+    o.emptyMessage = QStringLiteral("No matches");
+    o.searchAccessibilityIdentifier = searchID;
+    o.spacing = 6;
+    return o;
+}
+
 } // namespace
 
 MacNewSessionChoiceGrid::MacNewSessionChoiceGrid(QWidget* parent)
@@ -55,13 +69,7 @@ MacNewSessionChoiceGrid::MacNewSessionChoiceGrid(QWidget* parent)
     m_machineLayout = new QGridLayout(m_machineArea);
     m_machineLayout->setContentsMargins(0, 0, 0, 0);
     m_machineLayout->setSpacing(6);
-    FilterableGridContainer<NewSessionGridItem>::Options machineOptions;
-    machineOptions.prompt = QStringLiteral("Filter machines");
-    machineOptions.autoFocusOnDesktop = true;
-    machineOptions.compactSearch = true;
-    machineOptions.emptyMessage = QStringLiteral("No matches");
-    machineOptions.searchAccessibilityIdentifier = QStringLiteral("mac-new-session-machine-search");
-    machineOptions.spacing = 6;
+    auto machineOptions = choiceGridOptions(QStringLiteral("Filter machines"), true, QStringLiteral("mac-new-session-machine-search"));
     machineOptions.items = [this](const QString& q) { return filteredMachines(q); };
     machineOptions.onPick = [this](const NewSessionGridItem& item) { Q_EMIT machinePicked(item.id); };
     machineOptions.contentWidget = m_machineArea;
@@ -84,13 +92,7 @@ MacNewSessionChoiceGrid::MacNewSessionChoiceGrid(QWidget* parent)
     m_cliLayout = new QGridLayout(m_cliArea);
     m_cliLayout->setContentsMargins(0, 0, 0, 0);
     m_cliLayout->setSpacing(6);
-    FilterableGridContainer<NewSessionGridItem>::Options cliOptions;
-    cliOptions.prompt = QStringLiteral("Filter CLIs");
-    cliOptions.autoFocusOnDesktop = false;
-    cliOptions.compactSearch = true;
-    cliOptions.emptyMessage = QStringLiteral("No matches");
-    cliOptions.searchAccessibilityIdentifier = QStringLiteral("mac-new-session-cli-search");
-    cliOptions.spacing = 6;
+    auto cliOptions = choiceGridOptions(QStringLiteral("Filter CLIs"), false, QStringLiteral("mac-new-session-cli-search"));
     cliOptions.items = [this](const QString& q) { return filteredCLIs(q); };
     cliOptions.onPick = [this](const NewSessionGridItem& item) { pickCLI(item.id); };
     cliOptions.contentWidget = m_cliArea;
