@@ -7,6 +7,7 @@
 
 
 #include <algorithm>
+#include <utility>
 #include <time.h>
 
 namespace tolvane {
@@ -50,6 +51,7 @@ struct ManualClock::Sleeper {
     qint64 deadline = 0;
     quint64 order = 0;
     Waker waker;
+    bool clockGone = false;
     QObject context; // scope of the cancellation connection
 };
 
@@ -77,8 +79,19 @@ QCoro::Task<void> ManualClock::sleepFor(qint64 ms, CancellationToken token)
             s->waker.wake();
         });
         co_await sleeper->waker.wait();
+        // The clock may be gone: nothing of it is read after the wait.
+        if (sleeper->clockGone) throw CancelledError();
     }
     token.throwIfCancelled();
+}
+
+ManualClock::~ManualClock()
+{
+    const QList<std::shared_ptr<Sleeper>> sleepers = std::exchange(m_sleepers, {});
+    for (const std::shared_ptr<Sleeper>& sleeper : sleepers) {
+        sleeper->clockGone = true;
+        sleeper->waker.wake();
+    }
 }
 
 void ManualClock::advance(qint64 ms)

@@ -45,6 +45,9 @@ class ManualClock final : public Clock {
     Q_OBJECT
 public:
     explicit ManualClock(QObject* parent = nullptr);
+    /// Ends every sleep still pending as cancelled: a coroutine sleeping on a
+    /// clock that goes away finishes instead of waiting forever.
+    ~ManualClock() override;
     qint64 uptimeMs() const override { return m_uptime; }
     QDateTime now() const override { return m_wall; }
     QCoro::Task<void> sleepFor(qint64 ms, CancellationToken token) override;

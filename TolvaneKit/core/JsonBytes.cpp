@@ -37,40 +37,16 @@ void failRead(simdjson::error_code error)
     throw BytesSyntaxError(QString(), QStringLiteral("not valid JSON: ") + QString::fromUtf8(simdjson::error_message(error)));
 }
 
-QJsonValue toQJsonValue(simdjson::ondemand::value value, const Path& path, int depth)
+namespace {
+
+// The conversion recurs once per nesting level, up to kMaxDepth levels, so
+// each level's frame holds only what a container needs: the scalar cases and
+// the container loops live in functions of their own, never inlined into the
+// recursion.
+
+[[gnu::noinline]] QJsonValue bytesScalar(simdjson::ondemand::value& value, simdjson::ondemand::json_type type)
 {
-    if (depth > kMaxDepth) throw BytesSyntaxError(QString(), QStringLiteral("not valid JSON: too deeply nested"));
-    simdjson::ondemand::json_type type;
-    if (const auto error = value.type().get(type)) failRead(error);
     switch (type) {
-    case simdjson::ondemand::json_type::object: {
-        simdjson::ondemand::object object;
-        if (const auto error = value.get_object().get(object)) failRead(error);
-        QJsonObject out;
-        for (auto member : object) {
-            simdjson::ondemand::field field;
-            if (const auto error = std::move(member).get(field)) failRead(error);
-            std::string_view key;
-            if (const auto error = field.unescaped_key().get(key)) failRead(error);
-            const Path at = path.utf8Key(key.data(), qsizetype(key.size()));
-            // Insert replaces: the last of repeated keys wins, as with Qt's parser.
-            out.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), toQJsonValue(field.value(), at, depth + 1));
-        }
-        return out;
-    }
-    case simdjson::ondemand::json_type::array: {
-        simdjson::ondemand::array array;
-        if (const auto error = value.get_array().get(array)) failRead(error);
-        QJsonArray out;
-        qsizetype i = 0;
-        for (auto element : array) {
-            simdjson::ondemand::value v;
-            if (const auto error = std::move(element).get(v)) failRead(error);
-            const Path at = path.index(i++);
-            out.append(toQJsonValue(v, at, depth + 1));
-        }
-        return out;
-    }
     case simdjson::ondemand::json_type::number: {
         // Whole numbers that fit int64 stay exact, the rest become doubles.
         const std::string_view token = value.raw_json_token();
@@ -100,38 +76,47 @@ QJsonValue toQJsonValue(simdjson::ondemand::value value, const Path& path, int d
         if (!isNull) failRead(simdjson::N_ATOM_ERROR);
         return QJsonValue(QJsonValue::Null);
     }
+    default:
+        break;
     }
     failRead(simdjson::INCORRECT_TYPE);
 }
 
-void checkSyntax(simdjson::ondemand::value value, int depth)
+[[gnu::noinline]] QJsonValue bytesObject(simdjson::ondemand::value& value, const Path& path, int depth)
 {
-    if (depth > kMaxDepth) throw BytesSyntaxError(QString(), QStringLiteral("not valid JSON: too deeply nested"));
-    simdjson::ondemand::json_type type;
-    if (const auto error = value.type().get(type)) failRead(error);
+    simdjson::ondemand::object object;
+    if (const auto error = value.get_object().get(object)) failRead(error);
+    QJsonObject out;
+    for (auto member : object) {
+        simdjson::ondemand::field field;
+        if (const auto error = std::move(member).get(field)) failRead(error);
+        std::string_view key;
+        if (const auto error = field.unescaped_key().get(key)) failRead(error);
+        const Path at = path.utf8Key(key.data(), qsizetype(key.size()));
+        // Insert replaces: the last of repeated keys wins, as with Qt's parser.
+        out.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), toQJsonValue(field.value(), at, depth + 1));
+    }
+    return out;
+}
+
+[[gnu::noinline]] QJsonValue bytesArray(simdjson::ondemand::value& value, const Path& path, int depth)
+{
+    simdjson::ondemand::array array;
+    if (const auto error = value.get_array().get(array)) failRead(error);
+    QJsonArray out;
+    qsizetype i = 0;
+    for (auto element : array) {
+        simdjson::ondemand::value v;
+        if (const auto error = std::move(element).get(v)) failRead(error);
+        const Path at = path.index(i++);
+        out.append(toQJsonValue(v, at, depth + 1));
+    }
+    return out;
+}
+
+[[gnu::noinline]] void checkBytesScalar(simdjson::ondemand::value& value, simdjson::ondemand::json_type type)
+{
     switch (type) {
-    case simdjson::ondemand::json_type::object: {
-        simdjson::ondemand::object object;
-        if (const auto error = value.get_object().get(object)) failRead(error);
-        for (auto member : object) {
-            simdjson::ondemand::field field;
-            if (const auto error = std::move(member).get(field)) failRead(error);
-            std::string_view key;
-            if (const auto error = field.unescaped_key().get(key)) failRead(error);
-            checkSyntax(field.value(), depth + 1);
-        }
-        return;
-    }
-    case simdjson::ondemand::json_type::array: {
-        simdjson::ondemand::array array;
-        if (const auto error = value.get_array().get(array)) failRead(error);
-        for (auto element : array) {
-            simdjson::ondemand::value v;
-            if (const auto error = std::move(element).get(v)) failRead(error);
-            checkSyntax(v, depth + 1);
-        }
-        return;
-    }
     case simdjson::ondemand::json_type::number: {
         double d = 0;
         if (const auto error = value.get_double().get(d)) failRead(error);
@@ -154,8 +139,56 @@ void checkSyntax(simdjson::ondemand::value value, int depth)
         if (!isNull) failRead(simdjson::N_ATOM_ERROR);
         return;
     }
+    default:
+        break;
     }
     failRead(simdjson::INCORRECT_TYPE);
+}
+
+[[gnu::noinline]] void checkBytesObject(simdjson::ondemand::value& value, int depth)
+{
+    simdjson::ondemand::object object;
+    if (const auto error = value.get_object().get(object)) failRead(error);
+    for (auto member : object) {
+        simdjson::ondemand::field field;
+        if (const auto error = std::move(member).get(field)) failRead(error);
+        std::string_view key;
+        if (const auto error = field.unescaped_key().get(key)) failRead(error);
+        checkSyntax(field.value(), depth + 1);
+    }
+}
+
+[[gnu::noinline]] void checkBytesArray(simdjson::ondemand::value& value, int depth)
+{
+    simdjson::ondemand::array array;
+    if (const auto error = value.get_array().get(array)) failRead(error);
+    for (auto element : array) {
+        simdjson::ondemand::value v;
+        if (const auto error = std::move(element).get(v)) failRead(error);
+        checkSyntax(v, depth + 1);
+    }
+}
+
+} // namespace
+
+QJsonValue toQJsonValue(simdjson::ondemand::value value, const Path& path, int depth)
+{
+    if (depth > kMaxDepth) throw BytesSyntaxError(QString(), QStringLiteral("not valid JSON: too deeply nested"));
+    simdjson::ondemand::json_type type;
+    if (const auto error = value.type().get(type)) failRead(error);
+    if (type == simdjson::ondemand::json_type::object) return bytesObject(value, path, depth);
+    if (type == simdjson::ondemand::json_type::array) return bytesArray(value, path, depth);
+    return bytesScalar(value, type);
+}
+
+void checkSyntax(simdjson::ondemand::value value, int depth)
+{
+    if (depth > kMaxDepth) throw BytesSyntaxError(QString(), QStringLiteral("not valid JSON: too deeply nested"));
+    simdjson::ondemand::json_type type;
+    if (const auto error = value.type().get(type)) failRead(error);
+    if (type == simdjson::ondemand::json_type::object) checkBytesObject(value, depth);
+    else if (type == simdjson::ondemand::json_type::array) checkBytesArray(value, depth);
+    else checkBytesScalar(value, type);
 }
 
 void RepeatedKeys::repeated()

@@ -30,11 +30,12 @@ SessionAttachmentWorkspace::~SessionAttachmentWorkspace()
 
 SessionAttachmentWorkspace* SessionAttachmentWorkspace::retained(const SessionConversationTarget& target)
 {
-    static QHash<QString, SessionAttachmentWorkspace*> workspaces;
+    // Kept for the life of the process on purpose (never destroyed at exit).
+    static auto* const workspaces = new QHash<QString, SessionAttachmentWorkspace*>;
     const QString key = target.workspaceKey();
-    if (SessionAttachmentWorkspace* existing = workspaces.value(key)) return existing;
+    if (SessionAttachmentWorkspace* existing = workspaces->value(key)) return existing;
     auto* created = new SessionAttachmentWorkspace(target);
-    workspaces.insert(key, created);
+    workspaces->insert(key, created);
     return created;
 }
 

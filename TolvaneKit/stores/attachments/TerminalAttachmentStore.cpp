@@ -45,8 +45,9 @@ QString terminalAttachmentErrorText(const std::exception_ptr& failure)
 
 QHash<QString, TerminalAttachmentStore*>& terminalAttachmentRetained()
 {
-    static QHash<QString, TerminalAttachmentStore*> retained;
-    return retained;
+    // Kept for the life of the process on purpose (never destroyed at exit).
+    static auto* const retained = new QHash<QString, TerminalAttachmentStore*>;
+    return *retained;
 }
 
 } // namespace
@@ -304,8 +305,9 @@ QCoro::Task<void> TerminalAttachmentStore::waitForUploads(CancellationToken toke
         try {
             co_await m_clock->sleepFor(uploadWaitMs, token);
         } catch (const std::exception&) {
+            // Cancelled, or the clock went away: either way the wait is over.
+            co_return;
         }
-        if (token.isCancelled()) co_return;
     }
 }
 

@@ -73,8 +73,11 @@ const std::vector<std::pair<SessionListMember, QLatin1StringView>>& sessionListM
 {
     using M = SessionListMember;
     using L = QLatin1StringView;
-    static const auto members = [] {
-        std::vector<std::pair<M, L>> out{
+    // Never destroyed: the instant-load worker may still write a snapshot
+    // while the process exits, after function statics made later than the
+    // shared store are gone.
+    static const auto* const members = [] {
+        auto* out = new std::vector<std::pair<M, L>>{
             {M::machine, L("machine")}, {M::machineName, L("machineName")}, {M::cli, L("cli")},
             {M::cliName, L("cliName")}, {M::id, L("id")}, {M::title, L("title")}, {M::live, L("live")},
             {M::resumable, L("resumable")}, {M::local, L("local")}, {M::attached, L("attached")}, {M::cwd, L("cwd")},
@@ -82,10 +85,10 @@ const std::vector<std::pair<SessionListMember, QLatin1StringView>>& sessionListM
             {M::lastUsedAt, L("lastUsedAt")}, {M::type, L("type")}, {M::parent, L("parent")},
             {M::workers, L("workers")}, {M::resumeOnRestart, L("resumeOnRestart")}, {M::handoff, L("handoff")},
             {M::activity, L("activity")}, {M::restart, L("restart")}, {M::rudez, L("rudez")}};
-        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return std::string_view(a.second.data(), size_t(a.second.size())) < std::string_view(b.second.data(), size_t(b.second.size())); });
+        std::sort(out->begin(), out->end(), [](const auto& a, const auto& b) { return std::string_view(a.second.data(), size_t(a.second.size())) < std::string_view(b.second.data(), size_t(b.second.size())); });
         return out;
     }();
-    return members;
+    return *members;
 }
 
 /// The compact bytes of `QJsonDocument(row.toJson())`, written straight from
