@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace tolvane;
 
 namespace {
@@ -40,6 +42,29 @@ TEST(ManualClock, WallTimeMovesWithUptimeAndAloneInSleep)
     clock.advanceWallOnly(60'000);
     EXPECT_EQ(clock.now(), wall.addMSecs(61'000));
     EXPECT_EQ(clock.uptimeMs(), up + 1000);
+}
+
+TEST(ManualClock, ASleepOnAClockThatGoesAwayEndsAsCancelledAndItsTaskFinishes)
+{
+    auto clock = std::make_unique<ManualClock>();
+    bool cancelled = false;
+    bool woke = false;
+    // Named, so the closure the coroutine reads lives as long as the task.
+    const auto sleeping = [&clock, &cancelled, &woke]() -> QCoro::Task<void> {
+        Clock* c = clock.get();
+        try {
+            co_await c->sleepFor(60'000, CancellationToken::none());
+            woke = true;
+        } catch (const CancelledError&) {
+            cancelled = true;
+        }
+    };
+    auto task = sleeping();
+    EXPECT_FALSE(task.isReady());
+    clock.reset();
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(woke);
+    EXPECT_TRUE(task.isReady());
 }
 
 TEST(Cancellation, CancellingWakesASleepWithCancelledError)
