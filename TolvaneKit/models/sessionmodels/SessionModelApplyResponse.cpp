@@ -37,6 +37,11 @@ bool SessionModelApplyResponse::isSettled() const
     return state && (*state == u"confirmed" || *state == u"failed");
 }
 
+bool SessionModelApplyResponse::isConfirmed() const
+{
+    return state && *state == u"confirmed";
+}
+
 bool SessionModelApplyResponse::isRunning() const
 {
     return state && (*state == u"queued" || *state == u"switching" || *state == u"choose");

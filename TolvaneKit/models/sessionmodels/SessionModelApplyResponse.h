@@ -29,6 +29,8 @@ struct SessionModelApplyResponse {
 
     /// The job has ended: state "confirmed" or "failed", exactly.
     bool isSettled() const;
+    /// The job ended with the change made: state "confirmed".
+    bool isConfirmed() const;
     /// The job still runs: state "queued", "switching" or "choose".
     bool isRunning() const;
     bool operator==(const SessionModelApplyResponse&) const = default;

@@ -1,0 +1,118 @@
+#include "TolvaneKit/models/terminal/TerminalInputGuard.h"
+
+#include "TolvaneKit/models/terminal/TerminalScreen.h"
+
+#include <cstring>
+
+namespace tolvane {
+
+std::string_view TerminalInputGuard::filter(const char* data, std::size_t size)
+{
+    m_filtered.clear();
+    m_filtered.reserve(size + m_pending.size());
+    std::size_t i = 0;
+    while (i < size) {
+        if (m_state == State::text) {
+            // Plain text up to the next ESC goes out as it is.
+            const void* found = std::memchr(data + i, 0x1B, size - i);
+            const std::size_t next = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
+            m_filtered.append(data + i, next - i);
+            i = next;
+            if (i == size) break;
+        }
+        take(static_cast<unsigned char>(data[i++]));
+    }
+    return m_filtered;
+}
+
+void TerminalInputGuard::finishCommand(const char* terminator)
+{
+    m_filtered += m_pending;
+    m_filtered += terminator;
+    m_pending.clear();
+    m_state = State::text;
+}
+
+void TerminalInputGuard::take(unsigned char byte)
+{
+    switch (m_state) {
+    case State::text:
+        if (byte == 0x1B) m_state = State::escape;
+        break;
+    case State::escape:
+        if (byte == '[') {
+            m_state = State::csi;
+            m_digits = 0;
+        } else if (byte == ']') {
+            // The ESC went out with this chunk, or with an earlier one.
+            m_escapeSent = m_filtered.empty() || m_filtered.back() != '\x1b';
+            if (!m_escapeSent) m_filtered.pop_back();
+            m_pending.assign(m_escapeSent ? "]" : "\x1b]");
+            m_state = State::osc;
+            return;
+        } else if (byte != 0x1B) {
+            m_state = State::text;
+        }
+        break;
+    case State::csi:
+        if (byte >= '0' && byte <= '9') {
+            if (++m_digits > TerminalScreen::maximumParameterDigits) return;
+        } else if (byte == ';' || byte == ':') {
+            m_digits = 0;
+        } else if (byte == 0x1B) {
+            m_state = State::escape;
+        } else if (byte >= 0x40 && byte <= 0x7E) {
+            m_state = State::text;
+        } else if (byte == 0x18 || byte == 0x1A) {
+            m_state = State::text; // CAN and SUB cancel the sequence
+        }
+        break;
+    case State::osc:
+        if (byte == 0x07) {
+            finishCommand("\x07");
+        } else if (byte == 0x1B) {
+            m_state = State::oscEscape;
+        } else if (byte == 0x18 || byte == 0x1A) {
+            finishCommand(""); // cancelled: libvterm drops it
+            break;
+        } else if (m_pending.size() >= maximumCommandBytes || byte < 0x20 || byte == 0x7F) {
+            // Too long, or a control character inside (which libvterm would
+            // run and cut out of the command): the whole command is dropped.
+            m_pending.clear();
+            m_state = State::oscDrop;
+        } else {
+            m_pending.push_back(static_cast<char>(byte));
+        }
+        return;
+    case State::oscEscape:
+        if (byte == '\\') {
+            finishCommand("\x1b\\");
+            return;
+        }
+        // Another sequence starts: libvterm ends the command there.
+        finishCommand("");
+        m_state = State::escape;
+        m_filtered.push_back('\x1b');
+        take(byte);
+        return;
+    case State::oscDrop:
+    case State::oscDropEscape: {
+        const bool ends = byte == 0x07 || byte == 0x18 || byte == 0x1A || (m_state == State::oscDropEscape && byte == '\\');
+        m_state = byte == 0x1B ? State::oscDropEscape : State::oscDrop;
+        if (!ends) return;
+        // An ESC that went out earlier is closed by an empty command.
+        if (m_escapeSent) m_filtered += "]\x07";
+        m_state = State::text;
+        return;
+    }
+    }
+    m_filtered.push_back(static_cast<char>(byte));
+}
+
+void TerminalInputGuard::reset()
+{
+    m_state = State::text;
+    m_pending.clear();
+}
+
+} // namespace tolvane

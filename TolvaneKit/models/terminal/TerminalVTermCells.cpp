@@ -1,0 +1,198 @@
+#include "TolvaneKit/models/terminal/TerminalVTermCells.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tolvane::TerminalVTermCells {
+
+namespace {
+
+TerminalColor toColor(const VTermColor& color, bool foreground)
+{
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color)) return {};
+    if (VTERM_COLOR_IS_INDEXED(&color)) return TerminalColor::indexed(color.indexed.idx);
+    return TerminalColor::rgb((std::uint32_t(color.rgb.red) << 16) | (std::uint32_t(color.rgb.green) << 8) |
+                              color.rgb.blue);
+}
+
+std::uint16_t toStyle(const VTermScreenCellAttrs& attrs)
+{
+    std::uint16_t style = 0;
+    if (attrs.bold) style |= TerminalStyle::bold;
+    if (attrs.italic) style |= TerminalStyle::italic;
+    if (attrs.underline) style |= TerminalStyle::underline;
+    if (attrs.reverse) style |= TerminalStyle::reverse;
+    if (attrs.strike) style |= TerminalStyle::strike;
+    if (attrs.blink) style |= TerminalStyle::blink;
+    return style;
+}
+
+bool isPlain(const TerminalRun& run)
+{
+    return run.style == 0 && run.foreground.kind == TerminalColor::Kind::defaultColor &&
+           run.background.kind == TerminalColor::Kind::defaultColor;
+}
+
+bool isRegionalIndicator(char32_t c)
+{
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+bool isSkinTone(char32_t c)
+{
+    return c >= 0x1F3FB && c <= 0x1F3FF;
+}
+
+/// The code points of a cell, up to the first 0.
+std::u32string cellCodePoints(const VTermScreenCell& cell)
+{
+    std::u32string out;
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) out.push_back(cell.chars[i]);
+    return out;
+}
+
+/// Whether a cell's code points continue the cluster before it: the cluster
+/// ends in a zero-width joiner, the two are one flag's regional indicators,
+/// or the cell is a skin tone for the emoji before it.
+bool joinsCluster(const std::u32string& cluster, const std::u32string& next)
+{
+    if (cluster.empty() || next.empty()) return false;
+    if (cluster.back() == 0x200D) return true;
+    if (cluster.size() == 1 && isRegionalIndicator(cluster.front()) && isRegionalIndicator(next.front())) return true;
+    return isSkinTone(next.front()) && cluster.front() >= 0x2600;
+}
+
+} // namespace
+
+std::shared_ptr<TerminalLine> compactLine(const VTermScreenCell* cells, int columns)
+{
+    auto line = std::make_shared<TerminalLine>();
+    line->width = static_cast<std::uint16_t>(columns);
+    int used = 0;
+    TerminalRun current;
+    bool open = false;
+    auto closeRun = [&](int end) {
+        if (open && !isPlain(current)) {
+            current.length = static_cast<std::uint16_t>(end - current.start);
+            line->runs.push_back(current);
+        }
+        open = false;
+    };
+    for (int column = 0; column < columns; ++column) {
+        const VTermScreenCell& cell = cells[column];
+        TerminalRun style;
+        style.foreground = toColor(cell.fg, true);
+        style.background = toColor(cell.bg, false);
+        style.style = toStyle(cell.attrs);
+        const char32_t character = cell.chars[0];
+        if ((character != 0 && character != U' ') || style.background.kind != TerminalColor::Kind::defaultColor ||
+            (style.style & TerminalStyle::reverse))
+            used = column + 1;
+        if (!open || style.foreground != current.foreground || style.background != current.background ||
+            style.style != current.style) {
+            closeRun(column);
+            current = style;
+            current.start = static_cast<std::uint16_t>(column);
+            open = true;
+        }
+    }
+    closeRun(columns);
+    line->cells.reserve(static_cast<std::size_t>(used));
+    // The cell whose cluster later cells may join, and all its code points.
+    int head = -1;
+    std::u32string headPoints;
+    const auto setMarks = [&line](int column, std::u32string marks) {
+        if (line->clusters.empty() || line->clusters.back().column != column)
+            line->clusters.push_back(TerminalCluster{static_cast<std::uint16_t>(column), {}});
+        line->clusters.back().marks = std::move(marks);
+    };
+    for (int column = 0; column < used; ++column) {
+        const VTermScreenCell& cell = cells[column];
+        const char32_t character = cell.chars[0];
+        if (character == TerminalLine::wideContinuation) {
+            line->cells.push_back(character);
+            continue;
+        }
+        if (character == 0) {
+            line->cells.push_back(0);
+            head = -1;
+            continue;
+        }
+        const bool several = cell.chars[1] != 0;
+        const bool mayJoin = head >= 0 && (headPoints.back() == 0x200D || isRegionalIndicator(character) ||
+                                           isSkinTone(character));
+        if (!several && !mayJoin) {
+            // The common case: one code point that joins nothing.
+            line->cells.push_back(character);
+            head = column;
+            headPoints.assign(1, character);
+            continue;
+        }
+        std::u32string points = cellCodePoints(cell);
+        if (mayJoin && joinsCluster(headPoints, points)) {
+            headPoints += points;
+            line->cells.push_back(TerminalLine::wideContinuation);
+            setMarks(head, headPoints.substr(1));
+            continue;
+        }
+        line->cells.push_back(character);
+        head = column;
+        headPoints = std::move(points);
+        if (headPoints.size() > 1) setMarks(head, headPoints.substr(1));
+    }
+    // Runs past the kept cells only colour blanks with default backgrounds.
+    while (!line->runs.empty() && line->runs.back().start >= used) line->runs.pop_back();
+    if (!line->runs.empty() && line->runs.back().start + line->runs.back().length > used)
+        line->runs.back().length = static_cast<std::uint16_t>(used - line->runs.back().start);
+    line->runs.shrink_to_fit();
+    return line;
+}
+
+void fillCells(const TerminalLine& line, VTermScreenCell* cells, int columns, const VTermColor& defaultForeground,
+               const VTermColor& defaultBackground)
+{
+    auto toVTerm = [](const TerminalColor& color, const VTermColor& fallback) {
+        VTermColor out = fallback;
+        if (color.kind == TerminalColor::Kind::indexed)
+            vterm_color_indexed(&out, static_cast<uint8_t>(color.value));
+        else if (color.kind == TerminalColor::Kind::rgb)
+            vterm_color_rgb(&out, static_cast<uint8_t>(color.value >> 16), static_cast<uint8_t>(color.value >> 8),
+                            static_cast<uint8_t>(color.value));
+        return out;
+    };
+    for (int column = 0; column < columns; ++column) {
+        VTermScreenCell& cell = cells[column];
+        std::memset(&cell, 0, sizeof cell);
+        const std::size_t index = static_cast<std::size_t>(column);
+        cell.chars[0] = index < line.cells.size() ? line.cells[index] : 0;
+        if (const std::u32string* marks = line.marksAt(column))
+            for (std::size_t i = 0; i < marks->size() && i + 1 < VTERM_MAX_CHARS_PER_CELL; ++i)
+                cell.chars[i + 1] = (*marks)[i];
+        cell.width = 1;
+        if (index + 1 < line.cells.size() && line.cells[index + 1] == TerminalLine::wideContinuation)
+            cell.width = 2;
+        const TerminalRun run = line.styleAt(column);
+        cell.attrs.bold = (run.style & TerminalStyle::bold) ? 1 : 0;
+        cell.attrs.italic = (run.style & TerminalStyle::italic) ? 1 : 0;
+        cell.attrs.underline = (run.style & TerminalStyle::underline) ? 1 : 0;
+        cell.attrs.reverse = (run.style & TerminalStyle::reverse) ? 1 : 0;
+        cell.attrs.strike = (run.style & TerminalStyle::strike) ? 1 : 0;
+        cell.attrs.blink = (run.style & TerminalStyle::blink) ? 1 : 0;
+        cell.fg = toVTerm(run.foreground, defaultForeground);
+        cell.bg = toVTerm(run.background, defaultBackground);
+    }
+}
+
+QString text(const VTermScreenCell* cells, int start, int end)
+{
+    QString out;
+    for (int column = start; column < end; ++column) {
+        const char32_t character = cells[column].chars[0];
+        if (character == TerminalLine::wideContinuation) continue;
+        const char32_t one[1] = {character == 0 ? U' ' : character};
+        out.append(QString::fromUcs4(one, 1));
+    }
+    return out;
+}
+
+} // namespace tolvane::TerminalVTermCells
