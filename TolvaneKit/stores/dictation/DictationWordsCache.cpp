@@ -107,14 +107,17 @@ void DictationWordsCache::clear()
 QCoro::Task<DictationWordsCache::RefreshResult> DictationWordsCache::refresh(Fetch fetch, Report report,
                                                                             InteractionRecorder* recorder)
 {
+    const std::weak_ptr<bool> alive = m_alive;
     std::exception_ptr failed;
     try {
         QList<DictationWord> fetched = co_await fetch();
+        if (alive.expired()) co_return RefreshResult{fetched, std::nullopt, true};
         save(fetched);
         co_return RefreshResult{fetched, std::nullopt, true};
     } catch (...) {
         failed = std::current_exception();
     }
+    if (alive.expired()) co_return RefreshResult{};
     if (APIError::from(failed).kind() == APIError::Case::cancelled) co_return RefreshResult{m_words, std::nullopt, false};
     const QString message = dictationUserText(failed);
     if (recorder) {

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tolvane {
@@ -38,6 +39,8 @@ public:
     /// `defaults` null: memory only. Starts on the account remembered under
     /// prefix + ".lastAccount" (or the "_default" list) and loads its list.
     explicit DictationWordsCache(Preferences* defaults = nullptr, QString prefix = defaultPrefix);
+    DictationWordsCache(const DictationWordsCache&) = delete;
+    DictationWordsCache& operator=(const DictationWordsCache&) = delete;
 
     const QList<DictationWord>& words() const { return m_words; }
     bool hasPersistedList() const { return m_hasPersistedList; }
@@ -56,6 +59,9 @@ public:
     /// cached list, records a "dictation_words_refresh" interaction and
     /// reports "dictation words refresh failed: <text>"; the text is visible
     /// only when nothing was ever cached. Cancellation reports nothing.
+    /// A cache destroyed while the fetch runs is not touched after it: the
+    /// fetched words are returned unsaved (a failure returns none), and the
+    /// recorder, which belongs with the cache, is left alone.
     QCoro::Task<RefreshResult> refresh(Fetch fetch, Report report, InteractionRecorder* recorder);
     /// The same with the server's list, reporting to the app log.
     QCoro::Task<RefreshResult> refresh(APIClient client, InteractionRecorder* recorder,
@@ -70,6 +76,8 @@ private:
     QList<DictationWord> m_words;
     bool m_hasPersistedList = false;
     std::optional<QString> m_activeAccount;
+    /// Watched by a running refresh, which may outlive the cache.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace tolvane

@@ -7,6 +7,8 @@
 #include "support/HomesimFixture.h"
 #include "support/RunTask.h"
 
+#include "TolvaneKit/core/Waker.h"
+
 #include <QtCore/QJsonArray>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -111,4 +113,34 @@ TEST_F(DictationWordsTest, CacheAdoptsClearsAndRefreshes)
     again.clear();
     EXPECT_FALSE(again.activeAccount());
     EXPECT_FALSE(settings.contains("tolvane.dictationWords.lastAccount"));
+}
+
+TEST(DictationWordsCacheLifetime, ACacheGoneBeforeItsFetchEndsIsNotTouched)
+{
+    // The fetch is held on a waker so the cache can go away while it runs.
+    for (const bool fetchFails : {false, true}) {
+        SCOPED_TRACE(fetchFails ? "failing fetch" : "good fetch");
+        auto cache = std::make_unique<DictationWordsCache>();
+        Waker release;
+        DictationWordsCache::Fetch fetch = [&release, fetchFails]() -> QCoro::Task<QList<DictationWord>> {
+            co_await release.wait();
+            if (fetchFails) throw std::runtime_error("server busy");
+            co_return QList<DictationWord>{DictationWord{"jason", "JSON"}};
+        };
+        int reports = 0;
+        std::optional<DictationWordsCache::RefreshResult> result;
+        // Named, so the closure the coroutine reads lives as long as the task.
+        const auto refreshing = [&cache, &fetch, &reports, &result]() -> QCoro::Task<void> {
+            DictationWordsCache* c = cache.get();
+            result = co_await c->refresh(fetch, [&reports](const QString&) { ++reports; }, nullptr);
+        };
+        auto task = refreshing();
+        cache.reset();
+        release.wake();
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->succeeded, !fetchFails);
+        EXPECT_EQ(result->words.size(), fetchFails ? 0 : 1);
+        EXPECT_FALSE(result->visibleError);
+        EXPECT_EQ(reports, 0);
+    }
 }
