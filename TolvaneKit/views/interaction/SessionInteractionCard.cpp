@@ -158,6 +158,7 @@ void SessionInteractionCard::build()
     bottom->addStretch(1);
     column->addLayout(bottom);
     m_column->addWidget(m_content);
+    m_content->show();
     applyState();
     fitContext();
 }

@@ -327,6 +327,7 @@ void SessionInteractionView::render()
                     &SessionInteractionView::openTerminalRequested);
             if (m_cardScroll) m_cardScroll->setWidget(m_card);
             else static_cast<QVBoxLayout*>(m_promptBlock->layout())->insertWidget(0, m_card);
+            m_card->show();
         } else {
             if (m_card->prompt().id != prompt->id) {
                 m_text.clear();

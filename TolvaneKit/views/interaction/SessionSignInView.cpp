@@ -246,12 +246,14 @@ void SessionSignInView::render()
         m_card->setAccessibleName(m_status->label);
         m_card->setContentsMargins(12, 6, 12, 6);
         m_column->insertWidget(0, m_card);
+        m_card->show();
         if (!m_status->recoveryURL(m_services.kindHosts, hosts)) {
             m_retryLink = new TNPillButton(TNPillButton::Kind::secondary, QStringLiteral("Retry sign-in link"), this);
             m_retryLink->setObjectName(QStringLiteral("session-sign-in-retry-link"));
             m_retryLink->setAccessibleName(QStringLiteral("Retry sign-in link"));
             connect(m_retryLink, &QAbstractButton::clicked, this, &SessionSignInView::retry);
             m_column->addWidget(m_retryLink, 0, Qt::AlignLeft);
+            m_retryLink->show();
         }
         m_rendered = m_status;
     }
@@ -277,6 +279,7 @@ void SessionSignInView::render()
         row->addWidget(m_unavailableRetry);
         row->addStretch(1);
         m_column->addWidget(m_unavailable);
+        m_unavailable->show();
     } else if (!unavailable && m_unavailable) {
         retire(m_unavailable);
         m_unavailable = nullptr;
