@@ -51,6 +51,8 @@ QScrollArea* interactionCardScroll(QWidget* content, int maxHeight, QWidget* par
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setMaximumHeight(maxHeight);
     return scroll;
 }

@@ -115,7 +115,7 @@ SessionInteractionView::SessionInteractionView(APIClient client, SessionConversa
         m_cardScroll->setFrameShape(QFrame::NoFrame);
         m_cardScroll->setWidgetResizable(true);
         m_cardScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_cardScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        m_cardScroll->viewport()->setAutoFillBackground(false);
         promptLayout->addWidget(m_cardScroll);
     }
     m_statusLine = new QLabel(m_promptBlock);
@@ -325,7 +325,11 @@ void SessionInteractionView::render()
             connect(m_card, &SessionInteractionCard::textEdited, this, [this](const QString& text) { m_text = text; });
             connect(m_card, &SessionInteractionCard::openTerminalRequested, this,
                     &SessionInteractionView::openTerminalRequested);
-            if (m_cardScroll) m_cardScroll->setWidget(m_card);
+            if (m_cardScroll) {
+                m_cardScroll->setWidget(m_card);
+                // The glass panel shows through.
+                m_card->setAutoFillBackground(false);
+            }
             else static_cast<QVBoxLayout*>(m_promptBlock->layout())->insertWidget(0, m_card);
             m_card->show();
         } else {

@@ -142,7 +142,7 @@ TEST_F(SessionInteractionWindow, TheDemoChoiceIsAnsweredByAClickAndLeavesOnTheRe
 TEST_F(SessionInteractionWindow, APromptExpiringOnScreenIsDisabledWithinASecondOfTheClock)
 {
     openWindow();
-    SessionInteractionView* prompts = openChat(access("workstation", "claude", "s-onboarding"));
+    SessionInteractionView* prompts = openChat(access("studio-mac", "claude", "s-notarize"));
     ASSERT_TRUE(prompts);
     ASSERT_TRUE(test::waitUntil([&] { return prompts->card() != nullptr; }));
     const QString expiresAt = prompts->store()->interaction()->expiresAt;
@@ -215,7 +215,7 @@ TEST_F(SessionInteractionWindow, ASignInPromptWhoseLinkCheckFailsOffersARetryTha
     server().script("GET", QStringLiteral("/api/home/auth/status"),
                     homesim::SimResponse::html("<html>Internal Server Error</html>", 500), -1);
     openWindow();
-    SessionInteractionView* prompts = openChat(access("workstation", "claude", "s-signin"));
+    SessionInteractionView* prompts = openChat(access("studio-mac", "claude", "s-widgets"));
     ASSERT_TRUE(prompts);
     ASSERT_TRUE(test::waitUntil([&] { return prompts->card() != nullptr; }));
     EXPECT_TRUE(prompts->card()->answerField()->objectName() == "session-interaction-callback-field");
@@ -225,9 +225,9 @@ TEST_F(SessionInteractionWindow, ASignInPromptWhoseLinkCheckFailsOffersARetryTha
         return signIn->unavailableRow() != nullptr;
     }));
     EXPECT_EQ(signIn->error(), SessionSignInView::kUnavailableError);
-    const qsizetype before = statusGets("s-signin");
+    const qsizetype before = statusGets("s-widgets");
     QTest::mouseClick(signIn->unavailableRetryButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return statusGets("s-signin") == before + 1 && signIn->failures() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return statusGets("s-widgets") == before + 1 && signIn->failures() == 1; }));
     // The retry cleared what the view held before asking again.
     EXPECT_EQ(signIn->failures(), 1);
     EXPECT_FALSE(signIn->unavailableRow());
