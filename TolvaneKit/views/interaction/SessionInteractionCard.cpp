@@ -354,9 +354,9 @@ void SessionInteractionCard::fitContext()
         m_context->setCodeLines(6);
         return;
     }
-    const int width = std::max(1, m_content->width());
+    const int available = std::max(1, width());
     for (int lines : {6, 3, 2})
-        if (m_context->heightFor(width, lines) <= *m_detailsMaxHeight || lines == 2) {
+        if (m_context->heightFor(available, lines) <= *m_detailsMaxHeight || lines == 2) {
             m_context->setCodeLines(lines);
             return;
         }
