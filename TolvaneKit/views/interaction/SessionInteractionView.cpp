@@ -11,6 +11,7 @@
 #include "TolvaneKit/views/interaction/SessionInteractionCard.h"
 #include "TolvaneKit/views/interaction/SessionSignInView.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -71,6 +72,7 @@ SessionInteractionView::SessionInteractionView(APIClient client, SessionConversa
     m_columnLayout->setContentsMargins(0, 0, 0, 0);
     m_columnLayout->setSpacing(6);
     m_outer->addWidget(m_column);
+    m_outer->addStretch(1);
 
     m_noticeSlot = new QWidget(m_column);
     m_noticeSlot->setObjectName(QStringLiteral("session-interaction-signed-out-slot"));
@@ -325,6 +327,8 @@ void SessionInteractionView::render()
             connect(m_card, &SessionInteractionCard::textEdited, this, [this](const QString& text) { m_text = text; });
             connect(m_card, &SessionInteractionCard::openTerminalRequested, this,
                     &SessionInteractionView::openTerminalRequested);
+            // The card's own layout changes (a rebuild, an opened command) resize its scroll box.
+            m_card->installEventFilter(this);
             if (m_cardScroll) {
                 m_cardScroll->setWidget(m_card);
                 // The glass panel shows through.
@@ -412,10 +416,18 @@ void SessionInteractionView::placeCard()
 {
     if (!m_cardScroll || !m_card) return;
     const int width = std::max(1, m_cardScroll->viewport()->width());
-    const int natural = m_card->hasHeightForWidth() ? m_card->heightForWidth(width) : m_card->sizeHint().height();
+    m_card->layout()->activate();
+    const int natural = std::max({m_card->hasHeightForWidth() ? m_card->heightForWidth(width) : 0,
+                                  m_card->sizeHint().height(), m_card->minimumSizeHint().height()});
     const std::optional<int> cap = cardCap(m_availableHeight, m_dockHeight, m_cardScroll->height());
     const int shown = cap ? std::min(natural, *cap) : natural;
     if (m_cardScroll->height() != shown) m_cardScroll->setFixedHeight(shown);
+}
+
+bool SessionInteractionView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_card && event->type() == QEvent::LayoutRequest) QMetaObject::invokeMethod(this, [this] { placeCard(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void SessionInteractionView::resizeEvent(QResizeEvent* event)

@@ -29,7 +29,7 @@ namespace {
 
 void interactionScreen(QWidget* widget, const QString& name)
 {
-    QApplication::processEvents();
+    QTest::qWait(100);
     const QPixmap picture = widget->grab();
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots");
     QDir().mkpath(dir);
