@@ -3,6 +3,7 @@
 #include "TolvaneKit/components/ActivitySpinner.h"
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/components/TNPillButton.h"
 #include "TolvaneKit/views/chat/MessageTextSelectionSheet.h"
 #include "TolvaneKit/views/interaction/SessionInteractionContextView.h"
@@ -135,13 +136,22 @@ void SessionInteractionCard::build()
         column->addWidget(interactionCardCaption(*caption, QStringLiteral("session-interaction-source"), m_content));
     if (const auto caption = m_prompt.progressCaption())
         column->addWidget(interactionCardCaption(*caption, QStringLiteral("session-interaction-progress"), m_content));
+    auto* headingRow = new QHBoxLayout();
+    headingRow->setSpacing(8);
+    auto* hand = new QLabel(m_content);
+    hand->setObjectName(QStringLiteral("session-interaction-heading-symbol"));
+    hand->setPixmap(QPixmap::fromImage(SymbolIcon::symbolImage(QStringLiteral("hand.raised"), 36,
+                                                               RedesignPalette::text.resolve(this)))
+                        .scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    headingRow->addWidget(hand, 0, Qt::AlignTop);
     m_heading = new QLabel(m_prompt.heading(), m_content);
     m_heading->setObjectName(QStringLiteral("session-interaction-heading"));
     m_heading->setTextFormat(Qt::PlainText);
     m_heading->setWordWrap(true);
     m_heading->setFont(DesignFont::system(16.5, QFont::DemiBold));
     m_heading->setMaximumHeight(2 * m_heading->fontMetrics().lineSpacing() + 2);
-    column->addWidget(m_heading);
+    headingRow->addWidget(m_heading, 1);
+    column->addLayout(headingRow);
     if (QWidget* details = buildDetails()) column->addWidget(details);
     column->addWidget(buildAnswerBlock());
 

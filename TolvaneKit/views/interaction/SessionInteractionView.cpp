@@ -80,15 +80,7 @@ SessionInteractionView::SessionInteractionView(APIClient client, SessionConversa
     noticeLayout->setContentsMargins(0, 0, 0, 0);
     m_columnLayout->addWidget(m_noticeSlot);
 
-    SessionSignInView::Services signIn;
-    signIn.clock = m_services.clock;
-    signIn.scene = m_services.scene;
-    signIn.opener = m_services.opener;
-    signIn.clipboard = m_services.clipboard;
-    signIn.online = m_services.online;
-    signIn.kindHosts = m_services.kindHosts;
-    signIn.hosts = m_services.hosts;
-    m_signIn = new SessionSignInView(m_client, m_target, QString(), false, !m_statusEnabled, signIn, m_column);
+    m_signIn = makeSignIn();
     m_columnLayout->addWidget(m_signIn);
 
     m_reconnecting = new QWidget(m_column);
@@ -185,6 +177,21 @@ std::optional<int> SessionInteractionView::cardCap(std::optional<double> availab
     return int(std::max(80.0, *availableHeight + (shownHeight - dockHeight) - 8));
 }
 
+SessionSignInView* SessionInteractionView::makeSignIn()
+{
+    SessionSignInView::Services signIn;
+    signIn.clock = m_services.clock;
+    signIn.scene = m_services.scene;
+    signIn.opener = m_services.opener;
+    signIn.clipboard = m_services.clipboard;
+    signIn.online = m_services.online;
+    signIn.kindHosts = m_services.kindHosts;
+    signIn.hosts = m_services.hosts;
+    auto* view = new SessionSignInView(m_client, m_target, QString(), false, !m_statusEnabled, signIn, m_column);
+    view->setTabActive(m_activity->tabActive());
+    return view;
+}
+
 void SessionInteractionView::setSignedOutNotice(QWidget* notice)
 {
     if (!notice) return;
@@ -197,6 +204,13 @@ void SessionInteractionView::setTarget(SessionConversationTarget target)
     if (target == m_target) return;
     m_target = std::move(target);
     resetFor(m_target);
+    // The sign-in card belongs to one session: another session gets a new one.
+    SessionSignInView* old = m_signIn;
+    m_signIn = makeSignIn();
+    m_columnLayout->replaceWidget(old, m_signIn);
+    m_signIn->show();
+    old->hide();
+    old->deleteLater();
     m_poll->setTarget(m_target);
 }
 

@@ -123,6 +123,7 @@ private:
     void renderState();
     void followExpiry();
     void placeCard();
+    SessionSignInView* makeSignIn();
 
     APIClient m_client;
     SessionConversationTarget m_target;

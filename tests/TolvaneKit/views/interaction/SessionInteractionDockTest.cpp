@@ -99,7 +99,9 @@ TEST_F(SessionInteractionDock, AnotherSessionClearsTheOldPromptAndTextBeforeItsF
 
     // The answer of the old session's next poll must not land on the new one.
     const qsizetype before = gets("s-logrotate");
+    const SessionSignInView* oldSignIn = view->signInView();
     view->setTarget({"server", "codex", "s-logrotate"});
+    EXPECT_NE(view->signInView(), oldSignIn); // the sign-in card is the new session's
     EXPECT_FALSE(view->store()->interaction());
     EXPECT_FALSE(view->card());
     EXPECT_EQ(view->text(), "");
