@@ -13,8 +13,11 @@
 #include "TolvaneKit/stores/dictation/DictationWordsCache.h"
 #include "TolvaneKit/views/attachments/AttachmentUploadChip.h"
 #include "TolvaneKit/views/chat/SessionChatActivityView.h"
+#include "TolvaneKit/views/header/WindowSceneActivity.h"
+#include "TolvaneKit/views/interaction/SessionInteractionView.h"
 #include "TolvaneMac/composer/ConversationAttachmentStaging.h"
 #include "TolvaneMac/composer/MacAttachmentChips.h"
+#include "TolvaneMac/terminal/CLISignedOutNotice.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUuid>
@@ -69,6 +72,22 @@ MacSessionConversationComposerDock::MacSessionConversationComposerDock(std::shar
     auto* endLayout = new QVBoxLayout(m_endSlot);
     endLayout->setContentsMargins(0, 0, 0, 0);
     m_column->addWidget(m_endSlot);
+
+    // The session's prompts: ask cards, then the CLI's prompt column.
+    if (m_client) {
+        SessionInteractionView::Services prompts;
+        prompts.clock = services.clock;
+        prompts.errors = services.errors;
+        prompts.scene = new WindowSceneActivity(this, this);
+        prompts.opener = services.urlOpener;
+        prompts.clipboard = services.clipboard;
+        m_interaction = new SessionInteractionView(*m_client, m_conversation, true, true, true, prompts, this);
+        m_interaction->setSignedOutNotice(
+            new CLISignedOutNotice(*m_client, m_conversation.machine, m_conversation.cli, services.clock));
+        connect(m_interaction, &SessionInteractionView::openTerminalRequested, this,
+                &MacSessionConversationComposerDock::openTerminalRequested);
+        m_column->addWidget(m_interaction);
+    }
 
     // 1. The activity line, fed by the conversation store.
     m_activity = new SessionChatActivityView(m_store, services.clock, services.gate, this);

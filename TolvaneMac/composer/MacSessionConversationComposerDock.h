@@ -1,6 +1,8 @@
 #pragma once
 // The dock under a conversation's transcript, top to bottom: the slot that
-// closes the transcript (the live strip), the session's activity line
+// closes the transcript (the live strip), the session's prompts (ask cards,
+// the CLI's signed-out notice, the session sign-in card and the CLI prompt
+// card, with a server client), the session's activity line
 // ("Codex is working… 2m 05s"), the delivery notice (or why the
 // conversation could not load), the attachment failure row with "Remove
 // failed attachment(s)", "Preparing attachments…" while picked files are
@@ -43,6 +45,9 @@ class QVBoxLayout;
 namespace tolvane {
 
 class AttachmentUploadChip;
+class Clipboard;
+class SessionInteractionView;
+class URLOpener;
 class Clock;
 class ConversationAttachmentStaging;
 class DictationEngine;
@@ -74,6 +79,10 @@ struct MacComposerDockServices {
     DictationWordsCache* dictationWords = nullptr;
     /// Told of a failed words refresh; null: nothing recorded.
     InteractionRecorder* recorder = nullptr;
+    /// Opens the sign-in card's checked link; null: not opened.
+    URLOpener* urlOpener = nullptr;
+    /// The sign-in card's copies; null: not copied.
+    Clipboard* clipboard = nullptr;
 };
 
 class MacSessionConversationComposerDock : public QWidget {
@@ -92,6 +101,10 @@ public:
     QWidget* composerCard() const { return m_card; }
     /// The widget that closes the transcript, above the activity line.
     void setTranscriptEnd(QWidget* widget);
+    /// What the session waits on from the owner (its CLI prompt, its sign-in
+    /// card), between the transcript's end and the activity line; null
+    /// without a server client.
+    SessionInteractionView* interactionView() const { return m_interaction; }
     /// Shows `engine`'s failure ("Dictation is not available on this
     /// computer yet.") as one red line under the composer while it lasts.
     void followDictation(DictationEngine* engine);
@@ -125,6 +138,8 @@ public:
 
 Q_SIGNALS:
     void terminalInput(const QString& text);
+    /// The CLI prompt's "Open terminal".
+    void openTerminalRequested();
     /// The words a refresh left at hand (the dictation button starts with them).
     void dictationWordsLoaded(const QList<tolvane::DictationWord>& words);
 
@@ -150,6 +165,7 @@ private:
 
     QVBoxLayout* m_column;
     QWidget* m_endSlot;
+    SessionInteractionView* m_interaction = nullptr;
     SessionChatActivityView* m_activity;
     QLabel* m_notice;
     QWidget* m_failureRow;

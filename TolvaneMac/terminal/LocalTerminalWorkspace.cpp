@@ -5,6 +5,8 @@
 #include "TolvaneKit/networking/streams/TerminalAttachmentError.h"
 #include "TolvaneKit/platform/PtyProcess.h"
 #include "TolvaneKit/stores/attachments/TerminalAttachmentStore.h"
+#include "TolvaneKit/views/header/WindowSceneActivity.h"
+#include "TolvaneKit/views/interaction/SessionSignInView.h"
 #include "TolvaneMac/terminal/CLISignedOutNotice.h"
 #include "TolvaneMac/terminal/LocalTerminalView.h"
 #include "TolvaneMac/terminal/MacTerminalAttachments.h"
@@ -45,6 +47,14 @@ LocalTerminalWorkspace::LocalTerminalWorkspace(LocalSession session, Services se
     m_notice = new CLISignedOutNotice(*services.client, machine, m_session.cli, services.clock, this);
     layout->addWidget(m_notice);
     const SessionConversationTarget target{machine, m_session.cli, m_session.id};
+    // The session's own sign-in card, made anew for each session id.
+    SessionSignInView::Services signIn;
+    signIn.clock = services.clock;
+    signIn.scene = new WindowSceneActivity(this, this);
+    signIn.opener = services.urlOpener;
+    signIn.clipboard = services.clipboard;
+    m_signIn = new SessionSignInView(*services.client, target, QString(), false, false, signIn, this);
+    layout->addWidget(m_signIn);
     TerminalAttachmentStore* store = TerminalAttachmentStore::workspace(*services.client, target, services.errors, services.clock);
     MacTerminalAttachments::Terminal terminal;
     terminal.canInsert = [this] { return m_bridge.canInsert(); };

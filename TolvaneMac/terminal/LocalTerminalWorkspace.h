@@ -20,6 +20,8 @@ namespace tolvane {
 
 class APIClient;
 class CLISignedOutNotice;
+class Clipboard;
+class SessionSignInView;
 class Clock;
 class ErrorOutbox;
 class FilePicker;
@@ -45,6 +47,7 @@ public:
         ErrorOutbox* errors = nullptr;
         FilePicker* picker = nullptr;
         URLOpener* urlOpener = nullptr; ///< where Ctrl+click opens the program's links; none: not opened
+        Clipboard* clipboard = nullptr; ///< the sign-in card's copies; none: not copied
     };
 
     LocalTerminalWorkspace(LocalSession session, Services services, QWidget* parent = nullptr);
@@ -55,6 +58,8 @@ public:
     MacLocalAttachmentBridge& bridge() { return m_bridge; }
     MacTerminalAttachments* attachments() const { return m_attachments; }
     CLISignedOutNotice* signedOutNotice() const { return m_notice; }
+    /// The session's sign-in card, under the signed-out notice.
+    SessionSignInView* signInView() const { return m_signIn; }
 
     /// Types `text` into the terminal like the owner's keys; throws
     /// TerminalAttachmentError::unavailable when the terminal cannot take it.
@@ -74,6 +79,7 @@ private:
     MacLocalAttachmentBridge m_bridge;
     LocalTerminalView* m_view = nullptr;
     CLISignedOutNotice* m_notice = nullptr;
+    SessionSignInView* m_signIn = nullptr;
     MacTerminalAttachments* m_attachments = nullptr;
     bool m_started = false;
 };

@@ -5,6 +5,8 @@
 #include "TolvaneKit/models/terminal/TerminalEmulator.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/stores/attachments/TerminalAttachmentStore.h"
+#include "TolvaneKit/views/header/WindowSceneActivity.h"
+#include "TolvaneKit/views/interaction/SessionSignInView.h"
 #include "TolvaneMac/terminal/CLISignedOutNotice.h"
 #include "TolvaneMac/terminal/MacTerminalAttachments.h"
 #include "TolvaneMac/terminal/RemoteTerminalClient.h"
@@ -55,8 +57,15 @@ RemoteTerminalView::RemoteTerminalView(RemoteTarget target, Services services, s
     if (services.client) {
         m_notice = new CLISignedOutNotice(*services.client, m_target.machine.rawValue, m_target.cli.rawValue, services.clock, this);
         layout->addWidget(m_notice);
-        // The session sign-in notice has its own place here once it exists.
         const SessionConversationTarget session{m_target.machine.rawValue, m_target.cli.rawValue, m_target.sessionID};
+        // The session's own sign-in card, made anew for each session id.
+        SessionSignInView::Services signIn;
+        signIn.clock = services.clock;
+        signIn.scene = new WindowSceneActivity(this, this);
+        signIn.opener = services.urlOpener;
+        signIn.clipboard = services.clipboard;
+        m_signIn = new SessionSignInView(*services.client, session, QString(), false, false, signIn, this);
+        layout->addWidget(m_signIn);
         TerminalAttachmentStore* store = TerminalAttachmentStore::workspace(*services.client, session, services.errors, services.clock);
         QPointer<RemoteTerminalClient> client = m_client;
         MacTerminalAttachments::Terminal terminal;

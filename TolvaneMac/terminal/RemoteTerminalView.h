@@ -19,6 +19,8 @@ namespace tolvane {
 
 class APIClient;
 class CLISignedOutNotice;
+class Clipboard;
+class SessionSignInView;
 class Clock;
 class ErrorOutbox;
 class FilePicker;
@@ -39,6 +41,7 @@ public:
         ErrorOutbox* errors = nullptr;
         FilePicker* picker = nullptr;
         URLOpener* urlOpener = nullptr; ///< where Ctrl+click opens the program's links; none: not opened
+        Clipboard* clipboard = nullptr; ///< the sign-in card's copies; none: not copied
     };
 
     RemoteTerminalView(RemoteTarget target, Services services, std::optional<QString> initialInput = std::nullopt,
@@ -52,6 +55,8 @@ public:
     QLabel* statusCapsule() const { return m_capsule; }
     MacTerminalAttachments* attachments() const { return m_attachments; }
     CLISignedOutNotice* signedOutNotice() const { return m_notice; }
+    /// The session's sign-in card, under the signed-out notice.
+    SessionSignInView* signInView() const { return m_signIn; }
     /// "<title> — <machine as this computer names it>".
     static QString windowTitleFor(const RemoteTarget& target);
 
@@ -77,6 +82,7 @@ private:
     QWidget* m_surface = nullptr;
     QLabel* m_capsule = nullptr;
     CLISignedOutNotice* m_notice = nullptr;
+    SessionSignInView* m_signIn = nullptr;
     MacTerminalAttachments* m_attachments = nullptr;
     bool m_needsConnect = true;
 };

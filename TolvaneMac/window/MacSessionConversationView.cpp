@@ -8,6 +8,7 @@
 #include "TolvaneKit/views/chat/ConversationLiveActivity.h"
 #include "TolvaneKit/views/chat/SessionChatActivityView.h"
 #include "TolvaneKit/views/chat/ChatActivityIndicator.h"
+#include "TolvaneKit/views/interaction/SessionInteractionView.h"
 #include "TolvaneMac/composer/MacComposerCard.h"
 #include "TolvaneKit/stores/dictation/DictationEngine.h"
 #include "TolvaneKit/stores/dictation/DictationWordsCache.h"
@@ -92,12 +93,16 @@ MacSessionConversationView::MacSessionConversationView(SessionAccessTarget targe
 
     m_dock = new MacSessionConversationComposerDock(m_surface->sharedStore(), m_target, client, dockServices, this);
     connect(m_dock, &MacSessionConversationComposerDock::terminalInput, this, &MacSessionConversationView::terminalInput);
+    connect(m_dock, &MacSessionConversationComposerDock::openTerminalRequested, this,
+            &MacSessionConversationView::openTerminalRequested);
     m_live = new ConversationLiveActivity(m_surface->sharedStore(), false, std::nullopt, dockServices.clock,
                                           dockServices.gate, m_dock);
     m_dock->setTranscriptEnd(m_live);
 
     m_layout = new ChatDockLayout(m_surface, m_dock, services.clock, this);
     connect(m_layout, &ChatDockLayout::insetChanged, m_surface->scrollView(), &ChatTranscriptScrollView::setDockInset);
+    // The CLI prompt's card takes at most 0.4 of the chat's height.
+    connect(m_layout, &ChatDockLayout::insetChanged, this, [this] { followChatHeights(); });
     connect(m_live, &ConversationLiveActivity::heightChanged, m_surface->scrollView(), [this] {
         // A strip opening or closing keeps the newest row in view while the reader follows.
         if (m_surface->scrollView()->follows()) m_surface->scrollView()->jumpToLatest();
@@ -216,9 +221,16 @@ QLabel* MacSessionConversationView::noticeLine() const
     return m_dock->noticeLine();
 }
 
+void MacSessionConversationView::followChatHeights()
+{
+    if (SessionInteractionView* prompts = m_dock->interactionView())
+        prompts->setChatHeights(double(m_layout->height()), double(m_dock->height()));
+}
+
 void MacSessionConversationView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    followChatHeights();
     // An expanded composer card takes 55 % of the tab; the transcript keeps the rest.
     if (m_composer) {
         MacComposerController* c = m_composer->controller();
@@ -236,6 +248,7 @@ void MacSessionConversationView::follow()
     const bool surfaceVisible = !m_context || m_context->workingSurfaceVisible();
     m_live->setSurfaceFlags(active, chatShown, surfaceVisible);
     m_dock->activityView()->indicator()->setSurfaceFlags(active, chatShown, surfaceVisible);
+    if (SessionInteractionView* prompts = m_dock->interactionView()) prompts->setTabActive(active);
 }
 
 } // namespace tolvane

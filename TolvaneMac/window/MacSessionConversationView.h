@@ -63,6 +63,7 @@ Q_SIGNALS:
 
 private:
     void follow();
+    void followChatHeights();
 
     SessionAccessTarget m_target;
     TabSurfaceContext* m_context;

@@ -142,6 +142,7 @@ QWidget* TabSurfaces::localSurface(const SelectedTerminal& tab, const LocalSessi
     services.errors = &context.errors();
     services.picker = context.platform().filePicker.get();
     services.urlOpener = context.platform().urlOpener.get();
+    services.clipboard = context.platform().clipboard.get();
     auto* workspace = new LocalTerminalWorkspace(session, services);
     const QString name = session.name;
     QPointer<TabSurfaces> self(this);
@@ -177,6 +178,7 @@ QWidget* TabSurfaces::remoteSurface(const SelectedTerminal& tab, const RemoteTar
     services.errors = &context.errors();
     services.picker = context.platform().filePicker.get();
     services.urlOpener = context.platform().urlOpener.get();
+    services.clipboard = context.platform().clipboard.get();
     MainWindowTabState* tabs = &m_host.tabs();
     std::optional<QString> initialInput;
     if (const auto& pending = tabs->pendingTerminalInput(); pending && pending->destinationID == target.id())
@@ -210,6 +212,8 @@ QWidget* TabSurfaces::conversationSurface(const SessionAccessTarget& target, Tab
     dock.camera = [application] { return application->makeCamera(); };
     dock.dictationWords = &app.dictationWords();
     dock.recorder = &app.recorder();
+    dock.urlOpener = app.platform().urlOpener.get();
+    dock.clipboard = app.platform().clipboard.get();
     MacComposerServices composer;
     composer.clock = &app.clock();
     composer.gate = &app.animationGate();
