@@ -10,7 +10,7 @@
 #include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/core/Preferences.h"
-#include "TolvaneKit/models/continuity/ContinuitySessionState.h"
+#include "TolvaneKit/models/continuity/ContinuityStatus.h"
 #include "TolvaneKit/models/organizer/RailFilterRules.h"
 #include "TolvaneKit/models/organizer/RailFleetDisclosure.h"
 #include "TolvaneKit/models/organizer/SessionOrganizer.h"
@@ -552,8 +552,8 @@ QCoro::Task<void> FleetSidebar::readContinuity(QPointer<FleetSidebar> self, APIC
     QList<ContinuitySessionState> continuity;
     bool read = false;
     try {
-        auto reading = client.get<ContinuityStatusSessions>(Endpoint::continuityStatus());
-        const ContinuityStatusSessions answer = co_await std::move(reading);
+        auto reading = client.get<ContinuityStatus>(Endpoint::continuityStatus());
+        const ContinuityStatus answer = co_await std::move(reading);
         continuity = answer.sessions;
         read = true;
     } catch (...) {
