@@ -464,7 +464,9 @@ QCoro::Task<std::optional<SessionRestartAvailability>> LiveContinuityStore::rest
         flight->waiters.append(waker);
         co_await waker->wait();
     }
-    co_return flight->result;
+    // A copy: returning the shared lvalue itself would move it away from the other waiters.
+    std::optional<SessionRestartAvailability> result = flight->result;
+    co_return result;
 }
 
 QCoro::Task<void> LiveContinuityStore::runAvailabilityCheck(QString machine, QString cli,
