@@ -55,6 +55,7 @@ class MacAttachmentChips;
 class SessionChatActivityView;
 class SessionConversationStore;
 class ReduceMotionSetting;
+class RestartProgressCenter;
 class WorkingAnimationGate;
 
 struct MacComposerDockServices {
@@ -122,6 +123,10 @@ public:
     /// "Files": the picker, then staging.
     void pickFiles();
     bool sendDisabled() const;
+    /// Follows the process's restart progress: while this session restarts,
+    /// nothing is sent and the dock is drawn dimmed.
+    void followRestart(RestartProgressCenter* center);
+    bool isRestarting() const;
 
 Q_SIGNALS:
     void terminalInput(const QString& text);
@@ -132,6 +137,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QPointer<RestartProgressCenter> m_restartCenter;
     QWidget* buildPlainComposer();
     void updateNotice();
     void updateFailure();
