@@ -16,6 +16,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
+#include <QtCore/QStringBuilder>
 
 #include <algorithm>
 
@@ -180,13 +181,21 @@ QCoro::Task<void> LiveContinuityStore::refresh()
     Q_EMIT changed();
 }
 
+const ContinuitySessionState* LiveContinuityStore::find(const QString& machine, const QString& cli,
+                                                        const QString& id) const
+{
+    if (!m_status) return nullptr;
+    const QString key = machine % QLatin1Char('|') % cli % QLatin1Char('|') % id;
+    const auto it = m_index.constFind(key);
+    if (it == m_index.constEnd()) return nullptr;
+    return &m_status->sessions.at(*it);
+}
+
 std::optional<ContinuitySessionState> LiveContinuityStore::state(const QString& machine, const QString& cli,
                                                                  const QString& id) const
 {
-    if (!m_status) return std::nullopt;
-    const auto it = m_index.constFind(RestartProgressCenter::key(machine, cli, id));
-    if (it == m_index.constEnd()) return std::nullopt;
-    return m_status->sessions.at(*it);
+    if (const ContinuitySessionState* row = find(machine, cli, id)) return *row;
+    return std::nullopt;
 }
 
 // ---- Posting ------------------------------------------------------------------------

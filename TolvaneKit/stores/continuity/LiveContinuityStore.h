@@ -98,6 +98,8 @@ public:
     // ---- Lookups ------------------------------------------------------------------
     std::optional<ContinuitySessionState> state(const QString& machine, const QString& cli,
                                                 const QString& id) const override;
+    /// The row itself through the index, without a copy; null when absent.
+    const ContinuitySessionState* find(const QString& machine, const QString& cli, const QString& id) const;
     std::optional<QString> restartingKey() const override { return m_restartingKey; }
     std::optional<QString> restartProgress() const override { return m_restartProgress; }
     std::optional<int> restartPercent() const override { return m_restartPercent; }
