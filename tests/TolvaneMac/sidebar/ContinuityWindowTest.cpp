@@ -130,7 +130,9 @@ TEST_F(ContinuityWindowTest, AFailingRetryShowsItsNoticeUntilClicked)
     FleetSidebar* sidebar = open();
     ASSERT_TRUE(sidebar);
     ContinuityRailSection* section = sidebar->restoreSection();
-    for (int i = 0; i < 12 && section->failedRows().isEmpty(); ++i) nextPoll(section);
+    // Poll until the studio's restore is over: every session is back or failed.
+    for (int i = 0; i < 12 && (section->failedRows().isEmpty() || !section->banners().isEmpty()); ++i) nextPoll(section);
+    ASSERT_TRUE(section->banners().isEmpty());
     ASSERT_EQ(section->failedRows().size(), 1) << "the automation session's failure stays out of the rail";
     ContinuityFailedRow* row = section->failedRows().first();
     EXPECT_EQ(row->entry().id, "rs-docs-c09");
