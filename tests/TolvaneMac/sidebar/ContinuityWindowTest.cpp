@@ -63,12 +63,12 @@ protected:
     /// Moves the clock on by the poll's current delay and waits for the read it starts.
     void nextPoll(ContinuityRailSection* section)
     {
-        ASSERT_TRUE(test::waitUntil([section] { return section->pollDelay().has_value(); }));
-        const int reads = int(server().requestsTo(kContinuityStatus).size());
+        ASSERT_TRUE(test::waitUntil([&] { return section->pollDelay().has_value() && clock.pendingSleepers() > 0; }));
+        const LiveContinuityStore& store = window->fleetSidebar()->liveContinuity();
+        const std::optional<QDateTime> readAt = store.statusReadAt();
         clock.advance(qint64(*section->pollDelay() * 1000));
-        ASSERT_TRUE(test::waitUntil([&] {
-            return server().requestsTo(kContinuityStatus).size() > reads && section->pollDelay().has_value();
-        }));
+        ASSERT_TRUE(test::waitUntil([&] { return store.statusReadAt() != readAt && section->pollDelay().has_value(); }))
+            << "sleepers " << clock.pendingSleepers() << ", delay " << section->pollDelay().value_or(-1);
     }
 
     static void screen(QWidget* widget, const QString& name)
