@@ -173,7 +173,9 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::openSettings()
 {
-    if (!m_settings) m_settings = new SettingsWindow(m_app.ops(), m_app.desktopUpdate(), this, &m_app.accountProfile());
+    if (!m_settings)
+        m_settings = new SettingsWindow(m_app.ops(), m_app.desktopUpdate(), this, &m_app.accountProfile(),
+                                        [app = &m_app] { return app->makeClient(); }, &m_app.context().clock());
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();

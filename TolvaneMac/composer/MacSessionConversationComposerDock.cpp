@@ -1,5 +1,7 @@
 #include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
 
+#include "TolvaneKit/stores/continuity/ContinuityStore.h"
+
 #include "TolvaneKit/components/ActivitySpinner.h"
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/core/Clock.h"
@@ -22,6 +24,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QUuid>
 #include <QtGui/QShowEvent>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -435,8 +438,36 @@ void MacSessionConversationComposerDock::updateStaged()
     m_staged->setFixedHeight(staged.isEmpty() ? 0 : 6 + 64 + 4 + 18 + 6);
 }
 
+void MacSessionConversationComposerDock::followRestart(RestartProgressCenter* center)
+{
+    if (m_restartCenter) disconnect(m_restartCenter, nullptr, this, nullptr);
+    m_restartCenter = center;
+    const auto apply = [this] {
+        const bool restarting = isRestarting();
+        if (restarting != (graphicsEffect() != nullptr)) {
+            if (restarting) {
+                auto* effect = new QGraphicsOpacityEffect(this);
+                effect->setOpacity(0.6);
+                setGraphicsEffect(effect);
+            } else {
+                setGraphicsEffect(nullptr);
+            }
+        }
+        updateSendState();
+    };
+    if (center) connect(center, &RestartProgressCenter::changed, this, apply);
+    apply();
+}
+
+bool MacSessionConversationComposerDock::isRestarting() const
+{
+    return m_restartCenter && m_restartCenter->key() ==
+        RestartProgressCenter::key(m_target.machine.rawValue, m_target.cli.rawValue, m_target.sessionID);
+}
+
 bool MacSessionConversationComposerDock::sendDisabled() const
 {
+    if (isRestarting()) return true;
     if (m_store && m_store->isSending()) return true;
     if (m_workspace && m_workspace->error()) return true;
     const bool blank = !m_field || m_field->text().trimmed().isEmpty();

@@ -60,6 +60,7 @@ class MacAttachmentChips;
 class SessionChatActivityView;
 class SessionConversationStore;
 class ReduceMotionSetting;
+class RestartProgressCenter;
 class WorkingAnimationGate;
 
 struct MacComposerDockServices {
@@ -135,6 +136,10 @@ public:
     /// "Files": the picker, then staging.
     void pickFiles();
     bool sendDisabled() const;
+    /// Follows the process's restart progress: while this session restarts,
+    /// nothing is sent and the dock is drawn dimmed.
+    void followRestart(RestartProgressCenter* center);
+    bool isRestarting() const;
 
 Q_SIGNALS:
     void terminalInput(const QString& text);
@@ -147,6 +152,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QPointer<RestartProgressCenter> m_restartCenter;
     QWidget* buildPlainComposer();
     void updateNotice();
     void updateFailure();

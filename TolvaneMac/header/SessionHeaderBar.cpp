@@ -1,5 +1,7 @@
 #include "TolvaneMac/header/SessionHeaderBar.h"
 
+#include "TolvaneKit/stores/continuity/ContinuityStore.h"
+
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/NotificationHub.h"
@@ -119,6 +121,7 @@ SessionHeaderBar::SessionHeaderBar(AppContext& context, Session session, SceneAc
     connect(&m_context.railToggle(), &SessionRailToggleSlot::changed, this, [this] { refreshLeft(); });
     connect(&m_context.sessionTitles(), &SessionTitleBook::restartingIDsChanged, this,
             [this] { refreshRestarting(); });
+    connect(&m_context.restartProgress(), &RestartProgressCenter::changed, this, [this] { refreshRestarting(); });
     connect(&m_context.sessionTitles(), &SessionTitleBook::rowsChanged, this, [this] {
         refreshTitle();
         refreshStatus();
@@ -210,7 +213,11 @@ std::optional<SessionActivity> SessionHeaderBar::status() const
 
 bool SessionHeaderBar::isRestarting() const
 {
-    const std::optional<FleetSearchSession> row = m_context.sessionTitles().row(m_session.target.id());
+    const SessionAccessTarget& t = m_session.target;
+    // The restart this app runs for the session, or the state its row reports.
+    if (m_context.restartProgress().key() == RestartProgressCenter::key(t.machine.rawValue, t.cli.rawValue, t.sessionID))
+        return true;
+    const std::optional<FleetSearchSession> row = m_context.sessionTitles().row(t.id());
     return row && row->restart && row->restart->state == QLatin1String("restarting");
 }
 

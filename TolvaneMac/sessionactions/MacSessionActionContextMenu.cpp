@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/stores/continuity/ContinuityStore.h"
+#include "TolvaneKit/views/continuity/ContinuityUpdateMenu.h"
 #include "TolvaneKit/views/sessionrows/SessionRowMenuText.h"
 
 #include <QtGui/QIcon>
@@ -31,9 +32,20 @@ void MacSessionActionContextMenu::fill(QMenu& menu, const MacSessionActionPerfor
 {
     menu.clear();
     const std::optional<SessionRestartAvailability> known = availability(performer);
+    // The update-restart section goes first; its three actions are not repeated below.
+    const FleetSearchSession& session = performer.row.session;
+    const std::optional<ContinuitySessionState> entry =
+        performer.continuity && performer.continuity->isLive()
+        ? performer.continuity->state(session.machine.rawValue, session.cli.rawValue, session.sessionID)
+        : std::nullopt;
+    const bool updateSection = ContinuityUpdateMenu::make(entry).has_value();
     for (const SessionActionItem& item : performer.items(known)) {
         const QString title = SessionRowMenuText::escaped(item.title());
         const SessionActionID id = item.id();
+        if (updateSection && (id.kind() == SessionActionID::Case::restartNow ||
+                              id.kind() == SessionActionID::Case::cancelQueuedRestart ||
+                              id.kind() == SessionActionID::Case::autoUpdate))
+            continue;
         if (!item.children.isEmpty()) {
             QMenu* sub = menu.addMenu(contextMenuIcon(item.systemImage(), menu), title);
             sub->setObjectName(QStringLiteral("session-menu-") + item.title());
@@ -67,6 +79,7 @@ void MacSessionActionContextMenu::fill(QMenu& menu, const MacSessionActionPerfor
             reason->setProperty("reasonLine", true);
         }
     }
+    if (updateSection) ContinuityUpdateMenu::fill(menu, entry, performer.continuity);
 }
 
 } // namespace tolvane

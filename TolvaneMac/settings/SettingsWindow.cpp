@@ -3,6 +3,8 @@
 #include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/components/WindowAccessibility.h"
 #include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/stores/continuity/LiveContinuityStore.h"
+#include "TolvaneKit/views/continuity/ContinuityHistoryView.h"
 #include "TolvaneKit/views/settings/HelperMessagesSetting.h"
 #include "TolvaneMac/app/FleetOps.h"
 #include "TolvaneMac/update/DesktopUpdateStore.h"
@@ -14,7 +16,7 @@
 namespace tolvane {
 
 SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate, QWidget* parent,
-                               AccountProfileStore* profile)
+                               AccountProfileStore* profile, std::function<APIClient()> makeClient, Clock* clock)
     : QWidget(parent, Qt::Window)
 {
     WindowAccessibility::install(); // a window to screen readers, not a filler
@@ -40,6 +42,17 @@ SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate,
         OwnedTask::start(this, QStringLiteral("update check"), [update](CancellationToken) { return update->checkNow(); });
     });
     layout->addWidget(automatic);
+    if (makeClient) {
+        LiveContinuityStore::Parts parts;
+        parts.makeClient = std::move(makeClient);
+        parts.clock = clock;
+        m_continuity = new LiveContinuityStore(std::move(parts), this);
+        auto* history = new QPushButton(tr("Restore history"), this);
+        history->setObjectName(QStringLiteral("settings-restore-history"));
+        history->setAccessibleName(tr("Restore history"));
+        connect(history, &QPushButton::clicked, this, &SettingsWindow::showRestoreHistory);
+        layout->addWidget(history);
+    }
     if (profile) {
         auto* chat = new QLabel(tr("Chat"), this);
         chat->setFont(bold);
@@ -52,6 +65,24 @@ SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate,
     layout->addStretch(1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     DesignQtPalette::follow(this);
+}
+
+ContinuityHistoryView* SettingsWindow::restoreHistory() const
+{
+    return qobject_cast<ContinuityHistoryView*>(m_history.data());
+}
+
+void SettingsWindow::showRestoreHistory()
+{
+    if (!m_continuity) return;
+    if (!m_history) {
+        m_history = new ContinuityHistoryView(m_continuity, false, this);
+        m_history->setWindowFlag(Qt::Window);
+        m_history->resize(460, 560);
+        DesignQtPalette::follow(m_history);
+    }
+    m_history->show();
+    m_history->raise();
 }
 
 } // namespace tolvane

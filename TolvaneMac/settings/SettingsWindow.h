@@ -3,11 +3,19 @@
 // stand-in with the one setting the shell relies on, the fleet supervisor
 // button, which asks the main window to present the supervisor.
 
+#include "TolvaneKit/networking/APIClient.h"
+
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
+
+#include <functional>
 
 namespace tolvane {
 
 class AccountProfileStore;
+class Clock;
+class ContinuityHistoryView;
+class LiveContinuityStore;
 class DesktopUpdateStore;
 class FleetOps;
 
@@ -15,8 +23,19 @@ class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
     /// `profile`: the account profile the chat settings read and save (none: not shown).
+    /// `makeClient`: a client for the configured server; with it the
+    /// window offers "Restore history" (its own continuity store reads it).
     SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate, QWidget* parent = nullptr,
-                   AccountProfileStore* profile = nullptr);
+                   AccountProfileStore* profile = nullptr, std::function<APIClient()> makeClient = {},
+                   Clock* clock = nullptr);
+
+    /// Opens (or raises) the restore history.
+    void showRestoreHistory();
+    ContinuityHistoryView* restoreHistory() const;
+
+private:
+    LiveContinuityStore* m_continuity = nullptr;
+    QPointer<QWidget> m_history;
 };
 
 } // namespace tolvane

@@ -10,7 +10,7 @@
 #include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/core/Preferences.h"
-#include "TolvaneKit/models/continuity/ContinuitySessionState.h"
+#include "TolvaneKit/models/continuity/ContinuityStatus.h"
 #include "TolvaneKit/models/organizer/RailFilterRules.h"
 #include "TolvaneKit/models/organizer/RailFleetDisclosure.h"
 #include "TolvaneKit/models/organizer/SessionOrganizer.h"
@@ -41,7 +41,7 @@
 #include "TolvaneKit/models/sessionlifecycle/SessionHandoffTargets.h"
 #include "TolvaneKit/models/organizer/SessionWorkers.h"
 #include "TolvaneKit/networking/continuity/ResumeOnRestartAPI.h"
-#include "TolvaneKit/stores/continuity/ContinuityStore.h"
+#include "TolvaneKit/stores/continuity/LiveContinuityStore.h"
 #include "TolvaneMac/sidebar/FleetSidebarSheets.h"
 #include "TolvaneMac/sidebar/MacSessionActionSheet.h"
 #include "TolvaneMac/sidebar/NewSessionSection.h"
@@ -122,11 +122,20 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
 
     m_notices = new FleetSidebarNotices(app.store(), *m_store, this);
     layout->addWidget(m_notices);
-    m_continuity = new InertContinuityStore(this);
+    LiveContinuityStore::Parts continuityParts;
+    continuityParts.makeClient = [appPtr = &app] { return appPtr->makeClient(); };
+    continuityParts.clock = &context.clock();
+    continuityParts.center = &context.restartProgress();
+    m_live = new LiveContinuityStore(std::move(continuityParts), this);
+    m_continuity = m_live;
     m_list = new FleetSidebarList(context, this, m_continuity, [appPtr = &app] { return appPtr->makeClient(); });
     layout->addWidget(m_list, 1);
-    m_restore = new ContinuityRailSection(this);
+    m_restore = new ContinuityRailSection(m_live, context.clock(), this);
     layout->addWidget(m_restore);
+    // The rows' update marks and restart lines follow the store's status.
+    connect(m_live, &ContinuityStore::changed, m_list, [list = m_list, live = m_live] {
+        list->setContinuity(live->status() ? live->status()->sessions : QList<ContinuitySessionState>());
+    });
     m_emptySpace = new QPushButton(this);
     m_emptySpace->setObjectName(QStringLiteral("rail-empty-space"));
     m_emptySpace->setAccessibleName(QStringLiteral("Empty rail space"));
@@ -312,9 +321,6 @@ void FleetSidebar::buildStore()
         OwnedTask::start(this, QStringLiteral("machine list load"),
                          [machines](CancellationToken token) { return machines->refresh(token); });
     };
-    // After every load: the continuity rows (update marks, the restore section).
-    // The coroutine keeps its own copies: the store's function may be gone when it resumes.
-    parts.afterLoad = [self = QPointer<FleetSidebar>(this), app] { return readContinuity(self, app->makeClient()); };
     parts.disconnectedMachines = [] {
         QSet<QString> out;
         for (const MachineRow& row : MachineRegistrySnapshot::allRows())
@@ -412,7 +418,7 @@ void FleetSidebar::applyFilter()
     filter.sort = m_list->filter().sort;
     m_list->setFilter(filter);
     m_restore->setIncludeWorkersAndAutomation(settings.includeWorkersAndAutomation());
-    m_restore->setVisible(!searchActive() && !m_restore->lines().isEmpty());
+    m_restore->setActive(!searchActive());
 }
 
 bool FleetSidebar::searchActive() const
@@ -545,23 +551,6 @@ void FleetSidebar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeOverlays();
-}
-
-QCoro::Task<void> FleetSidebar::readContinuity(QPointer<FleetSidebar> self, APIClient client)
-{
-    QList<ContinuitySessionState> continuity;
-    bool read = false;
-    try {
-        auto reading = client.get<ContinuityStatusSessions>(Endpoint::continuityStatus());
-        const ContinuityStatusSessions answer = co_await std::move(reading);
-        continuity = answer.sessions;
-        read = true;
-    } catch (...) {
-        // No continuity answer: the rows keep what they showed.
-    }
-    if (!self || !read) co_return;
-    self->m_list->setContinuity(continuity);
-    self->m_restore->setSessions(continuity);
 }
 
 MacOrganizerActions FleetSidebar::organizerActions()

@@ -38,6 +38,7 @@ namespace tolvane {
 
 class ContinuityRailSection;
 class ContinuityStore;
+class LiveContinuityStore;
 class FleetSidebarRowActions;
 class FleetSidebarActions;
 class FleetSidebarList;
@@ -117,6 +118,8 @@ public:
     std::function<bool(const SessionHandoffSource&)> handoffRunning;
     /// The continuity store the rows and cards read.
     ContinuityStore& continuity() const { return *m_continuity; }
+    /// The same store with its status, notice and row actions.
+    LiveContinuityStore& liveContinuity() const { return *m_live; }
     /// The rail rows' card, context menu, archive confirmation and sheets.
     FleetSidebarRowActions& rowActions() const { return *m_rowActions; }
 
@@ -131,7 +134,6 @@ protected:
 private:
     /// Tab order top to bottom (see the .cpp).
     void orderFocusChain();
-    static QCoro::Task<void> readContinuity(QPointer<FleetSidebar> self, APIClient client);
     void buildStore();
     void buildActions();
     QWidget* buildTopInset(QWidget* updateBanner);
@@ -171,6 +173,7 @@ private:
     SessionHeaderMenuBoxRef m_actionHeaderMenu;
     FleetSidebarSheets* m_sheets = nullptr;
     ContinuityStore* m_continuity = nullptr;
+    LiveContinuityStore* m_live = nullptr;
     FleetSidebarRowActions* m_rowActions = nullptr;
 };
 

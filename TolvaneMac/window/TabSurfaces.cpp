@@ -1,5 +1,7 @@
 #include "TolvaneMac/window/TabSurfaces.h"
 
+#include "TolvaneKit/views/continuity/RestartHeaderStrip.h"
+
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
@@ -99,6 +101,18 @@ QWidget* TabSurfaces::headerOver(const SelectedTerminal& tab, const SessionAcces
     if (auto* view = qobject_cast<MacSessionConversationView*>(body)) joinConversationHeader(header, view, menu);
     header->setMenuContext(menu);
     layout->addWidget(row);
+    // The session's restart: its step and percent while it runs, how it ended badly after.
+    auto* strip = new RestartHeaderStrip(m_app.context().restartProgress(), target.machine.rawValue, target.cli.rawValue,
+                                         target.sessionID, shown.title, host);
+    SessionTitleBook* titles = &m_app.context().sessionTitles();
+    const QString rowID = target.id();
+    const auto serverStatus = [strip, titles, rowID] {
+        const std::optional<FleetSearchSession> latest = titles->row(rowID);
+        strip->setServerStatus(latest ? latest->restart : std::nullopt);
+    };
+    connect(titles, &SessionTitleBook::rowsChanged, strip, serverStatus);
+    serverStatus();
+    layout->addWidget(strip);
     const SessionBodyPlace bodyPlace{tab, shown, surface};
     for (const SessionSideArea& area : m_slots.sideAreas) body = area(bodyPlace, body);
     body->setParent(host);
@@ -110,6 +124,7 @@ void TabSurfaces::joinConversationHeader(SessionHeaderBar* header, MacSessionCon
                                          SessionHeaderMenuContext& menu)
 {
     SessionConversationSurface* surface = view->surface();
+    view->dock()->followRestart(&m_app.context().restartProgress());
     menu.canSelectMessages = true;
     menu.showHelperTraffic = surface->showHelperTraffic();
     connect(header, &SessionHeaderBar::helperTrafficChanged, surface, &SessionConversationSurface::setShowHelperTraffic);

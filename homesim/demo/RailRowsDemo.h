@@ -1,8 +1,11 @@
 #pragma once
-// Demo routes of the session rail's rows: the continuity status that gives
-// demo rows their update-pending, queued, kept and reconnecting lines. The
-// rows themselves (restarting, hand-off history, attached) join the session
-// search through the session-actions demo's extra rows.
+// Demo routes of the session rail's rows and of session continuity: the
+// continuity status (the rows' update-pending, queued, kept and reconnecting
+// lines, and a scripted restore of one machine that walks its sessions from
+// reconnecting to restored or failed), the continuity actions (dismiss,
+// retry, restart now, cancel a queued restart, automatic updates) and the
+// restore history. The rows themselves join the session search through the
+// session-actions demo's extra rows.
 
 #include "homesim/HomeServer.h"
 

@@ -130,6 +130,38 @@ SimResponse trigger(DemoState& state, const SimRequest& request)
     return SimResponse::json(answer);
 }
 
+/// A restart request. The session id picks the answer: "busy" ids are
+/// working (409 without force), "still" ids are still starting, "resume" ids
+/// come straight back, anything else is accepted and then followed through
+/// the progress route ("fail" ids fail there, "slow" ids never finish).
+SimResponse restartSession(DemoState& state, const SimRequest& request)
+{
+    const QJsonObject body = request.json().toObject();
+    if (const auto missing = missingText(body, {"machine", "cli", "id"})) return refused(400, *missing);
+    if (!body.value(QStringLiteral("update")).isBool() || !body.value(QStringLiteral("force")).isBool())
+        return refused(400, QStringLiteral("Expected true or false in \"update\" and \"force\""));
+    const QString id = body.value(QStringLiteral("id")).toString();
+    const bool force = body.value(QStringLiteral("force")).toBool();
+    if (id.contains(QLatin1String("busy")) && !force)
+        return SimResponse::json(QJsonObject{{QStringLiteral("ok"), false},
+                                             {QStringLiteral("code"), QStringLiteral("session_busy")},
+                                             {QStringLiteral("error"), QStringLiteral("The session is working.")}},
+                                 409);
+    if (id.contains(QLatin1String("still")))
+        return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true},
+                                             {QStringLiteral("state"), QStringLiteral("still_starting")},
+                                             {QStringLiteral("reason"), QStringLiteral("Loading a large conversation")}});
+    if (id.contains(QLatin1String("resume")))
+        return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true},
+                                             {QStringLiteral("resumed"), true},
+                                             {QStringLiteral("oldVersion"), QStringLiteral("1.0.30")},
+                                             {QStringLiteral("newVersion"), QStringLiteral("1.0.31")}});
+    state.restartPolls.insert(body.value(QStringLiteral("machine")).toString() + QLatin1Char('|') +
+                                  body.value(QStringLiteral("cli")).toString() + QLatin1Char('|') + id,
+                              0);
+    return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("accepted"), true}});
+}
+
 SimResponse restartAvailability(DemoState& state, const SimRequest& request)
 {
     const QString machine = request.queryValue(QStringLiteral("machine"));
@@ -145,6 +177,22 @@ SimResponse restartAvailability(DemoState& state, const SimRequest& request)
     int& polls = state.restartPolls[machine + QLatin1Char('|') + cli + QLatin1Char('|') + id];
     const int step = std::min(polls, restartPhaseCount);
     ++polls;
+    if (id.contains(QLatin1String("slow"))) {
+        answer.insert(QStringLiteral("progress"), QStringLiteral("restarting"));
+        answer.insert(QStringLiteral("phase"), QStringLiteral("readiness"));
+        answer.insert(QStringLiteral("percent"), 90);
+        answer.insert(QStringLiteral("restart"), QJsonObject{{QStringLiteral("state"), QStringLiteral("still_starting")},
+                                                             {QStringLiteral("since"), nowText()}});
+        return SimResponse::json(answer);
+    }
+    if (id.contains(QLatin1String("fail")) && step >= 2) {
+        answer.insert(QStringLiteral("progress"), QStringLiteral("restarting"));
+        answer.insert(QStringLiteral("phase"), QStringLiteral("relaunch"));
+        answer.insert(QStringLiteral("restart"), QJsonObject{{QStringLiteral("state"), QStringLiteral("failed")},
+                                                             {QStringLiteral("since"), nowText()},
+                                                             {QStringLiteral("reason"), QStringLiteral("The CLI exited during start-up.")}});
+        return SimResponse::json(answer);
+    }
     if (step >= restartPhaseCount) {
         answer.insert(QStringLiteral("progress"), QStringLiteral("back_online"));
         answer.insert(QStringLiteral("percent"), 100);
@@ -280,6 +328,8 @@ void installSessionActionsDemo(HomeServer& server, const std::function<HomeServe
                  signedIn([state](const SimRequest& r) { return trigger(*state, r); }));
     server.route("GET", QStringLiteral("/api/home/sessions/restart"),
                  signedIn([state](const SimRequest& r) { return restartAvailability(*state, r); }));
+    server.route("POST", QStringLiteral("/api/home/sessions/restart"),
+                 signedIn([state](const SimRequest& r) { return restartSession(*state, r); }));
     server.route("GET", QStringLiteral("/api/home/sessions/resume-on-restart"), signedIn([state](const SimRequest&) {
                      QJsonArray sessions;
                      for (const QJsonObject& record : std::as_const(state->resumeRecords)) sessions.append(record);

@@ -1,5 +1,7 @@
 #include "TolvaneKit/models/continuity/ContinuityRowPresentation.h"
 
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
+
 namespace tolvane {
 
 namespace {
@@ -68,6 +70,49 @@ QString ContinuityRowPresentation::updateDetail(const ContinuitySessionState& s)
     return sentence + versionText(s.toVersion);
 }
 
+QString ContinuityRowPresentation::updatedSentence(const ContinuitySessionState& s)
+{
+    return s.toVersion ? QStringLiteral("Updated to v") + bareVersion(*s.toVersion) : QStringLiteral("Updated");
+}
+
+std::optional<QString> ContinuityRowPresentation::waitLine(const std::optional<QString>& waitReason)
+{
+    if (continuityPresentationIs(waitReason, "busy")) return QStringLiteral("Waiting for its current turn");
+    if (continuityPresentationIs(waitReason, "needs_you")) return QStringLiteral("Waiting for your answer");
+    return std::nullopt;
+}
+
+QString ContinuityRowPresentation::restartSentence(const std::optional<ContinuityRestartAnswer>& answer,
+                                                   const std::optional<QString>& title)
+{
+    const std::optional<QString> name = title ? title : (answer ? answer->title : std::nullopt);
+    const bool restarting = answer && continuityPresentationIs(answer->state, "restarting");
+    const bool queued = answer && continuityPresentationIs(answer->state, "queued");
+    if (!restarting && !queued)
+        return name.value_or(QStringLiteral("The session")) +
+            QStringLiteral(": the server accepted the request; its status will show what happens next.");
+    const QString version = versionText(answer->toVersion);
+    if (restarting)
+        return QStringLiteral("Restarting now") + version + (name ? QStringLiteral(" — ") + *name : QString()) +
+            QLatin1Char('.');
+    return QStringLiteral("Queued — ") + name.value_or(QStringLiteral("this session")) + QLatin1Char(' ') +
+        waitClause(answer->waitReason).value_or(QStringLiteral("restarts when it is idle")) + version + QLatin1Char('.');
+}
+
+QString ContinuityRowPresentation::machineName(const QString& machine)
+{
+    if (const std::optional<MachineRow> row = MachineRegistrySnapshot::row(MachineID(machine))) return row->shortName;
+    return machine;
+}
+
+std::optional<QString> ContinuityRowPresentation::banner(const std::optional<ContinuityMachine>& machine)
+{
+    if (!machine || !machine->restoring) return std::nullopt;
+    return QStringLiteral("Restoring %1 session%2 on %3… %4/%1")
+        .arg(QString::number(machine->total), machine->total == 1 ? QString() : QStringLiteral("s"),
+             machineName(machine->machine), QString::number(machine->done));
+}
+
 std::optional<ContinuityRowPresentation> ContinuityRowPresentation::make(const std::optional<ContinuitySessionState>& state)
 {
     if (!state) return std::nullopt;
@@ -101,7 +146,7 @@ std::optional<ContinuityRowPresentation> ContinuityRowPresentation::make(const s
         p.autoToggle = s.autoUpdate.value_or(true);
         return p;
     case ContinuitySessionState::Kind::updated:
-        p.label = s.toVersion ? QStringLiteral("Updated to v") + bareVersion(*s.toVersion) : QStringLiteral("Updated");
+        p.label = updatedSentence(s);
         p.tone = Tone::ok;
         return p;
     case ContinuitySessionState::Kind::other: break;

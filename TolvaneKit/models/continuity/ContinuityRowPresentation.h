@@ -4,7 +4,7 @@
 // update switch; with the update label and detail sentences the rail's
 // update mark uses. Pure functions.
 
-#include "TolvaneKit/models/continuity/ContinuitySessionState.h"
+#include "TolvaneKit/models/continuity/ContinuityStatus.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -37,6 +37,17 @@ struct ContinuityRowPresentation {
     static QString versionText(const std::optional<QString>& version);
     /// The version without one leading "v".
     static QString bareVersion(const QString& version);
+    /// "Updated to v<bare version>", or "Updated" without a version.
+    static QString updatedSentence(const ContinuitySessionState& state);
+    /// "Waiting for its current turn" / "Waiting for your answer"; none otherwise.
+    static std::optional<QString> waitLine(const std::optional<QString>& waitReason);
+    /// The owner's report of the server's answer to a restart-now tap.
+    static QString restartSentence(const std::optional<ContinuityRestartAnswer>& answer,
+                                   const std::optional<QString>& title);
+    /// "Restoring N session(s) on <name>… done/total" while the machine restores.
+    static std::optional<QString> banner(const std::optional<ContinuityMachine>& machine);
+    /// The machine's short name in the registry, else its id.
+    static QString machineName(const QString& machine);
 
     bool operator==(const ContinuityRowPresentation&) const = default;
 };

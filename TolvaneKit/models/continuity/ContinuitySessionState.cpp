@@ -2,7 +2,6 @@
 
 #include "TolvaneKit/core/Json.h"
 
-#include <QtCore/QJsonArray>
 
 namespace tolvane {
 
@@ -56,20 +55,6 @@ ContinuitySessionState ContinuitySessionState::make(Kind kind, std::optional<QSt
 QString ContinuitySessionState::key() const
 {
     return machine + QLatin1Char('|') + cli + QLatin1Char('|') + id;
-}
-
-ContinuityStatusSessions ContinuityStatusSessions::fromJson(const QJsonValue& answer, const QString& path)
-{
-    const json::ObjectReader r(answer, path);
-    const QJsonValue list = r.raw(u"sessions");
-    ContinuityStatusSessions out;
-    if (list.isUndefined() || list.isNull()) return out;
-    const QString listPath = path.isEmpty() ? QStringLiteral("sessions") : path + QStringLiteral(".sessions");
-    if (!list.isArray()) throw JsonError(listPath, QStringLiteral("expected a list"));
-    const QJsonArray rows = list.toArray();
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        out.sessions.append(ContinuitySessionState::fromJson(rows.at(i), listPath + QStringLiteral("[%1]").arg(i)));
-    return out;
 }
 
 } // namespace tolvane

@@ -58,11 +58,4 @@ struct ContinuitySessionState {
     bool operator==(const ContinuitySessionState&) const = default;
 };
 
-/// The session rows of a continuity status answer ("sessions"; an absent
-/// list is empty). Strict: one row that fails fails the answer.
-struct ContinuityStatusSessions {
-    QList<ContinuitySessionState> sessions;
-    static ContinuityStatusSessions fromJson(const QJsonValue& answer, const QString& path);
-};
-
 } // namespace tolvane

@@ -405,8 +405,9 @@ TEST_F(OrganizedRailWindowTest, MachineSectionsShowAccessButtonsOnLiveRows)
 }
 
 // The demo's continuity read marks an update waiting for a server session:
-// the row shows the mark, but no "Restart now" while nothing can act on it.
-TEST_F(OrganizedRailWindowTest, AnUpdateMarkOffersNoRestartNowWithoutALiveContinuityStore)
+// the row shows the mark and, with the rail's live continuity store behind
+// it, its own "Restart now".
+TEST_F(OrganizedRailWindowTest, AnUpdateMarkOffersRestartNowFromTheLiveContinuityStore)
 {
     FleetSidebar* sidebar = open();
     ASSERT_TRUE(sidebar);
@@ -415,7 +416,7 @@ TEST_F(OrganizedRailWindowTest, AnUpdateMarkOffersNoRestartNowWithoutALiveContin
     ASSERT_TRUE(test::waitUntil([&] { return list->continuityOf(key).has_value() && rowOf(list, key) >= 0; }));
     const QStringList parts = list->rows().index(rowOf(list, key)).data(SessionRailListModel::PartsRole).toStringList();
     EXPECT_TRUE(parts.contains("rail-update-pending")) << parts.join(", ").toStdString();
-    EXPECT_FALSE(parts.contains("rail-restart-now")) << parts.join(", ").toStdString();
+    EXPECT_TRUE(parts.contains("rail-restart-now")) << parts.join(", ").toStdString();
 }
 
 // A session of this computer opens as a local tab; its header names the

@@ -7,6 +7,7 @@
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/models/conversation/SessionUndoSend.h"
 #include "TolvaneKit/models/sessionactions/SessionActionItem.h"
+#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/networking/dictation/DictationWordsAPI.h"
 #include "TolvaneKit/views/attachments/AttachmentThumbnails.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"

@@ -36,11 +36,11 @@ TEST(ContinuitySessionStateTest, ReadsStatesExactlyAndFailsOnMissingKeys)
     EXPECT_EQ(typed.key(), "m|c|i");
     EXPECT_THROW(decode(R"({"machine":"m","cli":"c","state":"failed"})"), JsonError);
     EXPECT_THROW(decode(R"({"machine":"m","cli":"c","id":"i","state":"failed","startFresh":"yes"})"), JsonError);
-    EXPECT_THROW(ContinuityStatusSessions::fromJson(
+    EXPECT_THROW(ContinuityStatus::fromJson(
                      QJsonDocument::fromJson(R"({"sessions":[{"machine":"m","cli":"c","id":"i","state":"x"},{"cli":"c"}]})").object(), {}),
                  JsonError)
         << "one bad row fails the answer";
-    EXPECT_TRUE(ContinuityStatusSessions::fromJson(QJsonDocument::fromJson("{}").object(), {}).sessions.isEmpty());
+    EXPECT_TRUE(ContinuityStatus::fromJson(QJsonDocument::fromJson("{}").object(), {}).sessions.isEmpty());
 }
 
 TEST(ContinuityRowPresentationTest, PresentationPerState)
