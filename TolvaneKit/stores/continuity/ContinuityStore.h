@@ -4,6 +4,11 @@
 // 30 s), restarts (now, queued, automatic, forced while busy) with their one
 // progress label and percent, and the restart the server refused because
 // the session was working. Main thread only; observers redraw on `changed`.
+//
+// `InertContinuityStore` stands in where no continuity service is reachable
+// (benchmarks of the rail): it knows no states, answers every availability as
+// unsupported (so no restart entry is offered), is not live (so no row shows
+// "Restart now", whatever the painted status says) and starts nothing.
 
 #include "TolvaneKit/models/continuity/ContinuitySessionState.h"
 #include "TolvaneKit/models/sessionactions/SessionRestartAvailability.h"
@@ -69,6 +74,45 @@ public:
 Q_SIGNALS:
     /// Anything a row or card reads changed.
     void changed();
+};
+
+class InertContinuityStore final : public ContinuityStore {
+    Q_OBJECT
+public:
+    using ContinuityStore::ContinuityStore;
+
+    /// The reason every availability carries.
+    static QString unsupportedReason();
+    static SessionRestartAvailability unsupported();
+
+    QCoro::Task<void> prefetchRestartAvailability(QList<Pair> pairs) override;
+    bool isLive() const override { return false; }
+    std::optional<ContinuitySessionState> state(const QString&, const QString&, const QString&) const override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> rowFeedback(const QString&, const QString&, const QString&) const override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> restartingKey() const override { return std::nullopt; }
+    QCoro::Task<void> restartNow(ContinuitySessionState state) override;
+    std::optional<SessionRestartBusy> busyRestart(const QString&, const QString&, const QString&) const override
+    {
+        return std::nullopt;
+    }
+    QCoro::Task<std::optional<SessionRestartAvailability>> restartAvailability(QString machine, QString cli) override;
+    void cancelBusyRestart() override {}
+    QCoro::Task<void> cancelQueuedRestart(ContinuitySessionState state) override;
+    QCoro::Task<void> setAuto(ContinuitySessionState state, bool on) override;
+    QCoro::Task<SessionRestartOutcome> restartSession(QString machine, QString cli, QString id, bool update,
+                                                      bool force) override;
+    std::optional<QString> restartProgress() const override { return std::nullopt; }
+    std::optional<int> restartPercent() const override { return std::nullopt; }
+    std::optional<SessionRestartAvailability> cachedRestartAvailability(const QString&, const QString&) const override
+    {
+        return unsupported();
+    }
 };
 
 // The one record of the session restart running now and of how the last

@@ -1,5 +1,7 @@
 #include "TolvaneKit/stores/continuity/LiveContinuityStore.h"
 
+#include "TolvaneKit/core/JsonDecoderHook.h"
+
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/core/Log.h"
@@ -832,3 +834,5 @@ QCoro::Task<QList<ContinuityHistoryEvent>> LiveContinuityStore::history(qint64 l
 }
 
 } // namespace tolvane
+
+TOLVANE_JSON_DECODER_HOOK(tolvane::ContinuityRestartResponse, liveContinuityStoreRestartResponse)
