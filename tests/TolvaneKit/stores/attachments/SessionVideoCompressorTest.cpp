@@ -264,7 +264,7 @@ TEST_F(VideoCompressorRun, FFmpegShrinksASixtyMegabyteClipUnderTheLimit)
     EXPECT_EQ(width, 1280);
     EXPECT_EQ(height, 720);
     EXPECT_NEAR(VideoTranscoder::duration(written), 20.0, 0.2);
-    EXPECT_FALSE(VideoTranscoder::hasAudioTrack(written) == false);
+    EXPECT_TRUE(VideoTranscoder::hasAudioTrack(written));
 
     // An encode that is cancelled leaves no file behind.
     const QString cancelled = QFileInfo(source).absolutePath() + "/cancelled.mp4";
