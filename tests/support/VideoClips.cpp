@@ -1,4 +1,4 @@
-#include "support/VideoClips.h"
+#include "tests/support/VideoClips.h"
 
 #include <QtCore/QFile>
 

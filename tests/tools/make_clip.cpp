@@ -1,7 +1,7 @@
 // Makes a video clip of about the given size for trying the shrinking by
 // hand: tolvane-make-clip <out.mp4> <megabytes> [seconds]. Generated, never
 // stored.
-#include "support/VideoClips.h"
+#include "tests/support/VideoClips.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>

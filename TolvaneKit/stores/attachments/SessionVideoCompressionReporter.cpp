@@ -9,6 +9,7 @@
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/PlatformError.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
+#include "TolvaneKit/telemetry/InteractionRecorder.h"
 
 #include <QtCore/QPointer>
 
@@ -52,6 +53,19 @@ std::function<void(const SessionVideoCompressionFailureReport&)> SessionVideoCom
 void SessionVideoCompressionReporter::send(SessionVideoCompressionFailureReport report)
 {
     const QString detail = report.detailLine();
+    // One telemetry event per failure, throttled or not.
+    InteractionEvent::Target target;
+    target.action = report.kind;
+    target.label = toString(report.stage);
+    InteractionRecorder::shared().record(
+        InteractionKind::error, target, std::nullopt,
+        report.reason == QLatin1String("interrupted") ? InteractionOutcome::interrupted : InteractionOutcome::error,
+        std::nullopt,
+        InteractionDetail{{QStringLiteral("reason"), InteractionDetailValue::string(toString(report.stage) + QLatin1Char(':') +
+                                                                                     report.sizeBucket + QLatin1Char(':') +
+                                                                                     report.reason)},
+                          {QStringLiteral("code"), InteractionDetailValue::string(report.errorDomain + QLatin1Char('#') +
+                                                                                   QString::number(report.errorCode))}});
     const std::shared_ptr<NativeErrorThrottle> throttle = m_outbox ? m_outbox->throttle() : nullptr;
     if (throttle && !throttle->allow(report.kind, detail, m_clock->uptimeMs())) {
         Q_EMIT handled(detail, false);

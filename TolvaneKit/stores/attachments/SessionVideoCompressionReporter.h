@@ -1,5 +1,6 @@
 #pragma once
-// Where failed video compressions are reported: one log line each, then,
+// Where failed video compressions are reported: one log line and one
+// telemetry event ("error", outcome "interrupted" or "error") each, then,
 // when the error outbox's shared throttle allows it, a POST to
 // "/api/app-log" of {kind, build, detail, errorDomain, errorCode}. A report
 // that cannot be posted is queued in the error outbox as {kind, build,
