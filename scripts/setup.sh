@@ -11,6 +11,7 @@ packages=(
   libsimdjson-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   qt6-multimedia-dev qt6-pdf-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libheif-dev libexif-dev
 )
 missing=()
 for p in "${packages[@]}"; do

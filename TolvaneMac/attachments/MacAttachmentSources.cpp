@@ -45,7 +45,10 @@ MacAttachmentSources::MacAttachmentSources(Options options, QWidget* parent)
     setToolTip(plus ? QStringLiteral("Add a photo, file, camera shot or skill")
                     : QStringLiteral("Attach from Photos, Files or Camera"));
     m_camera = new MacCameraAttachmentPicker(m_options.camera, m_options.keyWindow, this);
-    if (!m_options.loader) m_options.loader = [](QString path) { return MacPhotoPicks::load(std::move(path)); };
+    if (!m_options.loader)
+        m_options.loader = [reporter = m_options.videoReporter](QString path) {
+            return MacPhotoPicks::load(std::move(path), reporter);
+        };
     connect(this, &QAbstractButton::clicked, this, &MacAttachmentSources::openMenu);
 }
 

@@ -17,6 +17,7 @@
 #include "TolvaneKit/components/filterable/FilterablePopover.h"
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/composer/AttachmentSourceEntry.h"
+#include "TolvaneKit/models/attachments/SessionVideoCompression.h"
 #include "TolvaneMac/attachments/AttachmentResult.h"
 
 #include <QtCore/QPointer>
@@ -53,6 +54,8 @@ public:
         std::function<QWidget*()> keyWindow;
         /// Reads one picked photo or video (default: `MacPhotoPicks::load`).
         Loader loader;
+        /// Where the default loader reports failed video shrinking (none: nowhere).
+        std::function<void(const SessionVideoCompressionFailureReport&)> videoReporter;
         /// Waits of the menu (Return's debounce); null: the system clock.
         Clock* clock = nullptr;
     };

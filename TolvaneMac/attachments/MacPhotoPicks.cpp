@@ -1,5 +1,12 @@
 #include "TolvaneMac/attachments/MacPhotoPicks.h"
 
+#include "TolvaneKit/core/Cancellation.h"
+#include "TolvaneKit/models/SessionAttachmentLimits.h"
+#include "TolvaneKit/models/attachments/PhotoAttachmentNaming.h"
+#include "TolvaneKit/models/attachments/PickedVideoFile.h"
+#include "TolvaneKit/stores/attachments/SessionVideoCompressor.h"
+#include "TolvaneMac/attachments/PhotoFileFormats.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -14,51 +21,66 @@
 namespace tolvane {
 
 namespace {
-constexpr qint64 photoPicksLimit = 26214400;
 
 QString photoPicksNotReadable(const QString& name)
 {
     return QStringLiteral("The file “") + name + QStringLiteral("” could not be read because it is not in the correct format.");
 }
 
-} // namespace
+QString photoPicksErrorText(const std::exception& e)
+{
+    if (const auto* input = dynamic_cast<const SessionAttachmentInputError*>(&e)) return input->errorDescription();
+    if (const auto* video = dynamic_cast<const SessionVideoCompressionError*>(&e)) return video->errorDescription();
+    if (const auto* file = dynamic_cast<const SessionAttachmentFileError*>(&e)) return file->errorDescription();
+    return QString::fromStdString(e.what());
+}
 
-namespace MacPhotoPicksDetail {
-/// What the worker thread read of one file (a named type: it lives in a coroutine frame).
-struct PhotoPicksRead {
-    QByteArray data;
-    std::optional<QString> error;
-    qint64 size = 0;
-};
-} // namespace MacPhotoPicksDetail
-using MacPhotoPicksDetail::PhotoPicksRead;
+AttachmentResult photoPicksPhoto(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    if (QFileInfo(path).size() > SessionAttachmentLimits::chatBytes)
+        throw SessionAttachmentInputError(SessionAttachmentInputError::Case::tooLarge); // not read: too large either way
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Could not read ") + name + QStringLiteral(": ") + file.errorString();
+    return PhotoAttachmentNaming::input(file.readAll(), name);
+}
+
+AttachmentResult photoPicksVideo(const QString& path, const SessionVideoCompressorSteps& steps)
+{
+    QString error;
+    const std::optional<PickedVideoFile> copy = PickedVideoFile::importCopy(path, &error);
+    if (!copy) return QStringLiteral("Could not read ") + QFileInfo(path).fileName() + QStringLiteral(": ") + error;
+    try {
+        SessionAttachmentInput input = SessionVideoCompressor::input(copy->path(), SessionAttachmentLimits::chatBytes, steps);
+        copy->remove();
+        return input;
+    } catch (...) {
+        copy->remove();
+        throw;
+    }
+}
+
+} // namespace
 
 SessionAttachmentInput PhotoAttachmentNaming::input(const QByteArray& data, const std::optional<QString>& fileName)
 {
-    const QString name = fileName.value_or(QString());
-    const QString suffix = QFileInfo(name).suffix().toLower();
-    const bool heif = suffix == QLatin1String("heic") || suffix == QLatin1String("heif");
-    QString mime;
-    if (heif) {
-        mime = suffix == QLatin1String("heic") ? QStringLiteral("image/heic") : QStringLiteral("image/heif");
-    } else {
-        QBuffer buffer;
-        buffer.setData(data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        if (!reader.canRead()) throw std::runtime_error(photoPicksNotReadable(name.isEmpty() ? QStringLiteral("photo") : name).toStdString());
-        mime = QMimeDatabase().mimeTypeForData(data).name();
-        if (!mime.startsWith(QLatin1String("image/"))) mime = QStringLiteral("application/octet-stream");
+    const QString shownName = fileName && !fileName->isEmpty() ? *fileName : QStringLiteral("photo");
+    const bool screenshot = isScreenshotComment(PhotoFileFormats::exifUserComment(data));
+    const SessionAttachmentKind kind = screenshot ? SessionAttachmentKind::screenshot : SessionAttachmentKind::photo;
+    if (PhotoFileFormats::isHeif(data)) {
+        const QByteArray jpeg = PhotoFileFormats::jpegData(PhotoFileFormats::decodeHeif(data), jpegQuality);
+        if (jpeg.isEmpty()) throw std::runtime_error(photoPicksNotReadable(shownName).toStdString());
+        return SessionAttachmentInput::make(jpeg, convertedJpegName(fileName), QStringLiteral("image/jpeg"), kind);
     }
-    const bool screenshot = name.startsWith(QLatin1String("Screenshot"), Qt::CaseInsensitive) ||
-                            name.startsWith(QLatin1String("Screen Shot"), Qt::CaseInsensitive);
-    return SessionAttachmentInput::make(data, fileName, mime,
-                                        screenshot ? SessionAttachmentKind::screenshot : SessionAttachmentKind::photo);
-}
-
-bool PickedVideoFile::isVideo(const QString& mimeType)
-{
-    return mimeType.startsWith(QLatin1String("video/"));
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!reader.canRead()) throw std::runtime_error(photoPicksNotReadable(shownName).toStdString());
+    QString mime = QMimeDatabase().mimeTypeForData(data).name();
+    if (!mime.startsWith(QLatin1String("image/"))) mime = QStringLiteral("application/octet-stream");
+    return SessionAttachmentInput::make(data, originalName(fileName, mime), mime, kind);
 }
 
 QString MacPhotoPicks::dialogFilter()
@@ -67,44 +89,24 @@ QString MacPhotoPicks::dialogFilter()
                           "*.m4v *.webm *.mkv *.avi)");
 }
 
-AttachmentResult MacPhotoPicks::resultOf(const QString& path, const QByteArray& data, const std::optional<QString>& readError,
-                                         qint64 size)
+AttachmentResult MacPhotoPicks::resultOf(const QString& path, const SessionVideoCompressorSteps& steps)
 {
-    const QString name = QFileInfo(path).fileName();
-    if (readError) return *readError;
-    const QString mime = QMimeDatabase().mimeTypeForFile(path).name();
     try {
-        if (PickedVideoFile::isVideo(mime)) {
-            if (size > photoPicksLimit)
-                return QStringLiteral("“") + name +
-                       QStringLiteral("” is larger than 25 MB, and videos cannot be made smaller on this computer yet.");
-            return SessionAttachmentInput::make(data, name, mime, std::nullopt);
-        }
-        if (size > photoPicksLimit) throw SessionAttachmentInputError(SessionAttachmentInputError::Case::tooLarge);
-        return PhotoAttachmentNaming::input(data, name);
-    } catch (const SessionAttachmentInputError& e) {
-        return e.errorDescription();
+        if (PickedVideoFile::isVideo({QMimeDatabase().mimeTypeForFile(path).name()})) return photoPicksVideo(path, steps);
+        return photoPicksPhoto(path);
+    } catch (const CancelledError&) {
+        return QStringLiteral("The video was not attached.");
     } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
+        return photoPicksErrorText(e);
     }
 }
 
-QCoro::Task<AttachmentResult> MacPhotoPicks::load(QString path)
+QCoro::Task<AttachmentResult> MacPhotoPicks::load(QString path, VideoReporter reporter)
 {
-    QFuture<PhotoPicksRead> reading = QtConcurrent::run([path] {
-        PhotoPicksRead read;
-        QFile file(path);
-        read.size = QFileInfo(path).size();
-        if (read.size > photoPicksLimit) return read; // not read: too large either way
-        if (!file.open(QIODevice::ReadOnly)) {
-            read.error = QStringLiteral("Could not read ") + QFileInfo(path).fileName() + QStringLiteral(": ") + file.errorString();
-            return read;
-        }
-        read.data = file.readAll();
-        return read;
+    QFuture<AttachmentResult> working = QtConcurrent::run([path, reporter = std::move(reporter)] {
+        return resultOf(path, SessionVideoCompressorSteps::defaults(reporter));
     });
-    const PhotoPicksRead read = co_await std::move(reading);
-    co_return resultOf(path, read.data, read.error, read.size);
+    co_return co_await std::move(working);
 }
 
 } // namespace tolvane

@@ -2,14 +2,16 @@
 // Photos and videos picked from the desktop's file dialog turned into
 // attachment inputs, one result per item.
 //
-// - A photo keeps its bytes; its name is the file's, its type the image's
-//   own ("application/octet-stream" when unknown); bytes that are no
-//   readable image fail. HEIC and HEIF are kept as they are (this build has
-//   no HEIF decoder to convert them). The kind is screenshot for a file named
-//   like a screenshot, else photo.
-// - A video keeps its bytes; one over 25 MiB fails, as it cannot be shrunk
-//   on this computer yet.
+// - A photo keeps its bytes and its type; a HEIC/HEIF photo is sent as a
+//   JPEG (quality 90, upright) named "<stem>.jpg". The name follows
+//   `PhotoAttachmentNaming::originalName` (generated names are dropped).
+//   Its kind is screenshot when its EXIF user comment says "Screenshot",
+//   else photo. Bytes that are no readable picture fail with their own text.
+// - A video is copied into its own pick folder, shrunk under 25 MB when it
+//   is larger (`SessionVideoCompressor`, failures reported through the given
+//   reporter), read, and its copy removed whatever the outcome.
 
+#include "TolvaneKit/models/attachments/SessionVideoCompression.h"
 #include "TolvaneMac/attachments/AttachmentResult.h"
 
 #include <QtCore/QByteArray>
@@ -17,29 +19,27 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace tolvane {
 
+struct SessionVideoCompressorSteps;
+
 namespace PhotoAttachmentNaming {
-/// Throws `std::runtime_error` with the owner's text for unreadable bytes,
-/// or `SessionAttachmentInputError`.
+/// Throws `std::runtime_error` with the owner's text for unreadable bytes or
+/// a failed conversion, or `SessionAttachmentInputError`.
 SessionAttachmentInput input(const QByteArray& data, const std::optional<QString>& fileName);
 } // namespace PhotoAttachmentNaming
 
-namespace PickedVideoFile {
-/// The type of a file is a video type.
-bool isVideo(const QString& mimeType);
-} // namespace PickedVideoFile
-
 namespace MacPhotoPicks {
+using VideoReporter = std::function<void(const SessionVideoCompressionFailureReport&)>;
 /// The dialog filter of images and videos.
 QString dialogFilter();
-/// One picked file as a result: read off the main thread, then named.
-QCoro::Task<AttachmentResult> load(QString path);
-/// The same for bytes already read (`readError` set when reading failed).
-AttachmentResult resultOf(const QString& path, const QByteArray& data, const std::optional<QString>& readError,
-                          qint64 size);
+/// One picked file as a result, worked on off the main thread.
+QCoro::Task<AttachmentResult> load(QString path, VideoReporter reporter = {});
+/// The same, synchronously on the calling thread, with the video steps given.
+AttachmentResult resultOf(const QString& path, const SessionVideoCompressorSteps& steps);
 } // namespace MacPhotoPicks
 
 } // namespace tolvane

@@ -21,6 +21,7 @@ class WorkingAnimationGate;
 class Clipboard;
 class Clock;
 class ErrorOutbox;
+class FilePicker;
 class OutgoingSendProgress;
 class TolvaneLinkRouter;
 class URLOpener;
@@ -57,6 +58,8 @@ struct ChatContext {
     std::function<bool(const QString&)> copyText;
     /// Where a bubble's picture is saved (none: a file dialog asks).
     std::function<std::optional<QString>(const QString&)> savePath;
+    /// Asks where an attachment's file is saved ("Save file"); null: `savePath`, else a file dialog.
+    FilePicker* filePicker = nullptr;
 };
 
 } // namespace tolvane

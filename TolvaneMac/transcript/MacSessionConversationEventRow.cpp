@@ -28,12 +28,15 @@
 #include "TolvaneMac/transcript/ProviderSignInSlot.h"
 #include "TolvaneMac/transcript/OwnerAttachmentGrid.h"
 #include "TolvaneMac/transcript/SessionAttachmentQuickPreview.h"
+#include "TolvaneKit/platform/FilePicker.h"
+#include "TolvaneKit/views/attachments/SessionAttachmentFileAction.h"
 
 #include <QtCore/QPointer>
 #include "TolvaneKit/networking/Endpoint.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -413,12 +416,31 @@ QWidget* MacSessionConversationEventRow::buildBubble(bool owner)
             grid.mayLoad = [context = m_context] { return context->conversationTabActive; };
             grid.clock = m_context->clock;
             grid.replyHandler = m_context->replyHandler;
-            grid.openPreview = [client = *m_context->client, target = row.target,
+            grid.openPreview = [client = *m_context->client, target = row.target, context = m_context,
                                 self = QPointer<QWidget>(this)](const SessionMessageAttachment& attachment) {
                 if (!self) return;
-                auto* sheet = new SessionAttachmentQuickPreview(attachment, target, client, self->window());
+                SessionAttachmentQuickPreview::Exporter exporter;
+                if (FilePicker* picker = context->filePicker)
+                    exporter = [picker](const QString& suggested) { return picker->saveFile(QStringLiteral("Save file"), suggested); };
+                auto* sheet = new SessionAttachmentQuickPreview(attachment, target, client, self->window(), std::move(exporter));
                 sheet->setAttribute(Qt::WA_DeleteOnClose);
                 sheet->open();
+            };
+        }
+        if (m_context && m_context->client) {
+            grid.fileAction = [client = *m_context->client, target = row.target,
+                               context = m_context](const SessionMessageAttachment& file, QWidget* parent) -> QWidget* {
+                auto exporter = [context, parent = QPointer<QWidget>(parent)](const QString& suggested) -> std::optional<QString> {
+                    if (context->filePicker) return context->filePicker->saveFile(QStringLiteral("Save file"), suggested);
+                    if (context->savePath) return context->savePath(suggested);
+                    const QString chosen = QFileDialog::getSaveFileName(parent ? parent->window() : nullptr,
+                                                                        QStringLiteral("Save file"), suggested);
+                    if (chosen.isEmpty()) return std::nullopt;
+                    return chosen;
+                };
+                auto* action = new SessionAttachmentFileAction(file, target, client, std::move(exporter), parent);
+                action->setObjectName(QStringLiteral("attachment-file-action-") + file.attachmentId);
+                return action;
             };
         }
         grid.cliLabel = CLIKind(row.target.cli).displayName();

@@ -203,7 +203,12 @@ OwnerAttachmentGrid::OwnerAttachmentGrid(QList<SessionMessageAttachment> cards, 
         line->addStretch(1);
         column->addLayout(line);
     }
-    for (const SessionMessageAttachment& file : m_layout.files) column->addWidget(ownerAttachmentFileCard(file, m_services.openPreview, this));
+    for (const SessionMessageAttachment& file : m_layout.files) {
+        column->addWidget(ownerAttachmentFileCard(file, m_services.openPreview, this));
+        if (m_services.fileAction) {
+            if (QWidget* action = m_services.fileAction(file, this)) column->addWidget(action, 0, Qt::AlignLeft);
+        }
+    }
 }
 
 QWidget* OwnerAttachmentGrid::tile(const QString& attachmentID) const

@@ -6,7 +6,8 @@
 // while the conversation tab is active), then the picture fitted into the
 // tile; a loaded tile carries the image actions (copy, reply, save) as its
 // context menu. A failed load offers "Retry preview". A click on a tile or a
-// file card opens the attachment's full preview.
+// file card opens the attachment's full preview; under a file card sits its
+// file action ("Save file") when the host gives one.
 
 #include "TolvaneKit/models/chat/ChatImageFitSize.h"
 #include "TolvaneKit/models/chat/ReplyTarget.h"
@@ -34,6 +35,8 @@ public:
         QString cliLabel;
         /// Opens the full preview of an attachment (a click on a tile or a file card); none: nothing opens.
         std::function<void(const SessionMessageAttachment&)> openPreview;
+        /// The action placed under a file card ("Save file"); none: the card alone.
+        std::function<QWidget*(const SessionMessageAttachment&, QWidget* parent)> fileAction;
     };
 
     OwnerAttachmentGrid(QList<SessionMessageAttachment> cards, bool compactWidth, Services services,

@@ -8,11 +8,17 @@
 #include "TolvaneKit/models/MachineID.h"
 #include "TolvaneKit/models/attachments/SessionAttachmentDisplayName.h"
 #include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/networking/PlatformError.h"
 #include "TolvaneKit/networking/Endpoint.h"
+#include "TolvaneKit/models/attachments/SessionAttachmentExport.h"
+#include "TolvaneKit/views/attachments/SessionAttachmentBytesLoader.h"
+#include "TolvaneKit/views/attachments/SessionAttachmentZoomableImage.h"
+#include "TolvaneMac/transcript/SessionFilePdfView.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QLocale>
-#include <QtGui/QImageReader>
+#include <QtCore/QMimeDatabase>
+#include <QtCore/QSaveFile>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
@@ -21,35 +27,32 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
-#include <stdexcept>
+#include <QtCore/QPointer>
 
 namespace tolvane {
 
 namespace {
 
-/// A picture decoded at most `limit` pixels on its long side; null when the bytes are none.
-QImage quickPreviewDecode(const QByteArray& bytes, int limit)
+/// Whether bytes read as text: UTF-8 without control characters other than blanks.
+bool quickPreviewIsText(const QByteArray& bytes, const QString& mime)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > limit)
-        reader.setScaledSize(size.scaled(limit, limit, Qt::KeepAspectRatio));
-    return reader.read();
+    if (mime.startsWith(QLatin1String("text/")) || mime == QLatin1String("application/json")) return true;
+    const QByteArray head = bytes.left(4096);
+    for (const char c : head)
+        if ((uchar(c) < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7f) return false;
+    return !head.isEmpty();
 }
 
 } // namespace
 
 SessionAttachmentQuickPreview::SessionAttachmentQuickPreview(SessionMessageAttachment attachment,
                                                              SessionConversationTarget target, APIClient client,
-                                                             QWidget* parent)
+                                                             QWidget* parent, Exporter exporter)
     : QDialog(parent)
     , m_attachment(std::move(attachment))
     , m_target(std::move(target))
     , m_client(std::move(client))
+    , m_exporter(std::move(exporter))
     , m_stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("attachment-quick-preview"));
@@ -99,16 +102,48 @@ SessionAttachmentQuickPreview::SessionAttachmentQuickPreview(SessionMessageAttac
     failureColumn->addWidget(failureText, 0, Qt::AlignCenter);
     failureColumn->addWidget(retryButton, 0, Qt::AlignCenter);
     failureColumn->addStretch(1);
-    m_picture = new QLabel(this);
-    m_picture->setObjectName(QStringLiteral("attachment-quick-preview-image"));
-    m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setAccessibleName(m_attachment.name);
-    m_picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    m_text = new QPlainTextEdit(this);
+    m_pictureHolder = new QWidget(this);
+    m_pictureHolder->setObjectName(QStringLiteral("attachment-quick-preview-image"));
+    m_pictureHolder->setAccessibleName(m_attachment.name);
+    auto* pictureColumn = new QVBoxLayout(m_pictureHolder);
+    pictureColumn->setContentsMargins(0, 0, 0, 0);
+
+    // A file that is no picture: its text, its PDF pages, or a card to save it from.
+    m_files = new QStackedWidget(this);
+    m_text = new QPlainTextEdit(m_files);
     m_text->setObjectName(QStringLiteral("attachment-quick-preview-text"));
+    m_text->setAccessibleName(QStringLiteral("File text"));
     m_text->setReadOnly(true);
-    m_stack->addWidget(m_picture);
-    m_stack->addWidget(m_text);
+    m_pdf = new SessionFilePdfView(m_files);
+    m_pdf->setObjectName(QStringLiteral("attachment-quick-preview-pdf"));
+    m_pdf->setAccessibleName(QStringLiteral("PDF pages"));
+    m_card = new QWidget(m_files);
+    m_card->setObjectName(QStringLiteral("attachment-quick-preview-card"));
+    auto* cardColumn = new QVBoxLayout(m_card);
+    cardColumn->setSpacing(8);
+    auto* cardName = new QLabel(m_attachment.name, m_card);
+    cardName->setTextFormat(Qt::PlainText);
+    cardName->setFont(DesignFont::headline());
+    auto* cardNote = new QLabel(QStringLiteral("No preview is available for this file."), m_card);
+    auto* saveButton = new QPushButton(QStringLiteral("Save…"), m_card);
+    saveButton->setObjectName(QStringLiteral("attachment-quick-preview-save"));
+    saveButton->setAccessibleName(QStringLiteral("Save file"));
+    connect(saveButton, &QPushButton::clicked, this, &SessionAttachmentQuickPreview::saveHeldBytes);
+    m_saveFeedback = new QLabel(m_card);
+    m_saveFeedback->setObjectName(QStringLiteral("attachment-quick-preview-save-feedback"));
+    m_saveFeedback->setTextFormat(Qt::PlainText);
+    m_saveFeedback->hide();
+    cardColumn->addStretch(1);
+    cardColumn->addWidget(cardName, 0, Qt::AlignCenter);
+    cardColumn->addWidget(cardNote, 0, Qt::AlignCenter);
+    cardColumn->addWidget(saveButton, 0, Qt::AlignCenter);
+    cardColumn->addWidget(m_saveFeedback, 0, Qt::AlignCenter);
+    cardColumn->addStretch(1);
+    m_files->addWidget(m_text);
+    m_files->addWidget(m_pdf);
+    m_files->addWidget(m_card);
+    m_stack->addWidget(m_pictureHolder);
+    m_stack->addWidget(m_files);
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_failure);
     column->addWidget(m_stack, 1);
@@ -132,6 +167,11 @@ QString SessionAttachmentQuickPreview::fileText() const
     return m_text->toPlainText();
 }
 
+QString SessionAttachmentQuickPreview::saveFeedback() const
+{
+    return m_saveFeedback->isHidden() ? QString() : m_saveFeedback->text();
+}
+
 void SessionAttachmentQuickPreview::retry()
 {
     ++m_retry;
@@ -142,21 +182,45 @@ void SessionAttachmentQuickPreview::setPhase(Phase phase)
 {
     m_phase = phase;
     m_stack->setCurrentIndex(int(phase));
-    if (phase == Phase::image) fitImage();
     Q_EMIT phaseChanged();
 }
 
-void SessionAttachmentQuickPreview::fitImage()
+void SessionAttachmentQuickPreview::showFile(const QByteArray& bytes)
 {
-    if (m_image.isNull()) return;
-    const QSize room = m_stack->size().boundedTo(m_image.size()).expandedTo(QSize(1, 1));
-    m_picture->setPixmap(QPixmap::fromImage(m_image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_fileBytes = bytes;
+    m_saveFeedback->hide();
+    const QString mime = m_attachment.mime.toLower();
+    const bool pdf = mime == QLatin1String("application/pdf") || bytes.startsWith("%PDF-");
+    if (pdf && m_pdf->load(bytes)) {
+        m_fileView = FileView::pdf;
+        m_files->setCurrentWidget(m_pdf);
+    } else if (!pdf && quickPreviewIsText(bytes, mime)) {
+        m_fileView = FileView::text;
+        m_text->setPlainText(QString::fromUtf8(bytes.left(4 * 1024 * 1024)));
+        m_files->setCurrentWidget(m_text);
+    } else {
+        m_fileView = FileView::card;
+        m_files->setCurrentWidget(m_card);
+    }
+    setPhase(Phase::file);
 }
 
-void SessionAttachmentQuickPreview::resizeEvent(QResizeEvent* event)
+void SessionAttachmentQuickPreview::saveHeldBytes()
 {
-    QDialog::resizeEvent(event);
-    if (m_phase == Phase::image) fitImage();
+    const QString suggested = SessionAttachmentExport::fileName(m_attachment.name, m_attachment.mime);
+    std::optional<QString> path;
+    if (m_exporter) {
+        path = m_exporter(suggested);
+    } else if (const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save file"), suggested);
+               !chosen.isEmpty()) {
+        path = chosen;
+    }
+    if (!path || path->isEmpty()) return;
+    QSaveFile file(*path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(m_fileBytes) == m_fileBytes.size() && file.commit();
+    m_saveFeedback->setText(written ? QStringLiteral("File saved.") : QStringLiteral("Could not save the file. Please try again."));
+    m_saveFeedback->show();
+    if (!written) Log::failure(QStringLiteral("attachment save failed"));
 }
 
 void SessionAttachmentQuickPreview::load()
@@ -165,52 +229,40 @@ void SessionAttachmentQuickPreview::load()
     setPhase(Phase::loading);
     m_task = CancellationToken();
     const bool isImage = m_attachment.canPreview();
+    QPointer<SessionAttachmentQuickPreview> self(this);
     OwnedTask::start(
         this, QStringLiteral("attachment quick preview"),
-        [this, client = m_client, target = m_target, attachment = m_attachment,
+        [self, client = m_client, target = m_target, attachment = m_attachment,
          isImage](CancellationToken token) -> QCoro::Task<void> {
-            const MachineID machine(target.machine);
-            const CLIKind cli(target.cli);
             QImage image;
             QByteArray bytes;
             try {
-                if (attachment.size > maximumBytes)
-                    throw std::runtime_error("The attachment is larger than 25 MB.");
-                bytes = co_await client.getData(
-                    Endpoint::sessionAttachmentPreview(machine, cli, target.id, attachment.attachmentId), token);
-                token.throwIfCancelled();
-                if (bytes.size() != attachment.size)
-                    throw std::runtime_error("The server sent a different number of bytes than the attachment holds.");
+                QCoro::Task<QByteArray> loading = SessionAttachmentBytesLoader::load(attachment, target, client, token);
+                bytes = co_await std::move(loading);
+                if (token.isCancelled() || !self) co_return;
                 if (isImage) {
-                    image = quickPreviewDecode(bytes, maximumPixels);
-                    if (image.isNull()) {
-                        Log::failure(QStringLiteral("attachment decode failed, using the server preview: not an image"));
-                        const QByteArray preview = co_await client.getData(
-                            Endpoint::sessionAttachmentServerPreview(machine, cli, target.id, attachment.attachmentId),
-                            token);
-                        token.throwIfCancelled();
-                        image = quickPreviewDecode(preview, maximumPixels);
-                        if (image.isNull()) throw std::runtime_error("The server's preview is not an image.");
-                    }
+                    QCoro::Task<QImage> decoding = SessionAttachmentBytesLoader::image(
+                        bytes, attachment, target, client, SessionAttachmentBytesLoader::decoder(maximumPixels), token);
+                    image = co_await std::move(decoding);
                 }
-            } catch (const CancelledError&) {
-                throw;
             } catch (...) {
-                token.throwIfCancelled();
+                if (token.isCancelled() || !self) co_return;
                 const APIError error = APIError::from(std::current_exception());
                 if (error.kind() == APIError::Case::cancelled) co_return;
-                Log::failure(QStringLiteral("attachment quick preview failed: ") + error.errorDescription());
-                setPhase(Phase::failed);
+                Log::failure(QStringLiteral("attachment quick preview failed: ") +
+                             PlatformErrors::userDescription(std::current_exception()));
+                self->setPhase(Phase::failed);
                 co_return;
             }
-            token.throwIfCancelled();
+            if (token.isCancelled() || !self) co_return;
             if (isImage) {
-                m_image = image;
-                setPhase(Phase::image);
+                self->m_image = image;
+                delete self->m_zoomable;
+                self->m_zoomable = new SessionAttachmentZoomableImage(image, attachment.name, self->m_pictureHolder);
+                self->m_pictureHolder->layout()->addWidget(self->m_zoomable);
+                self->setPhase(Phase::image);
             } else {
-                // Any other file shows as the text it decodes to, from memory.
-                m_text->setPlainText(QString::fromUtf8(bytes.left(4 * 1024 * 1024)));
-                setPhase(Phase::file);
+                self->showFile(bytes);
             }
         },
         m_task);

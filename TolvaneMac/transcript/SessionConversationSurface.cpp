@@ -75,6 +75,7 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
     m_context->agentRuns = m_agentRuns.get();
     m_context->urlOpener = services.urlOpener;
     m_context->clipboard = services.clipboard;
+    m_context->filePicker = services.filePicker;
     if (AccountProfileStore* profile = services.profile) {
         auto follow = [this, profile] {
             setHelperMode(HelperMessagesModes::fromProfileValue(profile->profile() ? profile->profile()->helperMessages

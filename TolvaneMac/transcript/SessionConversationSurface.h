@@ -47,6 +47,7 @@ class ChatTranscriptRowWidgets;
 class ChatTranscriptScrollView;
 class SessionConversationStore;
 class SessionConversationWorkspaceRegistry;
+class FilePicker;
 class URLOpener;
 
 /// What a conversation surface is given besides its session and client.
@@ -67,6 +68,8 @@ struct SessionConversationSurfaceServices {
     AccountProfileStore* profile = nullptr;
     /// The throttled error-report outbox; null: message actions report nothing.
     ErrorOutbox* reports = nullptr;
+    /// Asks where attachments are saved ("Save file"); null: a file dialog.
+    FilePicker* filePicker = nullptr;
     /// Starts a reply in the composer ("Reply" of a message or an image);
     /// none: the rows offer no reply.
     std::function<void(const ReplyTarget&)> replyHandler;

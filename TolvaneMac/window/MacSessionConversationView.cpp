@@ -15,6 +15,7 @@
 #include "TolvaneKit/platform/ReduceMotionSetting.h"
 #include "TolvaneKit/views/dictation/ChatDictationButton.h"
 #include "TolvaneKit/views/dictation/MicLevelMeter.h"
+#include "TolvaneKit/stores/attachments/SessionVideoCompressionReporter.h"
 #include "TolvaneMac/attachments/MacAttachmentSources.h"
 #include "TolvaneMac/attachments/LinuxCameraPlatform.h"
 #include "TolvaneMac/composer/ConversationAttachmentStaging.h"
@@ -118,7 +119,7 @@ MacSessionConversationView::MacSessionConversationView(SessionAccessTarget targe
         m_composer = new MacComposerCard(controller, this);
         controller->setParent(m_composer);
         m_dock->setComposerCard(m_composer);
-        placeComposerControls(dockServices);
+        placeComposerControls(dockServices, client);
     }
 
     if (m_context) connect(m_context, &TabSurfaceContext::changed, this, &MacSessionConversationView::follow);
@@ -131,7 +132,8 @@ MacSessionConversationView::~MacSessionConversationView()
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
-void MacSessionConversationView::placeComposerControls(const MacSessionConversationComposerDock::Services& dockServices)
+void MacSessionConversationView::placeComposerControls(const MacSessionConversationComposerDock::Services& dockServices,
+                                                       const APIClient& client)
 {
     // The "+" menu: photos and the camera come back as results for the dock's
     // staging, "Files" is the dock's own picker, "Skills" the card's sheet.
@@ -144,6 +146,9 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
     // The capture sheet goes over this tab's window.
     options.keyWindow = [this] { return window(); };
     options.clock = dockServices.clock;
+    // Failed video shrinking goes to the home server's app log through the error outbox.
+    auto* videoReports = new SessionVideoCompressionReporter(client, dockServices.errors, dockServices.clock, this);
+    options.videoReporter = videoReports->sink();
     auto* sources = new MacAttachmentSources(std::move(options));
     MacSessionConversationComposerDock* dock = m_dock;
     connect(sources, &MacAttachmentSources::attachmentsPicked, dock,

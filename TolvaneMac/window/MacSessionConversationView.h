@@ -76,7 +76,7 @@ private:
     std::unique_ptr<MacCameraPlatform> m_camera;
     std::unique_ptr<DictationWordsCache> m_dictationWords;
 
-    void placeComposerControls(const MacSessionConversationComposerDock::Services& dockServices);
+    void placeComposerControls(const MacSessionConversationComposerDock::Services& dockServices, const APIClient& client);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

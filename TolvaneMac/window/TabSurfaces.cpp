@@ -217,6 +217,7 @@ QWidget* TabSurfaces::conversationSurface(const SessionAccessTarget& target, Tab
     services.clipboard = app.platform().clipboard.get();
     services.profile = &m_app.accountProfile();
     services.reports = &app.errors();
+    services.filePicker = app.platform().filePicker.get();
     MacSessionConversationComposerDock::Services dock;
     dock.clock = &app.clock();
     dock.gate = &app.animationGate();

@@ -4,6 +4,7 @@
 #include "homesim/SimRequest.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <QtCore/QJsonObject>
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace tolvane::homesim {
 
@@ -41,6 +43,13 @@ void installDraftsDemo(HomeServer& server, const DemoSignedIn& signedIn)
     auto state = std::make_shared<DraftsState>();
     state->failuresLeft = envNumber("TOLVANE_HOMESIM_ATTACHMENT_FAILURES");
     state->delayMs = std::min(envNumber("TOLVANE_HOMESIM_ATTACHMENT_DELAY_MS"), 120'000);
+    // The files of the demo chats' messages (never evicted by newer uploads).
+    for (const auto& [id, file] : {std::pair{"demo-release-dashboard", "release-dashboard.png"},
+                                   std::pair{"demo-release-notes", "release-notes-2.4.pdf"},
+                                   std::pair{"demo-build-logs", "build-logs.zip"}}) {
+        QFile fixture(QStringLiteral(":/homesim/fixtures/attachments/") + QString::fromLatin1(file));
+        if (fixture.open(QIODevice::ReadOnly)) state->uploads.insert(QString::fromLatin1(id), fixture.readAll());
+    }
 
     server.route("POST", QStringLiteral("/api/home/chat/attachment"), signedIn([state](const SimRequest& request) {
         SimResponse answer = [&] {

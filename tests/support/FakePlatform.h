@@ -94,14 +94,17 @@ public:
     QStringList nextOpen;
     std::optional<QString> nextSave;
     QStringList titles;
+    /// The names each save dialog suggested.
+    QStringList suggestedNames;
     QStringList openFiles(const QString& title, const QString&) override
     {
         titles.append(title);
         return nextOpen;
     }
-    std::optional<QString> saveFile(const QString& title, const QString&) override
+    std::optional<QString> saveFile(const QString& title, const QString& suggestedName) override
     {
         titles.append(title);
+        suggestedNames.append(suggestedName);
         return nextSave;
     }
 };

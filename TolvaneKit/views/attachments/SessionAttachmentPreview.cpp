@@ -16,6 +16,8 @@
 #include "TolvaneKit/views/attachments/AttachmentProgressRing.h"
 #include "TolvaneKit/views/chat/ChatImageActions.h"
 #include "TolvaneKit/views/attachments/AttachmentThumbnails.h"
+#include "TolvaneKit/views/attachments/SessionAttachmentBytesLoader.h"
+#include "TolvaneKit/views/attachments/SessionAttachmentFileAction.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QPointer>
@@ -23,6 +25,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
@@ -101,6 +104,21 @@ SessionAttachmentPreview::SessionAttachmentPreview(SessionMessageAttachment atta
     m_size->setText(QLocale(QLocale::English).formattedDataSize(m_attachment.size));
     m_size->setVisible(!m_compact && m_style != Style::pending && !isImage());
     column->addWidget(m_size);
+    if (m_client && !isImage() && (m_style == Style::message || m_style == Style::tile)) {
+        // Files that are no picture offer "Save file" under their card.
+        QPointer<SessionAttachmentPreview> self(this);
+        m_fileAction = new SessionAttachmentFileAction(
+            m_attachment, m_target, *m_client,
+            [self](const QString& suggested) -> std::optional<QString> {
+                if (self && self->m_menuServices.savePath) return self->m_menuServices.savePath(suggested);
+                const QString chosen = QFileDialog::getSaveFileName(self ? self->window() : nullptr,
+                                                                    QStringLiteral("Save file"), suggested);
+                if (chosen.isEmpty()) return std::nullopt;
+                return chosen;
+            },
+            this);
+        column->addWidget(m_fileAction);
+    }
     m_retryButton = new QPushButton(QStringLiteral("Retry preview"), this);
     m_retryButton->setObjectName(QStringLiteral("attachment-preview-retry"));
     m_retryButton->setFlat(true);
@@ -251,27 +269,15 @@ void SessionAttachmentPreview::restartLoad()
             }
         }
         if (!visible || !client) co_return;
-        const MachineID machine(target.machine);
-        const CLIKind cli(target.cli);
         try {
-            QCoro::Task<QByteArray> fetch =
-                client->getData(Endpoint::sessionAttachmentPreview(machine, cli, target.id, attachment.attachmentId), token);
+            QCoro::Task<QByteArray> fetch = SessionAttachmentBytesLoader::load(attachment, target, *client, token);
             const QByteArray bytes = co_await std::move(fetch);
             if (token.isCancelled() || !self) co_return;
-            QFuture<QImage> decoding = AttachmentThumbnails::decodeAsync(bytes);
-            QImage image = co_await decoding;
+            QCoro::Task<QImage> decoding = SessionAttachmentBytesLoader::image(
+                bytes, attachment, target, *client, SessionAttachmentBytesLoader::decoder(AttachmentThumbnails::maxPixels),
+                token);
+            const QImage image = co_await std::move(decoding);
             if (token.isCancelled() || !self) co_return;
-            if (image.isNull()) {
-                Log::failure(QStringLiteral("attachment decode failed, using the server preview: not an image"));
-                QCoro::Task<QByteArray> fallback = client->getData(
-                    Endpoint::sessionAttachmentServerPreview(machine, cli, target.id, attachment.attachmentId), token);
-                const QByteArray preview = co_await std::move(fallback);
-                if (token.isCancelled() || !self) co_return;
-                QFuture<QImage> second = AttachmentThumbnails::decodeAsync(preview);
-                image = co_await second;
-                if (token.isCancelled() || !self) co_return;
-                if (image.isNull()) throw std::runtime_error("The preview is not an image.");
-            }
             self->applyImage(image);
         } catch (...) {
             if (token.isCancelled() || !self) co_return;

@@ -38,6 +38,7 @@ class AttachmentProgressBar;
 class AttachmentProgressCenter;
 class AttachmentProgressRing;
 class ChatImageActions;
+class SessionAttachmentFileAction;
 class Clock;
 
 class SessionAttachmentPreview : public QWidget {
@@ -66,6 +67,8 @@ public:
     QString shortName() const;
     double maximumWidthPoints() const;
     QPushButton* retryButton() const { return m_retryButton; }
+    /// "Save file" under a file that is no picture (message and tile styles with a client), else null.
+    SessionAttachmentFileAction* fileAction() const { return m_fileAction; }
     /// The upload's progress bar (only for an attachment this computer sends).
     AttachmentProgressBar* progressBar() const { return m_progress; }
     /// The ring over an image's thumbnail while this computer sends it (null otherwise).
@@ -124,6 +127,7 @@ private:
     QLabel* m_name;
     QLabel* m_size;
     QPushButton* m_retryButton = nullptr;
+    SessionAttachmentFileAction* m_fileAction = nullptr;
     AttachmentProgressBar* m_progress = nullptr;
     AttachmentProgressRing* m_ring = nullptr;
     bool m_uploadDone = false;

@@ -4,6 +4,7 @@
 // the dictation words failure line, "Sent again" after a resend, the reader's
 // own scrolling told apart from the transcript's, and a staged picture that
 // offers no image menu.
+#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/models/conversation/SessionUndoSend.h"
 #include "TolvaneKit/models/sessionactions/SessionActionItem.h"
