@@ -16,6 +16,7 @@
 #include "homesim/demo/DesktopServicesDemo.h"
 #include "homesim/demo/ConversationDemo.h"
 #include "homesim/demo/TerminalDemo.h"
+#include "homesim/demo/NotifyFeedDemo.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -196,6 +197,7 @@ void DemoFleet::install(HomeServer& server) const
     installSessionModelsDemo(server, signedIn);
     installSidePanelDemo(server, signedIn);
     installSupervisorDemo(server, signedIn);
+    installNotifyFeedDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim
