@@ -60,6 +60,11 @@ void MacLocalNotifier::start(ClientProvider provider)
     if (m_loop || !enabled()) return;
     m_running = true;
     Q_EMIT runningChanged(true);
+    // The permission step: read it, and offer the prompt once where there is one.
+    if (PushCenter* center = m_services.center) {
+        center->refreshPermission();
+        if (enabled() && center->shouldOfferPrompt()) center->requestPermission();
+    }
     QPointer<MacLocalNotifier> self(this);
     Clock* clock = m_services.clock;
     m_loop = OwnedTask::start(this, QStringLiteral("notification feed"), [self, provider, clock](CancellationToken token) -> QCoro::Task<void> {

@@ -75,7 +75,7 @@ SimResponse replyAnswer(const QString& answer)
     if (answer == QLatin1String("refused-bare"))
         return SimResponse::json(DemoFleet::fixture(QStringLiteral("notify/reply-refused-bare")));
     if (answer == QLatin1String("unreadable"))
-        return SimResponse::html(DemoFleet::fixtureFile(QStringLiteral("notify/reply-unreadable.html")));
+        return SimResponse::text(DemoFleet::fixtureFile(QStringLiteral("notify/reply-unreadable.txt")));
     return SimResponse::json(DemoFleet::fixture(QStringLiteral("notify/reply-ok")));
 }
 
