@@ -112,6 +112,7 @@ TEST_F(PushReplySenderTest, EachFailureRaisesTheNoticeAndOneOutboxReport)
     int expectedReports = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failure.toStdString());
+        clock.advance(61'000); // past the outbox's window: each case gets its report
         server().script("POST", kReplyPath, c.answer);
         desktop.notifications.clear();
         Log::Capture log;
@@ -135,6 +136,15 @@ TEST_F(PushReplySenderTest, EachFailureRaisesTheNoticeAndOneOutboxReport)
         EXPECT_EQ(report.value("detail"), *failure);
         EXPECT_FALSE(report.value("build").toString().isEmpty());
     }
+    // The same failure again within the window: noticed again, reported once.
+    server().script("POST", kReplyPath, homesim::SimResponse::json(QJsonObject{{"ok", false}}));
+    desktop.notifications.clear();
+    EXPECT_TRUE(answer("yes"));
+    EXPECT_EQ(desktop.notifications.size(), 1);
+    server().script("POST", kReplyPath, homesim::SimResponse::json(QJsonObject{{"ok", false}}));
+    EXPECT_TRUE(answer("yes"));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(bodiesTo("/api/app-log").size(), expectedReports + 1) << "the outbox's throttle holds the repeat";
 }
 
 TEST_F(PushReplySenderTest, WithoutAClientTheAnswerFailsAndNothingIsReported)
