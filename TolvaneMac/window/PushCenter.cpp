@@ -3,6 +3,7 @@
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/networking/ErrorUserText.h"
+#include "TolvaneKit/networking/KeychainStore.h"
 #include "TolvaneKit/networking/notify/PushRegistrationAPI.h"
 #include "TolvaneKit/platform/DesktopNotifier.h"
 
@@ -20,6 +21,11 @@ QString PushPermissionText::label(PushPermission permission)
     case PushPermission::off: return QStringLiteral("Off in System Settings");
     }
     return QStringLiteral("Checking…");
+}
+
+QString PushCenter::builtInBundleIdentifier()
+{
+    return QString::fromLatin1(KeychainStore::applicationService);
 }
 
 PushCenter::PushCenter(DesktopNotifier* notifier, QObject* parent)
@@ -109,7 +115,7 @@ QCoro::Task<void> PushCenter::didRegister(QByteArray deviceToken)
 {
     const QString domain = QCoreApplication::organizationDomain();
     const PushRegistration registration = PushRegistration::make(deviceToken, isPad, false, PushEnvironment::current(),
-                                                                 domain.isEmpty() ? builtInBundleIdentifier : domain);
+                                                                 domain.isEmpty() ? builtInBundleIdentifier() : domain);
     const std::optional<APIClient> client = makeClient ? makeClient() : std::nullopt;
     if (!client) co_return;
     auto registering = registerDevice(registration, *client);

@@ -53,8 +53,9 @@ class PushCenter : public QObject {
 public:
     static inline const QString promptShownKey = QStringLiteral("pushPermissionPromptShown");
     static inline const QString registeredHexKey = QStringLiteral("pushRegisteredDeviceHex");
-    /// The bundle id a registration names when the application gives none.
-    static inline const QString builtInBundleIdentifier = QStringLiteral("app.tolvane.desktop");
+    /// The bundle id a registration names when the application gives none
+    /// (the application's own service name).
+    static QString builtInBundleIdentifier();
 
     /// `notifier` answers the permission check (none: every check says `off`).
     explicit PushCenter(DesktopNotifier* notifier = nullptr, QObject* parent = nullptr);
