@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/components/ConsolePalette.h"
 #include "TolvaneKit/components/ConsolePrimaryButton.h"
+#include "TolvaneKit/components/ConsoleSecondaryButton.h"
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/core/OwnedTask.h"
@@ -11,7 +12,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
@@ -52,7 +52,7 @@ NotificationReplyDialog::NotificationReplyDialog(PushReplyTarget target, PushRep
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new ConsoleSecondaryButton(QStringLiteral("Cancel"), 1, this);
     cancel->setObjectName(QStringLiteral("notification-reply-cancel"));
     cancel->setAccessibleName(QStringLiteral("Cancel"));
     buttons->addWidget(cancel);
@@ -62,7 +62,7 @@ NotificationReplyDialog::NotificationReplyDialog(PushReplyTarget target, PushRep
     buttons->addWidget(m_send);
     layout->addLayout(buttons);
 
-    connect(cancel, &QPushButton::clicked, this, &NotificationReplyDialog::cancelled);
+    connect(cancel, &QAbstractButton::clicked, this, &NotificationReplyDialog::cancelled);
     connect(m_send, &QAbstractButton::clicked, this, &NotificationReplyDialog::send);
     connect(m_field, &QLineEdit::returnPressed, this, &NotificationReplyDialog::send);
     connect(m_field, &QLineEdit::textChanged, this, &NotificationReplyDialog::updateSend);
