@@ -199,22 +199,25 @@ TEST_F(MacLocalNotifierTest, AHeldPollIsRaisedWhenTheServerAnswersAndAStopDropsI
 
 TEST_F(MacLocalNotifierTest, WithoutANotificationServiceItemsAreConsumedQuietly)
 {
-    serveFeed([](qint64 after) -> std::optional<homesim::SimResponse> {
-        if (after == -1) return homesim::SimResponse::json(QJsonObject{{"seq", 1}, {"items", QJsonArray()}});
-        if (after == 1) return homesim::SimResponse::json(QJsonObject{{"seq", 2}, {"items", QJsonArray{feedItem(2, "finished")}}});
-        if (after == 2) return homesim::SimResponse::json(QJsonObject{{"seq", 3}, {"items", QJsonArray{feedItem(3, "stuck")}}});
-        return std::nullopt;
+    QList<homesim::HomeServer::Responder> held;
+    server().heldRoute("GET", kFeedPath, [&held](const homesim::SimRequest& request, homesim::HomeServer::Responder respond) {
+        const QString after = request.queryValue("after");
+        if (after == "-1") return respond(homesim::SimResponse::json(QJsonObject{{"seq", 1}, {"items", QJsonArray()}}));
+        if (after == "1")
+            return respond(homesim::SimResponse::json(QJsonObject{{"seq", 2}, {"items", QJsonArray{feedItem(2, "finished")}}}));
+        held.append(respond);
     });
     desktop.answers = false;
     Log::Capture log;
     notifier->start(provider());
     EXPECT_EQ(center.permission(), PushPermission::off);
-    ASSERT_TRUE(test::waitUntil([&] { return cursorsAsked().size() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return held.size() == 1; }));
     EXPECT_EQ(cursorsAsked(), (QStringList{"-1", "1", "2"})) << "the cursor moves past the dropped item";
     EXPECT_TRUE(desktop.notifications.isEmpty());
     EXPECT_FALSE(notifier->lastError());
     EXPECT_FALSE(log.contains("mac local notification failed")) << "no permission is no failure";
     desktop.answers = true; // a service came up: the next item is shown
+    held[0](homesim::SimResponse::json(QJsonObject{{"seq", 3}, {"items", QJsonArray{feedItem(3, "stuck")}}}));
     ASSERT_TRUE(test::waitUntil([&] { return desktop.notifications.size() == 1; }));
     EXPECT_EQ(desktop.notifications[0].key, "tolvane-feed-3");
 }
