@@ -75,8 +75,8 @@ void wireSessionServices(tolvane::AppContext& context)
     tolvane::SessionConversationWorkspaceRegistry::shared().setFactory(tolvane::SessionConversationStore::factory(services));
 }
 
-/// The launch task's services as this build has them. Reporter, notifier and
-/// catalogue refresh join here as they are built.
+/// The launch task's services as this build has them. The notifier's hooks
+/// are the application object's own (`Options::notifications`).
 tolvane::LaunchTask::Hooks launchHooks(tolvane::MacCrashReporter* reporter)
 {
     tolvane::LaunchTask::Hooks hooks;
@@ -129,6 +129,8 @@ int main(int argc, char** argv)
     tolvane::TolvaneMacApp::Options options;
     options.arguments = arguments;
     options.launch = launchHooks(reporter);
+    // Notifications on this computer: the feed poll runs while signed in.
+    options.notifications = true;
     options.account = accountHooks(*context);
     wireSessionServices(*context);
     tolvane::TolvaneMacApp shell(*context, std::move(options));

@@ -17,6 +17,7 @@
 #include "homesim/demo/ConversationDemo.h"
 #include "homesim/demo/TerminalDemo.h"
 #include "homesim/demo/InteractionDemo.h"
+#include "homesim/demo/NotifyFeedDemo.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -198,6 +199,7 @@ void DemoFleet::install(HomeServer& server) const
     installSidePanelDemo(server, signedIn);
     installSupervisorDemo(server, signedIn);
     installInteractionDemo(server, signedIn);
+    installNotifyFeedDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

@@ -472,6 +472,7 @@ struct HomeServer::Private {
     QPointer<FrontServer> front;
 
     QHash<QString, Handler> routes;
+    QHash<QString, HeldHandler> heldRoutes;
     QHash<QString, QList<ScriptEntry>> scripts;
     QHash<QString, SseHandler> sseRoutes;
     QHash<QString, WebSocketHandler> webSocketRoutes;
@@ -557,6 +558,33 @@ struct HomeServer::Private {
         return routes.value(routeKey("*", path));
     }
 
+    HeldHandler findHeldRoute(const QByteArray& method, const QString& path) const
+    {
+        auto it = heldRoutes.constFind(routeKey(method, path));
+        if (it != heldRoutes.constEnd()) return *it;
+        return heldRoutes.value(routeKey("*", path));
+    }
+
+    void hold(const SimRequest& request, QTcpSocket* socket, const HeldHandler& handler)
+    {
+        const bool head = request.method == "HEAD";
+        QPointer<QTcpSocket> guard(socket);
+        QPointer<HomeServer> server(q);
+        auto answered = std::make_shared<bool>(false);
+        Responder respondLater = [guard, server, answered, head](const SimResponse& response) {
+            if (*answered) return;
+            *answered = true;
+            if (server && guard) server->d->respond(guard, response, head);
+        };
+        try {
+            handler(request, respondLater);
+        } catch (const std::exception& e) {
+            respondLater(SimResponse::error(500, QStringLiteral("handler failed: ") + QString::fromUtf8(e.what())));
+        } catch (...) {
+            respondLater(SimResponse::error(500, QStringLiteral("handler failed")));
+        }
+    }
+
     bool onEngineRequest(const QHttpServerRequest& engineRequest, QTcpSocket* socket)
     {
         // The engine answers upgrades itself (through missingHandler) when false.
@@ -590,6 +618,10 @@ struct HomeServer::Private {
         }
         const Handler handler = findRoute(request.method, request.path); // a copy: the handler may re-route
         if (!handler) {
+            if (const HeldHandler held = findHeldRoute(request.method, request.path)) {
+                hold(request, socket, held);
+                return;
+            }
             respond(socket, SimResponse::error(404, QStringLiteral("Not found")), head);
             return;
         }
@@ -817,6 +849,11 @@ void HomeServer::route(const QByteArray& method, const QString& path, Handler ha
     d->routes.insert(routeKey(method, path), std::move(handler));
 }
 
+void HomeServer::heldRoute(const QByteArray& method, const QString& path, HeldHandler handler)
+{
+    d->heldRoutes.insert(routeKey(method, path), std::move(handler));
+}
+
 void HomeServer::routeJson(const QByteArray& method, const QString& path, const QJsonValue& body, int status)
 {
     const SimResponse response = SimResponse::json(body, status);
@@ -832,6 +869,7 @@ void HomeServer::script(const QByteArray& method, const QString& path, const Sim
 void HomeServer::removeRoute(const QByteArray& method, const QString& path)
 {
     d->routes.remove(routeKey(method, path));
+    d->heldRoutes.remove(routeKey(method, path));
 }
 
 void HomeServer::clearScripts()

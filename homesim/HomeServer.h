@@ -26,6 +26,10 @@ public:
     using Handler = std::function<SimResponse(const SimRequest&)>;
     using SseHandler = std::function<void(SseStream* stream, const SimRequest& request)>;
     using WebSocketHandler = std::function<void(QWebSocket* socket, const SimRequest& upgradeRequest)>;
+    /// Answers a held request. Only the first call counts; a call after the
+    /// client went away (or the server closed) does nothing.
+    using Responder = std::function<void(const SimResponse& response)>;
+    using HeldHandler = std::function<void(const SimRequest& request, Responder respond)>;
 
     explicit HomeServer(QObject* parent = nullptr);
     ~HomeServer() override;
@@ -47,6 +51,11 @@ public:
     /// for the same method and path replaces the earlier one. Method "*"
     /// matches any method.
     void route(const QByteArray& method, const QString& path, Handler handler);
+    /// A route whose handler answers later, through `respond` (a long-held
+    /// poll). Matched like `route` (scripts first); a `route` for the same
+    /// method and path takes precedence. The connection's idle time-out still
+    /// applies while the request is held.
+    void heldRoute(const QByteArray& method, const QString& path, HeldHandler handler);
     /// Shorthand: always answers `body` as JSON with `status`.
     void routeJson(const QByteArray& method, const QString& path, const QJsonValue& body, int status = 200);
     /// Scripted answer for the next `times` hits of a route (times < 0: every

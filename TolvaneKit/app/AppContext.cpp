@@ -5,6 +5,7 @@
 #include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
+#include "TolvaneKit/stores/computer/ComputerDeepLink.h"
 #include "TolvaneKit/stores/dictation/DictationWordsCache.h"
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 #include "TolvaneKit/stores/rudez/SessionRudezCache.h"
@@ -49,6 +50,7 @@ AppContext::AppContext(Parts parts)
     m_rudez = std::make_unique<SessionRudezCache>();
     m_surfaces = std::make_unique<SessionWorkspaceSurfaceStore>();
     m_railToggle = std::make_unique<SessionRailToggleSlot>();
+    m_computerLink = std::make_unique<ComputerDeepLink>();
     m_parts.appearance->followPortal(m_parts.platform.colorScheme.get());
 }
 

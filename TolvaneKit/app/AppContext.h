@@ -45,6 +45,7 @@ namespace tolvane {
 class Appearance;
 struct CLIKind;
 class Clock;
+class ComputerDeepLink;
 class DictationWordsCache;
 class ErrorOutbox;
 class HarnessCatalogStore;
@@ -119,6 +120,8 @@ public:
     SessionWorkspaceSurfaceStore& surfaces() const { return *m_surfaces; }
     /// The window's rail toggle, read by every session header below it.
     SessionRailToggleSlot& railToggle() const { return *m_railToggle; }
+    /// The remote computer a notification or a link asks to show.
+    ComputerDeepLink& computerLink() const { return *m_computerLink; }
 
     /// The brand colour of `kind` from the current catalogue.
     QColor brandColor(const CLIKind& kind) const;
@@ -142,6 +145,7 @@ private:
     std::unique_ptr<SessionRudezCache> m_rudez;
     std::unique_ptr<SessionWorkspaceSurfaceStore> m_surfaces;
     std::unique_ptr<SessionRailToggleSlot> m_railToggle;
+    std::unique_ptr<ComputerDeepLink> m_computerLink;
 };
 
 } // namespace tolvane

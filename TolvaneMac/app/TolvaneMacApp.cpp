@@ -8,11 +8,18 @@
 #include "TolvaneKit/stores/account/AccountProfileStore.h"
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
+#include "TolvaneKit/platform/DesktopNotifier.h"
+#include "TolvaneKit/stores/computer/ComputerDeepLink.h"
 #include "TolvaneMac/app/FleetOps.h"
+#include "TolvaneMac/notifications/MacLocalNotifier.h"
+#include "TolvaneMac/notifications/PushNotificationDelegate.h"
+#include "TolvaneMac/notifications/PushReplySender.h"
+#include "TolvaneMac/window/PushCenter.h"
 #include "TolvaneMac/auth/FleetAPI.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtGui/QGuiApplication>
 
 #include <algorithm>
 
@@ -33,6 +40,18 @@ TolvaneMacApp::TolvaneMacApp(AppContext& context, Options options, QObject* pare
     if (m_options.listOpenCodeSessions) m_store->setOpenCodeLister(m_options.listOpenCodeSessions);
     m_ops = std::make_unique<FleetOps>();
     m_desktopUpdate = std::make_unique<DesktopUpdateStore>(m_options.updateCheck);
+    DesktopNotifier* const desktop = context.platform().notifier.get();
+    m_pushCenter = std::make_unique<PushCenter>(desktop);
+    m_replySender = std::make_unique<PushReplySender>(desktop, &context.errors());
+    std::function<bool()> active = m_options.applicationActive;
+    if (!active) active = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    m_notifier = std::make_unique<MacLocalNotifier>(MacLocalNotifier::Services{desktop, &context.clock(), m_pushCenter.get(), active});
+    Clock* const clock = &context.clock();
+    m_notificationDelegate = std::make_unique<PushNotificationDelegate>(PushNotificationDelegate::Services{
+        desktop, m_pushCenter.get(), &context.computerLink(), m_replySender.get(), [clock] { return clock->now(); }});
+    if (m_options.notifications && !m_options.launch.startNotifier)
+        m_options.launch.startNotifier = [this](LaunchTask::ClientFactory factory) { startNotifications(std::move(factory)); };
+    if (m_options.notifications && !m_options.launch.stopNotifier) m_options.launch.stopNotifier = [this] { stopNotifications(); };
     m_launch = std::make_unique<LaunchTask>(*m_store, *m_desktopUpdate, context.clock(), client,
                                             [this] { return !storedSignedOut() && FleetAPI::isSignedIn(); }, m_options.arguments, m_options.launch);
     m_prefetch = std::make_unique<MacSettingsStatusPrefetch>(context.clock(), m_options.prefetch,
@@ -55,6 +74,17 @@ TolvaneMacApp::TolvaneMacApp(AppContext& context, Options options, QObject* pare
 TolvaneMacApp::~TolvaneMacApp()
 {
     FleetAPI::setSignedOutObserver({});
+}
+
+void TolvaneMacApp::startNotifications(ClientFactory client)
+{
+    m_replySender->configure(client);
+    m_notifier->start(std::move(client));
+}
+
+void TolvaneMacApp::stopNotifications()
+{
+    m_notifier->stop();
 }
 
 bool TolvaneMacApp::storedSignedOut() const

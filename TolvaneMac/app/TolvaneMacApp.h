@@ -35,6 +35,10 @@ class AccountProfileStore;
 class AppContext;
 class FleetOps;
 class InstantLoadStore;
+class MacLocalNotifier;
+class PushCenter;
+class PushNotificationDelegate;
+class PushReplySender;
 
 class TolvaneMacApp : public QObject {
     Q_OBJECT
@@ -71,6 +75,11 @@ public:
         std::function<bool()> registryLoaded;
         /// Makes the camera of a composer's "+" menu (default: this computer's cameras).
         std::function<std::unique_ptr<MacCameraPlatform>()> camera;
+        /// The launch task starts and stops the notification feed poll (only
+        /// the application asks for it; a hook given in `launch` wins).
+        bool notifications = false;
+        /// Whether the application is the active one (default: Qt's application state).
+        std::function<bool()> applicationActive;
     };
 
     TolvaneMacApp(AppContext& context, Options options, QObject* parent = nullptr);
@@ -96,6 +105,14 @@ public:
     FleetOps& ops() const { return *m_ops; }
     DesktopUpdateStore& desktopUpdate() const { return *m_desktopUpdate; }
     LaunchTask& launchTask() const { return *m_launch; }
+    /// The notification routes, permission and push record of this application.
+    PushCenter& pushCenter() const { return *m_pushCenter; }
+    /// The notification feed poll.
+    MacLocalNotifier& notifier() const { return *m_notifier; }
+    PushReplySender& replySender() const { return *m_replySender; }
+    /// Starts the feed poll and lets answers be sent, both with `client`.
+    void startNotifications(ClientFactory client);
+    void stopNotifications();
 
     /// The saved on-device copies of conversations, or none when a fixture
     /// flag turned them off for this run.
@@ -130,6 +147,10 @@ private:
     std::unique_ptr<TmuxStore> m_store;
     std::unique_ptr<FleetOps> m_ops;
     std::unique_ptr<DesktopUpdateStore> m_desktopUpdate;
+    std::unique_ptr<PushCenter> m_pushCenter;
+    std::unique_ptr<PushReplySender> m_replySender;
+    std::unique_ptr<MacLocalNotifier> m_notifier;
+    std::unique_ptr<PushNotificationDelegate> m_notificationDelegate;
     std::unique_ptr<LaunchTask> m_launch;
     std::unique_ptr<MacSettingsStatusPrefetch> m_prefetch;
 };

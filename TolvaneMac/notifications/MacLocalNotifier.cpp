@@ -60,6 +60,11 @@ void MacLocalNotifier::start(ClientProvider provider)
     if (m_loop || !enabled()) return;
     m_running = true;
     Q_EMIT runningChanged(true);
+    // The permission step: read it, and offer the prompt once where there is one.
+    if (PushCenter* center = m_services.center) {
+        center->refreshPermission();
+        if (enabled() && center->shouldOfferPrompt()) center->requestPermission();
+    }
     QPointer<MacLocalNotifier> self(this);
     Clock* clock = m_services.clock;
     m_loop = OwnedTask::start(this, QStringLiteral("notification feed"), [self, provider, clock](CancellationToken token) -> QCoro::Task<void> {
@@ -127,6 +132,13 @@ bool MacLocalNotifier::show(const NotifyFeedItem& item)
     if (!m_services.notifier) return false;
     const bool active = m_services.applicationActive && m_services.applicationActive();
     if (active && m_services.center && !m_services.center->showsBanner(item.session())) return false;
+    // Without permission (no notification service on the bus) the item is
+    // dropped quietly; the check is made again for each item, so a service
+    // that starts later is used.
+    if (PushCenter* center = m_services.center; center && center->permission() != PushPermission::allowed) {
+        center->refreshPermission();
+        if (center->permission() != PushPermission::allowed) return false;
+    }
     if (m_services.notifier->post(request(item))) return true;
     Log::failure(QStringLiteral("mac local notification failed: no notification service answered"));
     return false;

@@ -56,7 +56,8 @@ public:
 
     /// The desktop notification of one feed item.
     static DesktopNotification request(const NotifyFeedItem& item);
-    /// Raises one item unless the foreground rule holds it back; false when nothing was raised.
+    /// Raises one item unless the foreground rule holds it back or there is no
+    /// permission (no notification service); false when nothing was raised.
     bool show(const NotifyFeedItem& item);
 
 Q_SIGNALS:

@@ -10,11 +10,12 @@
 
 namespace tolvane {
 
-PendingOpenController::PendingOpenController(WindowHost& host, QObject* parent)
+PendingOpenController::PendingOpenController(PushCenter& center, WindowHost& host, QObject* parent)
     : QObject(parent)
+    , m_push(center)
     , m_host(host)
 {
-    PushCenter* push = &PushCenter::shared();
+    PushCenter* push = &m_push;
     MainWindowTabState* tabs = &host.tabs();
     connect(tabs, &MainWindowTabState::selectedChanged, this,
             [push, tabs] { push->setOpenSession(MainWindowTabs::openSession(tabs->selected())); });
@@ -26,7 +27,7 @@ PendingOpenController::PendingOpenController(WindowHost& host, QObject* parent)
 
 void PendingOpenController::openPending()
 {
-    PushCenter& push = PushCenter::shared();
+    PushCenter& push = m_push;
     if (!push.pendingOpen()) return;
     const PushSessionRef ref = *push.pendingOpen();
     const QString title = push.pendingOpenTitle().value_or(
@@ -44,7 +45,7 @@ void PendingOpenController::openPending()
 
 void PendingOpenController::signInPending()
 {
-    PushCenter& push = PushCenter::shared();
+    PushCenter& push = m_push;
     if (!push.pendingSignIn()) return;
     const CLISignInTarget target = *push.pendingSignIn();
     push.setPendingSignIn(std::nullopt);

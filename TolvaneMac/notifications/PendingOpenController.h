@@ -12,17 +12,19 @@
 
 namespace tolvane {
 
+class PushCenter;
 class WindowHost;
 
 class PendingOpenController : public QObject {
     Q_OBJECT
 public:
-    explicit PendingOpenController(WindowHost& host, QObject* parent = nullptr);
+    PendingOpenController(PushCenter& push, WindowHost& host, QObject* parent = nullptr);
 
 private:
     void openPending();
     void signInPending();
 
+    PushCenter& m_push;
     WindowHost& m_host;
 };
 

@@ -1,8 +1,10 @@
 #include "TolvaneMac/window/WindowFeatures.h"
 
+#include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/arrivals/ArrivalController.h"
 #include "TolvaneMac/fleet/FleetSheetController.h"
 #include "TolvaneMac/fleetsheets/FleetSheetsController.h"
+#include "TolvaneMac/notifications/NotificationReplyController.h"
 #include "TolvaneMac/notifications/PendingOpenController.h"
 #include "TolvaneMac/sessionactions/SessionHandoffController.h"
 #include "TolvaneMac/sessionactions/SessionKillController.h"
@@ -11,6 +13,7 @@
 #include "TolvaneMac/sidepanel/SidePanelController.h"
 #include "TolvaneMac/terminal/AttachEndedNotice.h"
 #include "TolvaneMac/window/MainWindowContent.h"
+#include "TolvaneMac/window/PushCenter.h"
 #include "TolvaneMac/window/SessionSheetsController.h"
 
 namespace tolvane::WindowFeatures {
@@ -30,7 +33,8 @@ void join(TolvaneMacApp& app, MainWindowContent& window)
     window.addController(new SessionModelsController(app, window, &window));
     window.addController(new SidePanelController(app, window, &window));
     // Last: a pending open selects a tab at once, which every other feature sees.
-    window.addController(new PendingOpenController(window, &window));
+    window.addController(new PendingOpenController(app.pushCenter(), window, &window));
+    window.addController(new NotificationReplyController(app.pushCenter(), app.replySender(), window, &window));
 }
 
 } // namespace tolvane::WindowFeatures

@@ -41,6 +41,7 @@ struct NotifyFeedItem {
     std::optional<PushSessionRef> session() const;
 
     static NotifyFeedItem fromJson(const QJsonValue& value, const QString& path = {});
+    template <class Node> static NotifyFeedItem readNode(Node& node);
     bool operator==(const NotifyFeedItem&) const = default;
 };
 
@@ -50,6 +51,9 @@ struct NotifyFeedPage {
     QList<NotifyFeedItem> items;
 
     static NotifyFeedPage fromJson(const QJsonValue& value, const QString& path = {});
+    /// Read straight from the answer's bytes (the same rules as `fromJson`).
+    static NotifyFeedPage fromBytes(const QByteArray& bytes);
+    template <class Node> static NotifyFeedPage readNode(Node& node);
 };
 
 namespace NotifyFeed {

@@ -73,8 +73,8 @@ protected:
     }
 
     ManualClock clock;
-    PushCenter center;
     test::FakeDesktopNotifier desktop;
+    PushCenter center{&desktop};
     bool active = false;
     std::unique_ptr<URLSession> session;
     std::unique_ptr<MacLocalNotifier> notifier;
@@ -169,4 +169,55 @@ TEST_F(MacLocalNotifierTest, TheSwitchStopsAndRestartsAndTheSessionInFrontStaysQ
     ASSERT_TRUE(test::waitUntil([&] { return cursorsAsked().size() == 6; }));
     EXPECT_EQ(cursorsAsked().mid(3), (QStringList{"-1", "1", "3"})) << "a restart takes the cursor again";
     EXPECT_EQ(desktop.notifications.size(), 2);
+}
+
+TEST_F(MacLocalNotifierTest, AHeldPollIsRaisedWhenTheServerAnswersAndAStopDropsItUnshown)
+{
+    QList<homesim::HomeServer::Responder> held;
+    server().heldRoute("GET", kFeedPath, [&held](const homesim::SimRequest& request, homesim::HomeServer::Responder respond) {
+        if (request.queryValue("after") == "-1") return respond(homesim::SimResponse::json(QJsonObject{{"seq", 2}, {"items", QJsonArray()}}));
+        held.append(respond);
+    });
+    EXPECT_EQ(center.permission(), PushPermission::unknown);
+    notifier->start(provider());
+    EXPECT_EQ(center.permission(), PushPermission::allowed) << "the start reads the permission";
+    ASSERT_TRUE(test::waitUntil([&] { return held.size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(desktop.notifications.isEmpty()) << "nothing until the server answers";
+    held[0](homesim::SimResponse::json(QJsonObject{{"seq", 3}, {"items", QJsonArray{feedItem(3, "needs_input")}}}));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.notifications.size() == 1; }));
+    EXPECT_EQ(desktop.notifications[0].key, "tolvane-feed-3");
+    ASSERT_TRUE(test::waitUntil([&] { return held.size() == 2; })) << "polled again at once";
+    EXPECT_EQ(cursorsAsked(), (QStringList{"-1", "2", "3"}));
+
+    notifier->stop();
+    held[1](homesim::SimResponse::json(QJsonObject{{"seq", 4}, {"items", QJsonArray{feedItem(4, "finished")}}}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(desktop.notifications.size(), 1) << "a poll held when stopped shows nothing";
+    EXPECT_FALSE(notifier->lastError());
+}
+
+TEST_F(MacLocalNotifierTest, WithoutANotificationServiceItemsAreConsumedQuietly)
+{
+    QList<homesim::HomeServer::Responder> held;
+    server().heldRoute("GET", kFeedPath, [&held](const homesim::SimRequest& request, homesim::HomeServer::Responder respond) {
+        const QString after = request.queryValue("after");
+        if (after == "-1") return respond(homesim::SimResponse::json(QJsonObject{{"seq", 1}, {"items", QJsonArray()}}));
+        if (after == "1")
+            return respond(homesim::SimResponse::json(QJsonObject{{"seq", 2}, {"items", QJsonArray{feedItem(2, "finished")}}}));
+        held.append(respond);
+    });
+    desktop.answers = false;
+    Log::Capture log;
+    notifier->start(provider());
+    EXPECT_EQ(center.permission(), PushPermission::off);
+    ASSERT_TRUE(test::waitUntil([&] { return held.size() == 1; }));
+    EXPECT_EQ(cursorsAsked(), (QStringList{"-1", "1", "2"})) << "the cursor moves past the dropped item";
+    EXPECT_TRUE(desktop.notifications.isEmpty());
+    EXPECT_FALSE(notifier->lastError());
+    EXPECT_FALSE(log.contains("mac local notification failed")) << "no permission is no failure";
+    desktop.answers = true; // a service came up: the next item is shown
+    held[0](homesim::SimResponse::json(QJsonObject{{"seq", 3}, {"items", QJsonArray{feedItem(3, "stuck")}}}));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.notifications.size() == 1; }));
+    EXPECT_EQ(desktop.notifications[0].key, "tolvane-feed-3");
 }

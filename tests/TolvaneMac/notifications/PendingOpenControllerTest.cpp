@@ -15,13 +15,7 @@ namespace {
 
 class PendingOpenControllerTest : public test::WindowFeatureTest {
 protected:
-    void TearDown() override
-    {
-        PushCenter::shared().setPendingOpen(std::nullopt);
-        PushCenter::shared().setPendingSignIn(std::nullopt);
-        PushCenter::shared().setOpenSession(std::nullopt);
-        WindowFeatureTest::TearDown();
-    }
+    PushCenter center;
 };
 
 TEST_F(PendingOpenControllerTest, ATappedNotificationOpensItsConversationTitledAsTheNotificationSays)
@@ -36,8 +30,8 @@ TEST_F(PendingOpenControllerTest, ATappedNotificationOpensItsConversationTitledA
         {{"box-9", "claude", "n2"}, std::nullopt, "Claude Code session on box-9"}, // an unknown machine by its id
         {{"box-9", "claude", "n3"}, QString("Build failed"), "Build failed"},
     };
-    PendingOpenController pending(*host);
-    PushCenter& push = PushCenter::shared();
+    PendingOpenController pending(center, *host);
+    PushCenter& push = center;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         push.setPendingOpen(c.ref, c.title);
@@ -59,18 +53,18 @@ TEST_F(PendingOpenControllerTest, AnOpenWaitingBeforeTheWindowIsTakenAtOnceAndEn
     auto* sheet = new SheetWindow(frame, host->window.get());
     sheet->present();
     ASSERT_TRUE(sheet->isVisible());
-    PushCenter::shared().setPendingOpen(PushSessionRef{"studio-mac", "codex", "n1"});
-    PendingOpenController pending(*host);
-    EXPECT_FALSE(PushCenter::shared().pendingOpen());
+    center.setPendingOpen(PushSessionRef{"studio-mac", "codex", "n1"});
+    PendingOpenController pending(center, *host);
+    EXPECT_FALSE(center.pendingOpen());
     ASSERT_EQ(host->opened.size(), 1);
     EXPECT_FALSE(sheet->isVisible());
 }
 
 TEST_F(PendingOpenControllerTest, ASignInRequestBecomesTheSignInTarget)
 {
-    PendingOpenController pending(*host);
-    PushCenter::shared().setPendingSignIn(CLISignInTarget{"studio-mac", "codex"});
-    EXPECT_FALSE(PushCenter::shared().pendingSignIn());
+    PendingOpenController pending(center, *host);
+    center.setPendingSignIn(CLISignInTarget{"studio-mac", "codex"});
+    EXPECT_FALSE(center.pendingSignIn());
     ASSERT_TRUE(host->state->signInTarget());
     EXPECT_EQ(host->state->signInTarget()->id(), "studio-mac/codex");
     EXPECT_TRUE(host->opened.isEmpty());

@@ -14,6 +14,7 @@
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/dictation/DictationWordsCache.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/views/attachments/SessionAttachmentPreview.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/views/chat/ChatActivityGroupChip.h"

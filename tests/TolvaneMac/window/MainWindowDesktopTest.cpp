@@ -127,8 +127,8 @@ protected:
         window.reset();
         SessionConversationWorkspaceRegistry::shared().reset();
         SessionConversationWorkspaceRegistry::shared().setFactory({});
-        PushCenter::shared().setPendingOpen(std::nullopt);
-        PushCenter::shared().setOpenSession(std::nullopt);
+        app->pushCenter().setPendingOpen(std::nullopt);
+        app->pushCenter().setOpenSession(std::nullopt);
         Preferences().remove(MainWindowContent::railHiddenKey);
         Preferences().remove(ArrivalController::notifyElsewhereKey);
         if (!QStandardPaths::findExecutable("tmux").isEmpty()) tmux({"kill-server"});
@@ -1126,18 +1126,18 @@ TEST_F(MainWindowDesktop, ANotificationTapOpensAConversationAndFleetItemsOpenThe
     SheetWindow* sheet = fleetSheets().sheet(FleetOps::Flag::newSession);
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
-    PushCenter::shared().setPendingOpen(PushSessionRef{"studio-mac", "codex", "n1"});
-    EXPECT_FALSE(PushCenter::shared().pendingOpen());
+    app->pushCenter().setPendingOpen(PushSessionRef{"studio-mac", "codex", "n1"});
+    EXPECT_FALSE(app->pushCenter().pendingOpen());
     ASSERT_TRUE(state().selected());
     EXPECT_EQ(state().selected()->id(), "conversation/studio-mac|codex|n1");
     EXPECT_EQ(state().selected()->sessionTarget()->title.toStdString(), "Codex session on Studio Mac mini");
     ASSERT_TRUE(test::waitUntil([&] { return !app->ops().showNewSession(); }));
-    EXPECT_EQ(PushCenter::shared().openSession(), (PushOpenSession{"studio-mac", "codex", {"n1"}}));
+    EXPECT_EQ(app->pushCenter().openSession(), (PushOpenSession{"studio-mac", "codex", {"n1"}}));
 
     // An unknown machine is named by its raw id; a title given is used as is.
-    PushCenter::shared().setPendingOpen(PushSessionRef{"box-9", "claude", "n2"});
+    app->pushCenter().setPendingOpen(PushSessionRef{"box-9", "claude", "n2"});
     EXPECT_EQ(state().selected()->sessionTarget()->title.toStdString(), "Claude Code session on box-9");
-    PushCenter::shared().setPendingOpen(PushSessionRef{"box-9", "claude", "n3"}, QString("Build failed"));
+    app->pushCenter().setPendingOpen(PushSessionRef{"box-9", "claude", "n3"}, QString("Build failed"));
     EXPECT_EQ(state().selected()->sessionTarget()->title.toStdString(), "Build failed");
 
     // A Fleet menu item opens its sheet; closing it lowers the flag.

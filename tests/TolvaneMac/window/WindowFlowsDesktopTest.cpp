@@ -69,8 +69,8 @@ protected:
     void TearDown() override
     {
         window.reset();
-        PushCenter::shared().setPendingOpen(std::nullopt);
-        PushCenter::shared().setOpenSession(std::nullopt);
+        app->pushCenter().setPendingOpen(std::nullopt);
+        app->pushCenter().setOpenSession(std::nullopt);
         if (hasTmux()) TmuxCommands::run(TmuxCommands::tmuxProgram(), {"kill-server"});
         listener.reset();
         RemoteLaunchers::setFolder(std::nullopt);
@@ -330,13 +330,13 @@ TEST_F(WindowFlowsDesktop, ANotificationTapOpensItsConversationOverAnOpenSheet)
     open();
     app->ops().set(FleetOps::Flag::update, true);
     ASSERT_TRUE(test::waitUntil([&] { return shown("update-all-sheet") != nullptr; }));
-    PushCenter::shared().setPendingOpen(PushSessionRef{"studio-mac", "codex", "n1"});
-    EXPECT_FALSE(PushCenter::shared().pendingOpen()) << "taken by the window";
+    app->pushCenter().setPendingOpen(PushSessionRef{"studio-mac", "codex", "n1"});
+    EXPECT_FALSE(app->pushCenter().pendingOpen()) << "taken by the window";
     ASSERT_TRUE(tabs().selected());
     EXPECT_EQ(tabs().selected()->id(), "conversation/studio-mac|codex|n1");
     EXPECT_EQ(tabs().selected()->sessionTarget()->title.toStdString(), "Codex session on Studio Mac mini");
     ASSERT_TRUE(test::waitUntil([&] { return !app->ops().showUpdate(); })) << "the open sheet ends";
-    EXPECT_EQ(PushCenter::shared().openSession(), (PushOpenSession{"studio-mac", "codex", {"n1"}}));
+    EXPECT_EQ(app->pushCenter().openSession(), (PushOpenSession{"studio-mac", "codex", {"n1"}}));
     // Its conversation surface shows under the session's header.
     ASSERT_TRUE(test::waitUntil([&] {
         for (SessionHeaderBar* bar : window->findChildren<SessionHeaderBar*>())
@@ -345,8 +345,8 @@ TEST_F(WindowFlowsDesktop, ANotificationTapOpensItsConversationOverAnOpenSheet)
     }));
 
     // A sign-in request from a notification opens the CLI sign-in sheet.
-    PushCenter::shared().setPendingSignIn(CLISignInTarget{"studio-mac", "codex"});
-    EXPECT_FALSE(PushCenter::shared().pendingSignIn());
+    app->pushCenter().setPendingSignIn(CLISignInTarget{"studio-mac", "codex"});
+    EXPECT_FALSE(app->pushCenter().pendingSignIn());
     ASSERT_TRUE(test::waitUntil([&] { return shown("cli-sign-in-sheet") != nullptr; }));
     QWidget* sheet = shown("cli-sign-in-sheet");
     bool named = false;

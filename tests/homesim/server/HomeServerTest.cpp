@@ -1,8 +1,13 @@
 // Listening rules, routes, scripts and the request log of the stand-in server.
 #include "support/HomesimFixture.h"
+#include "support/RunTask.h"
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonObject>
+#include <QtCore/QTimer>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
 
@@ -195,6 +200,55 @@ TEST_F(HomeServerRoutes, NoContentAnswersCarryNoBody)
     EXPECT_EQ(send("DELETE", QStringLiteral("/api/x")).status, 204);
     // The connection stays usable for the next answer.
     EXPECT_EQ(get(QStringLiteral("/api/y")).json().toObject().value(QStringLiteral("after")), QJsonValue(true));
+}
+
+TEST_F(HomeServerRoutes, AHeldRouteAnswersWhenItsResponderIsCalledAndOnlyOnce)
+{
+    QList<HomeServer::Responder> held;
+    server().heldRoute("GET", QStringLiteral("/api/held"), [&held](const SimRequest&, HomeServer::Responder respond) {
+        held.append(respond);
+    });
+    QTimer::singleShot(200, &server(), [&held] {
+        ASSERT_EQ(held.size(), 1) << "the request is waiting";
+        held[0](SimResponse::json(QJsonObject{{QStringLiteral("first"), true}}));
+        held[0](SimResponse::error(500, QStringLiteral("second")));
+    });
+    QElapsedTimer took;
+    took.start();
+    const Reply reply = get(QStringLiteral("/api/held"));
+    EXPECT_GE(took.elapsed(), 150) << "answered only when the responder was called";
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.json().toObject(), (QJsonObject{{QStringLiteral("first"), true}}));
+
+    // A plain route for the same path wins; a throwing held handler answers 500.
+    server().heldRoute("GET", QStringLiteral("/api/held-boom"),
+                       [](const SimRequest&, HomeServer::Responder) { throw std::runtime_error("no feed"); });
+    EXPECT_EQ(get(QStringLiteral("/api/held-boom")).status, 500);
+    server().routeJson("GET", QStringLiteral("/api/held"), QJsonObject{{QStringLiteral("plain"), true}});
+    EXPECT_EQ(get(QStringLiteral("/api/held")).json().toObject().value(QStringLiteral("plain")), QJsonValue(true));
+}
+
+TEST_F(HomeServerRoutes, AHeldAnswerAfterTheClientLeftOrTheServerWentAwayIsDropped)
+{
+    HomeServer::Responder late;
+    server().heldRoute("GET", QStringLiteral("/api/held"), [&late](const SimRequest&, HomeServer::Responder respond) { late = respond; });
+    const Reply reply = send("GET", QStringLiteral("/api/held"), {}, {}, 300);
+    EXPECT_EQ(reply.status, 0) << "the client gave up";
+    ASSERT_TRUE(late);
+    late(SimResponse::json(QJsonObject{}));
+    EXPECT_EQ(get(QStringLiteral("/api/missing")).status, 404) << "the server goes on";
+    HomeServer::Responder orphan;
+    {
+        HomeServer gone;
+        ASSERT_TRUE(gone.listen());
+        gone.heldRoute("GET", QStringLiteral("/api/held"), [&orphan](const SimRequest&, HomeServer::Responder respond) { orphan = respond; });
+        QNetworkAccessManager manager;
+        QNetworkReply* pending = manager.get(QNetworkRequest(gone.url(QStringLiteral("/api/held"))));
+        ASSERT_TRUE(waitUntil([&] { return bool(orphan); }));
+        pending->abort();
+        pending->deleteLater();
+    }
+    orphan(SimResponse::json(QJsonObject{})); // the server is gone: nothing happens
 }
 
 } // namespace

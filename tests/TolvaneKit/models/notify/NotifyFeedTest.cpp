@@ -74,8 +74,26 @@ TEST(NotifyFeed, APageDecodesWholeOrNotAtAll)
         R"({"seq": 7, "items": [{"payload": {"aps": {"alert": {"title": "t", "body": "b"}}}}]})",
         R"({"seq": 7, "items": [{"seq": 1, "payload": {"aps": {"alert": {"title": "t", "body": "b"}}, "id": 5}}]})",
         R"({"seq": 7.5, "items": []})",
+        R"({"seq": 7, "items": [{"seq": 1, "payload": "server"}]})",
+        R"({"seq": 7, "items": [{"seq": 1, "payload": {"aps": {"alert": null}}}]})",
+        R"({"seq": 7, "items": [{"seq": 1, "payload": {"aps": {"alert": {"title": "t", "body": "b"}}}}]} trailing)",
     };
-    for (const char* text : broken) EXPECT_ANY_THROW(notifyPage(text)) << text;
+    for (const char* text : broken) {
+        EXPECT_ANY_THROW(notifyPage(text)) << text;
+        EXPECT_ANY_THROW(NotifyFeedPage::fromBytes(QByteArray(text))) << "read from bytes: " << text;
+    }
+
+    // The client reads the answer's bytes: the same page as the value reader.
+    const QByteArray bytes = QJsonDocument(notifyJson(R"({"seq": 42, "items": [
+        {"seq": 41, "payload": {"aps": {"alert": {"title": "Backup", "subtitle": "server", "body": "Finished"}, "thread-id": "t-1"},
+                                "machine": "server", "cli": "claude", "id": "s-1", "kind": "finished", "extra": [1, {"a": 2}]}}]})").toObject())
+                                 .toJson();
+    const NotifyFeedPage fromBytes = NotifyFeedPage::fromBytes(bytes);
+    const NotifyFeedPage fromValue = NotifyFeedPage::fromJson(QJsonDocument::fromJson(bytes).object());
+    EXPECT_EQ(fromBytes.seq, fromValue.seq);
+    EXPECT_EQ(fromBytes.items, fromValue.items);
+    ASSERT_EQ(fromBytes.items.size(), 1);
+    EXPECT_EQ(fromBytes.items[0].subtitle(), "server");
 }
 
 TEST(NotifyFeed, CategoryRule)
