@@ -12,7 +12,7 @@ bool RoutedLinkTextDelegate::routeWritten(const QUrl& url, const QString* writte
         const TolvaneLinkRoute route = written ? TolvaneLinkRoute::of(*written) : TolvaneLinkRoute::of(url);
         if (route.kind == TolvaneLinkRoute::Kind::system) return false;
     }
-    return m_router->open(url);
+    return written ? m_router->openWritten(*written) : m_router->open(url);
 }
 
 bool RoutedLinkTextDelegate::route(const QUrl& url)

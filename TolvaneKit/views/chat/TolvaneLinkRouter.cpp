@@ -30,7 +30,18 @@ bool TolvaneLinkRouter::open(const QUrl& url)
         if (m_computerLink) m_computerLink->request(*slot, clock->now());
         return true;
     }
-    const TolvaneLinkRoute route = TolvaneLinkRoute::of(url);
+    return openRoute(TolvaneLinkRoute::of(url));
+}
+
+bool TolvaneLinkRouter::openWritten(const QString& text)
+{
+    const QUrl url(text);
+    if (AddComputerDeepLink::matches(url) || ComputerDeepLink::slot(url)) return open(url);
+    return openRoute(TolvaneLinkRoute::of(text));
+}
+
+bool TolvaneLinkRouter::openRoute(const TolvaneLinkRoute& route)
+{
     switch (route.kind) {
     case TolvaneLinkRoute::Kind::page:
         setBrowser(std::nullopt);

@@ -31,6 +31,7 @@ namespace tolvane {
 class Clock;
 class ComputerDeepLink;
 class URLOpener;
+struct TolvaneLinkRoute;
 
 class TolvaneLinkRouter final : public QObject {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
 
     /// True when the router took the link (a sheet or screen was asked for).
     bool open(const QUrl& url);
+    /// `open` for a link as written (an upper-case scheme makes a page
+    /// address an ordinary web address).
+    bool openWritten(const QString& text);
     /// A Computer slot link, or a page or web route; changes nothing.
     bool handles(const QUrl& url) const;
     /// `open`, else `openElsewhere`; false only when the link was refused.
@@ -73,6 +77,7 @@ Q_SIGNALS:
     void refused(const QUrl& url);
 
 private:
+    bool openRoute(const TolvaneLinkRoute& route);
     URLOpener* m_opener;
     QPointer<ComputerDeepLink> m_computerLink;
     QPointer<Clock> m_clock;

@@ -31,6 +31,7 @@ const QSet<QString>& dottedNamesThatAreNotSymbols()
         QStringLiteral("org.freedesktop.login1"), QStringLiteral("com.drovanix.tolvane"),
         QStringLiteral("group.com.drovanix.tolvane"), QStringLiteral("pages.tolvane.app"),
         QStringLiteral("rail.session.files.open.v2"), QStringLiteral("rail.session.helpers.open.v2"),
+        QStringLiteral("get.tolvane.com"),
     };
     return names;
 }
