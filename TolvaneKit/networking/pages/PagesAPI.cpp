@@ -216,9 +216,9 @@ QCoro::Task<QUrl> PagesAPI::vaultEntryURL(QString pageId, QString name, QString 
     return pagesVaultEntry(m_client, m_session, std::move(pageId), std::move(name), std::move(label), std::move(requestId));
 }
 
-QUrl PagesAPI::directURL(const QString& pageId) const
+QUrl PagesAPI::directURL(const QString& pageId, const TolvanePagesHost::Origin& origin)
 {
-    QUrl url = m_pageOrigin.url();
+    QUrl url = origin.url();
     url.setPath(QStringLiteral("/p/") + pageId + QLatin1Char('/'), QUrl::StrictMode);
     url.setQuery(QStringLiteral("tnd=1"));
     if (!url.isValid() || url.host().isEmpty()) return QUrl();

@@ -60,7 +60,8 @@ public:
     QCoro::Task<QUrl> vaultEntryURL(QString pageId, QString name, QString label, QString requestId) const;
     /// origin + "/p/<id>/?tnd=1"; an invalid URL when it does not form (a
     /// web view never loads a local file in its place).
-    QUrl directURL(const QString& pageId) const;
+    QUrl directURL(const QString& pageId) const { return directURL(pageId, m_pageOrigin); }
+    static QUrl directURL(const QString& pageId, const TolvanePagesHost::Origin& origin);
 
     static QString networkErrorPrefix() { return QStringLiteral("Network error: "); }
     static QString unexpectedAnswerMessage() { return QStringLiteral("Unexpected answer from the pages service."); }
