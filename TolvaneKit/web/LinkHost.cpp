@@ -4,6 +4,7 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/networking/pages/PagesAPI.h"
+#include "TolvaneKit/networking/transport/URLSession.h"
 #include "TolvaneKit/stores/pages/PageMetadataCache.h"
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
 #include "TolvaneKit/views/pages/PageViewerSheet.h"
@@ -36,6 +37,7 @@ LinkHost::LinkHost(Parts parts, QObject* parent)
     : QObject(parent)
     , m_parts(std::move(parts))
 {
+    if (!m_parts.session) m_parts.session = new URLSession({}, this);
     TolvaneLinkRouter* router = m_parts.router;
     connect(router, &TolvaneLinkRouter::browserChanged, this, &LinkHost::followBrowser);
     connect(router, &TolvaneLinkRouter::pageChanged, this, &LinkHost::followPage);

@@ -39,6 +39,7 @@ public:
         /// The client of the signed-in server (made per use); none: the page
         /// viewer reads no record.
         std::function<std::optional<APIClient>()> client;
+        /// Where page reads go out; null: a session of the host's own.
         URLSession* session = nullptr;
         PageMetadataCache* cache = nullptr;
         Clock* clock = nullptr;
