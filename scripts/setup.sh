@@ -11,6 +11,7 @@ packages=(
   libsimdjson-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   qt6-multimedia-dev qt6-pdf-dev
+  qt6-webengine-dev xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do
