@@ -100,6 +100,16 @@ protected:
                     if (!it.fragment().charFormat().anchorHref().isEmpty()) seen.append(it.fragment().charFormat().anchorHref());
         FAIL() << "no link starting with " << start.toStdString() << " among " << seen.join(QLatin1Char(' ')).toStdString();
     }
+    bool hasLink(MacSessionConversationView* view, const QString& start)
+    {
+        QWidget* row = view->surface()->scrollView()->widgetFor(QStringLiteral("on-pages"));
+        if (!row) return false;
+        for (ReadableTextView* text : row->findChildren<ReadableTextView*>())
+            for (QTextBlock block = text->document().begin(); block.isValid(); block = block.next())
+                for (auto it = block.begin(); !it.atEnd(); ++it)
+                    if (it.fragment().charFormat().anchorHref().startsWith(start)) return true;
+        return false;
+    }
     LinkHost* host() const { return window->content()->linkHost(); }
     QLabel* refusedNotice(MacSessionConversationView* view) const
     {
@@ -139,21 +149,21 @@ TEST_F(PagesWindow, TheAppsOwnAndFileLinksOpenNothingOutside)
 {
     MacSessionConversationView* view = openChat();
     ASSERT_TRUE(view);
-    clickLink(view, QStringLiteral("file:"));
-    ASSERT_TRUE(test::waitUntil([&] { return refusedNotice(view) != nullptr; }));
-    EXPECT_EQ(refusedNotice(view)->text(), "This link was not opened: only web and mail links open outside the app.");
-    EXPECT_FALSE(host()->webSheetWindow());
-    EXPECT_FALSE(host()->pageViewerWindow());
-    EXPECT_TRUE(fake.urlOpener->opened.isEmpty());
-
     clickLink(view, QStringLiteral("tolvane://add-computer"));
     ASSERT_TRUE(test::waitUntil([&] { return host()->addComputerWindow() && host()->addComputerWindow()->isVisible(); }));
     const QLabel* text = host()->addComputerWindow()->findChild<QLabel*>(QStringLiteral("add-computer-unavailable"));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(), "Add a computer is not available right now.");
-    EXPECT_TRUE(fake.urlOpener->opened.isEmpty());
+    EXPECT_FALSE(host()->webSheetWindow());
+    EXPECT_FALSE(host()->pageViewerWindow());
     host()->addComputerWindow()->findChild<QPushButton*>(QStringLiteral("add-computer-close"))->click();
     EXPECT_TRUE(test::waitUntil([&] { return !window->content()->linkRouter()->addComputerPresented(); }));
+
+    // The same message's "file:" link is plain text: nothing to click, nothing opened.
+    EXPECT_TRUE(hasLink(view, QStringLiteral("https://pages.tolvane.app/p/")));
+    EXPECT_FALSE(hasLink(view, QStringLiteral("file:")));
+    EXPECT_FALSE(refusedNotice(view));
+    EXPECT_TRUE(fake.urlOpener->opened.isEmpty());
 }
 
 TEST_F(PagesWindow, AWebLinkOpensTheWebSheet)

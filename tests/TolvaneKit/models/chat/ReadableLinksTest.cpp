@@ -61,7 +61,7 @@ TEST(ReadableLinks, MarkupLinksAndWebAddresses)
     EXPECT_EQ(Links::annotate(bare, true, QString("linuxbox"), osTable), bare);
 }
 
-TEST(ReadableLinks, AppAndFileLinksStayLinksForTheRouterToRefuseOrTake)
+TEST(ReadableLinks, AppLinksStayLinksForTheRouterAndFileLinksBecomeText)
 {
     ReadableText markup;
     markup.append("add", ReadableText::Attributes{QUrl("tolvane://add-computer"), ReadableText::NoIntent});
@@ -70,9 +70,8 @@ TEST(ReadableLinks, AppAndFileLinksStayLinksForTheRouterToRefuseOrTake)
     markup.append(" ");
     markup.append("run", ReadableText::Attributes{QUrl("javascript:alert(1)"), ReadableText::NoIntent});
     const auto links = linked(Links::annotate(markup, false, std::nullopt));
-    ASSERT_EQ(links.size(), 2);
+    ASSERT_EQ(links.size(), 1);
     EXPECT_EQ(links[0].second, "tolvane://add-computer");
-    EXPECT_EQ(links[1].second, "file:///etc/passwd");
 }
 
 TEST(ReadableLinks, FilePathsForTheNamedMachinesOnly)
