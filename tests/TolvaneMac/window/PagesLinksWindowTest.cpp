@@ -18,6 +18,7 @@
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/RunTask.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextLayout>
@@ -111,6 +112,16 @@ protected:
         return false;
     }
     LinkHost* host() const { return window->content()->linkHost(); }
+    /// With TOLVANE_SCREENS_DIR set (the screenshots run under Xvfb), writes
+    /// `widget`'s window there as `name`.png.
+    static void screen(QWidget* widget, const QString& name)
+    {
+        const QString screens = qEnvironmentVariable("TOLVANE_SCREENS_DIR");
+        if (screens.isEmpty()) return;
+        QApplication::processEvents();
+        QDir().mkpath(screens);
+        widget->window()->grab().save(screens + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
     QLabel* refusedNotice(MacSessionConversationView* view) const
     {
         for (QLabel* label : view->findChildren<QLabel*>(QStringLiteral("readable-link-refused")))
@@ -136,6 +147,7 @@ TEST_F(PagesWindow, APageLinkOpensTheLeastViewerWithItsRecord)
     EXPECT_TRUE(lines.at(0).endsWith(QString::fromUtf8(" \xC2\xB7 version 3")));
     EXPECT_TRUE(lines.at(1).startsWith("Made by Claude session on ")) << qPrintable(lines.at(1));
     EXPECT_EQ(lines.at(2), "Sends saves to: Rewrite the onboarding flow");
+    screen(viewer, QStringLiteral("pages-least-viewer"));
     EXPECT_FALSE(host()->webSheetWindow());
 
     viewer->findChild<QPushButton*>(QStringLiteral("page-viewer-open-in-browser"))->click();
@@ -177,6 +189,8 @@ TEST_F(PagesWindow, AWebLinkOpensTheWebSheet)
     EXPECT_EQ(sheet->url(), QUrl(baseUrl().toString() + QStringLiteral("/demo/web/welcome.html")));
     EXPECT_TRUE(test::waitUntil([&] { return sheet->shownTitle() == "Welcome to the demo fleet"; }, std::chrono::seconds(30)));
     EXPECT_GE(host()->webSheetWindow()->width(), MacWebSheet::minimumSheetWidth);
+    QTest::qWait(500); // the page's first frame
+    screen(sheet, QStringLiteral("pages-web-sheet"));
     EXPECT_TRUE(fake.urlOpener->opened.isEmpty());
     sheet->findChild<QPushButton*>(QStringLiteral("web-sheet-open-in-browser"))->click();
     EXPECT_EQ(fake.urlOpener->opened.size(), 1);
