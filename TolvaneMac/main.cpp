@@ -10,8 +10,10 @@
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/dictation/DictationWordsCache.h"
+#include "TolvaneKit/stores/pages/PagesIdentity.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
+#include "TolvaneKit/web/WebEngineStartup.h"
 #include "TolvaneMac/app/AppIconCacheRefresh.h"
 #include "TolvaneMac/app/DemoProfile.h"
 #include "TolvaneMac/app/DesktopContext.h"
@@ -35,8 +37,17 @@ tolvane::TolvaneMacApp::AccountHooks accountHooks(tolvane::AppContext& context)
     tolvane::TolvaneMacApp::AccountHooks hooks;
     tolvane::DictationWordsCache* const words = &context.dictationWords();
     tolvane::InteractionRecorder* const recorder = &context.recorder();
-    hooks.signedOut = [words] { words->clear(); };
-    hooks.adopt = [words](const QString& account) { words->adopt(account); };
+    // Nothing of pages read for one account is shown after it signs out or
+    // another takes its place.
+    tolvane::PagesIdentity* const pages = &context.pagesIdentity();
+    hooks.signedOut = [words, pages] {
+        words->clear();
+        pages->changed();
+    };
+    hooks.adopt = [words, pages](const QString& account) {
+        words->adopt(account);
+        pages->changed();
+    };
     hooks.signedIn = [words, recorder] {
         tolvane::OwnedTask::start(qApp, QStringLiteral("dictation words refresh"),
                                   [words, recorder](tolvane::CancellationToken token) -> QCoro::Task<void> {
@@ -109,6 +120,7 @@ tolvane::LaunchTask::Hooks launchHooks(tolvane::MacCrashReporter* reporter)
 int main(int argc, char** argv)
 {
     tolvane::HeapTuning::keepFreedMemory();
+    tolvane::WebEngineStartup::prepareBeforeApplication();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tolvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tolvane"));

@@ -9,6 +9,7 @@
 #include "homesim/demo/SessionActionsDemo.h"
 #include "homesim/demo/SidePanelDemo.h"
 #include "homesim/demo/SupervisorDemo.h"
+#include "homesim/demo/PagesDemo.h"
 #include "homesim/demo/TagsUsageDemo.h"
 #include "homesim/demo/SessionModelsDemo.h"
 #include "homesim/demo/DraftsDemo.h"
@@ -189,6 +190,7 @@ void DemoFleet::install(HomeServer& server) const
     installComposerDemo(server, signedIn);
     installConversationDemo(server, signedIn);
     installTagsUsageDemo(server, signedIn);
+    installPagesDemo(server, signedIn);
 
     installTerminalDemo(server, signedIn);
     installDesktopServicesDemo(server, signedIn);

@@ -3,6 +3,7 @@
 #include "homesim/DemoFleet.h"
 #include "homesim/HomeServer.h"
 #include "homesim/demo/OrganizerDemo.h"
+#include "homesim/demo/PagesDemo.h"
 #include "homesim/demo/RemoteTerminalsDemo.h"
 
 #include <QtCore/QCommandLineParser>
@@ -71,6 +72,11 @@ int main(int argc, char** argv)
     const QCommandLineOption ttydBasicOption(QStringLiteral("ttyd-basic-file"),
                                              QStringLiteral("File holding the ttyd stand-in's Basic credentials."),
                                              QStringLiteral("path"));
+    const QCommandLineOption pagesOption(QStringLiteral("pages-port"),
+                                         QStringLiteral("Also serve the demo pages host (\"/p/<id>/\") on this loopback port; "
+                                                        "page addresses then point there."),
+                                         QStringLiteral("port"), QStringLiteral("0"));
+    parser.addOption(pagesOption);
     parser.addOption(listenerOption);
     parser.addOption(listenerTokenOption);
     parser.addOption(ttydOption);
@@ -113,6 +119,11 @@ int main(int argc, char** argv)
     const bool demoDefault = password.isEmpty();
     if (demoDefault) password = QString::fromLatin1(DemoFleet::kDefaultDemoPassword);
 
+    // Page addresses point at the pages host when one is served.
+    const uint pagesPort = parser.value(pagesOption).toUInt();
+    if (pagesPort > 0 && pagesPort <= 65535)
+        tolvane::homesim::setPagesDemoOrigin(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(pagesPort)));
+
     HomeServer server;
     // A demo server runs for hours: it keeps only the newest requests, with
     // their bodies cut, instead of everything it was ever sent.
@@ -147,6 +158,16 @@ int main(int argc, char** argv)
             return 1;
         }
         out << "session listener stand-in on 127.0.0.1:" << listenerPort << "\n";
+    }
+    std::unique_ptr<HomeServer> pagesHost;
+    if (pagesPort > 0 && pagesPort <= 65535) {
+        pagesHost = std::make_unique<HomeServer>();
+        tolvane::homesim::installPagesHost(*pagesHost);
+        if (!pagesHost->listen(QHostAddress::LocalHost, quint16(pagesPort))) {
+            err << "tolvane-homesim: cannot listen on the pages port " << pagesPort << "\n";
+            return 1;
+        }
+        out << "pages host on 127.0.0.1:" << pagesPort << "\n";
     }
     std::unique_ptr<tolvane::homesim::TtydPeerSim> ttyd;
     if (const uint ttydPort = parser.value(ttydOption).toUInt(); ttydPort > 0 && ttydPort <= 65535) {

@@ -16,6 +16,7 @@ port=${TOLVANE_HOMESIM_PORT:-8787}
 password=${TOLVANE_HOMESIM_PASSWORD:-tolvane-demo}
 listener_port=${TOLVANE_LISTENER_PORT:-47391}
 ttyd_port=${TOLVANE_TTYD_PORT:-47681}
+pages_port=${TOLVANE_PAGES_PORT:-47393}
 
 # The demo profile's launcher folder: the endpoints file (this computer's
 # listener and the fleet's ttyd servers, all stand-ins on loopback), the
@@ -46,7 +47,7 @@ export TMUX_TMPDIR="$profile/tmux"
 
 TOLVANE_HOMESIM_PASSWORD="$password" build/$preset/homesim/tolvane-homesim --port "$port" \
     --listener-port "$listener_port" --listener-token-file "$launchers/trigger-token.txt" \
-    --ttyd-port "$ttyd_port" --ttyd-basic-file "$launchers/ttyd-basic.txt" &
+    --ttyd-port "$ttyd_port" --ttyd-basic-file "$launchers/ttyd-basic.txt" --pages-port "$pages_port" &
 sim=$!
 trap 'kill $sim 2>/dev/null || true; tmux kill-server 2>/dev/null || true' EXIT
 # Wait until the server listens (at most 5 s).
@@ -66,5 +67,6 @@ fi
 echo "Demo sign-in: any name, password: $password"
 XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" \
 TOLVANE_DEMO_SERVER="http://127.0.0.1:$port" TOLVANE_DEMO_PASSWORD="$password" \
+TOLVANE_DEMO_PAGES_ORIGIN="http://127.0.0.1:$pages_port" \
 TOLVANE_REMOTE_LAUNCHERS="$launchers" TOLVANE_LISTENER_PORT="$listener_port" \
     build/$preset/TolvaneMac/tolvane-desktop "$@"

@@ -1,5 +1,8 @@
 #include "TolvaneKit/app/AppContext.h"
 
+#include "TolvaneKit/stores/computer/ComputerDeepLink.h"
+#include "TolvaneKit/stores/pages/PageMetadataCache.h"
+#include "TolvaneKit/stores/pages/PagesIdentity.h"
 #include "TolvaneKit/components/CLIBrandColor.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/NotificationHub.h"
@@ -50,6 +53,8 @@ AppContext::AppContext(Parts parts)
     m_rudez = std::make_unique<SessionRudezCache>();
     m_surfaces = std::make_unique<SessionWorkspaceSurfaceStore>();
     m_railToggle = std::make_unique<SessionRailToggleSlot>();
+    m_pageMetadata = std::make_unique<PageMetadataCache>(m_parts.clock);
+    m_pagesIdentity = std::make_unique<PagesIdentity>(m_notifications.get(), m_pageMetadata.get());
     m_computerLink = std::make_unique<ComputerDeepLink>();
     m_parts.appearance->followPortal(m_parts.platform.colorScheme.get());
 }

@@ -25,6 +25,8 @@
 //   rail filter the rail's search text, filter and worker-and-automation
 //               flag, shared by the rail's controls and its list
 //   settings link the settings link that waits for the settings window
+//   pages       the page metadata cache and the pages identity (told of
+//               account changes), and the one computer link
 //   session     the working-animation gate (typing and visibility), the
 //               dictation words of the signed-in account, the RUDEZ link
 //               cache, the workspace surface choices and the window's rail
@@ -65,6 +67,10 @@ class SessionTitleBook;
 class SessionWorkspaceSurfaceStore;
 class SettingsV2DeepLink;
 class WorkingAnimationGate;
+
+class ComputerDeepLink;
+class PageMetadataCache;
+class PagesIdentity;
 
 class AppContext {
 public:
@@ -120,7 +126,9 @@ public:
     SessionWorkspaceSurfaceStore& surfaces() const { return *m_surfaces; }
     /// The window's rail toggle, read by every session header below it.
     SessionRailToggleSlot& railToggle() const { return *m_railToggle; }
-    /// The remote computer a notification or a link asks to show.
+    PageMetadataCache& pageMetadata() const { return *m_pageMetadata; }
+    PagesIdentity& pagesIdentity() const { return *m_pagesIdentity; }
+    /// The pending request to show a remote computer (links and notifications).
     ComputerDeepLink& computerLink() const { return *m_computerLink; }
 
     /// The brand colour of `kind` from the current catalogue.
@@ -145,6 +153,8 @@ private:
     std::unique_ptr<SessionRudezCache> m_rudez;
     std::unique_ptr<SessionWorkspaceSurfaceStore> m_surfaces;
     std::unique_ptr<SessionRailToggleSlot> m_railToggle;
+    std::unique_ptr<PageMetadataCache> m_pageMetadata;
+    std::unique_ptr<PagesIdentity> m_pagesIdentity;
     std::unique_ptr<ComputerDeepLink> m_computerLink;
 };
 

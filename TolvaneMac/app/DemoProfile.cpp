@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/models/pages/TolvanePagesHost.h"
 #include "TolvaneKit/networking/AuthService.h"
 #include "TolvaneKit/networking/KeychainStore.h"
 #include "TolvaneKit/networking/ServerConfig.h"
@@ -25,6 +26,7 @@ std::optional<Settings> fromEnvironment(const QStringList& arguments)
     settings.user = env.value(QString::fromLatin1(userVariable), QStringLiteral("owner"));
     settings.password = env.value(QString::fromLatin1(passwordVariable));
     settings.signedOut = arguments.contains(QStringLiteral("--signed-out"));
+    settings.pagesOrigin = env.value(QString::fromLatin1(pagesOriginVariable)).trimmed();
     return settings;
 }
 
@@ -35,6 +37,8 @@ void prepare(const Settings& settings)
     prefs.setValue(QString::fromLatin1(ServerConfig::baseURLDefaultsKey), settings.server);
     prefs.setValue(QString::fromLatin1(FleetAPI::signedOutKey), true);
     prefs.sync();
+    if (!settings.pagesOrigin.isEmpty() && !TolvanePagesHost::setOrigin(QUrl(settings.pagesOrigin)))
+        Log::failure(QStringLiteral("demo pages origin is not a pages origin; using the built-in one"));
 }
 
 QCoro::Task<bool> signIn(Settings settings)

@@ -18,18 +18,21 @@ namespace tolvane::DemoProfile {
 inline constexpr const char* serverVariable = "TOLVANE_DEMO_SERVER";
 inline constexpr const char* passwordVariable = "TOLVANE_DEMO_PASSWORD";
 inline constexpr const char* userVariable = "TOLVANE_DEMO_USER";
+/// The stand-in's pages host (a loopback origin); none: the built-in origin.
+inline constexpr const char* pagesOriginVariable = "TOLVANE_DEMO_PAGES_ORIGIN";
 
 struct Settings {
     QString server;
     QString user;
     QString password;
     bool signedOut = false;
+    QString pagesOrigin;
 };
 
 /// The demo profile asked for by the environment, none when no server is named.
 std::optional<Settings> fromEnvironment(const QStringList& arguments);
 /// Installs the in-memory keychain, stores the server address and the
-/// signed-out state of a new run.
+/// signed-out state of a new run, and points page links at the pages origin.
 void prepare(const Settings& settings);
 /// Signs in with the demo password (nothing when signed out or without a
 /// password); the cookie lasts for this run. True when signed in; never throws.

@@ -245,10 +245,11 @@ void ChatTranscriptRowWidgets::bind(QWidget* widget, const QModelIndex& index)
 
 std::function<void(const QUrl&)> ChatTranscriptRowWidgets::openURL() const
 {
-    // Page links go through the transcript's link router: the app's own
-    // links route inside, web links open outside, anything else is refused.
+    // Page links go through the window's link router: pages and web links
+    // open in the window's sheets, the app's own links route inside,
+    // anything else is refused.
     return [context = m_context](const QUrl& url) {
-        if (context->linkRouter) context->linkRouter->open(url);
+        if (context->linkRouter) context->linkRouter->follow(url);
     };
 }
 

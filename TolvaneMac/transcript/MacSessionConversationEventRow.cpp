@@ -179,7 +179,7 @@ void MacSessionConversationEventRow::build()
         auto* output = new RecordedTerminalOutput(this);
         output->setEvent(row.event);
         if (m_context && m_context->linkRouter)
-            connect(output, &RecordedTerminalOutput::linkActivated, m_context->linkRouter, &TolvaneLinkRouter::open);
+            connect(output, &RecordedTerminalOutput::linkActivated, m_context->linkRouter, &TolvaneLinkRouter::follow);
         m_content = output;
         break;
     }

@@ -2,7 +2,7 @@
 
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/models/presentation/SessionConversationDisplay.h"
-#include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
+#include "TolvaneKit/views/chat/RoutedLinkTextDelegate.h"
 #include "TolvaneMac/transcript/ChatContext.h"
 #include "TolvaneMac/transcript/MacMarkdownBlockView.h"
 #include "TolvaneMac/transcript/SessionFileQuickPreview.h"
@@ -59,7 +59,7 @@ void MacSessionReadableContent::activate(const QUrl& url)
             return;
         }
     }
-    const bool opened = m_context && m_context->linkRouter ? m_context->linkRouter->open(url) : false;
+    const bool opened = RoutedLinkTextDelegate(m_context ? m_context->linkRouter : nullptr).activate(url);
     if (!opened) {
         // Made on the first refusal: a message's content is built often and
         // refuses a link rarely.

@@ -62,8 +62,11 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
     setObjectName(QStringLiteral("conversation/") + m_target.workspaceKey());
     m_store = std::dynamic_pointer_cast<SessionConversationStore>(m_registry->store(m_client, m_target));
 
-    auto* router = new TolvaneLinkRouter(services.urlOpener, this);
-    connect(router, &TolvaneLinkRouter::routed, this, &SessionConversationSurface::linkRouted);
+    TolvaneLinkRouter* router = services.linkRouter;
+    if (!router) {
+        router = new TolvaneLinkRouter(services.urlOpener, this);
+        connect(router, &TolvaneLinkRouter::routed, this, &SessionConversationSurface::linkRouted);
+    }
     m_context->client = m_client;
     m_context->clock = services.clock ? services.clock : Clock::system();
     m_context->linkRouter = router;

@@ -42,6 +42,7 @@ class WorkingAnimationGate;
 class AccountProfileStore;
 class ChatTranscriptModel;
 class Clipboard;
+class TolvaneLinkRouter;
 class ErrorOutbox;
 class ChatTranscriptRowWidgets;
 class ChatTranscriptScrollView;
@@ -56,6 +57,10 @@ struct SessionConversationSurfaceServices {
     Clock* clock = nullptr;
     /// Opens web and mail links outside; null: links only route inside.
     URLOpener* urlOpener = nullptr;
+    /// The window's link router (its link host presents pages and web
+    /// links); null: the surface makes a router of its own, whose app links
+    /// come out as `linkRouted`.
+    TolvaneLinkRouter* linkRouter = nullptr;
     /// The registry of conversation stores; null: the application's.
     SessionConversationWorkspaceRegistry* registry = nullptr;
     /// The animation gate (chip pulses); null: animations always allowed.

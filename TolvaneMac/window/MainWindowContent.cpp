@@ -5,6 +5,8 @@
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/diagnostics/CrashLaunchContext.h"
 #include "TolvaneKit/stores/header/SessionRailToggleSlot.h"
+#include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
+#include "TolvaneKit/web/LinkHost.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/diagnostics/MacCrashReporter.h"
@@ -62,6 +64,20 @@ MainWindowContent::MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tab
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setCollapsible(1, false);
     m_minWidth = new MacSidebarMinWidth(m_splitter, MainWindowTabs::minimumSidebarWidth);
+    // One link router for the window; its host presents pages, web links and
+    // the add-a-computer sheet over this window.
+    AppContext& context = app.context();
+    m_linkRouter = new TolvaneLinkRouter(context.platform().urlOpener.get(), this);
+    m_linkRouter->setComputerLink(&context.computerLink(), &context.clock());
+    LinkHost::Parts linkParts;
+    linkParts.router = m_linkRouter;
+    linkParts.window = this;
+    linkParts.opener = context.platform().urlOpener.get();
+    const TolvaneMacApp* application = &app;
+    linkParts.client = [application]() -> std::optional<APIClient> { return application->makeClient(); };
+    linkParts.cache = &context.pageMetadata();
+    linkParts.clock = &context.clock();
+    m_linkHost = new LinkHost(std::move(linkParts), this);
     // After the splitter: the surfaces it holds go first, and keep their client until then.
     m_surfaces = new TabSurfaces(app, *this, m_slots, this);
 

@@ -18,6 +18,7 @@ class QSplitter;
 
 namespace tolvane {
 
+class LinkHost;
 class MacSidebarMinWidth;
 class SessionDetailArea;
 class SessionRailToggleSlot;
@@ -72,6 +73,9 @@ public:
     void overlaysChanged() override;
     void addHeaderItem(SessionHeaderItem item) override;
     void addSideArea(SessionSideArea area) override;
+    TolvaneLinkRouter* linkRouter() const override { return m_linkRouter; }
+    /// Presents what the window's link router asks for.
+    LinkHost* linkHost() const { return m_linkHost; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -95,6 +99,8 @@ private:
     /// The bottom trailing corner's overlays, stacked.
     QWidget* m_corner = nullptr;
     TabSurfaces* m_surfaces = nullptr;
+    TolvaneLinkRouter* m_linkRouter = nullptr;
+    LinkHost* m_linkHost = nullptr;
     WindowSlots m_slots;
     QList<QPointer<QObject>> m_controllers;
     /// The context's toggle slot; a window deleted late (after its context) leaves it alone.

@@ -213,6 +213,7 @@ QWidget* TabSurfaces::conversationSurface(const SessionAccessTarget& target, Tab
     SessionConversationSurface::Services services;
     services.clock = &app.clock();
     services.urlOpener = app.platform().urlOpener.get();
+    services.linkRouter = m_host.linkRouter();
     services.gate = &app.animationGate();
     services.clipboard = app.platform().clipboard.get();
     services.profile = &m_app.accountProfile();

@@ -23,6 +23,8 @@ class QWidget;
 
 namespace tolvane {
 
+class TolvaneLinkRouter;
+
 class MainWindowTabState;
 class SessionHeaderBar;
 
@@ -88,6 +90,9 @@ public:
     virtual void addHeaderItem(SessionHeaderItem item) = 0;
     /// Runs `area` for every tab body built from now on, after those added before.
     virtual void addSideArea(SessionSideArea area) = 0;
+    /// The window's link router (its link host presents what it asks for);
+    /// null: a host without one.
+    virtual TolvaneLinkRouter* linkRouter() const { return nullptr; }
 
 protected:
     ~WindowHost() = default;

@@ -1,5 +1,6 @@
 #include "homesim/demo/ConversationDemo.h"
 
+#include "homesim/demo/PagesDemo.h"
 #include "homesim/demo/SidePanelDemo.h"
 #include "homesim/demo/ConversationSendDemo.h"
 
@@ -228,7 +229,7 @@ void ConversationDemoState::install()
                 }
             }
             const qsizetype start = std::max<qsizetype>(0, end - limit);
-            for (qsizetype i = start; i < end; ++i) events.append(c.events.at(i));
+            for (qsizetype i = start; i < end; ++i) events.append(pagesDemoFill(c.events.at(i), request));
             page.insert(QStringLiteral("events"), events);
             page.insert(QStringLiteral("hasMore"), start > 0);
             if (start > 0) page.insert(QStringLiteral("nextBefore"), c.events.at(start).value(QStringLiteral("eventId")));
@@ -248,7 +249,7 @@ void ConversationDemoState::install()
                 begin = at + 1;
             }
             const qsizetype end = std::min<qsizetype>(total, begin + limit);
-            for (qsizetype i = begin; i < end; ++i) events.append(c.events.at(i));
+            for (qsizetype i = begin; i < end; ++i) events.append(pagesDemoFill(c.events.at(i), request));
             page.insert(QStringLiteral("events"), events);
             page.insert(QStringLiteral("hasMore"), end < total);
             if (end > begin) page.insert(QStringLiteral("nextCursor"), c.events.at(end - 1).value(QStringLiteral("eventId")));
@@ -325,7 +326,7 @@ void ConversationDemoState::install()
             stream->send(QStringLiteral("cursor"), conversationDemoBytes(frame));
         } else {
             for (qsizetype i = begin; i < c.events.size(); ++i)
-                stream->send(QStringLiteral("session-event"), conversationDemoBytes(c.events.at(i)));
+                stream->send(QStringLiteral("session-event"), conversationDemoBytes(pagesDemoFill(c.events.at(i), request)));
             QJsonObject frame{{QStringLiteral("hasMore"), false}};
             if (!c.events.isEmpty()) frame.insert(QStringLiteral("nextCursor"), c.events.last().value(QStringLiteral("eventId")));
             conversationDemoAddSessionState(frame, c);
@@ -472,6 +473,11 @@ void installConversationDemo(HomeServer& server, const ConversationDemoState::Si
     auto* holder = new QObject(&server);
     auto state = std::make_shared<ConversationDemoState>(server, signedIn);
     state->loadFixtures();
+    // The pages demo's links (a web page of this server and a page).
+    state->conversation(QStringLiteral("workstation"), QStringLiteral("claude"), QStringLiteral("s-onboarding"))
+        .events.append(ConversationDemoState::event(QStringLiteral("on-pages"), QStringLiteral("2026-12-17T09:21:30Z"),
+                                                    QStringLiteral("assistant.output"), QStringLiteral("native"),
+                                                    pagesDemoMessage()));
     // The files the side panel lists open through this route.
     for (const auto& [path, bytes] : sidePanelDemoFiles()) state->setFile(path, bytes);
     state->install();

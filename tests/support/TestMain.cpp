@@ -11,6 +11,9 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#ifdef TOLVANE_TEST_WEB
+#include "TolvaneKit/web/WebEngineStartup.h"
+#endif
 #ifdef TOLVANE_TEST_WIDGETS
 #include <QtWidgets/QApplication>
 #else
@@ -68,6 +71,9 @@ int main(int argc, char** argv)
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // The sanitizers print their own, better reports.
     for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) std::signal(signal, crashNote);
+#endif
+#ifdef TOLVANE_TEST_WEB
+    tolvane::WebEngineStartup::prepareBeforeApplication();
 #endif
 #ifdef TOLVANE_TEST_WIDGETS
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,7 +2,7 @@
 
 #include "TolvaneKit/models/chat/GraphemeText.h"
 #include "TolvaneKit/models/chat/SessionHelperTraffic.h"
-#include "TolvaneKit/models/pages/TolvanePagesHost.h"
+#include "TolvaneKit/models/pages/TolvanePage.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QUrlQuery>
@@ -39,21 +39,11 @@ const QRegularExpression& pageTitlePattern()
 std::optional<QUrl> pageURL(const std::optional<QString>& text)
 {
     if (!text) return std::nullopt;
-    const QString host = TolvanePagesHost::webHost();
-    const QString prefix = QStringLiteral("https://") + host + QStringLiteral("/p/");
-    if (!text->startsWith(prefix) || text->size() != prefix.size() + 23 || !text->endsWith(QLatin1Char('/')))
-        return std::nullopt;
-    for (qsizetype i = prefix.size(); i < prefix.size() + 22; ++i) {
-        const QChar c = text->at(i);
-        const bool ok = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-                        c == u'_' || c == u'-';
-        if (!ok) return std::nullopt;
-    }
-    const QUrl url(*text, QUrl::StrictMode);
-    static const QRegularExpression path(QStringLiteral("^/p/[A-Za-z0-9_-]{22}/?$"));
-    if (!url.isValid() || url.scheme() != u"https" || url.host() != host || url.port() != -1 || url.hasQuery() ||
-        url.hasFragment() || !path.match(url.path()).hasMatch())
-        return std::nullopt;
+    const std::optional<QString> id = TolvanePageLink::pageIdFrom(*text);
+    if (!id) return std::nullopt;
+    // Only the canonical address (no query or fragment) opens from a notice.
+    const QUrl url = TolvanePageLink{*id, std::nullopt}.url();
+    if (url.toString(QUrl::FullyEncoded) != *text) return std::nullopt;
     return url;
 }
 

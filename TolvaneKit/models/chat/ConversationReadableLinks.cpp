@@ -110,9 +110,12 @@ ReadableText annotate(const ReadableText& input, bool allowFilePaths, const std:
                       const MachineOSLookup& osOf)
 {
     ReadableText copy = input;
+    // Web links stay links, and so do the app's own links (the window's
+    // router takes them); every other markup link ("file:" among them)
+    // becomes plain text.
     for (const ReadableText::Run& run : input.links()) {
         const QString scheme = run.attributes.link->scheme().toLower();
-        if (scheme != u"https" && scheme != u"http") copy.removeLink(run.start, run.length);
+        if (scheme != u"https" && scheme != u"http" && scheme != u"tolvane") copy.removeLink(run.start, run.length);
     }
     const QString& text = copy.text();
     const bool scanWeb = text.contains(QLatin1Char('.')) || text.contains(QLatin1Char(':'));

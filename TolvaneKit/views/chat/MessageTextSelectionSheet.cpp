@@ -5,7 +5,7 @@
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/views/chat/MessageSelectionDocument.h"
-#include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
+#include "TolvaneKit/views/chat/RoutedLinkTextDelegate.h"
 
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QHBoxLayout>
@@ -79,7 +79,10 @@ MessageTextSelectionSheet::MessageTextSelectionSheet(QString text, bool html, To
         m_selected = selected;
         refreshCopyButton();
     });
-    if (router) connect(m_browser, &QTextBrowser::anchorClicked, router, [router](const QUrl& url) { router->open(url); });
+    // A link in the text goes where a link clicked anywhere else goes.
+    if (router)
+        connect(m_browser, &QTextBrowser::anchorClicked, router,
+                [router](const QUrl& url) { RoutedLinkTextDelegate(router).activate(url); });
     connect(m_copy, &QPushButton::clicked, this, &MessageTextSelectionSheet::copy);
     connect(m_done, &QPushButton::clicked, this, &MessageTextSelectionSheet::doneRequested);
     refreshCopyButton();

@@ -76,7 +76,7 @@ RailPlacement::RailPlacement(QWidget* surface, Parts parts, QWidget* parent)
         });
     }
     connect(m_panel, &SessionRailView::linkRequested, this, [this](const QUrl& url) {
-        if (m_router) m_router->open(url);
+        if (m_router) m_router->openElsewhere(url);
     });
     connect(m_panel, &SessionRailView::pathRequested, this, [this](const QString& path) {
         if (m_parts.onOpenPath) m_parts.onOpenPath(path, this);

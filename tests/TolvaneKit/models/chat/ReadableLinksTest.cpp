@@ -61,6 +61,19 @@ TEST(ReadableLinks, MarkupLinksAndWebAddresses)
     EXPECT_EQ(Links::annotate(bare, true, QString("linuxbox"), osTable), bare);
 }
 
+TEST(ReadableLinks, AppLinksStayLinksForTheRouterAndFileLinksBecomeText)
+{
+    ReadableText markup;
+    markup.append("add", ReadableText::Attributes{QUrl("tolvane://add-computer"), ReadableText::NoIntent});
+    markup.append(" ");
+    markup.append("secrets", ReadableText::Attributes{QUrl("file:///etc/passwd"), ReadableText::NoIntent});
+    markup.append(" ");
+    markup.append("run", ReadableText::Attributes{QUrl("javascript:alert(1)"), ReadableText::NoIntent});
+    const auto links = linked(Links::annotate(markup, false, std::nullopt));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].second, "tolvane://add-computer");
+}
+
 TEST(ReadableLinks, FilePathsForTheNamedMachinesOnly)
 {
     const ReadableText text("open /tmp/claude-1/out.log). and /Users/v/a.txt, now");
