@@ -15,6 +15,7 @@
 #include "TolvaneKit/platform/KeychainMemoryBacking.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
+#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 #include "TolvaneMac/app/DesktopContext.h"
