@@ -7,6 +7,7 @@
 #include "homesim/demo/LaunchLifecycleDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
+#include "homesim/demo/CLISignInDemo.h"
 #include "homesim/demo/SidePanelDemo.h"
 #include "homesim/demo/SupervisorDemo.h"
 #include "homesim/demo/TagsUsageDemo.h"
@@ -196,6 +197,7 @@ void DemoFleet::install(HomeServer& server) const
     installSessionModelsDemo(server, signedIn);
     installSidePanelDemo(server, signedIn);
     installSupervisorDemo(server, signedIn);
+    installCLISignInDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

@@ -12,6 +12,7 @@
 #include "TolvaneKit/stores/header/SessionRailToggleSlot.h"
 #include "TolvaneKit/stores/organizer/RailFilterSettings.h"
 #include "TolvaneKit/stores/organizer/RailSortSettings.h"
+#include "TolvaneKit/stores/settings/SettingsStatusPrefetch.h"
 #include "TolvaneKit/stores/settings/SettingsV2DeepLink.h"
 #include "TolvaneKit/stores/continuity/ContinuityStore.h"
 #include "TolvaneKit/stores/organizer/SessionJumpBackTracker.h"
@@ -49,6 +50,7 @@ AppContext::AppContext(Parts parts)
     m_rudez = std::make_unique<SessionRudezCache>();
     m_surfaces = std::make_unique<SessionWorkspaceSurfaceStore>();
     m_railToggle = std::make_unique<SessionRailToggleSlot>();
+    m_settingsStatus = std::make_unique<SettingsStatusPrefetch>(*m_parts.clock);
     m_parts.appearance->followPortal(m_parts.platform.colorScheme.get());
 }
 

@@ -62,6 +62,7 @@ class SessionRailToggleSlot;
 class SessionRudezCache;
 class SessionTitleBook;
 class SessionWorkspaceSurfaceStore;
+class SettingsStatusPrefetch;
 class SettingsV2DeepLink;
 class WorkingAnimationGate;
 
@@ -113,6 +114,8 @@ public:
     RailConnectionErrorReporter& railErrors() const { return *m_railErrors; }
     RailFilterSettings& railFilter() const { return *m_railFilter; }
     SettingsV2DeepLink& settingsLink() const { return *m_settingsLink; }
+    /// The saved CLI sign-in state the "CLIs" page paints from first.
+    SettingsStatusPrefetch& settingsStatus() const { return *m_settingsStatus; }
     WorkingAnimationGate& animationGate() const { return *m_animationGate; }
     DictationWordsCache& dictationWords() const { return *m_dictationWords; }
     SessionRudezCache& rudez() const { return *m_rudez; }
@@ -142,6 +145,7 @@ private:
     std::unique_ptr<SessionRudezCache> m_rudez;
     std::unique_ptr<SessionWorkspaceSurfaceStore> m_surfaces;
     std::unique_ptr<SessionRailToggleSlot> m_railToggle;
+    std::unique_ptr<SettingsStatusPrefetch> m_settingsStatus;
 };
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #include "TolvaneMac/settings/SettingsWindow.h"
 
 #include "TolvaneKit/components/DesignQtPalette.h"
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/components/WindowAccessibility.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/views/settings/HelperMessagesSetting.h"
@@ -14,7 +15,7 @@
 namespace tolvane {
 
 SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate, QWidget* parent,
-                               AccountProfileStore* profile)
+                               AccountProfileStore* profile, std::function<QWidget*()> clisPage)
     : QWidget(parent, Qt::Window)
 {
     WindowAccessibility::install(); // a window to screen readers, not a filler
@@ -40,6 +41,19 @@ SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate,
         OwnedTask::start(this, QStringLiteral("update check"), [update](CancellationToken) { return update->checkNow(); });
     });
     layout->addWidget(automatic);
+    if (clisPage) {
+        auto* clis = new QPushButton(tr("CLIs…"), this);
+        clis->setObjectName(QStringLiteral("settings-clis"));
+        clis->setAccessibleName(tr("CLIs"));
+        connect(clis, &QPushButton::clicked, this, [this, clisPage] {
+            auto* sheet = new SheetWindow(clisPage(), this);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            if (auto* done = sheet->frame()->findChild<QPushButton*>(QStringLiteral("sheet-done")))
+                connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
+            sheet->present();
+        });
+        layout->addWidget(clis);
+    }
     if (profile) {
         auto* chat = new QLabel(tr("Chat"), this);
         chat->setFont(bold);

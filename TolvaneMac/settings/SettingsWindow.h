@@ -5,6 +5,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include <functional>
+
 namespace tolvane {
 
 class AccountProfileStore;
@@ -15,8 +17,9 @@ class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
     /// `profile`: the account profile the chat settings read and save (none: not shown).
+    /// `clisPage`: makes the "CLIs" page's sheet frame (none: "CLIs…" is not shown).
     SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate, QWidget* parent = nullptr,
-                   AccountProfileStore* profile = nullptr);
+                   AccountProfileStore* profile = nullptr, std::function<QWidget*()> clisPage = {});
 };
 
 } // namespace tolvane

@@ -76,6 +76,16 @@ CLISignInStatus CLISignInStatus::fromJson(const QJsonValue& value, const QString
     return status;
 }
 
+CLISignInStatus CLISignInStatus::failed(const std::optional<QString>& error) const
+{
+    CLISignInStatus copy = *this;
+    copy.state = QStringLiteral("failed");
+    copy.url.reset();
+    copy.userCode.reset();
+    if (error) copy.error = error;
+    return copy;
+}
+
 bool CLISignInStatus::isRunning() const
 {
     return state == QLatin1String("starting") || state == QLatin1String("waiting") ||

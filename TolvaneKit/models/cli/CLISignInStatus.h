@@ -51,6 +51,9 @@ struct CLISignInStatus {
     std::optional<QUrl> browserURL() const;
     /// Whole minutes until `expiresAt` (see CLISignInExpiry::minutesLeft).
     qint64 minutesLeft(const QDateTime& now) const;
+    /// A copy in state "failed" without link and user code, its error
+    /// replaced by `error` when one is given; every other field kept.
+    CLISignInStatus failed(const std::optional<QString>& error) const;
 
     friend bool operator==(const CLISignInStatus&, const CLISignInStatus&) = default;
 };
