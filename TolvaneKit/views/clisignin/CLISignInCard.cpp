@@ -202,7 +202,10 @@ void CLISignInCard::rebuild()
     m_busyPills.clear();
     m_waiting = nullptr;
     while (QLayoutItem* item = m_contentLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide(); // gone at once, deleted when the event loop comes back
+            w->deleteLater();
+        }
         delete item;
     }
     const QString cli = m_store ? m_store->cliLabel() : QString();

@@ -216,7 +216,10 @@ void CLISignInSettingsView::updateLoading()
 void CLISignInSettingsView::updateErrors()
 {
     while (QLayoutItem* item = m_errorsLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide(); // gone at once, deleted when the event loop comes back
+            w->deleteLater();
+        }
         delete item;
     }
     const QStringList errors = m_store ? m_store->errors() : QStringList();
@@ -249,13 +252,17 @@ void CLISignInSettingsView::rebuildMachines()
     const std::optional<CLISignInTarget> open = m_store->open();
     // The open card survives a rebuild (typed text and its own state stay).
     if (m_card && m_cardTarget != open) {
+        m_card->hide();
         m_card->deleteLater();
         m_card.clear();
         m_cardTarget.reset();
     }
     if (m_card) m_card->setParent(nullptr);
     while (QLayoutItem* item = m_machinesLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide(); // gone at once, deleted when the event loop comes back
+            w->deleteLater();
+        }
         delete item;
     }
     bool cardPlaced = false;
@@ -303,6 +310,7 @@ void CLISignInSettingsView::rebuildMachines()
     }
     if (m_card && !cardPlaced) {
         // The open target has no row any more: its card goes.
+        m_card->hide();
         m_card->deleteLater();
         m_card.clear();
         m_cardTarget.reset();
