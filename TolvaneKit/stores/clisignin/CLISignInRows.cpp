@@ -94,26 +94,25 @@ QList<CLISignInRow> rows(const QString& machine, const CLISignInMachineStatus& s
     QSet<QString> hidden;
     QHash<QString, const HarnessMatrix::Cell*> cells;
     QHash<QString, QString> harnessLabels;
+    QSet<QString> installed;
     if (matrix) {
         for (const HarnessProfile& profile : matrix->harnesses) {
             order.append(profile.id);
             if (profile.hidden.value_or(false)) hidden.insert(profile.id);
             if (!harnessLabels.contains(profile.id)) harnessLabels.insert(profile.id, profile.label);
         }
-        for (const HarnessMatrix::Cell& cell : matrix->cells)
-            if (cell.machine == machine && !cells.contains(cell.cli)) cells.insert(cell.cli, &cell);
+        for (const HarnessMatrix::Cell& cell : matrix->cells) {
+            if (cell.machine != machine) continue;
+            if (!cells.contains(cell.cli)) cells.insert(cell.cli, &cell);
+            // Any installed cell of this pair counts.
+            if (cell.installed.value_or(false)) installed.insert(cell.cli);
+        }
     }
     QStringList keys;
     for (auto it = status.clis.cbegin(); it != status.clis.cend(); ++it) {
         const QString& key = it.key();
         if (hidden.contains(key)) continue;
-        if (matrix) {
-            // Any installed cell of this pair counts.
-            bool installed = false;
-            for (const HarnessMatrix::Cell& cell : matrix->cells)
-                if (cell.machine == machine && cell.cli == key && cell.installed.value_or(false)) installed = true;
-            if (!installed) continue;
-        }
+        if (matrix && !installed.contains(key)) continue;
         keys.append(key);
     }
     const auto position = [&order](const QString& key) {
