@@ -5,6 +5,7 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/models/CLIKind.h"
+#include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/clisignin/CLISignInStore.h"
 #include "homesim/demo/CLISignInDemo.h"
@@ -88,6 +89,7 @@ TEST_F(CLISignInFlowTest, FailedStartsShowTheirReasonAndReportOnlyACode)
          "Could not start sign-in: Tolvane is not answering. Your last view is kept.", "failed", false},
         {"503", SimResponse::text("Service unavailable", 503),
          "Could not start sign-in: Tolvane is not answering. Your last view is kept.", "failed", false},
+        {"signed out", SimResponse::empty(401), "Could not start sign-in: " + APIError::notAuthenticated().errorDescription(), "failed", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
