@@ -44,6 +44,8 @@ struct CLISignInStatus {
     std::optional<QString> unsupported;
 
     static CLISignInStatus fromJson(const QJsonValue& value, const QString& path = {});
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static CLISignInStatus readNode(Node& node);
 
     /// "starting", "waiting" or "submitting".
     bool isRunning() const;

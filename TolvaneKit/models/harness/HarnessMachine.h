@@ -23,6 +23,7 @@ struct HarnessMachine {
     const QString& id() const { return key; }
 
     static HarnessMachine fromJson(const QJsonValue& value, const QString& path = {});
+    template <class Node> static HarnessMachine readNode(Node& node);
 
     /// The machines of a registry order while no matrix is loaded: one per id,
     /// labelled with the row name `rowName` gives, else the id itself.

@@ -23,6 +23,7 @@ struct HarnessMatrix {
         std::optional<QString> detail;
 
         static Auth fromJson(const QJsonValue& value, const QString& path = {});
+        template <class Node> static Auth readNode(Node& node);
         friend bool operator==(const Auth&, const Auth&) = default;
     };
 
@@ -40,6 +41,7 @@ struct HarnessMatrix {
 
         bool isChecking() const { return checking.value_or(false); }
         static Cell fromJson(const QJsonValue& value, const QString& path = {});
+        template <class Node> static Cell readNode(Node& node);
         friend bool operator==(const Cell&, const Cell&) = default;
     };
 
@@ -48,6 +50,7 @@ struct HarnessMatrix {
         std::optional<bool> running;
 
         static Refresh fromJson(const QJsonValue& value, const QString& path = {});
+        template <class Node> static Refresh readNode(Node& node);
         friend bool operator==(const Refresh&, const Refresh&) = default;
     };
 
@@ -59,8 +62,10 @@ struct HarnessMatrix {
     std::optional<Refresh> refresh;
 
     static HarnessMatrix fromJson(const QJsonValue& value, const QString& path = {});
-    /// Parses and decodes an answer body; throws JsonError.
+    /// Decodes an answer body straight from its bytes; throws JsonError.
     static HarnessMatrix fromBytes(const QByteArray& bytes);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static HarnessMatrix readNode(Node& node);
 
     /// A refresh is running on the server, or a cell is still being checked.
     bool isRefreshing() const;

@@ -165,7 +165,7 @@ CLISignInOutcome outcome(const CLISignInAnswers& answers, const MachineDirectory
         }
         CLISignInMachineStatus status;
         try {
-            status = CLISignInMachineStatus::fromJson(json::parse(result.bytes));
+            status = CLISignInMachineStatus::fromBytes(result.bytes);
         } catch (const JsonError& e) {
             out.problems.append(label + QStringLiteral(": ") + QString::fromUtf8(e.what()));
             continue;

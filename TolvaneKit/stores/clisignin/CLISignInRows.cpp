@@ -127,7 +127,7 @@ QList<CLISignInRow> rows(const QString& machine, const CLISignInMachineStatus& s
     QList<CLISignInRow> out;
     out.reserve(keys.size());
     for (const QString& key : keys) {
-        const CLISignInStatus& entry = status.clis.value(key);
+        const CLISignInStatus& entry = *status.clis.constFind(key);
         CLISignInRow row;
         row.target = {machine, key};
         if (entry.label) row.label = *entry.label;

@@ -1,6 +1,7 @@
 // The rows of the CLI sign-in list: which CLIs of a machine get a row and in
 // which order, their state lines and actions, the last-checked line, the
 // card's close control, and the readings of a failed request.
+#include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/stores/clisignin/CLISignInRows.h"
 
@@ -195,6 +196,50 @@ TEST(HarnessMatrixDecoding, InstallableListsEachCLIOnceInCatalogueOrder)
         return id == "server" ? std::optional<QString>("Home server") : std::nullopt;
     });
     EXPECT_EQ(fallback, (QList<HarnessMachine>{{"server", "Home server"}, {"x", "x"}}));
+}
+
+// The byte reader must accept exactly what the value reader accepts and read
+// the same matrix; a refused answer names the same fault.
+TEST(HarnessMatrixDecoding, ReadingTheBytesAgreesWithReadingTheValue)
+{
+    const char* const documents[] = {
+        R"({"machines":[{"key":"server","label":"Home","x":1}],"harnesses":[{"id":"a","label":"A","source":"custom"}],
+            "cells":[{"machine":"server","cli":"a","installed":true,"version":"1.0","canInstall":false,"reason":"r",
+                      "auth":{"state":"signed_in","detail":"d"},"checking":false,"more":[{"n":null}]}],
+            "refreshedAt":"2026-12-18T10:00:00Z","refresh":{"running":true}})",
+        R"({"machines":[],"harnesses":[],"cells":[{"machine":"m","cli":"c","installed":null,"auth":null,"version":null}],"refresh":null})",
+        R"({"machines":[],"harnesses":[],"cells":[{"machine":"m","cli":"c","cli":"d"}]})",
+        R"({"machines":[],"harnesses":[],"cells":[],"cells":[{"machine":"m","cli":"c"}]})",
+        R"({"machines":[],"harnesses":[],"cells":[{"machine":"m","cli":"c","auth":{"state":1}}]})",
+        R"({"machines":[],"harnesses":[],"cells":[{"machine":"m","cli":null}]})",
+        R"({"machines":[{"key":"m","label":2}],"harnesses":[],"cells":[]})",
+        R"({"machines":{},"harnesses":[],"cells":[]})",
+        R"({"machines":[],"harnesses":[],"cells":[5]})",
+        R"({"machines":[],"harnesses":[],"cells":[],"refreshedAt":3})",
+        R"({"machines":[],"harnesses":[],"cells":[]} x)",
+        R"({"machines":[],"harnesses":[],"cells":[{"machine":"m\u0002","cli":"c"}]})",
+    };
+    for (const char* document : documents) {
+        const QByteArray bytes(document);
+        std::optional<HarnessMatrix> byValue;
+        QString valueError;
+        try {
+            byValue = HarnessMatrix::fromJson(json::parse(bytes));
+        } catch (const JsonError& e) {
+            valueError = QString::fromUtf8(e.what());
+        }
+        if (byValue) {
+            EXPECT_EQ(HarnessMatrix::fromBytes(bytes), *byValue) << document;
+        } else {
+            try {
+                HarnessMatrix::fromBytes(bytes);
+                ADD_FAILURE() << "the bytes were read: " << document;
+            } catch (const JsonError& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), valueError) << document;
+            }
+        }
+    }
+    EXPECT_EQ(HarnessMatrix::fromBytes(R"({"machines":[],"harnesses":[],"cells":[{"machine":"m","cli":"c","cli":"d"}]})").cells[0].cli, "d");
 }
 
 } // namespace
