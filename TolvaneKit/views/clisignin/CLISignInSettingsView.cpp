@@ -49,6 +49,16 @@ QString settingsIdPart(const CLISignInTarget& target)
     return target.machine + QLatin1Char('-') + target.cli;
 }
 
+QWidget* settingsSlot(const QString& id, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(id);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    box->hide();
+    return box;
+}
+
 } // namespace
 
 CLISignInSettingsView::CLISignInSettingsView(Services services, std::optional<CLISignInTarget> open, QWidget* parent)
@@ -70,6 +80,10 @@ CLISignInSettingsView::CLISignInSettingsView(Services services, std::optional<CL
 
     auto* title = settingsText(QStringLiteral("CLIs"), QStringLiteral("cli-list-title"), ConsolePalette::text, 1.3, QFont::DemiBold, content);
     column->addWidget(title);
+    m_addManageSlot = settingsSlot(QStringLiteral("cli-list-add-manage-slot"), content);
+    column->addWidget(m_addManageSlot);
+    m_updatesSlot = settingsSlot(QStringLiteral("cli-list-updates-slot"), content);
+    column->addWidget(m_updatesSlot);
 
     m_checked = new QWidget(content);
     m_checked->setObjectName(QStringLiteral("cli-list-checked"));
@@ -117,6 +131,8 @@ CLISignInSettingsView::CLISignInSettingsView(Services services, std::optional<CL
     m_errorsLayout->setContentsMargins(0, 0, 0, 0);
     m_errorsLayout->setSpacing(8);
     column->addWidget(m_errorsBox);
+    m_allSettingsSlot = settingsSlot(QStringLiteral("cli-list-all-settings-slot"), content);
+    column->addWidget(m_allSettingsSlot);
     column->addStretch(1);
     scroller->setWidget(content);
 
@@ -129,6 +145,33 @@ CLISignInSettingsView::~CLISignInSettingsView()
 {
     if (m_follow) m_follow->cancel();
     if (m_tick) m_tick->cancel();
+}
+
+QWidget* CLISignInSettingsView::slotBox(Slot slot) const
+{
+    switch (slot) {
+    case Slot::addManage: return m_addManageSlot;
+    case Slot::updates: return m_updatesSlot;
+    case Slot::allSettings: return m_allSettingsSlot;
+    }
+    return nullptr;
+}
+
+void CLISignInSettingsView::setSlotContent(Slot slot, QWidget* content)
+{
+    QWidget* box = slotBox(slot);
+    while (QLayoutItem* item = box->layout()->takeAt(0)) {
+        if (QWidget* w = item->widget(); w && w != content) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    box->setVisible(content != nullptr);
+    if (!content) return;
+    content->setParent(box);
+    box->layout()->addWidget(content);
+    content->show();
 }
 
 void CLISignInSettingsView::makeStore()
@@ -348,6 +391,8 @@ QWidget* CLISignInSettingsView::rowView(const CLISignInRow& row, QWidget* parent
     const bool isOpen = m_store->open() == row.target;
     CLISignInListStore* store = m_store;
     const CLISignInTarget target = row.target;
+    if (m_services.updatePill)
+        if (QWidget* update = m_services.updatePill(row, pills)) pillRow->addWidget(update);
     if (!isOpen && action != CLISignInRowAction::none) {
         auto* signIn = new CLISignInPill(*titleOf(action), true, false, QStringLiteral("cli-row-") + id, pills);
         connect(signIn, &QPushButton::clicked, store, [store, target] { store->setOpen(target); });

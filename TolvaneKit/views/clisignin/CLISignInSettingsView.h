@@ -8,6 +8,11 @@
 // them the load errors with "Try again". The list store is made when the page
 // is first shown (painting the saved copy at once), loaded on every showing,
 // and followed while the server refreshes. Main thread.
+//
+// Empty places for later work, hidden while empty: "Add or manage CLIs" above
+// everything, the updates panel under it, "Settings for all CLIs" at the end
+// (`setSlotContent`), and the update pill at the head of each row's pills
+// (`Services::updatePill`).
 
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/CLIKind.h"
@@ -40,7 +45,12 @@ public:
         Clipboard* clipboard = nullptr;
         /// The brand colour of a CLI kind (for its badge).
         std::function<QColor(const CLIKind&)> brand;
+        /// The update pill of a row, first in its pills; none when unset or
+        /// when it gives null.
+        std::function<QWidget*(const CLISignInRow&, QWidget* parent)> updatePill;
     };
+
+    enum class Slot { addManage, updates, allSettings };
 
     CLISignInSettingsView(Services services, std::optional<CLISignInTarget> open = std::nullopt, QWidget* parent = nullptr);
     ~CLISignInSettingsView() override;
@@ -49,6 +59,9 @@ public:
     CLISignInListStore* store() const { return m_store; }
     /// The inline card of the open row, if any.
     CLISignInCard* openCard() const { return m_card; }
+    /// Puts `content` into `slot` (the page takes it; the slot's previous
+    /// content is deleted) and shows the slot; null empties and hides it.
+    void setSlotContent(Slot slot, QWidget* content);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,6 +81,11 @@ private:
     Services m_services;
     std::optional<CLISignInTarget> m_initialOpen;
     CLISignInListStore* m_store = nullptr;
+    QWidget* slotBox(Slot slot) const;
+
+    QWidget* m_addManageSlot = nullptr;
+    QWidget* m_updatesSlot = nullptr;
+    QWidget* m_allSettingsSlot = nullptr;
     QWidget* m_checked = nullptr;
     QLabel* m_checkedText = nullptr;
     ActivitySpinner* m_checkedSpinner = nullptr;

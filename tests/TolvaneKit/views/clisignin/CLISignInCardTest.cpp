@@ -106,6 +106,24 @@ protected:
         QTest::keyClicks(field, value);
     }
 
+    CLISignInSettingsView::Services pageServices(SettingsStatusPrefetch& prefetch)
+    {
+        CLISignInSettingsView::Services services{{client()}};
+        services.list.prefetch = &prefetch;
+        services.list.errors = errors.get();
+        services.list.clock = &clock;
+        services.list.machines = [] {
+            auto directory = std::make_shared<MachineDirectory>();
+            for (const auto& [id, name] : QList<QPair<QString, QString>>{{"server", "Home server"}, {"workstation", "Workstation"}}) {
+                MachineRow row(MachineID(id), name, std::nullopt, MachineOS::linux, QString(), 0, false, false);
+                directory->rows.insert(row.id, row);
+                directory->order.append(row.id);
+            }
+            return std::shared_ptr<const MachineDirectory>(directory);
+        };
+        return services;
+    }
+
     QTemporaryDir outboxDir;
     ManualClock clock;
     std::unique_ptr<ErrorOutbox> errors;
@@ -251,19 +269,7 @@ TEST_F(CLISignInCardTest, ALinkThatIsNotHttpsIsShownAndCopiedButNotOpened)
 TEST_F(CLISignInCardTest, ThePageListsTheFleet)
 {
     SettingsStatusPrefetch prefetch(clock);
-    CLISignInSettingsView::Services services{{client()}};
-    services.list.prefetch = &prefetch;
-    services.list.errors = errors.get();
-    services.list.clock = &clock;
-    services.list.machines = [] {
-        auto directory = std::make_shared<MachineDirectory>();
-        for (const auto& [id, name] : QList<QPair<QString, QString>>{{"server", "Home server"}, {"workstation", "Workstation"}}) {
-            MachineRow row(MachineID(id), name, std::nullopt, MachineOS::linux, QString(), 0, false, false);
-            directory->rows.insert(row.id, row);
-            directory->order.append(row.id);
-        }
-        return std::shared_ptr<const MachineDirectory>(directory);
-    };
+    CLISignInSettingsView::Services services = pageServices(prefetch);
     services.brand = [](const CLIKind&) { return QColor(217, 119, 87); };
     CLISignInSettingsView page(std::move(services));
     page.resize(640, 760);
@@ -283,6 +289,59 @@ TEST_F(CLISignInCardTest, ThePageListsTheFleet)
     clock.advance(CLISignInSettingsView::checkedLineTickMs);
     ASSERT_TRUE(test::waitUntil([&] { return label("cli-list-last-checked") == "Last checked 1 min ago"; }));
     cliSignInScreen(&page, "page");
+}
+
+TEST_F(CLISignInCardTest, ThePagesEmptyPlacesHoldWhatLaterWorkPutsThere)
+{
+    SettingsStatusPrefetch prefetch(clock);
+    CLISignInSettingsView::Services services = pageServices(prefetch);
+    services.updatePill = [](const CLISignInRow& row, QWidget* parent) -> QWidget* {
+        if (row.target.cli != "codex") return nullptr;
+        auto* pill = new QLabel("Update", parent);
+        pill->setObjectName("update-pill-" + row.target.machine + "-" + row.target.cli);
+        return pill;
+    };
+    CLISignInSettingsView page(std::move(services));
+    page.resize(640, 760);
+    page.show();
+    ASSERT_TRUE(test::waitUntil([&] { return page.store() && page.store()->machines().size() == 2; }));
+    QApplication::processEvents();
+
+    // The update pill leads its row's pills; rows it gives nothing for have none.
+    auto* update = page.findChild<QLabel*>("update-pill-server-codex");
+    auto* signIn = page.findChild<QWidget*>("cli-row-server-codex");
+    ASSERT_TRUE(update && signIn);
+    EXPECT_EQ(update->parentWidget(), signIn->parentWidget());
+    EXPECT_EQ(update->parentWidget()->layout()->indexOf(update), 0);
+    EXPECT_EQ(update->parentWidget()->layout()->indexOf(signIn), 1);
+    EXPECT_FALSE(page.findChild<QLabel*>("update-pill-server-claude"));
+
+    const auto slot = [&](const char* id) { return page.findChild<QWidget*>(id); };
+    for (const char* id : {"cli-list-add-manage-slot", "cli-list-updates-slot", "cli-list-all-settings-slot"}) {
+        ASSERT_TRUE(slot(id)) << id;
+        EXPECT_FALSE(slot(id)->isVisible()) << id << " is empty";
+    }
+    auto* manage = new QPushButton("Add or manage CLIs");
+    page.setSlotContent(CLISignInSettingsView::Slot::addManage, manage);
+    auto* settings = new QPushButton("Settings for all CLIs");
+    page.setSlotContent(CLISignInSettingsView::Slot::allSettings, settings);
+    QApplication::processEvents();
+    EXPECT_TRUE(manage->isVisible());
+    EXPECT_TRUE(settings->isVisible());
+    const auto top = [&](QWidget* w) { return w->mapTo(&page, QPoint(0, 0)).y(); };
+    auto* machines = page.findChild<QWidget*>("cli-list-machines");
+    EXPECT_LT(top(manage), top(machines)) << "above the machines";
+    EXPECT_GT(top(settings), top(machines)) << "after the machines";
+
+    QPointer<QPushButton> replaced(manage);
+    auto* other = new QPushButton("Other");
+    page.setSlotContent(CLISignInSettingsView::Slot::addManage, other);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(replaced) << "the slot's previous content goes";
+    EXPECT_TRUE(other->isVisible());
+    page.setSlotContent(CLISignInSettingsView::Slot::addManage, nullptr);
+    EXPECT_FALSE(slot("cli-list-add-manage-slot")->isVisible());
 }
 
 TEST(CLISignInPillLook, PillsStackWhenTheyDoNotFitAndShowTheirState)
