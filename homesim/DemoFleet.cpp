@@ -7,6 +7,7 @@
 #include "homesim/demo/LaunchLifecycleDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
+#include "homesim/demo/CLISignInDemo.h"
 #include "homesim/demo/SidePanelDemo.h"
 #include "homesim/demo/SupervisorDemo.h"
 #include "homesim/demo/PagesDemo.h"
@@ -202,6 +203,7 @@ void DemoFleet::install(HomeServer& server) const
     installSupervisorDemo(server, signedIn);
     installInteractionDemo(server, signedIn);
     installNotifyFeedDemo(server, signedIn);
+    installCLISignInDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

@@ -16,6 +16,7 @@
 #include "TolvaneKit/stores/header/SessionRailToggleSlot.h"
 #include "TolvaneKit/stores/organizer/RailFilterSettings.h"
 #include "TolvaneKit/stores/organizer/RailSortSettings.h"
+#include "TolvaneKit/stores/settings/SettingsStatusPrefetch.h"
 #include "TolvaneKit/stores/settings/SettingsV2DeepLink.h"
 #include "TolvaneKit/stores/continuity/ContinuityStore.h"
 #include "TolvaneKit/stores/organizer/SessionJumpBackTracker.h"
@@ -56,6 +57,7 @@ AppContext::AppContext(Parts parts)
     m_pageMetadata = std::make_unique<PageMetadataCache>(m_parts.clock);
     m_pagesIdentity = std::make_unique<PagesIdentity>(m_notifications.get(), m_pageMetadata.get());
     m_computerLink = std::make_unique<ComputerDeepLink>();
+    m_settingsStatus = std::make_unique<SettingsStatusPrefetch>(*m_parts.clock);
     m_parts.appearance->followPortal(m_parts.platform.colorScheme.get());
 }
 

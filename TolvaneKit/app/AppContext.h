@@ -65,6 +65,7 @@ class SessionRailToggleSlot;
 class SessionRudezCache;
 class SessionTitleBook;
 class SessionWorkspaceSurfaceStore;
+class SettingsStatusPrefetch;
 class SettingsV2DeepLink;
 class WorkingAnimationGate;
 
@@ -120,6 +121,8 @@ public:
     RailConnectionErrorReporter& railErrors() const { return *m_railErrors; }
     RailFilterSettings& railFilter() const { return *m_railFilter; }
     SettingsV2DeepLink& settingsLink() const { return *m_settingsLink; }
+    /// The saved CLI sign-in state the "CLIs" page paints from first.
+    SettingsStatusPrefetch& settingsStatus() const { return *m_settingsStatus; }
     WorkingAnimationGate& animationGate() const { return *m_animationGate; }
     DictationWordsCache& dictationWords() const { return *m_dictationWords; }
     SessionRudezCache& rudez() const { return *m_rudez; }
@@ -156,6 +159,7 @@ private:
     std::unique_ptr<PageMetadataCache> m_pageMetadata;
     std::unique_ptr<PagesIdentity> m_pagesIdentity;
     std::unique_ptr<ComputerDeepLink> m_computerLink;
+    std::unique_ptr<SettingsStatusPrefetch> m_settingsStatus;
 };
 
 } // namespace tolvane

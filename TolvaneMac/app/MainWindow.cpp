@@ -9,6 +9,7 @@
 #include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/sidebar/FleetSidebar.h"
+#include "TolvaneMac/settings/CLISettingsPage.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/signin/MacAccountSignedOutView.h"
 #include "TolvaneMac/tray/MenuBarContent.h"
@@ -175,7 +176,8 @@ void MainWindow::openSettings()
 {
     if (!m_settings)
         m_settings = new SettingsWindow(m_app.ops(), m_app.desktopUpdate(), this, &m_app.accountProfile(),
-                                        [app = &m_app] { return app->makeClient(); }, &m_app.context().clock());
+                                        [app = &m_app] { return app->makeClient(); }, &m_app.context().clock(),
+                                        [this] { return CLISettingsPage::makeFrame(m_app); });
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();

@@ -1,6 +1,7 @@
 #include "TolvaneMac/settings/SettingsWindow.h"
 
 #include "TolvaneKit/components/DesignQtPalette.h"
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/components/WindowAccessibility.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/stores/continuity/LiveContinuityStore.h"
@@ -16,7 +17,8 @@
 namespace tolvane {
 
 SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate, QWidget* parent,
-                               AccountProfileStore* profile, std::function<APIClient()> makeClient, Clock* clock)
+                               AccountProfileStore* profile, std::function<APIClient()> makeClient, Clock* clock,
+                               std::function<QWidget*()> clisPage)
     : QWidget(parent, Qt::Window)
 {
     WindowAccessibility::install(); // a window to screen readers, not a filler
@@ -42,6 +44,19 @@ SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate,
         OwnedTask::start(this, QStringLiteral("update check"), [update](CancellationToken) { return update->checkNow(); });
     });
     layout->addWidget(automatic);
+    if (clisPage) {
+        auto* clis = new QPushButton(tr("CLIs…"), this);
+        clis->setObjectName(QStringLiteral("settings-clis"));
+        clis->setAccessibleName(tr("CLIs"));
+        connect(clis, &QPushButton::clicked, this, [this, clisPage] {
+            auto* sheet = new SheetWindow(clisPage(), this);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            if (auto* done = sheet->frame()->findChild<QPushButton*>(QStringLiteral("sheet-done")))
+                connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
+            sheet->present();
+        });
+        layout->addWidget(clis);
+    }
     if (makeClient) {
         LiveContinuityStore::Parts parts;
         parts.makeClient = std::move(makeClient);

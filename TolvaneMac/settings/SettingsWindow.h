@@ -25,9 +25,10 @@ public:
     /// `profile`: the account profile the chat settings read and save (none: not shown).
     /// `makeClient`: a client for the configured server; with it the
     /// window offers "Restore history" (its own continuity store reads it).
+    /// `clisPage`: makes the "CLIs" page's sheet frame (none: "CLIs…" is not shown).
     SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate, QWidget* parent = nullptr,
                    AccountProfileStore* profile = nullptr, std::function<APIClient()> makeClient = {},
-                   Clock* clock = nullptr);
+                   Clock* clock = nullptr, std::function<QWidget*()> clisPage = {});
 
     /// Opens (or raises) the restore history.
     void showRestoreHistory();

@@ -4,7 +4,9 @@
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
+#include "TolvaneKit/views/clisignin/CLISignInSheet.h"
 #include "TolvaneMac/header/SessionHeaderBar.h"
+#include "TolvaneMac/terminal/CLISignedOutNotice.h"
 #include "TolvaneMac/window/SessionHistoryReader.h"
 #include "TolvaneMac/window/WindowHost.h"
 #include "TolvaneMac/window/WindowSheets.h"
@@ -29,6 +31,18 @@ SessionSheetsController::SessionSheetsController(TolvaneMacApp& app, WindowHost&
         QObject::connect(place.header, &SessionHeaderBar::headerActionChosen, place.header, [tabs, target](const SessionActionID& id) {
             if (id.kind() == SessionActionID::Case::readHistory) tabs->setHistoryTarget(target);
         });
+    });
+    // A terminal's signed-out banner opens the sign-in sheet of its CLI and machine.
+    host.addSideArea([this, tabs](const SessionBodyPlace&, QWidget* body) -> QWidget* {
+        const QList<CLISignedOutNotice*> notices = body->findChildren<CLISignedOutNotice*>();
+        for (CLISignedOutNotice* notice : notices) {
+            QPointer<CLISignedOutNotice> asking(notice);
+            connect(notice, &CLISignedOutNotice::signInRequested, this, [this, tabs, asking](const QString& machine, const QString& cli) {
+                tabs->setSignInTarget(CLISignInTarget{machine, cli});
+                m_askingNotice = asking;
+            });
+        }
+        return body;
     });
 }
 
@@ -64,14 +78,18 @@ void SessionSheetsController::showSignIn()
         m_signIn->disconnect(this);
         m_signIn->reject();
     }
-    auto* body = new QLabel(QStringLiteral("Sign in to ") + CLIKind(target->cli).displayName() + QStringLiteral(" on ") +
-                            WindowSheets::machineName(MachineID(target->machine)) + QStringLiteral(" from its terminal."));
-    body->setTextFormat(Qt::PlainText);
-    body->setWordWrap(true);
-    SheetWindow* sheet = WindowSheets::present(
-        WindowSheets::frame(QStringLiteral("cli-sign-in-sheet"), QStringLiteral("CLI sign-in"), body), m_host.sheetParent());
-    connect(sheet, &QDialog::finished, this, [tabs] {
+    CLISignInSheet::Services services{m_app.makeClient()};
+    services.errors = &m_app.context().errors();
+    services.clock = &m_app.context().clock();
+    services.opener = m_app.context().platform().urlOpener.get();
+    services.clipboard = m_app.context().platform().clipboard.get();
+    auto* body = new CLISignInSheet(std::move(services), *target);
+    SheetWindow* sheet = WindowSheets::present(body, m_host.sheetParent());
+    connect(body, &CLISignInSheet::closeRequested, sheet, &QDialog::accept);
+    connect(sheet, &QDialog::finished, this, [this, tabs] {
         if (tabs->signInTarget()) tabs->setSignInTarget(std::nullopt);
+        if (CLISignedOutNotice* notice = m_askingNotice.data()) notice->signInSheetClosed();
+        m_askingNotice.clear();
     });
     m_signIn = sheet;
 }

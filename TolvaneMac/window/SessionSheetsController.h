@@ -3,13 +3,16 @@
 // (offered as "Read history" in every terminal header's menu; a conversation
 // shows its history itself) and the CLI sign-in sheet of its sign-in target
 // ("cli-sign-in-sheet"). A new target replaces the shown sheet, none closes
-// it, and closing a sheet clears its target. Main thread.
+// it, and closing a sheet clears its target. A terminal's signed-out banner
+// asks for the sign-in sheet of its CLI and machine through the target, and
+// checks once more when that sheet closes. Main thread.
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
 namespace tolvane {
 
+class CLISignedOutNotice;
 class SheetWindow;
 class TolvaneMacApp;
 class WindowHost;
@@ -31,6 +34,8 @@ private:
     WindowHost& m_host;
     QPointer<SheetWindow> m_history;
     QPointer<SheetWindow> m_signIn;
+    /// The banner whose "Sign in" asked for the shown sign-in sheet.
+    QPointer<CLISignedOutNotice> m_askingNotice;
 };
 
 } // namespace tolvane

@@ -2,14 +2,41 @@
 
 #include "TolvaneKit/components/FeatureIcon.h"
 #include "TolvaneKit/components/cli/CLIMarkFill.h"
+#include "TolvaneKit/components/cli/CLIMarkPlate.h"
 #include "TolvaneKit/design/Appearance.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QAccessibleWidget>
 
 #include <cmath>
 
 namespace tolvane {
+
+namespace {
+
+/// Decoration: in the tree, never announced.
+class BadgeHiddenAccessible final : public QAccessibleWidget {
+public:
+    explicit BadgeHiddenAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::NoRole) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
+QAccessibleInterface* badgeAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("tolvane::CLIBadgeView") && object && object->isWidgetType())
+        return new BadgeHiddenAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 CLIBadgeView::CLIBadgeView(CLIKind cli, double size, QColor brand, Art art, QWidget* parent)
     : QWidget(parent)
@@ -18,9 +45,16 @@ CLIBadgeView::CLIBadgeView(CLIKind cli, double size, QColor brand, Art art, QWid
     , m_brand(std::move(brand))
     , m_art(std::move(art))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(badgeAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     const int side = int(std::ceil(size));
     setFixedSize(side, side);
     setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
     Appearance::follow(this, [this] { update(); });
 }
 
@@ -30,33 +64,54 @@ QSize CLIBadgeView::sizeHint() const
     return {side, side};
 }
 
+CLIBadgeView::Look CLIBadgeView::look(const CLIKind& cli, const QColor& brand, bool dark)
+{
+    Look out;
+    out.disc = CLIMarkFill::fullBleedKey(cli) == QLatin1String("CLI-tolvane") ? QColor(Qt::transparent) : CLIMarkFill::circleFill(dark, brand);
+    out.ring = CLIMarkFill::withOpacity(brand, CLIMarkFill::ringOpacity(dark));
+    out.shadow = dark ? CLIMarkFill::withOpacity(QColor(Qt::black), 0.35) : CLIMarkFill::withOpacity(brand, 0.18);
+    return out;
+}
+
 bool CLIBadgeView::paint(QPainter& painter, const QRectF& rect, const CLIKind& cli, const QColor& brand, bool dark,
                          const Art& art)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const double side = std::min(rect.width(), rect.height());
-    const QRectF disc(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(CLIMarkFill::circleFill(dark, brand));
-    painter.drawEllipse(disc);
-    QPen ring(CLIMarkFill::withOpacity(brand, CLIMarkFill::ringOpacity(dark)));
-    ring.setWidthF(std::max(1.0, side / 28));
-    painter.setPen(ring);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(disc.adjusted(ring.widthF() / 2, ring.widthF() / 2, -ring.widthF() / 2, -ring.widthF() / 2));
+    const Look colours = look(cli, brand, dark);
+    // The badge keeps to its square; the disc leaves room for its shadow.
+    painter.setClipRect(rect, Qt::IntersectClip);
+    const double square = std::min(rect.width(), rect.height());
+    const double inset = std::min(1.5, square / 16);
+    const double side = square - 2 * inset;
+    const QRectF disc(rect.center().x() - side / 2, rect.center().y() - side / 2 - inset / 2, side, side);
 
-    const double box = CLIMarkFill::markBox(side) * 0.8;
-    const QRectF inner(disc.center().x() - box / 2, disc.center().y() - box / 2, box, box);
-    QPainterPath clip;
-    clip.addEllipse(disc);
-    painter.setClipPath(clip);
+    // The shadow: radius 2, one point down, under the disc.
+    painter.setPen(Qt::NoPen);
+    for (int step = 2; step >= 0; --step) {
+        QColor layer = colours.shadow;
+        layer.setAlphaF(colours.shadow.alphaF() / 3);
+        painter.setBrush(layer);
+        painter.drawEllipse(disc.translated(0, 1).adjusted(-step * 0.5, -step * 0.5, step * 0.5, step * 0.5));
+    }
+    painter.setBrush(colours.disc);
+    painter.drawEllipse(disc);
+
+    // The mark, on its plate; "terminal" always shows the blank terminal.
+    const QPointF center = disc.center();
+    const CLIMarkPlate plate = CLIMarkPlate::make(side, cli, CLIMarkFill::edgeFor(cli, dark), brand);
     bool drew = false;
-    if (art) drew = art(painter, inner);
-    if (!drew) {
-        if (cli.rawValue == QLatin1String("terminal")) {
-            FeatureIcon::paintBlankTerminalMark(painter, inner);
-        } else {
+    painter.save();
+    QPainterPath discClip;
+    discClip.addEllipse(disc);
+    painter.setClipPath(discClip);
+    if (cli.rawValue == QLatin1String("terminal")) {
+        const double box = side * 0.78;
+        FeatureIcon::paintBlankTerminalMark(painter, QRectF(center.x() - box / 2, center.y() - box / 2, box, box));
+    } else {
+        painter.setClipPath(plate.clipShape(center), Qt::IntersectClip);
+        if (art) drew = art(painter, plate.box(center));
+        if (!drew) {
             const QString name = cli.displayName();
             const QString initial = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
             QFont font = painter.font();
@@ -67,6 +122,21 @@ bool CLIBadgeView::paint(QPainter& painter, const QRectF& rect, const CLIKind& c
             painter.drawText(disc, Qt::AlignCenter, initial);
         }
     }
+    painter.restore();
+    if (drew && plate.drawsEdge()) {
+        QPen edge(plate.edgeColor());
+        edge.setWidthF(plate.edge.lineWidth);
+        painter.setPen(edge);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(plate.edgeStrokePath(center));
+    }
+
+    // The ring: one point, inside the edge.
+    QPen ring(colours.ring);
+    ring.setWidthF(1.0);
+    painter.setPen(ring);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(disc.adjusted(0.5, 0.5, -0.5, -0.5));
     painter.restore();
     return drew;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The circular brand badge of an agent CLI at a given side length: a disc
-// tinted with the CLI's brand colour and a thin ring, with the art the
-// provider draws inside it; without art, the badge draws its own mark (the
-// CLI's initial in its brand colour) or, for "terminal", the blank terminal
-// mark.
+// tinted with the CLI's brand colour (clear for the service's own CLI, whose
+// mark fills it), the mark plate with the art the provider draws inside it,
+// a one-point ring and a small shadow, with light and dark values; without
+// art, the badge draws its own mark (the CLI's initial in its brand colour).
+// "terminal" always shows the blank terminal mark at 0.78 of the size. The
+// badge is decoration: hidden from accessibility.
 
 #include "TolvaneKit/models/CLIKind.h"
 
@@ -28,6 +30,16 @@ public:
     double badgeSize() const { return m_size; }
     /// Whether the last paint drew the provider's art.
     bool drewArt() const { return m_drewArt; }
+
+    /// The appearance-dependent colours: disc (brand 0.15 light, white 0.92
+    /// dark, clear for the service's own CLI), ring (brand 0.62 / 0.75) and
+    /// shadow (brand 0.18 light, black 0.35 dark).
+    struct Look {
+        QColor disc;
+        QColor ring;
+        QColor shadow;
+    };
+    static Look look(const CLIKind& cli, const QColor& brand, bool dark);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -1,21 +1,32 @@
 #include "TolvaneKit/models/cli/CLISignInLongLived.h"
 
-#include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 
 namespace tolvane {
 
 CLISignInLongLived CLISignInLongLived::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
+    return json::readValueNode<CLISignInLongLived>(value, json::Path(path));
+}
+
+template <class Node> CLISignInLongLived CLISignInLongLived::readNode(Node& node)
+{
+    using L = QLatin1StringView;
+    using OptionalText = std::optional<QString>;
     CLISignInLongLived offer;
-    offer.kind = r.tolerant<std::optional<QString>>(u"kind", std::nullopt);
-    offer.label = r.tolerant<QString>(u"label", offer.label);
-    offer.days = r.tolerant<std::optional<qint64>>(u"days", std::nullopt);
-    offer.hint = r.tolerant<std::optional<QString>>(u"hint", std::nullopt);
-    offer.saved = r.tolerant<bool>(u"saved", false);
-    offer.expiresAt = r.tolerant<std::optional<QString>>(u"expiresAt", std::nullopt);
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == L("kind")) offer.kind = json::tolerant<OptionalText>(v, std::nullopt);
+        else if (key == L("label")) offer.label = json::tolerant<QString>(v, offer.label);
+        else if (key == L("days")) offer.days = json::tolerant<std::optional<qint64>>(v, std::nullopt);
+        else if (key == L("hint")) offer.hint = json::tolerant<OptionalText>(v, std::nullopt);
+        else if (key == L("saved")) offer.saved = json::tolerant<bool>(v, false);
+        else if (key == L("expiresAt")) offer.expiresAt = json::tolerant<OptionalText>(v, std::nullopt);
+    });
     return offer;
 }
+
+template CLISignInLongLived CLISignInLongLived::readNode<json::ValueNode>(json::ValueNode&);
+template CLISignInLongLived CLISignInLongLived::readNode<json::BytesNode>(json::BytesNode&);
 
 std::optional<qint64> CLISignInLongLived::daysLeft(const QDateTime& now) const
 {

@@ -19,6 +19,8 @@ struct CLISignInLongLived {
     /// Lenient: fails only when the value is not an object; every member that
     /// is missing, null or of the wrong type takes its default.
     static CLISignInLongLived fromJson(const QJsonValue& value, const QString& path = {});
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static CLISignInLongLived readNode(Node& node);
 
     /// Whole days until `expiresAt` (see CLISignInExpiry::daysLeft).
     std::optional<qint64> daysLeft(const QDateTime& now) const;

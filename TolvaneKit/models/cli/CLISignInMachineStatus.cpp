@@ -1,18 +1,23 @@
 #include "TolvaneKit/models/cli/CLISignInMachineStatus.h"
 
-#include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 #include "TolvaneKit/core/JsonMaps.h"
 
 namespace tolvane {
 
 namespace {
 
-std::optional<QMap<QString, CLISignInStatus>> statusMap(const json::ObjectReader& r, QStringView key)
+/// A map of statuses, or none when it is absent, null, not an object or one
+/// of its entries fails.
+template <class Node> std::optional<QMap<QString, CLISignInStatus>> signInStatusMap(Node& node)
 {
-    const QJsonValue v = r.raw(key);
-    if (v.isUndefined() || v.isNull()) return std::nullopt;
+    if (node.isAbsentOrNull()) return std::nullopt;
     try {
-        return JsonMaps::decode<CLISignInStatus>(v, r.pathOf(key));
+        QMap<QString, CLISignInStatus> out;
+        node.members([&](const json::Key& key, Node& v) { out.insert(key.toString(), json::read<CLISignInStatus>(v)); });
+        return out;
+    } catch (const json::BytesSyntaxError&) {
+        throw;
     } catch (const JsonError&) {
         return std::nullopt;
     }
@@ -23,24 +28,45 @@ std::optional<QMap<QString, CLISignInStatus>> statusMap(const json::ObjectReader
 CLISignInMachineStatus::Cached CLISignInMachineStatus::Cached::fromJson(const QJsonValue& value, const QString& path)
 {
     const json::ObjectReader r(value, path);
-    return {statusMap(r, u"clis")};
+    const QJsonValue v = r.raw(u"clis");
+    if (v.isUndefined() || v.isNull()) return {};
+    try {
+        return {JsonMaps::decode<CLISignInStatus>(v, r.pathOf(u"clis"))};
+    } catch (const JsonError&) {
+        return {};
+    }
 }
 
 CLISignInMachineStatus CLISignInMachineStatus::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
+    return json::readValueNode<CLISignInMachineStatus>(value, json::Path(path));
+}
+
+CLISignInMachineStatus CLISignInMachineStatus::fromBytes(const QByteArray& bytes)
+{
+    return json::bytes::decode<CLISignInMachineStatus>(bytes);
+}
+
+template <class Node> CLISignInMachineStatus CLISignInMachineStatus::readNode(Node& node)
+{
+    using L = QLatin1StringView;
     CLISignInMachineStatus status;
-    status.ok = r.value<bool>(u"ok", true); // a success flag of another type must not read as success
-    status.reason = r.tolerant<std::optional<QString>>(u"reason", std::nullopt);
-    status.refreshing = r.tolerant<bool>(u"refreshing", false);
-    const std::optional<QMap<QString, CLISignInStatus>> live = statusMap(r, u"clis");
-    if (live && !live->isEmpty()) {
-        status.clis = *live;
-    } else {
-        const std::optional<Cached> cached = r.tolerant<std::optional<Cached>>(u"cached", std::nullopt);
-        if (cached && cached->clis) status.clis = *cached->clis;
-    }
+    std::optional<QMap<QString, CLISignInStatus>> live;
+    std::optional<Cached> cached;
+    node.members([&](const json::Key& key, Node& v) {
+        // A success flag of another type must not read as success.
+        if (key == L("ok")) status.ok = json::optional<bool>(v).value_or(true);
+        else if (key == L("reason")) status.reason = json::tolerant<std::optional<QString>>(v, std::nullopt);
+        else if (key == L("refreshing")) status.refreshing = json::tolerant<bool>(v, false);
+        else if (key == L("clis")) live = signInStatusMap(v);
+        else if (key == L("cached")) cached = json::tolerant<std::optional<Cached>>(v, std::nullopt);
+    });
+    if (live && !live->isEmpty()) status.clis = std::move(*live);
+    else if (cached && cached->clis) status.clis = *cached->clis;
     return status;
 }
+
+template CLISignInMachineStatus CLISignInMachineStatus::readNode<json::ValueNode>(json::ValueNode&);
+template CLISignInMachineStatus CLISignInMachineStatus::readNode<json::BytesNode>(json::BytesNode&);
 
 } // namespace tolvane

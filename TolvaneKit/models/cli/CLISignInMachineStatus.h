@@ -30,6 +30,10 @@ struct CLISignInMachineStatus {
     /// answer's map when it decodes and is not empty, else the cached map,
     /// else empty. One entry that is not an object fails its whole map.
     static CLISignInMachineStatus fromJson(const QJsonValue& value, const QString& path = {});
+    /// The same, read straight from an answer body; throws JsonError.
+    static CLISignInMachineStatus fromBytes(const QByteArray& bytes);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static CLISignInMachineStatus readNode(Node& node);
 
     friend bool operator==(const CLISignInMachineStatus&, const CLISignInMachineStatus&) = default;
 };

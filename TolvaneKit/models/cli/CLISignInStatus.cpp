@@ -1,6 +1,6 @@
 #include "TolvaneKit/models/cli/CLISignInStatus.h"
 
-#include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 
 namespace tolvane {
 
@@ -8,11 +8,6 @@ namespace {
 
 const QString kMachineDisconnected = QStringLiteral("machine_disconnected");
 const QString kMachineOffline = QStringLiteral("machine_offline");
-
-std::optional<QString> tolerantText(const json::ObjectReader& r, QStringView key)
-{
-    return r.tolerant<std::optional<QString>>(key, std::nullopt);
-}
 
 } // namespace
 
@@ -39,41 +34,67 @@ std::optional<CLISignInStatus::Kind> cliSignInKindFromString(const QString& raw)
 
 CLISignInStatus CLISignInStatus::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
-    CLISignInStatus status;
-    status.ok = r.value<bool>(u"ok", true); // a success flag of another type must not read as success
-    status.reason = tolerantText(r, u"reason");
-    status.machine = r.tolerant<QString>(u"machine", QString());
-    status.cli = r.tolerant<QString>(u"cli", QString());
+    return json::readValueNode<CLISignInStatus>(value, json::Path(path));
+}
 
-    const QJsonValue state = r.raw(u"state");
-    if (state.isString()) status.state = state.toString();
+template <class Node> CLISignInStatus CLISignInStatus::readNode(Node& node)
+{
+    using L = QLatin1StringView;
+    using OptionalText = std::optional<QString>;
+    CLISignInStatus status;
+    std::optional<QString> state;
+    node.members([&](const json::Key& key, Node& v) {
+        // A success flag of another type must not read as success.
+        if (key == L("ok")) status.ok = json::optional<bool>(v).value_or(true);
+        else if (key == L("reason")) status.reason = json::tolerant<OptionalText>(v, std::nullopt);
+        else if (key == L("machine")) status.machine = json::tolerant<QString>(v, QString());
+        else if (key == L("cli")) status.cli = json::tolerant<QString>(v, QString());
+        else if (key == L("state")) state = v.lenientText();
+        else if (key == L("kind")) {
+            if (const OptionalText kind = json::tolerant<OptionalText>(v, std::nullopt))
+                status.kind = cliSignInKindFromString(*kind);
+        }
+        else if (key == L("url")) status.url = json::tolerant<OptionalText>(v, std::nullopt);
+        else if (key == L("userCode")) status.userCode = json::tolerant<OptionalText>(v, std::nullopt);
+        else if (key == L("expiresAt")) status.expiresAt = json::tolerant<OptionalText>(v, std::nullopt);
+        else if (key == L("error")) status.error = json::tolerant<OptionalText>(v, std::nullopt);
+        else if (key == L("startAgain")) status.startAgain = json::tolerant<bool>(v, false);
+        else if (key == L("isLongLived")) status.isLongLived = json::tolerant<bool>(v, false);
+        else if (key == L("provider")) status.provider = json::tolerant<OptionalText>(v, std::nullopt);
+        else if (key == L("longLived"))
+            status.longLived = json::tolerant<std::optional<CLISignInLongLived>>(v, std::nullopt);
+        else if (key == L("label")) status.label = json::tolerant<OptionalText>(v, std::nullopt);
+        else if (key == L("providers"))
+            status.providers = json::tolerant<std::optional<QList<CLISignInProvider>>>(v, std::nullopt);
+        else if (key == L("defaultProvider")) status.defaultProvider = json::tolerant<OptionalText>(v, std::nullopt);
+        else if (key == L("unsupported")) status.unsupported = json::tolerant<OptionalText>(v, std::nullopt);
+    });
+
+    if (state) status.state = *state;
     else if (status.reason == kMachineDisconnected) status.state = QStringLiteral("disconnected");
     else if (status.reason == kMachineOffline) status.state = QStringLiteral("failed");
     else status.state = status.ok ? QStringLiteral("idle") : QStringLiteral("failed");
 
-    if (const std::optional<QString> kind = tolerantText(r, u"kind")) status.kind = cliSignInKindFromString(*kind);
-    status.url = tolerantText(r, u"url");
-    status.userCode = tolerantText(r, u"userCode");
-    status.expiresAt = tolerantText(r, u"expiresAt");
-
-    status.error = tolerantText(r, u"error");
     if (!status.error || status.error->isEmpty()) {
         if (status.reason == kMachineDisconnected)
             status.error = QStringLiteral("Disconnected \u2014 Tolvane is not checking this machine.");
         else if (status.reason == kMachineOffline)
             status.error = QStringLiteral("Not answering right now. Check that it is on.");
     }
-
-    status.startAgain = r.tolerant<bool>(u"startAgain", false);
-    status.isLongLived = r.tolerant<bool>(u"isLongLived", false);
-    status.provider = tolerantText(r, u"provider");
-    status.longLived = r.tolerant<std::optional<CLISignInLongLived>>(u"longLived", std::nullopt);
-    status.label = tolerantText(r, u"label");
-    status.providers = r.tolerant<std::optional<QList<CLISignInProvider>>>(u"providers", std::nullopt);
-    status.defaultProvider = tolerantText(r, u"defaultProvider");
-    status.unsupported = tolerantText(r, u"unsupported");
     return status;
+}
+
+template CLISignInStatus CLISignInStatus::readNode<json::ValueNode>(json::ValueNode&);
+template CLISignInStatus CLISignInStatus::readNode<json::BytesNode>(json::BytesNode&);
+
+CLISignInStatus CLISignInStatus::failed(const std::optional<QString>& error) const
+{
+    CLISignInStatus copy = *this;
+    copy.state = QStringLiteral("failed");
+    copy.url.reset();
+    copy.userCode.reset();
+    if (error) copy.error = error;
+    return copy;
 }
 
 bool CLISignInStatus::isRunning() const

@@ -44,6 +44,8 @@ struct CLISignInStatus {
     std::optional<QString> unsupported;
 
     static CLISignInStatus fromJson(const QJsonValue& value, const QString& path = {});
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static CLISignInStatus readNode(Node& node);
 
     /// "starting", "waiting" or "submitting".
     bool isRunning() const;
@@ -51,6 +53,9 @@ struct CLISignInStatus {
     std::optional<QUrl> browserURL() const;
     /// Whole minutes until `expiresAt` (see CLISignInExpiry::minutesLeft).
     qint64 minutesLeft(const QDateTime& now) const;
+    /// A copy in state "failed" without link and user code, its error
+    /// replaced by `error` when one is given; every other field kept.
+    CLISignInStatus failed(const std::optional<QString>& error) const;
 
     friend bool operator==(const CLISignInStatus&, const CLISignInStatus&) = default;
 };

@@ -10,6 +10,7 @@
 #include "TolvaneKit/models/sessionactions/SessionActionItem.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/networking/dictation/DictationWordsAPI.h"
+#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/views/attachments/AttachmentThumbnails.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/dictation/DictationWordsCache.h"

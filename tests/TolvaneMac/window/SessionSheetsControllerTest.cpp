@@ -74,14 +74,14 @@ TEST_F(SessionSheetsControllerTest, TheSignInSheetNamesTheCLIAndMachineAndANewTa
             if (label->text() == text) return true;
         return false;
     };
-    EXPECT_TRUE(says(first, "Sign in to Codex on Studio Mac mini from its terminal."));
+    EXPECT_TRUE(says(first, "Sign in to Codex on Studio Mac mini"));
 
     host->state->setSignInTarget(CLISignInTarget{"box-9", "claude"});
     SheetWindow* second = sheets.signInSheet();
     ASSERT_TRUE(second);
     EXPECT_NE(second, first.data());
     EXPECT_TRUE(!first || !first->isVisible());
-    EXPECT_TRUE(says(second, "Sign in to Claude Code on box-9 from its terminal."));
+    EXPECT_TRUE(says(second, "Sign in to Claude Code on box-9"));
     ASSERT_TRUE(host->state->signInTarget()) << "the replaced sheet's close left the new target";
     second->frame()->findChild<QPushButton*>("sheet-done")->click();
     EXPECT_FALSE(host->state->signInTarget());

@@ -351,7 +351,7 @@ TEST_F(WindowFlowsDesktop, ANotificationTapOpensItsConversationOverAnOpenSheet)
     QWidget* sheet = shown("cli-sign-in-sheet");
     bool named = false;
     for (QLabel* label : sheet->findChildren<QLabel*>())
-        named = named || label->text() == "Sign in to Codex on Studio Mac mini from its terminal.";
+        named = named || label->text() == "Sign in to Codex on Studio Mac mini";
     EXPECT_TRUE(named);
     click(sheet, "sheet-done");
     EXPECT_FALSE(tabs().signInTarget());

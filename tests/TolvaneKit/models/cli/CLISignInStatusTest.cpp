@@ -286,3 +286,53 @@ TEST(CLISignInStatus, AnOkOfTheWrongTypeFailsInsteadOfReadingAsSuccess)
     ASSERT_TRUE(machine.clis.contains("codex"));
     EXPECT_FALSE(machine.clis.value("codex").ok);
 }
+
+// The byte reader must accept exactly what the value reader accepts and read
+// the same record; a refused answer names the same fault.
+TEST(CLISignInMachineStatus, ReadingTheBytesAgreesWithReadingTheValue)
+{
+    const char* const documents[] = {
+        R"({"ok":true,"clis":{"claude":{"ok":true,"machine":"m","cli":"claude","state":"waiting","kind":"device_code",
+            "url":"https://x.test/a","userCode":"AB-12","expiresAt":"2026-12-18T10:00:00Z","startAgain":true,"isLongLived":true,
+            "provider":"p","longLived":{"label":"Keep","saved":true,"days":30},"label":"Claude",
+            "providers":[{"id":"p","label":"P"}],"defaultProvider":"p","unsupported":"no","extra":{"deep":[1,{"a":null}]}}}})",
+        R"({"clis":{"a":{"reason":"machine_disconnected"},"b":{"reason":"machine_offline","state":5},"c":{"ok":false},
+            "d":{"kind":"device-code","url":7,"longLived":"x","providers":[{"id":1}],"startAgain":"yes"}}})",
+        R"({"clis":{"a":{"error":""}},"reason":null,"refreshing":null,"ok":null})",
+        R"({"clis":{"a":{"longLived":{"kind":1,"label":null,"days":1.5,"hint":"h","saved":"yes","expiresAt":"2027-01-01T00:00:00Z"}},
+            "b":{"longLived":{"label":"Stay","days":"7","saved":true}}}})",
+        R"({"clis":{"claude":{},"codex":5},"cached":{"clis":{"kimi":{"state":"idle"}}}})",
+        R"({"clis":{},"cached":{"clis":{"kimi":[]}}})",
+        R"({"clis":{"a":{"state":"done"},"a":{"state":"failed"}}})",
+        R"({"clis":{"a":{"state":"done","state":"idle"}}})",
+        R"({"refreshing":1,"reason":[],"clis":"x"})",
+        R"({"ok":"yes","clis":{}})",
+        R"({"clis":{"a":{"ok":1}}})",
+        R"({"clis":{"a":{}}} trailing)",
+        R"({"clis":{"a":{"state":"idle\u0001"}}})",
+        "[]",
+        "",
+    };
+    for (const char* document : documents) {
+        const QByteArray bytes(document);
+        std::optional<CLISignInMachineStatus> byValue;
+        QString valueError;
+        try {
+            byValue = CLISignInMachineStatus::fromJson(json::parse(bytes));
+        } catch (const JsonError& e) {
+            valueError = QString::fromUtf8(e.what());
+        }
+        if (byValue) {
+            EXPECT_EQ(CLISignInMachineStatus::fromBytes(bytes), *byValue) << document;
+        } else {
+            try {
+                CLISignInMachineStatus::fromBytes(bytes);
+                ADD_FAILURE() << "the bytes were read: " << document;
+            } catch (const JsonError& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), valueError) << document;
+            }
+        }
+    }
+    const CLISignInMachineStatus repeated = CLISignInMachineStatus::fromBytes(R"({"clis":{"a":{"state":"done"},"a":{"state":"failed"}}})");
+    EXPECT_EQ(repeated.clis.value("a").state, "failed");
+}

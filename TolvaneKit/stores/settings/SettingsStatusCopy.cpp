@@ -1,0 +1,98 @@
+#include "TolvaneKit/stores/settings/SettingsStatusCopy.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+#include <functional>
+
+namespace tolvane {
+
+namespace {
+
+std::optional<QJsonObject> statusCopyObject(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    return doc.object();
+}
+
+QJsonObject statusCopyKeep(const QJsonObject& from, std::initializer_list<const char*> keys)
+{
+    QJsonObject out;
+    for (const char* key : keys) {
+        const QString k = QString::fromLatin1(key);
+        if (from.contains(k)) out.insert(k, from.value(k));
+    }
+    return out;
+}
+
+QJsonArray statusCopyEach(const QJsonValue& list, const std::function<QJsonValue(const QJsonValue&)>& reduce)
+{
+    if (!list.isArray()) return {};
+    QJsonArray out;
+    for (const QJsonValue& v : list.toArray()) out.append(reduce(v));
+    return out;
+}
+
+} // namespace
+
+std::optional<QByteArray> SettingsStatusCopy::passiveMatrix(const QByteArray& bytes)
+{
+    const std::optional<QJsonObject> o = statusCopyObject(bytes);
+    if (!o) return std::nullopt;
+    QJsonObject out;
+    // Lists keep their shape; a wrong shape stays wrong so decoding still fails.
+    for (const char* key : {"machines", "harnesses"})
+        if (o->contains(QLatin1String(key))) out.insert(QLatin1String(key), o->value(QLatin1String(key)));
+    if (o->contains(QLatin1String("cells"))) {
+        const QJsonValue cells = o->value(QLatin1String("cells"));
+        out.insert(QStringLiteral("cells"), cells.isArray() ? QJsonValue(statusCopyEach(cells, [](const QJsonValue& v) -> QJsonValue {
+                                                                if (!v.isObject()) return v;
+                                                                QJsonObject cell = statusCopyKeep(v.toObject(), {"machine", "cli", "installed", "version",
+                                                                                                                 "canInstall", "reason", "auth", "checking"});
+                                                                const QJsonValue auth = cell.value(QLatin1String("auth"));
+                                                                if (auth.isObject())
+                                                                    cell.insert(QStringLiteral("auth"), statusCopyKeep(auth.toObject(), {"state", "detail"}));
+                                                                return cell;
+                                                            }))
+                                                          : cells);
+    }
+    const QJsonValue refreshedAt = o->value(QLatin1String("refreshedAt"));
+    if (refreshedAt.isString()) out.insert(QStringLiteral("refreshedAt"), refreshedAt);
+    return QJsonDocument(out).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QByteArray> SettingsStatusCopy::passiveStatus(const QByteArray& bytes)
+{
+    const std::optional<QJsonObject> o = statusCopyObject(bytes);
+    if (!o) return std::nullopt;
+    QJsonValue clis = o->value(QLatin1String("clis"));
+    if (!clis.isObject()) {
+        const QJsonValue cached = o->value(QLatin1String("cached"));
+        clis = cached.isObject() ? cached.toObject().value(QLatin1String("clis")) : QJsonValue();
+    }
+    QJsonObject reduced;
+    if (clis.isObject()) {
+        const QJsonObject map = clis.toObject();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (!it.value().isObject()) continue;
+            reduced.insert(it.key(), statusCopyKeep(it.value().toObject(), {"cli", "state", "kind", "label", "providers", "defaultProvider",
+                                                                            "unsupported", "longLived"}));
+        }
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("clis"), reduced}}).toJson(QJsonDocument::Compact);
+}
+
+SettingsStatusCopy::PreparedAnswers SettingsStatusCopy::prepare(const std::optional<QByteArray>& matrix,
+                                                                const QList<QPair<QString, QByteArray>>& machines)
+{
+    PreparedAnswers out;
+    if (matrix) out.matrix = passiveMatrix(*matrix);
+    for (const auto& [id, bytes] : machines)
+        if (const std::optional<QByteArray> status = passiveStatus(bytes)) out.machines.append({id, *status});
+    return out;
+}
+
+} // namespace tolvane

@@ -1,0 +1,54 @@
+#pragma once
+// The saved settings status: the raw answers of one load of the CLI sign-in
+// state (the machines x CLIs matrix and one sign-in status per machine), in
+// the cache's passive form, with when and for which account they were saved.
+// The passive form keeps only what a later paint needs: machine reasons and
+// refresh flags are not kept, so a saved copy never says "still checking".
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace tolvane {
+
+struct SettingsStatusCopy {
+    struct Machine {
+        QString id;
+        QByteArray status;
+        friend bool operator==(const Machine&, const Machine&) = default;
+    };
+
+    /// The cache form of one load's answers.
+    struct PreparedAnswers {
+        std::optional<QByteArray> matrix;
+        /// Machine id -> passive status bytes, in the order of the load.
+        QList<QPair<QString, QByteArray>> machines;
+        friend bool operator==(const PreparedAnswers&, const PreparedAnswers&) = default;
+    };
+
+    std::optional<QByteArray> matrix;
+    QList<Machine> machines;
+    QDateTime savedAt;
+    std::optional<QString> account;
+
+    /// The passive form of fetched answers: the matrix when it was read (else
+    /// none) and the status of every machine whose read succeeded. An answer
+    /// that is not a JSON object is left out.
+    static PreparedAnswers prepare(const std::optional<QByteArray>& matrix,
+                                   const QList<QPair<QString, QByteArray>>& machines);
+    /// The matrix reduced to the fields the cache knows, without "refresh";
+    /// none when the bytes are not a JSON object.
+    static std::optional<QByteArray> passiveMatrix(const QByteArray& bytes);
+    /// Only "clis" (from "cached" when missing), each CLI reduced to the
+    /// fields the cache knows; none when the bytes are not a JSON object.
+    static std::optional<QByteArray> passiveStatus(const QByteArray& bytes);
+
+    friend bool operator==(const SettingsStatusCopy&, const SettingsStatusCopy&) = default;
+};
+
+} // namespace tolvane

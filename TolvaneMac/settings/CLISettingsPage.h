@@ -1,0 +1,22 @@
+#pragma once
+// The "CLIs" page as the desktop shows it from Settings: the kit's sign-in
+// page (list layout, no open target) over the application's client, clock,
+// error outbox, settings status cache and platform links and clipboard, in a
+// sheet frame "cli-settings-sheet" with "Done". Main thread.
+
+class QWidget;
+
+namespace tolvane {
+
+class CLISignInSettingsView;
+class TolvaneMacApp;
+
+namespace CLISettingsPage {
+
+/// The page alone.
+CLISignInSettingsView* makeView(TolvaneMacApp& app, QWidget* parent = nullptr);
+/// The page in a sheet frame whose "sheet-done" button closes the sheet.
+QWidget* makeFrame(TolvaneMacApp& app);
+
+} // namespace CLISettingsPage
+} // namespace tolvane
