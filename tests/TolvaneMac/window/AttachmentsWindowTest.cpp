@@ -13,6 +13,7 @@
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneKit/views/composer/ComposerPlusMenu.h"
 #include "TolvaneMac/app/MainWindow.h"
+#include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/attachments/MacAttachmentSources.h"
 #include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
 #include "TolvaneMac/transcript/SessionAttachmentQuickPreview.h"
