@@ -21,6 +21,7 @@
 #include "TolvaneMac/window/SessionDetailArea.h"
 #include "homesim/DemoFleet.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
+#include "tests/TolvaneMac/window/ConversationTabSupport.h"
 #include "tests/support/RunTask.h"
 
 #include <QtCore/QBuffer>
@@ -206,17 +207,8 @@ protected:
         makeContext();
         app = std::make_unique<TolvaneMacApp>(*context, recordingOptions());
         test::runTask(context->machines().refresh());
-        window = std::make_unique<MainWindow>(*app);
-        window->resize(1280, 860);
-        window->show();
-        SessionAccessTarget target;
-        target.machine = MachineID(kHandOffChat.machine);
-        target.cli = CLIKind(kHandOffChat.cli);
-        target.sessionID = kHandOffChat.id;
-        target.title = QStringLiteral("Rewrite the onboarding flow");
-        const SelectedTerminal tab = SelectedTerminal::conversation(target);
-        window->content()->state().setSelected(tab);
-        return window->content()->detail()->surface(tab)->findChild<MacSessionConversationView*>();
+        window = test::shownMainWindow(*app);
+        return test::selectChatTab(*window, kHandOffChat, QStringLiteral("Rewrite the onboarding flow"));
     }
     /// Clicks, in the message `rowID`, the file link whose path ends in `ending`.
     void clickFileLink(MacSessionConversationView* view, const QString& rowID, const QString& ending)

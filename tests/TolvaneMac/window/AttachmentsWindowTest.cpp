@@ -22,6 +22,7 @@
 #include "TolvaneMac/window/MainWindowContent.h"
 #include "TolvaneMac/window/SessionDetailArea.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
+#include "tests/TolvaneMac/window/ConversationTabSupport.h"
 #include "tests/TolvaneMac/attachments/PhotoFixtures.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/VideoClips.h"
@@ -70,17 +71,8 @@ protected:
         makeContext();
         app = std::make_unique<TolvaneMacApp>(*context, recordingOptions());
         test::runTask(context->machines().refresh());
-        window = std::make_unique<MainWindow>(*app);
-        window->resize(1280, 860);
-        window->show();
-        SessionAccessTarget target;
-        target.machine = MachineID(kAttachmentsChat.machine);
-        target.cli = CLIKind(kAttachmentsChat.cli);
-        target.sessionID = kAttachmentsChat.id;
-        target.title = QStringLiteral("Cut the 2.4 release");
-        const SelectedTerminal tab = SelectedTerminal::conversation(target);
-        window->content()->state().setSelected(tab);
-        auto* view = window->content()->detail()->surface(tab)->findChild<MacSessionConversationView*>();
+        window = test::shownMainWindow(*app);
+        auto* view = test::selectChatTab(*window, kAttachmentsChat, QStringLiteral("Cut the 2.4 release"));
         EXPECT_TRUE(view && view->store());
         return view;
     }

@@ -19,6 +19,7 @@
 #include "TolvaneMac/window/MainWindowContent.h"
 #include "TolvaneMac/window/SessionDetailArea.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
+#include "tests/TolvaneMac/window/ConversationTabSupport.h"
 #include "tests/support/RunTask.h"
 
 #include <QtCore/QTimer>
@@ -146,18 +147,9 @@ protected:
         options.camera = [backend] { return std::make_unique<LinuxCameraPlatform>(backend); };
         app = std::make_unique<TolvaneMacApp>(*context, std::move(options));
         test::runTask(context->machines().refresh());
-        window = std::make_unique<MainWindow>(*app);
-        window->resize(1280, 860);
-        window->show();
+        window = test::shownMainWindow(*app);
         QApplication::setActiveWindow(window.get());
-        SessionAccessTarget target;
-        target.machine = MachineID(kCameraChat.machine);
-        target.cli = CLIKind(kCameraChat.cli);
-        target.sessionID = kCameraChat.id;
-        target.title = QStringLiteral("Cut the 2.4 release");
-        const SelectedTerminal tab = SelectedTerminal::conversation(target);
-        window->content()->state().setSelected(tab);
-        auto* view = window->content()->detail()->surface(tab)->findChild<MacSessionConversationView*>();
+        auto* view = test::selectChatTab(*window, kCameraChat, QStringLiteral("Cut the 2.4 release"));
         EXPECT_TRUE(view && view->store());
         return view;
     }

@@ -35,6 +35,7 @@
 #include "TolvaneMac/window/MainWindowContent.h"
 #include "TolvaneMac/window/SessionDetailArea.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
+#include "tests/TolvaneMac/window/ConversationTabSupport.h"
 #include "tests/support/RunTask.h"
 
 #include <QtCore/QDir>
@@ -85,17 +86,8 @@ protected:
         makeContext();
         app = std::make_unique<TolvaneMacApp>(*context, recordingOptions());
         test::runTask(context->machines().refresh());
-        window = std::make_unique<MainWindow>(*app);
-        window->resize(1280, 860);
-        window->show();
-        SessionAccessTarget target;
-        target.machine = MachineID(kReleaseChat.machine);
-        target.cli = CLIKind(kReleaseChat.cli);
-        target.sessionID = kReleaseChat.id;
-        target.title = QStringLiteral("Cut the 2.4 release");
-        const SelectedTerminal tab = SelectedTerminal::conversation(target);
-        window->content()->state().setSelected(tab);
-        auto* view = window->content()->detail()->surface(tab)->findChild<MacSessionConversationView*>();
+        window = test::shownMainWindow(*app);
+        auto* view = test::selectChatTab(*window, kReleaseChat, QStringLiteral("Cut the 2.4 release"));
         EXPECT_TRUE(view && view->store());
         return view;
     }

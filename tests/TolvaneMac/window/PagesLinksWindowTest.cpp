@@ -16,6 +16,7 @@
 #include "TolvaneMac/window/SessionDetailArea.h"
 #include "homesim/demo/PagesDemo.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
+#include "tests/TolvaneMac/window/ConversationTabSupport.h"
 #include "tests/support/RunTask.h"
 
 #include <QtCore/QDir>
@@ -58,17 +59,8 @@ protected:
         makeContext();
         app = std::make_unique<TolvaneMacApp>(*context, recordingOptions());
         test::runTask(context->machines().refresh());
-        window = std::make_unique<MainWindow>(*app);
-        window->resize(1280, 860);
-        window->show();
-        SessionAccessTarget target;
-        target.machine = MachineID(kPagesChat.machine);
-        target.cli = CLIKind(kPagesChat.cli);
-        target.sessionID = kPagesChat.id;
-        target.title = QStringLiteral("Rewrite the onboarding flow");
-        const SelectedTerminal tab = SelectedTerminal::conversation(target);
-        window->content()->state().setSelected(tab);
-        return window->content()->detail()->surface(tab)->findChild<MacSessionConversationView*>();
+        window = test::shownMainWindow(*app);
+        return test::selectChatTab(*window, kPagesChat, QStringLiteral("Rewrite the onboarding flow"));
     }
     /// Clicks, in the demo's links message, the link whose address starts with `start`.
     void clickLink(MacSessionConversationView* view, const QString& start)
