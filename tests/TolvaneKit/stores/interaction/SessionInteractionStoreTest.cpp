@@ -133,10 +133,12 @@ TEST_F(SessionInteractionStoreTest, APollBegunBeforeAnAnswerIsDropped)
         co_await std::move(waiting);
         co_return late;
     });
-    auto polling = [&]() -> QCoro::Task<void> {
+    // Named, so the closure the coroutine reads lives as long as the task.
+    const auto poll = [&slow, &answered]() -> QCoro::Task<void> {
         co_await std::move(slow);
         answered = true;
-    }();
+    };
+    auto polling = poll();
     answer(target, "ip-logrotate-1", "select", QString("now"));
     EXPECT_FALSE(store->interaction());
     EXPECT_FALSE(store->error());
