@@ -84,6 +84,10 @@ ResumeNetworkPolicy::ResumeNetworkPolicy(Options options, QObject* parent)
 ResumeNetworkPolicy::~ResumeNetworkPolicy()
 {
     if (m_pathObserverID && m_pathMonitor) m_pathMonitor->removeObserver(*m_pathObserverID);
+    // The requests a session wakes when it ends still read this policy (its
+    // clock, its telemetry): end them now, while the policy is whole, not when
+    // the sessions go with the children of what is left of it.
+    for (URLSession* session : findChildren<URLSession*>(Qt::FindDirectChildrenOnly)) session->invalidateAndCancel();
 }
 
 ResumeNetworkPolicy& ResumeNetworkPolicy::shared()

@@ -47,12 +47,12 @@ std::optional<SessionRestartAvailability> LiveContinuityStore::cachedRestartAvai
 QCoro::Task<void> LiveContinuityStore::acquireRestartCheckSlot()
 {
     QPointer<LiveContinuityStore> self(this);
-    while (self && m_activeChecks >= maxConcurrentRestartChecks) {
+    while (self && !m_closing && m_activeChecks >= maxConcurrentRestartChecks) {
         auto waker = std::make_shared<Waker>();
         m_checkWaiters.append(waker);
         co_await waker->wait();
     }
-    if (!self) throw APIError::cancelled();
+    if (!self || m_closing) throw APIError::cancelled();
     ++m_activeChecks;
 }
 

@@ -20,6 +20,7 @@
 #include <QtCore/QStringBuilder>
 
 #include <algorithm>
+#include <utility>
 
 namespace tolvane {
 
@@ -88,8 +89,11 @@ LiveContinuityStore::LiveContinuityStore(Parts parts, QObject* parent)
 
 LiveContinuityStore::~LiveContinuityStore()
 {
-    // Waiters of checks that will never end are dropped with the store.
-    m_checkWaiters.clear();
+    // Checks waiting for a slot end as cancelled now, while the store is whole,
+    // so no waiting coroutine is left behind.
+    m_closing = true;
+    const QList<std::shared_ptr<Waker>> waiters = std::exchange(m_checkWaiters, {});
+    for (const std::shared_ptr<Waker>& waiter : waiters) waiter->wake();
     m_inFlight.clear();
 }
 

@@ -176,6 +176,8 @@ private:
     QHash<QString, std::shared_ptr<InFlight>> m_inFlight;
     int m_activeChecks = 0;
     QList<std::shared_ptr<Waker>> m_checkWaiters;
+    /// Set as the store goes: waiting checks end as cancelled.
+    bool m_closing = false;
     mutable QHash<QString, ContinuityTapAnswer> m_tapAnswers;
 };
 

@@ -147,8 +147,14 @@ TEST_F(NetworkLimitsWindow, AHugeConversationPageFailsWithItsTextAndTheAppStaysS
     const qint64 grown = memory.peak() - before;
     RecordProperty("peakResidentMB", int(memory.peak() / (1024 * 1024)));
     RecordProperty("grownMB", int(grown / (1024 * 1024)));
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's shadow and quarantine multiply what the process holds:
+    // the bound is the plain build's.
     EXPECT_LT(memory.peak(), 300LL * 1024 * 1024) << "peak " << memory.peak() / (1024 * 1024) << " MB";
     EXPECT_LT(grown, 100LL * 1024 * 1024) << "grew " << grown / (1024 * 1024) << " MB";
+#else
+    (void)grown;
+#endif
 }
 
 TEST_F(NetworkLimitsWindow, ADrippedSendEndsAtItsDeadlineAndKeepsTheMessage)
@@ -196,7 +202,9 @@ TEST_F(NetworkLimitsWindow, ADrippedSendEndsAtItsDeadlineAndKeepsTheMessage)
     EXPECT_EQ(kept.first().sentText, QStringLiteral("survive the drip"));
     EXPECT_TRUE(kept.first().isFailed());
     memory.sample();
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(memory.peak(), 300LL * 1024 * 1024);
+#endif
 }
 
 } // namespace
