@@ -221,8 +221,9 @@ TEST_F(ContinuityWindowTest, ARestartFromTheCardShowsItsPercentUnderTheHeaderAnd
     EXPECT_GT(*strip->shownPercent(), 0);
     screen(strip->parentWidget(), QStringLiteral("strip"));
     // Run it to its end: back online leaves nothing under the header.
+    // Each turn waits for the poll to sleep again (slow builds take their time).
     for (int i = 0; i < 10 && context->restartProgress().key(); ++i) {
-        test::waitUntil([&] { return clock.pendingSleepers() > 0; }, std::chrono::seconds(2));
+        test::waitUntil([&] { return clock.pendingSleepers() > 0 || !context->restartProgress().key(); });
         clock.advance(LiveContinuityStore::restartPollMs);
         QTest::qWait(20);
     }
