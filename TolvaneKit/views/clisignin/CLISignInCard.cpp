@@ -9,6 +9,7 @@
 #include "TolvaneKit/stores/clisignin/CLISignInStore.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/views/clisignin/CLISignInPill.h"
+#include "TolvaneKit/views/clisignin/CLISignInText.h"
 #include "TolvaneKit/views/clisignin/CLISignInPillRow.h"
 #include "TolvaneKit/views/clisignin/CLISignInWaiting.h"
 
@@ -18,31 +19,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
-
-namespace {
-
-QLabel* cardLine(const QString& text, const QString& id, const DynamicColor& color, double scale, QFont::Weight weight, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(id);
-    label->setAccessibleName(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * scale);
-    f.setWeight(weight);
-    label->setFont(f);
-    Appearance::follow(label, [label, color] {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color.resolve(label));
-        label->setPalette(palette);
-    });
-    return label;
-}
-
-constexpr DynamicColor kCardGreen = DynamicColor::fixed(ColorComponents::rgb8(52, 199, 89));
-
-} // namespace
 
 QString CLISignInCard::title(const QString& cli, const QString& machine)
 {
@@ -64,7 +40,7 @@ CLISignInCard::CLISignInCard(CLISignInStore* store, Options options, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(12);
-    m_title = cardLine(QString(), QStringLiteral("cli-sign-in-title"), ConsolePalette::text, 1.0, QFont::Normal, this);
+    m_title = clisignin::textLine(QString(), QStringLiteral("cli-sign-in-title"), ConsolePalette::text, 1.0, QFont::Normal, this);
     layout->addWidget(m_title);
     m_content = new QWidget(this);
     m_contentLayout = new QVBoxLayout(m_content);
@@ -82,7 +58,7 @@ CLISignInCard::CLISignInCard(CLISignInStore* store, Options options, QWidget* pa
         Q_EMIT closeRequested();
     });
     layout->addWidget(m_close, 0, Qt::AlignLeft);
-    m_message = cardLine(QString(), QStringLiteral("cli-sign-in-message"), ConsolePalette::danger, 0.85, QFont::Light, this);
+    m_message = clisignin::textLine(QString(), QStringLiteral("cli-sign-in-message"), ConsolePalette::danger, 0.85, QFont::Light, this);
     layout->addWidget(m_message);
     if (m_store) connect(m_store, &CLISignInStore::changed, this, &CLISignInCard::storeChanged);
     storeChanged();
@@ -193,7 +169,7 @@ void CLISignInCard::updateMessage()
     m_message->setText((error ? QStringLiteral("⚠ ") : QStringLiteral("✓ ")) + *message);
     m_message->setAccessibleName(*message);
     QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, error ? ConsolePalette::danger.resolve(m_message) : kCardGreen.resolve(m_message));
+    palette.setColor(QPalette::WindowText, error ? ConsolePalette::danger.resolve(m_message) : clisignin::kSignedInGreen.resolve(m_message));
     m_message->setPalette(palette);
 }
 
@@ -217,7 +193,7 @@ void CLISignInCard::rebuild()
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(8);
         h->addWidget(new ActivitySpinner(row, 12));
-        h->addWidget(cardLine(text, QStringLiteral("cli-sign-in-progress-text"), ConsolePalette::muted, 0.9, QFont::Light, row), 1);
+        h->addWidget(clisignin::textLine(text, QStringLiteral("cli-sign-in-progress-text"), ConsolePalette::muted, 0.9, QFont::Light, row), 1);
         m_contentLayout->addWidget(row);
     };
     const auto startAgainPill = [this](bool prominent) {
@@ -253,12 +229,12 @@ void CLISignInCard::rebuild()
         const QString text = status.isLongLived ? QStringLiteral("✓ Long-lived sign-in saved. New ") + cli + QStringLiteral(" sessions on ") +
                                                       machine + QStringLiteral(" use it.")
                                                 : QStringLiteral("✓ ") + cli + QStringLiteral(" on ") + machine + QStringLiteral(" is signed in.");
-        m_contentLayout->addWidget(cardLine(text, QStringLiteral("cli-sign-in-done"), kCardGreen, 1.0, QFont::Light, m_content));
+        m_contentLayout->addWidget(clisignin::textLine(text, QStringLiteral("cli-sign-in-done"), clisignin::kSignedInGreen, 1.0, QFont::Light, m_content));
     } else if (state == QLatin1String("disconnected")) {
-        m_contentLayout->addWidget(cardLine(status.error.value_or(QStringLiteral("Disconnected — Tolvane is not checking this machine.")),
+        m_contentLayout->addWidget(clisignin::textLine(status.error.value_or(QStringLiteral("Disconnected — Tolvane is not checking this machine.")),
                                             QStringLiteral("cli-sign-in-disconnected"), ConsolePalette::muted, 1.0, QFont::Light, m_content));
     } else {
-        m_contentLayout->addWidget(cardLine(status.error.value_or(QStringLiteral("The sign-in ended.")), QStringLiteral("cli-sign-in-error"),
+        m_contentLayout->addWidget(clisignin::textLine(status.error.value_or(QStringLiteral("The sign-in ended.")), QStringLiteral("cli-sign-in-error"),
                                             ConsolePalette::danger, 1.0, QFont::Light, m_content));
         startAgainPill(true);
     }
@@ -273,11 +249,11 @@ QWidget* CLISignInCard::choice(const CLISignInStatus& status)
     column->setSpacing(12);
     const QString cli = m_store ? m_store->cliLabel() : QString();
     if (status.kind == CLISignInStatus::Kind::none) {
-        column->addWidget(cardLine(status.unsupported.value_or(QStringLiteral("Tolvane cannot sign in to ") + cli + QStringLiteral(" from here.")),
+        column->addWidget(clisignin::textLine(status.unsupported.value_or(QStringLiteral("Tolvane cannot sign in to ") + cli + QStringLiteral(" from here.")),
                                    QStringLiteral("cli-sign-in-unsupported"), ConsolePalette::muted, 0.9, QFont::Light, box));
         return box;
     }
-    column->addWidget(cardLine(QStringLiteral("Tolvane runs ") + cli + QStringLiteral("’s own sign-in on ") + machineLabel() +
+    column->addWidget(clisignin::textLine(QStringLiteral("Tolvane runs ") + cli + QStringLiteral("’s own sign-in on ") + machineLabel() +
                                    QStringLiteral(" and shows you the link here. You approve it in your browser; Tolvane never types a password."),
                                QStringLiteral("cli-sign-in-help"), ConsolePalette::muted, 0.9, QFont::Light, box));
     if (status.providers) {
@@ -337,7 +313,7 @@ void CLISignInCard::addSavedControls(QVBoxLayout* layout, const CLISignInStatus&
     if (!status.longLived || !status.longLived->saved) return;
     const QString cli = m_store ? m_store->cliLabel() : QString();
     QWidget* parent = layout->parentWidget();
-    layout->addWidget(cardLine(status.longLived->savedLine(now()) + QStringLiteral(". New ") + cli + QStringLiteral(" sessions on ") +
+    layout->addWidget(clisignin::textLine(status.longLived->savedLine(now()) + QStringLiteral(". New ") + cli + QStringLiteral(" sessions on ") +
                                    machineLabel() + QStringLiteral(" use it."),
                                QStringLiteral("cli-sign-in-saved"), ConsolePalette::muted, 0.9, QFont::Light, parent));
     if (!m_confirmForget) {
@@ -351,7 +327,7 @@ void CLISignInCard::addSavedControls(QVBoxLayout* layout, const CLISignInStatus&
         layout->addWidget(forget, 0, Qt::AlignLeft);
         return;
     }
-    layout->addWidget(cardLine(QStringLiteral("Stop using the long-lived sign-in?"), QStringLiteral("cli-sign-in-forget-question"),
+    layout->addWidget(clisignin::textLine(QStringLiteral("Stop using the long-lived sign-in?"), QStringLiteral("cli-sign-in-forget-question"),
                                ConsolePalette::text, 0.9, QFont::Normal, parent));
     auto* pills = new QWidget(parent);
     auto* row = new CLISignInPillRow(pills);

@@ -9,6 +9,7 @@
 #include "TolvaneKit/stores/clisignin/CLISignInStore.h"
 #include "TolvaneKit/views/clisignin/CLISignInCard.h"
 #include "TolvaneKit/views/clisignin/CLISignInPill.h"
+#include "TolvaneKit/views/clisignin/CLISignInText.h"
 #include "TolvaneKit/views/clisignin/CLISignInPillRow.h"
 
 #include <QtWidgets/QGraphicsOpacityEffect>
@@ -22,27 +23,6 @@
 namespace tolvane {
 
 namespace {
-
-constexpr DynamicColor kSettingsGreen = DynamicColor::fixed(ColorComponents::rgb8(52, 199, 89));
-
-QLabel* settingsText(const QString& text, const QString& id, DynamicColor color, double scale, QFont::Weight weight, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(id);
-    label->setAccessibleName(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * scale);
-    f.setWeight(weight);
-    label->setFont(f);
-    Appearance::follow(label, [label, color] {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color.resolve(label));
-        label->setPalette(palette);
-    });
-    return label;
-}
 
 QString settingsIdPart(const CLISignInTarget& target)
 {
@@ -78,7 +58,7 @@ CLISignInSettingsView::CLISignInSettingsView(Services services, std::optional<CL
     column->setContentsMargins(16, 12, 16, 20);
     column->setSpacing(14);
 
-    auto* title = settingsText(QStringLiteral("CLIs"), QStringLiteral("cli-list-title"), ConsolePalette::text, 1.3, QFont::DemiBold, content);
+    auto* title = clisignin::textLine(QStringLiteral("CLIs"), QStringLiteral("cli-list-title"), ConsolePalette::text, 1.3, QFont::DemiBold, content);
     column->addWidget(title);
     m_addManageSlot = settingsSlot(QStringLiteral("cli-list-add-manage-slot"), content);
     column->addWidget(m_addManageSlot);
@@ -90,7 +70,7 @@ CLISignInSettingsView::CLISignInSettingsView(Services services, std::optional<CL
     auto* checked = new QHBoxLayout(m_checked);
     checked->setContentsMargins(0, 0, 0, 0);
     checked->setSpacing(8);
-    m_checkedText = settingsText(QString(), QStringLiteral("cli-list-last-checked"), ConsolePalette::muted, 0.9, QFont::Light, m_checked);
+    m_checkedText = clisignin::textLine(QString(), QStringLiteral("cli-list-last-checked"), ConsolePalette::muted, 0.9, QFont::Light, m_checked);
     m_checkedText->setWordWrap(false);
     checked->addWidget(m_checkedText);
     m_checkedSpinner = new ActivitySpinner(m_checked, 12);
@@ -115,7 +95,7 @@ CLISignInSettingsView::CLISignInSettingsView(Services services, std::optional<CL
     loading->setContentsMargins(0, 0, 0, 0);
     loading->setSpacing(8);
     loading->addWidget(new ActivitySpinner(m_loading, 12));
-    loading->addWidget(settingsText(QStringLiteral("Loading…"), QStringLiteral("cli-list-loading-text"), ConsolePalette::muted, 0.9, QFont::Light, m_loading), 1);
+    loading->addWidget(clisignin::textLine(QStringLiteral("Loading…"), QStringLiteral("cli-list-loading-text"), ConsolePalette::muted, 0.9, QFont::Light, m_loading), 1);
     column->addWidget(m_loading);
 
     m_machinesBox = new QWidget(content);
@@ -269,7 +249,7 @@ void CLISignInSettingsView::updateErrors()
     m_errorsBox->setVisible(!errors.isEmpty());
     int index = 0;
     for (const QString& error : errors)
-        m_errorsLayout->addWidget(settingsText(QStringLiteral("⚠ ") + error, QStringLiteral("cli-list-error-%1").arg(index++),
+        m_errorsLayout->addWidget(clisignin::textLine(QStringLiteral("⚠ ") + error, QStringLiteral("cli-list-error-%1").arg(index++),
                                                ConsolePalette::danger, 0.85, QFont::Light, m_errorsBox));
     if (errors.isEmpty()) return;
     auto* retry = new QPushButton(QStringLiteral("Try again"), m_errorsBox);
@@ -315,12 +295,12 @@ void CLISignInSettingsView::rebuildMachines()
         auto* column = new QVBoxLayout(section);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
-        column->addWidget(settingsText(machine.label, QStringLiteral("cli-machine-name-") + machine.machineName, ConsolePalette::text, 1.05,
+        column->addWidget(clisignin::textLine(machine.label, QStringLiteral("cli-machine-name-") + machine.machineName, ConsolePalette::text, 1.05,
                                        QFont::DemiBold, section));
         std::optional<QString> text = machine.note;
         if (!text && machine.rows.isEmpty()) text = QStringLiteral("No CLI here has a sign-in Tolvane can run.");
         if (text)
-            column->addWidget(settingsText(*text, QStringLiteral("cli-machine-note-") + machine.machineName, ConsolePalette::muted, 0.9,
+            column->addWidget(clisignin::textLine(*text, QStringLiteral("cli-machine-note-") + machine.machineName, ConsolePalette::muted, 0.9,
                                            QFont::Light, section));
         for (const CLISignInRow& row : machine.rows) {
             column->addWidget(rowView(row, section));
@@ -375,13 +355,13 @@ QWidget* CLISignInSettingsView::rowView(const CLISignInRow& row, QWidget* parent
     line->addWidget(badge);
     auto* labels = new QVBoxLayout;
     labels->setSpacing(2);
-    labels->addWidget(settingsText(row.label, QStringLiteral("cli-row-label-") + id, ConsolePalette::text, 1.0, QFont::Normal, box));
+    labels->addWidget(clisignin::textLine(row.label, QStringLiteral("cli-row-label-") + id, ConsolePalette::text, 1.0, QFont::Normal, box));
     if (row.version)
-        labels->addWidget(settingsText(QStringLiteral("Version ") + *row.version, QStringLiteral("cli-row-version-") + id,
+        labels->addWidget(clisignin::textLine(QStringLiteral("Version ") + *row.version, QStringLiteral("cli-row-version-") + id,
                                        ConsolePalette::muted, 0.85, QFont::Light, box));
     const bool rejected = row.signInRejected || (row.auth && row.auth->state == QStringLiteral("sign_in_rejected"));
-    const DynamicColor stateColor = rejected ? ConsolePalette::danger : row.signedIn() ? kSettingsGreen : ConsolePalette::muted;
-    labels->addWidget(settingsText(row.stateLine(now), QStringLiteral("cli-row-state-") + id, stateColor, 0.85, QFont::Light, box));
+    const DynamicColor stateColor = rejected ? ConsolePalette::danger : row.signedIn() ? clisignin::kSignedInGreen : ConsolePalette::muted;
+    labels->addWidget(clisignin::textLine(row.stateLine(now), QStringLiteral("cli-row-state-") + id, stateColor, 0.85, QFont::Light, box));
     line->addLayout(labels, 1);
     line->addSpacing(8);
 
