@@ -1,13 +1,16 @@
 // Terminal output throughput and memory.
 // - 10 MB of mixed ANSI output (colours, cursor moves, scrolling, 200
 //   columns) in 4 KB chunks through the terminal path (parser thread, frames,
-//   the view painting its offscreen image at most every 16 ms) against
+//   the view painting its offscreen image at most every 16 ms, until the last
+//   frame is drawn) against
 //   libvterm's parser and screen alone on the same chunks, with no callbacks
 //   (`BM_ParseOnly`, the floor both stand on). The ratio is parse-only time /
 //   terminal path time: the share of libvterm's own speed that reaches the
 //   screen (goal at least 0.8). libvterm fed the same chunks with per-cell
 //   damage, reading every damaged cell (`BM_CellDamageBaseline`), is kept for
-//   comparison: it is libvterm's slowest mode, no fair anchor.
+//   comparison: it is libvterm's slowest mode, no fair anchor. The screen
+//   layer alone on one thread (`BM_ScreenOnly`) splits the path's cost into
+//   the screen's own work and the hand-over to the view.
 //   The longest gap of a 5 ms heartbeat on the main thread meanwhile is
 //   reported as max_stall_ms, and the most processor time the main thread
 //   used between two beats as max_busy_ms (what the view's own work can
@@ -175,6 +178,30 @@ void BM_ParseOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+/// The terminal's own screen (`TerminalScreen`: input guard, libvterm with
+/// damage merged across scrolls, scrollback lines kept, a frame taken every
+/// 64 chunks, about as often as the parser thread makes them while output
+/// streams in) on one thread with no event loop:
+/// what the parser thread costs over `BM_ParseOnly` before any hand-over.
+void BM_ScreenOnly(benchmark::State& state)
+{
+    const QByteArray& data = tenMegabytes();
+    qint64 frames = 0;
+    for (auto _ : state) {
+        TerminalScreen screen(kRows, kColumns, nullptr);
+        int chunk = 0;
+        for (qsizetype at = 0; at < data.size(); at += kChunk) {
+            screen.feed(data.constData() + at, static_cast<std::size_t>(std::min(kChunk, data.size() - at)));
+            if (++chunk % 64 == 0 && screen.takeFrame()) ++frames;
+        }
+        if (screen.takeFrame()) ++frames;
+        benchmark::DoNotOptimize(screen.lastFrame().get());
+    }
+    state.SetBytesProcessed(state.iterations() * data.size());
+    state.counters["frames"] = double(frames) / double(std::max<qint64>(state.iterations(), 1));
+}
+BENCHMARK(BM_ScreenOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
 // ---- The terminal path ----------------------------------------------------------
 
 void BM_TerminalPath(benchmark::State& state)
@@ -232,8 +259,14 @@ void BM_TerminalPath(benchmark::State& state)
         loop.exec();
         pump.stop();
         emulator.waitForIdle();
+        // Until the last frame is on screen: taken by the view and drawn.
         QEventLoop settle;
-        QTimer::singleShot(20, &settle, &QEventLoop::quit);
+        QTimer check;
+        check.setInterval(1);
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (view.shownFrame() == emulator.latestFrame() && !view.isPainting()) settle.quit();
+        });
+        check.start();
         settle.exec();
         beat.stop();
         parserCpuNs += namedThreadsCpuNs("terminal-parser") - parserBefore;
@@ -255,6 +288,7 @@ void BM_TerminalPath(benchmark::State& state)
 BENCHMARK(BM_TerminalPath)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 TOLVANE_BENCH_RATIO(BM_ParseOnly, BM_TerminalPath);
+TOLVANE_BENCH_RATIO(BM_ParseOnly, BM_ScreenOnly);
 TOLVANE_BENCH_RATIO(BM_CellDamageBaseline, BM_TerminalPath);
 
 // ---- Memory of full scrollbacks -------------------------------------------------

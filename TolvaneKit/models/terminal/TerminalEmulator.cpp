@@ -31,6 +31,7 @@ TerminalEmulator::TerminalEmulator(int rows, int columns, int scrollbackLines, Q
 
 TerminalEmulator::~TerminalEmulator()
 {
+    m_stopping.store(true);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
@@ -38,13 +39,35 @@ TerminalEmulator::~TerminalEmulator()
 
 void TerminalEmulator::post(std::function<void(TerminalScreen&)> work)
 {
-    QMetaObject::invokeMethod(
-        m_worker,
-        [this, work = std::move(work)] {
-            work(m_worker->screen);
-            publish(m_worker->screen);
-        },
-        Qt::QueuedConnection);
+    // One queue in the order of the calls; the parser thread is woken only
+    // when it has emptied it, so a stream of chunks costs one wake-up, not
+    // one event each.
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_queue.push_back(std::move(work));
+        if (m_drainPosted) return;
+        m_drainPosted = true;
+    }
+    QMetaObject::invokeMethod(m_worker, [this] { drain(); }, Qt::QueuedConnection);
+}
+
+void TerminalEmulator::drain()
+{
+    // Runs on the parser thread until the queue is empty (or the emulator goes).
+    while (!m_stopping.load()) {
+        std::function<void(TerminalScreen&)> work;
+        {
+            std::lock_guard lock(m_queueMutex);
+            if (m_queue.empty()) {
+                m_drainPosted = false; // the next call posts a drain again
+                return;
+            }
+            work = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        work(m_worker->screen);
+        publish(m_worker->screen);
+    }
 }
 
 void TerminalEmulator::publish(TerminalScreen& screen)

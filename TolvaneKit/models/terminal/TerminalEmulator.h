@@ -12,6 +12,8 @@
 #include <QtCore/QObject>
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -67,6 +69,7 @@ Q_SIGNALS:
 private:
     class Worker;
     void post(std::function<void(TerminalScreen&)> work);
+    void drain();
     void publish(TerminalScreen& screen);
 
     std::shared_ptr<TerminalScrollback> m_scrollback;
@@ -76,6 +79,10 @@ private:
     TerminalFramePtr m_frame;
     std::atomic<bool> m_noticePending{false};
     std::atomic<qint64> m_backlog{0};
+    std::mutex m_queueMutex;
+    std::deque<std::function<void(TerminalScreen&)>> m_queue;
+    bool m_drainPosted = false; // guarded by m_queueMutex
+    std::atomic<bool> m_stopping{false};
     int m_rows;
     int m_columns;
     std::uint64_t m_bellsSeen = 0;   // parser thread only

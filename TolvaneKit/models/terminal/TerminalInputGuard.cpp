@@ -6,11 +6,57 @@
 
 namespace tolvane {
 
+std::size_t TerminalInputGuard::passUnchanged(const char* data, std::size_t size)
+{
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char byte = static_cast<unsigned char>(data[i]);
+        switch (m_state) {
+        case State::text: {
+            const void* found = std::memchr(data + i, 0x1B, size - i);
+            if (!found) return size;
+            i = static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1;
+            m_state = State::escape;
+            continue;
+        }
+        case State::escape:
+            if (byte == ']') return i; // a command: held back, so the bytes change
+            if (byte == '[') {
+                m_state = State::csi;
+                m_digits = 0;
+            } else if (byte != 0x1B) {
+                m_state = State::text;
+            }
+            break;
+        case State::csi:
+            if (byte >= '0' && byte <= '9') {
+                if (m_digits + 1 > TerminalScreen::maximumParameterDigits) return i; // cut from here
+                ++m_digits;
+            } else if (byte == ';' || byte == ':') {
+                m_digits = 0;
+            } else if (byte == 0x1B) {
+                m_state = State::escape;
+            } else if ((byte >= 0x40 && byte <= 0x7E) || byte == 0x18 || byte == 0x1A) {
+                m_state = State::text; // the final byte, or CAN and SUB cancelling the sequence
+            }
+            break;
+        default:
+            return i;
+        }
+        ++i;
+    }
+    return size;
+}
+
 std::string_view TerminalInputGuard::filter(const char* data, std::size_t size)
 {
     m_filtered.clear();
+    // Most output passes as it is: the caller's own bytes go to libvterm, and
+    // only a chunk that is changed from some byte on is copied from there.
+    std::size_t i = passUnchanged(data, size);
+    if (i == size) return std::string_view(data, size);
     m_filtered.reserve(size + m_pending.size());
-    std::size_t i = 0;
+    m_filtered.assign(data, i);
     while (i < size) {
         if (m_state == State::text) {
             // Plain text up to the next ESC goes out as it is.

@@ -16,7 +16,8 @@ class TerminalInputGuard {
 public:
     static constexpr std::size_t maximumCommandBytes = 8192;
 
-    /// The bytes of this chunk to write to libvterm; valid until the next call.
+    /// The bytes of this chunk to write to libvterm; valid until the next call
+    /// and while `data` is (a chunk that passes unchanged is not copied).
     std::string_view filter(const char* data, std::size_t size);
     /// Forgets a sequence or command in progress.
     void reset();
@@ -24,6 +25,9 @@ public:
 private:
     enum class State { text, escape, csi, osc, oscEscape, oscDrop, oscDropEscape };
 
+    /// Reads on from the start of `data` while every byte goes out as it is;
+    /// returns where the first byte to change (or to hold back) is.
+    std::size_t passUnchanged(const char* data, std::size_t size);
     void take(unsigned char byte);
     void finishCommand(const char* terminator);
 

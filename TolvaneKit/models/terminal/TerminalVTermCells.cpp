@@ -78,16 +78,26 @@ std::shared_ptr<TerminalLine> compactLine(const VTermScreenCell* cells, int colu
         }
         open = false;
     };
+    // Whether blanks with the current attributes still show (a background,
+    // or reversed).
+    bool blanksShow = false;
     for (int column = 0; column < columns; ++column) {
         const VTermScreenCell& cell = cells[column];
+        const char32_t character = cell.chars[0];
+        // Neighbours mostly share their attributes: the same bytes need no
+        // conversion (differing bytes may still mean the same attributes).
+        if (open && std::memcmp(&cell.attrs, &cells[column - 1].attrs, sizeof cell.attrs) == 0 &&
+            std::memcmp(&cell.fg, &cells[column - 1].fg, sizeof cell.fg) == 0 &&
+            std::memcmp(&cell.bg, &cells[column - 1].bg, sizeof cell.bg) == 0) {
+            if ((character != 0 && character != U' ') || blanksShow) used = column + 1;
+            continue;
+        }
         TerminalRun style;
         style.foreground = toColor(cell.fg, true);
         style.background = toColor(cell.bg, false);
         style.style = toStyle(cell.attrs);
-        const char32_t character = cell.chars[0];
-        if ((character != 0 && character != U' ') || style.background.kind != TerminalColor::Kind::defaultColor ||
-            (style.style & TerminalStyle::reverse))
-            used = column + 1;
+        blanksShow = style.background.kind != TerminalColor::Kind::defaultColor || (style.style & TerminalStyle::reverse);
+        if ((character != 0 && character != U' ') || blanksShow) used = column + 1;
         if (!open || style.foreground != current.foreground || style.background != current.background ||
             style.style != current.style) {
             closeRun(column);

@@ -67,5 +67,45 @@ TEST(TerminalInputGuard, HoldsAnOpenCommandUntilItEndsAndForgetsItOnReset)
     EXPECT_EQ(guardWhole(guard, "plain\x07"), "plain\x07");
 }
 
+TEST(TerminalInputGuard, PassesUnchangedOutputWithoutCopyingAndCutsTheSameAtEverySplit)
+{
+    // Output that passes as it is comes back as the caller's own bytes; a
+    // chunk that must change is the same whichever byte the chunk before it
+    // ended on.
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"colours, moves and text", "ab\x1b[38;2;10;40;200mcd\x1b[12;150H\x1b[0m\r\n", {}},
+        {"a sequence cancelled by CAN", "x\x1b[12\x18y", {}},
+        {"an ESC before the bracket", "\x1b\x1b[1mz", {}},
+        {"five digits exactly", "\x1b[12345;99999H", {}},
+        {"a sixth digit", "a\x1b[123456Hb", "a\x1b[12345Hb"},
+        {"a title inside text", "a\x1b[1m\x1b]2;t\x07" "b", {}},
+        {"a dropped command after a colour", "\x1b[31mr\x1b]0;\x01\x07ok", "\x1b[31mrok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string expected = c.output.empty() ? c.input : c.output;
+        TerminalInputGuard whole;
+        const std::string_view out = whole.filter(c.input.data(), c.input.size());
+        EXPECT_EQ(std::string(out), expected);
+        const bool changes = c.output.size() != 0 || c.input.find("\x1b]") != std::string::npos;
+        EXPECT_EQ(out.data() == c.input.data(), !changes);
+        for (std::size_t cut = 0; cut <= c.input.size(); ++cut) {
+            TerminalInputGuard split;
+            std::string joined(split.filter(c.input.data(), cut));
+            joined += split.filter(c.input.data() + cut, c.input.size() - cut);
+            // A dropped command whose ESC went out before the cut is closed
+            // by an empty one; everything else matches the whole chunk.
+            if (std::string(c.name) != "a dropped command after a colour" || cut <= c.input.find("\x1b]")) {
+                EXPECT_EQ(joined, expected) << "cut at " << cut;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tolvane

@@ -229,6 +229,29 @@ TEST(TerminalEmulator, ParsesOnItsThreadAndCoalescesNotices)
     EXPECT_EQ(title.at(0).at(0).toString(), "t");
 }
 
+TEST(TerminalEmulator, KeepsOutputAndCommandsInTheOrderTheyCame)
+{
+    // Chunks wait in one queue with resets, resizes and keys: whatever is
+    // queued behind a chunk still runs after it.
+    TerminalEmulator emulator(24, 80);
+    QSignalSpy output(&emulator, &TerminalEmulator::output);
+    for (int i = 0; i < 50; ++i) emulator.feed("old ");
+    emulator.reset();
+    emulator.feed("new");
+    emulator.feed("\x1b[6n");
+    emulator.typeCharacter(U'k', TerminalModifier::none);
+    emulator.resize(10, 40);
+    emulator.feed("\r\n\x1b[6n");
+    emulator.waitForIdle();
+    const TerminalFramePtr frame = emulator.latestFrame();
+    EXPECT_EQ(rowText(frame, 0), "new");
+    EXPECT_EQ(frame->columns, 40);
+    QByteArray sent;
+    for (const QList<QVariant>& call : output) sent += call.at(0).toByteArray();
+    EXPECT_EQ(sent, QByteArray("\x1b[1;4Rk\x1b[2;1R"));
+    EXPECT_EQ(emulator.backlogBytes(), 0);
+}
+
 TEST(TerminalSelection, SelectsAcrossLinesWordsAndEverything)
 {
     Screen s(3, 20);
