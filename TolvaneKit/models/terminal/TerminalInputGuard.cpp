@@ -8,44 +8,48 @@ namespace tolvane {
 
 std::size_t TerminalInputGuard::passUnchanged(const char* data, std::size_t size)
 {
+    State state = m_state;
+    int digits = m_digits;
     std::size_t i = 0;
     while (i < size) {
-        const unsigned char byte = static_cast<unsigned char>(data[i]);
-        switch (m_state) {
-        case State::text: {
+        if (state == State::text) {
             const void* found = std::memchr(data + i, 0x1B, size - i);
-            if (!found) return size;
+            if (!found) {
+                i = size;
+                break;
+            }
             i = static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1;
-            m_state = State::escape;
+            state = State::escape;
             continue;
         }
-        case State::escape:
-            if (byte == ']') return i; // a command: held back, so the bytes change
+        const unsigned char byte = static_cast<unsigned char>(data[i]);
+        if (state == State::escape) {
+            if (byte == ']') break; // a command: held back, so the bytes change
             if (byte == '[') {
-                m_state = State::csi;
-                m_digits = 0;
+                state = State::csi;
+                digits = 0;
             } else if (byte != 0x1B) {
-                m_state = State::text;
+                state = State::text;
             }
-            break;
-        case State::csi:
+        } else if (state == State::csi) {
             if (byte >= '0' && byte <= '9') {
-                if (m_digits + 1 > TerminalScreen::maximumParameterDigits) return i; // cut from here
-                ++m_digits;
+                if (digits >= TerminalScreen::maximumParameterDigits) break; // cut from here
+                ++digits;
             } else if (byte == ';' || byte == ':') {
-                m_digits = 0;
+                digits = 0;
             } else if (byte == 0x1B) {
-                m_state = State::escape;
+                state = State::escape;
             } else if ((byte >= 0x40 && byte <= 0x7E) || byte == 0x18 || byte == 0x1A) {
-                m_state = State::text; // the final byte, or CAN and SUB cancelling the sequence
+                state = State::text; // the final byte, or CAN and SUB cancelling the sequence
             }
+        } else {
             break;
-        default:
-            return i;
         }
         ++i;
     }
-    return size;
+    m_state = state;
+    m_digits = digits;
+    return i;
 }
 
 std::string_view TerminalInputGuard::filter(const char* data, std::size_t size)

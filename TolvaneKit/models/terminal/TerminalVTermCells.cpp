@@ -107,9 +107,13 @@ std::shared_ptr<TerminalLine> compactLine(const VTermScreenCell* cells, int colu
         }
     }
     closeRun(columns);
-    line->cells.reserve(static_cast<std::size_t>(used));
-    // The cell whose cluster later cells may join, and all its code points.
+    line->cells.resize(static_cast<std::size_t>(used));
+    char32_t* out = line->cells.data();
+    // The cell whose cluster later cells may join, and all its code points
+    // (while the cluster is one code point, only `headChar` holds it).
     int head = -1;
+    char32_t headChar = 0;
+    bool headSingle = true;
     std::u32string headPoints;
     const auto setMarks = [&line](int column, std::u32string marks) {
         if (line->clusters.empty() || line->clusters.back().column != column)
@@ -120,33 +124,39 @@ std::shared_ptr<TerminalLine> compactLine(const VTermScreenCell* cells, int colu
         const VTermScreenCell& cell = cells[column];
         const char32_t character = cell.chars[0];
         if (character == TerminalLine::wideContinuation) {
-            line->cells.push_back(character);
+            out[column] = character;
             continue;
         }
         if (character == 0) {
-            line->cells.push_back(0);
+            out[column] = 0;
             head = -1;
             continue;
         }
         const bool several = cell.chars[1] != 0;
-        const bool mayJoin = head >= 0 && (headPoints.back() == 0x200D || isRegionalIndicator(character) ||
-                                           isSkinTone(character));
+        const bool mayJoin = head >= 0 && ((headSingle ? headChar : headPoints.back()) == 0x200D ||
+                                           isRegionalIndicator(character) || isSkinTone(character));
         if (!several && !mayJoin) {
             // The common case: one code point that joins nothing.
-            line->cells.push_back(character);
+            out[column] = character;
             head = column;
-            headPoints.assign(1, character);
+            headChar = character;
+            headSingle = true;
             continue;
+        }
+        if (head >= 0 && headSingle) {
+            headPoints.assign(1, headChar);
+            headSingle = false;
         }
         std::u32string points = cellCodePoints(cell);
         if (mayJoin && joinsCluster(headPoints, points)) {
             headPoints += points;
-            line->cells.push_back(TerminalLine::wideContinuation);
+            out[column] = TerminalLine::wideContinuation;
             setMarks(head, headPoints.substr(1));
             continue;
         }
-        line->cells.push_back(character);
+        out[column] = character;
         head = column;
+        headSingle = false;
         headPoints = std::move(points);
         if (headPoints.size() > 1) setMarks(head, headPoints.substr(1));
     }
