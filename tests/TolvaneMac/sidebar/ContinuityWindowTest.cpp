@@ -269,7 +269,9 @@ TEST_F(ContinuityWindowTest, ARestartFromTheCardShowsItsPercentUnderTheHeaderAnd
     screen(strip->parentWidget(), QStringLiteral("strip"));
     // Run it to its end: back online leaves nothing under the header.
     // Each turn waits for the poll to sleep again (slow builds take their time).
-    for (int i = 0; i < 10 && context->restartProgress().key(); ++i) {
+    // A turn may wake only the progress poll while the restart's own poll is
+    // still on its way to sleep; 60 turns stay far inside the 300 s deadline.
+    for (int i = 0; i < 60 && context->restartProgress().key(); ++i) {
         test::waitUntil([&] { return clock.pendingSleepers() > 0 || !context->restartProgress().key(); });
         clock.advance(LiveContinuityStore::restartPollMs);
         QTest::qWait(20);
