@@ -1,7 +1,8 @@
 // The continuity store's status path on a 5,000-session status: decoding
 // the answer and applying it to the live store (which rebuilds its row index
 // when the status changed) against decoding alone; 1,000 row lookups
-// through the index; and an unchanged status applied again, which must not
+// through the index as the rail asks (`state`: the row read in place, holding
+// its status) and through the bare index (`find`); and an unchanged status applied again, which must not
 // announce a change (`changed_signals` 0).
 #include "TolvaneKit/models/continuity/ContinuityStatus.h"
 #include "TolvaneKit/stores/continuity/LiveContinuityStore.h"
@@ -104,13 +105,14 @@ void BM_RowLookups1000(benchmark::State& state)
     }
     qint64 found = 0;
     for (auto _ : state) {
-        for (const Wanted& w : wanted) found += store.state(w.machine, w.cli, w.id).has_value();
+        for (const Wanted& w : wanted)
+            if (const ContinuityRow row = store.state(w.machine, w.cli, w.id)) found += !row->id.isEmpty();
     }
     if (found != qint64(state.iterations()) * 1000) state.SkipWithError("a lookup missed its row");
 }
 BENCHMARK(BM_RowLookups1000)->Unit(benchmark::kMicrosecond);
 
-/// The same lookups through the index without copying the rows out.
+/// The same lookups through the bare index (no hold on the status).
 void BM_RowFinds1000(benchmark::State& state)
 {
     LiveContinuityStore store(continuityBenchParts());
@@ -146,5 +148,6 @@ BENCHMARK(BM_UnchangedStatusApply5000)->Unit(benchmark::kMillisecond);
 
 TOLVANE_BENCH_RATIO(BM_StatusDecodeAndApply5000, BM_StatusDecode5000);
 TOLVANE_BENCH_RATIO(BM_UnchangedStatusApply5000, BM_StatusDecode5000);
+TOLVANE_BENCH_RATIO(BM_RowLookups1000, BM_RowFinds1000);
 
 } // namespace

@@ -46,8 +46,8 @@ MacAttachmentSources::MacAttachmentSources(Options options, QWidget* parent)
                     : QStringLiteral("Attach from Photos, Files or Camera"));
     m_camera = new MacCameraAttachmentPicker(m_options.camera, m_options.keyWindow, this);
     if (!m_options.loader)
-        m_options.loader = [reporter = m_options.videoReporter](QString path) {
-            return MacPhotoPicks::load(std::move(path), reporter);
+        m_options.loader = [reporter = m_options.videoReporter](QString path, CancellationToken token) {
+            return MacPhotoPicks::load(std::move(path), reporter, std::move(token));
         };
     connect(this, &QAbstractButton::clicked, this, &MacAttachmentSources::openMenu);
 }
@@ -231,7 +231,7 @@ void MacAttachmentSources::photosSelected(const QStringList& paths)
             QList<AttachmentResult> results;
             for (const QString& path : paths) {
                 if (token.isCancelled() || !self) co_return; // superseded: deliver nothing
-                auto loading = loader(path);
+                auto loading = loader(path, token);
                 AttachmentResult result = co_await std::move(loading);
                 results.append(std::move(result));
             }

@@ -11,7 +11,8 @@
 // Photos and Camera produce attachment results here (`attachmentsPicked`,
 // in the order picked); the other entries ask the caller to open its own
 // sheet. A newer photo pick cancels the older one, which then delivers
-// nothing; hiding the button cancels photos and the camera. The menu
+// nothing (a video it is shrinking stops and leaves no file); hiding the
+// button cancels photos and the camera. The menu
 // uploads, stages and stores nothing itself.
 
 #include "TolvaneKit/components/filterable/FilterablePopover.h"
@@ -41,7 +42,8 @@ class Clock;
 class MacAttachmentSources final : public QAbstractButton {
     Q_OBJECT
 public:
-    using Loader = std::function<QCoro::Task<AttachmentResult>(QString path)>;
+    /// Reads one pick; the token is cancelled when the pick is (a newer pick, hiding).
+    using Loader = std::function<QCoro::Task<AttachmentResult>(QString path, CancellationToken token)>;
 
     struct Options {
         bool offersDrive = false;

@@ -27,14 +27,6 @@ QString photoPicksNotReadable(const QString& name)
     return QStringLiteral("The file “") + name + QStringLiteral("” could not be read because it is not in the correct format.");
 }
 
-QString photoPicksErrorText(const std::exception& e)
-{
-    if (const auto* input = dynamic_cast<const SessionAttachmentInputError*>(&e)) return input->errorDescription();
-    if (const auto* video = dynamic_cast<const SessionVideoCompressionError*>(&e)) return video->errorDescription();
-    if (const auto* file = dynamic_cast<const SessionAttachmentFileError*>(&e)) return file->errorDescription();
-    return QString::fromStdString(e.what());
-}
-
 AttachmentResult photoPicksPhoto(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -46,13 +38,15 @@ AttachmentResult photoPicksPhoto(const QString& path)
     return PhotoAttachmentNaming::input(file.readAll(), name);
 }
 
-AttachmentResult photoPicksVideo(const QString& path, const SessionVideoCompressorSteps& steps)
+AttachmentResult photoPicksVideo(const QString& path, const SessionVideoCompressorSteps& steps,
+                                 const VideoCancelFlag& cancel)
 {
     QString error;
     const std::optional<PickedVideoFile> copy = PickedVideoFile::importCopy(path, &error);
     if (!copy) return QStringLiteral("Could not read ") + QFileInfo(path).fileName() + QStringLiteral(": ") + error;
     try {
-        SessionAttachmentInput input = SessionVideoCompressor::input(copy->path(), SessionAttachmentLimits::chatBytes, steps);
+        SessionAttachmentInput input =
+            SessionVideoCompressor::input(copy->path(), SessionAttachmentLimits::chatBytes, steps, cancel);
         copy->remove();
         return input;
     } catch (...) {
@@ -89,22 +83,32 @@ QString MacPhotoPicks::dialogFilter()
                           "*.m4v *.webm *.mkv *.avi)");
 }
 
-AttachmentResult MacPhotoPicks::resultOf(const QString& path, const SessionVideoCompressorSteps& steps)
+QString MacPhotoPicks::cancelledText()
+{
+    return QStringLiteral("The video was not attached.");
+}
+
+AttachmentResult MacPhotoPicks::resultOf(const QString& path, const SessionVideoCompressorSteps& steps,
+                                         const VideoCancelFlag& cancel)
 {
     try {
-        if (PickedVideoFile::isVideo({QMimeDatabase().mimeTypeForFile(path).name()})) return photoPicksVideo(path, steps);
+        if (PickedVideoFile::isVideo({QMimeDatabase().mimeTypeForFile(path).name()}))
+            return photoPicksVideo(path, steps, cancel);
         return photoPicksPhoto(path);
     } catch (const CancelledError&) {
-        return QStringLiteral("The video was not attached.");
-    } catch (const std::exception& e) {
-        return photoPicksErrorText(e);
+        return cancelledText();
+    } catch (...) {
+        return SessionVideoCompressor::errorText(std::current_exception());
     }
 }
 
-QCoro::Task<AttachmentResult> MacPhotoPicks::load(QString path, VideoReporter reporter)
+QCoro::Task<AttachmentResult> MacPhotoPicks::load(QString path, VideoReporter reporter, CancellationToken token)
 {
-    QFuture<AttachmentResult> working = QtConcurrent::run([path, reporter = std::move(reporter)] {
-        return resultOf(path, SessionVideoCompressorSteps::defaults(reporter));
+    // The worker reads the flag between packets; the token's signal sets it on this thread.
+    const VideoCancelFlag cancel = std::make_shared<std::atomic_bool>(token.isCancelled());
+    QObject::connect(token.state(), &CancellationState::cancelled, token.state(), [cancel] { cancel->store(true); });
+    QFuture<AttachmentResult> working = QtConcurrent::run([path, reporter = std::move(reporter), cancel] {
+        return resultOf(path, SessionVideoCompressorSteps::defaults(reporter), cancel);
     });
     co_return co_await std::move(working);
 }

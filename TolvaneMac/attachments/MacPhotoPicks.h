@@ -11,7 +11,9 @@
 //   is larger (`SessionVideoCompressor`, failures reported through the given
 //   reporter), read, and its copy removed whatever the outcome.
 
+#include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/attachments/SessionVideoCompression.h"
+#include "TolvaneKit/stores/attachments/VideoTranscoder.h"
 #include "TolvaneMac/attachments/AttachmentResult.h"
 
 #include <QtCore/QByteArray>
@@ -36,10 +38,16 @@ namespace MacPhotoPicks {
 using VideoReporter = std::function<void(const SessionVideoCompressionFailureReport&)>;
 /// The dialog filter of images and videos.
 QString dialogFilter();
-/// One picked file as a result, worked on off the main thread.
-QCoro::Task<AttachmentResult> load(QString path, VideoReporter reporter = {});
+/// One picked file as a result, worked on off the main thread. Cancelling
+/// `token` stops a video encode that runs (its partial output and the pick's
+/// copy are removed); the result is then "The video was not attached.".
+QCoro::Task<AttachmentResult> load(QString path, VideoReporter reporter = {},
+                                   CancellationToken token = CancellationToken::none());
 /// The same, synchronously on the calling thread, with the video steps given.
-AttachmentResult resultOf(const QString& path, const SessionVideoCompressorSteps& steps);
+AttachmentResult resultOf(const QString& path, const SessionVideoCompressorSteps& steps,
+                          const VideoCancelFlag& cancel = nullptr);
+/// The result of a video whose shrinking was cancelled.
+QString cancelledText();
 } // namespace MacPhotoPicks
 
 } // namespace tolvane

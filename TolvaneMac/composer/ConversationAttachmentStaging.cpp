@@ -6,12 +6,10 @@
 #include "TolvaneKit/platform/FilePicker.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
+#include "TolvaneKit/stores/attachments/SessionVideoCompressor.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QFutureWatcher>
-#include <QtCore/QMimeDatabase>
 
 namespace tolvane {
 
@@ -32,24 +30,27 @@ QString ConversationAttachmentStaging::reportDetail(const SessionConversationTar
     return target.workspaceKey() + QStringLiteral(": ") + notice;
 }
 
-ConversationAttachmentStaging::Result ConversationAttachmentStaging::readFile(const QString& path)
+ConversationAttachmentStaging::~ConversationAttachmentStaging()
 {
-    const QFileInfo info(path);
-    const QString name = info.fileName();
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return QStringLiteral("The file \u201C%1\u201D couldn\u2019t be opened.").arg(name);
-    if (file.size() > 26'214'400) return SessionAttachmentInputError(SessionAttachmentInputError::Case::tooLarge).errorDescription();
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return QStringLiteral("The file \u201C%1\u201D couldn\u2019t be read.").arg(name);
-    try {
-        const QString mime = QMimeDatabase().mimeTypeForFileNameAndData(name, data.left(4096)).name();
-        return SessionAttachmentInput::make(data, name, mime == QLatin1String("application/octet-stream") ? QString() : mime,
-                                            std::nullopt);
-    } catch (const SessionAttachmentInputError& error) {
-        return error.errorDescription();
+    for (const VideoCancelFlag& read : std::as_const(m_reads)) read->store(true);
+}
+
+void ConversationAttachmentStaging::setVideoReporter(std::function<void(const SessionVideoCompressionFailureReport&)> reporter)
+{
+    m_videoReporter = std::move(reporter);
+}
+
+QList<ConversationAttachmentStaging::Result> ConversationAttachmentStaging::readFiles(const QStringList& paths,
+                                                                                    const SessionVideoCompressorSteps& steps,
+                                                                                    const VideoCancelFlag& cancel)
+{
+    QList<Result> out;
+    out.reserve(paths.size());
+    for (const SessionVideoCompressor::FileResult& result : SessionVideoCompressor::results(paths, steps, cancel)) {
+        if (const auto* input = std::get_if<SessionAttachmentInput>(&result)) out.append(*input);
+        else out.append(SessionVideoCompressor::errorText(std::get<std::exception_ptr>(result)));
     }
+    return out;
 }
 
 void ConversationAttachmentStaging::stage(const QList<Result>& results)
@@ -103,19 +104,18 @@ void ConversationAttachmentStaging::pickFiles(FilePicker* picker)
 void ConversationAttachmentStaging::readAndStage(const QStringList& paths)
 {
     if (m_loading++ == 0) Q_EMIT loadingChanged(true);
+    const VideoCancelFlag cancel = std::make_shared<std::atomic_bool>(false);
+    m_reads.append(cancel);
     auto* watcher = new QFutureWatcher<QList<Result>>(this);
-    connect(watcher, &QFutureWatcher<QList<Result>>::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcher<QList<Result>>::finished, this, [this, watcher, cancel] {
         const QList<Result> results = watcher->result();
         watcher->deleteLater();
+        m_reads.removeOne(cancel);
         stage(results);
         if (--m_loading == 0) Q_EMIT loadingChanged(false);
     });
-    watcher->setFuture(QtConcurrent::run([paths] {
-        QList<Result> results;
-        results.reserve(paths.size());
-        for (const QString& path : paths) results.append(readFile(path));
-        return results;
-    }));
+    const SessionVideoCompressorSteps steps = SessionVideoCompressorSteps::defaults(m_videoReporter);
+    watcher->setFuture(QtConcurrent::run([paths, steps, cancel] { return readFiles(paths, steps, cancel); }));
 }
 
 } // namespace tolvane

@@ -6,12 +6,18 @@
 // workspace's failure text, one log line and one "attachment_error" report
 // through the application's throttled error outbox (so a thousand
 // unreadable files cannot send a thousand posts). Picked files are read off
-// the main thread; `loadingChanged` is true from the start of a read until
-// its files are handed to staging. A cancelled picker does nothing.
+// the main thread, one after another, through `SessionVideoCompressor::results`:
+// a movie over 25 MiB is shrunk like a video picked through Photos (its
+// failures reported through the video reporter), anything else is read as
+// it is. `loadingChanged` is true from the start of a read until its files
+// are handed to staging. A cancelled picker does nothing; staging that goes
+// away stops the encode that runs, which leaves no file behind.
 
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/models/attachments/SessionVideoCompression.h"
 #include "TolvaneKit/networking/SessionAttachmentUpload.h"
+#include "TolvaneKit/stores/attachments/VideoTranscoder.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -26,6 +32,7 @@ namespace tolvane {
 class ErrorOutbox;
 class FilePicker;
 class SessionAttachmentWorkspace;
+struct SessionVideoCompressorSteps;
 
 class ConversationAttachmentStaging : public QObject {
     Q_OBJECT
@@ -36,6 +43,8 @@ public:
     /// `errors` (not owned) may be null: reports are only logged.
     ConversationAttachmentStaging(SessionConversationTarget target, std::optional<APIClient> client,
                                   SessionAttachmentWorkspace* workspace, ErrorOutbox* errors, QObject* parent = nullptr);
+    /// Stops the reads that run.
+    ~ConversationAttachmentStaging() override;
 
     SessionAttachmentWorkspace* workspace() const { return m_workspace; }
     bool isLoading() const { return m_loading > 0; }
@@ -49,8 +58,12 @@ public:
     /// Reads files off the main thread, then stages them.
     void readAndStage(const QStringList& paths);
 
-    /// Reads one file (any thread): 25 MiB at most, never empty.
-    static Result readFile(const QString& path);
+    /// Where failed video shrinking is reported (none: only logged).
+    void setVideoReporter(std::function<void(const SessionVideoCompressionFailureReport&)> reporter);
+    /// Reads the files (any thread): each an input (a movie over 25 MiB shrunk
+    /// with `steps`), or its failure's text.
+    static QList<Result> readFiles(const QStringList& paths, const SessionVideoCompressorSteps& steps,
+                                   const VideoCancelFlag& cancel = nullptr);
     /// "<workspaceKey>: <notice>".
     static QString reportDetail(const SessionConversationTarget& target, const QString& notice);
 
@@ -63,6 +76,9 @@ private:
     QPointer<SessionAttachmentWorkspace> m_workspace;
     ErrorOutbox* m_errors;
     int m_loading = 0;
+    std::function<void(const SessionVideoCompressionFailureReport&)> m_videoReporter;
+    /// One flag per read that runs.
+    QList<VideoCancelFlag> m_reads;
 };
 
 } // namespace tolvane

@@ -11,6 +11,7 @@
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/models/TolvaneIconMap.h"
 #include "TolvaneKit/stores/continuity/ContinuityStore.h"
+#include "TolvaneKit/views/continuity/ContinuityUpdateMenu.h"
 #include "TolvaneKit/views/continuity/SessionRestartBusyConfirm.h"
 
 #include <QtCore/QCoreApplication>
@@ -193,10 +194,21 @@ std::optional<SessionRestartBusy> MacSessionActionCard::pendingBusy() const
     return m_options.performer.continuity->busyRestart(s.machine.rawValue, s.cli.rawValue, s.sessionID);
 }
 
+std::optional<QString> MacSessionActionCard::updateHeader() const
+{
+    if (m_step || !m_options.performer.continuity) return std::nullopt;
+    const FleetSearchSession& s = m_options.performer.row.session;
+    const ContinuityRow entry = m_options.performer.continuity->state(s.machine.rawValue, s.cli.rawValue, s.sessionID);
+    if (!entry || entry->state.kind != ContinuitySessionState::Kind::updatePending) return std::nullopt;
+    const std::optional<ContinuityUpdateMenu::Section> section = ContinuityUpdateMenu::make(entry.copy());
+    if (!section) return std::nullopt;
+    return section->header;
+}
+
 QList<QList<SessionActionItem>> MacSessionActionCard::sections() const
 {
     if (m_step) return {m_step->children};
-    return MacSessionActionCardRules::sections(m_options.performer.items(m_availability), m_context);
+    return MacSessionActionCardRules::sections(m_options.performer.items(m_availability), m_context, updateHeader());
 }
 
 QList<SessionActionItem> MacSessionActionCard::shownItems() const
@@ -213,8 +225,11 @@ int MacSessionActionCard::listHeight() const
     const QList<QList<SessionActionItem>> all = sections();
     QList<SessionActionItem> flat;
     for (const auto& s : all) flat += s;
+    const bool titled = !all.isEmpty() && !all.first().isEmpty() &&
+                        MacSessionActionCardRules::isUpdateItem(all.first().first().id()) && updateHeader().has_value();
     return MacSessionActionCardRules::height(all, m_confirmingKill && root,
-                                             pendingBusy().has_value() && MacSessionActionCardRules::lastRestartRow(flat));
+                                             pendingBusy().has_value() && MacSessionActionCardRules::lastRestartRow(flat),
+                                             titled);
 }
 
 void MacSessionActionCard::rebuildList()
@@ -233,7 +248,7 @@ void MacSessionActionCard::rebuildList()
     o.items = items;
     o.fields = [headerForm](const MacSessionActionCardRow& r) { return MacSessionActionCardRules::filterFields(r.item, headerForm); };
     o.sectionsBuilder = [this, headerForm](const QString& query) {
-        return MacSessionActionCardRules::filtered(sections(), query, headerForm);
+        return MacSessionActionCardRules::filtered(sections(), query, headerForm, updateHeader());
     };
     o.prompt = QStringLiteral("Filter actions");
     o.autoFocusOnDesktop = true;

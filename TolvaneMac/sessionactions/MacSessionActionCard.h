@@ -12,6 +12,11 @@
 // copy of the performer, never the card. With a header context the header
 // menu's own items are added and go to `onHeaderAction`.
 //
+// A session waiting to restart into a newer CLI version lists its update
+// actions ("Restart now" or "Cancel queued restart", and "Update this session
+// automatically") first, in a section titled with the update's detail, as
+// the row's context menu does.
+//
 // A restart the server refused because the session works shows the busy
 // prompt under the last shown restart row's place; a prompt seen while the
 // card was shown is dropped when the card goes away.
@@ -92,6 +97,8 @@ private:
     void loadAvailability();
     void delayed(std::function<void(const MacSessionActionPerformer&)> act);
     std::optional<SessionRestartBusy> pendingBusy() const;
+    /// The update section's title while the session waits to restart into a newer CLI.
+    std::optional<QString> updateHeader() const;
 
     Options m_options;
     std::optional<SessionRestartAvailability> m_availability;

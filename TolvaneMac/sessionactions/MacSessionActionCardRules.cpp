@@ -20,11 +20,24 @@ bool MacSessionActionCardRules::isHeaderOnly(const SessionActionID& id)
     }
 }
 
-QList<QList<SessionActionItem>> MacSessionActionCardRules::sections(const QList<SessionActionItem>& items,
-                                                                    const std::optional<SessionHeaderMenuContext>& context)
+bool MacSessionActionCardRules::isUpdateItem(const SessionActionID& id)
 {
-    if (context) return SessionHeaderMenu::arrange(items, SessionHeaderMenu::extras(*context));
-    return {items};
+    using C = SessionActionID::Case;
+    return id.kind() == C::restartNow || id.kind() == C::cancelQueuedRestart || id.kind() == C::autoUpdate;
+}
+
+QList<QList<SessionActionItem>> MacSessionActionCardRules::sections(const QList<SessionActionItem>& items,
+                                                                    const std::optional<SessionHeaderMenuContext>& context,
+                                                                    const std::optional<QString>& updateHeader)
+{
+    QList<SessionActionItem> update;
+    QList<SessionActionItem> rest;
+    for (const SessionActionItem& item : items) (updateHeader && isUpdateItem(item.id()) ? update : rest).append(item);
+    QList<QList<SessionActionItem>> out;
+    if (!update.isEmpty()) out.append(update);
+    if (context) out += SessionHeaderMenu::arrange(rest, SessionHeaderMenu::extras(*context));
+    else out.append(rest);
+    return out;
 }
 
 QStringList MacSessionActionCardRules::filterFields(const SessionActionItem& item, bool headerForm)
@@ -40,7 +53,8 @@ QStringList MacSessionActionCardRules::filterFields(const SessionActionItem& ite
 }
 
 QList<FilterableSection<MacSessionActionCardRow>>
-MacSessionActionCardRules::filtered(const QList<QList<SessionActionItem>>& sections, const QString& query, bool headerForm)
+MacSessionActionCardRules::filtered(const QList<QList<SessionActionItem>>& sections, const QString& query, bool headerForm,
+                                    const std::optional<QString>& updateHeader)
 {
     QList<FilterableSection<MacSessionActionCardRow>> out;
     for (const QList<SessionActionItem>& section : sections) {
@@ -50,7 +64,10 @@ MacSessionActionCardRules::filtered(const QList<QList<SessionActionItem>>& secti
             return filterFields(r.item, headerForm);
         });
         if (rows.isEmpty()) continue;
-        out.append({rows.first().item.title(), std::nullopt, rows, false});
+        const bool update = updateHeader && std::all_of(section.cbegin(), section.cend(), [](const SessionActionItem& item) {
+            return isUpdateItem(item.id());
+        });
+        out.append({rows.first().item.title(), update ? updateHeader : std::nullopt, rows, false});
     }
     return out;
 }
@@ -66,7 +83,7 @@ std::optional<SessionActionID> MacSessionActionCardRules::lastRestartRow(const Q
 }
 
 int MacSessionActionCardRules::height(const QList<QList<SessionActionItem>>& sections, bool killConfirmOpenAtRoot,
-                                      bool busyPromptWithRestartRow)
+                                      bool busyPromptWithRestartRow, bool titledUpdateSection)
 {
     int items = 0;
     int total = 8;
@@ -83,6 +100,7 @@ int MacSessionActionCardRules::height(const QList<QList<SessionActionItem>>& sec
     if (nonEmpty > 1) total += sectionGap * (nonEmpty - 1);
     if (killConfirmOpenAtRoot) total += confirmationHeight;
     if (busyPromptWithRestartRow) total += confirmationHeight;
+    if (titledUpdateSection && items > 0) total += sectionTitleHeight;
     return std::min(total, maxHeight);
 }
 

@@ -36,7 +36,7 @@ void MacSessionActionContextMenu::fill(QMenu& menu, const MacSessionActionPerfor
     const FleetSearchSession& session = performer.row.session;
     const std::optional<ContinuitySessionState> entry =
         performer.continuity && performer.continuity->isLive()
-        ? performer.continuity->state(session.machine.rawValue, session.cli.rawValue, session.sessionID)
+        ? performer.continuity->state(session.machine.rawValue, session.cli.rawValue, session.sessionID).copy()
         : std::nullopt;
     const bool updateSection = ContinuityUpdateMenu::make(entry).has_value();
     for (const SessionActionItem& item : performer.items(known)) {

@@ -20,7 +20,7 @@ namespace tolvane {
 
 namespace {
 
-bool performerUpdatePending(const std::optional<ContinuitySessionState>& state)
+bool performerUpdatePending(const ContinuityRow& state)
 {
     return state && state->state.kind == ContinuitySessionState::Kind::updatePending;
 }
@@ -42,8 +42,7 @@ SessionHandoffSource MacSessionActionPerformer::source() const
 std::optional<QString> MacSessionActionPerformer::updateVersion(const std::optional<SessionRestartAvailability>& availability) const
 {
     const FleetSearchSession& s = row.session;
-    const std::optional<ContinuitySessionState> state =
-        continuity ? continuity->state(s.machine.rawValue, s.cli.rawValue, s.sessionID) : std::nullopt;
+    const ContinuityRow state = continuity ? continuity->state(s.machine.rawValue, s.cli.rawValue, s.sessionID) : ContinuityRow();
     if (performerUpdatePending(state)) return state->toVersion;
     if (availability && availability->behind) return availability->version;
     return std::nullopt;
@@ -93,10 +92,9 @@ SessionActionContext MacSessionActionPerformer::context(const std::optional<Sess
     c.restartInProgress = progress && *progress != ContinuityStore::backOnlineLabel();
     c.restartPercent = continuity ? continuity->restartPercent() : std::nullopt;
 
-    const std::optional<ContinuitySessionState> state =
-        continuity ? continuity->state(s.machine.rawValue, s.cli.rawValue, s.sessionID) : std::nullopt;
+    const ContinuityRow state = continuity ? continuity->state(s.machine.rawValue, s.cli.rawValue, s.sessionID) : ContinuityRow();
     if (performerUpdatePending(state)) {
-        if (const std::optional<ContinuityRowPresentation> p = ContinuityRowPresentation::make(state)) {
+        if (const std::optional<ContinuityRowPresentation> p = ContinuityRowPresentation::make(state.copy())) {
             c.continuityRestartNow = p->actions.contains(ContinuityRowPresentation::Action::restartNow);
             c.continuityCancelQueue = p->actions.contains(ContinuityRowPresentation::Action::cancelQueue);
             c.continuityAuto = p->autoToggle;
@@ -183,7 +181,7 @@ void MacSessionActionPerformer::perform(const SessionActionID& id, const std::op
     case C::cancelQueuedRestart:
     case C::autoUpdate: {
         if (!continuity) return;
-        const std::optional<ContinuitySessionState> state = continuity->state(s.machine.rawValue, s.cli.rawValue, s.sessionID);
+        const ContinuityRow state = continuity->state(s.machine.rawValue, s.cli.rawValue, s.sessionID);
         if (!state) return;
         QPointer<ContinuityStore> store = continuity;
         const ContinuitySessionState st = *state;

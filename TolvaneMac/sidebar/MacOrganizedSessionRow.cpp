@@ -22,10 +22,10 @@ CompactSessionRailRow MacOrganizedSessionRow::label(const OrganizedSession& row,
                                                     const RestartProgressCenter* restartCenter)
 {
     const FleetSearchSession& s = row.session;
-    std::optional<ContinuitySessionState> state =
-        continuity ? continuity->state(s.machine.rawValue, s.cli.rawValue, s.sessionID) : std::nullopt;
-    if (!state) state = paintedContinuity;
-    CompactSessionRailRow r = SessionRailListModel::rowFor(row, state, machineName, machineIcon, lookup);
+    // Read in place; the row model keeps its own copy.
+    const ContinuityRow live = continuity ? continuity->state(s.machine.rawValue, s.cli.rawValue, s.sessionID) : ContinuityRow();
+    CompactSessionRailRow r =
+        SessionRailListModel::rowFor(row, live ? live.copy() : paintedContinuity, machineName, machineIcon, lookup);
     r.isOpen = false;
     // The row's own "Restart now" acts through the continuity store: none
     // without a live one, even where the painted status asks for a restart.

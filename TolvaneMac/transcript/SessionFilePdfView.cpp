@@ -183,6 +183,12 @@ QSize SessionFilePdfView::renderSize(int page) const
     return QSize(int(std::lround(m_pageWidth * ratio)), int(std::lround(m_heights.at(page) * ratio)));
 }
 
+bool SessionFilePdfView::isPageSharp(int page) const
+{
+    const auto found = m_images.constFind(page);
+    return found != m_images.constEnd() && !found->image.isNull() && found->size == renderSize(page);
+}
+
 QRect SessionFilePdfView::pageRect(int page) const
 {
     if (page < 0 || page >= m_tops.size()) return {};

@@ -43,6 +43,10 @@ public:
     void showPage(int page);
     /// The picture page `page` shows now; null until it has been rendered.
     QImage pageImage(int page) const { return m_images.value(page).image; }
+    /// Whether the page's picture is its final one: rendered for the view's
+    /// present width at the screen's pixel ratio (an older, scaled picture
+    /// stands in until then).
+    bool isPageSharp(int page) const;
     /// Where the page is drawn, in the scrolled content's coordinates.
     QRect pageRect(int page) const;
     QScrollArea* scrollArea() const { return m_scroll; }

@@ -149,6 +149,8 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
     // Failed video shrinking goes to the home server's app log through the error outbox.
     auto* videoReports = new SessionVideoCompressionReporter(client, dockServices.errors, dockServices.clock, this);
     options.videoReporter = videoReports->sink();
+    // Videos chosen through "Files" are shrunk and reported the same way.
+    m_dock->staging()->setVideoReporter(videoReports->sink());
     auto* sources = new MacAttachmentSources(std::move(options));
     MacSessionConversationComposerDock* dock = m_dock;
     connect(sources, &MacAttachmentSources::attachmentsPicked, dock,

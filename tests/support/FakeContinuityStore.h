@@ -39,11 +39,11 @@ public:
         prefetches.append(pairs);
         co_return;
     }
-    std::optional<ContinuitySessionState> state(const QString& m, const QString& c, const QString& i) const override
+    ContinuityRow state(const QString& m, const QString& c, const QString& i) const override
     {
         const auto it = states.constFind(m + QLatin1Char('|') + c + QLatin1Char('|') + i);
-        if (it == states.constEnd()) return std::nullopt;
-        return *it;
+        if (it == states.constEnd()) return {};
+        return ContinuityRow::of(*it);
     }
     std::optional<QString> rowFeedback(const QString&, const QString&, const QString&) const override { return std::nullopt; }
     std::optional<QString> restartingKey() const override { return restarting; }

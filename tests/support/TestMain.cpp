@@ -86,6 +86,9 @@ int main(int argc, char** argv)
     // lock it may leave behind, out of every test.
     QTemporaryDir homeDir;
     qputenv("HOME", homeDir.path().toLocal8Bit());
+    // The test runner hosts this process: failure reports of the code under
+    // test stay local unless a test turns them back on.
+    qputenv("TOLVANE_TEST_HOST", "1");
     QCoreApplication::setOrganizationName(QStringLiteral("TolvaneTests"));
     QCoreApplication::setApplicationName(QStringLiteral("tolvane-tests"));
     QStandardPaths::setTestModeEnabled(true);

@@ -73,6 +73,25 @@ ContinuityRowIndex ContinuityStatusIndex::build(const ContinuityStatus& status)
     return index;
 }
 
+ContinuityRow::ContinuityRow(const std::shared_ptr<const ContinuityStatus>& status, qsizetype index)
+    // Shares the status's ownership and points at its row: one count, no copy.
+    : m_row(status, &status->sessions.at(index))
+{
+}
+
+ContinuityRow ContinuityRow::of(ContinuitySessionState state)
+{
+    ContinuityRow row;
+    row.m_row = std::make_shared<const ContinuitySessionState>(std::move(state));
+    return row;
+}
+
+std::optional<ContinuitySessionState> ContinuityRow::copy() const
+{
+    if (!m_row) return std::nullopt;
+    return *m_row;
+}
+
 ContinuityRestartAnswer ContinuityRestartAnswer::fromJson(const QJsonValue& value, const QString& path)
 {
     const json::ObjectReader r(value, path);

@@ -10,6 +10,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <memory>
 #include <optional>
 
 namespace tolvane {
@@ -49,6 +50,30 @@ struct ContinuityStatus {
     double pollDelay() const;
 
     bool operator==(const ContinuityStatus&) const = default;
+};
+
+/// One session's row read in place from the status that holds it, so a
+/// lookup copies no row. The row shares ownership of that status: it stays
+/// whole and unchanged for as long as it is held, also after its store has
+/// replaced the status. Empty when the status reports no such session.
+class ContinuityRow {
+public:
+    ContinuityRow() = default;
+    /// Row `index` of `status` (which must hold it).
+    ContinuityRow(const std::shared_ptr<const ContinuityStatus>& status, qsizetype index);
+    /// A row holding its own copy (stand-in stores, fixtures).
+    static ContinuityRow of(ContinuitySessionState state);
+
+    explicit operator bool() const { return m_row != nullptr; }
+    bool has_value() const { return m_row != nullptr; }
+    const ContinuitySessionState& operator*() const { return *m_row; }
+    const ContinuitySessionState* operator->() const { return m_row.get(); }
+    const ContinuitySessionState* get() const { return m_row.get(); }
+    /// A copy to keep or hand on (none when empty).
+    std::optional<ContinuitySessionState> copy() const;
+
+private:
+    std::shared_ptr<const ContinuitySessionState> m_row;
 };
 
 /// Row key ("machine|cli|id") to the position of the first row with that

@@ -28,6 +28,13 @@ std::optional<QString> ContinuityTapAnswer::stillTrue(const std::optional<Contin
                                                        const std::optional<QDateTime>& refreshedAt,
                                                        const QDateTime& now) const
 {
+    return stillTrue(row ? &*row : nullptr, refreshedAt, now);
+}
+
+std::optional<QString> ContinuityTapAnswer::stillTrue(const ContinuitySessionState* row,
+                                                       const std::optional<QDateTime>& refreshedAt,
+                                                       const QDateTime& now) const
+{
     if (!now.isValid() || !writtenAt.isValid() || writtenAt.msecsTo(now) > answerWindowSeconds * 1000)
         return std::nullopt;
     if (!refreshedAt || *refreshedAt < writtenAt) return text;
@@ -50,10 +57,17 @@ ContinuityRowFeedback ContinuityRowFeedback::make(const std::optional<Continuity
                                                   const std::optional<ContinuitySessionState>& entry,
                                                   const std::optional<QDateTime>& refreshedAt, const QDateTime& now)
 {
+    return make(answer, entry ? &*entry : nullptr, refreshedAt, now);
+}
+
+ContinuityRowFeedback ContinuityRowFeedback::make(const std::optional<ContinuityTapAnswer>& answer,
+                                                  const ContinuitySessionState* entry,
+                                                  const std::optional<QDateTime>& refreshedAt, const QDateTime& now)
+{
     using K = ContinuitySessionState::Kind;
     if (!entry) {
         if (answer)
-            if (std::optional<QString> text = answer->stillTrue(std::nullopt, refreshedAt, now); text && !text->isEmpty())
+            if (std::optional<QString> text = answer->stillTrue(nullptr, refreshedAt, now); text && !text->isEmpty())
                 return {text};
         return {};
     }

@@ -30,6 +30,9 @@ struct ContinuityTapAnswer {
     /// row) read at `refreshedAt`; none once it is stale or contradicted.
     std::optional<QString> stillTrue(const std::optional<ContinuitySessionState>& row,
                                      const std::optional<QDateTime>& refreshedAt, const QDateTime& now) const;
+    /// The same against a row read in place (null: none).
+    std::optional<QString> stillTrue(const ContinuitySessionState* row, const std::optional<QDateTime>& refreshedAt,
+                                     const QDateTime& now) const;
 
     bool operator==(const ContinuityTapAnswer&) const = default;
 };
@@ -40,6 +43,9 @@ struct ContinuityRowFeedback {
 
     static ContinuityRowFeedback make(const std::optional<ContinuityTapAnswer>& answer,
                                       const std::optional<ContinuitySessionState>& entry,
+                                      const std::optional<QDateTime>& refreshedAt, const QDateTime& now);
+    /// The same for an entry read in place (null: none).
+    static ContinuityRowFeedback make(const std::optional<ContinuityTapAnswer>& answer, const ContinuitySessionState* entry,
                                       const std::optional<QDateTime>& refreshedAt, const QDateTime& now);
 
     bool operator==(const ContinuityRowFeedback&) const = default;

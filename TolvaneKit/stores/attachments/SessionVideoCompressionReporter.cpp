@@ -35,9 +35,16 @@ QByteArray SessionVideoCompressionReporter::body(const SessionVideoCompressionFa
     return w.toOrderedBytes();
 }
 
+bool SessionVideoCompressionReporter::isTestHost()
+{
+    const QByteArray value = qgetenv(testHostVariable);
+    return !value.isEmpty() && value != "0";
+}
+
 void SessionVideoCompressionReporter::report(const SessionVideoCompressionFailureReport& report)
 {
     Log::failure(report.kind + QLatin1Char(' ') + report.detailLine());
+    if (isTestHost()) return;
     QMetaObject::invokeMethod(this, [this, report] { send(report); }, Qt::QueuedConnection);
 }
 

@@ -7,6 +7,8 @@
 // detail} (the detail names the domain and code) and delivered with its
 // other reports; its throttle slot is given back first. `report` may be
 // called from any thread; the work runs on this object's (main) thread.
+// While a test runner hosts the process (`isTestHost`), only the log line
+// is written: no telemetry event, nothing posted or queued.
 
 #include "TolvaneKit/models/attachments/SessionVideoCompression.h"
 #include "TolvaneKit/networking/APIClient.h"
@@ -37,6 +39,12 @@ public:
 
     /// The wire body, keys in order: kind, build, detail, errorDomain, errorCode.
     static QByteArray body(const SessionVideoCompressionFailureReport& report, const QString& build);
+
+    /// The environment variable a test runner sets ("1") to turn reporting
+    /// off; empty or "0" leaves it on.
+    static constexpr const char* testHostVariable = "TOLVANE_TEST_HOST";
+    /// Whether a test runner hosts the process, read afresh on every call.
+    static bool isTestHost();
 
 Q_SIGNALS:
     /// A report was handled: posted (true) or queued / dropped (false).

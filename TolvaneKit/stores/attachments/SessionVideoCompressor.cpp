@@ -1,6 +1,7 @@
 #include "TolvaneKit/stores/attachments/SessionVideoCompressor.h"
 
 #include "TolvaneKit/core/Cancellation.h"
+#include "TolvaneKit/models/SessionAttachmentLimits.h"
 #include "TolvaneKit/models/attachments/AttachmentTempFolders.h"
 #include "TolvaneKit/models/attachments/PickedVideoFile.h"
 
@@ -67,6 +68,39 @@ SessionAttachmentInput SessionVideoCompressor::input(const QString& path, qint64
     const qint64 size = info.isFile() ? info.size() : 0;
     if (size > limit && isMovie(path)) return compress(path, size, limit, steps, cancel);
     return SessionAttachmentInput::file(path);
+}
+
+QList<SessionVideoCompressor::FileResult> SessionVideoCompressor::results(const QStringList& paths,
+                                                                        const SessionVideoCompressorSteps& steps,
+                                                                        const VideoCancelFlag& cancel)
+{
+    QList<FileResult> out;
+    out.reserve(paths.size());
+    for (const QString& path : paths) {
+        try {
+            out.append(input(path, SessionAttachmentLimits::chatBytes, steps, cancel));
+        } catch (...) {
+            out.append(std::current_exception());
+        }
+    }
+    return out;
+}
+
+QString SessionVideoCompressor::errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SessionAttachmentInputError& e) {
+        return e.errorDescription();
+    } catch (const SessionVideoCompressionError& e) {
+        return e.errorDescription();
+    } catch (const SessionAttachmentFileError& e) {
+        return e.errorDescription();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
 }
 
 SessionAttachmentInput SessionVideoCompressor::compress(const QString& path, qint64 sourceBytes, qint64 limit,

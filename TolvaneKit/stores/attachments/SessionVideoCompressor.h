@@ -13,7 +13,12 @@
 #include "TolvaneKit/networking/SessionAttachmentUpload.h"
 #include "TolvaneKit/stores/attachments/VideoTranscoder.h"
 
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+
+#include <exception>
 #include <functional>
+#include <variant>
 
 namespace tolvane {
 
@@ -42,6 +47,18 @@ SessionAttachmentInput compress(const QString& path, qint64 sourceBytes, qint64 
                                 const SessionVideoCompressorSteps& steps, const VideoCancelFlag& cancel = nullptr);
 /// Whether a file's content is a movie (by its content, else its name).
 bool isMovie(const QString& path);
+
+/// One file's input, or the error that stopped it.
+using FileResult = std::variant<SessionAttachmentInput, std::exception_ptr>;
+/// The files the owner chose, one after another, each as `input` with the
+/// chat limit: one result per path in the given order; a failure is that
+/// file's result and the others go on. Once `cancel` is set, the encode
+/// running stops (leaving nothing behind) and its file ends cancelled.
+QList<FileResult> results(const QStringList& paths, const SessionVideoCompressorSteps& steps,
+                          const VideoCancelFlag& cancel = nullptr);
+/// The owner's text of a failure (an input, file or compression error's
+/// own text, else the error's message).
+QString errorText(const std::exception_ptr& error);
 
 } // namespace SessionVideoCompressor
 

@@ -10,7 +10,7 @@
 // unsupported (so no restart entry is offered), is not live (so no row shows
 // "Restart now", whatever the painted status says) and starts nothing.
 
-#include "TolvaneKit/models/continuity/ContinuitySessionState.h"
+#include "TolvaneKit/models/continuity/ContinuityStatus.h"
 #include "TolvaneKit/models/sessionactions/SessionRestartAvailability.h"
 #include "TolvaneKit/models/sessionactions/SessionRestartOutcome.h"
 #include "TolvaneKit/models/sessionactions/SessionRestartStatus.h"
@@ -38,9 +38,10 @@ public:
     /// Fetches the availability of pairs not met before in this call and not
     /// fetched in the last 30 s; reports nothing to the caller.
     virtual QCoro::Task<void> prefetchRestartAvailability(QList<Pair> pairs) = 0;
-    /// The session's state from the last loaded status, if any.
-    virtual std::optional<ContinuitySessionState> state(const QString& machine, const QString& cli,
-                                                        const QString& id) const = 0;
+    /// The session's row of the last loaded status, if any, read in place
+    /// (the rail asks once per drawn row): no copy, and safe to hold while
+    /// the store takes a newer status.
+    virtual ContinuityRow state(const QString& machine, const QString& cli, const QString& id) const = 0;
     /// The feedback of the last answer to a tap on the session's continuity row.
     virtual std::optional<QString> rowFeedback(const QString& machine, const QString& cli, const QString& id) const = 0;
     /// The key ("machine|cli|id") of the session whose restart runs now.
@@ -87,10 +88,7 @@ public:
 
     QCoro::Task<void> prefetchRestartAvailability(QList<Pair> pairs) override;
     bool isLive() const override { return false; }
-    std::optional<ContinuitySessionState> state(const QString&, const QString&, const QString&) const override
-    {
-        return std::nullopt;
-    }
+    ContinuityRow state(const QString&, const QString&, const QString&) const override { return {}; }
     std::optional<QString> rowFeedback(const QString&, const QString&, const QString&) const override
     {
         return std::nullopt;

@@ -132,9 +132,10 @@ void LiveContinuityStore::applyStatus(ContinuityStatus status, const QDateTime& 
     }
     if (!m_statusReadAt || startedAt >= *m_statusReadAt) {
         m_statusReadAt = startedAt;
-        if (m_status != status) {
+        if (!m_status || *m_status != status) {
             m_index = ContinuityStatusIndex::build(status);
-            m_status = std::move(status);
+            // A new status object: rows held from the old one keep theirs.
+            m_status = std::make_shared<const ContinuityStatus>(std::move(status));
             announce = true;
         }
     }
@@ -177,11 +178,12 @@ const ContinuitySessionState* LiveContinuityStore::find(const QString& machine, 
     return &m_status->sessions.at(*it);
 }
 
-std::optional<ContinuitySessionState> LiveContinuityStore::state(const QString& machine, const QString& cli,
-                                                                 const QString& id) const
+ContinuityRow LiveContinuityStore::state(const QString& machine, const QString& cli, const QString& id) const
 {
-    if (const ContinuitySessionState* row = find(machine, cli, id)) return *row;
-    return std::nullopt;
+    if (!m_status) return {};
+    const auto it = m_index.constFind(machine % QLatin1Char('|') % cli % QLatin1Char('|') % id);
+    if (it == m_index.constEnd()) return {};
+    return ContinuityRow(m_status, *it);
 }
 
 // ---- Posting ------------------------------------------------------------------------
@@ -361,7 +363,7 @@ std::optional<QString> LiveContinuityStore::tapAnswer(const QString& machine, co
     const QString key = RestartProgressCenter::key(machine, cli, id);
     const auto it = m_tapAnswers.constFind(key);
     if (it == m_tapAnswers.constEnd()) return std::nullopt;
-    if (std::optional<QString> text = it->stillTrue(state(machine, cli, id), m_statusReadAt, now())) return text;
+    if (std::optional<QString> text = it->stillTrue(find(machine, cli, id), m_statusReadAt, now())) return text;
     queueTap(key, std::nullopt);
     return std::nullopt;
 }
@@ -370,7 +372,7 @@ std::optional<QString> LiveContinuityStore::rowFeedback(const QString& machine, 
                                                         const QString& id) const
 {
     const QString key = RestartProgressCenter::key(machine, cli, id);
-    const std::optional<ContinuitySessionState> row = state(machine, cli, id);
+    const ContinuitySessionState* row = find(machine, cli, id);
     const auto it = m_tapAnswers.constFind(key);
     if (it != m_tapAnswers.constEnd()) {
         const ContinuityRowFeedback feedback = ContinuityRowFeedback::make(*it, row, m_statusReadAt, now());

@@ -63,7 +63,8 @@ public:
     ~LiveContinuityStore() override;
 
     // ---- Status ---------------------------------------------------------------
-    const std::optional<ContinuityStatus>& status() const { return m_status; }
+    /// The status held now (null before the first); a newer one replaces it whole.
+    const ContinuityStatus* status() const { return m_status.get(); }
     /// The text of the second and later failed reads in a row.
     const std::optional<QString>& error() const { return m_error; }
     /// The last failure of an owner's action (or a restart's final text).
@@ -96,9 +97,9 @@ public:
     std::optional<QString> rowFeedback(const QString& machine, const QString& cli, const QString& id) const override;
 
     // ---- Lookups ------------------------------------------------------------------
-    std::optional<ContinuitySessionState> state(const QString& machine, const QString& cli,
-                                                const QString& id) const override;
-    /// The row itself through the index, without a copy; null when absent.
+    ContinuityRow state(const QString& machine, const QString& cli, const QString& id) const override;
+    /// The row itself through the index; null when absent. Valid only until
+    /// the next status is applied: hold a `state` instead.
     const ContinuitySessionState* find(const QString& machine, const QString& cli, const QString& id) const;
     std::optional<QString> restartingKey() const override { return m_restartingKey; }
     std::optional<QString> restartProgress() const override { return m_restartProgress; }
@@ -162,7 +163,8 @@ private:
     QCoro::Task<void> followProgress(QString machine, QString cli, QString id, CancellationToken token);
 
     Parts m_parts;
-    std::optional<ContinuityStatus> m_status;
+    /// Shared with the rows handed out by `state`, never changed in place.
+    std::shared_ptr<const ContinuityStatus> m_status;
     ContinuityRowIndex m_index;
     std::optional<QString> m_error;
     std::optional<QString> m_notice;

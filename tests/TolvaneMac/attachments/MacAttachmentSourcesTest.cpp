@@ -1,8 +1,10 @@
-// The attach button and menu (forms, filtering, picks), picked photos and
-// videos, and the camera picker over a fake camera.
+// The attach button and menu (forms, filtering, picks, a cancelled pick
+// stopping its video's shrinking), picked photos and videos, and the camera
+// picker over a fake camera.
 #include "TolvaneKit/components/filterable/FilterableListContainer.h"
 #include "TolvaneKit/components/filterable/FilterablePopover.h"
 #include "TolvaneKit/components/filterable/FilterableSearchBar.h"
+#include "TolvaneKit/models/attachments/AttachmentTempFolders.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/attachments/TerminalAttachmentStore.h"
 #include "TolvaneKit/views/composer/ComposerPlusMenu.h"
@@ -13,6 +15,7 @@
 #include "TolvaneMac/terminal/MacTerminalAttachments.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/RunTask.h"
+#include "tests/support/VideoClips.h"
 
 #include <gtest/gtest.h>
 
@@ -288,7 +291,7 @@ TEST(MacAttachmentSources, ANewerPickCancelsTheOlderAndHidingDeliversNothing)
 {
     auto release = std::make_shared<bool>(false);
     MacAttachmentSources::Options options;
-    options.loader = [release](QString path) -> QCoro::Task<AttachmentResult> {
+    options.loader = [release](QString path, CancellationToken) -> QCoro::Task<AttachmentResult> {
         while (!*release) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         co_return AttachmentResult(path);
     };
@@ -315,6 +318,50 @@ TEST(MacAttachmentSources, ANewerPickCancelsTheOlderAndHidingDeliversNothing)
     *release = true;
     QTest::qWait(20);
     EXPECT_EQ(delivered.size(), 1);
+}
+
+TEST(MacAttachmentSources, CancellingAPickStopsTheVideoItIsShrinkingAndLeavesNoFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.path().toUtf8());
+    const QString clip = dir.filePath("long take.mp4");
+    QString error;
+    ASSERT_TRUE(test::makeVideoClip(clip, {.bytes = 30 * 1'048'576, .seconds = 20}, &error)) << error.toStdString();
+    QList<AttachmentResult> loaded;
+    MacAttachmentSources::Options options;
+    // The default reading, watched.
+    options.loader = [&loaded](QString path, CancellationToken token) -> QCoro::Task<AttachmentResult> {
+        auto loading = MacPhotoPicks::load(std::move(path), {}, std::move(token));
+        AttachmentResult result = co_await std::move(loading);
+        loaded.append(result);
+        co_return result;
+    };
+    QWidget window;
+    auto* sources = new MacAttachmentSources(options, &window);
+    window.show();
+    QList<AttachmentResults> delivered;
+    QObject::connect(sources, &MacAttachmentSources::attachmentsPicked, [&](const AttachmentResults& r) { delivered.append(r); });
+    sources->photosSelected({clip});
+    // The shrinking runs once the encode has written into its work folder.
+    const QString work = AttachmentTempFolders::area(AttachmentTempFolders::compressedVideos);
+    const auto written = [&] {
+        qint64 bytes = 0;
+        for (const QFileInfo& run : QDir(work).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            for (const QFileInfo& file : QDir(run.filePath()).entryInfoList(QDir::Files)) bytes += file.size();
+        return bytes;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return written() > 0; }, std::chrono::seconds(60)));
+    window.hide();
+    ASSERT_TRUE(test::waitUntil([&] { return loaded.size() == 1; }, std::chrono::seconds(20)));
+    EXPECT_EQ(describe(loaded.first()), "error: " + MacPhotoPicks::cancelledText()) << "the encode ran to its end";
+    QTest::qWait(20);
+    EXPECT_TRUE(delivered.isEmpty());
+    EXPECT_TRUE(QDir(work).isEmpty()) << "the partial output stayed";
+    EXPECT_TRUE(QDir(AttachmentTempFolders::area(AttachmentTempFolders::pickedVideos)).isEmpty()) << "the pick's copy stayed";
+    EXPECT_TRUE(QFile::exists(clip));
+    qputenv("TMPDIR", oldTemp);
 }
 
 TEST(MacCameraAttachmentPicker, AnswersEachFailureWithItsMessage)

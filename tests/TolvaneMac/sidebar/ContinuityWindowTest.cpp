@@ -4,7 +4,8 @@
 // notice until clicked; "Restart now" from a row's menu answers at once and
 // then with the server's sentence; a restart from the row card shows its
 // percent under the session's header and a failure stays there; Settings
-// opens the restore history.
+// opens the restore history; the row card lists the update section first.
+#include "TolvaneKit/components/filterable/FilterableListContainer.h"
 #include "TolvaneKit/stores/continuity/LiveContinuityStore.h"
 #include "TolvaneKit/stores/organizer/RailFilterSettings.h"
 #include "TolvaneKit/views/continuity/ContinuityFailedRow.h"
@@ -188,6 +189,52 @@ TEST_F(ContinuityWindowTest, RestartNowFromTheRowMenuAnswersAtOnceAndThenWithThe
     EXPECT_FALSE(store.notice());
 }
 
+TEST_F(ContinuityWindowTest, TheCardListsTheUpdateSectionFirstAndItsRestartNowActs)
+{
+    FleetSidebar* sidebar = open();
+    ASSERT_TRUE(sidebar);
+    const QString key = "server|claude|rr-update-9e4";
+    ASSERT_TRUE(test::waitUntil([&] { return sidebar->list()->continuityOf(key).has_value(); }));
+    sidebar->rowActions().showCard(key);
+    MacSessionActionCard* card = sidebar->rowActions().card();
+    ASSERT_TRUE(card);
+    auto* list = dynamic_cast<FilterableListContainer<MacSessionActionCardRow>*>(card->list());
+    ASSERT_TRUE(list);
+    const auto titles = [](const QList<SessionActionItem>& items) {
+        QStringList out;
+        for (const SessionActionItem& i : items) out.append(i.title());
+        return out;
+    };
+    // Its own section, titled with the update's detail, before everything else.
+    const QList<QList<SessionActionItem>> sections = card->sections();
+    ASSERT_GE(sections.size(), 2);
+    EXPECT_EQ(titles(sections.first()), (QStringList{"Restart now", "Update this session automatically"}));
+    ASSERT_FALSE(list->displayedSections().isEmpty());
+    EXPECT_EQ(list->displayedSections().first().title, QStringLiteral("Update waiting (v2.1.0)"));
+    for (qsizetype i = 1; i < list->displayedSections().size(); ++i)
+        EXPECT_FALSE(list->displayedSections().at(i).title) << "only the update section has a title";
+    const QStringList shown = titles(card->shownItems());
+    EXPECT_EQ(shown.count("Restart now"), 1) << "not repeated further down";
+    EXPECT_EQ(shown.count("Update this session automatically"), 1);
+    EXPECT_EQ(shown.indexOf("Restart now"), 0);
+    // A filter keeps the section's title over what remains of it.
+    list->setQuery(QStringLiteral("automatically"));
+    ASSERT_FALSE(list->displayedSections().isEmpty());
+    EXPECT_EQ(list->displayedSections().first().title, QStringLiteral("Update waiting (v2.1.0)"));
+    EXPECT_EQ(titles(card->shownItems()).first(), "Update this session automatically");
+    list->setQuery(QString());
+
+    // "Restart now" from the card acts like the row menu's.
+    LiveContinuityStore& store = sidebar->liveContinuity();
+    clock.advanceWallOnly(1000); // the tap comes after the last status read
+    card->choose(sections.first().first());
+    clock.advance(MacSessionActionCard::chooseDelayMs);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !server().requestsTo(QStringLiteral("/api/home/continuity/updates/restart-now")).isEmpty();
+    }));
+    EXPECT_FALSE(store.notice());
+}
+
 TEST_F(ContinuityWindowTest, ARestartFromTheCardShowsItsPercentUnderTheHeaderAndAFailureStays)
 {
     FleetSidebar* sidebar = open();
@@ -222,7 +269,9 @@ TEST_F(ContinuityWindowTest, ARestartFromTheCardShowsItsPercentUnderTheHeaderAnd
     screen(strip->parentWidget(), QStringLiteral("strip"));
     // Run it to its end: back online leaves nothing under the header.
     // Each turn waits for the poll to sleep again (slow builds take their time).
-    for (int i = 0; i < 10 && context->restartProgress().key(); ++i) {
+    // A turn may wake only the progress poll while the restart's own poll is
+    // still on its way to sleep; 60 turns stay far inside the 300 s deadline.
+    for (int i = 0; i < 60 && context->restartProgress().key(); ++i) {
         test::waitUntil([&] { return clock.pendingSleepers() > 0 || !context->restartProgress().key(); });
         clock.advance(LiveContinuityStore::restartPollMs);
         QTest::qWait(20);

@@ -164,9 +164,14 @@ TEST(SessionFilePdfView, RendersTheFirstPageAtOnceAndPagesDown)
     EXPECT_FALSE(previous->isEnabled());
     EXPECT_TRUE(next->isEnabled());
 
-    // A narrower view draws its pages again at the new width.
+    // A narrower view draws its pages again at the new width; until then the
+    // older picture stands in, scaled, and is not the sharp one.
+    ASSERT_TRUE(view.isPageSharp(0));
     view.resize(480, 520);
-    ASSERT_TRUE(test::waitUntil([&] { return view.pageImage(0).width() == view.pageRect(0).width(); }));
+    EXPECT_FALSE(view.isPageSharp(0));
+    EXPECT_FALSE(view.pageImage(0).isNull());
+    ASSERT_TRUE(test::waitUntil([&] { return view.isPageSharp(0); }));
+    EXPECT_EQ(view.pageImage(0).width(), view.pageRect(0).width());
     EXPECT_LT(view.pageImage(0).width(), first.width());
 }
 

@@ -1,8 +1,9 @@
 // Attachments in the main window over the demo fleet, as the owner reaches
 // them: photos picked through "+" → Photos (a HEIC photo arrives as a JPEG,
 // an EXIF-marked PNG as a screenshot), a 40 MB video shrunk under the limit
-// before it is uploaded, "Save file" under the file cards of a sent message,
-// and the quick preview of its PDF and of its picture, zoomed to 6× and back.
+// before it is uploaded (and one chosen through "+" → Files), "Save file"
+// under the file cards of a sent message, and the quick preview of its PDF
+// and of its picture, zoomed to 6× and back.
 #include "TolvaneKit/models/SessionAttachmentLimits.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
@@ -87,6 +88,18 @@ protected:
         ComposerPlusTileButton* photos = plus->plusMenu()->tileButton("photos");
         ASSERT_TRUE(photos);
         QTest::mouseClick(photos, Qt::LeftButton);
+    }
+    /// Picks `paths` through the composer's "+" and its Files tile.
+    void pickFiles(MacSessionConversationView* view, const QStringList& paths)
+    {
+        fake.filePicker->nextOpen = paths;
+        auto* plus = view->dock()->composerCard()->findChild<MacAttachmentSources*>();
+        ASSERT_TRUE(plus);
+        QTest::mouseClick(plus, Qt::LeftButton);
+        ASSERT_TRUE(plus->plusMenu());
+        ComposerPlusTileButton* files = plus->plusMenu()->tileButton("files");
+        ASSERT_TRUE(files);
+        QTest::mouseClick(files, Qt::LeftButton);
     }
     /// The uploads' query values (name, mime, kind) and sizes, in order.
     QList<homesim::SimRequest> uploads()
@@ -193,6 +206,32 @@ TEST_F(AttachmentsWindow, AFortyMegabyteVideoIsShrunkUnderTheLimitThenUploaded)
     EXPECT_TRUE(QFile::exists(clip)); // the owner's file is left as it was
 }
 
+TEST_F(AttachmentsWindow, AVideoChosenThroughFilesIsShrunkLikeAPickedOne)
+{
+    MacSessionConversationView* view = openChat();
+    ASSERT_TRUE(view);
+    const QString clip = files.filePath("standup.mp4");
+    QString error;
+    ASSERT_TRUE(test::makeVideoClip(clip, {.bytes = 28 * 1'048'576, .seconds = 6}, &error)) << error.toStdString();
+    ASSERT_GT(QFileInfo(clip).size(), SessionAttachmentLimits::chatBytes);
+    pickFiles(view, {clip, writeFile("notes.txt", "release notes")});
+    ASSERT_TRUE(test::waitUntil([&] { return uploads().size() == 2; }, std::chrono::seconds(110)));
+    // Both go up together once read: the shrunk video, and the note as it is.
+    std::optional<homesim::SimRequest> video, note;
+    for (const homesim::SimRequest& r : uploads()) {
+        if (r.queryValue("name") == "standup.mp4") video = r;
+        if (r.queryValue("name") == "notes.txt") note = r;
+    }
+    ASSERT_TRUE(video && note);
+    EXPECT_EQ(video->queryValue("mime"), "video/mp4");
+    EXPECT_GT(video->body.size(), 0);
+    EXPECT_LE(video->body.size(), SessionAttachmentLimits::chatBytes);
+    EXPECT_GT(test::decodeVideoFrames(writeFile("received-standup.mp4", video->body)), 100);
+    EXPECT_EQ(note->body, "release notes");
+    ASSERT_TRUE(test::waitUntil([&] { return view->dock()->workspace()->attachments().size() == 2; }));
+    EXPECT_FALSE(view->dock()->workspace()->error().has_value());
+}
+
 TEST_F(AttachmentsWindow, SaveFileUnderAFileCardDownloadsOncePerPressAndSaysHowItWent)
 {
     MacSessionConversationView* view = openChat();
@@ -248,7 +287,10 @@ TEST_F(AttachmentsWindow, TheQuickPreviewShowsThePdfAndZoomsThePicture)
     ASSERT_EQ(sheet->phase(), Phase::file);
     EXPECT_EQ(sheet->fileView(), SessionAttachmentQuickPreview::FileView::pdf);
     EXPECT_EQ(sheet->pdfView()->pageCount(), 1);
-    ASSERT_TRUE(test::waitUntil([&] { return !sheet->pdfView()->pageImage(0).isNull(); }));
+    // The screen waits for the page drawn at the sheet's final width, not a scaled first picture.
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->pdfView()->isPageSharp(0); }));
+    EXPECT_EQ(sheet->pdfView()->pageImage(0).width(),
+              qRound(sheet->pdfView()->pageRect(0).width() * std::max<qreal>(1.0, sheet->devicePixelRatioF())));
     screen(sheet, "pdf-preview");
     QPointer<SessionAttachmentQuickPreview> closing(sheet);
     auto* done = sheet->findChild<QPushButton*>("attachment-quick-preview-done");

@@ -12,6 +12,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 #include <thread>
 
@@ -33,6 +34,9 @@ protected:
     void SetUp() override
     {
         HomesimTest::SetUp();
+        // These tests report as the app does outside a test runner.
+        m_testHost = qgetenv(SessionVideoCompressionReporter::testHostVariable);
+        qputenv(SessionVideoCompressionReporter::testHostVariable, "0");
         homesim::installDraftsDemo(server(), [](auto handler) { return handler; });
         ASSERT_TRUE(outboxDir.isValid());
         outbox = std::make_unique<ErrorOutbox>(
@@ -42,6 +46,11 @@ protected:
                 co_return;
             },
             &clock);
+    }
+    void TearDown() override
+    {
+        qputenv(SessionVideoCompressionReporter::testHostVariable, m_testHost);
+        HomesimTest::TearDown();
     }
     APIClient client() { return APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false); }
     QList<QJsonObject> posted()
@@ -55,6 +64,7 @@ protected:
     ManualClock clock;
     QList<NativeErrorEntry> queued;
     std::unique_ptr<ErrorOutbox> outbox;
+    QByteArray m_testHost;
 };
 
 } // namespace
@@ -106,4 +116,34 @@ TEST_F(VideoCompressionReports, AReportThatCannotBePostedIsQueuedInTheOutboxOnce
     EXPECT_FALSE(handled.last().at(1).toBool());
     EXPECT_EQ(posted().size(), 1);
     EXPECT_EQ(queued.size(), 1);
+}
+
+TEST_F(VideoCompressionReports, UnderATestHostOnlyTheLogLineIsWritten)
+{
+    const struct {
+        const char* value;
+        bool testHost;
+    } cases[] = {{"1", true}, {"yes", true}, {"0", false}, {"", false}};
+    for (const auto& c : cases) {
+        qputenv(SessionVideoCompressionReporter::testHostVariable, c.value);
+        EXPECT_EQ(SessionVideoCompressionReporter::isTestHost(), c.testHost) << c.value;
+    }
+
+    qputenv(SessionVideoCompressionReporter::testHostVariable, "1");
+    SessionVideoCompressionReporter reporter(client(), outbox.get(), &clock);
+    QSignalSpy handled(&reporter, &SessionVideoCompressionReporter::handled);
+    Log::Capture log;
+    reporter.report(reporterSample(-22));
+    QTest::qWait(50);
+    EXPECT_TRUE(log.contains("video_compress_error stage=pass2 size=25-50MB reason=export_failed domain=FFmpeg code=-22"));
+    EXPECT_TRUE(handled.isEmpty());
+    EXPECT_TRUE(posted().isEmpty());
+    EXPECT_TRUE(queued.isEmpty());
+    // The switch is read afresh: turned off, the same failure is posted (the
+    // first never reached the throttle).
+    qputenv(SessionVideoCompressionReporter::testHostVariable, "0");
+    reporter.report(reporterSample(-22));
+    ASSERT_TRUE(test::waitUntil([&] { return handled.size() == 1; }));
+    EXPECT_TRUE(handled.front().at(1).toBool()) << "the same failure was not held back by the throttle";
+    EXPECT_EQ(posted().size(), 1);
 }

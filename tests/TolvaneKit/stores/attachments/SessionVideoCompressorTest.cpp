@@ -239,6 +239,67 @@ TEST_F(VideoCompressorRun, OnlyMoviesOverTheLimitAreReencoded)
     EXPECT_TRUE(script.calls.isEmpty());
 }
 
+TEST_F(VideoCompressorRun, ChosenFilesGiveOneResultEachInOrderAndAFailureStopsOnlyItsOwn)
+{
+    const QString folder = QFileInfo(source).absolutePath();
+    // Sparse files over the chat limit: nothing is written but their length.
+    const auto sized = [&](const QString& name, qint64 bytes) {
+        QFile file(folder + "/" + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(file.resize(bytes));
+        return file.fileName();
+    };
+    const qint64 over = SessionAttachmentLimits::chatBytes + 1;
+    const QStringList paths = {sized("notes.txt", 12),        sized("trip.mov", over),    folder + "/gone.png",
+                               sized("huge.log", over),        sized("broken.mov", over),  sized("exact.mp4", SessionAttachmentLimits::chatBytes)};
+    ScriptedVideoSteps script;
+    script.encodes = {qint64(2'000), ffmpegFailure()}; // trip.mov fits after the preset; broken.mov fails it
+    const QList<SessionVideoCompressor::FileResult> results = SessionVideoCompressor::results(paths, script.steps());
+    ASSERT_EQ(results.size(), paths.size());
+    const auto text = [&](int i) {
+        const auto* error = std::get_if<std::exception_ptr>(&results.at(i));
+        return error ? SessionVideoCompressor::errorText(*error) : QStringLiteral("input");
+    };
+    const struct {
+        const char* name;
+        QString outcome;
+        std::optional<QString> inputName;
+        qint64 bytes;
+    } expected[] = {
+        {"a small file as it is", "input", QStringLiteral("notes.txt"), 12},
+        {"a movie over the limit, shrunk", "input", QStringLiteral("trip.mp4"), 2'000},
+        {"a file that is gone", QStringLiteral("“gone.png” is not a file."), std::nullopt, 0},
+        {"no movie: too large as it is", QStringLiteral("Attachments must be 25 MB or smaller."), std::nullopt, 0},
+        {"a movie whose encode fails", QStringLiteral("This video could not be compressed: Invalid argument"), std::nullopt, 0},
+        {"a movie of exactly the limit, as it is", "input", QStringLiteral("exact.mp4"), SessionAttachmentLimits::chatBytes},
+    };
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(text(i), expected[i].outcome);
+        if (const auto* input = std::get_if<SessionAttachmentInput>(&results.at(i))) {
+            EXPECT_EQ(input->name, expected[i].inputName);
+            EXPECT_EQ(input->data.size(), expected[i].bytes);
+        }
+    }
+    EXPECT_EQ(script.calls, (QStringList{"preset", "preset"})) << "one file after another, each movie once";
+    ASSERT_EQ(script.reports.size(), 1);
+    EXPECT_EQ(script.reports.front().reason, "export_failed");
+    EXPECT_TRUE(SessionVideoCompressor::results({}, script.steps()).isEmpty());
+
+    // Once cancelled, a movie's run ends cancelled; the plain files still go.
+    ScriptedVideoSteps cancelled;
+    cancelled.encodes = {qint64(over)};
+    auto flag = std::make_shared<std::atomic_bool>(false);
+    cancelled.cancelAfterFirst = flag;
+    const QList<SessionVideoCompressor::FileResult> stopped =
+        SessionVideoCompressor::results({paths[1], paths[0]}, cancelled.steps(), flag);
+    ASSERT_EQ(stopped.size(), 2);
+    ASSERT_TRUE(std::holds_alternative<std::exception_ptr>(stopped[0]));
+    EXPECT_THROW(std::rethrow_exception(std::get<std::exception_ptr>(stopped[0])), CancelledError);
+    EXPECT_TRUE(std::holds_alternative<SessionAttachmentInput>(stopped[1]));
+    EXPECT_TRUE(cancelled.reports.isEmpty());
+}
+
 TEST_F(VideoCompressorRun, FFmpegShrinksASixtyMegabyteClipUnderTheLimit)
 {
     const QString clip = QFileInfo(source).absolutePath() + "/long clip.mp4";

@@ -138,6 +138,35 @@ TEST_F(LiveContinuityStoreTest, OlderReadNeverReplacesANewerOneAndEqualStatusIsS
     EXPECT_FALSE(store->state("m", "c", "a"));
 }
 
+TEST_F(LiveContinuityStoreTest, ALookupReadsTheRowInPlaceAndAHeldRowOutlivesANewerStatus)
+{
+    ContinuityStatus first;
+    first.sessions = {row("m", "c", "a"), row("m", "c", "b")};
+    first.sessions[1].reasonText = QStringLiteral("the conversation file is gone");
+    const QDateTime t = clock.now();
+    store->applyStatus(first, t);
+    const ContinuityRow held = store->state("m", "c", "b");
+    ASSERT_TRUE(held);
+    // No copy: the row handed out is the status's own.
+    EXPECT_EQ(held.get(), &store->status()->sessions.at(1));
+    EXPECT_EQ(held.get(), store->find("m", "c", "b"));
+    EXPECT_EQ(store->state("m", "c", "b").get(), held.get());
+
+    // A newer status without the row, then one that changes it: the held row keeps what it read.
+    ContinuityStatus without;
+    without.sessions = {row("m", "c", "a")};
+    store->applyStatus(without, t.addSecs(1));
+    EXPECT_FALSE(store->state("m", "c", "b"));
+    ContinuityStatus changed = first;
+    changed.sessions[1].reasonText = QStringLiteral("the machine is offline");
+    store->applyStatus(changed, t.addSecs(2));
+    EXPECT_EQ(held->id, "b");
+    EXPECT_EQ(held->reasonText, QStringLiteral("the conversation file is gone"));
+    EXPECT_EQ(store->state("m", "c", "b")->reasonText, QStringLiteral("the machine is offline"));
+    EXPECT_EQ(held.copy(), first.sessions.at(1));
+    EXPECT_FALSE(ContinuityRow().copy());
+}
+
 TEST_F(LiveContinuityStoreTest, RowActionsSendTheirBodiesAndEndWithOneRefresh)
 {
     ContinuitySessionState failed = row("studio-mac", "claude", "rs-docs-c09");
