@@ -1,13 +1,16 @@
 // CLI sign-in through the main window: the "CLIs" page from Settings with a
 // device-code flow to the end and the list reloaded with a server refresh,
-// and a terminal's signed-out banner opening the sign-in sheet.
+// a terminal's signed-out banner opening the sign-in sheet, and the settings
+// status kept on disk while signed in.
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
+#include "TolvaneKit/stores/settings/SettingsStatusPrefetch.h"
 #include "TolvaneKit/views/clisignin/CLISignInCard.h"
 #include "TolvaneKit/views/clisignin/CLISignInSettingsView.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
+#include "TolvaneMac/auth/FleetAPI.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/terminal/CLISignedOutNotice.h"
 #include "TolvaneMac/terminal/RemoteLaunchers.h"
@@ -171,6 +174,39 @@ TEST_F(CLISignInDesktop, TheTerminalBannersSignInOpensTheSheetAndClosingItChecks
     ASSERT_TRUE(test::waitUntil([&] { return notice->checkCount() == checks + 1; }));
     test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(notice->checkCount(), checks + 1) << "one check, not a loop";
+}
+
+TEST_F(CLISignInDesktop, SignedInTheAppKeepsTheStatusOnDiskForTheCLIsPageUntilSignOut)
+{
+    QTemporaryDir caches;
+    settingsStatusFile = QDir(caches.path()).filePath("tolvane/settings-status.json");
+    makeContext();
+    TolvaneMacApp::Options options = recordingOptions();
+    options.prefetch = {}; // the application's own settings status cache
+    app = std::make_unique<TolvaneMacApp>(*context, std::move(options));
+    test::runTask(context->machines().refresh());
+    window = std::make_unique<MainWindow>(*app);
+    window->resize(1280, 800);
+    window->show();
+
+    SettingsStatusPrefetch& status = context->settingsStatus();
+    ASSERT_TRUE(test::waitUntil([&] { return status.readsDone() >= 1 && status.saved() && status.saved()->account; }));
+    status.flush();
+    ASSERT_TRUE(QFile::exists(*settingsStatusFile));
+    EXPECT_EQ(server().requestsTo("/api/home/harnesses").first().query.toString(), "progress=1") << "the prefetch asks no server refresh";
+
+    window->openSettings();
+    window->settingsWindow()->findChild<QPushButton*>("settings-clis")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return shown<CLISignInSettingsView>("cli-list") != nullptr; }));
+    auto* page = shown<CLISignInSettingsView>("cli-list");
+    ASSERT_TRUE(page->store());
+    EXPECT_EQ(page->store()->runsDone(), 0);
+    EXPECT_FALSE(page->store()->machines().isEmpty()) << "the page paints the prefetched copy before its own load ends";
+
+    FleetAPI::clearSession();
+    ASSERT_TRUE(test::waitUntil([&] { return app->signedOut(); }));
+    EXPECT_FALSE(QFile::exists(*settingsStatusFile)) << "signing out forgets the copy on disk";
+    EXPECT_FALSE(status.saved());
 }
 
 } // namespace
