@@ -7,6 +7,8 @@
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/stores/settings/SettingsStatusPrefetch.h"
 #include "TolvaneKit/views/clisignin/CLISignInCard.h"
+#include "TolvaneKit/views/clisignin/CLISignInRowList.h"
+#include "TolvaneKit/views/clisignin/CLISignInRowModel.h"
 #include "TolvaneKit/views/clisignin/CLISignInSettingsView.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
@@ -27,6 +29,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -104,21 +108,32 @@ TEST_F(CLISignInDesktop, SettingsOpensTheCLIsPageAndARowSignsInWithADeviceCode)
     clis->click();
     ASSERT_TRUE(test::waitUntil([&] { return shown<CLISignInSettingsView>("cli-list") != nullptr; }));
     auto* page = shown<CLISignInSettingsView>("cli-list");
-    ASSERT_TRUE(test::waitUntil([&] { return shown("cli-row-server-codex") != nullptr; }));
-    EXPECT_EQ(text("cli-machine-name-server"), "Home server");
-    EXPECT_EQ(text("cli-row-state-server-codex"), "Signed out");
-    EXPECT_EQ(text("cli-row-version-server-codex"), "Version 0.61.0");
-    EXPECT_TRUE(text("cli-row-state-server-claude").startsWith("Signed in · long-lived, expires in ")) << text("cli-row-state-server-claude").toStdString();
-    EXPECT_EQ(text("cli-row-state-workstation-claude"), "Sign-in failed — sign in again");
-    EXPECT_FALSE(shown("cli-row-menu-workstation-claude")) << "\"Sign in again\" is already the button";
-    EXPECT_EQ(text("cli-machine-note-build-box"), "Disconnected — Tolvane is not checking this machine.");
+    const auto value = [&](const QString& id, int role) { return page->rowModel()->indexOfId(id).data(role).toString(); };
+    ASSERT_TRUE(test::waitUntil([&] { return page->rowModel()->indexOfId("cli-row-item-server-codex").isValid(); }));
+    EXPECT_EQ(value("cli-machine-server", CLISignInRowModel::LabelRole), "Home server");
+    EXPECT_EQ(value("cli-row-item-server-codex", CLISignInRowModel::StateLineRole), "Signed out");
+    EXPECT_EQ(value("cli-row-item-server-codex", CLISignInRowModel::VersionRole), "Version 0.61.0");
+    EXPECT_TRUE(value("cli-row-item-server-claude", CLISignInRowModel::StateLineRole).startsWith("Signed in · long-lived, expires in "))
+        << value("cli-row-item-server-claude", CLISignInRowModel::StateLineRole).toStdString();
+    EXPECT_EQ(value("cli-row-item-workstation-claude", CLISignInRowModel::StateLineRole), "Sign-in failed — sign in again");
+    EXPECT_FALSE(page->rowModel()->indexOfId("cli-row-item-workstation-claude").data(CLISignInRowModel::MenuRole).toBool())
+        << "\"Sign in again\" is already the button";
+    EXPECT_EQ(value("cli-machine-build-box", CLISignInRowModel::NoteRole), "Disconnected — Tolvane is not checking this machine.");
     EXPECT_EQ(text("cli-list-last-checked"), "Last checked just now");
     for (const auto& request : server().requestsTo("/api/home/cli-sign-in/status"))
         EXPECT_NE(request.queryValue("machine"), "build-box") << "the disconnected machine is not asked";
 
-    shown<QPushButton>("cli-row-server-codex")->click();
+    // "Sign in" is painted on the row: click where it is drawn.
+    CLISignInRowList* list = page->rowList();
+    const QModelIndex codex = page->rowModel()->indexOfTarget({"server", "codex"});
+    list->scrollTo(codex);
+    QApplication::processEvents();
+    const QRect signIn = list->partRect(codex, CLISignInRowDelegate::Part::action);
+    ASSERT_FALSE(signIn.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, signIn.center());
     ASSERT_TRUE(test::waitUntil([&] { return page->openCard() != nullptr; }));
-    EXPECT_TRUE(test::waitUntil([&] { return shown("cli-row-server-codex") == nullptr; })) << "the open row shows its card instead of the button";
+    EXPECT_TRUE(test::waitUntil([&] { return value("cli-row-item-server-codex", CLISignInRowModel::ActionRole).isEmpty(); }))
+        << "the open row shows its card instead of the button";
     ASSERT_TRUE(test::waitUntil([&] { return text("cli-sign-in-code") == "WDJB-MJHT"; }));
     EXPECT_EQ(text("cli-sign-in-title"), "Sign in to Codex on Home server");
     EXPECT_TRUE(shown("cli-sign-in-open")->isEnabled());
@@ -133,7 +148,8 @@ TEST_F(CLISignInDesktop, SettingsOpensTheCLIsPageAndARowSignsInWithADeviceCode)
     ASSERT_TRUE(stepUntil([&] { return text("cli-sign-in-done") == "✓ Codex on Home server is signed in."; }));
     ASSERT_TRUE(test::waitUntil([&] { return server().hitCount("/api/home/harnesses") > matrixReads; }));
     EXPECT_EQ(server().requestsTo("/api/home/harnesses").at(matrixReads).query.toString(), "progress=1&refresh=1");
-    EXPECT_TRUE(test::waitUntil([&] { return text("cli-row-state-server-codex") == "Signed in"; })) << text("cli-row-state-server-codex").toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return value("cli-row-item-server-codex", CLISignInRowModel::StateLineRole) == "Signed in"; }))
+        << value("cli-row-item-server-codex", CLISignInRowModel::StateLineRole).toStdString();
     ASSERT_TRUE(page->openCard()) << "the card stays until the owner closes it";
     shown<QPushButton>("cli-sign-in-close")->click();
     ASSERT_TRUE(test::waitUntil([&] { return page->openCard() == nullptr; }));
