@@ -69,7 +69,7 @@ QRect CLISignInRowDelegate::content(const QRect& itemRect, const QModelIndex& in
     // The gap before every machine but the first lies outside its panel.
     const int gapAbove = rowKindOf(index) == RowKind::machine && index.row() > 0 ? groupGap : 0;
     QRect r = itemRect.adjusted(0, gapAbove, 0, 0);
-    if (!m_panels) return r;
+    if (!m_panels) return r.adjusted(0, 0, -4, 0); // clear of a scroll bar beside it
     return r.adjusted(kPanelInset, rowOpensGroup(index) ? kPanelPad : 0, -kPanelInset, rowClosesGroup(index) ? -kPanelPad : 0);
 }
 
