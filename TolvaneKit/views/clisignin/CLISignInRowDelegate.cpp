@@ -10,6 +10,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractItemView>
 
 namespace tolvane {
 
@@ -140,7 +141,9 @@ int CLISignInRowDelegate::textWidth(const QRect& itemRect, const QModelIndex& in
 
 QSize CLISignInRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const int width = option.rect.width() > 0 ? option.rect.width() : 480;
+    // Items span the list's width; the option's rectangle is empty while the list lays its items out.
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = option.rect.width() > 0 ? option.rect.width() : view && view->viewport()->width() > 0 ? view->viewport()->width() : 480;
     const QRect itemRect(0, 0, width, 1000);
     const QRect box = content(itemRect, index);
     const int chrome = itemRect.height() - box.height();

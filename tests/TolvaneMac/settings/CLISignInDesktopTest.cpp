@@ -211,13 +211,16 @@ TEST_F(CLISignInDesktop, SignedInTheAppKeepsTheStatusOnDiskForTheCLIsPageUntilSi
     ASSERT_TRUE(QFile::exists(*settingsStatusFile));
     EXPECT_EQ(server().requestsTo("/api/home/harnesses").first().query.toString(), "progress=1") << "the prefetch asks no server refresh";
 
+    // The page's own matrix read never answers: what it shows is the copy.
+    server().script("GET", "/api/home/harnesses", homesim::SimResponse::faulty(homesim::SimResponse::Fault::Stall));
     window->openSettings();
     window->settingsWindow()->findChild<QPushButton*>("settings-clis")->click();
     ASSERT_TRUE(test::waitUntil([&] { return shown<CLISignInSettingsView>("cli-list") != nullptr; }));
     auto* page = shown<CLISignInSettingsView>("cli-list");
     ASSERT_TRUE(page->store());
-    EXPECT_EQ(page->store()->runsDone(), 0);
-    EXPECT_FALSE(page->store()->machines().isEmpty()) << "the page paints the prefetched copy before its own load ends";
+    ASSERT_TRUE(test::waitUntil([&] { return page->rowModel()->indexOfId("cli-row-item-server-codex").isValid(); }))
+        << "the page paints the prefetched copy";
+    EXPECT_EQ(page->store()->runsDone(), 0) << "before its own load ends";
 
     FleetAPI::clearSession();
     ASSERT_TRUE(test::waitUntil([&] { return app->signedOut(); }));

@@ -312,8 +312,11 @@ TEST_F(CLISignInCardTest, ThePageListsTheFleet)
     EXPECT_EQ(pageValue(page, "cli-row-item-server-claude", CLISignInRowModel::ActionRole), "") << "signed in: no button";
     EXPECT_TRUE(page.rowModel()->indexOfId("cli-row-item-server-claude").data(CLISignInRowModel::MenuRole).toBool());
     EXPECT_EQ(label(page, "cli-list-last-checked"), "Last checked just now");
-    clock.advance(CLISignInSettingsView::checkedLineTickMs);
-    ASSERT_TRUE(test::waitUntil([&] { return label(page, "cli-list-last-checked") == "Last checked 1 min ago"; }));
+    // The check time is the demo's wall-clock answer, a little after the
+    // test's clock was set: half a minute past one tick reads "1 min" either way.
+    clock.advance(CLISignInSettingsView::checkedLineTickMs + 30'000);
+    ASSERT_TRUE(test::waitUntil([&] { return label(page, "cli-list-last-checked") == "Last checked 1 min ago"; }))
+        << label(page, "cli-list-last-checked").toStdString();
 
     // A screen reader hears each row's label, version and state.
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page.rowList());
