@@ -57,7 +57,7 @@ AppContext::AppContext(Parts parts)
     m_pageMetadata = std::make_unique<PageMetadataCache>(m_parts.clock);
     m_pagesIdentity = std::make_unique<PagesIdentity>(m_notifications.get(), m_pageMetadata.get());
     m_computerLink = std::make_unique<ComputerDeepLink>();
-    m_settingsStatus = std::make_unique<SettingsStatusPrefetch>(*m_parts.clock);
+    m_settingsStatus = std::make_unique<SettingsStatusPrefetch>(*m_parts.clock, m_parts.settingsStatusFile);
     m_parts.appearance->followPortal(m_parts.platform.colorScheme.get());
 }
 

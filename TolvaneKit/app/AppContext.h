@@ -91,6 +91,8 @@ public:
         /// The on-disk copies of the rail and conversations; none: a store
         /// that keeps no copies.
         std::shared_ptr<InstantLoadStore> instantLoad;
+        /// The settings status copy's file; none: kept in memory only.
+        std::optional<QString> settingsStatusFile;
     };
 
     /// Every part must be given (a missing one is a programming error and

@@ -7,8 +7,11 @@
 #include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
+#include "TolvaneKit/stores/settings/SettingsStatusPrefetch.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 #include "TolvaneMac/auth/FleetAPI.h"
+
+#include <QtCore/QStandardPaths>
 
 namespace tolvane::DesktopContext {
 
@@ -30,6 +33,8 @@ std::unique_ptr<AppContext> make()
     connectToConfiguredServer(parts, ErrorOutbox::defaultDirectory(), parts.clock);
     parts.platform = LinuxPlatform::make();
     parts.instantLoad = InstantLoadStore::shared();
+    if (const QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation); !caches.isEmpty())
+        parts.settingsStatusFile = SettingsStatusPrefetch::fileIn(caches);
     return std::make_unique<AppContext>(std::move(parts));
 }
 

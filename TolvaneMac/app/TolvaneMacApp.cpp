@@ -8,6 +8,7 @@
 #include "TolvaneKit/stores/account/AccountProfileStore.h"
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
+#include "TolvaneKit/stores/settings/SettingsStatusPrefetch.h"
 #include "TolvaneKit/platform/DesktopNotifier.h"
 #include "TolvaneKit/stores/computer/ComputerDeepLink.h"
 #include "TolvaneMac/app/FleetOps.h"
@@ -54,6 +55,23 @@ TolvaneMacApp::TolvaneMacApp(AppContext& context, Options options, QObject* pare
     if (m_options.notifications && !m_options.launch.stopNotifier) m_options.launch.stopNotifier = [this] { stopNotifications(); };
     m_launch = std::make_unique<LaunchTask>(*m_store, *m_desktopUpdate, context.clock(), client,
                                             [this] { return !storedSignedOut() && FleetAPI::isSignedIn(); }, m_options.arguments, m_options.launch);
+    MacSettingsStatusPrefetch::Prefetch& hooks = m_options.prefetch;
+    if (!hooks.start && !hooks.stop && !hooks.adopt) {
+        // The settings status cache of the context: read in the background
+        // while signed in, bound to the account, forgotten at sign-out, and
+        // paused while the application is not active.
+        SettingsStatusPrefetch* status = &context.settingsStatus();
+        hooks.start = [status](APIClient api) { status->start(std::move(api)); };
+        hooks.stop = [status] { status->stop(); };
+        hooks.adopt = [status](const QString& account) { status->adopt(account); };
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, status, [status](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                if (status->paused()) status->resume();
+            } else if (state == Qt::ApplicationInactive || state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) {
+                status->pause();
+            }
+        });
+    }
     m_prefetch = std::make_unique<MacSettingsStatusPrefetch>(context.clock(), m_options.prefetch,
                                                              m_options.registryLoaded, client);
 

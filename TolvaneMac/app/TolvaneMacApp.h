@@ -60,6 +60,8 @@ public:
         /// Every client the app makes (default: `FleetAPI::makeClient(false)`).
         ClientFactory client;
         LaunchTask::Hooks launch;
+        /// The settings status prefetch's calls (all empty: the context's
+        /// settings status cache, paused while the application is inactive).
         MacSettingsStatusPrefetch::Prefetch prefetch;
         AccountHooks account;
         /// The tmux listing (default: tmux on PATH).

@@ -195,8 +195,7 @@ void CLISignInListStore::apply(const CLISignInOutcome& outcome, int generation)
         m_refreshing = outcome.refreshing;
         Q_EMIT refreshingChanged();
     }
-    if (outcome.answers.prepared)
-        m_services.prefetch->record(*outcome.answers.prepared, generation, m_services.registryLoaded());
+    m_services.prefetch->record(outcome.answers, generation, m_services.registryLoaded());
     reportProblems(outcome.problems);
 }
 

@@ -1,8 +1,10 @@
 #include "TolvaneKit/stores/settings/SettingsStatusCopy.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QTimeZone>
 
 #include <functional>
 
@@ -93,6 +95,82 @@ SettingsStatusCopy::PreparedAnswers SettingsStatusCopy::prepare(const std::optio
     for (const auto& [id, bytes] : machines)
         if (const std::optional<QByteArray> status = passiveStatus(bytes)) out.machines.append({id, *status});
     return out;
+}
+
+namespace {
+
+std::optional<QJsonValue> statusCopyJson(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || doc.isNull()) return std::nullopt;
+    return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+}
+
+QByteArray statusCopyCompact(const QJsonValue& value)
+{
+    return value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
+                            : QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+QByteArray SettingsStatusCopy::fileBytes() const
+{
+    QJsonObject out{{QStringLiteral("version"), 1}, {QStringLiteral("savedAt"), double(savedAt.toMSecsSinceEpoch()) / 1000.0}};
+    QJsonArray list;
+    for (const Machine& machine : machines)
+        if (const std::optional<QJsonValue> status = statusCopyJson(machine.status))
+            list.append(QJsonObject{{QStringLiteral("machine"), machine.id}, {QStringLiteral("status"), *status}});
+    out.insert(QStringLiteral("machines"), list);
+    if (matrix)
+        if (const std::optional<QJsonValue> m = statusCopyJson(*matrix)) out.insert(QStringLiteral("matrix"), *m);
+    if (account) out.insert(QStringLiteral("account"), *account);
+    return QJsonDocument(out).toJson(QJsonDocument::Compact);
+}
+
+std::optional<SettingsStatusCopy> SettingsStatusCopy::fromFileBytes(const QByteArray& bytes, QString* problem)
+{
+    const auto refuse = [problem](const QString& why) -> std::optional<SettingsStatusCopy> {
+        if (problem) *problem = why;
+        return std::nullopt;
+    };
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) return refuse(QStringLiteral("not JSON: ") + error.errorString());
+    if (!doc.isObject()) return refuse(QStringLiteral("not a JSON object"));
+    const QJsonObject o = doc.object();
+    const QJsonValue savedAt = o.value(QLatin1String("savedAt"));
+    if (!savedAt.isDouble()) return refuse(QStringLiteral("no numeric savedAt"));
+    SettingsStatusCopy copy;
+    copy.savedAt = QDateTime::fromMSecsSinceEpoch(qint64(savedAt.toDouble() * 1000.0), QTimeZone::utc());
+    const QJsonValue m = o.value(QLatin1String("matrix"));
+    if (m.isObject() || m.isArray()) copy.matrix = statusCopyCompact(m);
+    for (const QJsonValue& entry : o.value(QLatin1String("machines")).toArray()) {
+        const QJsonValue id = entry.toObject().value(QLatin1String("machine"));
+        const QJsonValue status = entry.toObject().value(QLatin1String("status"));
+        if (!id.isString() || !(status.isObject() || status.isArray())) continue;
+        copy.machines.append({id.toString(), statusCopyCompact(status)});
+    }
+    const QJsonValue account = o.value(QLatin1String("account"));
+    if (account.isString()) copy.account = account.toString();
+    return copy;
+}
+
+std::optional<SettingsStatusCopy> SettingsStatusCopy::read(const QString& path, QString* problem)
+{
+    QFile file(path);
+    if (!file.exists()) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (problem) *problem = file.errorString();
+        return std::nullopt;
+    }
+    return fromFileBytes(file.readAll(), problem);
+}
+
+bool SettingsStatusCopy::hasSameContent(const std::optional<SettingsStatusCopy>& other) const
+{
+    return other && other->matrix == matrix && other->machines == machines && other->account == account;
 }
 
 } // namespace tolvane

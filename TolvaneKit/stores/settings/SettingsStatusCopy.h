@@ -48,6 +48,19 @@ struct SettingsStatusCopy {
     /// fields the cache knows; none when the bytes are not a JSON object.
     static std::optional<QByteArray> passiveStatus(const QByteArray& bytes);
 
+    /// The file form: one compact JSON object {"version": 1, "savedAt":
+    /// seconds since 1970, "machines": [{"machine", "status"}], "matrix"?,
+    /// "account"?}. A machine whose bytes are not JSON is left out, and so is
+    /// a matrix that is not.
+    QByteArray fileBytes() const;
+    /// Reads the file form. None for a missing file (no `problem`) and for a
+    /// file that is not such an object or has no numeric "savedAt" (with
+    /// `problem` saying why); a machine entry of the wrong shape is skipped.
+    static std::optional<SettingsStatusCopy> read(const QString& path, QString* problem = nullptr);
+    static std::optional<SettingsStatusCopy> fromFileBytes(const QByteArray& bytes, QString* problem = nullptr);
+    /// Equal apart from `savedAt`.
+    bool hasSameContent(const std::optional<SettingsStatusCopy>& other) const;
+
     friend bool operator==(const SettingsStatusCopy&, const SettingsStatusCopy&) = default;
 };
 

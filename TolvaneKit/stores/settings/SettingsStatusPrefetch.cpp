@@ -1,46 +1,226 @@
 #include "TolvaneKit/stores/settings/SettingsStatusPrefetch.h"
 
+#include "TolvaneKit/core/AtomicFileWriter.h"
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/Log.h"
+#include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/stores/clisignin/CLISignInAnswers.h"
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
 
 namespace tolvane {
 
-SettingsStatusPrefetch::SettingsStatusPrefetch(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock) {}
+namespace {
+
+/// No answer succeeded and at least one was cancelled: the read was given up.
+bool prefetchGaveUp(const CLISignInAnswers& answers)
+{
+    bool cancelled = false;
+    const auto look = [&cancelled](const CLISignInAnswers::Result& result) {
+        if (result.ok()) return false;
+        if (!CLISignInRows::isCancellation(result.error)) return false;
+        cancelled = true;
+        return true;
+    };
+    if (answers.matrix && !look(*answers.matrix)) return false;
+    for (const auto& [id, result] : answers.machines)
+        if (!look(result)) return false;
+    return cancelled;
+}
+
+} // namespace
+
+SettingsStatusPrefetch::SettingsStatusPrefetch(Clock& clock, std::optional<QString> file, Sources sources, QObject* parent)
+    : QObject(parent), m_clock(clock), m_file(std::move(file)), m_sources(std::move(sources))
+{
+    if (!m_sources.machines) m_sources.machines = [] { return MachineRegistrySnapshot::current(); };
+    if (!m_sources.registryLoaded) m_sources.registryLoaded = [] { return MachineRegistrySnapshot::loaded(); };
+    if (!m_file) return;
+    m_writer = std::make_unique<AtomicFileWriter>();
+    QString problem;
+    m_saved = SettingsStatusCopy::read(*m_file, &problem);
+    if (!problem.isEmpty()) Log::failure(QStringLiteral("settings status copy ignored: ") + problem);
+    m_persisted = m_saved;
+}
+
+SettingsStatusPrefetch::~SettingsStatusPrefetch()
+{
+    if (m_loop) m_loop->cancel();
+    if (m_writer) m_writer->flush();
+}
+
+QString SettingsStatusPrefetch::fileIn(const QString& cacheFolder)
+{
+    return QDir(cacheFolder).filePath(QStringLiteral("settings-status.json"));
+}
 
 std::optional<SettingsStatusCopy> SettingsStatusPrefetch::saved() const
 {
-    if (!m_saved || m_saved->account != m_account) return std::nullopt;
+    if (!m_saved) return std::nullopt;
+    if (m_account && m_saved->account != m_account) return std::nullopt;
     return m_saved;
 }
 
-void SettingsStatusPrefetch::record(const SettingsStatusCopy::PreparedAnswers& answers, int generation, bool)
+void SettingsStatusPrefetch::record(const CLISignInAnswers& answers, int generation, bool registryLoaded, bool writeSynchronously)
 {
     if (generation != m_generation) return;
+    const std::optional<SettingsStatusCopy> before = saved();
+    const SettingsStatusCopy::PreparedAnswers prepared =
+        answers.prepared ? *answers.prepared
+                         : SettingsStatusCopy::prepare(answers.matrix && answers.matrix->ok() ? std::optional<QByteArray>(answers.matrix->bytes)
+                                                                                             : std::nullopt,
+                                                       [&answers] {
+                                                           QList<QPair<QString, QByteArray>> ok;
+                                                           for (const auto& [id, result] : answers.machines)
+                                                               if (result.ok()) ok.append({id, result.bytes});
+                                                           return ok;
+                                                       }());
+    const auto preparedStatus = [&prepared](const QString& id) -> std::optional<QByteArray> {
+        for (auto it = prepared.machines.crbegin(); it != prepared.machines.crend(); ++it)
+            if (it->first == id) return it->second;
+        return std::nullopt;
+    };
+    const auto savedStatus = [&before](const QString& id) -> std::optional<QByteArray> {
+        if (before)
+            for (const SettingsStatusCopy::Machine& machine : before->machines)
+                if (machine.id == id) return machine.status;
+        return std::nullopt;
+    };
+
     SettingsStatusCopy copy;
-    copy.matrix = answers.matrix;
-    for (const auto& [id, status] : answers.machines) copy.machines.append({id, status});
+    copy.matrix = prepared.matrix ? prepared.matrix : before ? before->matrix : std::nullopt;
+    copy.account = m_account ? m_account : before ? before->account : std::nullopt;
+    QSet<QString> listed;
+    for (const auto& [id, result] : answers.machines) {
+        listed.insert(id);
+        std::optional<QByteArray> status = preparedStatus(id);
+        if (!status) status = savedStatus(id);
+        if (status) copy.machines.append({id, *status});
+    }
+    if (!registryLoaded && before)
+        for (const SettingsStatusCopy::Machine& machine : before->machines)
+            if (!listed.contains(machine.id)) copy.machines.append(machine);
     copy.savedAt = m_clock.now();
-    copy.account = m_account;
+    keep(std::move(copy), writeSynchronously);
+}
+
+void SettingsStatusPrefetch::record(const SettingsStatusCopy::PreparedAnswers& answers, int generation, bool registryLoaded,
+                                    bool writeSynchronously)
+{
+    CLISignInAnswers asAnswers;
+    if (answers.matrix) asAnswers.matrix = CLISignInAnswers::Result::success(*answers.matrix);
+    for (const auto& [id, status] : answers.machines) asAnswers.machines.append({id, CLISignInAnswers::Result::success(status)});
+    asAnswers.prepared = answers;
+    record(asAnswers, generation, registryLoaded, writeSynchronously);
+}
+
+void SettingsStatusPrefetch::keep(SettingsStatusCopy copy, bool writeSynchronously)
+{
     m_saved = std::move(copy);
     Q_EMIT savedChanged();
+    if (!m_file) return;
+    if (!writeSynchronously && m_saved->hasSameContent(m_persisted)) return;
+    m_persisted = m_saved;
+    ++m_diskWritesDone;
+    QFuture<WriteResult> writing = m_writer->write(*m_file, m_saved->fileBytes());
+    if (writeSynchronously) writing.waitForFinished();
+    writing.then(this, [](const WriteResult& result) {
+        if (!result.ok()) Log::failure(QStringLiteral("settings status copy not saved: ") + result.error);
+    });
 }
 
-void SettingsStatusPrefetch::setAccount(std::optional<QString> account)
-{
-    if (account == m_account) return;
-    m_account = std::move(account);
-    ++m_generation;
-    if (m_saved && m_saved->account != m_account) {
-        m_saved.reset();
-        Q_EMIT savedChanged();
-    }
-}
-
-void SettingsStatusPrefetch::clear()
+void SettingsStatusPrefetch::forget()
 {
     ++m_generation;
-    if (!m_saved) return;
+    const bool had = m_saved.has_value();
     m_saved.reset();
-    Q_EMIT savedChanged();
+    m_persisted.reset();
+    if (had) Q_EMIT savedChanged();
+    if (!m_file) return;
+    // Queued after every earlier write, so none of them can bring the file back.
+    const WriteResult removed = m_writer->remove(*m_file).result();
+    if (!removed.ok()) Log::failure(QStringLiteral("settings status copy not removed: ") + removed.error);
+}
+
+void SettingsStatusPrefetch::start(APIClient client)
+{
+    m_client = std::move(client);
+    schedule();
+}
+
+void SettingsStatusPrefetch::stop()
+{
+    m_client.reset();
+    if (m_loop) m_loop->cancel();
+    m_loop.reset();
+    m_lastRead.reset();
+    m_account.reset();
+    forget();
+}
+
+void SettingsStatusPrefetch::adopt(const QString& account)
+{
+    if (m_account == account) return;
+    const bool hadAccount = m_account.has_value();
+    m_account = account;
+    if (!hadAccount && !(m_saved && m_saved->account != account)) return;
+    forget();
+    m_lastRead.reset();
+    schedule();
+}
+
+void SettingsStatusPrefetch::pause()
+{
+    m_paused = true;
+    if (m_loop) m_loop->cancel();
+    m_loop.reset();
+}
+
+void SettingsStatusPrefetch::resume()
+{
+    m_paused = false;
+    schedule();
+}
+
+void SettingsStatusPrefetch::flush()
+{
+    if (m_writer) m_writer->flush();
+}
+
+void SettingsStatusPrefetch::schedule()
+{
+    if (m_loop) m_loop->cancel();
+    m_loop.reset();
+    if (!m_client || m_paused) return;
+    const APIClient client = *m_client;
+    m_loop = OwnedTask::start(this, QStringLiteral("settings status prefetch"),
+                              [this, client](CancellationToken token) { return loop(client, token); });
+}
+
+QCoro::Task<void> SettingsStatusPrefetch::loop(APIClient client, CancellationToken token)
+{
+    QPointer<SettingsStatusPrefetch> self(this);
+    while (!token.isCancelled()) {
+        if (m_lastRead) {
+            const qint64 left = intervalMs - m_lastRead->msecsTo(m_clock.now());
+            if (left > 0) {
+                auto sleeping = m_clock.sleepFor(left, token);
+                co_await std::move(sleeping);
+            }
+        }
+        if (token.isCancelled() || !self) co_return;
+        const int generation = m_generation;
+        auto fetching = CLISignInAnswerRules::fetchAnswers(client, CLISignInAnswerRules::plan(*m_sources.machines()), false, token);
+        const CLISignInAnswers answers = co_await std::move(fetching);
+        if (token.isCancelled() || !self || prefetchGaveUp(answers)) co_return;
+        m_lastRead = m_clock.now();
+        ++m_readsDone;
+        record(answers, generation, m_sources.registryLoaded());
+        Q_EMIT readDone();
+    }
 }
 
 } // namespace tolvane

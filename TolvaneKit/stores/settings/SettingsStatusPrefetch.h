@@ -1,45 +1,117 @@
 #pragma once
 // The settings status cache: the last saved answers of the CLI sign-in state,
 // so that the "CLIs" page paints at once before any request. One instance is
-// held by the application context. Loads record their answers with the
-// generation they started under; a record of an older generation is ignored,
-// so a load begun before the account changed never overwrites the copy of
-// the new account. Kept in memory. Main thread.
+// held by the application context.
+//
+// With a file it reads the copy at creation (a missing file is no copy; a
+// malformed one is ignored with a log line) and writes every new content
+// through its own serial writer: atomically, the folder 0700 and the file
+// 0600. While started (a client, the application active) it reads the live
+// state in the background: at once when it never read, then every 15 minutes
+// on the injected clock, with no server refresh.
+//
+// Loads record their answers with the generation they started under; a record
+// of an older generation is ignored. Every forget (stop, another account)
+// starts a new generation and removes the file after every write queued
+// before it, so a load begun before the account changed never brings back a
+// copy. Main thread.
 
+#include "TolvaneKit/core/Cancellation.h"
+#include "TolvaneKit/models/machines/MachineDirectory.h"
+#include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/stores/settings/SettingsStatusCopy.h"
 
 #include <QtCore/QObject>
 
+#include <functional>
+#include <memory>
+
 namespace tolvane {
 
+class AtomicFileWriter;
 class Clock;
+struct CLISignInAnswers;
 
 class SettingsStatusPrefetch : public QObject {
     Q_OBJECT
 public:
-    explicit SettingsStatusPrefetch(Clock& clock, QObject* parent = nullptr);
+    static constexpr qint64 intervalMs = 900'000;
 
-    /// The saved copy of the current account, if any.
+    struct Sources {
+        /// The machine registry state a background read asks (default: the process-wide snapshot).
+        std::function<std::shared_ptr<const MachineDirectory>()> machines;
+        /// Whether the registry has been filled from the server (default: the snapshot's flag).
+        std::function<bool()> registryLoaded;
+    };
+
+    /// `file` none: the copy is kept in memory only.
+    explicit SettingsStatusPrefetch(Clock& clock, std::optional<QString> file = std::nullopt, Sources sources = {},
+                                    QObject* parent = nullptr);
+    ~SettingsStatusPrefetch() override;
+
+    /// "settings-status.json" in `cacheFolder`.
+    static QString fileIn(const QString& cacheFolder);
+
+    /// The copy when no account is adopted, or when it is the adopted account's.
     std::optional<SettingsStatusCopy> saved() const;
     int generation() const { return m_generation; }
     const std::optional<QString>& account() const { return m_account; }
+    bool paused() const { return m_paused; }
+    bool running() const { return m_loop.has_value(); }
+    /// Background reads that were recorded.
+    int readsDone() const { return m_readsDone; }
+    /// Copies handed to the writer.
+    int diskWritesDone() const { return m_diskWritesDone; }
 
-    /// Saves `answers` stamped with the clock's time and the current account;
-    /// does nothing when `generation` is not the current one.
-    void record(const SettingsStatusCopy::PreparedAnswers& answers, int generation, bool registryLoaded);
-    /// A new account (or none) starts a new generation and drops the copy of another account.
-    void setAccount(std::optional<QString> account);
-    /// Drops the copy and starts a new generation.
-    void clear();
+    /// Keeps the answers of one load as the new copy, stamped with the
+    /// clock's time: a failed matrix keeps the saved one, a failed machine
+    /// keeps its saved status; with `registryLoaded` false saved machines the
+    /// answers do not list stay after the listed ones. Nothing happens when
+    /// `generation` is not the current one. The file is written when the
+    /// content changed (or always with `writeSynchronously`, waiting for it).
+    void record(const CLISignInAnswers& answers, int generation, bool registryLoaded, bool writeSynchronously = false);
+    /// The same for answers already in the cache's form (no machine failed).
+    void record(const SettingsStatusCopy::PreparedAnswers& answers, int generation, bool registryLoaded, bool writeSynchronously = false);
+
+    /// Reads in the background with `client` from now on (restarting the loop).
+    void start(APIClient client);
+    /// Drops the client, the loop, the last read time and the account, then
+    /// forgets the copy (memory and file).
+    void stop();
+    /// Binds the copy to `account`: the same account does nothing; another
+    /// one, or a copy of another (or no) account, is forgotten and the loop
+    /// reads at once.
+    void adopt(const QString& account);
+    /// The application went inactive: the loop stops until `resume`.
+    void pause();
+    void resume();
+    /// Waits until every queued write and removal is on disk (tests, quitting).
+    void flush();
 
 Q_SIGNALS:
     void savedChanged();
+    void readDone();
 
 private:
+    void keep(SettingsStatusCopy copy, bool writeSynchronously);
+    void forget();
+    void schedule();
+    QCoro::Task<void> loop(APIClient client, CancellationToken token);
+
     Clock& m_clock;
+    std::optional<QString> m_file;
+    Sources m_sources;
+    std::unique_ptr<AtomicFileWriter> m_writer;
     int m_generation = 0;
+    bool m_paused = false;
+    int m_readsDone = 0;
+    int m_diskWritesDone = 0;
     std::optional<QString> m_account;
     std::optional<SettingsStatusCopy> m_saved;
+    std::optional<SettingsStatusCopy> m_persisted;
+    std::optional<APIClient> m_client;
+    std::optional<CancellationToken> m_loop;
+    std::optional<QDateTime> m_lastRead;
 };
 
 } // namespace tolvane

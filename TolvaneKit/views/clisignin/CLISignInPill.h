@@ -8,6 +8,8 @@
 
 #include <QtWidgets/QPushButton>
 
+class QPainter;
+
 namespace tolvane {
 
 class CLISignInPill : public QPushButton {
@@ -24,6 +26,15 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    /// The pill's font from a base font.
+    static QFont fontFor(const QFont& base, bool prominent);
+    /// The size of a pill with `title` in `font` (from `fontFor`).
+    static QSize sizeFor(const QString& title, const QFont& font);
+    /// Paints a pill into `box` in the appearance of `widget` (also used by
+    /// delegates that paint pills without widgets).
+    static void paintPill(QPainter& painter, const QRect& box, const QString& title, const QFont& font, bool prominent, bool destructive,
+                          double opacity, const QWidget* widget);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,32 +2,24 @@
 
 #include "TolvaneKit/components/ActivitySpinner.h"
 #include "TolvaneKit/components/ConsolePalette.h"
-#include "TolvaneKit/components/cli/CLIBadgeView.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/stores/clisignin/CLISignInStore.h"
 #include "TolvaneKit/views/clisignin/CLISignInCard.h"
-#include "TolvaneKit/views/clisignin/CLISignInPill.h"
+#include "TolvaneKit/views/clisignin/CLISignInRowList.h"
+#include "TolvaneKit/views/clisignin/CLISignInRowModel.h"
 #include "TolvaneKit/views/clisignin/CLISignInText.h"
-#include "TolvaneKit/views/clisignin/CLISignInPillRow.h"
 
-#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
 
 namespace {
-
-QString settingsIdPart(const CLISignInTarget& target)
-{
-    return target.machine + QLatin1Char('-') + target.cli;
-}
 
 QWidget* settingsSlot(const QString& id, QWidget* parent)
 {
@@ -42,24 +34,47 @@ QWidget* settingsSlot(const QString& id, QWidget* parent)
 } // namespace
 
 CLISignInSettingsView::CLISignInSettingsView(Services services, std::optional<CLISignInTarget> open, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_initialOpen(std::move(open))
+    : CLISignInSettingsView(std::move(services), std::move(open), Form::list, false, parent)
+{
+}
+
+CLISignInSettingsView::CLISignInSettingsView(Services services, std::optional<CLISignInTarget> open, Form form, bool embeddedScroll,
+                                             QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_initialOpen(std::move(open)), m_form(form)
 {
     setObjectName(QStringLiteral("cli-list"));
     setAccessibleName(QStringLiteral("CLIs"));
+    build(embeddedScroll);
+}
+
+void CLISignInSettingsView::build(bool embeddedScroll)
+{
+    const bool embedded = m_form == Form::embedded;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroller = new QScrollArea(this);
-    scroller->setObjectName(QStringLiteral("cli-list-scroll"));
-    scroller->setWidgetResizable(true);
-    scroller->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroller);
+    // The list form's list scrolls itself; the embedded form is one column
+    // that scrolls only when asked to (else its host scrolls it).
     auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("cli-list-content"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 12, 16, 20);
     column->setSpacing(14);
+    if (embedded && embeddedScroll) {
+        auto* scroller = new QScrollArea(this);
+        scroller->setObjectName(QStringLiteral("cli-list-scroll"));
+        scroller->setWidgetResizable(true);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidget(content);
+        outer->addWidget(scroller);
+    } else {
+        content->setParent(this);
+        outer->addWidget(content);
+    }
 
-    auto* title = clisignin::textLine(QStringLiteral("CLIs"), QStringLiteral("cli-list-title"), ConsolePalette::text, 1.3, QFont::DemiBold, content);
-    column->addWidget(title);
+    if (!embedded) {
+        auto* title = clisignin::textLine(QStringLiteral("CLIs"), QStringLiteral("cli-list-title"), ConsolePalette::text, 1.3, QFont::DemiBold, content);
+        column->addWidget(title);
+    }
     m_addManageSlot = settingsSlot(QStringLiteral("cli-list-add-manage-slot"), content);
     column->addWidget(m_addManageSlot);
     m_updatesSlot = settingsSlot(QStringLiteral("cli-list-updates-slot"), content);
@@ -98,12 +113,10 @@ CLISignInSettingsView::CLISignInSettingsView(Services services, std::optional<CL
     loading->addWidget(clisignin::textLine(QStringLiteral("Loading…"), QStringLiteral("cli-list-loading-text"), ConsolePalette::muted, 0.9, QFont::Light, m_loading), 1);
     column->addWidget(m_loading);
 
-    m_machinesBox = new QWidget(content);
-    m_machinesBox->setObjectName(QStringLiteral("cli-list-machines"));
-    m_machinesLayout = new QVBoxLayout(m_machinesBox);
-    m_machinesLayout->setContentsMargins(0, 0, 0, 0);
-    m_machinesLayout->setSpacing(14);
-    column->addWidget(m_machinesBox);
+    m_model = new CLISignInRowModel(this);
+    m_rows = new CLISignInRowList(m_model, new CLISignInRowDelegate(m_services.brand, embedded), !embedded, content);
+    connect(m_rows, &CLISignInRowList::partTriggered, this, &CLISignInSettingsView::onPart);
+    column->addWidget(m_rows, embedded ? 0 : 1);
 
     m_errorsBox = new QWidget(content);
     m_errorsBox->setObjectName(QStringLiteral("cli-list-errors"));
@@ -113,12 +126,11 @@ CLISignInSettingsView::CLISignInSettingsView(Services services, std::optional<CL
     column->addWidget(m_errorsBox);
     m_allSettingsSlot = settingsSlot(QStringLiteral("cli-list-all-settings-slot"), content);
     column->addWidget(m_allSettingsSlot);
-    column->addStretch(1);
-    scroller->setWidget(content);
+    if (embedded) column->addStretch(1);
 
     m_checked->hide();
     m_errorsBox->hide();
-    setMinimumSize(560, 420);
+    setMinimumSize(560, embedded ? 0 : 420);
 }
 
 CLISignInSettingsView::~CLISignInSettingsView()
@@ -215,6 +227,7 @@ void CLISignInSettingsView::startTicking()
             co_await std::move(sleeping);
             if (token.isCancelled() || !self) co_return;
             self->updateChecked();
+            self->rebuildMachines(); // state lines count days from now
         }
     });
 }
@@ -273,128 +286,67 @@ void CLISignInSettingsView::rebuildMachines()
 {
     if (!m_store) return;
     const std::optional<CLISignInTarget> open = m_store->open();
-    // The open card survives a rebuild (typed text and its own state stay).
-    if (m_card && m_cardTarget != open) {
-        m_card->hide();
-        m_card->deleteLater();
-        m_card.clear();
-        m_cardTarget.reset();
-    }
-    if (m_card) m_card->setParent(nullptr);
-    while (QLayoutItem* item = m_machinesLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide(); // gone at once, deleted when the event loop comes back
-            w->deleteLater();
-        }
-        delete item;
-    }
-    bool cardPlaced = false;
-    for (const CLISignInMachine& machine : m_store->machines()) {
-        auto* section = new QWidget(m_machinesBox);
-        section->setObjectName(QStringLiteral("cli-machine-") + machine.machineName);
-        auto* column = new QVBoxLayout(section);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
-        column->addWidget(clisignin::textLine(machine.label, QStringLiteral("cli-machine-name-") + machine.machineName, ConsolePalette::text, 1.05,
-                                       QFont::DemiBold, section));
-        std::optional<QString> text = machine.note;
-        if (!text && machine.rows.isEmpty()) text = QStringLiteral("No CLI here has a sign-in Tolvane can run.");
-        if (text)
-            column->addWidget(clisignin::textLine(*text, QStringLiteral("cli-machine-note-") + machine.machineName, ConsolePalette::muted, 0.9,
-                                           QFont::Light, section));
-        for (const CLISignInRow& row : machine.rows) {
-            column->addWidget(rowView(row, section));
-            if (open && row.target == *open) {
-                if (!m_card) {
-                    CLISignInCard::Options options;
-                    options.autoStart = true;
-                    options.closable = true;
-                    options.opener = m_services.opener;
-                    options.clipboard = m_services.clipboard;
-                    options.clock = m_services.list.clock;
-                    m_card = new CLISignInCard(m_store->card(row.target), options);
-                    m_cardTarget = row.target;
-                    CLISignInListStore* store = m_store;
-                    connect(m_card, &CLISignInCard::closeRequested, store, [store] { store->setOpen(std::nullopt); });
-                    connect(m_card, &CLISignInCard::signedIn, this, &CLISignInSettingsView::reloadAfterSignIn);
-                }
-                m_card->setParent(section);
-                column->addWidget(m_card);
-                m_card->show();
-                cardPlaced = true;
-            }
-        }
-        if (machine.disconnected) {
-            auto* dim = new QGraphicsOpacityEffect(section);
-            dim->setOpacity(0.65);
-            section->setGraphicsEffect(dim);
-        }
-        m_machinesLayout->addWidget(section);
-    }
-    if (m_card && !cardPlaced) {
-        // The open target has no row any more: its card goes.
-        m_card->hide();
-        m_card->deleteLater();
-        m_card.clear();
-        m_cardTarget.reset();
-    }
+    CLISignInRowModel::UpdatePill updatePill;
+    if (m_services.updatePill) updatePill = m_services.updatePill;
+    m_model->setItems(CLISignInRowModel::items(m_store->machines(), open, m_services.list.clock->now(), updatePill));
+    placeCard();
     updateLoading();
 }
 
-QWidget* CLISignInSettingsView::rowView(const CLISignInRow& row, QWidget* parent)
+void CLISignInSettingsView::placeCard()
 {
-    const QString id = settingsIdPart(row.target);
-    const QDateTime now = m_services.list.clock->now();
-    auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("cli-row-item-") + id);
-    auto* line = new QHBoxLayout(box);
-    line->setContentsMargins(0, 2, 0, 2);
-    line->setSpacing(10);
-    const CLIKind kind(row.target.cli);
-    auto* badge = new CLIBadgeView(kind, 28, m_services.brand ? m_services.brand(kind) : QColor(Qt::gray), {}, box);
-    line->addWidget(badge);
-    auto* labels = new QVBoxLayout;
-    labels->setSpacing(2);
-    labels->addWidget(clisignin::textLine(row.label, QStringLiteral("cli-row-label-") + id, ConsolePalette::text, 1.0, QFont::Normal, box));
-    if (row.version)
-        labels->addWidget(clisignin::textLine(QStringLiteral("Version ") + *row.version, QStringLiteral("cli-row-version-") + id,
-                                       ConsolePalette::muted, 0.85, QFont::Light, box));
-    const bool rejected = row.signInRejected || (row.auth && row.auth->state == QStringLiteral("sign_in_rejected"));
-    const DynamicColor stateColor = rejected ? ConsolePalette::danger : row.signedIn() ? clisignin::kSignedInGreen : ConsolePalette::muted;
-    labels->addWidget(clisignin::textLine(row.stateLine(now), QStringLiteral("cli-row-state-") + id, stateColor, 0.85, QFont::Light, box));
-    line->addLayout(labels, 1);
-    line->addSpacing(8);
+    const std::optional<CLISignInTarget> open = m_store ? m_store->open() : std::nullopt;
+    const bool shown = m_model->cardIndex().isValid();
+    // The open card survives reloads (typed text and its own state stay); it
+    // goes when another row opens, the card closes or its row is gone.
+    if (m_card && (!shown || m_cardTarget != open)) {
+        m_rows->setCard(nullptr);
+        m_card->hide();
+        m_card->deleteLater();
+        m_card.clear();
+        m_cardTarget.reset();
+    }
+    if (!shown || !open) return;
+    if (!m_card) {
+        CLISignInCard::Options options;
+        options.autoStart = true;
+        options.closable = true;
+        options.opener = m_services.opener;
+        options.clipboard = m_services.clipboard;
+        options.clock = m_services.list.clock;
+        m_card = new CLISignInCard(m_store->card(*open), options);
+        m_cardTarget = open;
+        CLISignInListStore* store = m_store;
+        connect(m_card, &CLISignInCard::closeRequested, store, [store] { store->setOpen(std::nullopt); });
+        connect(m_card, &CLISignInCard::signedIn, this, &CLISignInSettingsView::reloadAfterSignIn);
+    }
+    m_rows->setCard(m_card);
+}
 
-    auto* pills = new QWidget(box);
-    auto* pillRow = new CLISignInPillRow(pills);
-    const CLISignInRowAction action = row.action(now);
-    const bool isOpen = m_store->open() == row.target;
+void CLISignInSettingsView::onPart(const QModelIndex& index, CLISignInRowDelegate::Part part, const QRect& where)
+{
+    const std::optional<CLISignInTarget> target = m_model->targetAt(index);
+    if (!target || !m_store) return;
     CLISignInListStore* store = m_store;
-    const CLISignInTarget target = row.target;
-    if (m_services.updatePill)
-        if (QWidget* update = m_services.updatePill(row, pills)) pillRow->addWidget(update);
-    if (!isOpen && action != CLISignInRowAction::none) {
-        auto* signIn = new CLISignInPill(*titleOf(action), true, false, QStringLiteral("cli-row-") + id, pills);
-        connect(signIn, &QPushButton::clicked, store, [store, target] { store->setOpen(target); });
-        pillRow->addWidget(signIn);
-    }
-    if (action != CLISignInRowAction::signInAgain) {
-        auto* more = new QToolButton(pills);
-        more->setObjectName(QStringLiteral("cli-row-menu-") + id);
-        more->setAccessibleName(QStringLiteral("More actions for ") + row.label);
-        more->setText(QStringLiteral("…"));
-        more->setFixedSize(32, 36);
-        more->setPopupMode(QToolButton::InstantPopup);
-        more->setAutoRaise(true);
-        auto* menu = new QMenu(more);
-        QAction* again = menu->addAction(QStringLiteral("Sign in again"));
+    switch (part) {
+    case CLISignInRowDelegate::Part::none: return;
+    case CLISignInRowDelegate::Part::update: Q_EMIT updateRequested(*target); return;
+    case CLISignInRowDelegate::Part::action: store->setOpen(*target); return;
+    case CLISignInRowDelegate::Part::menu: {
+        if (m_menu) m_menu->deleteLater();
+        const QString id = target->machine + QLatin1Char('-') + target->cli;
+        m_menu = new QMenu(this);
+        m_menu->setObjectName(QStringLiteral("cli-row-menu-") + id);
+        m_menu->setAccessibleName(QStringLiteral("More actions for ") + index.data(CLISignInRowModel::LabelRole).toString());
+        m_menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* again = m_menu->addAction(QStringLiteral("Sign in again"));
         again->setObjectName(QStringLiteral("cli-row-menu-sign-in-again-") + id);
-        connect(again, &QAction::triggered, store, [store, target] { store->setOpen(target); });
-        more->setMenu(menu);
-        pillRow->addWidget(more);
+        const CLISignInTarget chosen = *target;
+        connect(again, &QAction::triggered, store, [store, chosen] { store->setOpen(chosen); });
+        m_menu->popup(where.bottomLeft());
+        return;
     }
-    line->addWidget(pills);
-    return box;
+    }
 }
 
 } // namespace tolvane

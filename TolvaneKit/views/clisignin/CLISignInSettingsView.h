@@ -3,27 +3,36 @@
 // agent CLIs with badge, version and sign-in state, "Sign in" / "Sign in
 // again" and a menu per row, and the sign-in card inline under the open row
 // (auto start on; a finished sign-in reloads the list with a server refresh).
+// The rows are a list model (`CLISignInRowModel`) painted by a delegate
+// (`CLISignInRowDelegate`) in `CLISignInRowList`; the open row's card is a
+// widget placed over its item and kept across reloads, so typed text stays.
 // Above the machines the last-checked line (redrawn every 60 s on the clock)
 // with "Check again"; "Loading…" while the first load has nothing; under
 // them the load errors with "Try again". The list store is made when the page
 // is first shown (painting the saved copy at once), loaded on every showing,
 // and followed while the server refreshes. Main thread.
 //
+// Two forms: the list form (a titled page whose list scrolls) and the
+// embedded form (a padded column of panels, one per machine, for a page that
+// scrolls itself; with `embeddedScroll` the column scrolls on its own).
+//
 // Empty places for later work, hidden while empty: "Add or manage CLIs" above
 // everything, the updates panel under it, "Settings for all CLIs" at the end
 // (`setSlotContent`), and the update pill at the head of each row's pills
-// (`Services::updatePill`).
+// (`Services::updatePill`, pressed: `updateRequested`).
 
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/stores/clisignin/CLISignInListStore.h"
 #include "TolvaneKit/views/clisignin/CLISignInCard.h"
+#include "TolvaneKit/views/clisignin/CLISignInRowDelegate.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 class QLabel;
+class QMenu;
 class QPushButton;
 class QVBoxLayout;
 
@@ -31,6 +40,8 @@ namespace tolvane {
 
 class ActivitySpinner;
 class CLISignInCard;
+class CLISignInRowList;
+class CLISignInRowModel;
 class Clipboard;
 class URLOpener;
 
@@ -45,23 +56,32 @@ public:
         Clipboard* clipboard = nullptr;
         /// The brand colour of a CLI kind (for its badge).
         std::function<QColor(const CLIKind&)> brand;
-        /// The update pill of a row, first in its pills; none when unset or
-        /// when it gives null.
-        std::function<QWidget*(const CLISignInRow&, QWidget* parent)> updatePill;
+        /// The update pill's title of a row, first in its pills; none when
+        /// unset or when it gives none.
+        std::function<std::optional<QString>(const CLISignInRow&)> updatePill;
     };
 
     enum class Slot { addManage, updates, allSettings };
+    enum class Form { list, embedded };
 
     CLISignInSettingsView(Services services, std::optional<CLISignInTarget> open = std::nullopt, QWidget* parent = nullptr);
+    CLISignInSettingsView(Services services, std::optional<CLISignInTarget> open, Form form, bool embeddedScroll, QWidget* parent = nullptr);
     ~CLISignInSettingsView() override;
 
     /// None until the page was first shown.
     CLISignInListStore* store() const { return m_store; }
     /// The inline card of the open row, if any.
     CLISignInCard* openCard() const { return m_card; }
+    Form form() const { return m_form; }
+    CLISignInRowList* rowList() const { return m_rows; }
+    CLISignInRowModel* rowModel() const { return m_model; }
     /// Puts `content` into `slot` (the page takes it; the slot's previous
     /// content is deleted) and shows the slot; null empties and hides it.
     void setSlotContent(Slot slot, QWidget* content);
+
+Q_SIGNALS:
+    /// The update pill of a row was pressed.
+    void updateRequested(const CLISignInTarget& target);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -69,8 +89,10 @@ protected:
 
 private:
     void makeStore();
+    void build(bool embeddedScroll);
     void rebuildMachines();
-    QWidget* rowView(const CLISignInRow& row, QWidget* parent);
+    void placeCard();
+    void onPart(const QModelIndex& index, CLISignInRowDelegate::Part part, const QRect& where);
     void updateChecked();
     void updateLoading();
     void updateErrors();
@@ -91,8 +113,10 @@ private:
     ActivitySpinner* m_checkedSpinner = nullptr;
     QPushButton* m_checkAgain = nullptr;
     QWidget* m_loading = nullptr;
-    QWidget* m_machinesBox = nullptr;
-    QVBoxLayout* m_machinesLayout = nullptr;
+    Form m_form = Form::list;
+    CLISignInRowModel* m_model = nullptr;
+    CLISignInRowList* m_rows = nullptr;
+    QPointer<QMenu> m_menu;
     QWidget* m_errorsBox = nullptr;
     QVBoxLayout* m_errorsLayout = nullptr;
     QPointer<CLISignInCard> m_card;

@@ -108,6 +108,7 @@ protected:
         DesktopContext::connectToConfiguredServer(parts, outbox.path(), &clock);
         parts.platform = std::move(fake.services);
         parts.instantLoad = InstantLoadStore::create(copies.path());
+        parts.settingsStatusFile = settingsStatusFile;
         context = std::make_unique<AppContext>(std::move(parts));
     }
 
@@ -164,6 +165,8 @@ protected:
     Appearance appearance;
     QTemporaryDir outbox;
     QTemporaryDir copies;
+    /// The settings status copy's file of the next context (none: memory only).
+    std::optional<QString> settingsStatusFile;
     FakePlatform fake;
     std::shared_ptr<KeychainMemoryBacking> backing;
     std::shared_ptr<ShellRecord> record;

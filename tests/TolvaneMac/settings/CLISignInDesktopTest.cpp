@@ -1,13 +1,18 @@
 // CLI sign-in through the main window: the "CLIs" page from Settings with a
 // device-code flow to the end and the list reloaded with a server refresh,
-// and a terminal's signed-out banner opening the sign-in sheet.
+// a terminal's signed-out banner opening the sign-in sheet, and the settings
+// status kept on disk while signed in.
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
+#include "TolvaneKit/stores/settings/SettingsStatusPrefetch.h"
 #include "TolvaneKit/views/clisignin/CLISignInCard.h"
+#include "TolvaneKit/views/clisignin/CLISignInRowList.h"
+#include "TolvaneKit/views/clisignin/CLISignInRowModel.h"
 #include "TolvaneKit/views/clisignin/CLISignInSettingsView.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
+#include "TolvaneMac/auth/FleetAPI.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/terminal/CLISignedOutNotice.h"
 #include "TolvaneMac/terminal/RemoteLaunchers.h"
@@ -24,6 +29,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -101,21 +108,32 @@ TEST_F(CLISignInDesktop, SettingsOpensTheCLIsPageAndARowSignsInWithADeviceCode)
     clis->click();
     ASSERT_TRUE(test::waitUntil([&] { return shown<CLISignInSettingsView>("cli-list") != nullptr; }));
     auto* page = shown<CLISignInSettingsView>("cli-list");
-    ASSERT_TRUE(test::waitUntil([&] { return shown("cli-row-server-codex") != nullptr; }));
-    EXPECT_EQ(text("cli-machine-name-server"), "Home server");
-    EXPECT_EQ(text("cli-row-state-server-codex"), "Signed out");
-    EXPECT_EQ(text("cli-row-version-server-codex"), "Version 0.61.0");
-    EXPECT_TRUE(text("cli-row-state-server-claude").startsWith("Signed in · long-lived, expires in ")) << text("cli-row-state-server-claude").toStdString();
-    EXPECT_EQ(text("cli-row-state-workstation-claude"), "Sign-in failed — sign in again");
-    EXPECT_FALSE(shown("cli-row-menu-workstation-claude")) << "\"Sign in again\" is already the button";
-    EXPECT_EQ(text("cli-machine-note-build-box"), "Disconnected — Tolvane is not checking this machine.");
+    const auto value = [&](const QString& id, int role) { return page->rowModel()->indexOfId(id).data(role).toString(); };
+    ASSERT_TRUE(test::waitUntil([&] { return page->rowModel()->indexOfId("cli-row-item-server-codex").isValid(); }));
+    EXPECT_EQ(value("cli-machine-server", CLISignInRowModel::LabelRole), "Home server");
+    EXPECT_EQ(value("cli-row-item-server-codex", CLISignInRowModel::StateLineRole), "Signed out");
+    EXPECT_EQ(value("cli-row-item-server-codex", CLISignInRowModel::VersionRole), "Version 0.61.0");
+    EXPECT_TRUE(value("cli-row-item-server-claude", CLISignInRowModel::StateLineRole).startsWith("Signed in · long-lived, expires in "))
+        << value("cli-row-item-server-claude", CLISignInRowModel::StateLineRole).toStdString();
+    EXPECT_EQ(value("cli-row-item-workstation-claude", CLISignInRowModel::StateLineRole), "Sign-in failed — sign in again");
+    EXPECT_FALSE(page->rowModel()->indexOfId("cli-row-item-workstation-claude").data(CLISignInRowModel::MenuRole).toBool())
+        << "\"Sign in again\" is already the button";
+    EXPECT_EQ(value("cli-machine-build-box", CLISignInRowModel::NoteRole), "Disconnected — Tolvane is not checking this machine.");
     EXPECT_EQ(text("cli-list-last-checked"), "Last checked just now");
     for (const auto& request : server().requestsTo("/api/home/cli-sign-in/status"))
         EXPECT_NE(request.queryValue("machine"), "build-box") << "the disconnected machine is not asked";
 
-    shown<QPushButton>("cli-row-server-codex")->click();
+    // "Sign in" is painted on the row: click where it is drawn.
+    CLISignInRowList* list = page->rowList();
+    const QModelIndex codex = page->rowModel()->indexOfTarget({"server", "codex"});
+    list->scrollTo(codex);
+    QApplication::processEvents();
+    const QRect signIn = list->partRect(codex, CLISignInRowDelegate::Part::action);
+    ASSERT_FALSE(signIn.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, signIn.center());
     ASSERT_TRUE(test::waitUntil([&] { return page->openCard() != nullptr; }));
-    EXPECT_TRUE(test::waitUntil([&] { return shown("cli-row-server-codex") == nullptr; })) << "the open row shows its card instead of the button";
+    EXPECT_TRUE(test::waitUntil([&] { return value("cli-row-item-server-codex", CLISignInRowModel::ActionRole).isEmpty(); }))
+        << "the open row shows its card instead of the button";
     ASSERT_TRUE(test::waitUntil([&] { return text("cli-sign-in-code") == "WDJB-MJHT"; }));
     EXPECT_EQ(text("cli-sign-in-title"), "Sign in to Codex on Home server");
     EXPECT_TRUE(shown("cli-sign-in-open")->isEnabled());
@@ -130,7 +148,8 @@ TEST_F(CLISignInDesktop, SettingsOpensTheCLIsPageAndARowSignsInWithADeviceCode)
     ASSERT_TRUE(stepUntil([&] { return text("cli-sign-in-done") == "✓ Codex on Home server is signed in."; }));
     ASSERT_TRUE(test::waitUntil([&] { return server().hitCount("/api/home/harnesses") > matrixReads; }));
     EXPECT_EQ(server().requestsTo("/api/home/harnesses").at(matrixReads).query.toString(), "progress=1&refresh=1");
-    EXPECT_TRUE(test::waitUntil([&] { return text("cli-row-state-server-codex") == "Signed in"; })) << text("cli-row-state-server-codex").toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return value("cli-row-item-server-codex", CLISignInRowModel::StateLineRole) == "Signed in"; }))
+        << value("cli-row-item-server-codex", CLISignInRowModel::StateLineRole).toStdString();
     ASSERT_TRUE(page->openCard()) << "the card stays until the owner closes it";
     shown<QPushButton>("cli-sign-in-close")->click();
     ASSERT_TRUE(test::waitUntil([&] { return page->openCard() == nullptr; }));
@@ -171,6 +190,42 @@ TEST_F(CLISignInDesktop, TheTerminalBannersSignInOpensTheSheetAndClosingItChecks
     ASSERT_TRUE(test::waitUntil([&] { return notice->checkCount() == checks + 1; }));
     test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(notice->checkCount(), checks + 1) << "one check, not a loop";
+}
+
+TEST_F(CLISignInDesktop, SignedInTheAppKeepsTheStatusOnDiskForTheCLIsPageUntilSignOut)
+{
+    QTemporaryDir caches;
+    settingsStatusFile = QDir(caches.path()).filePath("tolvane/settings-status.json");
+    makeContext();
+    TolvaneMacApp::Options options = recordingOptions();
+    options.prefetch = {}; // the application's own settings status cache
+    app = std::make_unique<TolvaneMacApp>(*context, std::move(options));
+    test::runTask(context->machines().refresh());
+    window = std::make_unique<MainWindow>(*app);
+    window->resize(1280, 800);
+    window->show();
+
+    SettingsStatusPrefetch& status = context->settingsStatus();
+    ASSERT_TRUE(test::waitUntil([&] { return status.readsDone() >= 1 && status.saved() && status.saved()->account; }));
+    status.flush();
+    ASSERT_TRUE(QFile::exists(*settingsStatusFile));
+    EXPECT_EQ(server().requestsTo("/api/home/harnesses").first().query.toString(), "progress=1") << "the prefetch asks no server refresh";
+
+    // The page's own matrix read never answers: what it shows is the copy.
+    server().script("GET", "/api/home/harnesses", homesim::SimResponse::faulty(homesim::SimResponse::Fault::Stall));
+    window->openSettings();
+    window->settingsWindow()->findChild<QPushButton*>("settings-clis")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return shown<CLISignInSettingsView>("cli-list") != nullptr; }));
+    auto* page = shown<CLISignInSettingsView>("cli-list");
+    ASSERT_TRUE(page->store());
+    ASSERT_TRUE(test::waitUntil([&] { return page->rowModel()->indexOfId("cli-row-item-server-codex").isValid(); }))
+        << "the page paints the prefetched copy";
+    EXPECT_EQ(page->store()->runsDone(), 0) << "before its own load ends";
+
+    FleetAPI::clearSession();
+    ASSERT_TRUE(test::waitUntil([&] { return app->signedOut(); }));
+    EXPECT_FALSE(QFile::exists(*settingsStatusFile)) << "signing out forgets the copy on disk";
+    EXPECT_FALSE(status.saved());
 }
 
 } // namespace

@@ -201,7 +201,7 @@ TEST_F(CLISignInListTest, TheSavedCopyPaintsBeforeAnyRequest)
     const std::optional<SettingsStatusCopy> saved = prefetch->saved();
     auto late = makeStore();
     auto loading = late->load();
-    prefetch->setAccount(QString("someone-else"));
+    prefetch->adopt(QString("someone-else"));
     test::runTask(std::move(loading));
     EXPECT_FALSE(prefetch->saved()) << "the new account has no copy, and the late load wrote none";
 }

@@ -1,7 +1,8 @@
 // The sign-in card and its waiting form over the demo fleet's sign-in routes:
 // a pasted code refused then accepted, a masked API key refused with "start
-// again", the device code, the unsupported and auto-start rules, the page,
-// and the pills' stacking and look. Writes the cli-sign-in screens when
+// again", the device code, the unsupported and auto-start rules, the page
+// (its row model, the open row's card kept across reloads, the embedded
+// form), and the pills' stacking and look. Writes the cli-sign-in screens when
 // TOLVANE_SCREENS_DIR is set.
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
@@ -10,6 +11,8 @@
 #include "TolvaneKit/views/clisignin/CLISignInCard.h"
 #include "TolvaneKit/views/clisignin/CLISignInPill.h"
 #include "TolvaneKit/views/clisignin/CLISignInPillRow.h"
+#include "TolvaneKit/views/clisignin/CLISignInRowList.h"
+#include "TolvaneKit/views/clisignin/CLISignInRowModel.h"
 #include "TolvaneKit/views/clisignin/CLISignInSettingsView.h"
 #include "TolvaneKit/views/clisignin/CLISignInWaiting.h"
 #include "homesim/demo/CLISignInDemo.h"
@@ -22,11 +25,15 @@
 #include <QtCore/QDir>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAccessible>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 using namespace tolvane;
 
@@ -122,6 +129,29 @@ protected:
             return std::shared_ptr<const MachineDirectory>(directory);
         };
         return services;
+    }
+
+    /// A role of the page's item with that id, as text.
+    static QString pageValue(CLISignInSettingsView& page, const QString& id, int role)
+    {
+        return page.rowModel()->indexOfId(id).data(role).toString();
+    }
+    static QString label(CLISignInSettingsView& page, const QString& name)
+    {
+        auto* l = page.findChild<QLabel*>(name);
+        return l && l->isVisible() ? l->text() : QString();
+    }
+    /// Clicks a pill of a row where the delegate paints it, as a user does.
+    static void clickPagePart(CLISignInSettingsView& page, const CLISignInTarget& target, CLISignInRowDelegate::Part part)
+    {
+        CLISignInRowList* list = page.rowList();
+        const QModelIndex index = page.rowModel()->indexOfTarget(target);
+        ASSERT_TRUE(index.isValid()) << target.id().toStdString();
+        list->scrollTo(index);
+        QApplication::processEvents();
+        const QRect where = list->partRect(index, part);
+        ASSERT_FALSE(where.isEmpty()) << target.id().toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where.center());
     }
 
     QTemporaryDir outboxDir;
@@ -276,18 +306,24 @@ TEST_F(CLISignInCardTest, ThePageListsTheFleet)
     page.show();
     ASSERT_TRUE(test::waitUntil([&] { return page.store() && page.store()->machines().size() == 2; }));
     QApplication::processEvents();
-    const auto label = [&](const QString& name) {
-        auto* l = page.findChild<QLabel*>(name);
-        return l && l->isVisible() ? l->text() : QString();
-    };
-    EXPECT_EQ(label("cli-row-state-workstation-opencode"), "Signed out");
-    EXPECT_EQ(label("cli-row-state-workstation-codex"), "Signed in");
-    EXPECT_TRUE(page.findChild<QWidget*>("cli-row-server-codex"));
-    EXPECT_FALSE(page.findChild<QWidget*>("cli-row-server-claude")) << "signed in: no button";
-    EXPECT_TRUE(page.findChild<QWidget*>("cli-row-menu-server-claude"));
-    EXPECT_EQ(label("cli-list-last-checked"), "Last checked just now");
-    clock.advance(CLISignInSettingsView::checkedLineTickMs);
-    ASSERT_TRUE(test::waitUntil([&] { return label("cli-list-last-checked") == "Last checked 1 min ago"; }));
+    EXPECT_EQ(pageValue(page, "cli-row-item-workstation-opencode", CLISignInRowModel::StateLineRole), "Signed out");
+    EXPECT_EQ(pageValue(page, "cli-row-item-workstation-codex", CLISignInRowModel::StateLineRole), "Signed in");
+    EXPECT_EQ(pageValue(page, "cli-row-item-server-codex", CLISignInRowModel::ActionRole), "Sign in");
+    EXPECT_EQ(pageValue(page, "cli-row-item-server-claude", CLISignInRowModel::ActionRole), "") << "signed in: no button";
+    EXPECT_TRUE(page.rowModel()->indexOfId("cli-row-item-server-claude").data(CLISignInRowModel::MenuRole).toBool());
+    EXPECT_EQ(label(page, "cli-list-last-checked"), "Last checked just now");
+    // The check time is the demo's wall-clock answer, a little after the
+    // test's clock was set: half a minute past one tick reads "1 min" either way.
+    clock.advance(CLISignInSettingsView::checkedLineTickMs + 30'000);
+    ASSERT_TRUE(test::waitUntil([&] { return label(page, "cli-list-last-checked") == "Last checked 1 min ago"; }))
+        << label(page, "cli-list-last-checked").toStdString();
+
+    // A screen reader hears each row's label, version and state.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page.rowList());
+    ASSERT_TRUE(list);
+    QStringList heard;
+    for (int i = 0; i < list->childCount(); ++i) heard.append(list->child(i)->text(QAccessible::Name));
+    EXPECT_TRUE(heard.contains("Codex, Version 0.61.0, Signed out")) << heard.join(" | ").toStdString();
     cliSignInScreen(&page, "page");
 }
 
@@ -295,11 +331,9 @@ TEST_F(CLISignInCardTest, ThePagesEmptyPlacesHoldWhatLaterWorkPutsThere)
 {
     SettingsStatusPrefetch prefetch(clock);
     CLISignInSettingsView::Services services = pageServices(prefetch);
-    services.updatePill = [](const CLISignInRow& row, QWidget* parent) -> QWidget* {
-        if (row.target.cli != "codex") return nullptr;
-        auto* pill = new QLabel("Update", parent);
-        pill->setObjectName("update-pill-" + row.target.machine + "-" + row.target.cli);
-        return pill;
+    services.updatePill = [](const CLISignInRow& row) -> std::optional<QString> {
+        if (row.target.cli != "codex") return std::nullopt;
+        return QString("Update");
     };
     CLISignInSettingsView page(std::move(services));
     page.resize(640, 760);
@@ -308,13 +342,15 @@ TEST_F(CLISignInCardTest, ThePagesEmptyPlacesHoldWhatLaterWorkPutsThere)
     QApplication::processEvents();
 
     // The update pill leads its row's pills; rows it gives nothing for have none.
-    auto* update = page.findChild<QLabel*>("update-pill-server-codex");
-    auto* signIn = page.findChild<QWidget*>("cli-row-server-codex");
-    ASSERT_TRUE(update && signIn);
-    EXPECT_EQ(update->parentWidget(), signIn->parentWidget());
-    EXPECT_EQ(update->parentWidget()->layout()->indexOf(update), 0);
-    EXPECT_EQ(update->parentWidget()->layout()->indexOf(signIn), 1);
-    EXPECT_FALSE(page.findChild<QLabel*>("update-pill-server-claude"));
+    const auto pills = [&](const QString& id) { return page.rowModel()->indexOfId(id).data(CLISignInRowModel::PillsRole).toStringList(); };
+    EXPECT_EQ(pills("cli-row-item-server-codex"), (QStringList{"Update", "Sign in"}));
+    EXPECT_EQ(pills("cli-row-item-workstation-codex"), QStringList{"Update"});
+    EXPECT_EQ(pills("cli-row-item-server-claude"), QStringList{});
+    QSignalSpy updates(&page, &CLISignInSettingsView::updateRequested);
+    clickPagePart(page, {"server", "codex"}, CLISignInRowDelegate::Part::update);
+    ASSERT_EQ(updates.count(), 1);
+    EXPECT_EQ(updates.first().first().value<CLISignInTarget>(), (CLISignInTarget{"server", "codex"}));
+    EXPECT_FALSE(page.store()->open()) << "the update pill does not open the card";
 
     const auto slot = [&](const char* id) { return page.findChild<QWidget*>(id); };
     for (const char* id : {"cli-list-add-manage-slot", "cli-list-updates-slot", "cli-list-all-settings-slot"}) {
@@ -329,7 +365,7 @@ TEST_F(CLISignInCardTest, ThePagesEmptyPlacesHoldWhatLaterWorkPutsThere)
     EXPECT_TRUE(manage->isVisible());
     EXPECT_TRUE(settings->isVisible());
     const auto top = [&](QWidget* w) { return w->mapTo(&page, QPoint(0, 0)).y(); };
-    auto* machines = page.findChild<QWidget*>("cli-list-machines");
+    auto* machines = page.rowList();
     EXPECT_LT(top(manage), top(machines)) << "above the machines";
     EXPECT_GT(top(settings), top(machines)) << "after the machines";
 
@@ -342,6 +378,142 @@ TEST_F(CLISignInCardTest, ThePagesEmptyPlacesHoldWhatLaterWorkPutsThere)
     EXPECT_TRUE(other->isVisible());
     page.setSlotContent(CLISignInSettingsView::Slot::addManage, nullptr);
     EXPECT_FALSE(slot("cli-list-add-manage-slot")->isVisible());
+}
+
+TEST_F(CLISignInCardTest, TheOpenRowsCardSitsUnderItAndKeepsTypedTextAcrossReloads)
+{
+    SettingsStatusPrefetch prefetch(clock);
+    CLISignInSettingsView page(pageServices(prefetch));
+    page.resize(640, 760);
+    page.show();
+    ASSERT_TRUE(test::waitUntil([&] { return page.store() && page.store()->machines().size() == 2 && !page.store()->loading(); }));
+    QApplication::processEvents();
+
+    clickPagePart(page, {"server", "gemini"}, CLISignInRowDelegate::Part::action);
+    ASSERT_TRUE(test::waitUntil([&] { return page.openCard() != nullptr; }));
+    QPointer<CLISignInCard> card(page.openCard());
+    EXPECT_EQ(pageValue(page, "cli-row-item-server-gemini", CLISignInRowModel::ActionRole), "") << "the open row shows its card, not its button";
+    ASSERT_TRUE(page.rowModel()->indexOfId("cli-row-card-server-gemini").isValid());
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        field = card->findChild<QLineEdit*>("cli-sign-in-field");
+        return field && field->isVisible();
+    }));
+    QApplication::processEvents();
+    const QRect row = page.rowList()->visualRect(page.rowModel()->indexOfId("cli-row-item-server-gemini"));
+    const QRect cardItem = page.rowList()->visualRect(page.rowModel()->cardIndex());
+    EXPECT_EQ(cardItem.top(), row.bottom() + 1) << "the card's item follows its row";
+    EXPECT_TRUE(cardItem.contains(card->geometry())) << "the card covers its item";
+    EXPECT_GE(card->height(), card->minimumSizeHint().height()) << "the item is as tall as the card needs";
+    QTest::keyClicks(field, "half-typed");
+
+    const int runs = page.store()->runsDone();
+    QTest::mouseClick(page.findChild<QPushButton*>("cli-list-check-again"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return page.store()->runsDone() > runs && !page.store()->loading(); }));
+    QApplication::processEvents();
+    ASSERT_TRUE(card) << "the reload keeps the card";
+    EXPECT_EQ(page.openCard(), card.data());
+    EXPECT_EQ(field->text(), "half-typed");
+    EXPECT_TRUE(card->isVisible());
+
+    // The keyboard opens a row as a click does, and the other card goes.
+    page.rowList()->setFocus();
+    page.rowList()->setCurrentIndex(page.rowModel()->indexOfId("cli-row-item-server-codex"));
+    QTest::keyClick(page.rowList(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return page.openCard() && page.openCard() != card.data(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(card);
+    EXPECT_EQ(pageValue(page, "cli-row-item-server-gemini", CLISignInRowModel::ActionRole), "Sign in");
+}
+
+TEST_F(CLISignInCardTest, TheEmbeddedFormIsAPanelPerMachineThatItsHostScrolls)
+{
+    SettingsStatusPrefetch prefetch(clock);
+    for (const bool ownScroll : {false, true}) {
+        CLISignInSettingsView page(pageServices(prefetch), std::nullopt, CLISignInSettingsView::Form::embedded, ownScroll);
+        page.resize(640, 400);
+        page.show();
+        ASSERT_TRUE(test::waitUntil([&] { return page.store() && page.store()->machines().size() == 2 && !page.store()->loading(); }));
+        QApplication::processEvents();
+        CLISignInRowList* list = page.rowList();
+        EXPECT_TRUE(list->rowDelegate()->panels());
+        EXPECT_FALSE(list->scrolls());
+        EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << "the list never scrolls in the embedded form";
+        const QRect last = list->visualRect(page.rowModel()->index(page.rowModel()->rowCount() - 1));
+        EXPECT_LE(last.bottom(), list->viewport()->height()) << "every row is laid out inside the list's own height";
+        EXPECT_FALSE(page.findChild<QLabel*>("cli-list-title")) << "the host gives the title";
+        auto* scroller = page.findChild<QScrollArea*>("cli-list-scroll");
+        EXPECT_EQ(scroller != nullptr, ownScroll);
+        if (ownScroll) {
+            EXPECT_GT(list->height(), 400 - 40) << "taller than the page: the column scrolls instead";
+            cliSignInScreen(&page, "page-embedded");
+        }
+    }
+    CLISignInSettingsView listed(pageServices(prefetch));
+    EXPECT_TRUE(listed.rowList()->scrolls());
+    EXPECT_FALSE(listed.rowList()->rowDelegate()->panels());
+}
+
+TEST(CLISignInRowModelItems, MachinesRowsAndTheOpenCardBecomeItems)
+{
+    const auto row = [](const char* machine, const char* cli, std::optional<QString> state, bool rejected = false) {
+        CLISignInRow r;
+        r.target = {machine, cli};
+        r.label = QString::fromUtf8(cli).toUpper();
+        r.version = "1.0";
+        if (state) r.auth = HarnessMatrix::Auth{*state, std::nullopt};
+        r.signInRejected = rejected;
+        return r;
+    };
+    CLISignInMachine server{"server", "Home server", {row("server", "codex", "signed_out"), row("server", "claude", "signed_in"),
+                                                      row("server", "qwen", std::nullopt, true)}};
+    CLISignInMachine empty{"kiosk", "Kiosk", {}};
+    CLISignInMachine off{"box", "Build box", {}, "Disconnected — Tolvane is not checking this machine.", true};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QList<CLISignInRowModel::Item> items =
+        CLISignInRowModel::items({server, empty, off}, CLISignInTarget{"server", "claude"}, now);
+
+    QStringList ids;
+    for (const auto& item : items) ids.append(item.id);
+    EXPECT_EQ(ids, (QStringList{"cli-machine-server", "cli-row-item-server-codex", "cli-row-item-server-claude", "cli-row-card-server-claude",
+                                "cli-row-item-server-qwen", "cli-machine-kiosk", "cli-machine-box"}));
+    struct Expect {
+        int at;
+        const char* action;
+        bool menu;
+        CLISignInRowModel::Tone tone;
+        CLISignInRowModel::Place place;
+    };
+    for (const Expect& e : QList<Expect>{{1, "Sign in", true, CLISignInRowModel::Tone::muted, CLISignInRowModel::Place::middle},
+                                         {2, "", true, CLISignInRowModel::Tone::green, CLISignInRowModel::Place::middle},
+                                         {4, "Sign in again", false, CLISignInRowModel::Tone::danger, CLISignInRowModel::Place::last}}) {
+        EXPECT_EQ(items[e.at].action, e.action) << e.at;
+        EXPECT_EQ(items[e.at].menu, e.menu) << e.at;
+        EXPECT_EQ(items[e.at].tone, e.tone) << e.at;
+        EXPECT_EQ(items[e.at].place, e.place) << e.at;
+    }
+    EXPECT_TRUE(items[2].open);
+    EXPECT_EQ(items[0].place, CLISignInRowModel::Place::first);
+    EXPECT_EQ(items[5].note, "No CLI here has a sign-in Tolvane can run.");
+    EXPECT_EQ(items[5].place, CLISignInRowModel::Place::only);
+    EXPECT_EQ(items[6].note, "Disconnected — Tolvane is not checking this machine.") << "a note wins over the no-sign-in line";
+    EXPECT_TRUE(items[6].disconnected);
+
+    // The same items with one changed state: one item changes, nothing is reset.
+    CLISignInRowModel model;
+    model.setItems(items);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    server.rows[0].auth = HarnessMatrix::Auth{"signed_in", std::nullopt};
+    model.setItems(CLISignInRowModel::items({server, empty, off}, CLISignInTarget{"server", "claude"}, now));
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.first().first().toModelIndex().row(), 1);
+    EXPECT_EQ(model.index(1).data(CLISignInRowModel::StateLineRole).toString(), "Signed in");
+    // Closing the card removes an item: the list is rebuilt.
+    model.setItems(CLISignInRowModel::items({server, empty, off}, std::nullopt, now));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_FALSE(model.cardIndex().isValid());
 }
 
 TEST(CLISignInPillLook, PillsStackWhenTheyDoNotFitAndShowTheirState)
