@@ -1,6 +1,7 @@
 #pragma once
 // A small indeterminate circular progress indicator: twelve spokes whose
-// brightness turns round. It animates only while it is visible, and painting
+// brightness turns round. It animates only while it is visible in the active
+// window (an idle app in the background wakes for nothing), and painting
 // reuses geometry computed when its size changes.
 
 #include "TolvaneKit/components/DynamicColor.h"
@@ -33,8 +34,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void updateTimer();
     void applyAppearance();
     void preparePens();
 

@@ -1,5 +1,6 @@
 #include "TolvaneMac/sidebar/ContinuityRailSection.h"
 
+#include "TolvaneKit/components/ActivitySpinner.h"
 #include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/components/rail/ContinuityBadge.h"
 #include "TolvaneKit/core/Clock.h"
@@ -12,7 +13,6 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -137,11 +137,12 @@ void ContinuityRailSection::rebuild()
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(8);
-            auto* spinner = new QProgressBar(row);
-            spinner->setRange(0, 0);
-            spinner->setTextVisible(false);
-            spinner->setFixedSize(14, 6);
-            h->addWidget(spinner);
+            // A paced spinner (twelve steps a second, still while the window is
+            // inactive): a busy progress bar animates at the style's full rate.
+            auto* spinner = new ActivitySpinner(row, 12);
+            spinner->setObjectName(QStringLiteral("rail-restore-spinner"));
+            spinner->setAccessibleName(QStringLiteral("Restoring"));
+            h->addWidget(spinner, 0, Qt::AlignTop);
             auto* text = new QLabel(line, row);
             text->setTextFormat(Qt::PlainText);
             text->setWordWrap(true);
