@@ -6,18 +6,16 @@
 #include <QtCore/QTimerEvent>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace tolvane {
 
-namespace {
-constexpr int kStepMs = 83; // one turn a second
-}
-
-ActivitySpinner::ActivitySpinner(QWidget* parent, int diameter)
+ActivitySpinner::ActivitySpinner(QWidget* parent, int diameter, int stepMs)
     : QWidget(parent)
     , m_diameter(diameter)
+    , m_stepMs(std::max(1, stepMs))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -61,7 +59,7 @@ void ActivitySpinner::resizeEvent(QResizeEvent* event)
 void ActivitySpinner::updateTimer()
 {
     const bool turns = isVisible() && isActiveWindow();
-    if (turns && !m_timer.isActive()) m_timer.start(kStepMs, Qt::CoarseTimer, this);
+    if (turns && !m_timer.isActive()) m_timer.start(m_stepMs, Qt::CoarseTimer, this);
     else if (!turns) m_timer.stop();
 }
 

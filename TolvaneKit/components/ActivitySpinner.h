@@ -18,7 +18,8 @@ namespace tolvane {
 class ActivitySpinner : public QWidget {
     Q_OBJECT
 public:
-    explicit ActivitySpinner(QWidget* parent = nullptr, int diameter = 16);
+    /// `stepMs` is the time between spoke steps (83: one turn a second).
+    explicit ActivitySpinner(QWidget* parent = nullptr, int diameter = 16, int stepMs = 83);
 
     bool isAnimating() const { return m_timer.isActive(); }
     int step() const { return m_step; }
@@ -42,6 +43,7 @@ private:
     void preparePens();
 
     int m_diameter;
+    int m_stepMs;
     int m_step = 0;
     QBasicTimer m_timer;
     std::array<QLineF, kSpokes> m_spokes;

@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/components/ActivitySpinner.h"
 #include "TolvaneKit/components/SymbolIcon.h"
+#include "TolvaneKit/components/rail/CompactSessionRailRowPainter.h"
 #include "TolvaneKit/components/rail/ContinuityBadge.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
@@ -137,9 +138,10 @@ void ContinuityRailSection::rebuild()
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(8);
-            // A paced spinner (twelve steps a second, still while the window is
-            // inactive): a busy progress bar animates at the style's full rate.
-            auto* spinner = new ActivitySpinner(row, 12);
+            // A paced spinner at the rail's beat (eight steps a second, still
+            // while the window is inactive): a busy progress bar animates at
+            // the style's full rate.
+            auto* spinner = new ActivitySpinner(row, 12, CompactSessionRailRowPainter::spinnerFrameMs);
             spinner->setObjectName(QStringLiteral("rail-restore-spinner"));
             spinner->setAccessibleName(QStringLiteral("Restoring"));
             h->addWidget(spinner, 0, Qt::AlignTop);
