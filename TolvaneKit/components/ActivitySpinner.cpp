@@ -6,18 +6,16 @@
 #include <QtCore/QTimerEvent>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace tolvane {
 
-namespace {
-constexpr int kStepMs = 83; // one turn a second
-}
-
-ActivitySpinner::ActivitySpinner(QWidget* parent, int diameter)
+ActivitySpinner::ActivitySpinner(QWidget* parent, int diameter, int stepMs)
     : QWidget(parent)
     , m_diameter(diameter)
+    , m_stepMs(std::max(1, stepMs))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -58,16 +56,31 @@ void ActivitySpinner::resizeEvent(QResizeEvent* event)
     preparePens();
 }
 
+void ActivitySpinner::updateTimer()
+{
+    const bool turns = isVisible() && isActiveWindow();
+    if (turns && !m_timer.isActive()) m_timer.start(m_stepMs, Qt::CoarseTimer, this);
+    else if (!turns) m_timer.stop();
+}
+
 void ActivitySpinner::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_timer.start(kStepMs, Qt::CoarseTimer, this);
+    updateTimer();
 }
 
 void ActivitySpinner::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    m_timer.stop();
+    updateTimer();
+}
+
+bool ActivitySpinner::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The window's activation reaches its visible children as these two events.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) updateTimer();
+    return handled;
 }
 
 void ActivitySpinner::timerEvent(QTimerEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 // A small indeterminate circular progress indicator: twelve spokes whose
-// brightness turns round. It animates only while it is visible, and painting
+// brightness turns round. It animates only while it is visible in the active
+// window (an idle app in the background wakes for nothing), and painting
 // reuses geometry computed when its size changes.
 
 #include "TolvaneKit/components/DynamicColor.h"
@@ -17,7 +18,8 @@ namespace tolvane {
 class ActivitySpinner : public QWidget {
     Q_OBJECT
 public:
-    explicit ActivitySpinner(QWidget* parent = nullptr, int diameter = 16);
+    /// `stepMs` is the time between spoke steps (83: one turn a second).
+    explicit ActivitySpinner(QWidget* parent = nullptr, int diameter = 16, int stepMs = 83);
 
     bool isAnimating() const { return m_timer.isActive(); }
     int step() const { return m_step; }
@@ -33,12 +35,15 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void updateTimer();
     void applyAppearance();
     void preparePens();
 
     int m_diameter;
+    int m_stepMs;
     int m_step = 0;
     QBasicTimer m_timer;
     std::array<QLineF, kSpokes> m_spokes;

@@ -1,6 +1,8 @@
 #include "TolvaneMac/sidebar/ContinuityRailSection.h"
 
+#include "TolvaneKit/components/ActivitySpinner.h"
 #include "TolvaneKit/components/SymbolIcon.h"
+#include "TolvaneKit/components/rail/CompactSessionRailRowPainter.h"
 #include "TolvaneKit/components/rail/ContinuityBadge.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
@@ -12,7 +14,6 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -137,11 +138,13 @@ void ContinuityRailSection::rebuild()
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(8);
-            auto* spinner = new QProgressBar(row);
-            spinner->setRange(0, 0);
-            spinner->setTextVisible(false);
-            spinner->setFixedSize(14, 6);
-            h->addWidget(spinner);
+            // A paced spinner at the rail's beat (eight steps a second, still
+            // while the window is inactive): a busy progress bar animates at
+            // the style's full rate.
+            auto* spinner = new ActivitySpinner(row, 12, CompactSessionRailRowPainter::spinnerFrameMs);
+            spinner->setObjectName(QStringLiteral("rail-restore-spinner"));
+            spinner->setAccessibleName(QStringLiteral("Restoring"));
+            h->addWidget(spinner, 0, Qt::AlignTop);
             auto* text = new QLabel(line, row);
             text->setTextFormat(Qt::PlainText);
             text->setWordWrap(true);

@@ -14,6 +14,7 @@
 #include "TolvaneKit/models/continuity/ContinuityRowPresentation.h"
 #include "TolvaneKit/models/rail/SessionRailRowMetrics.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -28,9 +29,28 @@ constexpr double compactRowMarkFrame = 20;
 constexpr double compactRowMachineIcon = 13;
 constexpr double compactRowSpinner = 10;
 
+/// A text's width, rounded up. Most texts of a row recur on many rows (the
+/// relative time, the status word, machine and CLI names, separators), so
+/// widths are kept per font and text: laying out a long list shapes each
+/// recurring text once instead of once per row.
 double compactRowAdvance(const QFont& font, const QString& text)
 {
-    return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+    thread_local QHash<std::pair<QFont, QString>, double> widths;
+    std::pair<QFont, QString> key(font, text);
+    if (const auto it = widths.constFind(key); it != widths.constEnd()) return *it;
+    const double width = std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+    // Unique texts (titles) would grow it without end: start again past a bound.
+    if (widths.size() >= 4096) widths.clear();
+    widths.insert(std::move(key), width);
+    return width;
+}
+
+/// `text` elided to `width`; a text whose width (from compactRowAdvance) fits
+/// is returned as it is, without shaping it again.
+QString compactRowElided(const QFont& font, const QString& text, double width, double natural)
+{
+    if (natural <= width) return text;
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
 }
 
 double compactRowLineHeight(const QFont& font)
@@ -119,7 +139,7 @@ CompactSessionRailRowPainter::Layout CompactSessionRailRowPainter::layout(const 
     const double titleNatural = compactRowAdvance(title, row.title);
     const double titleShown = std::min(titleW, titleNatural);
     out.pieces.append({CompactSessionRailRowPainter::Kind::title, QStringLiteral("rail-session-title"), QRectF(0, 0, titleW, lineH),
-                       QFontMetricsF(title).elidedText(row.title, Qt::ElideRight, titleW)});
+                       compactRowElided(title, row.title, titleW, titleNatural)});
     Q_UNUSED(titleShown);
     const double dotX = titleW + 6;
     out.pieces.append({CompactSessionRailRowPainter::Kind::statusDot,
@@ -220,9 +240,9 @@ CompactSessionRailRowPainter::Layout CompactSessionRailRowPainter::layout(const 
                                row.machineIconIdentifier()});
             const double textW = std::max(0.0, w - compactRowMachineIcon - 4);
             out.pieces.append({item.kind, item.id, r,
-                               QFontMetricsF(detail).elidedText(item.text, Qt::ElideRight, textW)});
+                               compactRowElided(detail, item.text, textW, item.natural - compactRowMachineIcon - 4)});
         } else if (item.priority == 0) {
-            out.pieces.append({item.kind, item.id, r, QFontMetricsF(detail).elidedText(item.text, Qt::ElideRight, w)});
+            out.pieces.append({item.kind, item.id, r, compactRowElided(detail, item.text, w, item.natural)});
         } else {
             out.pieces.append({item.kind, item.id, r, item.text});
         }

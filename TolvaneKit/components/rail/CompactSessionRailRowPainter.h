@@ -79,13 +79,15 @@ public:
 
     /// The slowest frame rate that still looks smooth for each kind of
     /// motion, as milliseconds between frames: a breathing working dot
-    /// (1.4 s cycle) and the glow's fade need few frames, the shimmer band a
-    /// few more, a spinner one per spoke step (12 a second).
+    /// (1.4 s cycle), the glow's fade, the shimmer band and a spinner's spoke
+    /// step need eight frames a second, a calm dot four. They share one beat
+    /// (every period a multiple of the working dot's), so whatever moves on
+    /// screen is repainted in one wake-up of the list, eight a second at most.
     static constexpr int workingDotFrameMs = 125;
-    static constexpr int calmDotFrameMs = 250;
-    static constexpr int shimmerFrameMs = 100;
-    static constexpr int spinnerFrameMs = 1000 / 12;
-    static constexpr int glowFrameMs = 100;
+    static constexpr int calmDotFrameMs = 2 * workingDotFrameMs;
+    static constexpr int shimmerFrameMs = workingDotFrameMs;
+    static constexpr int spinnerFrameMs = workingDotFrameMs;
+    static constexpr int glowFrameMs = workingDotFrameMs;
 
     /// One moving rectangle and the time between its frames.
     struct Moving {

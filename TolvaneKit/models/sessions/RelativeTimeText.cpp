@@ -1,8 +1,35 @@
 #include "TolvaneKit/models/sessions/RelativeTimeText.h"
 
+#include <QtCore/QTimeZone>
+
+#include <optional>
+
 namespace tolvane::RelativeTimeText {
 
 namespace {
+
+/// This computer's zone. Converting to local time asks the C library for the
+/// zone each time (a check of the zone file, a system call per conversion:
+/// most of the rail's layout of a long list); Qt's copy of the zone's rules
+/// converts without asking. It is read again when TZ changes and after a
+/// minute, in case the computer's zone changed.
+QDateTime inLocalZone(const QDateTime& at)
+{
+    struct Cached {
+        std::optional<QTimeZone> zone;
+        QByteArray tz;
+        qint64 askedAt = 0;
+    };
+    thread_local Cached cached;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QByteArray tz = qgetenv("TZ");
+    if (!cached.zone || tz != cached.tz || now - cached.askedAt > 60'000 || now < cached.askedAt) {
+        cached.zone = QTimeZone::systemTimeZone();
+        cached.tz = std::move(tz);
+        cached.askedAt = now;
+    }
+    return cached.zone->isValid() ? at.toTimeZone(*cached.zone) : at.toLocalTime();
+}
 
 QString unitText(qint64 value, const char* unit)
 {
@@ -20,8 +47,8 @@ QString phrase(qint64 value, const char* abbreviation, const char* singular, con
 QString abbreviated(const QDateTime& date, const QDateTime& reference)
 {
     const bool past = date < reference;
-    const QDateTime start = (past ? date : reference).toLocalTime();
-    const QDateTime end = (past ? reference : date).toLocalTime();
+    const QDateTime start = inLocalZone(past ? date : reference);
+    const QDateTime end = inLocalZone(past ? reference : date);
 
     qint64 months = qint64(end.date().year() - start.date().year()) * 12 + (end.date().month() - start.date().month());
     if (months > 0 && start.addMonths(int(months)) > end) --months;

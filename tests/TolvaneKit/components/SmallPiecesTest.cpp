@@ -1,3 +1,4 @@
+#include "TolvaneKit/components/ActivitySpinner.h"
 #include "TolvaneKit/components/AppVersionIdentity.h"
 #include "TolvaneKit/components/CLIBrandColor.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
@@ -15,6 +16,8 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
+#include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -204,4 +207,37 @@ TEST(TitleSheetType, FontsAreMadeOnceAtTheirSizes)
     EXPECT_DOUBLE_EQ(TitleSheetType::row().pointSizeF(), DesignFont::qtPointSize(15));
     EXPECT_EQ(TitleSheetType::title().weight(), QFont::DemiBold);
     EXPECT_EQ(TitleSheetType::rowHeight, 44);
+}
+
+TEST(ActivitySpinner, TurnsOnlyWhileShownInTheActiveWindow)
+{
+    // Two windows take turns being active; the spinner lives in the first.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* spinner = new ActivitySpinner(&window, 12);
+    layout->addWidget(spinner);
+    QWidget other;
+    window.show();
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(spinner->isAnimating()) << "shown in the active window";
+    const int before = spinner->step();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spinner->step() != before; }, 2000)) << "the spokes turn";
+
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(spinner->isAnimating()) << "another window is active";
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(spinner->isAnimating()) << "active again";
+
+    spinner->hide();
+    EXPECT_FALSE(spinner->isAnimating()) << "hidden";
+    spinner->show();
+    EXPECT_TRUE(spinner->isAnimating()) << "shown again in the active window";
 }

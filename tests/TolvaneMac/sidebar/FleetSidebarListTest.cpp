@@ -219,6 +219,7 @@ TEST_F(FleetSidebarListTest, TheTickerRunsAtTheRateOfWhatMovesAndStopsWhenTheWin
     const int interval = list->tickIntervalMs();
     EXPECT_GE(interval, CompactSessionRailRowPainter::spinnerFrameMs) << "no faster than a spinner's step";
     EXPECT_LE(interval, CompactSessionRailRowPainter::calmDotFrameMs);
+    EXPECT_GE(interval, 125) << "eight wake-ups a second at most";
 
     // The same instant again: no rectangle's frame is due.
     EXPECT_TRUE(list->tick().isEmpty());

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
+#include <QtCore/QTimeZone>
+
+#include <ctime>
 #include <QtCore/QSet>
 
 using namespace tolvane;
@@ -287,6 +291,30 @@ TEST(FleetSearchSession, IdentityKeyAndEquality)
                               .sessionID = "s1", .title = "Fix the build", .resumable = true,
                               .cwd = "/home/owner/projects/tolvane"});
     EXPECT_EQ(built, a);
+}
+
+TEST(FleetSearchSession, RelativeTimeCountsMonthsInTheLocalZone)
+{
+    // 28 Feb 23:30 UTC to 31 Mar 21:00 UTC: a month in UTC, but in Berlin
+    // 1 Mar 00:30 to 31 Mar 23:00 (summer time between), four weeks. Each
+    // change of TZ is followed at once, as a zone change of the computer is.
+    if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin"))) GTEST_SKIP() << "no zone database";
+    const QByteArray oldTZ = qgetenv("TZ");
+    const bool hadTZ = qEnvironmentVariableIsSet("TZ");
+    const QDateTime date(QDate(2025, 2, 28), QTime(23, 30), QTimeZone::utc());
+    const QDateTime reference(QDate(2025, 3, 31), QTime(21, 0), QTimeZone::utc());
+    struct Case {
+        const char* zone;
+        const char* expected;
+    };
+    for (const Case& c : {Case{":UTC", "1 mo."}, Case{":Europe/Berlin", "4 wk."}, Case{":UTC", "1 mo."}}) {
+        qputenv("TZ", c.zone);
+        tzset();
+        EXPECT_EQ(FleetSearchSession::relativeTime(date, reference), QString::fromUtf8(c.expected)) << c.zone;
+    }
+    if (hadTZ) qputenv("TZ", oldTZ);
+    else qunsetenv("TZ");
+    tzset();
 }
 
 TEST(FleetSearchSession, RelativeTimeDropsTheTrailingAgo)
