@@ -47,6 +47,10 @@ public:
 
     explicit LinkHost(Parts parts, QObject* parent = nullptr);
     ~LinkHost() override;
+    /// The host a window makes (defined in a file of its own: the start-up
+    /// comparison build of the desktop, made without the web library, gives
+    /// none here).
+    static LinkHost* make(Parts parts, QObject* parent);
 
     /// A URL delivered to the application from outside; the answer is ignored.
     void openFromOutside(const QUrl& url);
