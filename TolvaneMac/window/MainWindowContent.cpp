@@ -6,7 +6,7 @@
 #include "TolvaneKit/diagnostics/CrashLaunchContext.h"
 #include "TolvaneKit/stores/header/SessionRailToggleSlot.h"
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
-#include "TolvaneKit/web/LinkHost.h"
+#include "TolvaneKit/views/pages/LinkHost.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/diagnostics/MacCrashReporter.h"
@@ -77,7 +77,7 @@ MainWindowContent::MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tab
     linkParts.client = [application]() -> std::optional<APIClient> { return application->makeClient(); };
     linkParts.cache = &context.pageMetadata();
     linkParts.clock = &context.clock();
-    m_linkHost = LinkHost::make(std::move(linkParts), this);
+    m_linkHost = new LinkHost(std::move(linkParts), this);
     // After the splitter: the surfaces it holds go first, and keep their client until then.
     m_surfaces = new TabSurfaces(app, *this, m_slots, this);
 
