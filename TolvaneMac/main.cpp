@@ -13,7 +13,6 @@
 #include "TolvaneKit/stores/pages/PagesIdentity.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
-#include "TolvaneKit/web/WebEngineStartup.h"
 #include "TolvaneMac/app/AppIconCacheRefresh.h"
 #include "TolvaneMac/app/DemoProfile.h"
 #include "TolvaneMac/app/DesktopContext.h"
@@ -120,7 +119,8 @@ tolvane::LaunchTask::Hooks launchHooks(tolvane::MacCrashReporter* reporter)
 int main(int argc, char** argv)
 {
     tolvane::HeapTuning::keepFreedMemory();
-    tolvane::WebEngineStartup::prepareBeforeApplication();
+    // Qt WebEngine is not linked: the web views load as a module the first
+    // time a web link opens in the app (views/pages/WebViews.h).
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tolvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tolvane"));

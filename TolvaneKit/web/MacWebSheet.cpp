@@ -41,7 +41,7 @@ bool webSheetTitleIsAddress(const QString& title, const QUrl& url)
 } // namespace
 
 MacWebSheet::MacWebSheet(const QUrl& url, URLOpener* opener, QWidget* parent)
-    : QWidget(parent)
+    : WebSheetView(parent)
     , m_url(url)
     , m_current(url)
     , m_opener(opener)

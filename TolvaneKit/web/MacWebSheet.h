@@ -8,8 +8,9 @@
 // never launch a handler, and downloads, camera, microphone and location
 // requests are refused. The header follows the view at the end of each load.
 
+#include "TolvaneKit/views/pages/WebSheetView.h"
+
 #include <QtCore/QUrl>
-#include <QtWidgets/QWidget>
 
 class QLabel;
 class QWebEnginePage;
@@ -20,7 +21,7 @@ namespace tolvane {
 
 class URLOpener;
 
-class MacWebSheet : public QWidget {
+class MacWebSheet : public WebSheetView {
     Q_OBJECT
 public:
     static constexpr int minimumSheetWidth = 900;
@@ -32,6 +33,7 @@ public:
     ~MacWebSheet() override;
 
     const QUrl& url() const { return m_url; }
+    QUrl address() const override { return m_url; }
     const QUrl& current() const { return m_current; }
     const QString& title() const { return m_title; }
     QWebEngineView* webView() const { return m_view; }
@@ -46,7 +48,6 @@ public:
     QSize sizeHint() const override;
 
 Q_SIGNALS:
-    void closeRequested();
     /// A load ended and the header follows it.
     void navigationFinished();
 

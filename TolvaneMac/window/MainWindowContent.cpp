@@ -6,7 +6,7 @@
 #include "TolvaneKit/diagnostics/CrashLaunchContext.h"
 #include "TolvaneKit/stores/header/SessionRailToggleSlot.h"
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
-#include "TolvaneKit/web/LinkHost.h"
+#include "TolvaneKit/views/pages/LinkHost.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/diagnostics/MacCrashReporter.h"

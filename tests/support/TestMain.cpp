@@ -13,6 +13,7 @@
 #include <QtCore/QTemporaryDir>
 #ifdef TOLVANE_TEST_WEB
 #include "TolvaneKit/web/WebEngineStartup.h"
+#include "TolvaneKit/web/WebViewsProvider.h"
 #endif
 #ifdef TOLVANE_TEST_WIDGETS
 #include <QtWidgets/QApplication>
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
 #endif
 #ifdef TOLVANE_TEST_WEB
     tolvane::WebEngineStartup::prepareBeforeApplication();
+    tolvane::provideWebViews();
 #endif
 #ifdef TOLVANE_TEST_WIDGETS
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

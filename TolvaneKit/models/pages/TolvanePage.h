@@ -5,8 +5,9 @@
 // Page address grammar (`TolvanePageLink`): the pages origin exactly as
 // configured ("https://pages.tolvane.app", case-sensitive), "/p/", a page id
 // of exactly 22 of [A-Za-z0-9_-], an optional "/", and an optional run that
-// starts with "?" or "#". Text that does not hold the pages host as a plain
-// substring costs one substring search and nothing more.
+// starts with "?" or "#". Text that does not hold the origin's address prefix
+// costs one vectorised byte scan (for its "/") and nothing more; `find` reads
+// the text by plain scans that give exactly the matches of `findRegex`.
 
 #include "TolvaneKit/models/pages/TolvanePagesHost.h"
 

@@ -7,7 +7,8 @@
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
-#include "TolvaneKit/web/LinkHost.h"
+#include "TolvaneKit/views/pages/LinkHost.h"
+#include "TolvaneKit/web/MacWebSheet.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
@@ -177,7 +178,8 @@ TEST_F(PagesWindow, AWebLinkOpensTheWebSheet)
     ASSERT_TRUE(view);
     clickLink(view, baseUrl().toString() + QStringLiteral("/demo/web/welcome.html"));
     ASSERT_TRUE(test::waitUntil([&] { return host()->webSheet() && host()->webSheetWindow()->isVisible(); }));
-    MacWebSheet* sheet = host()->webSheet();
+    auto* sheet = qobject_cast<MacWebSheet*>(host()->webSheet());
+    ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->url(), QUrl(baseUrl().toString() + QStringLiteral("/demo/web/welcome.html")));
     EXPECT_TRUE(test::waitUntil([&] { return sheet->shownTitle() == "Welcome to the demo fleet"; }, std::chrono::seconds(30)));
     EXPECT_GE(host()->webSheetWindow()->width(), MacWebSheet::minimumSheetWidth);

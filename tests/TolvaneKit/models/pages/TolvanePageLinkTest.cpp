@@ -8,7 +8,16 @@
 
 #include <QtCore/QJsonDocument>
 
+#include <random>
+
 using namespace tolvane;
+
+namespace tolvane {
+void PrintTo(const TolvanePageLink& link, std::ostream* os)
+{
+    *os << qPrintable(link.pageId) << " " << qPrintable(link.linkText.value_or(QStringLiteral("(no text)")));
+}
+} // namespace tolvane
 
 namespace {
 
@@ -61,6 +70,56 @@ TEST(TolvanePageLink, FindsLinksInText)
         {"no host at all", "just words", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(TolvanePageLink::find(c.text), c.expected) << c.name;
+}
+
+namespace {
+
+/// Page links read by the find pattern itself, taken globally (what `find`
+/// answers, spelled the slow way).
+QList<TolvanePageLink> pageLinksByPattern(const QString& text)
+{
+    QList<TolvanePageLink> out;
+    const TolvanePageLink::Patterns& p = TolvanePageLink::patterns();
+    for (auto it = p.findRegex.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString id = p.pageIdRegex.match(m.capturedView(2)).captured(1);
+        std::optional<QString> linkText;
+        if (m.capturedStart(1) >= 0) {
+            QString t = m.captured(1);
+            while (!t.isEmpty() && (t.front() == u' ' || t.front() == u'\t')) t.remove(0, 1);
+            while (!t.isEmpty() && (t.back() == u' ' || t.back() == u'\t')) t.chop(1);
+            if (!t.isEmpty() && !t.startsWith(u"https://")) linkText = t;
+        }
+        auto existing = std::find_if(out.begin(), out.end(), [&](const TolvanePageLink& l) { return l.pageId == id; });
+        if (existing == out.end()) out.append(TolvanePageLink{id, linkText});
+        else if (!existing->linkText && linkText) existing->linkText = linkText;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TolvanePageLink, FindAgreesWithThePatternOnMixedText)
+{
+    // Brackets, line ends, queries and near-miss addresses in every order: the
+    // scan must pick the same leftmost "[", the same match ends and the same
+    // address lengths as the pattern.
+    const QStringList pieces{
+        "[", "]", "(", ")", "](", "\n", " ", "\t", "Plan", "<", ">", "?x=1", "#top", "/", "丯",
+        pageAt(kPageId), pageAt(kOtherId, ""), pageAt(kPageId, "?q=[a"), pageAt(kOtherId, "/#f)"),
+        pageAt(kPageId.left(21)), pageAt(kOtherId + "W", ""), "https://pages.tolvane.app/p/", "https://x/",
+        "HTTPS://pages.tolvane.app/p/" + kPageId, "[Plan](", "[ A ](" + pageAt(kOtherId) + ")"};
+    std::mt19937 random(20261218);
+    int withLinks = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QString text;
+        const int count = 1 + int(random() % 14);
+        for (int i = 0; i < count; ++i) text += pieces.at(int(random() % pieces.size()));
+        const QList<TolvanePageLink> expected = pageLinksByPattern(text);
+        withLinks += expected.isEmpty() ? 0 : 1;
+        ASSERT_EQ(TolvanePageLink::find(text), expected) << qPrintable(text);
+    }
+    EXPECT_GT(withLinks, 1000); // the mix really holds links
 }
 
 TEST(TolvanePageLink, StandaloneAndPageId)

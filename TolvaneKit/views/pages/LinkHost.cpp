@@ -1,4 +1,4 @@
-#include "TolvaneKit/web/LinkHost.h"
+#include "TolvaneKit/views/pages/LinkHost.h"
 
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/core/Clock.h"
@@ -8,7 +8,8 @@
 #include "TolvaneKit/stores/pages/PageMetadataCache.h"
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
 #include "TolvaneKit/views/pages/PageViewerSheet.h"
-#include "TolvaneKit/web/MacWebSheet.h"
+#include "TolvaneKit/platform/URLOpener.h"
+#include "TolvaneKit/views/pages/WebViews.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -64,15 +65,24 @@ void LinkHost::followBrowser()
         linkHostDismiss(m_webWindow);
         return;
     }
-    if (m_webWindow && m_webSheet && m_webSheet->url() == item->url) return;
+    if (m_webWindow && m_webSheet && m_webSheet->address() == item->url) return;
     linkHostDismiss(m_webWindow);
-    auto* sheet = new MacWebSheet(item->url, m_parts.opener);
+    const WebViews::SheetMaker make = WebViews::sheetMaker();
+    if (!make) {
+        // No web views in this run: the address opens outside, as any web
+        // link of text would.
+        const QUrl url = item->url;
+        m_parts.router->setBrowser(std::nullopt);
+        if (m_parts.opener) m_parts.opener->open(url);
+        return;
+    }
+    WebSheetView* sheet = make(item->url, m_parts.opener);
     auto* window = new SheetWindow(sheet, m_parts.window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_webSheet = sheet;
     m_webWindow = window;
     QPointer<TolvaneLinkRouter> router = m_parts.router;
-    connect(sheet, &MacWebSheet::closeRequested, window, &QDialog::reject);
+    connect(sheet, &WebSheetView::closeRequested, window, &QDialog::reject);
     connect(window, &QDialog::finished, this, [router] {
         if (router) router->setBrowser(std::nullopt);
     });

@@ -1,7 +1,8 @@
 #pragma once
 // Presents what a window's link router asks for: the least page viewer for
 // `page`, the in-app web sheet for `browser` (another address replaces the
-// sheet; the same address keeps it), and, for `addComputerPresented`, the
+// sheet; the same address keeps it; without web views in this run the
+// address opens outside the app instead), and, for `addComputerPresented`, the
 // add-a-computer sheet: "Add a computer is not available right now." while
 // no setup client is given. Closing a sheet puts the router's value back.
 // The app's own links that text hands back (`routed`), and URLs delivered to
@@ -11,7 +12,7 @@
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/views/pages/PageViewerSheet.h"
-#include "TolvaneKit/web/MacWebSheet.h"
+#include "TolvaneKit/views/pages/WebSheetView.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -52,7 +53,7 @@ public:
     void openFromOutside(const QUrl& url);
 
     SheetWindow* webSheetWindow() const { return m_webWindow; }
-    MacWebSheet* webSheet() const { return m_webSheet; }
+    WebSheetView* webSheet() const { return m_webSheet; }
     SheetWindow* pageViewerWindow() const { return m_pageWindow; }
     PageViewerSheet* pageViewer() const { return m_pageSheet; }
     SheetWindow* addComputerWindow() const { return m_addWindow; }
@@ -67,7 +68,7 @@ private:
 
     Parts m_parts;
     QPointer<SheetWindow> m_webWindow;
-    QPointer<MacWebSheet> m_webSheet;
+    QPointer<WebSheetView> m_webSheet;
     QPointer<SheetWindow> m_pageWindow;
     QPointer<PageViewerSheet> m_pageSheet;
     QPointer<SheetWindow> m_addWindow;

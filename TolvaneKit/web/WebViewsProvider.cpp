@@ -1,0 +1,29 @@
+// The web library's entry: the web sheet maker, for programs that link the
+// library (`provideWebViews`) and for the desktop's module, which exports it
+// as `tolvaneWebViewsSheetMaker`.
+#include "TolvaneKit/web/WebViewsProvider.h"
+
+#include "TolvaneKit/web/MacWebSheet.h"
+
+namespace tolvane {
+
+namespace {
+
+WebSheetView* webViewsMakeSheet(const QUrl& url, URLOpener* opener)
+{
+    return new MacWebSheet(url, opener);
+}
+
+} // namespace
+
+void provideWebViews()
+{
+    WebViews::provide(&webViewsMakeSheet);
+}
+
+} // namespace tolvane
+
+extern "C" Q_DECL_EXPORT tolvane::WebViews::SheetMaker tolvaneWebViewsSheetMaker()
+{
+    return &tolvane::webViewsMakeSheet;
+}
