@@ -21,12 +21,19 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+
 namespace tolvane {
 
 namespace {
 
 constexpr int kGlassPadding = 15;
 constexpr qreal kGlassRadius = 22;
+// The panel's shadow: black at 0.35, radius 15, 6 points up. The view keeps
+// room for it above and below the panel.
+constexpr double kGlassShadowOpacity = 0.35;
+constexpr int kGlassShadowRadius = 15;
+constexpr int kGlassShadowRise = 6;
 
 QPushButton* interactionViewButton(const QString& text, const QString& name, QWidget* parent)
 {
@@ -247,6 +254,11 @@ bool SessionInteractionView::isGlass() const
     return m_docked && (m_store->interaction() || (m_store->isReconnecting() && m_statusEnabled));
 }
 
+QRect SessionInteractionView::panelRect() const
+{
+    return m_column->geometry();
+}
+
 bool SessionInteractionView::cardEnabled() const
 {
     const auto& prompt = m_store->interaction();
@@ -399,6 +411,8 @@ void SessionInteractionView::renderState()
     m_signIn->setSuppressUnavailableWarning(m_store->error().has_value() || !m_statusEnabled);
     const int margin = isGlass() ? kGlassPadding : 0;
     m_columnLayout->setContentsMargins(margin, margin, margin, margin);
+    if (isGlass()) m_outer->setContentsMargins(12, kGlassShadowRadius + kGlassShadowRise, 12, kGlassShadowRadius - kGlassShadowRise);
+    else m_outer->setContentsMargins(12, 0, 12, 0);
     placeCard();
     update();
 }
@@ -460,6 +474,17 @@ void SessionInteractionView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(m_column->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The shadow first: rings growing over the radius, each faint, so that
+    // together they fade out from the panel's edge; it falls upwards.
+    p.setPen(Qt::NoPen);
+    const QRectF shadow = frame.translated(0, -kGlassShadowRise);
+    // One ring's alpha such that all of them together reach the opacity.
+    const double ring = 1.0 - std::pow(1.0 - kGlassShadowOpacity, 1.0 / kGlassShadowRadius);
+    p.setBrush(QColor::fromRgbF(0, 0, 0, float(ring)));
+    for (int i = kGlassShadowRadius; i >= 1; --i) {
+        const double grow = double(i);
+        p.drawRoundedRect(shadow.adjusted(-grow, -grow, grow, grow), kGlassRadius + grow, kGlassRadius + grow);
+    }
     QPainterPath shape;
     shape.addRoundedRect(frame, kGlassRadius, kGlassRadius);
     p.fillPath(shape, RedesignPalette::group.resolve(this));

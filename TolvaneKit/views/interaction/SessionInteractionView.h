@@ -98,6 +98,8 @@ public:
     QScrollArea* cardScroll() const { return m_cardScroll; }
     const QString& text() const { return m_text; }
     bool isGlass() const;
+    /// Where the prompt column (and, in glass, its panel) sits in the view.
+    QRect panelRect() const;
     /// The polling task's key; empty while idle.
     QString pollKey() const;
     /// Whether the card may be answered now.
