@@ -5,6 +5,7 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/networking/transport/NetworkPathMonitor.h"
+#include "TolvaneKit/platform/URLOpener.h"
 #include "TolvaneKit/stores/header/SceneKeyedPoll.h"
 #include "TolvaneKit/stores/interaction/SessionInteractionStore.h"
 #include "TolvaneKit/stores/interaction/TabSceneActivity.h"
@@ -353,6 +354,9 @@ void SessionInteractionView::render()
             connect(m_card, &SessionInteractionCard::textEdited, this, [this](const QString& text) { m_text = text; });
             connect(m_card, &SessionInteractionCard::openTerminalRequested, this,
                     &SessionInteractionView::openTerminalRequested);
+            connect(m_card, &SessionInteractionCard::linkActivated, this, [this](const QUrl& url) {
+                if (m_services.opener) m_services.opener->open(url);
+            });
             // The card's own layout changes (a rebuild, an opened command) resize its scroll box.
             m_card->installEventFilter(this);
             if (m_cardScroll) {
