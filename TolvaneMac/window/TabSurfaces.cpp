@@ -236,6 +236,7 @@ QWidget* TabSurfaces::conversationSurface(const SessionAccessTarget& target, Tab
     services.profile = &m_app.accountProfile();
     services.reports = &app.errors();
     services.filePicker = app.platform().filePicker.get();
+    services.askRecords = &app.askCardRecords();
     MacSessionConversationComposerDock::Services dock;
     dock.clock = &app.clock();
     dock.gate = &app.animationGate();
@@ -248,6 +249,7 @@ QWidget* TabSurfaces::conversationSurface(const SessionAccessTarget& target, Tab
     dock.recorder = &app.recorder();
     dock.urlOpener = app.platform().urlOpener.get();
     dock.clipboard = app.platform().clipboard.get();
+    dock.askRecords = &app.askCardRecords();
     MacComposerServices composer;
     composer.clock = &app.clock();
     composer.gate = &app.animationGate();

@@ -9,6 +9,7 @@
 #include "TolvaneKit/stores/header/SceneKeyedPoll.h"
 #include "TolvaneKit/stores/interaction/SessionInteractionStore.h"
 #include "TolvaneKit/stores/interaction/TabSceneActivity.h"
+#include "TolvaneKit/views/askcards/AskCardStack.h"
 #include "TolvaneKit/views/interaction/SessionInteractionCard.h"
 #include "TolvaneKit/views/interaction/SessionSignInView.h"
 
@@ -73,6 +74,15 @@ SessionInteractionView::SessionInteractionView(APIClient client, SessionConversa
     auto* askLayout = new QVBoxLayout(m_askSlot);
     askLayout->setContentsMargins(0, 0, 0, 0);
     m_outer->addWidget(m_askSlot);
+    if (m_services.askRecords) {
+        AskCardStack::Services asks;
+        asks.clock = m_services.clock;
+        asks.records = m_services.askRecords;
+        asks.scene = m_services.scene;
+        asks.clipboard = m_services.clipboard;
+        m_askCards = new AskCardStack(m_client, m_target, asks, m_askSlot);
+        askLayout->addWidget(m_askCards);
+    }
 
     m_column = new QWidget(this);
     m_column->setObjectName(QStringLiteral("session-interaction-prompt-column"));
@@ -220,12 +230,14 @@ void SessionInteractionView::setTarget(SessionConversationTarget target)
     old->hide();
     old->deleteLater();
     m_poll->setTarget(m_target);
+    if (m_askCards) m_askCards->setTarget(m_target);
 }
 
 void SessionInteractionView::setTabActive(bool active)
 {
     m_activity->setTabActive(active);
     m_signIn->setTabActive(active);
+    if (m_askCards) m_askCards->setTabActive(active);
 }
 
 void SessionInteractionView::setChatHeights(double availableHeight, double dockHeight)
@@ -238,6 +250,7 @@ void SessionInteractionView::setChatHeights(double availableHeight, double dockH
         m_maxHeight.reset();
     }
     m_dockHeight = dockHeight;
+    if (m_askCards) m_askCards->setMaxHeight(m_maxHeight);
     if (m_card) {
         const auto& prompt = m_card->prompt();
         m_card->setDetailsMaxHeight(detailsMaxHeight(m_maxHeight, prompt.options.size(), prompt.hasContext()));

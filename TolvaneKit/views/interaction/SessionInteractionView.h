@@ -32,6 +32,8 @@ class QVBoxLayout;
 
 namespace tolvane {
 
+class AskCardRecords;
+class AskCardStack;
 class Clipboard;
 class Clock;
 class ErrorOutbox;
@@ -56,6 +58,8 @@ struct SessionInteractionViewServices {
     std::function<bool()> online;
     SessionSignInStatus::KindHosts kindHosts;
     const AuthHubOAuthURLValidator::Hosts* hosts = nullptr;
+    /// The chats' ask-card records; null: no ask cards above the prompt.
+    AskCardRecords* askRecords = nullptr;
 };
 
 class SessionInteractionView final : public QWidget {
@@ -80,6 +84,8 @@ public:
     void setSignedOutNotice(QWidget* notice);
     /// The empty slot above the prompt column for the session's ask cards.
     QWidget* askCardSlot() const { return m_askSlot; }
+    /// The session's ask cards in that slot (with ask-card records only).
+    AskCardStack* askCards() const { return m_askCards; }
     void setTarget(SessionConversationTarget target);
     const SessionConversationTarget& target() const { return m_target; }
     void setTabActive(bool active);
@@ -146,6 +152,7 @@ private:
 
     QVBoxLayout* m_outer;
     QWidget* m_askSlot;
+    AskCardStack* m_askCards = nullptr;
     QWidget* m_column;
     QVBoxLayout* m_columnLayout;
     QWidget* m_noticeSlot;
