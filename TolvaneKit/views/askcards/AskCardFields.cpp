@@ -110,14 +110,16 @@ QString AskCardOTPField::text() const
 void AskCardOTPField::setText(const QString& text)
 {
     if (m_input->text() != text) m_input->setText(text);
+    m_filled = m_input->text().size();
     update();
 }
 
 void AskCardOTPField::fill(const QString& text)
 {
     const QString code = AskCardOTP::sanitize(text, m_length);
-    const qsizetype before = m_input->text().size();
+    const qsizetype before = m_filled;
     m_input->setText(code);
+    m_filled = code.size();
     update();
     Q_EMIT textEdited(code);
     if (before < m_length && code.size() == m_length) Q_EMIT completed();

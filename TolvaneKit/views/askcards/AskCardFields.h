@@ -65,6 +65,8 @@ protected:
 
 private:
     qint64 m_length;
+    /// The code's length after the last fill: the input has already changed when it reports an edit.
+    qsizetype m_filled = 0;
     Clipboard* m_clipboard;
     QLineEdit* m_input;
     QPushButton* m_paste;
