@@ -209,6 +209,9 @@ TEST_F(AskCardsWindow, AnInactiveWindowSendsNoGets)
         clock.advance(AskCardStack::pollMs);
         return listGets() >= 2;
     }));
+    ASSERT_TRUE(test::waitUntil([&] { return !stack->cardViews().isEmpty(); }))
+        << stack->store()->cards().size() << " cards, error " << stack->store()->loadError().value_or("none").toStdString()
+        << ", failures " << stack->store()->failures();
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
