@@ -18,6 +18,7 @@
 #include "homesim/demo/DesktopServicesDemo.h"
 #include "homesim/demo/ConversationDemo.h"
 #include "homesim/demo/TerminalDemo.h"
+#include "homesim/demo/AskCardsDemo.h"
 #include "homesim/demo/InteractionDemo.h"
 #include "homesim/demo/NotifyFeedDemo.h"
 
@@ -202,6 +203,7 @@ void DemoFleet::install(HomeServer& server) const
     installSidePanelDemo(server, signedIn);
     installSupervisorDemo(server, signedIn);
     installInteractionDemo(server, signedIn);
+    installAskCardsDemo(server, signedIn);
     installNotifyFeedDemo(server, signedIn);
     installCLISignInDemo(server, signedIn);
 }

@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/stores/computer/ComputerDeepLink.h"
 #include "TolvaneKit/stores/pages/PageMetadataCache.h"
+#include "TolvaneKit/stores/askcards/AskCardRecords.h"
 #include "TolvaneKit/stores/pages/PagesIdentity.h"
 #include "TolvaneKit/components/CLIBrandColor.h"
 #include "TolvaneKit/core/Clock.h"
@@ -55,6 +56,7 @@ AppContext::AppContext(Parts parts)
     m_surfaces = std::make_unique<SessionWorkspaceSurfaceStore>();
     m_railToggle = std::make_unique<SessionRailToggleSlot>();
     m_pageMetadata = std::make_unique<PageMetadataCache>(m_parts.clock);
+    m_askCardRecords = std::make_unique<AskCardRecords>();
     m_pagesIdentity = std::make_unique<PagesIdentity>(m_notifications.get(), m_pageMetadata.get());
     m_computerLink = std::make_unique<ComputerDeepLink>();
     m_settingsStatus = std::make_unique<SettingsStatusPrefetch>(*m_parts.clock, m_parts.settingsStatusFile);

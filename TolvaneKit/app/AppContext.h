@@ -71,6 +71,7 @@ class WorkingAnimationGate;
 
 class ComputerDeepLink;
 class PageMetadataCache;
+class AskCardRecords;
 class PagesIdentity;
 
 class AppContext {
@@ -132,6 +133,8 @@ public:
     /// The window's rail toggle, read by every session header below it.
     SessionRailToggleSlot& railToggle() const { return *m_railToggle; }
     PageMetadataCache& pageMetadata() const { return *m_pageMetadata; }
+    /// The records finished ask cards leave in their chats (memory only).
+    AskCardRecords& askCardRecords() const { return *m_askCardRecords; }
     PagesIdentity& pagesIdentity() const { return *m_pagesIdentity; }
     /// The pending request to show a remote computer (links and notifications).
     ComputerDeepLink& computerLink() const { return *m_computerLink; }
@@ -159,6 +162,7 @@ private:
     std::unique_ptr<SessionWorkspaceSurfaceStore> m_surfaces;
     std::unique_ptr<SessionRailToggleSlot> m_railToggle;
     std::unique_ptr<PageMetadataCache> m_pageMetadata;
+    std::unique_ptr<AskCardRecords> m_askCardRecords;
     std::unique_ptr<PagesIdentity> m_pagesIdentity;
     std::unique_ptr<ComputerDeepLink> m_computerLink;
     std::unique_ptr<SettingsStatusPrefetch> m_settingsStatus;

@@ -84,6 +84,7 @@ MacSessionConversationComposerDock::MacSessionConversationComposerDock(std::shar
         prompts.scene = new WindowSceneActivity(this, this);
         prompts.opener = services.urlOpener;
         prompts.clipboard = services.clipboard;
+        prompts.askRecords = services.askRecords;
         m_interaction = new SessionInteractionView(*m_client, m_conversation, true, true, true, prompts, this);
         m_interaction->setSignedOutNotice(
             new CLISignedOutNotice(*m_client, m_conversation.machine, m_conversation.cli, services.clock));

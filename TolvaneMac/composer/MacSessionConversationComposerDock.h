@@ -63,6 +63,8 @@ class ReduceMotionSetting;
 class RestartProgressCenter;
 class WorkingAnimationGate;
 
+class AskCardRecords;
+
 struct MacComposerDockServices {
     Clock* clock = nullptr;
     WorkingAnimationGate* gate = nullptr;
@@ -84,6 +86,8 @@ struct MacComposerDockServices {
     URLOpener* urlOpener = nullptr;
     /// The sign-in card's copies; null: not copied.
     Clipboard* clipboard = nullptr;
+    /// The chats' ask-card records; null: no ask cards above the prompt.
+    AskCardRecords* askRecords = nullptr;
 };
 
 class MacSessionConversationComposerDock : public QWidget {

@@ -96,4 +96,9 @@ QCoro::Task<void> LocalTerminalWorkspace::insert(QString text)
     co_return;
 }
 
+void LocalTerminalWorkspace::setTabActive(bool active)
+{
+    if (m_signIn) m_signIn->setTabActive(active);
+}
+
 } // namespace tolvane

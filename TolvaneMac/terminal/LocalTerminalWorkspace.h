@@ -60,6 +60,9 @@ public:
     CLISignedOutNotice* signedOutNotice() const { return m_notice; }
     /// The session's sign-in card, under the signed-out notice.
     SessionSignInView* signInView() const { return m_signIn; }
+    /// Whether this terminal's tab is the one in front: the sign-in card
+    /// checks only then (and while the window is active).
+    void setTabActive(bool active);
 
     /// Types `text` into the terminal like the owner's keys; throws
     /// TerminalAttachmentError::unavailable when the terminal cannot take it.

@@ -156,4 +156,9 @@ void RemoteTerminalView::hideEvent(QHideEvent* event)
     m_needsConnect = true;
 }
 
+void RemoteTerminalView::setTabActive(bool active)
+{
+    if (m_signIn) m_signIn->setTabActive(active);
+}
+
 } // namespace tolvane

@@ -57,6 +57,9 @@ public:
     CLISignedOutNotice* signedOutNotice() const { return m_notice; }
     /// The session's sign-in card, under the signed-out notice.
     SessionSignInView* signInView() const { return m_signIn; }
+    /// Whether this terminal's tab is the one in front: the sign-in card
+    /// checks only then (and while the window is active).
+    void setTabActive(bool active);
     /// "<title> — <machine as this computer names it>".
     static QString windowTitleFor(const RemoteTarget& target);
 

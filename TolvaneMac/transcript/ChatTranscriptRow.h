@@ -16,7 +16,7 @@
 namespace tolvane {
 
 struct ChatTranscriptRow {
-    enum class Kind { earlier, historyNotice, anchorError, empty, event, group, agentRun, agentFull };
+    enum class Kind { earlier, historyNotice, anchorError, empty, event, group, agentRun, agentFull, askRecord };
 
     /// The state of the earlier section.
     struct Earlier {
@@ -29,7 +29,7 @@ struct ChatTranscriptRow {
 
     Kind kind = Kind::event;
     QString id;
-    /// historyNotice, anchorError: the line's text.
+    /// historyNotice, anchorError, askRecord: the line's text.
     QString text;
     Earlier earlier;
     /// event, agentFull: the row's values.
@@ -54,6 +54,8 @@ struct ChatTranscriptRow {
     static inline const QString historyNoticeID = QStringLiteral("chat-history-notice");
     static inline const QString anchorErrorID = QStringLiteral("chat-anchor-error");
     static inline const QString emptyID = QStringLiteral("chat-empty-state");
+    /// The id of an ask card's record row: this prefix and the card id.
+    static inline const QString askRecordPrefix = QStringLiteral("ask-card-record:");
 };
 
 } // namespace tolvane

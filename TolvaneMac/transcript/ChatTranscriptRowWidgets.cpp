@@ -100,12 +100,16 @@ public:
     {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(kind == Kind::empty ? 0 : 8, kind == Kind::empty ? 40 : 2, 8, 2);
+        if (kind == Kind::askRecord) column->setContentsMargins(12, 0, 12, 0);
         const DynamicColor& colour = kind == Kind::anchorError ? RedesignPalette::danger : RedesignPalette::muted;
         QString name = QStringLiteral("chat-history-notice");
         if (kind == Kind::anchorError) name = QStringLiteral("chat-anchor-error");
         if (kind == Kind::empty) name = QStringLiteral("chat-empty-state");
         if (kind == Kind::group) name = QStringLiteral("chat-activity-group");
+        if (kind == Kind::askRecord) name = QStringLiteral("ask-card-record");
         m_label = chatTranscriptCaption(this, colour, name);
+        // A finished ask card's record: one line, cut at the end.
+        if (kind == Kind::askRecord) m_label->setWordWrap(false);
         if (kind == Kind::empty) {
             m_label->setAlignment(Qt::AlignCenter);
             QFont f = m_label->font();

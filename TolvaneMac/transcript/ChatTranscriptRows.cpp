@@ -158,7 +158,18 @@ QList<ChatTranscriptRow> buildRows(const ChatTranscriptMemoizer::Snapshot& snaps
     // Handed to every run so that it redraws when the newest owner message or
     // the unsent messages change.
     const QString contextKey = rowContextKey(snapshot);
+    // The records of finished ask cards, each just before the first later item.
+    const auto askRecords = [&rows](const QList<AskCardRecord>& records) {
+        for (const AskCardRecord& record : records) {
+            ChatTranscriptRow& line = rows.emplaceBack();
+            line.kind = ChatTranscriptRow::Kind::askRecord;
+            line.id = ChatTranscriptRow::askRecordPrefix + record.cardId;
+            line.text = record.line;
+        }
+    };
     for (const ChatTimelineItem& item : snapshot.folded) {
+        if (const auto before = snapshot.askSlots.before.constFind(item.id()); before != snapshot.askSlots.before.constEnd())
+            askRecords(before.value());
         // Rows are made in place.
         if (const ChatActivityGroup* group = item.groupValue()) {
             // A group folded into an agent run is drawn inside the run.
@@ -197,6 +208,7 @@ QList<ChatTranscriptRow> buildRows(const ChatTranscriptMemoizer::Snapshot& snaps
             break;
         }
     }
+    askRecords(snapshot.askSlots.tail);
     return rows;
 }
 

@@ -1,5 +1,7 @@
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
 
+#include "TolvaneKit/stores/askcards/AskCardRecords.h"
+
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
@@ -90,6 +92,11 @@ SessionConversationSurface::SessionConversationSurface(SessionConversationTarget
     }
     m_context->reports = services.reports;
     m_context->replyHandler = services.replyHandler;
+    if (AskCardRecords* records = services.askRecords) {
+        connect(records, &AskCardRecords::recordsChanged, this, [this](const QString& chat) {
+            if (chat == m_target.workspaceKey()) scheduleUpdate();
+        });
+    }
     // "Select more…" holds the transcript for the reader's selection; any
     // message action or the selection sheet lets it follow again.
     m_context->selectMoreHandler = [this] { setSelectionMode(true); };
@@ -291,6 +298,7 @@ void SessionConversationSurface::updateRows()
     inputs.isShown = shownPredicate();
     inputs.showHelperTraffic = m_showHelperTraffic;
     inputs.helperMode = m_helperMode;
+    if (m_services.askRecords) inputs.askRecords = m_services.askRecords->records(m_target.workspaceKey());
     const ChatTranscriptMemoizer::Result result = m_memo.snapshot(inputs);
     m_snapshot = result.snapshot;
 

@@ -50,6 +50,7 @@ class SessionConversationStore;
 class SessionConversationWorkspaceRegistry;
 class FilePicker;
 class URLOpener;
+class AskCardRecords;
 
 /// What a conversation surface is given besides its session and client.
 struct SessionConversationSurfaceServices {
@@ -78,6 +79,8 @@ struct SessionConversationSurfaceServices {
     /// Starts a reply in the composer ("Reply" of a message or an image);
     /// none: the rows offer no reply.
     std::function<void(const ReplyTarget&)> replyHandler;
+    /// The finished ask cards' records, drawn among the rows; null: none.
+    AskCardRecords* askRecords = nullptr;
 };
 
 class SessionConversationSurface final : public QWidget, public MacSessionConversationRowActions {

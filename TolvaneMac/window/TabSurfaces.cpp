@@ -26,6 +26,7 @@
 #include "TolvaneMac/terminal/TmuxStore.h"
 #include "TolvaneMac/window/MacSessionConversationView.h"
 #include "TolvaneMac/window/MacSessionTailView.h"
+#include "TolvaneMac/window/TabSurfaceContext.h"
 #include "TolvaneMac/window/WindowHost.h"
 
 #include <QtCore/QPointer>
@@ -34,6 +35,20 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
+
+namespace {
+
+// A terminal surface's checks run only while its tab is in front.
+template <typename Terminal>
+void terminalFollowsTab(Terminal* terminal, TabSurfaceContext* context)
+{
+    if (!context) return;
+    terminal->setTabActive(context->conversationTabActive());
+    QObject::connect(context, &TabSurfaceContext::changed, terminal,
+                     [terminal, context] { terminal->setTabActive(context->conversationTabActive()); });
+}
+
+} // namespace
 
 TabSurfaces::TabSurfaces(TolvaneMacApp& app, WindowHost& host, const WindowSlots& windowSlots, QObject* parent)
     : QObject(parent)
@@ -138,7 +153,7 @@ void TabSurfaces::joinConversationHeader(SessionHeaderBar* header, MacSessionCon
     });
 }
 
-QWidget* TabSurfaces::localSurface(const SelectedTerminal& tab, const LocalSession& tabSession)
+QWidget* TabSurfaces::localSurface(const SelectedTerminal& tab, const LocalSession& tabSession, TabSurfaceContext* tabContext)
 {
     TmuxStore* store = &m_app.store();
     LocalSession session = tabSession;
@@ -159,6 +174,7 @@ QWidget* TabSurfaces::localSurface(const SelectedTerminal& tab, const LocalSessi
     services.urlOpener = context.platform().urlOpener.get();
     services.clipboard = context.platform().clipboard.get();
     auto* workspace = new LocalTerminalWorkspace(session, services);
+    terminalFollowsTab(workspace, tabContext);
     const QString name = session.name;
     QPointer<TabSurfaces> self(this);
     workspace->onUnexpectedExit = [self, store, name](std::optional<int> code) {
@@ -183,7 +199,7 @@ QWidget* TabSurfaces::localSurface(const SelectedTerminal& tab, const LocalSessi
     return surface;
 }
 
-QWidget* TabSurfaces::remoteSurface(const SelectedTerminal& tab, const RemoteTarget& target)
+QWidget* TabSurfaces::remoteSurface(const SelectedTerminal& tab, const RemoteTarget& target, TabSurfaceContext* tabContext)
 {
     AppContext& context = m_app.context();
     RemoteTerminalView::Services services;
@@ -199,6 +215,7 @@ QWidget* TabSurfaces::remoteSurface(const SelectedTerminal& tab, const RemoteTar
     if (const auto& pending = tabs->pendingTerminalInput(); pending && pending->destinationID == target.id())
         initialInput = pending->text;
     auto* view = new RemoteTerminalView(target, services, initialInput);
+    terminalFollowsTab(view, tabContext);
     connect(view, &RemoteTerminalView::initialInputSent, this, [tabs] { tabs->setPendingTerminalInput(std::nullopt); });
     connect(view, &RemoteTerminalView::clipboardError, this, &TabSurfaces::showClipboardError);
     QWidget* surface = headerOver(tab, SessionAccessTarget{target.machine, target.cli, target.sessionID, target.title},
@@ -219,6 +236,7 @@ QWidget* TabSurfaces::conversationSurface(const SessionAccessTarget& target, Tab
     services.profile = &m_app.accountProfile();
     services.reports = &app.errors();
     services.filePicker = app.platform().filePicker.get();
+    services.askRecords = &app.askCardRecords();
     MacSessionConversationComposerDock::Services dock;
     dock.clock = &app.clock();
     dock.gate = &app.animationGate();
@@ -231,6 +249,7 @@ QWidget* TabSurfaces::conversationSurface(const SessionAccessTarget& target, Tab
     dock.recorder = &app.recorder();
     dock.urlOpener = app.platform().urlOpener.get();
     dock.clipboard = app.platform().clipboard.get();
+    dock.askRecords = &app.askCardRecords();
     MacComposerServices composer;
     composer.clock = &app.clock();
     composer.gate = &app.animationGate();
@@ -248,8 +267,8 @@ QWidget* TabSurfaces::conversationSurface(const SessionAccessTarget& target, Tab
 
 QWidget* TabSurfaces::bodyOf(const SelectedTerminal& tab, TabSurfaceContext* context)
 {
-    if (const auto* local = std::get_if<LocalSession>(&tab.payload())) return localSurface(tab, *local);
-    if (const auto* remote = std::get_if<RemoteTarget>(&tab.payload())) return remoteSurface(tab, *remote);
+    if (const auto* local = std::get_if<LocalSession>(&tab.payload())) return localSurface(tab, *local, context);
+    if (const auto* remote = std::get_if<RemoteTarget>(&tab.payload())) return remoteSurface(tab, *remote, context);
     if (const auto* conversation = std::get_if<ConversationTab>(&tab.payload()))
         return conversationSurface(conversation->target, context);
     if (const auto* viewOnly = std::get_if<ViewOnlyTab>(&tab.payload())) {

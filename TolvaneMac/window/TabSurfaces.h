@@ -55,8 +55,8 @@ public:
 
 private:
     QWidget* bodyOf(const SelectedTerminal& tab, TabSurfaceContext* context);
-    QWidget* localSurface(const SelectedTerminal& tab, const LocalSession& session);
-    QWidget* remoteSurface(const SelectedTerminal& tab, const RemoteTarget& target);
+    QWidget* localSurface(const SelectedTerminal& tab, const LocalSession& session, TabSurfaceContext* context);
+    QWidget* remoteSurface(const SelectedTerminal& tab, const RemoteTarget& target, TabSurfaceContext* context);
     QWidget* conversationSurface(const SessionAccessTarget& target, TabSurfaceContext* context);
     /// `body` (what `tab` shows as `surface`) under the session's header, in the side areas.
     QWidget* headerOver(const SelectedTerminal& tab, const SessionAccessTarget& target, QWidget* body,

@@ -1,6 +1,7 @@
 #include "TolvaneKit/models/interaction/SessionInteraction.h"
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/models/chat/ConversationReadableLinks.h"
 #include "TolvaneKit/models/chat/SessionConversationChronology.h"
 
 #include <QtCore/QJsonArray>
@@ -154,6 +155,24 @@ QString SessionInteraction::heading() const
     const QString trimmed = title.trimmed();
     if (!trimmed.isEmpty()) return trimmed;
     return firstLine(prompt).value_or(QString());
+}
+
+QString SessionInteraction::linkedHtml(const QString& text)
+{
+    const ReadableText linked = ConversationReadableLinks::annotate(ReadableText(text), false, std::nullopt);
+    QString html = QStringLiteral("<span style=\"white-space: pre-wrap\">");
+    for (const ReadableText::Run& run : linked.runs()) {
+        const QString part = linked.text().mid(run.start, run.length).toHtmlEscaped();
+        const std::optional<QUrl>& link = run.attributes.link;
+        const QString scheme = link ? link->scheme().toLower() : QString();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+            html += QStringLiteral("<a href=\"%1\">%2</a>")
+                        .arg(QString::fromUtf8(link->toEncoded()).toHtmlEscaped(), part);
+        else
+            html += part;
+    }
+    html += QStringLiteral("</span>");
+    return html;
 }
 
 QString SessionInteraction::detailText() const

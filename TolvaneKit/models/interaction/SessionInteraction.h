@@ -73,6 +73,9 @@ struct SessionInteraction {
     /// The prompt without the line serving as heading (blank title) and,
     /// unless a notice, without numbered option lines; trimmed.
     QString detailText() const;
+    /// `text` as rich text for a label: escaped, line breaks kept, and only
+    /// its http and https addresses as links (no file paths, no markup).
+    static QString linkedHtml(const QString& text);
     std::optional<QString> sourceCaption() const;
     /// "Question N of M" when a total of at least 1 is given.
     std::optional<QString> progressCaption() const;

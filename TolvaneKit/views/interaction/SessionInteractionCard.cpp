@@ -220,12 +220,20 @@ QWidget* SessionInteractionCard::buildDetails()
     arrow->setAutoRaise(true);
     arrow->setCheckable(true);
     header->addWidget(arrow, 0, Qt::AlignTop);
-    m_detail = new QLabel(detail, disclosure);
+    // Only web addresses become links; everything else stays plain text.
+    m_detail = new QLabel(SessionInteraction::linkedHtml(detail), disclosure);
     m_detail->setObjectName(QStringLiteral("session-interaction-detail"));
-    m_detail->setTextFormat(Qt::PlainText);
+    m_detail->setTextFormat(Qt::RichText);
+    m_detail->setOpenExternalLinks(false);
     m_detail->setWordWrap(true);
     m_detail->setFont(DesignFont::system(11));
-    m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
+                                      Qt::LinksAccessibleByKeyboard);
+    connect(m_detail, &QLabel::linkActivated, this, [this](const QString& link) {
+        const QUrl url(link);
+        const QString scheme = url.scheme().toLower();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) Q_EMIT linkActivated(url);
+    });
     header->addWidget(m_detail, 1);
     column->addLayout(header);
     m_openFull = new QPushButton(QStringLiteral("Open full prompt"), disclosure);

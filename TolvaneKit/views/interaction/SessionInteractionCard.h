@@ -10,7 +10,8 @@
 // text. "text": one field (plain "Paste the complete callback URL" for a
 // callback step, else masked "Enter the requested code or text") and
 // "Submit". Any other kind: "Input is needed in the terminal…" and "Open
-// terminal". Server texts are shown as plain text.
+// terminal". Server texts are shown as plain text; only the web addresses of
+// the prompt disclosure become links (`linkActivated`).
 //
 // The card never talks to the server: answers leave through `answered`; the
 // typed text belongs to the caller (`setText`, `textEdited`). A new prompt id
@@ -20,6 +21,7 @@
 #include "TolvaneKit/models/interaction/SessionInteraction.h"
 
 #include <QtCore/QSet>
+#include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
 
 #include <optional>
@@ -83,6 +85,8 @@ Q_SIGNALS:
     void answered(const tolvane::SessionInteractionAnswer& answer);
     void textEdited(const QString& text);
     void openTerminalRequested();
+    /// A web address of the prompt text was clicked.
+    void linkActivated(const QUrl& url);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -5,9 +5,11 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/networking/transport/NetworkPathMonitor.h"
+#include "TolvaneKit/platform/URLOpener.h"
 #include "TolvaneKit/stores/header/SceneKeyedPoll.h"
 #include "TolvaneKit/stores/interaction/SessionInteractionStore.h"
 #include "TolvaneKit/stores/interaction/TabSceneActivity.h"
+#include "TolvaneKit/views/askcards/AskCardStack.h"
 #include "TolvaneKit/views/interaction/SessionInteractionCard.h"
 #include "TolvaneKit/views/interaction/SessionSignInView.h"
 
@@ -21,12 +23,19 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
+
 namespace tolvane {
 
 namespace {
 
 constexpr int kGlassPadding = 15;
 constexpr qreal kGlassRadius = 22;
+// The panel's shadow: black at 0.35, radius 15, 6 points up. The view keeps
+// room for it above and below the panel.
+constexpr double kGlassShadowOpacity = 0.35;
+constexpr int kGlassShadowRadius = 15;
+constexpr int kGlassShadowRise = 6;
 
 QPushButton* interactionViewButton(const QString& text, const QString& name, QWidget* parent)
 {
@@ -65,6 +74,15 @@ SessionInteractionView::SessionInteractionView(APIClient client, SessionConversa
     auto* askLayout = new QVBoxLayout(m_askSlot);
     askLayout->setContentsMargins(0, 0, 0, 0);
     m_outer->addWidget(m_askSlot);
+    if (m_services.askRecords) {
+        AskCardStack::Services asks;
+        asks.clock = m_services.clock;
+        asks.records = m_services.askRecords;
+        asks.scene = m_services.scene;
+        asks.clipboard = m_services.clipboard;
+        m_askCards = new AskCardStack(m_client, m_target, asks, m_askSlot);
+        askLayout->addWidget(m_askCards);
+    }
 
     m_column = new QWidget(this);
     m_column->setObjectName(QStringLiteral("session-interaction-prompt-column"));
@@ -212,12 +230,14 @@ void SessionInteractionView::setTarget(SessionConversationTarget target)
     old->hide();
     old->deleteLater();
     m_poll->setTarget(m_target);
+    if (m_askCards) m_askCards->setTarget(m_target);
 }
 
 void SessionInteractionView::setTabActive(bool active)
 {
     m_activity->setTabActive(active);
     m_signIn->setTabActive(active);
+    if (m_askCards) m_askCards->setTabActive(active);
 }
 
 void SessionInteractionView::setChatHeights(double availableHeight, double dockHeight)
@@ -230,6 +250,7 @@ void SessionInteractionView::setChatHeights(double availableHeight, double dockH
         m_maxHeight.reset();
     }
     m_dockHeight = dockHeight;
+    if (m_askCards) m_askCards->setMaxHeight(m_maxHeight);
     if (m_card) {
         const auto& prompt = m_card->prompt();
         m_card->setDetailsMaxHeight(detailsMaxHeight(m_maxHeight, prompt.options.size(), prompt.hasContext()));
@@ -245,6 +266,11 @@ QString SessionInteractionView::pollKey() const
 bool SessionInteractionView::isGlass() const
 {
     return m_docked && (m_store->interaction() || (m_store->isReconnecting() && m_statusEnabled));
+}
+
+QRect SessionInteractionView::panelRect() const
+{
+    return m_column->geometry();
 }
 
 bool SessionInteractionView::cardEnabled() const
@@ -341,6 +367,9 @@ void SessionInteractionView::render()
             connect(m_card, &SessionInteractionCard::textEdited, this, [this](const QString& text) { m_text = text; });
             connect(m_card, &SessionInteractionCard::openTerminalRequested, this,
                     &SessionInteractionView::openTerminalRequested);
+            connect(m_card, &SessionInteractionCard::linkActivated, this, [this](const QUrl& url) {
+                if (m_services.opener) m_services.opener->open(url);
+            });
             // The card's own layout changes (a rebuild, an opened command) resize its scroll box.
             m_card->installEventFilter(this);
             if (m_cardScroll) {
@@ -399,6 +428,8 @@ void SessionInteractionView::renderState()
     m_signIn->setSuppressUnavailableWarning(m_store->error().has_value() || !m_statusEnabled);
     const int margin = isGlass() ? kGlassPadding : 0;
     m_columnLayout->setContentsMargins(margin, margin, margin, margin);
+    if (isGlass()) m_outer->setContentsMargins(12, kGlassShadowRadius + kGlassShadowRise, 12, kGlassShadowRadius - kGlassShadowRise);
+    else m_outer->setContentsMargins(12, 0, 12, 0);
     placeCard();
     update();
 }
@@ -460,6 +491,17 @@ void SessionInteractionView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(m_column->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The shadow first: rings growing over the radius, each faint, so that
+    // together they fade out from the panel's edge; it falls upwards.
+    p.setPen(Qt::NoPen);
+    const QRectF shadow = frame.translated(0, -kGlassShadowRise);
+    // One ring's alpha such that all of them together reach the opacity.
+    const double ring = 1.0 - std::pow(1.0 - kGlassShadowOpacity, 1.0 / kGlassShadowRadius);
+    p.setBrush(QColor::fromRgbF(0, 0, 0, float(ring)));
+    for (int i = kGlassShadowRadius; i >= 1; --i) {
+        const double grow = double(i);
+        p.drawRoundedRect(shadow.adjusted(-grow, -grow, grow, grow), kGlassRadius + grow, kGlassRadius + grow);
+    }
     QPainterPath shape;
     shape.addRoundedRect(frame, kGlassRadius, kGlassRadius);
     p.fillPath(shape, RedesignPalette::group.resolve(this));

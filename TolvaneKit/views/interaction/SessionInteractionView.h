@@ -32,6 +32,8 @@ class QVBoxLayout;
 
 namespace tolvane {
 
+class AskCardRecords;
+class AskCardStack;
 class Clipboard;
 class Clock;
 class ErrorOutbox;
@@ -56,6 +58,8 @@ struct SessionInteractionViewServices {
     std::function<bool()> online;
     SessionSignInStatus::KindHosts kindHosts;
     const AuthHubOAuthURLValidator::Hosts* hosts = nullptr;
+    /// The chats' ask-card records; null: no ask cards above the prompt.
+    AskCardRecords* askRecords = nullptr;
 };
 
 class SessionInteractionView final : public QWidget {
@@ -80,6 +84,8 @@ public:
     void setSignedOutNotice(QWidget* notice);
     /// The empty slot above the prompt column for the session's ask cards.
     QWidget* askCardSlot() const { return m_askSlot; }
+    /// The session's ask cards in that slot (with ask-card records only).
+    AskCardStack* askCards() const { return m_askCards; }
     void setTarget(SessionConversationTarget target);
     const SessionConversationTarget& target() const { return m_target; }
     void setTabActive(bool active);
@@ -98,6 +104,8 @@ public:
     QScrollArea* cardScroll() const { return m_cardScroll; }
     const QString& text() const { return m_text; }
     bool isGlass() const;
+    /// Where the prompt column (and, in glass, its panel) sits in the view.
+    QRect panelRect() const;
     /// The polling task's key; empty while idle.
     QString pollKey() const;
     /// Whether the card may be answered now.
@@ -144,6 +152,7 @@ private:
 
     QVBoxLayout* m_outer;
     QWidget* m_askSlot;
+    AskCardStack* m_askCards = nullptr;
     QWidget* m_column;
     QVBoxLayout* m_columnLayout;
     QWidget* m_noticeSlot;

@@ -18,6 +18,7 @@
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
+#include "TolvaneMac/terminal/CLISignedOutNotice.h"
 #include "TolvaneMac/terminal/RemoteTerminalView.h"
 #include "TolvaneMac/window/MacSessionConversationView.h"
 #include "TolvaneMac/window/MainWindowContent.h"
@@ -231,6 +232,69 @@ TEST_F(SessionInteractionWindow, ASignInPromptWhoseLinkCheckFailsOffersARetryTha
     // The retry cleared what the view held before asking again.
     EXPECT_EQ(signIn->failures(), 1);
     EXPECT_FALSE(signIn->unavailableRow());
+}
+
+TEST_F(SessionInteractionWindow, TheChatDocksSignedOutBannerOpensTheSignInSheet)
+{
+    server().routeJson("GET", "/api/home/cli-sign-in/signed-out",
+                       QJsonObject{{"signedOut", QJsonArray{QJsonObject{{"machine", "studio-mac"}, {"cli", "claude"}, {"label", "Claude Code"}}}}});
+    openWindow();
+    SessionInteractionView* prompts = openChat(access("studio-mac", "claude", "s-notarize"));
+    ASSERT_TRUE(prompts);
+    auto* notice = prompts->findChild<CLISignedOutNotice*>();
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(test::waitUntil([&] { return notice->entry().has_value(); }));
+    ASSERT_TRUE(notice->isVisible());
+    const auto sheet = [&]() -> QWidget* {
+        for (QWidget* widget : window->findChildren<QWidget*>("cli-sign-in-sheet"))
+            if (widget->isVisible()) return widget;
+        return nullptr;
+    };
+    ASSERT_FALSE(sheet());
+    auto* signIn = notice->findChild<QPushButton*>("cli-signed-out-sign-in");
+    ASSERT_TRUE(signIn);
+    QTest::mouseClick(signIn, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet() != nullptr; }));
+    ASSERT_TRUE(window->content()->state().signInTarget());
+    EXPECT_EQ(window->content()->state().signInTarget()->id(), "studio-mac/claude");
+    // Closing the sheet asks the banner's list again, once.
+    const int checks = notice->checkCount();
+    auto* done = sheet()->findChild<QPushButton*>("sheet-done");
+    ASSERT_TRUE(done);
+    done->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sheet() == nullptr; }));
+    EXPECT_FALSE(window->content()->state().signInTarget());
+    ASSERT_TRUE(test::waitUntil([&] { return notice->checkCount() == checks + 1; }));
+}
+
+TEST_F(SessionInteractionWindow, ATerminalsSignInChecksRestWhileItsTabIsBehindAnother)
+{
+    openWindow();
+    const SessionAccessTarget target = access("server", "claude", "s-grafana");
+    window->content()->openTerminal(target, std::nullopt);
+    ASSERT_TRUE(window->content()->state().selected());
+    const SelectedTerminal terminalTab = *window->content()->state().selected();
+    ASSERT_TRUE(terminalTab.isRemote());
+    QPointer<RemoteTerminalView> terminal =
+        window->content()->detail()->surface(terminalTab)->findChild<RemoteTerminalView*>();
+    ASSERT_TRUE(terminal);
+    ASSERT_TRUE(test::waitUntil([&] { return terminal->signInView()->card() != nullptr; }));
+    clock.advance(5000);
+    ASSERT_TRUE(test::waitUntil([&] { return statusGets("s-grafana") >= 2; }));
+
+    // Another tab in front: the terminal stays mounted, its checks rest.
+    ASSERT_TRUE(openChat(access("server", "codex", "s-logrotate")));
+    ASSERT_TRUE(terminal) << "the terminal tab stays open behind the chat";
+    QTest::qWait(50);
+    const qsizetype behind = statusGets("s-grafana");
+    for (int i = 0; i < 4; ++i) clock.advance(5000);
+    QTest::qWait(50);
+    EXPECT_EQ(statusGets("s-grafana"), behind);
+
+    // Its tab in front again: it asks at once.
+    window->content()->state().setSelected(terminalTab);
+    ASSERT_TRUE(test::waitUntil([&] { return statusGets("s-grafana") == behind + 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return terminal->signInView()->card() != nullptr; }));
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextDocumentFragment>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -56,7 +59,7 @@ TEST(SessionInteractionCard, ASingleChoiceAnswersAtOnceAndNeverTicks)
     ASSERT_EQ(answers.seen.size(), 1);
     EXPECT_EQ(answers.seen.first(), (SessionInteractionAnswer{"select", QString("b"), std::nullopt}));
     EXPECT_FALSE(card.optionRows().at(1)->selected());
-    EXPECT_EQ(card.detailLabel()->text(), "Pick one");
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(card.detailLabel()->text()).toPlainText(), "Pick one");
     // "Cancel" answers "cancel" with nothing else.
     QTest::mouseClick(card.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(answers.seen.last(), (SessionInteractionAnswer{"cancel", std::nullopt, std::nullopt}));
@@ -220,4 +223,53 @@ TEST(SessionInteractionCard, ALongCommandIsCutToSixThreeOrTwoLinesByTheCap)
     EXPECT_TRUE(small.contextView()->toggle()->isHidden());
     EXPECT_TRUE(SessionInteractionCommandText::hidesText(12.1, 10));
     EXPECT_FALSE(SessionInteractionCommandText::hidesText(12, 10));
+}
+
+TEST(SessionInteractionCard, OnlyWebAddressesOfThePromptTextAreLinks)
+{
+    SessionInteraction prompt = cardTestPrompt("text");
+    prompt.prompt = "Open https://example.com/a?b=1 then edit /etc/hosts <b>now</b>";
+    SessionInteractionCard card(prompt, true, false, false, std::nullopt);
+    QList<QUrl> clicked;
+    QObject::connect(&card, &SessionInteractionCard::linkActivated, &card, [&](const QUrl& url) { clicked.append(url); });
+    QLabel* label = card.detailLabel();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->textFormat(), Qt::RichText);
+    EXPECT_FALSE(label->openExternalLinks()) << "the app's opener decides, never the label";
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(label->text()).toPlainText(), prompt.prompt);
+    // The label offers its link: activating it reaches the card's owner;
+    // anything but a web address is dropped.
+    Q_EMIT label->linkActivated(QStringLiteral("https://example.com/a?b=1"));
+    Q_EMIT label->linkActivated(QStringLiteral("file:///etc/hosts"));
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked.first(), QUrl("https://example.com/a?b=1"));
+}
+
+TEST(SessionInteractionCard, LinkedTextEscapesEverythingAndLinksOnlyWebAddresses)
+{
+    struct Case {
+        const char* text;
+        QStringList links;
+    };
+    const Case cases[] = {
+        {"plain words", {}},
+        {"<a href=\"next\">x</a> & <b>bold</b>", {}},
+        {"<a href=\"https://b.example\">x</a>", {"https://b.example"}},
+        {"see https://auth.example.com/oauth/authorize?x=1&y=2.", {"https://auth.example.com/oauth/authorize?x=1&y=2"}},
+        {"two: http://a.example/ and https://b.example/p", {"http://a.example/", "https://b.example/p"}},
+        {"a path /Users/me/file.txt and javascript:alert(1)", {}},
+        {"line one\nline two https://c.example", {"https://c.example"}},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString html = SessionInteraction::linkedHtml(text);
+        QTextDocument document;
+        document.setHtml(html);
+        EXPECT_EQ(document.toPlainText(), text) << c.text;
+        QStringList found;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isAnchor()) found.append(it.fragment().charFormat().anchorHref());
+        EXPECT_EQ(found, c.links) << c.text;
+    }
 }

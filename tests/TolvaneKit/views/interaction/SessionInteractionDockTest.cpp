@@ -21,6 +21,7 @@
 #include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -201,4 +202,51 @@ TEST_F(SessionInteractionDock, TheSignInCardOffersTheCheckedLink)
 }
 
 } // namespace
+} // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+int dockShadowLightness(const QImage& image, int x, int y)
+{
+    return qGray(image.pixel(x, y));
+}
+
+} // namespace
+
+TEST_F(SessionInteractionDock, TheGlassPanelCastsItsShadowUpwards)
+{
+    auto view = dock({"server", "codex", "s-logrotate"});
+    view->setAutoFillBackground(true);
+    QPalette light = view->palette();
+    light.setColor(QPalette::Window, Qt::white);
+    view->setPalette(light);
+    ASSERT_TRUE(test::waitUntil([&] { return view->card() != nullptr; }));
+    ASSERT_TRUE(view->isGlass());
+    QTest::qWait(50);
+    const QRect panel = view->panelRect();
+    // Room for the shadow is kept on both sides of the panel.
+    ASSERT_GE(panel.top(), 15);
+    const QImage image = view->grab().toImage();
+    const int x = panel.center().x();
+    const int white = 255;
+    // Just above the panel the shadow is darkest and fades outwards; the
+    // same distance below the panel is lighter, since the shadow rises.
+    const int above = dockShadowLightness(image, x, panel.top() - 3);
+    const int farAbove = dockShadowLightness(image, x, panel.top() - 14);
+    const int below = dockShadowLightness(image, x, panel.bottom() + 3);
+    EXPECT_LT(above, white - 30);
+    EXPECT_LT(above, farAbove);
+    EXPECT_LT(above, below);
+    EXPECT_GE(dockShadowLightness(image, x, 0), white - 10) << "the shadow ends inside its room";
+
+    // Without a prompt there is no panel and no shadow.
+    view->setTarget({"server", "claude", "s-grafana"});
+    ASSERT_FALSE(view->isGlass());
+    view->layout()->activate();
+    const QImage plain = view->grab().toImage();
+    for (int y = 0; y < std::min(plain.height(), 20); ++y)
+        EXPECT_GE(dockShadowLightness(plain, x, y), white - 10) << y;
+}
+
 } // namespace tolvane
