@@ -12,6 +12,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtWidgets/QMessageBox>
 
 #include <qcoro/qcorotask.h>
 

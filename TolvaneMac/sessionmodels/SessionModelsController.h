@@ -8,6 +8,7 @@
 // until the real new-session sheet replaces it. Joins the window through
 // `WindowHost` (a header item). Main thread.
 
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/models/sessions/SessionAccessTarget.h"
 
 #include <QtCore/QObject>
