@@ -20,6 +20,7 @@
 #include "homesim/demo/TerminalDemo.h"
 #include "homesim/demo/InteractionDemo.h"
 #include "homesim/demo/NotifyFeedDemo.h"
+#include "homesim/demo/NotifySettingsDemo.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -203,6 +204,7 @@ void DemoFleet::install(HomeServer& server) const
     installSupervisorDemo(server, signedIn);
     installInteractionDemo(server, signedIn);
     installNotifyFeedDemo(server, signedIn);
+    installNotifySettingsDemo(server, signedIn);
     installCLISignInDemo(server, signedIn);
 }
 
