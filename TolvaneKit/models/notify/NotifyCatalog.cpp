@@ -155,7 +155,7 @@ const QString& NotifyFixture::statusJSON()
         R"("push":{"enabled":true,"ready":true,"devices":2},"email":{"enabled":false,"ready":false}},)"
         R"("sentToday":1,"heldToday":1,"recent":[)"
         R"({"at":"2026-10-30T16:11:00.000Z","session":{"machine":"server","cli":"claude","id":"a1"},)"
-        R"("title":"Refactor billing","kind":"finished","send":true,"reason":"send","delivered":["telegram","push"],"failures":{}},)"
+        R"("title":"Fix flaky tests","kind":"finished","send":true,"reason":"send","delivered":["telegram","push"],"failures":{}},)"
         R"({"at":"2026-10-30T16:11:00.000Z","session":{"machine":"windows","cli":"codex","id":"b2"},)"
         R"("title":"Sign-in terminal","kind":"idle","send":false,"reason":"event-off"}]})");
     return text;
