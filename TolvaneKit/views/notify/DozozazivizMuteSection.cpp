@@ -105,6 +105,11 @@ QDateTime DozozazivizMuteSection::now() const
     return m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc();
 }
 
+FilterablePopover* DozozazivizMuteSection::durations() const
+{
+    return m_popover.data();
+}
+
 QDateTime DozozazivizMuteSection::until() const
 {
     return m_until->dateTime().toUTC();

@@ -30,7 +30,7 @@ public:
     DozozazivizMuteStore* store() const { return m_store; }
     /// Opens the durations popover (the "Mute" button).
     void presentDurations();
-    FilterablePopover* durations() const { return m_popover; }
+    FilterablePopover* durations() const;
     /// A row of the popover: "custom" opens the custom rows, others send.
     void pick(const QString& duration);
     bool customOpen() const { return m_customOpen; }
