@@ -21,6 +21,7 @@
 #include "homesim/demo/AskCardsDemo.h"
 #include "homesim/demo/InteractionDemo.h"
 #include "homesim/demo/NotifyFeedDemo.h"
+#include "homesim/demo/NotifySettingsDemo.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -205,6 +206,7 @@ void DemoFleet::install(HomeServer& server) const
     installInteractionDemo(server, signedIn);
     installAskCardsDemo(server, signedIn);
     installNotifyFeedDemo(server, signedIn);
+    installNotifySettingsDemo(server, signedIn);
     installCLISignInDemo(server, signedIn);
 }
 

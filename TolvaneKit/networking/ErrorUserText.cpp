@@ -4,6 +4,7 @@
 #include "TolvaneKit/models/sessionlifecycle/SessionHandoff.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/continuity/ResumeOnRestartAPI.h"
+#include "TolvaneKit/networking/notify/NotificationSettingsAPI.h"
 
 namespace tolvane::ErrorUserText {
 
@@ -18,6 +19,8 @@ QString of(const std::exception_ptr& failure)
     } catch (const ResumeOnRestartError& e) {
         return e.errorDescription();
     } catch (const SessionHandoffFailure& e) {
+        return e.errorDescription();
+    } catch (const NotificationSettingsError& e) {
         return e.errorDescription();
     } catch (...) {
         return APIError::from(failure).errorDescription();

@@ -10,6 +10,7 @@
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/sidebar/FleetSidebar.h"
 #include "TolvaneMac/settings/CLISettingsPage.h"
+#include "TolvaneMac/settings/NotificationsSettingsPage.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/signin/MacAccountSignedOutView.h"
 #include "TolvaneMac/tray/MenuBarContent.h"
@@ -174,10 +175,12 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::openSettings()
 {
-    if (!m_settings)
+    if (!m_settings) {
         m_settings = new SettingsWindow(m_app.ops(), m_app.desktopUpdate(), this, &m_app.accountProfile(),
                                         [app = &m_app] { return app->makeClient(); }, &m_app.context().clock(),
                                         [this] { return CLISettingsPage::makeFrame(m_app); });
+        m_settings->setNotificationsPage([this] { return NotificationsSettingsPage::makeFrame(m_app); });
+    }
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();

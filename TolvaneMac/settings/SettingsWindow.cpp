@@ -82,6 +82,26 @@ SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate,
     DesignQtPalette::follow(this);
 }
 
+void SettingsWindow::setNotificationsPage(std::function<QWidget*()> page)
+{
+    auto* notifications = new QPushButton(tr("Notifications…"), this);
+    notifications->setObjectName(QStringLiteral("settings-notifications"));
+    notifications->setAccessibleName(tr("Notifications"));
+    connect(notifications, &QPushButton::clicked, this, [this, page] {
+        auto* sheet = new SheetWindow(page(), this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        if (auto* done = sheet->frame()->findChild<QPushButton*>(QStringLiteral("sheet-done")))
+            connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
+        sheet->present();
+    });
+    // After the fleet buttons, before the chat settings and the closing stretch.
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    int at = box->count() - 1;
+    for (int i = 0; i < box->count(); ++i)
+        if (auto* label = qobject_cast<QLabel*>(box->itemAt(i)->widget()); label && label->text() == tr("Chat")) at = i - 1;
+    box->insertWidget(at, notifications);
+}
+
 ContinuityHistoryView* SettingsWindow::restoreHistory() const
 {
     return qobject_cast<ContinuityHistoryView*>(m_history.data());

@@ -30,6 +30,10 @@ public:
                    AccountProfileStore* profile = nullptr, std::function<APIClient()> makeClient = {},
                    Clock* clock = nullptr, std::function<QWidget*()> clisPage = {});
 
+    /// Adds "Notifications…" ("settings-notifications"), which opens the page
+    /// that `page` makes (a sheet frame with "sheet-done") in a sheet.
+    void setNotificationsPage(std::function<QWidget*()> page);
+
     /// Opens (or raises) the restore history.
     void showRestoreHistory();
     ContinuityHistoryView* restoreHistory() const;
