@@ -69,6 +69,7 @@ void AtomicFileWriter::flush()
 
 WriteResult AtomicFileWriter::perform(const QString& path, const QByteArray* bytes, quint64 order)
 {
+    std::lock_guard performing(m_performing);
     {
         std::lock_guard lock(m_mutex);
         if (m_written.value(path, 0) > order) return {WriteOutcome::SkippedAsStale, {}};

@@ -56,6 +56,9 @@ private:
     WriteResult perform(const QString& path, const QByteArray* bytes, quint64 order);
 
     std::unique_ptr<QThreadPool> m_pool;
+    // Waiting on a queued write can run it on the waiting thread while the
+    // worker runs another: one write at a time, so the order check holds.
+    std::mutex m_performing;
     std::mutex m_mutex;
     QHash<QString, quint64> m_issued;  // guarded by m_mutex
     QHash<QString, quint64> m_written; // guarded by m_mutex

@@ -46,6 +46,25 @@ TEST(AtomicFileWriter, AnOlderWriteNeverReplacesANewerOne)
     EXPECT_EQ(readAll(path), "49");
 }
 
+TEST(AtomicFileWriter, WaitingOnTheLatestWriteStillLeavesItLast)
+{
+    // Waiting on a queued write may run it on the waiting thread while the
+    // worker is still busy with an earlier one; the earlier one must not land
+    // after it.
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/f.json";
+    AtomicFileWriter writer;
+    const QByteArray padding(64 * 1024, 'x');
+    for (int round = 0; round < 150; ++round) {
+        for (int i = 0; i < 3; ++i) writer.write(path, QByteArray::number(round * 10 + i) + padding);
+        const QByteArray last = QByteArray::number(round * 10 + 3) + padding;
+        writer.write(path, last).waitForFinished();
+        ASSERT_EQ(readAll(path).left(8), last.left(8)) << "round " << round << ", right after the wait";
+        writer.flush();
+        ASSERT_EQ(readAll(path).left(8), last.left(8)) << "round " << round << ", after the queue drained";
+    }
+}
+
 TEST(AtomicFileWriter, AFailedWriteIsReportedAndLeavesTheOldFile)
 {
     QTemporaryDir dir;

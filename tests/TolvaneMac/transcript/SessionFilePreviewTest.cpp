@@ -23,6 +23,7 @@
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/TolvaneMac/window/ConversationTabSupport.h"
 #include "tests/support/RunTask.h"
+#include <QtGui/QPainter>
 
 #include <QtCore/QBuffer>
 #include <QtCore/QUrlQuery>
