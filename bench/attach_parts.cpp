@@ -42,7 +42,7 @@ const QList<CLICommand>& skills()
 
 QStringList skillFields(const CLICommand& c) { return {c.name, c.description.value_or(QString())}; }
 
-const QStringList& keystrokes()
+const QStringList& attachKeystrokes()
 {
     static const QStringList q = {QStringLiteral("p"), QStringLiteral("ph"), QStringLiteral("pho"), QStringLiteral("photo"),
         QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("cam"), QStringLiteral("s"), QStringLiteral("sl"),
@@ -76,7 +76,7 @@ void BM_AttachMenuKeystroke(benchmark::State& state)
     panel->resize(panel->sizeHint());
     qsizetype i = 0;
     for (auto _ : state) {
-        const QString query = keystrokes().at(i++ % keystrokes().size());
+        const QString query = attachKeystrokes().at(i++ % attachKeystrokes().size());
         panel->setQuery(query);
         const QList<CLICommand> kept = FilterableSearch::filter(skills(), query, skillFields);
         benchmark::DoNotOptimize(panel->visibleTiles().size() + kept.size());
@@ -96,7 +96,7 @@ void BM_BareFilterableMatch(benchmark::State& state)
     for (const CLICommand& c : skills()) items.append({skillFields(c)});
     qsizetype i = 0;
     for (auto _ : state) {
-        const QList<Item> kept = FilterableSearch::filter(items, keystrokes().at(i++ % keystrokes().size()),
+        const QList<Item> kept = FilterableSearch::filter(items, attachKeystrokes().at(i++ % attachKeystrokes().size()),
                                                           [](const Item& it) { return it.fields; });
         benchmark::DoNotOptimize(kept.size());
     }

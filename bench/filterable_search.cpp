@@ -51,7 +51,7 @@ const QList<Option>& options(int count)
 }
 
 // What the owner types, one keystroke after another.
-const QStringList& keystrokes()
+const QStringList& filterableKeystrokes()
 {
     static const QStringList q = {QStringLiteral("c"), QStringLiteral("cl"), QStringLiteral("cla"), QStringLiteral("clau"),
         QStringLiteral("claude"), QStringLiteral("claude s"), QStringLiteral("claude son"), QStringLiteral("claude sonet"),
@@ -65,7 +65,7 @@ void BM_FuzzyFilterKeystroke(benchmark::State& state)
     const QList<Option>& items = options(int(state.range(0)));
     qsizetype i = 0;
     for (auto _ : state) {
-        const QList<Option> found = FilterableSearch::filter(items, keystrokes().at(i++ % keystrokes().size()), fieldsOf);
+        const QList<Option> found = FilterableSearch::filter(items, filterableKeystrokes().at(i++ % filterableKeystrokes().size()), fieldsOf);
         benchmark::DoNotOptimize(found.size());
     }
     state.SetItemsProcessed(state.iterations() * items.size());
@@ -77,7 +77,7 @@ void BM_SubstringFilterKeystroke(benchmark::State& state)
     const QList<Option>& items = options(int(state.range(0)));
     qsizetype i = 0;
     for (auto _ : state) {
-        const QString q = keystrokes().at(i++ % keystrokes().size());
+        const QString q = filterableKeystrokes().at(i++ % filterableKeystrokes().size());
         QList<Option> found;
         for (const Option& o : items) {
             for (const QString& f : fieldsOf(o)) {
@@ -161,7 +161,7 @@ void BM_ListFilterKeystroke(benchmark::State& state)
     qsizetype i = 0;
     qsizetype widgets = 0;
     for (auto _ : state) {
-        list.setQuery(keystrokes().at(i++ % keystrokes().size()));
+        list.setQuery(filterableKeystrokes().at(i++ % filterableKeystrokes().size()));
         QCoreApplication::processEvents();
         widgets = std::max(widgets, rowWidgets(list));
     }

@@ -22,11 +22,11 @@ QString newID()
 }
 
 /// A folder with a store file of 100 entries for one server.
-struct Fixture {
+struct handoffFixture {
     QTemporaryDir dir;
     SessionHandoffOperationStore store{QUrl(QStringLiteral("https://home.example.org")), dir.path()};
 
-    Fixture()
+    handoffFixture()
     {
         for (int i = 0; i < 100; ++i)
             store.save(SessionHandoffOperation{newID(), CLIKind(QStringLiteral("codex"))},
@@ -36,7 +36,7 @@ struct Fixture {
 
 void BM_OperationAndSave100(benchmark::State& state)
 {
-    Fixture f;
+    handoffFixture f;
     const QString key = QStringLiteral("workstation|claude|session-42");
     const SessionHandoffOperation next{newID(), CLIKind(QStringLiteral("gemini"))};
     for (auto _ : state) {
@@ -48,7 +48,7 @@ void BM_OperationAndSave100(benchmark::State& state)
 
 void BM_BareSaveFile100(benchmark::State& state)
 {
-    Fixture f;
+    handoffFixture f;
     QFile file(f.store.file());
     if (!file.open(QIODevice::ReadOnly)) {
         state.SkipWithError("store file missing");

@@ -51,7 +51,7 @@ SessionUsageResponse benchAnswer(qint64 total)
     return r;
 }
 
-class PaintCounter final : public QObject {
+class headerPaintCounter final : public QObject {
 public:
     int paints = 0;
     bool eventFilter(QObject*, QEvent* event) override
@@ -66,7 +66,7 @@ struct PollFixture {
     ManualClock clock;
     SessionUsageStore store{&clock};
     SessionInformationCard card{{}, nullptr, &clock};
-    PaintCounter counter;
+    headerPaintCounter counter;
     qint64 next = 100000;
     CancellationToken token;
 

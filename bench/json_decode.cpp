@@ -75,7 +75,7 @@ struct Rows {
     }
 };
 
-QByteArray makeRows(int count)
+QByteArray decodeMakeRows(int count)
 {
     QJsonArray rows;
     for (int i = 0; i < count; ++i) {
@@ -92,7 +92,7 @@ QByteArray makeRows(int count)
 
 const QByteArray& bytes()
 {
-    static const QByteArray b = makeRows(5000);
+    static const QByteArray b = decodeMakeRows(5000);
     return b;
 }
 

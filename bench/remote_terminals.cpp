@@ -42,7 +42,7 @@ using namespace tolvane;
 namespace {
 
 constexpr int kColumns = 200;
-constexpr int kRows = 50;
+constexpr int remoteKRows = 50;
 constexpr qsizetype kFrame = 64 * 1024;
 constexpr qint64 kBacklog = 512 * 1024;
 
@@ -100,7 +100,7 @@ struct Heartbeat {
 struct PaintedTerminal {
     PaintedTerminal()
     {
-        view.resize(int(view.cellSize().width() * kColumns) + 1, int(view.cellSize().height() * kRows) + 1);
+        view.resize(int(view.cellSize().width() * kColumns) + 1, int(view.cellSize().height() * remoteKRows) + 1);
         view.show();
         emulator.waitForIdle();
     }
@@ -112,7 +112,7 @@ struct PaintedTerminal {
         loop.exec();
         benchmark::DoNotOptimize(view.backingImage().constBits());
     }
-    TerminalEmulator emulator{kRows, kColumns};
+    TerminalEmulator emulator{remoteKRows, kColumns};
     TerminalView view{&emulator};
 };
 
@@ -169,7 +169,7 @@ void BM_TtydThroughClient(benchmark::State& state)
             received += bytes.size();
             terminal.emulator.feed(bytes);
         });
-        client.connect(kColumns, kRows);
+        client.connect(kColumns, remoteKRows);
         QEventLoop ready;
         QTimer poll;
         poll.setInterval(1);

@@ -28,7 +28,7 @@ QString phrase(int seed, int count)
     return parts.join(QLatin1Char(' '));
 }
 
-QByteArray makeAnswer(int count)
+QByteArray searchMakeAnswer(int count)
 {
     QJsonArray rows;
     for (int i = 0; i < count; ++i) {
@@ -61,42 +61,42 @@ QByteArray makeAnswer(int count)
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
-const QByteArray& answerBytes()
+const QByteArray& searchAnswerBytes()
 {
-    static const QByteArray b = makeAnswer(5000);
+    static const QByteArray b = searchMakeAnswer(5000);
     return b;
 }
 
-const QList<FleetSearchSession>& rows()
+const QList<FleetSearchSession>& searchRows()
 {
-    static const QList<FleetSearchSession> r = FleetSessionSearchResponse::fromBytes(answerBytes()).sessions;
+    static const QList<FleetSearchSession> r = FleetSessionSearchResponse::fromBytes(searchAnswerBytes()).sessions;
     return r;
 }
 
 void BM_BareParse5000(benchmark::State& state)
 {
-    answerBytes(); // built before timing
+    searchAnswerBytes(); // built before timing
     for (auto _ : state) {
-        QJsonDocument doc = QJsonDocument::fromJson(answerBytes());
+        QJsonDocument doc = QJsonDocument::fromJson(searchAnswerBytes());
         benchmark::DoNotOptimize(doc);
     }
 }
 
 void BM_DecodeSearchAnswer5000(benchmark::State& state)
 {
-    answerBytes(); // built before timing
+    searchAnswerBytes(); // built before timing
     for (auto _ : state) {
-        FleetSessionSearchResponse a = FleetSessionSearchResponse::fromBytes(answerBytes());
+        FleetSessionSearchResponse a = FleetSessionSearchResponse::fromBytes(searchAnswerBytes());
         benchmark::DoNotOptimize(a);
     }
-    state.counters["rows"] = double(FleetSessionSearchResponse::fromBytes(answerBytes()).sessions.size());
+    state.counters["rows"] = double(FleetSessionSearchResponse::fromBytes(searchAnswerBytes()).sessions.size());
 }
 
 /// Typing a query letter by letter: one iteration is one keystroke, the
 /// predicate over all 5,000 rows with the query typed so far.
 void keystrokes(benchmark::State& state, const QString& typed, FleetSearchScope scope)
 {
-    const QList<FleetSearchSession>& all = rows();
+    const QList<FleetSearchSession>& all = searchRows();
     qsizetype length = 0;
     qint64 matched = 0;
     for (auto _ : state) {
@@ -125,7 +125,7 @@ void BM_SearchKeystrokeMiss5000(benchmark::State& state)
 // Baseline: a case-insensitive search of the titles alone.
 void BM_TitleContainsBaseline5000(benchmark::State& state)
 {
-    const QList<FleetSearchSession>& all = rows();
+    const QList<FleetSearchSession>& all = searchRows();
     const QString typed = QStringLiteral("qxzwvk-nothing");
     qsizetype length = 0;
     for (auto _ : state) {

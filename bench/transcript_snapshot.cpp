@@ -88,7 +88,7 @@ void BM_Snapshot50k(benchmark::State& state)
     snapshot(state, events);
 }
 
-QString prose(qsizetype bytes)
+QString snapshotProse(qsizetype bytes)
 {
     static const QString block = QStringLiteral(
         "The build failed on the integration runner. I looked at the logs and the test harness, then retried "
@@ -117,10 +117,10 @@ void redact(benchmark::State& state, const QString& text)
 constexpr qsizetype kSmall = 100 * 1024;
 constexpr qsizetype kLarge = 1024 * 1024;
 
-void BM_RedactProse100KB(benchmark::State& s) { static const QString t = prose(kSmall); redact(s, t); }
-void BM_RedactProse1MB(benchmark::State& s) { static const QString t = prose(kLarge); redact(s, t); }
+void BM_RedactProse100KB(benchmark::State& s) { static const QString t = snapshotProse(kSmall); redact(s, t); }
+void BM_RedactProse1MB(benchmark::State& s) { static const QString t = snapshotProse(kLarge); redact(s, t); }
 // Past the processor caches: twice the text must cost about twice the time.
-void BM_RedactProse2MB(benchmark::State& s) { static const QString t = prose(2 * kLarge); redact(s, t); }
+void BM_RedactProse2MB(benchmark::State& s) { static const QString t = snapshotProse(2 * kLarge); redact(s, t); }
 void BM_RedactTokens100KB(benchmark::State& s) { static const QString t = repeated("eyJ-X-a_", kSmall); redact(s, t); }
 void BM_RedactTokens1MB(benchmark::State& s) { static const QString t = repeated("eyJ-X-a_", kLarge); redact(s, t); }
 void BM_RedactAssign100KB(benchmark::State& s) { static const QString t = repeated(" a.b_c-key=", kSmall); redact(s, t); }

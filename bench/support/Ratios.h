@@ -14,4 +14,4 @@ int registerRatio(const char* numerator, const char* denominator);
 #define TOLVANE_BENCH_RATIO_CAT2(a, b) a##b
 #define TOLVANE_BENCH_RATIO_CAT(a, b) TOLVANE_BENCH_RATIO_CAT2(a, b)
 #define TOLVANE_BENCH_RATIO(num, den) \
-    static const int TOLVANE_BENCH_RATIO_CAT(tolvaneRatio_, __LINE__) = ::tolvane::bench::registerRatio(#num, #den)
+    static const int TOLVANE_BENCH_RATIO_CAT(tolvaneRatio_, __COUNTER__) = ::tolvane::bench::registerRatio(#num, #den)

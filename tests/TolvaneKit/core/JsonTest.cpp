@@ -22,7 +22,7 @@ struct Event {
     }
 };
 
-QString errorOf(const std::function<void()>& f)
+QString jsonErrorOf(const std::function<void()>& f)
 {
     try {
         f();
@@ -38,10 +38,10 @@ TEST(Json, ErrorsCarryTheKeyPath)
 {
     const QJsonValue doc = json::parse(R"({"events":[{"id":"a","at":"x"},{"id":"b","at":"y"},{"id":"c","at":"z"},{"id":"d","at":7}]})");
     json::ObjectReader r(doc);
-    EXPECT_EQ(errorOf([&] { r.required<QList<Event>>(u"events"); }), "events[3].at: expected text, found a number");
-    EXPECT_EQ(errorOf([&] { r.required<QString>(u"missing"); }), "missing: missing");
+    EXPECT_EQ(jsonErrorOf([&] { r.required<QList<Event>>(u"events"); }), "events[3].at: expected text, found a number");
+    EXPECT_EQ(jsonErrorOf([&] { r.required<QString>(u"missing"); }), "missing: missing");
     json::ObjectReader nested(json::parse(R"({"a":{"b":null}})"));
-    EXPECT_EQ(errorOf([&] { nested.child(u"a").required<qint64>(u"b"); }), "a.b: is null");
+    EXPECT_EQ(jsonErrorOf([&] { nested.child(u"a").required<qint64>(u"b"); }), "a.b: is null");
 }
 
 TEST(Json, WholeNumbersAreCheckedExactly)
@@ -80,7 +80,7 @@ TEST(Json, WholeNumbersAreCheckedExactly)
         }
         EXPECT_EQ(got, QString::fromLatin1(c.expected)) << c.json;
     }
-    EXPECT_EQ(errorOf([] { json::decode<int>(json::parse("4294967296"), "n"); }), "n: expected a whole number that fits 32 bits");
+    EXPECT_EQ(jsonErrorOf([] { json::decode<int>(json::parse("4294967296"), "n"); }), "n: expected a whole number that fits 32 bits");
 }
 
 // A whole number just outside int64 is an error on both roads, at both ends,
@@ -101,9 +101,9 @@ TEST(Json, WholeNumbersOutsideInt64FailOnBothRoads)
         const QByteArray doc = QByteArray(R"({"a":[{"x":"2026-12-18","count":)") + number + "}]}";
         // The value road.
         const QJsonValue value = json::parse(doc);
-        EXPECT_EQ(errorOf([&] { json::decode<Counter>(value.toObject().value("a").toArray().at(0), "a[0]"); }),
+        EXPECT_EQ(jsonErrorOf([&] { json::decode<Counter>(value.toObject().value("a").toArray().at(0), "a[0]"); }),
                   "a[0].count: expected a whole number that fits 64 bits");
-        EXPECT_EQ(errorOf([&] { json::decode<qint64>(json::parse(number), "n"); }),
+        EXPECT_EQ(jsonErrorOf([&] { json::decode<qint64>(json::parse(number), "n"); }),
                   "n: expected a whole number that fits 64 bits");
         EXPECT_DOUBLE_EQ(json::decode<double>(json::parse(number), "n"), QByteArray(number).toDouble());
         // The byte road reads the same bytes to the same error.
@@ -149,7 +149,7 @@ TEST(Json, AbsentNullAndWrongTypeAreTold)
     EXPECT_FALSE(r.optional<QString>(u"a"));
     EXPECT_FALSE(r.optional<QString>(u"zz"));
     EXPECT_EQ(r.optional<QString>(u"b"), QString("x"));
-    EXPECT_EQ(errorOf([&] { r.optional<QString>(u"c"); }), "c: expected text, found a number");
+    EXPECT_EQ(jsonErrorOf([&] { r.optional<QString>(u"c"); }), "c: expected text, found a number");
     EXPECT_EQ(r.value<QString>(u"zz", "d"), "d");
     EXPECT_EQ(r.tolerant<QString>(u"c", "fallback"), "fallback");
     EXPECT_FALSE(r.has(u"a"));
@@ -163,7 +163,7 @@ TEST(Json, LossyListsSkipBadElementsButNotABadList)
     ASSERT_EQ(events.size(), 2);
     EXPECT_EQ(events[1].id, "c");
     EXPECT_TRUE(r.lossyList<Event>(u"none").isEmpty());
-    EXPECT_EQ(errorOf([&] { r.lossyList<Event>(u"bad"); }), "bad: expected a list, found an object");
+    EXPECT_EQ(jsonErrorOf([&] { r.lossyList<Event>(u"bad"); }), "bad: expected a list, found an object");
 }
 
 TEST(Json, MalformedDocumentsFailWithAnError)

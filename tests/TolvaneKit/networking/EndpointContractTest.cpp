@@ -23,7 +23,7 @@ protected:
     void TearDown() override { EC::resetOrigins(); }
 };
 
-QByteArray json(const QJsonObject& o)
+QByteArray metadataBytes(const QJsonObject& o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
@@ -74,15 +74,15 @@ TEST_F(EndpointContractTest, BaseURLForASettingAndAReadiness)
 TEST_F(EndpointContractTest, AuthorizationMetadataMustMatchExactly)
 {
     const QUrl at(kNew + "/.well-known/oauth-authorization-server");
-    EXPECT_TRUE(EC::isValidNewAuthorizationMetadata(json(authorizationMetadata(kNew)), at, 200));
-    EXPECT_FALSE(EC::isValidNewAuthorizationMetadata(json(authorizationMetadata(kNew + "/")), at, 200));
-    EXPECT_FALSE(EC::isValidNewAuthorizationMetadata(json(authorizationMetadata(kNew)), QUrl(kRoot + "/.well-known/oauth-authorization-server"), 200));
-    EXPECT_FALSE(EC::isValidNewAuthorizationMetadata(json(authorizationMetadata(kNew)), std::nullopt, 200));
-    EXPECT_FALSE(EC::isValidNewAuthorizationMetadata(json(authorizationMetadata(kNew)), at, 404));
+    EXPECT_TRUE(EC::isValidNewAuthorizationMetadata(metadataBytes(authorizationMetadata(kNew)), at, 200));
+    EXPECT_FALSE(EC::isValidNewAuthorizationMetadata(metadataBytes(authorizationMetadata(kNew + "/")), at, 200));
+    EXPECT_FALSE(EC::isValidNewAuthorizationMetadata(metadataBytes(authorizationMetadata(kNew)), QUrl(kRoot + "/.well-known/oauth-authorization-server"), 200));
+    EXPECT_FALSE(EC::isValidNewAuthorizationMetadata(metadataBytes(authorizationMetadata(kNew)), std::nullopt, 200));
+    EXPECT_FALSE(EC::isValidNewAuthorizationMetadata(metadataBytes(authorizationMetadata(kNew)), at, 404));
     QJsonObject missing = authorizationMetadata(kNew);
     missing.remove("registration_endpoint");
-    EXPECT_FALSE(EC::isValidNewAuthorizationMetadata(json(missing), at, 200));
-    EXPECT_FALSE(EC::isValidNewAuthorizationMetadata("not json", at, 200));
+    EXPECT_FALSE(EC::isValidNewAuthorizationMetadata(metadataBytes(missing), at, 200));
+    EXPECT_FALSE(EC::isValidNewAuthorizationMetadata("not metadataBytes", at, 200));
 }
 
 TEST_F(EndpointContractTest, ProtectedResourceMetadataMustNameTheMCPEndpointAndOnlyTheNewOrigin)
@@ -90,12 +90,12 @@ TEST_F(EndpointContractTest, ProtectedResourceMetadataMustNameTheMCPEndpointAndO
     const QUrl first(kRoot + "/.well-known/oauth-protected-resource");
     const QUrl second(kRoot + "/.well-known/oauth-protected-resource/mcp");
     const QJsonObject good{{"resource", kRoot + "/mcp"}, {"authorization_servers", QJsonArray{kNew}}};
-    EXPECT_TRUE(EC::isValidNewProtectedResourceMetadata(json(good), first, 200));
-    EXPECT_TRUE(EC::isValidNewProtectedResourceMetadata(json(good), second, 204));
-    EXPECT_FALSE(EC::isValidNewProtectedResourceMetadata(json(good), QUrl(kNew + "/.well-known/oauth-protected-resource"), 200));
+    EXPECT_TRUE(EC::isValidNewProtectedResourceMetadata(metadataBytes(good), first, 200));
+    EXPECT_TRUE(EC::isValidNewProtectedResourceMetadata(metadataBytes(good), second, 204));
+    EXPECT_FALSE(EC::isValidNewProtectedResourceMetadata(metadataBytes(good), QUrl(kNew + "/.well-known/oauth-protected-resource"), 200));
     EXPECT_FALSE(EC::isValidNewProtectedResourceMetadata(
-        json({{"resource", kRoot + "/mcp"}, {"authorization_servers", QJsonArray{kNew, kLegacy}}}), first, 200));
-    EXPECT_FALSE(EC::isValidNewProtectedResourceMetadata(json({{"resource", kRoot}, {"authorization_servers", QJsonArray{kNew}}}), first, 200));
+        metadataBytes({{"resource", kRoot + "/mcp"}, {"authorization_servers", QJsonArray{kNew, kLegacy}}}), first, 200));
+    EXPECT_FALSE(EC::isValidNewProtectedResourceMetadata(metadataBytes({{"resource", kRoot}, {"authorization_servers", QJsonArray{kNew}}}), first, 200));
 }
 
 TEST_F(EndpointContractTest, HandoffStorageIdentities)

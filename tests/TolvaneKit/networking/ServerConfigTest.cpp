@@ -42,10 +42,10 @@ public:
     bool remove(const QString& s, const QString& a) override { return items.remove(s, a); }
 };
 
-class SystemBacking {
+class ConfigSystemBacking {
 public:
-    explicit SystemBacking(std::shared_ptr<KeychainBacking> backing) { KeychainBacking::setSystem(std::move(backing)); }
-    ~SystemBacking() { KeychainBacking::setSystem(nullptr); }
+    explicit ConfigSystemBacking(std::shared_ptr<KeychainBacking> backing) { KeychainBacking::setSystem(std::move(backing)); }
+    ~ConfigSystemBacking() { KeychainBacking::setSystem(nullptr); }
 };
 
 class CookieCacheTest : public ::testing::Test {
@@ -101,7 +101,7 @@ TEST_F(CookieCacheTest, ResolveCookieFillsTheCacheOnlyWhenNothingChangedMeanwhil
     auto racing = std::make_shared<RacingBacking>();
     racing->items.write("com.drovanix.tolvane", "cli_session", "stale");
     racing->duringRead = [] { SessionCookieCache::write(QString("newer-sign-in")); };
-    SystemBacking installed(racing);
+    ConfigSystemBacking installed(racing);
     SessionCookieCache::write(std::nullopt);
     EXPECT_EQ(ServerConfig::resolveCookie(KeychainStore::application()), QString("stale"));
     EXPECT_EQ(SessionCookieCache::read(), QString("newer-sign-in"));
@@ -137,7 +137,7 @@ TEST_F(CookieCacheTest, UnauthorizedWithoutAKnownCookie)
 {
     // Nothing cached: signed out at once, the keychain is not read.
     auto racing = std::make_shared<RacingBacking>();
-    SystemBacking installed(racing);
+    ConfigSystemBacking installed(racing);
     EXPECT_TRUE(ServerConfig::shouldSignOutOnUnauthorized(std::nullopt, KeychainStore::application()));
     EXPECT_EQ(racing->reads, 0);
     // The cached cookie counts as the refused one.

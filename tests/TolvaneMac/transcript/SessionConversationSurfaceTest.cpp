@@ -43,7 +43,7 @@ using namespace tolvane;
 
 namespace {
 
-const SessionConversationTarget kOnboarding{QStringLiteral("workstation"), QStringLiteral("claude"),
+const SessionConversationTarget kSurfaceOnboarding{QStringLiteral("workstation"), QStringLiteral("claude"),
                                             QStringLiteral("s-onboarding")};
 const SessionConversationTarget kImporter{QStringLiteral("workstation"), QStringLiteral("opencode"),
                                           QStringLiteral("oc-118")};
@@ -111,10 +111,10 @@ protected:
 
 TEST_F(ConversationSurface, LiveTranscriptFollowsEventsAndHidingStopsTheStream)
 {
-    SessionConversationSurface* surface = open(kOnboarding);
+    SessionConversationSurface* surface = open(kSurfaceOnboarding);
     ASSERT_TRUE(loaded(surface, QStringLiteral("on-008")));
-    EXPECT_EQ(surface->activationKey(), kOnboarding.workspaceKey() + QStringLiteral(":true"));
-    EXPECT_EQ(registry->activeHolderCount(kOnboarding), 1);
+    EXPECT_EQ(surface->activationKey(), kSurfaceOnboarding.workspaceKey() + QStringLiteral(":true"));
+    EXPECT_EQ(registry->activeHolderCount(kSurfaceOnboarding), 1);
     EXPECT_TRUE(surface->store()->isStarted());
     ASSERT_TRUE(test::waitUntil([&] { return surface->store()->isStreaming(); }));
     // Routine receipts draw nothing.
@@ -123,7 +123,7 @@ TEST_F(ConversationSurface, LiveTranscriptFollowsEventsAndHidingStopsTheStream)
 
     QSignalSpy inserted(surface->model(), &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(surface->model(), &QAbstractItemModel::rowsRemoved);
-    conversations->append(kOnboarding.machine, kOnboarding.cli, kOnboarding.id,
+    conversations->append(kSurfaceOnboarding.machine, kSurfaceOnboarding.cli, kSurfaceOnboarding.id,
                           {homesim::ConversationDemoState::event(QStringLiteral("on-019"), QStringLiteral("2026-12-17T09:30:00Z"),
                                                                  QStringLiteral("assistant.output"), QStringLiteral("pane"),
                                                                  QStringLiteral("$ npm run build\nDone in 4.1 s"))});
@@ -137,8 +137,8 @@ TEST_F(ConversationSurface, LiveTranscriptFollowsEventsAndHidingStopsTheStream)
 
     // Another tab shown: the surface hides and the store stops.
     surface->hide();
-    EXPECT_EQ(surface->activationKey(), kOnboarding.workspaceKey() + QStringLiteral(":false"));
-    EXPECT_EQ(registry->activeHolderCount(kOnboarding), 0);
+    EXPECT_EQ(surface->activationKey(), kSurfaceOnboarding.workspaceKey() + QStringLiteral(":false"));
+    EXPECT_EQ(registry->activeHolderCount(kSurfaceOnboarding), 0);
     EXPECT_FALSE(surface->store()->isStarted());
     // Back again: the same store starts again.
     surface->show();
@@ -150,21 +150,21 @@ TEST_F(ConversationSurface, LiveTranscriptFollowsEventsAndHidingStopsTheStream)
 
 TEST_F(ConversationSurface, TwoSurfacesOfOneSessionKeepTheStreamUntilBothHide)
 {
-    SessionConversationSurface* first = open(kOnboarding);
-    SessionConversationSurface* second = open(kOnboarding);
+    SessionConversationSurface* first = open(kSurfaceOnboarding);
+    SessionConversationSurface* second = open(kSurfaceOnboarding);
     ASSERT_TRUE(loaded(first, QStringLiteral("on-008")));
     EXPECT_EQ(first->store(), second->store());
-    EXPECT_EQ(registry->activeHolderCount(kOnboarding), 2);
+    EXPECT_EQ(registry->activeHolderCount(kSurfaceOnboarding), 2);
     first->hide();
     EXPECT_TRUE(first->store()->isStarted());
     second->hide();
     EXPECT_FALSE(first->store()->isStarted());
-    EXPECT_EQ(registry->activeHolderCount(kOnboarding), 0);
+    EXPECT_EQ(registry->activeHolderCount(kSurfaceOnboarding), 0);
 }
 
 TEST_F(ConversationSurface, DemoRowsDrawMarksChipsCardsAndOutput)
 {
-    SessionConversationSurface* surface = open(kOnboarding);
+    SessionConversationSurface* surface = open(kSurfaceOnboarding);
     ASSERT_TRUE(loaded(surface, QStringLiteral("on-008")));
 
     // A failed delivery: the owner row's red mark with "Send again" and "Edit".
@@ -315,7 +315,7 @@ TEST_F(ConversationSurface, HelperMessagesFoldIntoARunThatUnfoldsInPlaceAndFollo
 
 TEST_F(ConversationSurface, SendAgainAndClearAndSendReachTheServer)
 {
-    SessionConversationSurface* surface = open(kOnboarding);
+    SessionConversationSurface* surface = open(kSurfaceOnboarding);
     ASSERT_TRUE(loaded(surface, QStringLiteral("on-008")));
     MacSessionConversationEventRow* receipt = rowWidget(surface, QStringLiteral("on-010"));
     ASSERT_NE(receipt, nullptr);
@@ -349,7 +349,7 @@ TEST_F(ConversationSurface, SendAgainAndClearAndSendReachTheServer)
 
 TEST_F(ConversationSurface, FileLinksOpenAPreviewThatShowsFailuresWithRetry)
 {
-    SessionConversationSurface* surface = open(kOnboarding);
+    SessionConversationSurface* surface = open(kSurfaceOnboarding);
     ASSERT_TRUE(loaded(surface, QStringLiteral("on-008")));
     MacSessionConversationEventRow* reply = rowWidget(surface, QStringLiteral("on-004"));
     ASSERT_NE(reply, nullptr);
@@ -375,7 +375,7 @@ TEST_F(ConversationSurface, FileLinksOpenAPreviewThatShowsFailuresWithRetry)
     preview->deleteLater();
 
     conversations->setFile(QStringLiteral("/opt/shared-handoffs/a.txt"), std::nullopt);
-    SessionFileQuickPreview failing(QStringLiteral("/opt/shared-handoffs/a.txt"), kOnboarding, client());
+    SessionFileQuickPreview failing(QStringLiteral("/opt/shared-handoffs/a.txt"), kSurfaceOnboarding, client());
     ASSERT_TRUE(test::waitUntil([&] { return failing.state() == SessionFileQuickPreview::State::failed; }));
     auto* failure = failing.findChild<QLabel*>(QStringLiteral("session-file-preview-failure"));
     ASSERT_NE(failure, nullptr);
@@ -447,7 +447,7 @@ namespace {
 
 TEST_F(ConversationSurface, SnapshotOfTheDemoConversation)
 {
-    SessionConversationSurface* surface = open(kOnboarding);
+    SessionConversationSurface* surface = open(kSurfaceOnboarding);
     surface->resize(760, 1400);
     ASSERT_TRUE(loaded(surface, QStringLiteral("on-008")));
     surface->scrollView()->jumpToLatest();

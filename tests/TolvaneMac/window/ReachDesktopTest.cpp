@@ -130,7 +130,7 @@ protected:
     std::unique_ptr<MainWindow> window;
 };
 
-const QString kBackupID = QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11");
+const QString kReachBackupID = QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11");
 
 /// The widgets Tab stops at, from the focused one, until it comes back.
 QStringList ReachDesktop::tabCycle(int limit)
@@ -165,7 +165,7 @@ void ReachDesktop::openRowByKeyboard(const QString& key, int openKey)
 /// then its chat through the header's mode segment.
 MacSessionConversationView* ReachDesktop::openBackupChat()
 {
-    openRowByKeyboard(QStringLiteral("server|claude|") + kBackupID, Qt::Key_Return);
+    openRowByKeyboard(QStringLiteral("server|claude|") + kReachBackupID, Qt::Key_Return);
     if (!test::waitUntil([&] { return window->content()->state().selected().has_value(); })) return nullptr;
     QAbstractButton* chat = shown<QAbstractButton>("session-header-chat");
     if (!chat) return nullptr;
@@ -223,7 +223,7 @@ TEST_F(ReachDesktop, TabWalksTheRailThenTheSessionAndReturnOpensARow)
 
     MacSessionConversationView* chat = openBackupChat();
     ASSERT_TRUE(chat);
-    EXPECT_EQ(window->content()->state().selected()->sessionTarget()->id(), QStringLiteral("server|claude|") + kBackupID);
+    EXPECT_EQ(window->content()->state().selected()->sessionTarget()->id(), QStringLiteral("server|claude|") + kReachBackupID);
     QWidget* transcript = chat->surface()->scrollView();
 
     window->findChild<QWidget*>("rail-settings-gear")->setFocus(Qt::TabFocusReason);
@@ -336,7 +336,7 @@ TEST_F(ReachDesktop, CardsAndSheetsStayOnTheScreenBesideTheirControl)
     open();
     const QRect screen = window->screen()->availableGeometry();
     FleetSidebarList* rail = list();
-    const QString key = QStringLiteral("server|claude|") + kBackupID;
+    const QString key = QStringLiteral("server|claude|") + kReachBackupID;
     rail->scrollToKey(key);
     QCoreApplication::processEvents();
     const QRect row = rail->visualRect(rail->rows().index(rail->rows().indexOfKey(key)));

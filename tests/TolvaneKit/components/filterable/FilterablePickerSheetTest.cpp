@@ -14,12 +14,12 @@ using namespace tolvane::test;
 
 namespace {
 
-using Option = FilterableOption<QString>;
+using SheetOption = FilterableOption<QString>;
 using Sheet = FilterablePickerSheet<QString>;
 
-Option option(const char* id, const char* title, bool disabled = false)
+SheetOption option(const char* id, const char* title, bool disabled = false)
 {
-    Option o;
+    SheetOption o;
     o.id = QString::fromUtf8(id);
     o.title = QString::fromUtf8(title);
     o.isDisabled = disabled;
@@ -36,7 +36,7 @@ struct SheetFixture {
 
     ~SheetFixture() { host.reset(); }
 
-    Sheet::Options defaults(QList<Option> options)
+    Sheet::Options defaults(QList<SheetOption> options)
     {
         Sheet::Options o;
         o.title = QStringLiteral("Model");
@@ -44,7 +44,7 @@ struct SheetFixture {
         o.selection = FilterableBinding<std::optional<QString>>::to(&selection);
         o.prompt = QStringLiteral("Search models");
         o.emptyMessage = QStringLiteral("No models match.");
-        o.onSelect = [this](const Option& picked) { selected.append({picked.id, selection}); };
+        o.onSelect = [this](const SheetOption& picked) { selected.append({picked.id, selection}); };
         o.recorder = telemetry.recorder();
         o.clock = &clock;
         return o;
@@ -110,7 +110,7 @@ TEST(FilterablePickerSheet, ReturnWithAQueryPicksTheBestMatch)
     f.open(f.defaults({option("claude", "claude-sonnet"), option("mini", "gpt-4o-mini"), option("4o", "gpt-4o")}));
     QTest::keyClicks(f.field(), QStringLiteral("gpt4o"));
     QStringList shown;
-    for (const Option& o : f.sheet->list()->flatItems()) shown << o.title;
+    for (const SheetOption& o : f.sheet->list()->flatItems()) shown << o.title;
     EXPECT_EQ(shown.value(0), QStringLiteral("gpt-4o")) << shown.join(", ").toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("claude-sonnet")));
     f.key(Qt::Key_Return);
@@ -215,10 +215,10 @@ TEST(FilterablePickerSheet, RowsCarryTheirAccessibilityTexts)
 {
     SheetFixture f;
     f.selection = QStringLiteral("b");
-    Option a = option("a", "Alpha");
+    SheetOption a = option("a", "Alpha");
     a.subtitle = QStringLiteral("first");
-    Option b = option("b", "Bravo", true);
-    Option c = option("c", "Charlie", true);
+    SheetOption b = option("b", "Bravo", true);
+    SheetOption c = option("c", "Charlie", true);
     c.disabledReason = QStringLiteral("Needs sign-in");
     f.open(f.defaults({a, b, c}));
     auto* model = f.sheet->list()->body()->model();

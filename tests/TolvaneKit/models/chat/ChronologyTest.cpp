@@ -29,7 +29,7 @@ SessionConversationEvent at(const char* id, std::optional<QString> time)
     return e;
 }
 
-QStringList ids(const QList<SessionConversationEvent>& events)
+QStringList chronologyIds(const QList<SessionConversationEvent>& events)
 {
     QStringList out;
     for (const auto& e : events) out << e.eventID;
@@ -131,7 +131,7 @@ TEST(Chronology, OrderingKeepsUndatedBehindTheirPredecessor)
     const QList<SessionConversationEvent> input{at("u1", std::nullopt), at("A", QString("10")), at("u2", std::nullopt),
                                                 at("B", QString("5")), at("C", QString("10"))};
     EXPECT_FALSE(Chrono::isOrdered(input));
-    EXPECT_EQ(ids(Chrono::ordered(input)), (QStringList{"u1", "B", "A", "u2", "C"}));
+    EXPECT_EQ(chronologyIds(Chrono::ordered(input)), (QStringList{"u1", "B", "A", "u2", "C"}));
 
     const QList<SessionConversationEvent> interleaved{at("a", QString("1")), at("x", QString("bogus")),
                                                       at("b", QString("2")), at("y", std::nullopt),
@@ -161,7 +161,7 @@ TEST(Chronology, OrderingIsAStablePermutation)
         }
         const auto out = Chrono::ordered(input);
         ASSERT_EQ(out.size(), input.size());
-        QStringList sortedIn = ids(input), sortedOut = ids(out);
+        QStringList sortedIn = chronologyIds(input), sortedOut = chronologyIds(out);
         sortedIn.sort();
         sortedOut.sort();
         ASSERT_EQ(sortedIn, sortedOut);

@@ -18,7 +18,7 @@ using namespace tolvane;
 
 namespace {
 
-QJsonObject obj(const char* text)
+QJsonObject eventObj(const char* text)
 {
     return json::parseObject(QByteArray(text));
 }
@@ -30,7 +30,7 @@ template <class T> QJsonObject roundTrip(const QJsonObject& in)
 
 SessionConversationEvent event(const char* text)
 {
-    return SessionConversationEvent::fromJson(obj(text));
+    return SessionConversationEvent::fromJson(eventObj(text));
 }
 
 } // namespace
@@ -95,10 +95,10 @@ TEST(ConversationEvent, WriteBackTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QJsonObject written = roundTrip<SessionConversationEvent>(obj(c.in));
-        EXPECT_EQ(written, obj(c.out)) << QJsonDocument(written).toJson(QJsonDocument::Compact).toStdString();
+        const QJsonObject written = roundTrip<SessionConversationEvent>(eventObj(c.in));
+        EXPECT_EQ(written, eventObj(c.out)) << QJsonDocument(written).toJson(QJsonDocument::Compact).toStdString();
         // And the written form reads back to the same event.
-        EXPECT_EQ(SessionConversationEvent::fromJson(written), SessionConversationEvent::fromJson(obj(c.in)));
+        EXPECT_EQ(SessionConversationEvent::fromJson(written), SessionConversationEvent::fromJson(eventObj(c.in)));
     }
 }
 
@@ -124,7 +124,7 @@ TEST(ConversationEvent, StrictFieldsFailWithKeyPath)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         try {
-            SessionConversationEvent::fromJson(obj(c.in));
+            SessionConversationEvent::fromJson(eventObj(c.in));
             ADD_FAILURE() << "read";
         } catch (const JsonError& error) {
             EXPECT_EQ(error.path(), QString::fromLatin1(c.path));
@@ -287,24 +287,24 @@ TEST(ConversationEvent, RevisionWithoutBaseIsPending)
 
 TEST(ConversationTarget, ReadingAndKey)
 {
-    const auto t = SessionConversationTarget::fromJson(obj(R"({"machine":7,"cli":"codex","id":"a|b"})"));
+    const auto t = SessionConversationTarget::fromJson(eventObj(R"({"machine":7,"cli":"codex","id":"a|b"})"));
     EXPECT_EQ(t.machine, "");
     EXPECT_EQ(t.workspaceKey(), "|codex|a|b");
     EXPECT_EQ((SessionConversationTarget{"server", "codex", "a1"}).workspaceKey(), "server|codex|a1");
-    EXPECT_THROW(SessionConversationTarget::fromJson(obj(R"({"cli":"codex","id":"a"})")), JsonError);
-    EXPECT_THROW(SessionConversationTarget::fromJson(obj(R"({"machine":"m","cli":1,"id":"a"})")), JsonError);
-    EXPECT_EQ(roundTrip<SessionConversationTarget>(obj(R"({"machine":"m","cli":"c","id":"i"})")),
-              obj(R"({"machine":"m","cli":"c","id":"i"})"));
+    EXPECT_THROW(SessionConversationTarget::fromJson(eventObj(R"({"cli":"codex","id":"a"})")), JsonError);
+    EXPECT_THROW(SessionConversationTarget::fromJson(eventObj(R"({"machine":"m","cli":1,"id":"a"})")), JsonError);
+    EXPECT_EQ(roundTrip<SessionConversationTarget>(eventObj(R"({"machine":"m","cli":"c","id":"i"})")),
+              eventObj(R"({"machine":"m","cli":"c","id":"i"})"));
 }
 
 TEST(MessageAttachment, ReadingWritingAndPreview)
 {
-    EXPECT_THROW(SessionMessageAttachment::fromJson(obj(R"({"attachmentId":"a","name":"n","mime":"m","size":"3"})")),
+    EXPECT_THROW(SessionMessageAttachment::fromJson(eventObj(R"({"attachmentId":"a","name":"n","mime":"m","size":"3"})")),
                  JsonError);
-    EXPECT_EQ(roundTrip<SessionMessageAttachment>(obj(R"({"attachmentId":"a","name":"n","mime":"m","size":3,"tails":null})")),
-              obj(R"({"attachmentId":"a","name":"n","mime":"m","size":3})"));
-    EXPECT_EQ(roundTrip<SessionMessageAttachment>(obj(R"({"attachmentId":"a","name":"n","mime":"m","size":3,"localPreviewID":"p","tails":["x"]})")),
-              obj(R"({"attachmentId":"a","name":"n","mime":"m","size":3,"localPreviewID":"p","tails":["x"]})"));
+    EXPECT_EQ(roundTrip<SessionMessageAttachment>(eventObj(R"({"attachmentId":"a","name":"n","mime":"m","size":3,"tails":null})")),
+              eventObj(R"({"attachmentId":"a","name":"n","mime":"m","size":3})"));
+    EXPECT_EQ(roundTrip<SessionMessageAttachment>(eventObj(R"({"attachmentId":"a","name":"n","mime":"m","size":3,"localPreviewID":"p","tails":["x"]})")),
+              eventObj(R"({"attachmentId":"a","name":"n","mime":"m","size":3,"localPreviewID":"p","tails":["x"]})"));
 
     struct Case {
         const char* name;
@@ -326,15 +326,15 @@ TEST(MessageAttachment, ReadingWritingAndPreview)
 
 TEST(MessageAttachment, FromStagedAttachment)
 {
-    const auto staged = SessionAttachment::fromJson(obj(
+    const auto staged = SessionAttachment::fromJson(eventObj(
         R"({"attachmentId":"a1","machine":"server","cli":"codex","id":"s","name":"x.png","mime":"image/png","size":9,
             "sha256":"00","absolutePath":"/tmp/x.png","reference":"ref"})"));
     EXPECT_EQ(staged.path, "/tmp/x.png");
     EXPECT_EQ(staged.toJson().value("path").toString(), "/tmp/x.png");
     EXPECT_FALSE(staged.toJson().contains("absolutePath"));
     EXPECT_EQ(SessionMessageAttachment::from(staged).toJson(),
-              obj(R"({"attachmentId":"a1","name":"x.png","mime":"image/png","size":9})"));
-    EXPECT_THROW(SessionAttachment::fromJson(obj(R"({"attachmentId":"a1","machine":"server","cli":"codex","id":"s",
+              eventObj(R"({"attachmentId":"a1","name":"x.png","mime":"image/png","size":9})"));
+    EXPECT_THROW(SessionAttachment::fromJson(eventObj(R"({"attachmentId":"a1","machine":"server","cli":"codex","id":"s",
                                                    "name":"x","mime":"m","size":9,"sha256":"00"})")),
                  JsonError);
 }
@@ -357,16 +357,16 @@ TEST(Receipt, ReadingFallbacksAndWriting)
             "cleared":{"kind":"agent_view","partial":true},"draft":"d","deliveryMode":"queued","notCleared":true,"settled":false})"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(roundTrip<SessionConversationReceipt>(obj(c.in)), obj(c.out)) << c.in;
+        EXPECT_EQ(roundTrip<SessionConversationReceipt>(eventObj(c.in)), eventObj(c.out)) << c.in;
 
-    EXPECT_THROW(SessionConversationReceipt::fromJson(obj(R"({"status":3,"state":"ok"})")), JsonError);
-    EXPECT_THROW(SessionConversationReceipt::fromJson(obj(R"({"notCleared":"yes"})")), JsonError);
-    EXPECT_THROW(SessionConversationReceipt::fromJson(obj(R"({"cleared":{"text":"abc"}})")), JsonError);
+    EXPECT_THROW(SessionConversationReceipt::fromJson(eventObj(R"({"status":3,"state":"ok"})")), JsonError);
+    EXPECT_THROW(SessionConversationReceipt::fromJson(eventObj(R"({"notCleared":"yes"})")), JsonError);
+    EXPECT_THROW(SessionConversationReceipt::fromJson(eventObj(R"({"cleared":{"text":"abc"}})")), JsonError);
 }
 
 TEST(Receipt, DerivedRules)
 {
-    auto r = [](const char* text) { return SessionConversationReceipt::fromJson(obj(text)); };
+    auto r = [](const char* text) { return SessionConversationReceipt::fromJson(eventObj(text)); };
     EXPECT_TRUE(r(R"({"status":"accepted","detail":"terminal_written"})").isTerminalWritten());
     EXPECT_TRUE(r(R"({"status":"ACCEPTED","transportStage":"terminal_written"})").isTerminalWritten());
     EXPECT_FALSE(r(R"({"status":"accepted","stage":"TERMINAL_WRITTEN"})").isTerminalWritten());
@@ -395,14 +395,14 @@ TEST(Receipt, DerivedRules)
 
 TEST(HelperRecords, ReadingAndWriting)
 {
-    EXPECT_EQ(roundTrip<SessionHelperNotice>(obj(R"({"kind":"system"})")), obj(R"({"status":"system","kind":"system"})"));
-    EXPECT_EQ(roundTrip<SessionHelperNotice>(obj("{}")), obj(R"({"status":""})"));
-    EXPECT_EQ(roundTrip<SessionHelperNotice>(obj(R"({"status":null,"kind":null,"helper":{},"system":true,"pageUrl":"u"})")),
-              obj(R"({"status":"","helper":{},"system":true,"pageUrl":"u"})"));
-    const auto report = SessionHelperReport::fromJson(obj(R"({"status":"s","summary":"m","helper":{}})"));
+    EXPECT_EQ(roundTrip<SessionHelperNotice>(eventObj(R"({"kind":"system"})")), eventObj(R"({"status":"system","kind":"system"})"));
+    EXPECT_EQ(roundTrip<SessionHelperNotice>(eventObj("{}")), eventObj(R"({"status":""})"));
+    EXPECT_EQ(roundTrip<SessionHelperNotice>(eventObj(R"({"status":null,"kind":null,"helper":{},"system":true,"pageUrl":"u"})")),
+              eventObj(R"({"status":"","helper":{},"system":true,"pageUrl":"u"})"));
+    const auto report = SessionHelperReport::fromJson(eventObj(R"({"status":"s","summary":"m","helper":{}})"));
     ASSERT_TRUE(report.helper);
     EXPECT_FALSE(report.helper->title);
-    EXPECT_FALSE(SessionHelperReport::fromJson(obj(R"({"status":"s","summary":"m","helper":null})")).helper);
-    EXPECT_THROW(SessionHelperReport::fromJson(obj(R"({"status":"s"})")), JsonError);
-    EXPECT_THROW(SessionHelperNotice::fromJson(obj(R"({"system":"yes"})")), JsonError);
+    EXPECT_FALSE(SessionHelperReport::fromJson(eventObj(R"({"status":"s","summary":"m","helper":null})")).helper);
+    EXPECT_THROW(SessionHelperReport::fromJson(eventObj(R"({"status":"s"})")), JsonError);
+    EXPECT_THROW(SessionHelperNotice::fromJson(eventObj(R"({"system":"yes"})")), JsonError);
 }

@@ -27,7 +27,7 @@ QString osTable(const QString& machine)
 }
 
 // "text" of every link run, with its URL.
-QList<QPair<QString, QString>> linked(const ReadableText& t)
+QList<QPair<QString, QString>> readableLinked(const ReadableText& t)
 {
     QList<QPair<QString, QString>> out;
     for (const auto& run : t.links()) out.append({t.text().mid(run.start, run.length), run.attributes.link->toString()});
@@ -46,12 +46,12 @@ TEST(ReadableLinks, MarkupLinksAndWebAddresses)
     markup.append("rel", ReadableText::Attributes{QUrl("docs/readme.md"), ReadableText::NoIntent});
     const auto out = Links::annotate(markup, false, std::nullopt);
     EXPECT_EQ(out.text(), markup.text());
-    ASSERT_EQ(linked(out).size(), 1);
-    EXPECT_EQ(linked(out)[0].first, "site");
+    ASSERT_EQ(readableLinked(out).size(), 1);
+    EXPECT_EQ(readableLinked(out)[0].first, "site");
 
     const auto plain = Links::annotate(ReadableText("see https://example.com/a_(b). and www.qt.io, mail bob@example.com"),
                                        false, std::nullopt);
-    const auto links = linked(plain);
+    const auto links = readableLinked(plain);
     ASSERT_EQ(links.size(), 2);
     EXPECT_EQ(links[0].first, "https://example.com/a_(b)");
     EXPECT_EQ(links[1].first, "www.qt.io");
@@ -69,7 +69,7 @@ TEST(ReadableLinks, AppLinksStayLinksForTheRouterAndFileLinksBecomeText)
     markup.append("secrets", ReadableText::Attributes{QUrl("file:///etc/passwd"), ReadableText::NoIntent});
     markup.append(" ");
     markup.append("run", ReadableText::Attributes{QUrl("javascript:alert(1)"), ReadableText::NoIntent});
-    const auto links = linked(Links::annotate(markup, false, std::nullopt));
+    const auto links = readableLinked(Links::annotate(markup, false, std::nullopt));
     ASSERT_EQ(links.size(), 1);
     EXPECT_EQ(links[0].second, "tolvane://add-computer");
 }
@@ -78,27 +78,27 @@ TEST(ReadableLinks, FilePathsForTheNamedMachinesOnly)
 {
     const ReadableText text("open /tmp/claude-1/out.log). and /Users/v/a.txt, now");
     const auto linux = Links::annotate(text, true, QString("linuxbox"), osTable);
-    auto l = linked(linux);
+    auto l = readableLinked(linux);
     ASSERT_EQ(l.size(), 1);
     EXPECT_EQ(l[0].first, "/tmp/claude-1/out.log");
     EXPECT_EQ(Links::filePath(QUrl(l[0].second)), QString("/tmp/claude-1/out.log"));
     EXPECT_TRUE(linux.attributesAt(text.text().indexOf("/tmp")).intent & ReadableText::Code);
 
     const auto mac = Links::annotate(text, true, QString("mac"), osTable);
-    l = linked(mac);
+    l = readableLinked(mac);
     ASSERT_EQ(l.size(), 1);
     EXPECT_EQ(l[0].first, "/Users/v/a.txt");
 
     const auto windows = Links::annotate(ReadableText("at C:\\work\\a b and xC:\\no"), true, QString("win"), osTable);
-    l = linked(windows);
+    l = readableLinked(windows);
     ASSERT_EQ(l.size(), 1);
     EXPECT_EQ(l[0].first, "C:\\work\\a");
 
-    EXPECT_TRUE(linked(Links::annotate(text, true, QString("elsewhere"), osTable)).isEmpty());
-    EXPECT_TRUE(linked(Links::annotate(text, false, QString("linuxbox"), osTable)).isEmpty());
-    EXPECT_TRUE(linked(Links::annotate(text, true, std::nullopt, osTable)).isEmpty());
+    EXPECT_TRUE(readableLinked(Links::annotate(text, true, QString("elsewhere"), osTable)).isEmpty());
+    EXPECT_TRUE(readableLinked(Links::annotate(text, false, QString("linuxbox"), osTable)).isEmpty());
+    EXPECT_TRUE(readableLinked(Links::annotate(text, true, std::nullopt, osTable)).isEmpty());
     // Without a registry only the home server is known (as Linux).
-    EXPECT_EQ(linked(Links::annotate(ReadableText("/root/x"), true, QString("server"))).size(), 1);
+    EXPECT_EQ(readableLinked(Links::annotate(ReadableText("/root/x"), true, QString("server"))).size(), 1);
 
     // Paths with query characters survive the round trip through the link.
     const QString odd = QStringLiteral("/root/a&b=c#d+e%f");

@@ -35,12 +35,12 @@ SessionMarkdownBlock quote(QList<SessionMarkdownBlock> children)
     return q;
 }
 
-std::string describe(const QList<SessionMarkdownBlock>& blocks)
+std::string blocksDescribe(const QList<SessionMarkdownBlock>& blocks)
 {
     std::string out;
     for (const auto& b : blocks) {
         out += "[" + std::to_string(int(b.kind)) + ":" + std::to_string(b.value) + ":" + b.content.toStdString();
-        if (!b.children.isEmpty()) out += " {" + describe(b.children) + "}";
+        if (!b.children.isEmpty()) out += " {" + blocksDescribe(b.children) + "}";
         out += "]";
     }
     return out;
@@ -82,7 +82,7 @@ TEST(MarkdownBlocks, LineGrammarTable)
     };
     for (const Case& c : cases) {
         const auto got = D::parseMarkdownBlocks(QString::fromUtf8(c.text));
-        EXPECT_TRUE(sameBlocks(got, c.blocks)) << c.text << " gave " << describe(got);
+        EXPECT_TRUE(sameBlocks(got, c.blocks)) << c.text << " gave " << blocksDescribe(got);
     }
 }
 
@@ -104,7 +104,7 @@ TEST(MarkdownBlocks, QuotesNestFourDeepThenStayText)
 TEST(MarkdownBlocks, PipeTableBecomesOneTableBlock)
 {
     const auto blocks = D::parseMarkdownBlocks(QStringLiteral("Intro\n| a | b |\n|---|:---:|\n| 1 | 2 |\nafter"));
-    ASSERT_EQ(blocks.size(), 3) << describe(blocks);
+    ASSERT_EQ(blocks.size(), 3) << blocksDescribe(blocks);
     EXPECT_EQ(blocks[0], para("Intro"));
     ASSERT_EQ(blocks[1].kind, Kind::table);
     ASSERT_TRUE(blocks[1].table);
@@ -142,7 +142,7 @@ TEST(MarkdownBlocks, CachedEntryKeysByFlagAndReparsesAfterClear)
     const QString text = QStringLiteral("<p>Hello <b>world</b></p>");
     const auto asHtml = D::markdownBlocks(text, true);
     const auto asMarkdown = D::markdownBlocks(text, false);
-    EXPECT_TRUE(sameBlocks(asHtml, {para("Hello **world**")})) << describe(asHtml);
+    EXPECT_TRUE(sameBlocks(asHtml, {para("Hello **world**")})) << blocksDescribe(asHtml);
     EXPECT_TRUE(sameBlocks(asMarkdown, {para(text)}));
     EXPECT_EQ(ChatRenderCache::blocksCount(), 2);
     ASSERT_TRUE(ChatRenderCache::cachedBlocks(text, true));
@@ -164,7 +164,7 @@ TEST(MarkdownBlocks, HtmlReplyThroughTheEntry)
     ChatRenderCache::clear();
     const auto blocks = D::markdownBlocks(QStringLiteral("[Thu 11:07]\n\n<h3>Report</h3><p>ok</p>"), true);
     EXPECT_TRUE(sameBlocks(blocks, {para("\\[Thu 11:07\\]"), SessionMarkdownBlock::heading(3, "Report"), para("ok")}))
-        << describe(blocks);
+        << blocksDescribe(blocks);
     // Not balanced or not a block start: the markdown parser reads them.
     EXPECT_TRUE(sameBlocks(D::markdownBlocks(QStringLiteral("<div><span>x</div>"), true), {para("<div><span>x</div>")}));
     EXPECT_TRUE(sameBlocks(D::markdownBlocks(QStringLiteral("<b>bold</b>"), true), {para("<b>bold</b>")}));

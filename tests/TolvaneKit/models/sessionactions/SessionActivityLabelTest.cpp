@@ -11,7 +11,7 @@ namespace {
 using State = SessionActivity::State;
 using Tint = SessionActivity::Tint;
 
-SessionActivity activity(State state, std::optional<QString> phrase = std::nullopt,
+SessionActivity labelActivity(State state, std::optional<QString> phrase = std::nullopt,
                          std::optional<qint64> helpers = std::nullopt)
 {
     SessionActivity a;
@@ -43,7 +43,7 @@ TEST(SessionActivityLabel, EveryStateHasItsLabelTintAndPulse)
         {State::unknown, "Checking\u2026", Tint::green, false, false},
     };
     for (const Row& r : rows) {
-        const SessionActivity a = activity(r.state);
+        const SessionActivity a = labelActivity(r.state);
         SCOPED_TRACE(SessionActivity::toString(r.state).toStdString());
         EXPECT_EQ(a.railLabel(), QString::fromUtf8(r.label));
         EXPECT_EQ(a.tint(), r.tint);
@@ -70,7 +70,7 @@ TEST(SessionActivityLabel, HelperCountComesFromTheFieldThenThePhrase)
         {0, QString("(9)"), "Waiting on helpers (0)"},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(activity(State::waiting_on_helpers, r.phrase, r.count).railLabel(), QString::fromLatin1(r.label))
+        EXPECT_EQ(labelActivity(State::waiting_on_helpers, r.phrase, r.count).railLabel(), QString::fromLatin1(r.label))
             << r.phrase.value_or("<none>").toStdString();
 }
 
@@ -100,7 +100,7 @@ TEST(SessionActivityLabel, FailedLabelKeepsTheFirstLineUpToTwentyEightCharacters
         {QString("\x0b" "vt" "\x0c" "ff"), QString::fromUtf8("Failed · vt")},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(activity(State::failed, r.phrase).railLabel(), r.label) << r.phrase.value_or("<none>").toStdString();
+        EXPECT_EQ(labelActivity(State::failed, r.phrase).railLabel(), r.label) << r.phrase.value_or("<none>").toStdString();
 }
 
 TEST(SessionActivityLabel, ChatErrorReadsAsCheckingAndUnknownStatesDecodeAsUnknown)

@@ -16,9 +16,9 @@
 namespace tolvane {
 namespace {
 
-const QString kPath = QStringLiteral("/api/home/chat/stream");
+const QString kStreamPath = QStringLiteral("/api/home/chat/stream");
 
-QByteArray eventJson(const QString& id)
+QByteArray streamEventJson(const QString& id)
 {
     return QStringLiteral(R"({"eventId":"%1","type":"assistant.output","source":"native","content":"hi"})")
         .arg(id)
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(SessionConversationStreamTest, RequestCarriesEscapedQueryAcceptAndCookie)
 {
-    server().sseRoute(kPath, [](homesim::SseStream* stream, const homesim::SimRequest&) { stream->close(); });
+    server().sseRoute(kStreamPath, [](homesim::SseStream* stream, const homesim::SimRequest&) { stream->close(); });
     SessionConversationStream stream(client());
     for (const std::optional<QString>& cursor : {std::optional<QString>(), std::optional<QString>(QString()),
                                                  std::optional<QString>(QStringLiteral("c 1&x=/"))}) {
@@ -60,7 +60,7 @@ TEST_F(SessionConversationStreamTest, RequestCarriesEscapedQueryAcceptAndCookie)
         EXPECT_TRUE(drained.ids.isEmpty());
         EXPECT_TRUE(drained.failures.isEmpty());
     }
-    const auto requests = server().requestsTo(kPath);
+    const auto requests = server().requestsTo(kStreamPath);
     ASSERT_EQ(requests.size(), 3);
     for (const auto& request : requests) {
         EXPECT_EQ(request.queryValue("machine"), "mac");
@@ -82,18 +82,18 @@ TEST_F(SessionConversationStreamTest, RequestCarriesEscapedQueryAcceptAndCookie)
 // still arrives; the body's end ends the sequence without a failure.
 TEST_F(SessionConversationStreamTest, FramesToEvents)
 {
-    server().sseRoute(kPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
-        const QByteArray e2 = eventJson("e2");
+    server().sseRoute(kStreamPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
+        const QByteArray e2 = streamEventJson("e2");
         const qsizetype half = e2.indexOf(',') + 1; // the halves join with a line feed between members
-        stream->send("session-event", eventJson("e1"));
+        stream->send("session-event", streamEventJson("e1"));
         stream->sendRaw("event: session-event\ndata: " + e2.left(half) + "\ndata:" + e2.mid(half) + "\t \n\n");
         stream->send("cursor", R"({"nextCursor":"c2","hasMore":false})");
         stream->sendRaw(": keep-alive comment\nid: 7\nretry: 100\n\n");
         stream->sendRaw("data: {not json\n\n");
-        stream->sendRaw("data: " + eventJson("e3") + "\r\rdata: " + eventJson("e4") + "\r\n\r\n");
-        stream->sendRaw("event: cursor\ndata: " + eventJson("e5") + "\n\n"); // an event is an event, whatever its name
-        stream->sendRaw("Data: " + eventJson("x") + "\n\n");                   // field names are case-sensitive
-        stream->sendRaw("data: " + eventJson("e6")); // no closing empty line
+        stream->sendRaw("data: " + streamEventJson("e3") + "\r\rdata: " + streamEventJson("e4") + "\r\n\r\n");
+        stream->sendRaw("event: cursor\ndata: " + streamEventJson("e5") + "\n\n"); // an event is an event, whatever its name
+        stream->sendRaw("Data: " + streamEventJson("x") + "\n\n");                   // field names are case-sensitive
+        stream->sendRaw("data: " + streamEventJson("e6")); // no closing empty line
         stream->close();
     });
     auto events = SessionConversationStream(client()).events(target, std::nullopt);
@@ -132,7 +132,7 @@ TEST_F(SessionConversationStreamTest, StatusOutsideSuccessIsOneFailureThenTheEnd
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server().clearRequests();
-        server().route("GET", kPath, [r = c.response](const homesim::SimRequest&) { return r; });
+        server().route("GET", kStreamPath, [r = c.response](const homesim::SimRequest&) { return r; });
         auto events = stream.events(target, std::nullopt);
         const Drained drained = drain(*events);
         EXPECT_TRUE(drained.ids.isEmpty());
@@ -150,14 +150,14 @@ TEST_F(SessionConversationStreamTest, StatusOutsideSuccessIsOneFailureThenTheEnd
         } catch (...) {
             ADD_FAILURE() << "not an API error";
         }
-        EXPECT_EQ(server().hitCount(kPath), 1); // no retry
+        EXPECT_EQ(server().hitCount(kStreamPath), 1); // no retry
     }
 }
 
 TEST_F(SessionConversationStreamTest, CutConnectionAndTimeOutAreFailureElementsAfterTheEvents)
 {
-    server().sseRoute(kPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
-        stream->send("session-event", eventJson("e1"));
+    server().sseRoute(kStreamPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
+        stream->send("session-event", streamEventJson("e1"));
         QPointer<homesim::SseStream> guard(stream);
         QTimer::singleShot(50, [guard] {
             if (guard) guard->abort();
@@ -175,8 +175,8 @@ TEST_F(SessionConversationStreamTest, CutConnectionAndTimeOutAreFailureElementsA
     }
     EXPECT_TRUE(cut->isFinished());
 
-    server().sseRoute(kPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
-        stream->send("session-event", eventJson("e1")); // then silence
+    server().sseRoute(kStreamPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
+        stream->send("session-event", streamEventJson("e1")); // then silence
     });
     SessionConversationStream::Limits limits;
     limits.requestTimeoutMs = 200;
@@ -193,7 +193,7 @@ TEST_F(SessionConversationStreamTest, CutConnectionAndTimeOutAreFailureElementsA
     }
 
     // The whole-transfer limit holds even while data keeps coming.
-    server().sseRoute(kPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
+    server().sseRoute(kStreamPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
         auto* timer = new QTimer(stream);
         QObject::connect(timer, &QTimer::timeout, stream, [stream] { stream->sendRaw(": tick\n"); });
         timer->start(20);
@@ -212,8 +212,8 @@ TEST_F(SessionConversationStreamTest, CutConnectionAndTimeOutAreFailureElementsA
 TEST_F(SessionConversationStreamTest, BareCarriageReturnsEndFramesAtOnce)
 {
     QPointer<homesim::SseStream> open;
-    server().sseRoute(kPath, [&open](homesim::SseStream* stream, const homesim::SimRequest&) {
-        stream->sendRaw("data: " + eventJson("e1") + "\r\r"); // no line feed anywhere yet
+    server().sseRoute(kStreamPath, [&open](homesim::SseStream* stream, const homesim::SimRequest&) {
+        stream->sendRaw("data: " + streamEventJson("e1") + "\r\r"); // no line feed anywhere yet
         open = stream;
     });
     auto events = SessionConversationStream(client()).events(target, std::nullopt);
@@ -223,7 +223,7 @@ TEST_F(SessionConversationStreamTest, BareCarriageReturnsEndFramesAtOnce)
     };
     EXPECT_EQ(idOf(test::runTask(events->next())), "e1");
     ASSERT_TRUE(open);
-    open->sendRaw("data: " + eventJson("e2") + "\r");
+    open->sendRaw("data: " + streamEventJson("e2") + "\r");
     open->sendRaw("\n\r\n"); // the CRLF split across chunks ends one line
     EXPECT_EQ(idOf(test::runTask(events->next())), "e2");
     EXPECT_FALSE(events->isFinished()); // read while the body is still open
@@ -233,8 +233,8 @@ TEST_F(SessionConversationStreamTest, BareCarriageReturnsEndFramesAtOnce)
 
 TEST_F(SessionConversationStreamTest, StoppingCancelsTheRequestWithoutAFailure)
 {
-    server().sseRoute(kPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
-        stream->send("session-event", eventJson("e1"));
+    server().sseRoute(kStreamPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
+        stream->send("session-event", streamEventJson("e1"));
     });
     SessionConversationStream stream(client());
     auto events = stream.events(target, std::nullopt);
@@ -271,8 +271,8 @@ TEST_F(SessionConversationStreamTest, StoppingCancelsTheRequestWithoutAFailure)
 
 TEST_F(SessionConversationStreamTest, OverlongLineEndsWithAFailure)
 {
-    server().sseRoute(kPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
-        stream->send("session-event", eventJson("e1"));
+    server().sseRoute(kStreamPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
+        stream->send("session-event", streamEventJson("e1"));
         stream->sendRaw("data: " + QByteArray(200, 'x'));
     });
     SessionConversationStream::Limits limits;
@@ -288,8 +288,8 @@ TEST_F(SessionConversationStreamTest, DataLinesPastTheEventBoundEndWithAFailure)
 {
     // Many short data lines and never the empty line that ends the event: the
     // event's data is bounded as a whole, not only line by line.
-    server().sseRoute(kPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
-        stream->send("session-event", eventJson("e1"));
+    server().sseRoute(kStreamPath, [](homesim::SseStream* stream, const homesim::SimRequest&) {
+        stream->send("session-event", streamEventJson("e1"));
         for (int i = 0; i < 40; ++i) stream->sendRaw("data: " + QByteArray(50, 'x') + "\n");
     });
     SessionConversationStream::Limits limits;

@@ -21,7 +21,7 @@ using namespace tolvane;
 
 namespace {
 
-const SessionConversationTarget kTarget{"server", "codex", "abc"};
+const SessionConversationTarget kUploadTarget{"server", "codex", "abc"};
 
 SessionAttachmentInput input(const QByteArray& data, std::optional<QString> name, QString mime)
 {
@@ -210,7 +210,7 @@ TEST_F(AttachmentWorkspace, UploadsLandFailRetryAndSurviveARestart)
     Script script;
     script.answers = {ok("a1")};
     {
-        SessionAttachmentWorkspace ws(kTarget, &prefs, &clock);
+        SessionAttachmentWorkspace ws(kUploadTarget, &prefs, &clock);
         auto image = ws.enqueue(input("png", QString("p.png"), "image/png"), script.uploader());
         EXPECT_EQ(ws.pending(), 0);
         EXPECT_TRUE(ws.uploads().isEmpty());
@@ -240,7 +240,7 @@ TEST_F(AttachmentWorkspace, UploadsLandFailRetryAndSurviveARestart)
     }
     {
         // After a restart: staged list and failure are back, no uploads.
-        SessionAttachmentWorkspace ws(kTarget, &prefs, &clock);
+        SessionAttachmentWorkspace ws(kUploadTarget, &prefs, &clock);
         EXPECT_EQ(ws.attachments().size(), 1);
         ASSERT_TRUE(ws.error());
         EXPECT_TRUE(ws.error()->startsWith("Attachment upload failed: "));
@@ -264,13 +264,13 @@ TEST_F(AttachmentWorkspace, UploadsLandFailRetryAndSurviveARestart)
         EXPECT_EQ(ws.attachments().size(), 2);
         ws.removeSent({"a1"});
         EXPECT_EQ(ws.attachments().size(), 1);
-        EXPECT_EQ(SessionAttachmentWorkspace(kTarget, &prefs, &clock).attachments().size(), 1);
+        EXPECT_EQ(SessionAttachmentWorkspace(kUploadTarget, &prefs, &clock).attachments().size(), 1);
     }
 }
 
 TEST_F(AttachmentWorkspace, RemovedMidUploadNeverLands)
 {
-    SessionAttachmentWorkspace ws(kTarget, &prefs, &clock);
+    SessionAttachmentWorkspace ws(kUploadTarget, &prefs, &clock);
     bool aborted = false;
     auto up = ws.enqueue(input("png", QString("p.png"), "image/png"),
                          [&](SessionAttachmentInput, AttachmentUpload::Progress, CancellationToken token)
@@ -296,14 +296,14 @@ TEST_F(AttachmentWorkspace, RemovedMidUploadNeverLands)
 
 TEST_F(AttachmentWorkspace, WaitForUploadsAndRegistry)
 {
-    SessionAttachmentWorkspace ws(kTarget, &prefs, &clock);
+    SessionAttachmentWorkspace ws(kUploadTarget, &prefs, &clock);
     test::runTask(ws.waitForUploads()); // nothing uploading: returns at once
     Script failing;
     failing.answers = {status(404)};
     ws.enqueue(input("a", QString("a"), "x/y"), failing.uploader());
     test::runTask(ws.waitForUploads()); // a failed upload does not hold it
 
-    EXPECT_EQ(SessionAttachmentWorkspace::retained(kTarget), SessionAttachmentWorkspace::retained(kTarget));
-    EXPECT_NE(SessionAttachmentWorkspace::retained(kTarget),
+    EXPECT_EQ(SessionAttachmentWorkspace::retained(kUploadTarget), SessionAttachmentWorkspace::retained(kUploadTarget));
+    EXPECT_NE(SessionAttachmentWorkspace::retained(kUploadTarget),
               SessionAttachmentWorkspace::retained(SessionConversationTarget{"server", "codex", "other"}));
 }

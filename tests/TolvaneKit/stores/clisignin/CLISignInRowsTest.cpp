@@ -1,6 +1,7 @@
 // The rows of the CLI sign-in list: which CLIs of a machine get a row and in
 // which order, their state lines and actions, the last-checked line, the
 // card's close control, and the readings of a failed request.
+#include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/stores/clisignin/CLISignInRows.h"

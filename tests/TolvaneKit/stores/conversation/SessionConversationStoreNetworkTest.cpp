@@ -30,9 +30,9 @@ using namespace tolvane;
 
 namespace {
 
-const QString kMachine = QStringLiteral("server");
-const QString kCli = QStringLiteral("claude");
-const QString kID = QStringLiteral("conv-1");
+const QString kNetMachine = QStringLiteral("server");
+const QString kNetCli = QStringLiteral("claude");
+const QString kNetID = QStringLiteral("conv-1");
 
 class ConversationStoreNetwork : public test::HomesimTest {
 protected:
@@ -62,14 +62,14 @@ protected:
         services.outbox = outbox;
         return std::make_unique<SessionConversationStore>(client(url), target, services);
     }
-    std::unique_ptr<SessionConversationStore> makeStore() { return makeStore({kMachine, kCli, kID}, baseUrl()); }
+    std::unique_ptr<SessionConversationStore> makeStore() { return makeStore({kNetMachine, kNetCli, kNetID}, baseUrl()); }
     void seed(int count, int firstSecond = 0)
     {
         QList<QJsonObject> events;
         for (int i = 0; i < count; ++i)
             events.append(test::conversationEventJson(QStringLiteral("h%1").arg(firstSecond + i, 5, 10, QLatin1Char('0')),
                                                       firstSecond + i));
-        demo->append(kMachine, kCli, kID, events);
+        demo->append(kNetMachine, kNetCli, kNetID, events);
     }
     QList<homesim::SimRequest> historyReads() { return server().requestsTo(QStringLiteral("/api/home/chat/events")); }
 
@@ -101,7 +101,7 @@ TEST_F(ConversationStoreNetwork, FirstOpenReadsNewestFirstCommitsStreamsAndSaves
 
     // Three streamed events: one merge.
     const qint64 revision = store->contentRevision();
-    demo->append(kMachine, kCli, kID,
+    demo->append(kNetMachine, kNetCli, kNetID,
                  {test::conversationEventJson("s1", 200), test::conversationEventJson("s2", 201),
                   test::conversationEventJson("s3", 202)});
     ASSERT_TRUE(test::waitUntil([&] { return store->events().size() == 123; }));
@@ -109,7 +109,7 @@ TEST_F(ConversationStoreNetwork, FirstOpenReadsNewestFirstCommitsStreamsAndSaves
     EXPECT_EQ(store->cursor(), "s3");
 
     // A reset frame: the next read replaces the list.
-    demo->resetStreams(kMachine, kCli, kID);
+    demo->resetStreams(kNetMachine, kNetCli, kNetID);
     ASSERT_TRUE(test::waitUntil([&] { return historyReads().size() >= 3; }));
     ASSERT_TRUE(test::waitUntil([&] { return store->isStreaming() && !store->needsResync(); }));
     EXPECT_EQ(store->events().size(), 123);
@@ -129,7 +129,7 @@ TEST_F(ConversationStoreNetwork, ReopenPaintsTheSavedCopyWithTheServerDownThenRe
 
     // Nothing listens on the closed port: the copy alone paints.
     Log::Capture log;
-    auto offline = makeStore({kMachine, kCli, kID}, QUrl(QStringLiteral("http://127.0.0.1:9")));
+    auto offline = makeStore({kNetMachine, kNetCli, kNetID}, QUrl(QStringLiteral("http://127.0.0.1:9")));
     offline->beginSavedCopyRestore();
     EXPECT_TRUE(offline->isRestoringSavedCopy());
     ASSERT_TRUE(test::waitUntil([&] { return !offline->isRestoringSavedCopy(); }));
@@ -184,7 +184,7 @@ TEST_F(ConversationStoreNetwork, OlderPagesAndAWrongAnswer)
 
     // A page about another session fails the read with the identity text.
     server().script("GET", QStringLiteral("/api/home/chat/events"),
-                    homesim::SimResponse::json(QJsonObject{{"ok", true}, {"machine", kMachine}, {"cli", kCli}, {"id", "other"},
+                    homesim::SimResponse::json(QJsonObject{{"ok", true}, {"machine", kNetMachine}, {"cli", kNetCli}, {"id", "other"},
                                                            {"events", QJsonArray()}, {"hasMore", false}}));
     Log::Capture log;
     test::runTask(store->refresh());
@@ -198,7 +198,7 @@ TEST_F(ConversationStoreNetwork, OlderPagesAndAWrongAnswer)
 
     // A malformed event fails the page, not the app.
     server().script("GET", QStringLiteral("/api/home/chat/events"),
-                    homesim::SimResponse::json(QJsonObject{{"ok", true}, {"machine", kMachine}, {"cli", kCli}, {"id", kID},
+                    homesim::SimResponse::json(QJsonObject{{"ok", true}, {"machine", kNetMachine}, {"cli", kNetCli}, {"id", kNetID},
                                                            {"events", QJsonArray{QJsonObject{{"eventId", 5}}}},
                                                            {"hasMore", false}}));
     test::runTask(store->refresh());
@@ -217,16 +217,16 @@ TEST_F(ConversationStoreNetwork, TheScreenAndWarningFollowTheCursorFramesOfAnOpe
     ASSERT_TRUE(test::waitUntil([&] { return server().openStreams(QStringLiteral("/api/home/chat/stream")).size() == 1; }));
     ASSERT_TRUE(test::waitUntil([&] { return store->cursor() == "h00004"; }));
     EXPECT_FALSE(store->liveOutput());
-    homesim::ConversationDemoState::Conversation& session = demo->conversation(kMachine, kCli, kID);
+    homesim::ConversationDemoState::Conversation& session = demo->conversation(kNetMachine, kNetCli, kNetID);
     session.liveOutput = QJsonObject{{"available", true}, {"source", "tmux"}, {"text", "$ make\nok"}};
     session.ownerWarning = QJsonObject{{"code", "quota"}, {"message", "Nearly out of quota."}};
-    demo->append(kMachine, kCli, kID, {});
+    demo->append(kNetMachine, kNetCli, kNetID, {});
     ASSERT_TRUE(test::waitUntil([&] { return store->liveOutput() && store->liveOutput()->text == "$ make\nok"; }));
     ASSERT_TRUE(store->ownerWarning());
     EXPECT_EQ(store->ownerWarning()->message, "Nearly out of quota.");
 
     // A frame that brings events keeps both.
-    demo->append(kMachine, kCli, kID, {test::conversationEventJson("s1", 100)});
+    demo->append(kNetMachine, kNetCli, kNetID, {test::conversationEventJson("s1", 100)});
     ASSERT_TRUE(test::waitUntil([&] { return store->cursor() == "s1"; }));
     ASSERT_TRUE(store->liveOutput());
     EXPECT_EQ(store->liveOutput()->text, "$ make\nok");
@@ -235,7 +235,7 @@ TEST_F(ConversationStoreNetwork, TheScreenAndWarningFollowTheCursorFramesOfAnOpe
     // The server no longer reports them: a frame without them clears both.
     session.liveOutput = QJsonObject();
     session.ownerWarning = QJsonObject();
-    demo->append(kMachine, kCli, kID, {});
+    demo->append(kNetMachine, kNetCli, kNetID, {});
     ASSERT_TRUE(test::waitUntil([&] { return !store->liveOutput(); }));
     EXPECT_FALSE(store->ownerWarning());
     store->stop();
@@ -360,7 +360,7 @@ TEST_F(ConversationStoreNetwork, UnforcedSavesWaitThreeSecondsAndANewRevision)
     SessionConversationStore::Services services;
     services.clock = &clock;
     services.outbox = outbox;
-    SessionConversationStore store(client(baseUrl()), {kMachine, kCli, kID}, services);
+    SessionConversationStore store(client(baseUrl()), {kNetMachine, kNetCli, kNetID}, services);
     test::runTask(store.refresh());
     ASSERT_EQ(store.savedRevision(), store.contentRevision()) << "the newest page is saved at once";
     const QDateTime firstSave = *store.savedAt();
@@ -426,21 +426,21 @@ TEST_F(ConversationStoreNetwork, OpeningTracesTheFirstPageAndItsRequestCarriesTh
         ConnectionTraceContext::set(std::nullopt);
         server().clearRequests();
         const QString id = QStringLiteral("traced-") + QString::number(c.failures);
-        demo->append(kMachine, kCli, id, {test::conversationEventJson("t1", 1), test::conversationEventJson("t2", 2)});
+        demo->append(kNetMachine, kNetCli, id, {test::conversationEventJson("t1", 1), test::conversationEventJson("t2", 2)});
         demo->failReads(c.failures, 503);
         auto sink = std::make_shared<StoreTraceSink>();
         ConnectionTraceBus bus(ConnectionTraceBus::Services{sink, nullptr, {}, QStringLiteral("1.0 (1)")});
         SessionConversationStore::Services services;
         services.outbox = outbox;
         services.traces = &bus;
-        auto store = std::make_unique<SessionConversationStore>(client(baseUrl()), SessionConversationTarget{kMachine, kCli, id},
+        auto store = std::make_unique<SessionConversationStore>(client(baseUrl()), SessionConversationTarget{kNetMachine, kNetCli, id},
                                                                 services);
         test::runTask(store->start());
-        const QString key = kMachine + "|" + kCli + "|" + id;
+        const QString key = kNetMachine + "|" + kNetCli + "|" + id;
         ASSERT_TRUE(test::waitUntil([&] { return !sink->traces.isEmpty(); }));
         EXPECT_FALSE(bus.hasOpenTrace(key));
         const ConnectionTrace& trace = sink->traces.first();
-        EXPECT_EQ(trace.target, (ConnectionTrace::Target{kMachine, kCli}));
+        EXPECT_EQ(trace.target, (ConnectionTrace::Target{kNetMachine, kNetCli}));
         ASSERT_EQ(trace.spans.size(), 2);
         EXPECT_EQ(trace.spans[0].name, QStringLiteral("tap_to_request"));
         EXPECT_EQ(trace.spans[1].name, QStringLiteral("history_first_page"));

@@ -23,9 +23,9 @@ using namespace tolvane;
 
 namespace {
 
-const SessionConversationTarget kTarget{"server", "codex", "abc"};
+const SessionConversationTarget kDraftTarget{"server", "codex", "abc"};
 
-QByteArray readAll(const QString& path)
+QByteArray draftReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -47,11 +47,11 @@ protected:
     }
 
     QString folder() const { return dir.path() + "/SessionDrafts"; }
-    QString draftPath() const { return store->filePath(kTarget.workspaceKey()); }
+    QString draftPath() const { return store->filePath(kDraftTarget.workspaceKey()); }
 
     std::unique_ptr<SessionDraftWorkspace> make()
     {
-        return std::make_unique<SessionDraftWorkspace>(kTarget, &prefs, store.get(), &clock);
+        return std::make_unique<SessionDraftWorkspace>(kDraftTarget, &prefs, store.get(), &clock);
     }
     /// A fresh store on the same folder, as after a restart.
     std::unique_ptr<SessionDraftWorkspace> restart()
@@ -63,7 +63,7 @@ protected:
     }
     std::optional<SessionDraftSavedRecord> onDisk() const
     {
-        const QByteArray bytes = readAll(draftPath());
+        const QByteArray bytes = draftReadAll(draftPath());
         if (bytes.isEmpty()) return std::nullopt;
         const SessionDraftDiskEnvelope e = SessionDraftDiskEnvelope::decode(bytes);
         if (!e.reconciledData) return std::nullopt;
@@ -76,7 +76,7 @@ protected:
     }
     void writeRecord(const SessionDraftSavedRecord& record)
     {
-        store->saveInline(SessionDraftDiskEnvelope{record.text, record.encode(), false}, kTarget.workspaceKey(), false,
+        store->saveInline(SessionDraftDiskEnvelope{record.text, record.encode(), false}, kDraftTarget.workspaceKey(), false,
                           std::nullopt, {});
         store = std::make_unique<SessionDraftDiskStore>(folder());
     }
@@ -87,7 +87,7 @@ SessionDraftSubmission attempt(const QString& id, const QUuid& revision, bool ou
 {
     SessionDraftSubmission s;
     s.requestID = id;
-    s.target = kTarget;
+    s.target = kDraftTarget;
     s.revision = revision;
     s.text = "t";
     if (outbox) {
@@ -98,7 +98,7 @@ SessionDraftSubmission attempt(const QString& id, const QUuid& revision, bool ou
     return s;
 }
 
-QStringList ids(const QList<SessionDraftSubmission>& list)
+QStringList draftIds(const QList<SessionDraftSubmission>& list)
 {
     QStringList out;
     for (const auto& a : list) out.append(a.requestID);
@@ -131,7 +131,7 @@ TEST_F(DraftWorkspace, TypingBurstWritesOnceQuarterSecondsAfterTheLastChange)
     ASSERT_TRUE(onDisk());
     EXPECT_EQ(onDisk()->text, "hello");
     EXPECT_EQ(onDisk()->revision, ws->revision());
-    EXPECT_EQ(SessionDraftDiskEnvelope::decode(readAll(draftPath())).plainText, "hello");
+    EXPECT_EQ(SessionDraftDiskEnvelope::decode(draftReadAll(draftPath())).plainText, "hello");
 }
 
 TEST_F(DraftWorkspace, GoingInactiveOrHiddenWritesAtOnce)
@@ -300,12 +300,12 @@ TEST_F(DraftWorkspace, RefusedSendAtTheOutboxCapLeavesEveryEntryAsItWas)
     QDir(draftPath()).removeRecursively();
     ws->flushPendingWrites();
     ws->beginSend(fresh, {}, "send me", std::nullopt);
-    const QStringList kept = ids(ws->attempts());
+    const QStringList kept = draftIds(ws->attempts());
     EXPECT_EQ(kept.size(), 500);
     EXPECT_FALSE(kept.contains("o0"));
     EXPECT_EQ(kept.last(), fresh.requestID);
     EXPECT_EQ(ws->text(), "");
-    EXPECT_EQ(ids(onDisk()->attempts), kept);
+    EXPECT_EQ(draftIds(onDisk()->attempts), kept);
 }
 
 TEST_F(DraftWorkspace, TextChangedReachesListenersConnectedAtAnyTime)
@@ -358,12 +358,12 @@ TEST_F(DraftWorkspace, CorruptFileShowsItsMessageAndIsKept)
     store->flushWrites();
     const QStringList copies = QDir(folder()).entryList({"*.recovery.*.json"}, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
-    EXPECT_EQ(readAll(folder() + "/" + copies.first()), "{}");
-    EXPECT_EQ(readAll(draftPath()), "{}"); // nothing replaced it yet
+    EXPECT_EQ(draftReadAll(folder() + "/" + copies.first()), "{}");
+    EXPECT_EQ(draftReadAll(draftPath()), "{}"); // nothing replaced it yet
 
     // A record that does not decode keeps the plain text.
     SessionDraftDiskEnvelope broken{"plain survives", QByteArray("{\"text\":1}"), false};
-    store->saveInline(broken, kTarget.workspaceKey(), false, std::nullopt, {});
+    store->saveInline(broken, kDraftTarget.workspaceKey(), false, std::nullopt, {});
     auto again = restart();
     EXPECT_EQ(again->text(), "plain survives");
     EXPECT_TRUE(again->attempts().isEmpty());
@@ -391,7 +391,7 @@ TEST_F(DraftWorkspace, RestartBringsBackAFailedEntryAndOverridingPlainText)
 
     // A plain-text save on top: the text comes from it, attempts from the record,
     // and the revision matches no attempt.
-    SessionConversationDrafts::save("plain wins", kTarget, store.get());
+    SessionConversationDrafts::save("plain wins", kDraftTarget, store.get());
     auto third = restart();
     EXPECT_EQ(third->text(), "plain wins");
     EXPECT_EQ(third->outbox().size(), 1);
@@ -437,7 +437,7 @@ TEST_F(DraftWorkspace, UndecodableLegacyRecordIsKeptAndCopiedAside)
 
     // Without a disk store the copy goes to a recovery preference key instead.
     QDir(folder()).removeRecursively();
-    SessionDraftWorkspace keysOnly(kTarget, &prefs, nullptr, &clock);
+    SessionDraftWorkspace keysOnly(kDraftTarget, &prefs, nullptr, &clock);
     EXPECT_EQ(keysOnly.error(), SessionDraftWorkspace::kMetadataUnreadable);
     EXPECT_EQ(keysOnly.text(), "text");
     EXPECT_FALSE(QDir(folder()).exists());
@@ -451,7 +451,7 @@ TEST_F(DraftWorkspace, UndecodableLegacyRecordIsKeptAndCopiedAside)
 
 TEST_F(DraftWorkspace, WithoutADiskStoreTheDraftLivesInTwoKeys)
 {
-    SessionDraftWorkspace ws(kTarget, &prefs, nullptr, &clock);
+    SessionDraftWorkspace ws(kDraftTarget, &prefs, nullptr, &clock);
     ws.setText("in prefs");
     clock.advance(400);
     waitForSaves(ws);
@@ -460,7 +460,7 @@ TEST_F(DraftWorkspace, WithoutADiskStoreTheDraftLivesInTwoKeys)
         SessionDraftSavedRecord::decode(prefs.value("session.conversation.reconciled-draft.server|codex|abc").toByteArray());
     EXPECT_EQ(r.text, "in prefs");
     EXPECT_FALSE(QDir(folder()).exists());
-    SessionDraftWorkspace back(kTarget, &prefs, nullptr, &clock);
+    SessionDraftWorkspace back(kDraftTarget, &prefs, nullptr, &clock);
     EXPECT_EQ(back.text(), "in prefs");
     EXPECT_EQ(back.revision(), ws.revision());
 }
@@ -491,24 +491,24 @@ TEST_F(DraftWorkspace, PruningTable)
     const QList<Case> cases{
         {"130 recorded", recorded, 120, 10,
          [](const QList<SessionDraftSubmission>& out) {
-             for (int i = 0; i < 10; ++i) EXPECT_FALSE(ids(out).contains(QString("rec%1").arg(i))) << i;
+             for (int i = 0; i < 10; ++i) EXPECT_FALSE(draftIds(out).contains(QString("rec%1").arg(i))) << i;
              EXPECT_EQ(out.first().requestID, "rec10"); // order kept
          }},
         {"505 with 10 failed", tenFailed, 500, 5,
          [](const QList<SessionDraftSubmission>& out) {
              // The oldest are last in the list; o503 is failed and stays.
              for (const char* id : {"o499", "o500", "o501", "o502", "o504"})
-                 EXPECT_FALSE(ids(out).contains(QString::fromLatin1(id))) << id;
-             EXPECT_TRUE(ids(out).contains("o503"));
-             EXPECT_TRUE(ids(out).contains("o498"));
+                 EXPECT_FALSE(draftIds(out).contains(QString::fromLatin1(id))) << id;
+             EXPECT_TRUE(draftIds(out).contains("o503"));
+             EXPECT_TRUE(draftIds(out).contains("o498"));
          }},
         {"505 with 503 failed", mostlyFailed, 503, 2,
          [](const QList<SessionDraftSubmission>& out) {
-             EXPECT_FALSE(ids(out).contains("f7"));
-             EXPECT_FALSE(ids(out).contains("f400"));
+             EXPECT_FALSE(draftIds(out).contains("f7"));
+             EXPECT_FALSE(draftIds(out).contains("f400"));
          }},
         {"stale recorded attempt", stale, 2, 1,
-         [](const QList<SessionDraftSubmission>& out) { EXPECT_EQ(ids(out), (QStringList{"cur", "sent"})); }},
+         [](const QList<SessionDraftSubmission>& out) { EXPECT_EQ(draftIds(out), (QStringList{"cur", "sent"})); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -551,7 +551,7 @@ TEST_F(DraftWorkspace, SettlingReceipts)
         {"accepted", std::nullopt, false},          {"accepted", QString("Terminal_Written"), false},
         {"delivered", QString("outcome_unknown"), false}, {"failed", std::nullopt, false},
     };
-    SessionAttachmentWorkspace attachments(kTarget, &prefs, &clock);
+    SessionAttachmentWorkspace attachments(kDraftTarget, &prefs, &clock);
     for (const Case& c : cases) {
         SCOPED_TRACE((c.status + "/" + c.stage.value_or("-")).toStdString());
         auto ws = make();
@@ -578,7 +578,7 @@ TEST_F(DraftWorkspace, SettlingReceipts)
 
 TEST_F(DraftWorkspace, ReconcileEmptiesTheComposerOnlyForTheCurrentDraftAndRemovesSentAttachments)
 {
-    SessionAttachmentWorkspace attachments(kTarget, &prefs, &clock);
+    SessionAttachmentWorkspace attachments(kDraftTarget, &prefs, &clock);
     SessionAttachment a1, a2;
     a1.attachmentId = "a1";
     a2.attachmentId = "a2";
@@ -656,15 +656,15 @@ TEST_F(DraftWorkspace, OutboxOperations)
     const QString id = ws->outbox().first().requestID;
     ws->finishOutbox(id);
     store->flushWrites();
-    EXPECT_FALSE(ids(onDisk()->attempts).contains(id));
+    EXPECT_FALSE(draftIds(onDisk()->attempts).contains(id));
 }
 
 TEST_F(DraftWorkspace, ReviewMessageAndRetainedIdentity)
 {
     auto ws = make();
     EXPECT_FALSE(ws->reviewMessage());
-    EXPECT_EQ(SessionDraftWorkspace::retained(kTarget), SessionDraftWorkspace::retained(kTarget));
-    EXPECT_NE(SessionDraftWorkspace::retained(kTarget),
+    EXPECT_EQ(SessionDraftWorkspace::retained(kDraftTarget), SessionDraftWorkspace::retained(kDraftTarget));
+    EXPECT_NE(SessionDraftWorkspace::retained(kDraftTarget),
               SessionDraftWorkspace::retained(SessionConversationTarget{"server", "claude", "abc"}));
 }
 

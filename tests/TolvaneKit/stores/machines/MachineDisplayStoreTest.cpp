@@ -19,7 +19,7 @@ using homesim::SimResponse;
 
 namespace {
 
-const QString kPath = QStringLiteral("/api/home/machine-display");
+const QString kDisplayPath = QStringLiteral("/api/home/machine-display");
 
 MachineRow machine(const char* key, const char* name, const char* icon = "")
 {
@@ -50,7 +50,7 @@ protected:
     int puts()
     {
         int n = 0;
-        for (const auto& r : server().requestsTo(kPath)) n += r.method == "PUT";
+        for (const auto& r : server().requestsTo(kDisplayPath)) n += r.method == "PUT";
         return n;
     }
 
@@ -82,32 +82,32 @@ TEST_F(MachineDisplayStoreTest, NewStoreNamesMachinesFromTheRegistryAndDefaults)
 
 TEST_F(MachineDisplayStoreTest, RefreshLaysTheAnswerOverTheDefaults)
 {
-    server().routeJson("GET", kPath, QJsonObject{{"ok", true}, {"machines", QJsonObject{{"k1", QJsonObject{{"name", "Desk"}, {"icon", "imac"}}}}}});
+    server().routeJson("GET", kDisplayPath, QJsonObject{{"ok", true}, {"machines", QJsonObject{{"k1", QJsonObject{{"name", "Desk"}, {"icon", "imac"}}}}}});
     test::runTask(store->refresh());
     EXPECT_EQ(store->machines().keys(), (QStringList{"k1", "server"}));
     EXPECT_EQ(store->name("k1"), "Desk");
     EXPECT_EQ(store->icon("k1"), "imac");
     EXPECT_EQ(store->name("server"), "Server");
 
-    server().routeJson("GET", kPath,
+    server().routeJson("GET", kDisplayPath,
                        QJsonObject{{"ok", true},
                                    {"machines", QJsonObject{{"server", QJsonObject{{"name", "Home"}, {"icon", ""}}}}}});
     test::runTask(store->refresh());
     EXPECT_EQ(store->machines().keys(), QStringList{"server"}); // k1 is gone with the new answer
     EXPECT_EQ(store->name("server"), "Home");
     EXPECT_EQ(store->icon("server"), ""); // a chosen icon is kept even when empty
-    EXPECT_EQ(server().requestsTo(kPath).first().method, "GET");
-    EXPECT_FALSE(server().requestsTo(kPath).first().hasHeader("Origin"));
+    EXPECT_EQ(server().requestsTo(kDisplayPath).first().method, "GET");
+    EXPECT_FALSE(server().requestsTo(kDisplayPath).first().hasHeader("Origin"));
 }
 
 TEST_F(MachineDisplayStoreTest, FailedRefreshKeepsTheChoicesAndLogsEachNewTextOnce)
 {
-    server().routeJson("GET", kPath, QJsonObject{{"ok", true}, {"machines", QJsonObject{{"k1", QJsonObject{{"name", "Desk"}, {"icon", "imac"}}}}}});
+    server().routeJson("GET", kDisplayPath, QJsonObject{{"ok", true}, {"machines", QJsonObject{{"k1", QJsonObject{{"name", "Desk"}, {"icon", "imac"}}}}}});
     test::runTask(store->refresh());
     const auto kept = store->machines();
 
     Log::Capture log;
-    server().routeJson("GET", kPath, QJsonObject{{"machines", QJsonObject{}}}); // no "ok"
+    server().routeJson("GET", kDisplayPath, QJsonObject{{"machines", QJsonObject{}}}); // no "ok"
     test::runTask(store->refresh());
     test::runTask(store->refresh());
     EXPECT_EQ(store->error(), "Unexpected answer from /api/home/machine-display.");
@@ -115,17 +115,17 @@ TEST_F(MachineDisplayStoreTest, FailedRefreshKeepsTheChoicesAndLogsEachNewTextOn
     EXPECT_EQ(log.lines().filter("machine display refresh failed").size(), 1);
     EXPECT_TRUE(log.contains("DROVANIX machine display refresh failed: Unexpected answer from /api/home/machine-display."));
 
-    server().script("GET", kPath, SimResponse::html("<html><body>Restarting</body></html>", 503));
+    server().script("GET", kDisplayPath, SimResponse::html("<html><body>Restarting</body></html>", 503));
     test::runTask(store->refresh());
     EXPECT_EQ(store->error(), "Tolvane is not answering. Your last view is kept.");
-    server().script("GET", kPath, SimResponse::error(409, "Machine names are locked."));
+    server().script("GET", kDisplayPath, SimResponse::error(409, "Machine names are locked."));
     test::runTask(store->refresh());
     EXPECT_EQ(store->error(), "Machine names are locked.");
     EXPECT_EQ(store->machines(), kept);
     EXPECT_EQ(log.lines().filter("machine display refresh failed").size(), 3);
 
     // The next success clears the error.
-    server().routeJson("GET", kPath, QJsonObject{{"ok", true}, {"machines", QJsonObject{}}});
+    server().routeJson("GET", kDisplayPath, QJsonObject{{"ok", true}, {"machines", QJsonObject{}}});
     test::runTask(store->refresh());
     EXPECT_EQ(store->error(), std::nullopt);
 }
@@ -148,7 +148,7 @@ TEST_F(MachineDisplayStoreTest, InvalidDraftsAreRefusedBeforeAnyRequest)
 {
     MachineRegistrySnapshot::publish({MachineRegistrySnapshot::builtinServerRow(), machine("k1", "Studio", "imac")},
                                      false);
-    server().routeJson("PUT", kPath, QJsonObject{{"ok", true}, {"machines", QJsonObject{}}});
+    server().routeJson("PUT", kDisplayPath, QJsonObject{{"ok", true}, {"machines", QJsonObject{}}});
     Log::Capture log;
     const QString refused = "Enter a machine name and choose a supported icon for each machine.";
     const QList<MachineDisplay> bad{
@@ -180,10 +180,10 @@ TEST_F(MachineDisplayStoreTest, SaveSendsOneEntryPerReadyMachineAndAnnouncesTheC
     MachineRegistrySnapshot::publish(
         {MachineRegistrySnapshot::builtinServerRow(), machine("k1", "Studio", "imac"), machine("k2", "Lab", "linux"), pending},
         false);
-    server().routeJson("GET", kPath,
+    server().routeJson("GET", kDisplayPath,
                        QJsonObject{{"ok", true}, {"machines", QJsonObject{{"k2", QJsonObject{{"name", "Bench"}, {"icon", "cpu"}}}}}});
     test::runTask(store->refresh());
-    server().routeJson("PUT", kPath,
+    server().routeJson("PUT", kDisplayPath,
                        QJsonObject{{"ok", true},
                                    {"machines", QJsonObject{{"k1", QJsonObject{{"name", " Desk "}, {"icon", "imac"}}}}}});
     QSignalSpy announced(&MachineNotifications::shared(), &MachineNotifications::accountMachineDisplayChanged);
@@ -199,7 +199,7 @@ TEST_F(MachineDisplayStoreTest, SaveSendsOneEntryPerReadyMachineAndAnnouncesTheC
     EXPECT_EQ(save({{"k1", {" Desk ", "imac"}}, {"p1", {"Pending", "imac"}}, {"k2", {"Bench", "raspberry-pi"}}}),
               std::nullopt);
     ASSERT_EQ(puts(), 1);
-    const homesim::SimRequest put = server().requestsTo(kPath).last();
+    const homesim::SimRequest put = server().requestsTo(kDisplayPath).last();
     EXPECT_EQ(put.header("Content-Type"), "application/json");
     EXPECT_EQ(put.header("Origin"), baseUrl().toString().toUtf8());
     EXPECT_EQ(put.header("Cookie"), "cli_session=machines-test");
@@ -219,9 +219,9 @@ TEST_F(MachineDisplayStoreTest, MachinesWithoutAChoiceAreSentWithTheirRegistryNa
     MachineRegistrySnapshot::publish({MachineRegistrySnapshot::builtinServerRow(), machine("k1", "Studio", "imac"),
                                       machine("k2", "Lab", "")},
                                      false);
-    server().routeJson("PUT", kPath, QJsonObject{{"ok", true}, {"machines", QJsonObject{}}});
+    server().routeJson("PUT", kDisplayPath, QJsonObject{{"ok", true}, {"machines", QJsonObject{}}});
     EXPECT_EQ(save({}), std::nullopt);
-    const QJsonObject sent = server().requestsTo(kPath).last().json().toObject().value("machines").toObject();
+    const QJsonObject sent = server().requestsTo(kDisplayPath).last().json().toObject().value("machines").toObject();
     EXPECT_EQ(sent.value("k1"), QJsonObject({{"name", "Studio"}, {"icon", "imac"}}));
     EXPECT_EQ(sent.value("k2"), QJsonObject({{"name", "Lab"}, {"icon", "server"}}));
 
@@ -233,7 +233,7 @@ TEST_F(MachineDisplayStoreTest, MachinesWithoutAChoiceAreSentWithTheirRegistryNa
 TEST_F(MachineDisplayStoreTest, FailedSaveLogsReportsAndKeepsTheChoices)
 {
     MachineRegistrySnapshot::publish({MachineRegistrySnapshot::builtinServerRow()}, false);
-    server().routeJson("PUT", kPath, QJsonObject{{"error", "The disk is full."}}, 500);
+    server().routeJson("PUT", kDisplayPath, QJsonObject{{"error", "The disk is full."}}, 500);
     QSignalSpy announced(&MachineNotifications::shared(), &MachineNotifications::accountMachineDisplayChanged);
     Log::Capture log;
 
@@ -256,7 +256,7 @@ TEST_F(MachineDisplayStoreTest, FailedSaveLogsReportsAndKeepsTheChoices)
 
     // A report that cannot be delivered is logged and kept, and the save still
     // fails; the next flush of the one outbox delivers it.
-    server().routeJson("PUT", kPath, QJsonObject{{"error", "The disk is still full."}}, 500);
+    server().routeJson("PUT", kDisplayPath, QJsonObject{{"error", "The disk is still full."}}, 500);
     server().routeJson("POST", "/api/app-log", QJsonObject{{"error", "no"}}, 500);
     EXPECT_EQ(save({}), "The disk is still full.");
     EXPECT_EQ(server().requestsTo("/api/app-log").size(), 2);
@@ -271,6 +271,6 @@ TEST_F(MachineDisplayStoreTest, FailedSaveLogsReportsAndKeepsTheChoices)
     EXPECT_EQ(delivered.count("The disk is still full."), 2) << delivered.join(", ").toStdString();
 
     // A success answer without "ok" is no success.
-    server().routeJson("PUT", kPath, QJsonObject{{"machines", QJsonObject{}}});
+    server().routeJson("PUT", kDisplayPath, QJsonObject{{"machines", QJsonObject{}}});
     EXPECT_EQ(save({}), "Unexpected answer from /api/home/machine-display.");
 }

@@ -18,13 +18,13 @@ using namespace tolvane;
 
 namespace {
 
-const SessionConversationTarget kClaude{"server", "claude", "s-api-rate"};
+const SessionConversationTarget kModelsClaude{"server", "claude", "s-api-rate"};
 const SessionConversationTarget kWorking{"server", "claude", "s-grafana"};
 const SessionConversationTarget kFixed{"server", "claude", "s-docs-search"};
 const SessionConversationTarget kRunningJob{"workstation", "codex", "w-2291"};
 const SessionConversationTarget kCodex{"workstation", "codex", "s-flaky-tests"};
 
-const QString kStatus = QStringLiteral("/api/home/session-models/status");
+const QString kModelsStatus = QStringLiteral("/api/home/session-models/status");
 const QString kCatalog = QStringLiteral("/api/home/session-models");
 const QString kApply = QStringLiteral("/api/home/session-models/apply");
 const QString kFavorite = QStringLiteral("/api/home/session-models/favorite");
@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return clock.pendingSleepers() > 0; }));
         clock.advance(1000);
     }
-    int statusHits() { return server().hitCount(kStatus); }
+    int statusHits() { return server().hitCount(kModelsStatus); }
     QString text() const { return store->switchStatusText().value_or(QStringLiteral("<none>")); }
 
     ManualClock clock;
@@ -73,7 +73,7 @@ protected:
 // current and recent change at once, and one quiet reload follows.
 TEST_F(SessionModelStoreTest, ConfirmedAtOnceSendsNoStatusRequest)
 {
-    loaded(kClaude);
+    loaded(kModelsClaude);
     EXPECT_EQ(store->currentLabel(), "Claude Sonnet 4.5");
     test::runTask(store->apply("claude-haiku-4-5"));
     EXPECT_EQ(statusHits(), 0);
@@ -90,7 +90,7 @@ TEST_F(SessionModelStoreTest, ConfirmedAtOnceSendsNoStatusRequest)
 // queued -> switching -> confirmed: one status request per tick, each answer shown.
 TEST_F(SessionModelStoreTest, QueuedJobIsPolledUntilConfirmed)
 {
-    loaded(kClaude);
+    loaded(kModelsClaude);
     store->startApply("claude-opus-4-1");
     ASSERT_TRUE(test::waitUntil([&] { return store->state().is(SessionModelStore::State::Case::queued); }));
     EXPECT_EQ(text(), "Will switch when this turn ends");
@@ -110,7 +110,7 @@ TEST_F(SessionModelStoreTest, QueuedJobIsPolledUntilConfirmed)
 
 TEST_F(SessionModelStoreTest, FailedJobNamesTheModelStillInForce)
 {
-    loaded(kClaude);
+    loaded(kModelsClaude);
     store->startApply("claude-3-7-sonnet");
     tick();
     ASSERT_TRUE(test::waitUntil([&] { return store->state().is(SessionModelStore::State::Case::switchFailed); }));
@@ -131,7 +131,7 @@ TEST_F(SessionModelStoreTest, SessionWorkingRefusalsGetOneText)
     test::runTask(store->apply("claude-opus-4-1"));
     EXPECT_EQ(text(), expected);
 
-    loaded(kClaude);
+    loaded(kModelsClaude);
     server().script("POST", kApply, homesim::SimResponse::json(QJsonObject{{"error", "session_working"}}, 409));
     test::runTask(store->apply("claude-opus-4-1"));
     EXPECT_EQ(text(), expected);
@@ -145,7 +145,7 @@ TEST_F(SessionModelStoreTest, SessionWorkingRefusalsGetOneText)
 // A job that never settles ends after exactly the allowed polls.
 TEST_F(SessionModelStoreTest, UnsettledJobTimesOutAfterAllPolls)
 {
-    loaded(kClaude);
+    loaded(kModelsClaude);
     store->startApply("openrouter/slow-lane");
     for (int i = 0; i < SessionModelStore::defaultPollAttempts; ++i) {
         ASSERT_TRUE(test::waitUntil([&] { return clock.pendingSleepers() > 0 && statusHits() == i; })) << i;
@@ -162,7 +162,7 @@ TEST_F(SessionModelStoreTest, UnsettledJobTimesOutAfterAllPolls)
 // answer for the session left behind.
 TEST_F(SessionModelStoreTest, StaleTargetIsDropped)
 {
-    loaded(kClaude);
+    loaded(kModelsClaude);
     store->startApply("claude-opus-4-1");
     ASSERT_TRUE(test::waitUntil([&] { return clock.pendingSleepers() > 0; }));
     test::runTask(store->load(kCodex));
@@ -175,7 +175,7 @@ TEST_F(SessionModelStoreTest, StaleTargetIsDropped)
 
     // A catalogue that arrives after the store moved on changes nothing.
     server().script("GET", kCatalog, homesim::SimResponse::json(QJsonObject{{"switchable", true}}).withDelay(200));
-    store->startLoad(kClaude);
+    store->startLoad(kModelsClaude);
     store->startLoad(kCodex);
     ASSERT_TRUE(test::waitUntil([&] { return server().hitCount(kCatalog) == 4 && !store->isBusy(); }));
     // Let the delayed answer for the session left behind arrive.
@@ -208,7 +208,7 @@ TEST_F(SessionModelStoreTest, PickedUpJobIsFollowedOnce)
 
 TEST_F(SessionModelStoreTest, FavouriteChangesAtOnceAndIsRestoredOnFailure)
 {
-    loaded(kClaude);
+    loaded(kModelsClaude);
     const QStringList before{"claude-opus-4-1", "claude-sonnet-4-5"};
     EXPECT_EQ(store->favorites(), before);
     test::runTask(store->toggleFavorite("claude-haiku-4-5"));
@@ -233,7 +233,7 @@ TEST_F(SessionModelStoreTest, FavouriteChangesAtOnceAndIsRestoredOnFailure)
 
 TEST_F(SessionModelStoreTest, EffortChangeIsFollowedAndUpdatesTheCatalogue)
 {
-    loaded(kClaude);
+    loaded(kModelsClaude);
     EXPECT_FALSE(store->effortChipLabel());
     store->startApplyEffort("high");
     ASSERT_TRUE(test::waitUntil([&] { return clock.pendingSleepers() > 0; }));
@@ -254,9 +254,9 @@ TEST_F(SessionModelStoreTest, EffortChangeIsFollowedAndUpdatesTheCatalogue)
 // switch answer that does not decode keeps the catalogue and says so.
 TEST_F(SessionModelStoreTest, WronglyShapedAnswersLoseNothing)
 {
-    loaded(kClaude);
+    loaded(kModelsClaude);
     server().script("GET", kCatalog, homesim::SimResponse::json(QJsonObject{{"groups", "many"}}));
-    test::runTask(store->load(kClaude));
+    test::runTask(store->load(kModelsClaude));
     ASSERT_TRUE(store->state().is(SessionModelStore::State::Case::error));
     EXPECT_FALSE(store->state().message.isEmpty());
     ASSERT_TRUE(store->catalog());
@@ -279,8 +279,8 @@ TEST_F(SessionModelStoreTest, NotSwitchableAndJobGone)
     EXPECT_EQ(store->catalog()->reason, "This session was started with a fixed model; restart it to pick another.");
 
     // A status answer "none" ends a started switch in idle.
-    loaded(kClaude);
-    server().script("GET", kStatus, homesim::SimResponse::json(QJsonObject{{"ok", true}, {"state", "none"}}));
+    loaded(kModelsClaude);
+    server().script("GET", kModelsStatus, homesim::SimResponse::json(QJsonObject{{"ok", true}, {"state", "none"}}));
     store->startApply("claude-opus-4-1");
     tick();
     ASSERT_TRUE(test::waitUntil([&] { return store->state() == SessionModelStore::State::idle(); }));
@@ -291,7 +291,7 @@ TEST_F(SessionModelStoreTest, NotSwitchableAndJobGone)
 TEST_F(SessionModelStoreTest, StatusTexts)
 {
     using S = SessionModelStore::State;
-    loaded(kClaude);
+    loaded(kModelsClaude);
     const struct {
         S state;
         const char* text;
