@@ -83,3 +83,27 @@ function(tolvane_forbid_qt_modules target)
   endforeach()
   target_include_directories(${target} BEFORE PRIVATE ${guard_root})
 endfunction()
+
+# tolvane_use_test_clips(<target>): the target compiles tests/support/VideoClips.cpp,
+# which makes and reads the tests' and benchmarks' video clips through the
+# module libtolvane-test-clips.so (FFmpeg, tests/tools/VideoClipsModule.cpp),
+# loaded on first use so that the programs start without FFmpeg. The module is
+# defined by the first caller.
+function(tolvane_use_test_clips target)
+  if(NOT TARGET tolvane-test-clips)
+    add_library(tolvane-test-clips MODULE ${PROJECT_SOURCE_DIR}/tests/tools/VideoClipsModule.cpp)
+    target_include_directories(tolvane-test-clips PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(tolvane-test-clips PRIVATE Qt6::Core PkgConfig::FFMPEG)
+    tolvane_warnings(tolvane-test-clips)
+  endif()
+  target_compile_definitions(${target} PRIVATE TOLVANE_TEST_CLIPS_MODULE="$<TARGET_FILE:tolvane-test-clips>")
+  add_dependencies(${target} tolvane-test-clips)
+endfunction()
+
+# tolvane_use_media_module(<target>): a test or benchmark program that may shrink
+# videos finds the transcoder's FFmpeg module where the desktop's build puts it
+# (its main passes TOLVANE_MEDIA_MODULE_DIR to VideoTranscoder::setModuleFolder).
+function(tolvane_use_media_module target)
+  target_compile_definitions(${target} PRIVATE TOLVANE_MEDIA_MODULE_DIR="$<TARGET_FILE_DIR:tolvane-media>")
+  add_dependencies(${target} tolvane-media)
+endfunction()

@@ -1,6 +1,7 @@
 // Benchmark entry point with a QApplication (benchmarks may need an event
 // loop), and the ratios registered with TOLVANE_BENCH_RATIO printed at the end.
 #include "TolvaneKit/core/HeapTuning.h"
+#include "TolvaneKit/stores/attachments/VideoTranscoder.h"
 #include "support/Ratios.h"
 
 #include <benchmark/benchmark.h>
@@ -91,6 +92,8 @@ private:
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Videos are shrunk by the desktop's FFmpeg module, where its build put it.
+    tolvane::VideoTranscoder::setModuleFolder(QStringLiteral(TOLVANE_MEDIA_MODULE_DIR));
     // The app's heap settings (see the desktop entry point), so figures match
     // it. "--tolvane_heap=default" keeps the C library's own; "=MMAP,TRIM"
     // (megabytes) tries other thresholds, to compare settings side by side.

@@ -1,6 +1,8 @@
 // Test entry point: one application object (a QApplication, offscreen, for
 // suites with widgets; a QCoreApplication below the UI layer), test-mode
 // standard paths and a temporary settings scope, then GoogleTest.
+#include "TolvaneKit/stores/attachments/VideoTranscoder.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -94,6 +96,8 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("TolvaneTests"));
     QCoreApplication::setApplicationName(QStringLiteral("tolvane-tests"));
     QStandardPaths::setTestModeEnabled(true);
+    // Videos are shrunk by the desktop's FFmpeg module, where its build put it.
+    tolvane::VideoTranscoder::setModuleFolder(QStringLiteral(TOLVANE_MEDIA_MODULE_DIR));
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());

@@ -6,6 +6,10 @@
 // cancelled encode removes what it wrote. Failures throw `MediaError` (domain
 // "FFmpeg", the AVERROR code) or `SessionVideoCompressionError::exportFailed`
 // ("no video track"); a cancelled one throws `CancelledError`.
+//
+// FFmpeg itself is in a module beside the executable, loaded on the first
+// call (VideoTranscoderModule.h); without it every call fails with a
+// MediaError that says so.
 
 #include <QtCore/QSize>
 #include <QtCore/QString>
@@ -42,6 +46,12 @@ double duration(const QString& path);
 /// Whether to budget for audio: false only when a video stream is present
 /// and no audio stream is; true for anything that does not open.
 bool hasAudioTrack(const QString& path);
+
+/// Where the module is looked for (by default the executable's folder). Until
+/// a module has loaded, the next call looks there again.
+void setModuleFolder(const QString& folder);
+/// Whether the module has been loaded by an earlier call.
+bool moduleLoaded();
 
 } // namespace VideoTranscoder
 

@@ -6,6 +6,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -341,4 +342,27 @@ TEST_F(VideoCompressorRun, FFmpegShrinksASixtyMegabyteClipUnderTheLimit)
         EXPECT_LT(e.code(), 0);
     }
     EXPECT_FALSE(QFile::exists(cancelled));
+}
+
+TEST(VideoTranscoderModule, WithoutTheModuleEveryCallFailsWithTheReasonAndNothingIsWritten)
+{
+    // The module is loaded once per process: this needs a process of its own
+    // (CTest runs each test alone).
+    if (VideoTranscoder::moduleLoaded()) GTEST_SKIP() << "the module was loaded by an earlier test of this process";
+    QTemporaryDir empty;
+    VideoTranscoder::setModuleFolder(empty.path());
+    const auto restore = qScopeGuard([] { VideoTranscoder::setModuleFolder(QStringLiteral(TOLVANE_MEDIA_MODULE_DIR)); });
+    const QString destination = empty.path() + "/out.mp4";
+    try {
+        VideoTranscoder::encode(empty.path() + "/in.mp4", destination, VideoTranscoder::preset1280x720());
+        ADD_FAILURE() << "no error";
+    } catch (const MediaError& e) {
+        EXPECT_EQ(e.domain(), "FFmpeg");
+        EXPECT_LT(e.code(), 0);
+        EXPECT_TRUE(e.errorDescription().startsWith("the video tools are not installed")) << e.errorDescription().toStdString();
+    }
+    EXPECT_THROW(VideoTranscoder::duration(destination), MediaError);
+    EXPECT_TRUE(VideoTranscoder::hasAudioTrack(destination)); // budget for audio when unsure
+    EXPECT_FALSE(VideoTranscoder::moduleLoaded());
+    EXPECT_FALSE(QFile::exists(destination));
 }
