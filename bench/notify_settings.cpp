@@ -105,17 +105,18 @@ void BM_NotifySettingsApplyEqualAnswer(benchmark::State& state)
     // The page as it shows these answers (an unreachable client: nothing loads).
     NotificationSettingsView::Parts parts{APIClient(QUrl("http://127.0.0.1:9"), nullptr, nullptr, nullptr, false)};
     NotificationSettingsView::Fixture shown;
-    shown.settings = NotificationSettingsAPI::checked(NotifySettingsResponse::fromJson(json::parse(ntfSettingsBytes()), QString()), "");
-    shown.status = NotifyStatus::fromJson(json::parse(ntfStatusBytes()), QString());
+    shown.settings = NotificationSettingsAPI::checked(NotifySettingsResponse::fromBytes(ntfSettingsBytes()), "");
+    shown.status = NotifyStatus::fromBytes(ntfStatusBytes());
     shown.mute = DozozazivizMute{false, std::nullopt, std::nullopt, "Not muted"};
     NotificationSettingsView view(std::move(parts), std::move(shown));
     NotificationSettingsStore* store = view.store();
     const int builds = view.lists()->mutedBuilds() + view.lists()->recentBuilds();
     qint64 replaced = 0;
     for (auto _ : state) {
-        const NotifySettingsResponse answer = NotifySettingsResponse::fromJson(json::parse(ntfSettingsBytes()), QString());
-        NotifyStatus status = NotificationSettingsAPI::checked(NotifyStatus::fromJson(json::parse(ntfStatusBytes()), QString()));
-        replaced += store->applySettings(NotificationSettingsAPI::checked(answer, "")) ? 1 : 0;
+        // As the client reads them (`APIClient` decodes answers with `fromBytes`).
+        NotifySettings settings = NotificationSettingsAPI::checked(NotifySettingsResponse::fromBytes(ntfSettingsBytes()), "");
+        NotifyStatus status = NotificationSettingsAPI::checked(NotifyStatus::fromBytes(ntfStatusBytes()));
+        replaced += store->applySettings(std::move(settings)) ? 1 : 0;
         replaced += store->applyStatus(std::move(status)) ? 1 : 0;
     }
     const int rebuilt = view.lists()->mutedBuilds() + view.lists()->recentBuilds() - builds;
