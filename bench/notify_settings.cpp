@@ -3,8 +3,10 @@
 // answer (100 decisions) read from their bytes into the typed documents and
 // applied to the page's store under a built page, against a bare JSON parse
 // of the same bytes. Counters: rows rebuilt and documents replaced per
-// iteration (both must stay 0).
+// iteration (both must stay 0), and `byte_road` 1 when both answers read on
+// the byte reader alone (no second read through the value form).
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 #include "TolvaneKit/models/notify/NotifySettings.h"
 #include "TolvaneKit/models/notify/NotifyStatus.h"
 #include "TolvaneKit/stores/notify/NotificationSettingsStore.h"
@@ -122,6 +124,11 @@ void BM_NotifySettingsApplyEqualAnswer(benchmark::State& state)
     const int rebuilt = view.lists()->mutedBuilds() + view.lists()->recentBuilds() - builds;
     state.counters["rows_rebuilt"] = benchmark::Counter(double(rebuilt), benchmark::Counter::kAvgIterations);
     state.counters["replaced"] = benchmark::Counter(double(replaced), benchmark::Counter::kAvgIterations);
+    const bool settingsOnBytes = json::bytes::readDocument(
+        ntfSettingsBytes(), [](json::BytesNode& root) { (void)NotifySettingsResponse::readNode(root); });
+    const bool statusOnBytes =
+        json::bytes::readDocument(ntfStatusBytes(), [](json::BytesNode& root) { (void)NotifyStatus::readNode(root); });
+    state.counters["byte_road"] = settingsOnBytes && statusOnBytes ? 1 : 0;
     state.counters["mutes"] = double(store->settings()->mutes->size());
     state.counters["decisions"] = double(store->status()->recent->size());
 }

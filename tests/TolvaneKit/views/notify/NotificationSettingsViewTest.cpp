@@ -37,9 +37,9 @@ namespace {
 
 const QString kNtfSettingsPath = QStringLiteral("/api/home/notify/settings");
 
-void notifySettingsScreen(QWidget* widget, const QString& name)
+void notifySettingsScreen(QWidget* widget, const QString& name, bool settle = true)
 {
-    QTest::qWait(250); // the switches' knobs finish their slide
+    if (settle) QTest::qWait(250); // the switches' knobs finish their slide
     const QPixmap picture = widget->grab();
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots");
     QDir().mkpath(dir);
@@ -111,7 +111,7 @@ TEST_F(NotificationSettingsPage, TheFirstShowLoadsSettingsAndStatusAndShowsTheSe
     open(std::nullopt, false);
     EXPECT_TRUE(view->findChild<QWidget*>("ntf-loading")->isVisibleTo(view.get()));
     EXPECT_FALSE(view->findChild<QWidget*>("ntf-settings")->isVisibleTo(view.get()));
-    notifySettingsScreen(view.get(), "loading");
+    notifySettingsScreen(view.get(), "loading", false); // before the answers arrive
     ASSERT_TRUE(test::waitUntil([&] { return view->store()->status().has_value() && view->muteStore()->mute(); }));
     EXPECT_EQ(server().hitCount(kNtfSettingsPath), 1);
     EXPECT_EQ(server().hitCount("/api/home/notify/status"), 1);
@@ -145,6 +145,8 @@ TEST_F(NotificationSettingsPage, TheFirstShowLoadsSettingsAndStatusAndShowsTheSe
     EXPECT_EQ(rows("ntf-recent-row").at(1)->findChild<QLabel*>("ntf-recent-detail")->text(), "windows · Codex · Idle");
     EXPECT_EQ(status(), QString());
     notifySettingsScreen(view.get(), "loaded");
+    EXPECT_EQ(control("ntf-ch-telegram")->knobPosition(), 1.0) << "the knob stands at the shown value";
+    EXPECT_EQ(control("ntf-ev-idle")->knobPosition(), 0.0);
 }
 
 TEST_F(NotificationSettingsPage, ASwitchSavesTheSmallestPatchAndARefusedSaveGoesBack)
