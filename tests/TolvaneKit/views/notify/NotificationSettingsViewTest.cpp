@@ -40,6 +40,7 @@ const QString kNtfSettingsPath = QStringLiteral("/api/home/notify/settings");
 void notifySettingsScreen(QWidget* widget, const QString& name, bool settle = true)
 {
     if (settle) QTest::qWait(250); // the switches' knobs finish their slide
+    else QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // laid out, no answer read yet
     const QPixmap picture = widget->grab();
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots");
     QDir().mkpath(dir);
