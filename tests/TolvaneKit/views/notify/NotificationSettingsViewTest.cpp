@@ -119,6 +119,19 @@ TEST_F(NotificationSettingsPage, TheFirstShowLoadsSettingsAndStatusAndShowsTheSe
     EXPECT_FALSE(view->findChild<QWidget*>("ntf-loading")->isVisibleTo(view.get()));
     EXPECT_TRUE(view->findChild<QWidget*>("ntf-settings")->isVisibleTo(view.get()));
     EXPECT_TRUE(view->alertCheckSlot()) << "the alert check entry's place is kept";
+    // The switch groups, top to bottom, under the catalogue's titles.
+    int above = -1;
+    for (const char* title : {"Where", "What", "Who", "New sessions", "When"}) {
+        const QString slug = QString::fromLatin1(title).toLower().replace(' ', '-');
+        auto* section = view->findChild<QWidget*>("ntf-section-" + slug);
+        ASSERT_TRUE(section) << title;
+        auto* heading = section->findChild<QLabel*>("ntf-section-" + slug + "-title");
+        ASSERT_TRUE(heading) << title;
+        EXPECT_EQ(heading->text(), QString::fromLatin1(title).toUpper());
+        const int y = section->mapTo(view.get(), QPoint(0, 0)).y();
+        EXPECT_GT(y, above) << title;
+        above = y;
+    }
 
     EXPECT_TRUE(control("ntf-ch-telegram")->isOn());
     EXPECT_FALSE(control("ntf-ev-idle")->isOn());
