@@ -3,8 +3,10 @@
 // answer (100 decisions) read from their bytes into the typed documents and
 // applied to the page's store under a built page, against a bare JSON parse
 // of the same bytes. Counters: rows rebuilt and documents replaced per
-// iteration (both must stay 0).
+// iteration (both must stay 0), and `byte_road` 1 when both answers read on
+// the byte reader alone (no second read through the value form).
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 #include "TolvaneKit/models/notify/NotifySettings.h"
 #include "TolvaneKit/models/notify/NotifyStatus.h"
 #include "TolvaneKit/stores/notify/NotificationSettingsStore.h"
@@ -105,22 +107,28 @@ void BM_NotifySettingsApplyEqualAnswer(benchmark::State& state)
     // The page as it shows these answers (an unreachable client: nothing loads).
     NotificationSettingsView::Parts parts{APIClient(QUrl("http://127.0.0.1:9"), nullptr, nullptr, nullptr, false)};
     NotificationSettingsView::Fixture shown;
-    shown.settings = NotificationSettingsAPI::checked(NotifySettingsResponse::fromJson(json::parse(ntfSettingsBytes()), QString()), "");
-    shown.status = NotifyStatus::fromJson(json::parse(ntfStatusBytes()), QString());
+    shown.settings = NotificationSettingsAPI::checked(NotifySettingsResponse::fromBytes(ntfSettingsBytes()), "");
+    shown.status = NotifyStatus::fromBytes(ntfStatusBytes());
     shown.mute = DozozazivizMute{false, std::nullopt, std::nullopt, "Not muted"};
     NotificationSettingsView view(std::move(parts), std::move(shown));
     NotificationSettingsStore* store = view.store();
     const int builds = view.lists()->mutedBuilds() + view.lists()->recentBuilds();
     qint64 replaced = 0;
     for (auto _ : state) {
-        const NotifySettingsResponse answer = NotifySettingsResponse::fromJson(json::parse(ntfSettingsBytes()), QString());
-        NotifyStatus status = NotificationSettingsAPI::checked(NotifyStatus::fromJson(json::parse(ntfStatusBytes()), QString()));
-        replaced += store->applySettings(NotificationSettingsAPI::checked(answer, "")) ? 1 : 0;
+        // As the client reads them (`APIClient` decodes answers with `fromBytes`).
+        NotifySettings settings = NotificationSettingsAPI::checked(NotifySettingsResponse::fromBytes(ntfSettingsBytes()), "");
+        NotifyStatus status = NotificationSettingsAPI::checked(NotifyStatus::fromBytes(ntfStatusBytes()));
+        replaced += store->applySettings(std::move(settings)) ? 1 : 0;
         replaced += store->applyStatus(std::move(status)) ? 1 : 0;
     }
     const int rebuilt = view.lists()->mutedBuilds() + view.lists()->recentBuilds() - builds;
     state.counters["rows_rebuilt"] = benchmark::Counter(double(rebuilt), benchmark::Counter::kAvgIterations);
     state.counters["replaced"] = benchmark::Counter(double(replaced), benchmark::Counter::kAvgIterations);
+    const bool settingsOnBytes = json::bytes::readDocument(
+        ntfSettingsBytes(), [](json::BytesNode& root) { (void)NotifySettingsResponse::readNode(root); });
+    const bool statusOnBytes =
+        json::bytes::readDocument(ntfStatusBytes(), [](json::BytesNode& root) { (void)NotifyStatus::readNode(root); });
+    state.counters["byte_road"] = settingsOnBytes && statusOnBytes ? 1 : 0;
     state.counters["mutes"] = double(store->settings()->mutes->size());
     state.counters["decisions"] = double(store->status()->recent->size());
 }

@@ -18,6 +18,8 @@
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
 #include "TolvaneKit/models/chat/SessionConversationPage.h"
 #include "TolvaneKit/models/machines/MachineRegistryResponse.h"
+#include "TolvaneKit/models/notify/NotifySettings.h"
+#include "TolvaneKit/models/notify/NotifyStatus.h"
 #include "TolvaneKit/models/sessions/FleetSessionCatalogResponse.h"
 #include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
 #include "TolvaneKit/models/sessions/HomeSessionsResponse.h"
@@ -195,6 +197,8 @@ QList<HotAnswer>& hotAnswers()
         {"FleetSessionSearchResponse", &compareReaders<FleetSessionSearchResponse>, {}},
         {"FleetSessionCatalogResponse", &compareReaders<FleetSessionCatalogResponse>, {}},
         {"SessionListSnapshot", &compareReaders<SessionListSnapshot>, {}},
+        {"NotifySettingsResponse", &compareReaders<NotifySettingsResponse>, {}},
+        {"NotifyStatus", &compareReaders<NotifyStatus>, {}},
     };
     return all;
 }

@@ -118,6 +118,12 @@ void AccentSwitch::changeEvent(QEvent* event)
     QAbstractButton::changeEvent(event);
 }
 
+void AccentSwitch::checkStateSet()
+{
+    QAbstractButton::checkStateSet();
+    animateTo(isChecked());
+}
+
 void AccentSwitch::animateTo(bool on)
 {
     m_animation->stop();

@@ -40,6 +40,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    /// A value set from code (also with the switch's signals blocked): the knob follows it.
+    void checkStateSet() override;
 
 private:
     void applyAppearance();

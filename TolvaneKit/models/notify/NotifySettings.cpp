@@ -1,6 +1,7 @@
 #include "TolvaneKit/models/notify/NotifySettings.h"
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 #include "TolvaneKit/core/JsonMaps.h"
 
 namespace tolvane {
@@ -14,16 +15,30 @@ QString notifyKeyText(const char* key)
     return QString::fromLatin1(key);
 }
 
+using NotifySettingsKey = QLatin1StringView;
+
+/// A required member that was not in its object: "missing".
+template <class Node> void notifySettingsRequire(Node& node, bool seen, const char* key)
+{
+    if (!seen) node.absent(NotifySettingsKey(key), [](Node& missing) { json::requirePresent(missing); });
+}
+
 } // namespace
 
 NotifyQuietHours NotifyQuietHours::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
+    return json::readValueNode<NotifyQuietHours>(value, json::Path(path));
+}
+
+template <class Node> NotifyQuietHours NotifyQuietHours::readNode(Node& node)
+{
     NotifyQuietHours q;
-    q.enabled = r.optional<bool>(u"enabled");
-    q.start = r.optional<QString>(u"start");
-    q.end = r.optional<QString>(u"end");
-    q.allowNeedsInput = r.optional<bool>(u"allowNeedsInput");
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == NotifySettingsKey("enabled")) q.enabled = json::optional<bool>(v);
+        else if (key == NotifySettingsKey("start")) q.start = json::optional<QString>(v);
+        else if (key == NotifySettingsKey("end")) q.end = json::optional<QString>(v);
+        else if (key == NotifySettingsKey("allowNeedsInput")) q.allowNeedsInput = json::optional<bool>(v);
+    });
     return q;
 }
 
@@ -44,8 +59,17 @@ QJsonObject NotifyQuietHours::toJson() const
 
 NotifyChannels NotifyChannels::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
-    return NotifyChannels{r.optional<bool>(u"telegram"), r.optional<bool>(u"push")};
+    return json::readValueNode<NotifyChannels>(value, json::Path(path));
+}
+
+template <class Node> NotifyChannels NotifyChannels::readNode(Node& node)
+{
+    NotifyChannels c;
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == NotifySettingsKey("telegram")) c.telegram = json::optional<bool>(v);
+        else if (key == NotifySettingsKey("push")) c.push = json::optional<bool>(v);
+    });
+    return c;
 }
 
 json::ObjectWriter NotifyChannels::writer() const
@@ -58,8 +82,17 @@ json::ObjectWriter NotifyChannels::writer() const
 
 NotifyArrivals NotifyArrivals::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
-    return NotifyArrivals{r.optional<bool>(u"enabled"), r.optional<bool>(u"includeAgents")};
+    return json::readValueNode<NotifyArrivals>(value, json::Path(path));
+}
+
+template <class Node> NotifyArrivals NotifyArrivals::readNode(Node& node)
+{
+    NotifyArrivals a;
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == NotifySettingsKey("enabled")) a.enabled = json::optional<bool>(v);
+        else if (key == NotifySettingsKey("includeAgents")) a.includeAgents = json::optional<bool>(v);
+    });
+    return a;
 }
 
 json::ObjectWriter NotifyArrivals::writer() const
@@ -72,8 +105,16 @@ json::ObjectWriter NotifyArrivals::writer() const
 
 NotifySwitch NotifySwitch::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
-    return NotifySwitch{r.optional<bool>(u"enabled")};
+    return json::readValueNode<NotifySwitch>(value, json::Path(path));
+}
+
+template <class Node> NotifySwitch NotifySwitch::readNode(Node& node)
+{
+    NotifySwitch s;
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == NotifySettingsKey("enabled")) s.enabled = json::optional<bool>(v);
+    });
+    return s;
 }
 
 json::ObjectWriter NotifySwitch::writer() const
@@ -85,13 +126,23 @@ json::ObjectWriter NotifySwitch::writer() const
 
 NotifyMute NotifyMute::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
+    return json::readValueNode<NotifyMute>(value, json::Path(path));
+}
+
+template <class Node> NotifyMute NotifyMute::readNode(Node& node)
+{
     NotifyMute m;
-    m.machine = r.required<QString>(u"machine");
-    m.cli = r.required<QString>(u"cli");
-    m.id = r.required<QString>(u"id");
-    m.title = r.optional<QString>(u"title");
-    m.until = r.optional<QString>(u"until");
+    bool hasMachine = false, hasCli = false, hasID = false;
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == NotifySettingsKey("machine")) { m.machine = json::required<QString>(v); hasMachine = true; }
+        else if (key == NotifySettingsKey("cli")) { m.cli = json::required<QString>(v); hasCli = true; }
+        else if (key == NotifySettingsKey("id")) { m.id = json::required<QString>(v); hasID = true; }
+        else if (key == NotifySettingsKey("title")) m.title = json::optional<QString>(v);
+        else if (key == NotifySettingsKey("until")) m.until = json::optional<QString>(v);
+    });
+    notifySettingsRequire(node, hasMachine, "machine");
+    notifySettingsRequire(node, hasCli, "cli");
+    notifySettingsRequire(node, hasID, "id");
     return m;
 }
 
@@ -108,13 +159,19 @@ QJsonObject NotifyMute::toJson() const
 
 NotifyAuditCheck NotifyAuditCheck::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
+    return json::readValueNode<NotifyAuditCheck>(value, json::Path(path));
+}
+
+template <class Node> NotifyAuditCheck NotifyAuditCheck::readNode(Node& node)
+{
     NotifyAuditCheck c;
-    c.enabled = r.optional<bool>(u"enabled");
-    c.cli = r.optional<QString>(u"cli");
-    c.model = r.optional<QString>(u"model");
-    c.effort = r.optional<QString>(u"effort");
-    c.dailyCap = r.optional<qint64>(u"dailyCap");
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == NotifySettingsKey("enabled")) c.enabled = json::optional<bool>(v);
+        else if (key == NotifySettingsKey("cli")) c.cli = json::optional<QString>(v);
+        else if (key == NotifySettingsKey("model")) c.model = json::optional<QString>(v);
+        else if (key == NotifySettingsKey("effort")) c.effort = json::optional<QString>(v);
+        else if (key == NotifySettingsKey("dailyCap")) c.dailyCap = json::optional<qint64>(v);
+    });
     return c;
 }
 
@@ -131,17 +188,25 @@ json::ObjectWriter NotifyAuditCheck::writer() const
 
 NotifySettings NotifySettings::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
+    return json::readValueNode<NotifySettings>(value, json::Path(path));
+}
+
+template <class Node> NotifySettings NotifySettings::readNode(Node& node)
+{
     NotifySettings s;
-    s.events = JsonMaps::optional<bool>(r, u"events");
-    s.mainOnly = r.optional<bool>(u"mainOnly");
-    s.pushMainOnly = r.optional<bool>(u"pushMainOnly");
-    s.quietHours = r.optional<NotifyQuietHours>(u"quietHours");
-    s.channels = r.optional<NotifyChannels>(u"channels");
-    s.mutes = r.optional<QList<NotifyMute>>(u"mutes");
-    s.arrivals = r.optional<NotifyArrivals>(u"arrivals");
-    s.restoreNotice = r.optional<NotifySwitch>(u"restoreNotice");
-    s.auditCheck = r.optional<NotifyAuditCheck>(u"auditCheck");
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == NotifySettingsKey("events")) {
+            if (!v.isAbsentOrNull()) s.events = JsonMaps::read<bool>(v);
+        }
+        else if (key == NotifySettingsKey("mainOnly")) s.mainOnly = json::optional<bool>(v);
+        else if (key == NotifySettingsKey("pushMainOnly")) s.pushMainOnly = json::optional<bool>(v);
+        else if (key == NotifySettingsKey("quietHours")) s.quietHours = json::optional<NotifyQuietHours>(v);
+        else if (key == NotifySettingsKey("channels")) s.channels = json::optional<NotifyChannels>(v);
+        else if (key == NotifySettingsKey("mutes")) s.mutes = json::optional<QList<NotifyMute>>(v);
+        else if (key == NotifySettingsKey("arrivals")) s.arrivals = json::optional<NotifyArrivals>(v);
+        else if (key == NotifySettingsKey("restoreNotice")) s.restoreNotice = json::optional<NotifySwitch>(v);
+        else if (key == NotifySettingsKey("auditCheck")) s.auditCheck = json::optional<NotifyAuditCheck>(v);
+    });
     return s;
 }
 
@@ -222,13 +287,43 @@ QByteArray NotifySettingsPatch::toJsonBytes() const
 
 NotifySettingsResponse NotifySettingsResponse::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
+    return json::readValueNode<NotifySettingsResponse>(value, json::Path(path));
+}
+
+NotifySettingsResponse NotifySettingsResponse::fromBytes(const QByteArray& bytes)
+{
+    return json::bytes::decode<NotifySettingsResponse>(bytes);
+}
+
+template <class Node> NotifySettingsResponse NotifySettingsResponse::readNode(Node& node)
+{
     NotifySettingsResponse a;
-    a.ok = r.required<bool>(u"ok");
-    a.settings = r.optional<NotifySettings>(u"settings");
-    a.error = r.optional<QString>(u"error");
+    bool hasOk = false;
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == NotifySettingsKey("ok")) { a.ok = json::required<bool>(v); hasOk = true; }
+        else if (key == NotifySettingsKey("settings")) a.settings = json::optional<NotifySettings>(v);
+        else if (key == NotifySettingsKey("error")) a.error = json::optional<QString>(v);
+    });
+    notifySettingsRequire(node, hasOk, "ok");
     return a;
 }
+
+template NotifyQuietHours NotifyQuietHours::readNode<json::ValueNode>(json::ValueNode&);
+template NotifyQuietHours NotifyQuietHours::readNode<json::BytesNode>(json::BytesNode&);
+template NotifyChannels NotifyChannels::readNode<json::ValueNode>(json::ValueNode&);
+template NotifyChannels NotifyChannels::readNode<json::BytesNode>(json::BytesNode&);
+template NotifyArrivals NotifyArrivals::readNode<json::ValueNode>(json::ValueNode&);
+template NotifyArrivals NotifyArrivals::readNode<json::BytesNode>(json::BytesNode&);
+template NotifySwitch NotifySwitch::readNode<json::ValueNode>(json::ValueNode&);
+template NotifySwitch NotifySwitch::readNode<json::BytesNode>(json::BytesNode&);
+template NotifyMute NotifyMute::readNode<json::ValueNode>(json::ValueNode&);
+template NotifyMute NotifyMute::readNode<json::BytesNode>(json::BytesNode&);
+template NotifyAuditCheck NotifyAuditCheck::readNode<json::ValueNode>(json::ValueNode&);
+template NotifyAuditCheck NotifyAuditCheck::readNode<json::BytesNode>(json::BytesNode&);
+template NotifySettings NotifySettings::readNode<json::ValueNode>(json::ValueNode&);
+template NotifySettings NotifySettings::readNode<json::BytesNode>(json::BytesNode&);
+template NotifySettingsResponse NotifySettingsResponse::readNode<json::ValueNode>(json::ValueNode&);
+template NotifySettingsResponse NotifySettingsResponse::readNode<json::BytesNode>(json::BytesNode&);
 
 namespace {
 

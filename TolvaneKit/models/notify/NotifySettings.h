@@ -36,6 +36,7 @@ struct NotifyQuietHours {
     std::optional<bool> allowNeedsInput;
 
     static NotifyQuietHours fromJson(const QJsonValue& value, const QString& path);
+    template <class Node> static NotifyQuietHours readNode(Node& node);
     json::ObjectWriter writer() const;
     QJsonObject toJson() const;
     bool operator==(const NotifyQuietHours&) const = default;
@@ -46,6 +47,7 @@ struct NotifyChannels {
     std::optional<bool> push;
 
     static NotifyChannels fromJson(const QJsonValue& value, const QString& path);
+    template <class Node> static NotifyChannels readNode(Node& node);
     json::ObjectWriter writer() const;
     bool operator==(const NotifyChannels&) const = default;
 };
@@ -55,6 +57,7 @@ struct NotifyArrivals {
     std::optional<bool> includeAgents;
 
     static NotifyArrivals fromJson(const QJsonValue& value, const QString& path);
+    template <class Node> static NotifyArrivals readNode(Node& node);
     json::ObjectWriter writer() const;
     bool operator==(const NotifyArrivals&) const = default;
 };
@@ -63,6 +66,7 @@ struct NotifySwitch {
     std::optional<bool> enabled;
 
     static NotifySwitch fromJson(const QJsonValue& value, const QString& path);
+    template <class Node> static NotifySwitch readNode(Node& node);
     json::ObjectWriter writer() const;
     bool operator==(const NotifySwitch&) const = default;
 };
@@ -77,6 +81,7 @@ struct NotifyMute {
     std::optional<QString> until;
 
     static NotifyMute fromJson(const QJsonValue& value, const QString& path);
+    template <class Node> static NotifyMute readNode(Node& node);
     QJsonObject toJson() const;
     bool operator==(const NotifyMute&) const = default;
 };
@@ -90,6 +95,7 @@ struct NotifyAuditCheck {
     std::optional<qint64> dailyCap;
 
     static NotifyAuditCheck fromJson(const QJsonValue& value, const QString& path);
+    template <class Node> static NotifyAuditCheck readNode(Node& node);
     json::ObjectWriter writer() const;
     bool operator==(const NotifyAuditCheck&) const = default;
 };
@@ -107,6 +113,7 @@ struct NotifySettings {
 
     /// Throws JsonError (with the key path) for a wrongly shaped document.
     static NotifySettings fromJson(const QJsonValue& value, const QString& path);
+    template <class Node> static NotifySettings readNode(Node& node);
     /// The value of a toggle id, with the client's defaults for absent keys.
     bool isOn(const QString& toggleID) const;
     bool operator==(const NotifySettings&) const = default;
@@ -141,6 +148,10 @@ struct NotifySettingsResponse {
     std::optional<QString> error;
 
     static NotifySettingsResponse fromJson(const QJsonValue& value, const QString& path);
+    /// Read straight from the answer's bytes (the same rules as `fromJson`).
+    static NotifySettingsResponse fromBytes(const QByteArray& bytes);
+    template <class Node> static NotifySettingsResponse readNode(Node& node);
+    bool operator==(const NotifySettingsResponse&) const = default;
 };
 
 /// The quiet-hours pickers' texts: plain hour and minute, shown unchanged.

@@ -6,6 +6,7 @@
 // absent), but an element of "recent" that is not an object fails the whole
 // answer. `outcome` is the one line that says what happened to a decision.
 
+#include <QtCore/QByteArray>
 #include <QtCore/QJsonValue>
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -23,6 +24,7 @@ struct NotifyChannelState {
     std::optional<qint64> nativeDevices;
 
     static NotifyChannelState fromJson(const QJsonValue& value, const QString& path);
+    template <class Node> static NotifyChannelState readNode(Node& node);
     bool operator==(const NotifyChannelState&) const = default;
 };
 
@@ -31,6 +33,7 @@ struct NotifyStatusChannels {
     std::optional<NotifyChannelState> push;
 
     static NotifyStatusChannels fromJson(const QJsonValue& value, const QString& path);
+    template <class Node> static NotifyStatusChannels readNode(Node& node);
     bool operator==(const NotifyStatusChannels&) const = default;
 };
 
@@ -40,6 +43,7 @@ struct NotifySession {
     std::optional<QString> id;
 
     static NotifySession fromJson(const QJsonValue& value, const QString& path);
+    template <class Node> static NotifySession readNode(Node& node);
     bool operator==(const NotifySession&) const = default;
 };
 
@@ -56,6 +60,7 @@ struct NotifyDecision {
 
     /// Lenient per field; throws only when `value` is not an object.
     static NotifyDecision fromJson(const QJsonValue& value, const QString& path);
+    template <class Node> static NotifyDecision readNode(Node& node);
     /// "Sent (Telegram, push)", "Send failed — will retry", "Held — quiet hours", ...
     QString outcome() const;
     bool operator==(const NotifyDecision&) const = default;
@@ -68,6 +73,9 @@ struct NotifyStatus {
     std::optional<QList<NotifyDecision>> recent;
 
     static NotifyStatus fromJson(const QJsonValue& value, const QString& path);
+    /// Read straight from the answer's bytes (the same rules as `fromJson`).
+    static NotifyStatus fromBytes(const QByteArray& bytes);
+    template <class Node> static NotifyStatus readNode(Node& node);
     bool operator==(const NotifyStatus&) const = default;
 };
 

@@ -13,46 +13,46 @@ namespace {
 
 } // namespace
 
-NotifySettings NotificationSettingsAPI::checked(const NotifySettingsResponse& answer, const char* fixedText)
+NotifySettings NotificationSettingsAPI::checked(NotifySettingsResponse answer, const char* fixedText)
 {
     if (!answer.ok || !answer.settings) notifyRefuse(answer.error, fixedText);
-    return *answer.settings;
+    return std::move(*answer.settings);
 }
 
-NotifyStatus NotificationSettingsAPI::checked(const NotifyStatus& answer)
+NotifyStatus NotificationSettingsAPI::checked(NotifyStatus answer)
 {
     if (!answer.ok.value_or(true)) notifyRefuse(answer.error, NotificationSettingsTexts::couldNotLoad);
     return answer;
 }
 
-DozozazivizMute NotificationSettingsAPI::checked(const DozozazivizMuteResponse& answer, const char* fixedText)
+DozozazivizMute NotificationSettingsAPI::checked(DozozazivizMuteResponse answer, const char* fixedText)
 {
     if (!answer.ok || !answer.mute) notifyRefuse(answer.error, fixedText);
-    return *answer.mute;
+    return std::move(*answer.mute);
 }
 
 QCoro::Task<NotifySettings> NotificationSettingsAPI::load() const
 {
     const APIClient client = m_client;
     auto sent = client.get<NotifySettingsResponse>(Endpoint::notifySettings());
-    const NotifySettingsResponse answer = co_await std::move(sent);
-    co_return checked(answer, NotificationSettingsTexts::couldNotLoad);
+    NotifySettingsResponse answer = co_await std::move(sent);
+    co_return checked(std::move(answer), NotificationSettingsTexts::couldNotLoad);
 }
 
 QCoro::Task<NotifySettings> NotificationSettingsAPI::save(NotifySettingsPatch patch) const
 {
     const APIClient client = m_client;
     auto sent = client.put<NotifySettingsResponse>(Endpoint::notifySettings(), patch.toJsonBytes());
-    const NotifySettingsResponse answer = co_await std::move(sent);
-    co_return checked(answer, NotificationSettingsTexts::saveFailed);
+    NotifySettingsResponse answer = co_await std::move(sent);
+    co_return checked(std::move(answer), NotificationSettingsTexts::saveFailed);
 }
 
 QCoro::Task<NotifyStatus> NotificationSettingsAPI::status() const
 {
     const APIClient client = m_client;
     auto sent = client.get<NotifyStatus>(Endpoint::notifyStatus());
-    const NotifyStatus answer = co_await std::move(sent);
-    co_return checked(answer);
+    NotifyStatus answer = co_await std::move(sent);
+    co_return checked(std::move(answer));
 }
 
 QCoro::Task<NotifyTestResponse> NotificationSettingsAPI::sendTest() const
@@ -67,24 +67,24 @@ QCoro::Task<NotifySettings> NotificationSettingsAPI::unmute(NotifyMute mute) con
     const APIClient client = m_client;
     const NotifyUnmuteRequest request{mute.machine, mute.cli, mute.id};
     auto sent = client.post<NotifySettingsResponse>(Endpoint::notifyUnmute(), request.toJsonBytes());
-    const NotifySettingsResponse answer = co_await std::move(sent);
-    co_return checked(answer, NotificationSettingsTexts::unmuteFailed);
+    NotifySettingsResponse answer = co_await std::move(sent);
+    co_return checked(std::move(answer), NotificationSettingsTexts::unmuteFailed);
 }
 
 QCoro::Task<DozozazivizMute> NotificationSettingsAPI::dozozazivizMute() const
 {
     const APIClient client = m_client;
     auto sent = client.get<DozozazivizMuteResponse>(Endpoint::dozozazivizMute());
-    const DozozazivizMuteResponse answer = co_await std::move(sent);
-    co_return checked(answer, NotificationSettingsTexts::muteCouldNotLoad);
+    DozozazivizMuteResponse answer = co_await std::move(sent);
+    co_return checked(std::move(answer), NotificationSettingsTexts::muteCouldNotLoad);
 }
 
 QCoro::Task<DozozazivizMute> NotificationSettingsAPI::setDozozazivizMute(DozozazivizMuteRequest request) const
 {
     const APIClient client = m_client;
     auto sent = client.put<DozozazivizMuteResponse>(Endpoint::dozozazivizMute(), request.toJsonBytes());
-    const DozozazivizMuteResponse answer = co_await std::move(sent);
-    co_return checked(answer, NotificationSettingsTexts::muteCouldNotChange);
+    DozozazivizMuteResponse answer = co_await std::move(sent);
+    co_return checked(std::move(answer), NotificationSettingsTexts::muteCouldNotChange);
 }
 
 } // namespace tolvane

@@ -6,7 +6,8 @@
 // answer that does not decode) goes up as the client's `APIError`; an answer
 // that decodes but fails its check throws `NotificationSettingsError` with
 // the server's "error" text, else the operation's fixed sentence. A document
-// counts only together with "ok": true.
+// counts only together with "ok": true. The settings and status answers are
+// read straight from the reply's bytes (`fromBytes`).
 
 #include "TolvaneKit/models/notify/DozozazivizMute.h"
 #include "TolvaneKit/models/notify/NotifySettings.h"
@@ -56,10 +57,11 @@ public:
     QCoro::Task<DozozazivizMute> dozozazivizMute() const;
     QCoro::Task<DozozazivizMute> setDozozazivizMute(DozozazivizMuteRequest request) const;
 
-    // The answer checks, for callers that hold a decoded answer.
-    static NotifySettings checked(const NotifySettingsResponse& answer, const char* fixedText);
-    static NotifyStatus checked(const NotifyStatus& answer);
-    static DozozazivizMute checked(const DozozazivizMuteResponse& answer, const char* fixedText);
+    // The answer checks, for callers that hold a decoded answer (moved out
+    // of it: the documents are large).
+    static NotifySettings checked(NotifySettingsResponse answer, const char* fixedText);
+    static NotifyStatus checked(NotifyStatus answer);
+    static DozozazivizMute checked(DozozazivizMuteResponse answer, const char* fixedText);
 
 private:
     APIClient m_client;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QHBoxLayout>
@@ -141,6 +142,32 @@ TEST(AccentSwitch, TogglesOnlyOnItsTrackAndReportsItsValue)
     QAccessibleInterface* label = QAccessible::queryAccessibleInterface(toggle.label());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("Notify me"));
+}
+
+TEST(AccentSwitch, TheKnobFollowsAValueSetFromCodeWithItsSignalsBlocked)
+{
+    AccentSwitch hidden(QStringLiteral("Hidden"));
+    {
+        const QSignalBlocker quiet(&hidden);
+        hidden.setOn(true);
+    }
+    EXPECT_EQ(hidden.knobPosition(), 1.0) << "a hidden switch stands at its value at once";
+
+    AccentSwitch shown(QStringLiteral("Shown"));
+    shown.resize(260, 30);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    int toggles = 0;
+    QObject::connect(&shown, &QAbstractButton::toggled, [&] { ++toggles; });
+    {
+        const QSignalBlocker quiet(&shown);
+        shown.setOn(true);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.knobPosition() == 1.0; }, 2000)) << "it slides to on";
+    EXPECT_EQ(toggles, 0);
+    shown.setOn(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.knobPosition() == 0.0; }, 2000));
+    EXPECT_EQ(toggles, 1);
 }
 
 TEST(ButtonSnapshots, EachButtonInLightAndDark)

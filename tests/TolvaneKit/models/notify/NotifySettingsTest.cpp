@@ -7,6 +7,7 @@
 #include "TolvaneKit/models/notify/NotifyCatalog.h"
 #include "TolvaneKit/models/notify/NotifySettings.h"
 #include "TolvaneKit/models/notify/NotifyStatus.h"
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -241,4 +242,8 @@ TEST(NotifySettingsTest, MachineNamesFollowTheRegistryOrder)
     directory.order = {MachineID("studio"), MachineID("ghost"), MachineID("studio")};
     EXPECT_EQ(NotifyCatalog::machines(directory), (QMap<QString, QString>{{"studio", "Studio"}, {"ghost", "ghost"}}));
     EXPECT_TRUE(NotifyCatalog::machines(MachineDirectory()).isEmpty());
+
+    // The process-wide registry before the machine list loads: its built-in row alone.
+    MachineRegistrySnapshot::publish({MachineRegistrySnapshot::builtinServerRow()}, false);
+    EXPECT_EQ(NotifyCatalog::machines(), (QMap<QString, QString>{{"server", "Server"}}));
 }

@@ -37,9 +37,10 @@ namespace {
 
 const QString kNtfSettingsPath = QStringLiteral("/api/home/notify/settings");
 
-void notifySettingsScreen(QWidget* widget, const QString& name)
+void notifySettingsScreen(QWidget* widget, const QString& name, bool settle = true)
 {
-    QTest::qWait(250); // the switches' knobs finish their slide
+    if (settle) QTest::qWait(250); // the switches' knobs finish their slide
+    else QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // laid out, no answer read yet
     const QPixmap picture = widget->grab();
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots");
     QDir().mkpath(dir);
@@ -111,13 +112,26 @@ TEST_F(NotificationSettingsPage, TheFirstShowLoadsSettingsAndStatusAndShowsTheSe
     open(std::nullopt, false);
     EXPECT_TRUE(view->findChild<QWidget*>("ntf-loading")->isVisibleTo(view.get()));
     EXPECT_FALSE(view->findChild<QWidget*>("ntf-settings")->isVisibleTo(view.get()));
-    notifySettingsScreen(view.get(), "loading");
+    notifySettingsScreen(view.get(), "loading", false); // before the answers arrive
     ASSERT_TRUE(test::waitUntil([&] { return view->store()->status().has_value() && view->muteStore()->mute(); }));
     EXPECT_EQ(server().hitCount(kNtfSettingsPath), 1);
     EXPECT_EQ(server().hitCount("/api/home/notify/status"), 1);
     EXPECT_FALSE(view->findChild<QWidget*>("ntf-loading")->isVisibleTo(view.get()));
     EXPECT_TRUE(view->findChild<QWidget*>("ntf-settings")->isVisibleTo(view.get()));
     EXPECT_TRUE(view->alertCheckSlot()) << "the alert check entry's place is kept";
+    // The switch groups, top to bottom, under the catalogue's titles.
+    int above = -1;
+    for (const char* title : {"Where", "What", "Who", "New sessions", "When"}) {
+        const QString slug = QString::fromLatin1(title).toLower().replace(' ', '-');
+        auto* section = view->findChild<QWidget*>("ntf-section-" + slug);
+        ASSERT_TRUE(section) << title;
+        auto* heading = section->findChild<QLabel*>("ntf-section-" + slug + "-title");
+        ASSERT_TRUE(heading) << title;
+        EXPECT_EQ(heading->text(), QString::fromLatin1(title).toUpper());
+        const int y = section->mapTo(view.get(), QPoint(0, 0)).y();
+        EXPECT_GT(y, above) << title;
+        above = y;
+    }
 
     EXPECT_TRUE(control("ntf-ch-telegram")->isOn());
     EXPECT_FALSE(control("ntf-ev-idle")->isOn());
@@ -145,6 +159,8 @@ TEST_F(NotificationSettingsPage, TheFirstShowLoadsSettingsAndStatusAndShowsTheSe
     EXPECT_EQ(rows("ntf-recent-row").at(1)->findChild<QLabel*>("ntf-recent-detail")->text(), "windows · Codex · Idle");
     EXPECT_EQ(status(), QString());
     notifySettingsScreen(view.get(), "loaded");
+    EXPECT_EQ(control("ntf-ch-telegram")->knobPosition(), 1.0) << "the knob stands at the shown value";
+    EXPECT_EQ(control("ntf-ev-idle")->knobPosition(), 0.0);
 }
 
 TEST_F(NotificationSettingsPage, ASwitchSavesTheSmallestPatchAndARefusedSaveGoesBack)
