@@ -44,8 +44,14 @@ QCoro::Task<bool> ConnectionsStore::saveGoogleClient(QString id, QString secret,
     }
     if (!self) co_return false;
 
-    // Whatever the server echoes, the secret never reaches a text, a log line or a report.
-    const auto clean = [&secret](const QString& text) { return ConnectionErrorText::redacted(text, secret); };
+    // Whatever the server echoes, the secret never reaches a text, a log line or a
+    // report: it is taken out of every server text before the sentence is made.
+    // The detail is taken out and cleaned too, so an escaped form in a JSON body is caught as well.
+    const auto clean = [&secret](const QString& text) {
+        const QString raw = ConnectionErrorText::redacted(text, secret);
+        const QString detail = ConnectionErrorText::redacted(GoogleCallbackResult::extractErrorDetail(raw), secret);
+        return detail.isEmpty() ? raw : detail;
+    };
     std::optional<QString> text;
     if (failure) {
         const APIError error = APIError::from(failure);
@@ -54,15 +60,15 @@ QCoro::Task<bool> ConnectionsStore::saveGoogleClient(QString id, QString secret,
             co_return false;
         }
         if (error.kind() == APIError::Case::httpStatus) {
-            text = clean(plainClientSaveErrorMessage(clean(error.detail()), error.status()));
+            text = plainClientSaveErrorMessage(clean(error.detail()), error.status());
             Log::failure(QStringLiteral("google client save HTTP %1: %2").arg(QString::number(error.status()), *text));
         } else {
-            text = clean(plainClientSaveErrorMessage(clean(error.errorDescription()), std::nullopt));
+            text = plainClientSaveErrorMessage(clean(error.errorDescription()), std::nullopt);
             Log::failure(QStringLiteral("google client save failed: ") + *text);
         }
     } else if (!answer->ok) {
-        text = clean(plainClientSaveErrorMessage(answer->error ? std::optional<QString>(clean(*answer->error)) : std::nullopt,
-                                                 std::nullopt));
+        text = plainClientSaveErrorMessage(answer->error ? std::optional<QString>(clean(*answer->error)) : std::nullopt,
+                                           std::nullopt);
         Log::failure(QStringLiteral("google client save failed: ") + *text);
     }
     if (text) {
