@@ -7,6 +7,7 @@
 #include <QtWebEngineCore/QWebEngineNewWindowRequest>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
+#include <QtWebEngineCore/QWebEngineLoadingInfo>
 #include <QtWebEngineCore/QWebEngineSettings>
 #include <QtWebEngineWidgets/QWebEngineView>
 #include <QtWidgets/QFrame>
@@ -27,27 +28,34 @@ public:
         , m_callbackScheme(callbackScheme.toLower())
     {
     }
-    int refused = 0;
-    /// Called (queued) with the return link.
+    /// Called (queued, once) with the return link.
     std::function<void(const QUrl&)> onReturn;
+
+    const QString& callbackScheme() const { return m_callbackScheme; }
+    /// Hands the return link out after the current engine call returns (the
+    /// page refuses or aborts its load first), once.
+    void handOut(const QUrl& link)
+    {
+        if (m_handedOut) return;
+        m_handedOut = true;
+        QMetaObject::invokeMethod(
+            this, [this, link] { if (onReturn) onReturn(link); }, Qt::QueuedConnection);
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
     {
         const QString scheme = url.scheme().toLower();
         if (scheme == m_callbackScheme) {
-            // Handed out after this call returns: the page refuses the load first.
-            QMetaObject::invokeMethod(
-                this, [this, url] { if (onReturn) onReturn(url); }, Qt::QueuedConnection);
+            handOut(url);
             return false;
         }
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return true;
-        ++refused;
-        return false;
+        return scheme == QLatin1String("http") || scheme == QLatin1String("https");
     }
 
 private:
     QString m_callbackScheme;
+    bool m_handedOut = false;
 };
 
 GoogleSignInSheet::GoogleSignInSheet(const QUrl& address, const QString& callbackScheme, QWidget* parent)
@@ -102,6 +110,11 @@ GoogleSignInSheet::GoogleSignInSheet(const QUrl& address, const QString& callbac
     // A page's new window is ignored: the sign-in stays in this one.
     connect(m_page, &QWebEnginePage::newWindowRequested, this, [](QWebEngineNewWindowRequest&) {});
     m_page->onReturn = [this](const QUrl& link) { Q_EMIT returned(link); };
+    // A server redirect to the return link reaches no navigation request: the
+    // engine stops that load (the link's scheme has no handler) and says so here.
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [page = m_page](const QWebEngineLoadingInfo& info) {
+        if (info.url().scheme().toLower() == page->callbackScheme()) page->handOut(info.url());
+    });
     m_view = new QWebEngineView(this);
     m_view->setObjectName(QStringLiteral("google-sign-in-view"));
     m_view->setAccessibleName(QStringLiteral("Google sign-in page"));
@@ -128,11 +141,6 @@ GoogleSignInSheet::~GoogleSignInSheet()
     m_view = nullptr;
     delete m_page;
     m_page = nullptr;
-}
-
-int GoogleSignInSheet::refusedNavigations() const
-{
-    return m_page ? m_page->refused : 0;
 }
 
 QSize GoogleSignInSheet::sizeHint() const

@@ -29,8 +29,6 @@ public:
 
     QWebEngineView* webView() const { return m_view; }
     QWebEngineProfile* profile() const { return m_profile; }
-    /// Navigations refused for their scheme (neither http(s) nor the return link's).
-    int refusedNavigations() const;
 
     QSize sizeHint() const override;
 

@@ -8,7 +8,9 @@
 // link carries. The link's query (it may carry a code or an e-mail) is never
 // logged. Main thread.
 
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/stores/connections/GoogleWebAuth.h"
+#include "TolvaneKit/web/connections/GoogleSignInSheet.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -18,9 +20,6 @@
 class QWidget;
 
 namespace tolvane {
-
-class GoogleSignInSheet;
-class SheetWindow;
 
 class GoogleWebAuthSession : public QObject, public GoogleWebAuth {
     Q_OBJECT

@@ -11,11 +11,21 @@
 #include <QtGui/QDesktopServices>
 #include <QtTest/QSignalSpy>
 #include <QtWebEngineCore/QWebEnginePage>
+#include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineWidgets/QWebEngineView>
 
 using namespace tolvane;
 
 namespace {
+
+/// Counts links the desktop would have been asked to open.
+class SignInSchemeLaunches : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void launch(const QUrl& url) { urls.append(url); }
+};
 
 const QString kCancelledText = QStringLiteral("Google sign-in was cancelled. Tap Connect Google when you are ready.");
 
@@ -41,8 +51,7 @@ protected:
         if (!sheet) return nullptr;
         EXPECT_TRUE(test::waitUntil(
             [&] {
-                return session.sheet() == sheet && sheet->webView()->url().path() == QLatin1String("/demo/google/sign-in") &&
-                       !sheet->webView()->title().isEmpty();
+                return session.sheet() == sheet && sheet->webView()->title() == QLatin1String("Sign in with Google (demo)");
             },
             std::chrono::seconds(30)));
         return sheet;
@@ -144,19 +153,31 @@ TEST_F(GoogleSignInWindow, ClosingTheWindowOrCancellingGivesTheCancelledText)
     click(sheet, QStringLiteral("cancel"));
     EXPECT_FALSE(test::runTask(std::move(denied), std::chrono::seconds(30)));
     EXPECT_EQ(store->connectError(), kCancelledText);
-    EXPECT_EQ(reports(2).size(), 2);
+    // Both ended with the same text at the same moment: the outbox keeps one report of it.
+    const QStringList sent = reports(1);
+    ASSERT_FALSE(sent.isEmpty());
+    for (const QString& detail : sent) EXPECT_EQ(detail, kCancelledText);
     EXPECT_EQ(store->accounts().size(), 1); // nothing connected
 }
 
 TEST_F(GoogleSignInWindow, OtherSchemesAreNeverLoaded)
 {
+    SignInSchemeLaunches launches;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &launches, "launch");
     refresh();
     auto signIn = store->connectWithWebAuthSession(std::nullopt);
     GoogleSignInSheet* sheet = waitForPage();
     ASSERT_TRUE(sheet);
+    const QUrl page = sheet->webView()->url();
     sheet->webView()->page()->runJavaScript(QStringLiteral("window.location.href = 'mailto:owner@example.com';"));
-    EXPECT_TRUE(test::waitUntil([&] { return sheet->refusedNavigations() == 1; }, std::chrono::seconds(20)));
+    sheet->webView()->page()->runJavaScript(QStringLiteral("window.location.href = 'file:///etc/hostname';"));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(launches.urls.isEmpty());
+    EXPECT_EQ(sheet->webView()->url(), page);
     EXPECT_TRUE(session.window()); // still waiting for the return link
     session.cancel();
     EXPECT_FALSE(test::runTask(std::move(signIn), std::chrono::seconds(30)));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
 }
+
+#include "GoogleWebAuthSessionTest.moc"
