@@ -167,6 +167,11 @@ QCoro::Task<bool> ConnectionsStore::repairCloud(GoogleCloudStore* gcloud, Cancel
     if (!self) co_return false;
     if (failure) {
         const APIError error = APIError::from(failure);
+        // A cancelled repair was abandoned by its caller: nothing to show or report.
+        if (error.kind() == APIError::Case::cancelled) {
+            setRepairing(false);
+            co_return false;
+        }
         const QString text = GoogleCallbackResult::plainMessage(error.errorDescription(), std::nullopt);
         Log::failure(QStringLiteral("google cloud repair failed: ") + text);
         setRepairOutcome(text, true);

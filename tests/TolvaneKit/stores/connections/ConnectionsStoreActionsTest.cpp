@@ -128,6 +128,17 @@ TEST_F(ConnectionsStoreActions, RepairSaysWhatHappenedAndReloadsTheCloudStore)
     EXPECT_TRUE(test::runTask(store->repairCloud(nullptr)));
     EXPECT_EQ(store->repairMessage(), "Google Cloud was already signed in on the server.");
 
+    script("repair", "stall");
+    CancellationToken token;
+    auto abandoned = store->repairCloud(nullptr, token);
+    ASSERT_TRUE(test::waitUntil([&] { return hits(QStringLiteral("/api/connections/google/repair-cloud")) == 3; }));
+    EXPECT_FALSE(test::runTask(store->repairCloud(nullptr))); // one repair at a time
+    token.cancel();
+    EXPECT_FALSE(test::runTask(std::move(abandoned)));
+    EXPECT_FALSE(store->repairing());
+    EXPECT_FALSE(store->repairMessage()); // cleared when it started, and a cancelled repair shows nothing
+    EXPECT_TRUE(reports().isEmpty());
+
     script("repair", "refused");
     EXPECT_FALSE(test::runTask(store->repairCloud(nullptr)));
     EXPECT_EQ(store->repairMessage(), "Google is busy for this account. Tap Connect Google again.");
