@@ -45,6 +45,7 @@ class QVBoxLayout;
 namespace tolvane {
 
 class AttachmentUploadChip;
+class ChatDockPulseBackings;
 class Clipboard;
 class SessionInteractionView;
 class URLOpener;
@@ -124,6 +125,8 @@ public:
     SessionAttachmentWorkspace* workspace() const { return m_workspace; }
     ConversationAttachmentStaging* staging() const { return m_staging; }
     SessionChatActivityView* activityView() const { return m_activity; }
+    /// The working-pulse surfaces behind the dock and its chip rows.
+    ChatDockPulseBackings* pulseBackings() const { return m_backings; }
     QLabel* noticeLine() const { return m_notice; }
     QLabel* failureLine() const { return m_failure; }
     QPushButton* removeFailedButton() const { return m_removeFailed; }
@@ -173,6 +176,7 @@ private:
     QPointer<SessionAttachmentWorkspace> m_workspace;
     ConversationAttachmentStaging* m_staging;
 
+    ChatDockPulseBackings* m_backings;
     QVBoxLayout* m_column;
     QWidget* m_endSlot;
     SessionInteractionView* m_interaction = nullptr;
