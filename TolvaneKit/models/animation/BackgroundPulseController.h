@@ -33,10 +33,12 @@ struct PulseTint {
         WorkingPulsePhase to;
         /// The rise runs from `riseStart` for 2.25 s; before it, `from` holds.
         double riseStart = 0;
+        bool operator==(const Intro&) const = default;
     };
     struct Fade {
         WorkingPulsePhase from;
         double start = 0;
+        bool operator==(const Fade&) const = default;
     };
 
     WorkingPulsePhase model;
