@@ -7,6 +7,7 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/stores/askcards/AskCardRecords.h"
+#include "TolvaneKit/stores/askcards/AskCardStore.h"
 #include "TolvaneKit/views/askcards/AskCardStack.h"
 #include "TolvaneKit/views/askcards/AskCardView.h"
 #include "homesim/demo/AskCardsDemo.h"
@@ -50,7 +51,10 @@ protected:
     /// Saves the picture of `widget` as a screen; answers whether it has content.
     static bool screen(QWidget* widget, const QString& name)
     {
-        widget->adjustSize();
+        const int width = 560;
+        const int height = std::max(widget->sizeHint().height(), widget->hasHeightForWidth() ? widget->heightForWidth(width) : 0);
+        widget->resize(width, height);
+        QCoreApplication::processEvents();
         const QImage image = widget->grab().toImage();
         const QString dir = qEnvironmentVariable("TOLVANE_SCREENS_DIR");
         if (!dir.isEmpty()) {
