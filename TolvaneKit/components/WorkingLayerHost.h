@@ -7,6 +7,9 @@
 // changes; a moving one is painted at every frame of the shared
 // `WorkingFrameTicker` while it is visible. Main thread.
 
+#include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
+
+#include <QtCore/QPointer>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
@@ -15,7 +18,6 @@
 namespace tolvane {
 
 class Clock;
-class WorkingAnimationGate;
 
 class WorkingLayerHost : public QWidget {
     Q_OBJECT
@@ -47,7 +49,7 @@ private:
     void syncTicker();
 
     Clock* m_clock;
-    WorkingAnimationGate* m_gate;
+    QPointer<WorkingAnimationGate> m_gate;
     QString m_identity;
     bool m_active = false;
     Painter m_make;
