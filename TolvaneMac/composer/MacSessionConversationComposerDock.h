@@ -17,7 +17,9 @@
 // (`setComposerCard`); until a card is set, the dock's own plain composer
 // serves: a text field (a text starting with "/" goes to the session's
 // terminal, any other through the session's outbox with the staged
-// attachments) and "Files", which picks several files of any kind.
+// attachments) and "Files", which picks several files of any kind. Its
+// background and its chip rows are working-pulse surfaces
+// (`ChatDockPulseBackings`): they tint with the pulse a view above publishes.
 
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
