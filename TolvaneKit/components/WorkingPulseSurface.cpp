@@ -67,9 +67,12 @@ std::optional<WorkingPulsePhase> WorkingPulseSurface::effectivePhaseAt(double no
     if (published.opacity > 0) return published;
     if (!m_coordinator) return std::nullopt;
     if (m_coordinator->reduceMotion()) {
-        // Still amber while the agent works; nothing moves.
-        if (!m_state.rawIsWorking) return std::nullopt;
-        return WorkingPulseShades::phases(dark())[1];
+        // Still amber while the agent works, crossing over in 0.7 s when that changes.
+        const double strength = stillStrengthAt(now);
+        if (strength <= 0.001) return std::nullopt;
+        WorkingPulsePhase amber = WorkingPulseShades::phases(dark())[1];
+        amber.opacity *= strength;
+        return amber;
     }
     const WorkingPulsePhase phase = m_tint.colorAt(now);
     if (phase.opacity <= 0.001) return std::nullopt;
@@ -132,8 +135,23 @@ void WorkingPulseSurface::attach(WorkingPulseCoordinator* coordinator)
     update();
 }
 
+double WorkingPulseSurface::stillStrengthAt(double now) const
+{
+    const double target = m_state.rawIsWorking ? 1 : 0;
+    if (!m_stillChangeAt) return target;
+    const double u = (now - *m_stillChangeAt) / WorkingPulseShades::crossfadeSeconds;
+    if (u >= 1 || u < 0) return target;
+    const double eased = u * u * (3 - 2 * u);
+    return m_stillFrom + (target - m_stillFrom) * eased;
+}
+
 void WorkingPulseSurface::applyCoordinatorState(const WorkingPulseState& state)
 {
+    if (m_coordinator && state.rawIsWorking != m_state.rawIsWorking) {
+        const double now = m_coordinator->now();
+        m_stillFrom = stillStrengthAt(now);
+        m_stillChangeAt = now;
+    }
     m_state = state;
     syncLayer();
     update();
@@ -175,7 +193,9 @@ bool WorkingPulseSurface::isTicking() const
 void WorkingPulseSurface::syncTicker(double now)
 {
     if (!m_coordinator) return;
-    const bool moves = !m_phase && !m_coordinator->reduceMotion() && isVisible() && m_tint.movesAfter(now);
+    const bool reduced = m_coordinator->reduceMotion();
+    const bool crossing = m_stillChangeAt && now < *m_stillChangeAt + WorkingPulseShades::crossfadeSeconds;
+    const bool moves = !m_phase && isVisible() && (reduced ? crossing : m_tint.movesAfter(now));
     WorkingFrameTicker::of(m_coordinator->gate())->setMoving(this, moves);
 }
 
@@ -211,7 +231,7 @@ void WorkingPulseSurface::paintEvent(QPaintEvent*)
     const double now = m_coordinator ? m_coordinator->now() : 0;
     if (const auto phase = effectivePhaseAt(now)) WorkingLayers::backgroundPulse(painter, shape, *phase);
     // A tint that has come to rest needs no more frames.
-    if (m_coordinator && isTicking() && !m_tint.movesAfter(now)) syncTicker(now);
+    if (m_coordinator && isTicking()) syncTicker(now);
 }
 
 } // namespace tolvane

@@ -5,7 +5,7 @@
 // 1. the phase given to the surface;
 // 2. the phase an enclosing view publishes, when its opacity is above 0;
 // 3. under Reduce Motion (said by the coordinator), a still amber tint while
-//    the agent works;
+//    the agent works, crossing over in 0.7 s when that changes;
 // 4. the animated pulse of the coordinator an enclosing view publishes
 //    (`setEnvironmentCoordinator`): the surface registers with it, turns each
 //    state it pushes into its tint through a `BackgroundPulseController`, and
@@ -76,6 +76,8 @@ private:
     void syncLayer();
     void syncTicker(double now);
     bool dark() const;
+    /// The share of the still Reduce Motion tint shown at `now` (0 to 1).
+    double stillStrengthAt(double now) const;
 
     std::optional<WorkingPulsePhase> m_phase;
     qreal m_cornerRadius = 0;
@@ -85,6 +87,8 @@ private:
     WorkingLayers::PulseTint m_tint;
     WorkingPulseState m_state;
     std::optional<CancellationToken> m_fadeClear;
+    std::optional<double> m_stillChangeAt;
+    double m_stillFrom = 0;
     int m_paints = 0;
 };
 

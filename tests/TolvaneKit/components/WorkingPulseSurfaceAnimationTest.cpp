@@ -103,12 +103,20 @@ TEST_F(PulseSurfaceFixture, ReduceMotionHoldsAStillAmberAndStopsWorkFades)
 {
     coordinator.setMounted(true, true, true, true);
     const WorkingPulsePhase amber = WorkingPulseShades::phases(false)[1];
+    EXPECT_TRUE(first->isTicking()) << "the still tint crosses in over 0.7 s";
+    clock.advance(350);
+    ASSERT_TRUE(first->effectivePhase());
+    EXPECT_GT(first->effectivePhase()->opacity, 0);
+    EXPECT_LT(first->effectivePhase()->opacity, amber.opacity);
+    clock.advance(400);
     ASSERT_TRUE(first->effectivePhase());
     EXPECT_EQ(*first->effectivePhase(), amber);
-    EXPECT_FALSE(first->isTicking());
+    root.repaint();
+    EXPECT_FALSE(first->isTicking()) << "then nothing moves";
     clock.advance(5000);
-    EXPECT_EQ(*first->effectivePhase(), amber) << "nothing moves";
+    EXPECT_EQ(*first->effectivePhase(), amber) << "the colour holds";
     coordinator.configure(false, true, true);
+    clock.advance(750);
     EXPECT_FALSE(first->effectivePhase());
 
     // Without Reduce Motion, stopped work fades out and the fade is dropped 0.75 s later.
