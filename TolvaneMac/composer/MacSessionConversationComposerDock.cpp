@@ -1,5 +1,6 @@
 #include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
 
+#include "TolvaneKit/views/chat/ChatDockPulseBackings.h"
 #include "TolvaneKit/stores/continuity/ContinuityStore.h"
 
 #include "TolvaneKit/components/ActivitySpinner.h"
@@ -62,7 +63,8 @@ MacSessionConversationComposerDock::MacSessionConversationComposerDock(std::shar
     , m_services(services)
 {
     setObjectName(QStringLiteral("conversation-composer-dock"));
-    setAutoFillBackground(true);
+    // The dock's background is a working-pulse surface (so are its chip rows').
+    m_backings = new ChatDockPulseBackings(this);
     m_workspace = services.workspace ? services.workspace : SessionAttachmentWorkspace::retained(m_conversation);
     m_staging = new ConversationAttachmentStaging(m_conversation, m_client, m_workspace, services.errors, this);
 
@@ -170,7 +172,10 @@ MacSessionConversationComposerDock::MacSessionConversationComposerDock(std::shar
     m_uploadLayout->setSpacing(6);
     m_uploadLayout->addStretch(1);
     m_uploadRow->setWidget(m_uploadContent);
+    m_uploadRow->viewport()->setAutoFillBackground(false);
+    m_uploadContent->setAutoFillBackground(false);
     m_column->addWidget(m_uploadRow);
+    m_backings->addChipRow(m_uploadRow);
 
     // 6. Staged attachments.
     m_staged = new MacAttachmentChips(m_workspace, m_conversation, m_client, this);
@@ -182,6 +187,7 @@ MacSessionConversationComposerDock::MacSessionConversationComposerDock(std::shar
         m_workspace->setAttachments(kept);
     });
     m_column->addWidget(m_staged);
+    m_backings->addChipRow(m_staged);
 
     // 7. The composer block.
     m_composerBlock = new QWidget(this);

@@ -17,7 +17,9 @@
 // (`setComposerCard`); until a card is set, the dock's own plain composer
 // serves: a text field (a text starting with "/" goes to the session's
 // terminal, any other through the session's outbox with the staged
-// attachments) and "Files", which picks several files of any kind.
+// attachments) and "Files", which picks several files of any kind. Its
+// background and its chip rows are working-pulse surfaces
+// (`ChatDockPulseBackings`): they tint with the pulse a view above publishes.
 
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
@@ -45,6 +47,7 @@ class QVBoxLayout;
 namespace tolvane {
 
 class AttachmentUploadChip;
+class ChatDockPulseBackings;
 class Clipboard;
 class SessionInteractionView;
 class URLOpener;
@@ -124,6 +127,8 @@ public:
     SessionAttachmentWorkspace* workspace() const { return m_workspace; }
     ConversationAttachmentStaging* staging() const { return m_staging; }
     SessionChatActivityView* activityView() const { return m_activity; }
+    /// The working-pulse surfaces behind the dock and its chip rows.
+    ChatDockPulseBackings* pulseBackings() const { return m_backings; }
     QLabel* noticeLine() const { return m_notice; }
     QLabel* failureLine() const { return m_failure; }
     QPushButton* removeFailedButton() const { return m_removeFailed; }
@@ -173,6 +178,7 @@ private:
     QPointer<SessionAttachmentWorkspace> m_workspace;
     ConversationAttachmentStaging* m_staging;
 
+    ChatDockPulseBackings* m_backings;
     QVBoxLayout* m_column;
     QWidget* m_endSlot;
     SessionInteractionView* m_interaction = nullptr;

@@ -4,6 +4,9 @@
 #include "TolvaneKit/components/SymbolIcon.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/views/chat/ChatDockLayout.h"
+#include "TolvaneKit/components/WorkingPulseSurface.h"
+#include "TolvaneKit/stores/animation/WorkingPulseCoordinator.h"
+#include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneKit/views/chat/ConversationLiveActivity.h"
 #include "TolvaneKit/views/chat/SessionChatActivityView.h"
@@ -121,6 +124,16 @@ MacSessionConversationView::MacSessionConversationView(SessionAccessTarget targe
         m_dock->setComposerCard(m_composer);
         placeComposerControls(dockServices, client);
     }
+
+    // The background pulse: one coordinator for every pulse surface of this conversation.
+    m_pulse = new WorkingPulseCoordinator(dockServices.gate, dockServices.clock, this);
+    m_reduceMotion = dockServices.reduceMotion;
+    if (m_reduceMotion) connect(m_reduceMotion, &ReduceMotionSetting::changed, this, [this] { syncPulse(); });
+    if (SessionConversationStore* store = m_surface->sharedStore().get())
+        connect(store, &SessionConversationStore::changed, this, [this](SessionConversationStore::Field field) {
+            if (field == SessionConversationStore::Field::liveStrip) syncPulse();
+        });
+    WorkingPulseSurface::setEnvironmentCoordinator(this, m_pulse);
 
     if (m_context) connect(m_context, &TabSurfaceContext::changed, this, &MacSessionConversationView::follow);
     follow();
@@ -256,6 +269,32 @@ void MacSessionConversationView::follow()
     m_live->setSurfaceFlags(active, chatShown, surfaceVisible);
     m_dock->activityView()->indicator()->setSurfaceFlags(active, chatShown, surfaceVisible);
     if (SessionInteractionView* prompts = m_dock->interactionView()) prompts->setTabActive(active);
+    m_surfaceActive = active && chatShown && surfaceVisible;
+    syncPulse();
+}
+
+void MacSessionConversationView::syncPulse()
+{
+    if (!m_pulse) return;
+    const bool working = m_live && m_live->isWorking();
+    const bool reduce = m_reduceMotion && m_reduceMotion->enabled();
+    m_pulse->configure(working, m_surfaceActive, reduce);
+}
+
+void MacSessionConversationView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_pulse)
+        m_pulse->setMounted(true, m_live && m_live->isWorking(), m_surfaceActive,
+                            m_reduceMotion && m_reduceMotion->enabled());
+}
+
+void MacSessionConversationView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_pulse)
+        m_pulse->setMounted(false, m_live && m_live->isWorking(), m_surfaceActive,
+                            m_reduceMotion && m_reduceMotion->enabled());
 }
 
 } // namespace tolvane

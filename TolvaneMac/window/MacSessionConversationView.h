@@ -7,7 +7,10 @@
 // context says the conversation tab is in front (and the surface is shown
 // and the application active); a text starting with "/" goes out through
 // `terminalInput`, "Terminal" and a row's "Open terminal" through
-// `openTerminalRequested`.
+// `openTerminalRequested`. While the session's agent works, the view's pulse
+// coordinator tints every working-pulse surface inside it (the dock, its chip
+// rows, solid glass rows) in one shared cycle; it holds while the owner
+// types and fades when work stops.
 
 #include "TolvaneKit/models/sessions/SessionAccessTarget.h"
 #include "TolvaneKit/networking/APIClient.h"
@@ -15,6 +18,7 @@
 #include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -31,7 +35,9 @@ class DictationWordsCache;
 class MacCameraPlatform;
 class MacComposerCard;
 class SessionConversationStore;
+class ReduceMotionSetting;
 class TabSurfaceContext;
+class WorkingPulseCoordinator;
 
 class MacSessionConversationView : public QWidget {
     Q_OBJECT
@@ -54,6 +60,8 @@ public:
     QLabel* noticeLine() const;
     /// The composer under the transcript (none without a conversation store).
     MacComposerCard* composer() const { return m_composer; }
+    /// The background pulse of this conversation's surfaces.
+    WorkingPulseCoordinator* pulse() const { return m_pulse; }
     /// "Done selecting", shown only while the transcript is in selection mode.
     QPushButton* doneSelectingButton() const { return m_doneSelecting; }
 
@@ -64,6 +72,8 @@ Q_SIGNALS:
 private:
     void follow();
     void followChatHeights();
+    /// Feeds the pulse coordinator the working flag, the surface flags and Reduce Motion.
+    void syncPulse();
 
     SessionAccessTarget m_target;
     TabSurfaceContext* m_context;
@@ -73,6 +83,9 @@ private:
     ConversationLiveActivity* m_live = nullptr;
     MacComposerCard* m_composer = nullptr;
     QPushButton* m_doneSelecting = nullptr;
+    WorkingPulseCoordinator* m_pulse = nullptr;
+    QPointer<ReduceMotionSetting> m_reduceMotion;
+    bool m_surfaceActive = false;
     std::unique_ptr<MacCameraPlatform> m_camera;
     std::unique_ptr<DictationWordsCache> m_dictationWords;
 
@@ -80,6 +93,8 @@ private:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     /// Tab walks the transcript, its rows' buttons top to bottom, then the composer.
     bool focusNextPrevChild(bool next) override;
 };

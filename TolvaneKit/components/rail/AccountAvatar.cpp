@@ -36,7 +36,7 @@ std::optional<QImage> AccountAvatar::decodeDataURL(const QString& dataURL)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
-    reader.setAllocationLimit(64);
+    // No allocation limit here: it is one for the whole process; the side bound below holds the size.
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > maxPixelSide || size.height() > maxPixelSide) return std::nullopt;
     QImage image = reader.read();

@@ -1,5 +1,6 @@
 #include "TolvaneKit/components/rail/LiveActivityDot.h"
 
+#include "TolvaneKit/components/WorkingLayers.h"
 #include "TolvaneKit/components/rail/WorkingDot.h"
 #include "TolvaneKit/models/animation/WorkingOpacityPulse.h"
 
@@ -22,7 +23,7 @@ bool LiveActivityDot::moves(LiveActivityDot::Look look, bool active)
 double LiveActivityDot::calmOpacity(LiveActivityDot::Look look, bool active, qint64 wallMs)
 {
     if (look != LiveActivityDot::Look::calmPulse || !active) return 1;
-    return WorkingOpacityPulse::opacity(WorkingOpacityPulse::calmLowOpacity, WorkingOpacityPulse::calmDurationMs, wallMs);
+    return WorkingLayers::opacityPulse(WorkingOpacityPulse::calmLowOpacity, WorkingOpacityPulse::calmDurationMs, wallMs);
 }
 
 void LiveActivityDot::paint(QPainter& painter, const QRectF& rect, const QColor& color, LiveActivityDot::Look look, bool active,
@@ -33,14 +34,8 @@ void LiveActivityDot::paint(QPainter& painter, const QRectF& rect, const QColor&
         WorkingDot::paint(painter, dot, scheme, wallMs, active);
         return;
     }
-    QColor fill = color;
-    fill.setAlphaF(float(fill.alphaF() * calmOpacity(look, active, wallMs)));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawEllipse(dot);
-    painter.restore();
+    WorkingLayers::pulsingDot(painter, dot, color, WorkingOpacityPulse::calmLowOpacity, WorkingOpacityPulse::calmDurationMs,
+                              wallMs, look == LiveActivityDot::Look::calmPulse && active);
 }
 
 } // namespace tolvane

@@ -1,15 +1,14 @@
 #include "TolvaneKit/components/rail/QuietRefreshDot.h"
 
+#include "TolvaneKit/components/WorkingFrameTicker.h"
+#include "TolvaneKit/components/WorkingLayers.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/design/Appearance.h"
 
-#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace tolvane {
 
@@ -20,14 +19,7 @@ QColor color(ColorScheme scheme)
     return scheme == ColorScheme::dark ? QColor(155, 154, 148) : QColor(107, 106, 100);
 }
 
-double pulseOpacity(qint64 wallMs)
-{
-    const qint64 cycle = 2 * pulseHalfMs;
-    const qint64 t = ((wallMs % cycle) + cycle) % cycle;
-    const double down = t < pulseHalfMs ? double(t) / pulseHalfMs : double(cycle - t) / pulseHalfMs;
-    const double eased = 0.5 - 0.5 * std::cos(std::numbers::pi * down);
-    return 1.0 - (1.0 - lowOpacity) * eased;
-}
+double pulseOpacity(qint64 wallMs) { return WorkingLayers::opacityPulse(lowOpacity, pulseHalfMs, wallMs); }
 
 double opacity(bool reduceMotion, bool animationActive, qint64 wallMs)
 {
@@ -38,27 +30,19 @@ double opacity(bool reduceMotion, bool animationActive, qint64 wallMs)
 
 void paint(QPainter& painter, const QRectF& rect, ColorScheme scheme, double opacity)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
     QColor c = color(scheme);
     c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
-    painter.setBrush(c);
-    const double side = std::min(rect.width(), rect.height());
-    painter.drawEllipse(QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side));
-    painter.restore();
+    WorkingLayers::pulsingDot(painter, rect, c, lowOpacity, pulseHalfMs, 0, false);
 }
 
 } // namespace QuietRefreshDotLook
 
 QuietRefreshDot::QuietRefreshDot(Clock& clock, bool reduceMotion, QWidget* parent)
-    : QWidget(parent), m_clock(clock), m_reduceMotion(reduceMotion), m_tick(new QTimer(this))
+    : QWidget(parent), m_clock(clock), m_reduceMotion(reduceMotion)
 {
     setObjectName(QStringLiteral("rail-quiet-refresh-dot"));
     setFixedSize(QuietRefreshDotLook::size, QuietRefreshDotLook::size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_tick->setInterval(33);
-    connect(m_tick, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     Appearance::follow(this, [this] { update(); });
 }
 
@@ -117,8 +101,8 @@ void QuietRefreshDot::setShown(bool shown)
 
 void QuietRefreshDot::updateTicking()
 {
-    if (isPulsing() && isVisible()) m_tick->start();
-    else m_tick->stop();
+    // The shared working beat repaints it while it pulses on screen.
+    WorkingFrameTicker::of(nullptr)->setMoving(this, isPulsing() && isVisible());
 }
 
 void QuietRefreshDot::showEvent(QShowEvent* event)

@@ -10,7 +10,8 @@
 // always takes its 6 by 6 points and never takes clicks.
 //
 // `QuietRefreshDotLook` is the painter (the list header uses it);
-// `QuietRefreshDot` the widget, which ticks only while it pulses.
+// `QuietRefreshDot` the widget, which takes the shared working beat only
+// while it pulses.
 
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/platform/ColorScheme.h"
@@ -20,7 +21,6 @@
 
 class QPainter;
 class QRectF;
-class QTimer;
 
 namespace tolvane {
 
@@ -81,7 +81,6 @@ private:
     bool m_animationActive = true;
     bool m_shown = false;
     CancellationToken m_wait;
-    QTimer* m_tick;
 };
 
 } // namespace tolvane

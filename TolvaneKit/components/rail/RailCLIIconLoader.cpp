@@ -32,9 +32,12 @@ std::optional<QImage> RailCLIIconLoader::decode(const QByteArray& bytes)
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(allocationLimitMB);
+    // The reader's allocation limit is one for the whole process (an attachment's
+    // photo needs more than an icon): the icon is bounded by its size instead.
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > maxPixelSide || size.height() > maxPixelSide)) return std::nullopt;
+    if (size.isValid() && qint64(size.width()) * size.height() * 4 > qint64(allocationLimitMB) * 1024 * 1024)
+        return std::nullopt;
     if (size.isValid()) reader.setScaledSize(size);
     QImage image = reader.read();
     if (image.isNull() || image.width() > maxPixelSide || image.height() > maxPixelSide) return std::nullopt;

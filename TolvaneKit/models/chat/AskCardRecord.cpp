@@ -16,27 +16,28 @@ AskCardRecordSlotting place(const QList<AskCardRecord>& records, const QList<Cha
         if (!b.askedAt) return true;
         return *a.askedAt < *b.askedAt;
     });
-    QList<std::optional<double>> times;
-    times.reserve(items.size());
-    for (const ChatTimelineItem& item : items) {
+    // Records are taken earliest first, so each one's slot is at or after the
+    // previous one's: one pass over the items, each item's time read at most
+    // once and only as far as the latest record needs.
+    const auto timeOf = [&items](qsizetype i) -> std::optional<double> {
+        const ChatTimelineItem& item = items[i];
         const SessionConversationEvent* event = item.eventValue();
         if (!event && item.groupValue() && !item.groupValue()->events.isEmpty()) event = &item.groupValue()->events.first();
-        times.append(event ? SessionConversationChronology::seconds(*event) : std::nullopt);
-    }
+        return event ? SessionConversationChronology::seconds(*event) : std::nullopt;
+    };
+    qsizetype slot = 0;
+    std::optional<double> slotTime = items.isEmpty() ? std::nullopt : timeOf(0);
     for (const AskCardRecord& record : std::as_const(sorted)) {
         if (!record.askedAt) {
             out.tail.append(record);
             continue;
         }
         const double asked = double(record.askedAt->toMSecsSinceEpoch()) / 1000.0;
-        qsizetype slot = -1;
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (times[i] && *times[i] > asked) {
-                slot = i;
-                break;
-            }
+        while (slot < items.size() && !(slotTime && *slotTime > asked)) {
+            ++slot;
+            slotTime = slot < items.size() ? timeOf(slot) : std::nullopt;
         }
-        if (slot < 0) out.tail.append(record);
+        if (slot >= items.size()) out.tail.append(record);
         else out.before[items[slot].id()].append(record);
     }
     return out;

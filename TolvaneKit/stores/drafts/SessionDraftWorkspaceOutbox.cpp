@@ -4,6 +4,7 @@
 #include "TolvaneKit/stores/drafts/SessionDraftWorkspace.h"
 #include "TolvaneKit/stores/drafts/SessionDraftWorkspaceShared.h"
 
+#include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 

@@ -1,11 +1,12 @@
 #include "TolvaneKit/views/attachments/AttachmentProgressRing.h"
 
 #include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/components/WorkingFrameTicker.h"
+#include "TolvaneKit/components/WorkingLayers.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/models/attachments/AttachmentChipGeometry.h"
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
 
-#include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
 
 #include <cmath>
@@ -16,15 +17,9 @@ AttachmentProgressRing::AttachmentProgressRing(Clock* clock, WorkingAnimationGat
     : QWidget(parent)
     , m_clock(clock ? clock : Clock::system())
     , m_gate(gate)
-    , m_spin(new QVariantAnimation(this))
 {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_spin->setStartValue(0.0);
-    m_spin->setEndValue(1.0);
-    m_spin->setDuration(spinPeriodMs);
-    m_spin->setLoopCount(-1);
-    connect(m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
     if (m_gate) connect(m_gate, &WorkingAnimationGate::activeChanged, this, [this] { syncSpin(); });
     set(0, false, false);
 }
@@ -56,24 +51,16 @@ void AttachmentProgressRing::setSurfaceFlags(bool tabActive, bool chatShown, boo
     syncSpin();
 }
 
-bool AttachmentProgressRing::isSpinning() const
-{
-    return m_spin->state() == QAbstractAnimation::Running;
-}
+bool AttachmentProgressRing::isSpinning() const { return WorkingFrameTicker::of(m_gate)->isMoving(this); }
 
 void AttachmentProgressRing::syncSpin()
 {
     const bool spin = m_indeterminate && !m_failed && isVisible() && m_tabActive && m_chatShown && m_surfaceVisible &&
                       (!m_gate || m_gate->isActive());
     if (spin == isSpinning()) return;
-    if (spin) {
-        m_spin->start();
-        // Every ring turns in the same phase, taken from the wall clock.
-        m_spin->setCurrentTime(int(m_clock->now().toMSecsSinceEpoch() % spinPeriodMs));
-    } else {
-        // The arc stays where it is.
-        m_spin->pause();
-    }
+    // Every ring turns in the same phase, taken from the wall clock, on the shared beat.
+    WorkingFrameTicker::of(m_gate)->setMoving(this, spin);
+    update();
 }
 
 void AttachmentProgressRing::showEvent(QShowEvent* event)
@@ -97,22 +84,11 @@ void AttachmentProgressRing::paintEvent(QPaintEvent*)
     p.setBrush(QColor(0, 0, 0, int(0.28 * 255)));
     p.drawEllipse(whole);
 
-    const double inset = padding + lineWidth / 2.0;
-    const QRectF circle = whole.adjusted(inset, inset, -inset, -inset);
-    p.setBrush(Qt::NoBrush);
-    QPen track(QColor(255, 255, 255, int(0.35 * 255)), lineWidth, Qt::SolidLine, Qt::FlatCap);
-    p.setPen(track);
-    p.drawEllipse(circle);
-
+    const QRectF ring = whole.adjusted(padding, padding, -padding, -padding);
     const double fraction = arcFraction(m_progress, m_indeterminate, m_failed);
-    QPen arc((m_failed ? RedesignPalette::danger : RedesignPalette::accent).resolve(this), lineWidth, Qt::SolidLine,
-             Qt::RoundCap);
-    p.setPen(arc);
-    // Qt's angles run counter-clockwise from three o'clock in 1/16 degree:
-    // start at the top and sweep clockwise.
-    double start = 90;
-    if (m_indeterminate && !m_failed) start -= 360 * m_spin->currentValue().toDouble();
-    p.drawArc(circle, int(start * 16), int(-fraction * 360 * 16));
+    const QColor stroke = (m_failed ? RedesignPalette::danger : RedesignPalette::accent).resolve(this);
+    WorkingLayers::spinningArc(p, ring, lineWidth, fraction, QColor(255, 255, 255, int(0.35 * 255)), stroke,
+                               spinPeriodMs, m_clock->now().toMSecsSinceEpoch(), isSpinning());
 }
 
 } // namespace tolvane

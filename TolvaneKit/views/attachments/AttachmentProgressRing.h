@@ -2,7 +2,8 @@
 // A small circular ring laid over an attachment's thumbnail while it is sent:
 // a determinate arc that starts at the top and grows clockwise (at least a
 // 2 % sliver at 0, full at 1), a full ring in the danger colour when the
-// upload failed, or a spinning 30 % arc when the progress is unknown. 22
+// upload failed, or a spinning 30 % arc when the progress is unknown
+// (`WorkingLayers::spinningArc` on the shared frame beat). 22
 // points of ring padded by 6 over a dark disc, 34 points in all. The spin is
 // in phase with the wall clock and runs only while the conversation tab is
 // active, the transcript shown, the surface visible and the animation gate
@@ -10,8 +11,6 @@
 // "Sending" / "Send failed", valued with the percent text or "Failed".
 
 #include <QtWidgets/QWidget>
-
-class QVariantAnimation;
 
 namespace tolvane {
 
@@ -55,7 +54,6 @@ private:
 
     Clock* m_clock;
     WorkingAnimationGate* m_gate;
-    QVariantAnimation* m_spin;
     double m_progress = 0;
     bool m_indeterminate = false;
     bool m_failed = false;

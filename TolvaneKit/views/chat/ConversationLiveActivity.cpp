@@ -3,6 +3,9 @@
 #include "TolvaneKit/components/ChatGlassFrame.h"
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/TerminalCaretGlyph.h"
+#include "TolvaneKit/components/WorkingLayerHost.h"
+#include "TolvaneKit/components/WorkingLayers.h"
+#include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/models/chat/LiveStripGate.h"
 #include "TolvaneKit/models/chat/LiveTerminalPreview.h"
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
@@ -74,24 +77,20 @@ ConversationLiveActivity::ConversationLiveActivity(std::shared_ptr<SessionConver
     row->setSpacing(8);
     m_caret = new TerminalCaretGlyph(0, false, false, true, RedesignPalette::statusWorking.resolve(this), clock, m_header);
     m_caret->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* live = liveActivityCaption(m_header, QStringLiteral("conversation-live-word"));
-    live->setWordWrap(false);
-    live->setText(QStringLiteral("Live \u00B7"));
-    QFont bold = live->font();
-    bold.setBold(true);
-    live->setFont(bold);
-    QPalette green = live->palette();
-    green.setColor(QPalette::WindowText, RedesignPalette::statusLive.resolve(this));
-    live->setPalette(green);
-    m_status = liveActivityCaption(m_header, QStringLiteral("conversation-live-status"));
-    m_status->setWordWrap(false);
+    // "Live", "·" and the status text, drawn as one working line.
+    m_status = new WorkingLayerHost(clock, gate, m_header);
+    m_status->setObjectName(QStringLiteral("conversation-live-status"));
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    {
+        QFont f = m_status->font();
+        f.setPointSizeF(f.pointSizeF() * 0.85);
+        m_status->setFont(f);
+        m_status->setMinimumHeight(QFontMetrics(f).height());
+    }
     m_toggle = liveActivityCaption(m_header, QStringLiteral("conversation-live-toggle"), 0.75);
     m_toggle->setWordWrap(false);
-    for (QWidget* w : {static_cast<QWidget*>(live), static_cast<QWidget*>(m_status), static_cast<QWidget*>(m_toggle)})
-        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_toggle->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_caret);
-    row->addWidget(live);
     row->addWidget(m_status, 1);
     row->addSpacing(8);
     row->addWidget(m_toggle);
@@ -224,7 +223,13 @@ void ConversationLiveActivity::refresh()
     m_strip->setVisible(shown);
     if (shown) {
         const QString line = phrase();
-        m_status->setText(line);
+        const ColorScheme scheme = Appearance::of(this);
+        const QFont font = m_status->font();
+        m_status->setAccessibleName(QStringLiteral("Live \u00B7 ") + line);
+        m_status->setContent(QStringLiteral("live-") + QString::number(int(scheme)) + QLatin1Char('-') + line, false,
+                             [line, font, scheme](QPainter& painter, const QRectF& rect, qint64, bool) {
+                                 WorkingLayers::liveStatus(painter, rect, line, font, scheme);
+                             });
         m_toggle->setText(LiveTerminalPreview::toggleTitle(m_expanded) + (m_expanded ? QStringLiteral("  \u2303")
                                                                                      : QStringLiteral("  \u2304")));
         m_header->setAccessibleName(QStringLiteral("Live terminal, ") + line);

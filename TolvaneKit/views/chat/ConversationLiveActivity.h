@@ -26,6 +26,7 @@ class Clock;
 class SessionConversationStore;
 class TerminalCaretGlyph;
 class WorkingAnimationGate;
+class WorkingLayerHost;
 
 class ConversationLiveActivity : public QWidget {
     Q_OBJECT
@@ -73,7 +74,7 @@ private:
     ChatGlassFrame* m_strip;
     QPushButton* m_header;
     TerminalCaretGlyph* m_caret;
-    QLabel* m_status;
+    WorkingLayerHost* m_status;
     QLabel* m_toggle;
     QWidget* m_divider;
     QLabel* m_repeat;

@@ -23,7 +23,7 @@ OutgoingSendProgressLine::OutgoingSendProgressLine(QString clientEventID, Outgoi
     , m_clock(clock ? clock : Clock::system())
     , m_caption(new QLabel(this))
     , m_bar(new QProgressBar(this))
-    , m_sweep(new SweepLine(this))
+    , m_sweep(new SweepLine(this, m_clock))
 {
     setObjectName(QStringLiteral("chat-send-progress"));
     setMaximumWidth(240);

@@ -1,61 +1,41 @@
 #include "TolvaneKit/views/chat/SweepLine.h"
 
 #include "TolvaneKit/components/RedesignPalette.h"
-
-#include <QtCore/QDateTime>
-#include <QtCore/QVariantAnimation>
-#include <QtGui/QPainter>
+#include "TolvaneKit/components/WorkingLayers.h"
+#include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
 
 namespace tolvane {
 
-SweepLine::SweepLine(QWidget* parent)
-    : QWidget(parent)
-    , m_animation(new QVariantAnimation(this))
+SweepLine::SweepLine(QWidget* parent, Clock* clock, WorkingAnimationGate* gate)
+    : WorkingLayerHost(clock, gate, parent)
+    , m_gateWatch(gate)
 {
     setObjectName(QStringLiteral("send-sweep"));
     setFixedHeight(3);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    m_animation->setDuration(1800);
-    m_animation->setLoopCount(-1);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    if (gate) connect(gate, &WorkingAnimationGate::activeChanged, this, [this] { sync(); });
+    Appearance::follow(this, [this] { sync(); });
+    sync();
 }
 
 void SweepLine::setRunning(bool running)
 {
     if (m_running == running) return;
     m_running = running;
-    if (running) {
-        m_animation->start();
-        // Every sweep of the application moves in the same phase.
-        m_animation->setCurrentTime(int(QDateTime::currentMSecsSinceEpoch() % 1800));
-    } else {
-        m_animation->stop();
-    }
-    update();
+    sync();
 }
 
-void SweepLine::paintEvent(QPaintEvent*)
+void SweepLine::sync()
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const qreal h = height();
-    const qreal w = width();
-    p.setBrush(RedesignPalette::line.resolve(this));
-    p.drawRoundedRect(QRectF(0, 0, w, h), h / 2, h / 2);
-    const qreal s = std::max(0.35 * w, h);
-    qreal x = 0;
-    if (m_running && w - s > 0) {
-        // Back and forth, eased at both ends.
-        const qreal t = m_animation->currentValue().toDouble();
-        const qreal leg = t < 0.5 ? t * 2 : (1 - t) * 2;
-        const qreal eased = leg * leg * (3 - 2 * leg);
-        x = eased * (w - s);
-    }
-    p.setBrush(RedesignPalette::accent.resolve(this));
-    p.drawRoundedRect(QRectF(x, 0, s, h), h / 2, h / 2);
+    const ColorScheme scheme = Appearance::of(this);
+    const QColor track = RedesignPalette::line.resolve(scheme);
+    const QColor bar = RedesignPalette::accent.resolve(scheme);
+    const bool moves = m_running && (!m_gateWatch || m_gateWatch->isActive());
+    setContent(QStringLiteral("sweep-") + (scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light")),
+               moves, [track, bar](QPainter& painter, const QRectF& rect, qint64 wallMs, bool animated) {
+                   WorkingLayers::sweepTrack(painter, rect, track, bar, barFraction, legMs, wallMs, animated);
+               });
 }
 
 } // namespace tolvane

@@ -2,8 +2,8 @@
 // questions appear above the composer within one poll; a one-choice card
 // sends on the pick; a secret refused with 409 leaves its field empty and
 // asks to enter it again; a finished card stays 3 s, then its record stands
-// in the transcript after the events asked before it; an inactive window
-// polls nothing.
+// in the transcript after the events asked before it and before the first
+// later one; an inactive window polls nothing.
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/stores/askcards/AskCardStore.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
@@ -14,6 +14,9 @@
 #include "TolvaneKit/views/interaction/SessionInteractionView.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
+#include "TolvaneMac/composer/MacAttachmentTextView.h"
+#include "TolvaneMac/composer/MacComposerCard.h"
+#include "TolvaneMac/composer/ComposerSendButton.h"
 #include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
@@ -197,6 +200,45 @@ TEST_F(AskCardsWindow, AFinishedCardStaysThreeSecondsThenLeavesItsRecordInTheTra
     clock.advance(200);
     ASSERT_TRUE(test::waitUntil([&] { return stack->cardView("ask-name") == nullptr; }));
     EXPECT_GE(recordRow(), 0) << "the record stays with the chat";
+}
+
+TEST_F(AskCardsWindow, AFinishedCardsRecordPrecedesTheFirstLaterEvent)
+{
+    openWindow();
+    MacSessionConversationView* view = openChat();
+    AskCardStack* stack = stackOf(view);
+    ASSERT_TRUE(stack);
+    ASSERT_TRUE(test::waitUntil([&] { return !stack->cardViews().isEmpty(); }));
+    AskCardView* card = expandedCard(stack, "ask-name");
+    ASSERT_TRUE(card);
+    auto* decline = card->findChild<QAbstractButton*>("ask-card-decline");
+    ASSERT_TRUE(decline);
+    decline->click();
+    ChatTranscriptModel* model = view->surface()->model();
+    const auto rowOf = [&](const std::function<bool(const ChatTranscriptRow&)>& match) -> int {
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (match(model->row(i))) return i;
+        return -1;
+    };
+    const auto recordRow = [&] {
+        return rowOf([](const ChatTranscriptRow& r) { return r.id == QStringLiteral("ask-card-record:ask-name"); });
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return recordRow() >= 0; }));
+
+    // The owner writes after the card was asked: the record stays where the card was asked, before it.
+    MacComposerCard* composer = view->composer();
+    ASSERT_TRUE(composer);
+    composer->textView()->setFocus();
+    QTest::keyClicks(composer->textView(), "Renew them tonight");
+    QTest::mouseClick(composer->sendButton(), Qt::LeftButton, {}, QPoint(20, 20));
+    const auto laterRow = [&] {
+        return rowOf([](const ChatTranscriptRow& r) { return r.kind == ChatTranscriptRow::Kind::event; });
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        clock.advance(200);
+        return laterRow() >= 0;
+    })) << "the sent message shows in the transcript";
+    EXPECT_LT(recordRow(), laterRow());
 }
 
 TEST_F(AskCardsWindow, AnInactiveWindowSendsNoGets)

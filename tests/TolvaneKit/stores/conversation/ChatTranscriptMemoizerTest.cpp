@@ -198,4 +198,20 @@ TEST(AskCardRecordSlots, RecordsGoBeforeTheFirstLaterItemAndUndatedOnesLast)
     EXPECT_EQ(placed.before.value("a"), QList<AskCardRecord>({early}));
     EXPECT_EQ(placed.before.value("b"), QList<AskCardRecord>({tie})) << "an equal time goes after the item";
     EXPECT_EQ(placed.tail, QList<AskCardRecord>({late, undated}));
+
+    // Items out of time order and several records for one slot: each goes
+    // before the first item (in list order) strictly later than it.
+    const QList<ChatTimelineItem> mixed{ChatTimelineItem::event(test::conversationEvent("a", 10)),
+                                        ChatTimelineItem::event(test::conversationEvent("b", 20)),
+                                        ChatTimelineItem::event(test::conversationEvent("c", 15)),
+                                        ChatTimelineItem::event(test::conversationEvent("d", 40))};
+    const AskCardRecord r12{"m1", at(12), "12"};
+    const AskCardRecord r16{"m2", at(16), "16"};
+    const AskCardRecord r25{"m3", at(25), "25"};
+    const AskCardRecord r50{"m4", at(50), "50"};
+    const AskCardRecordSlotting spread = AskCardRecordSlots::place({r50, r16, r25, r12}, mixed);
+    EXPECT_EQ(spread.before.value("b"), QList<AskCardRecord>({r12, r16})) << "earliest first within a slot";
+    EXPECT_FALSE(spread.before.contains("c")) << "15 is not later than 16";
+    EXPECT_EQ(spread.before.value("d"), QList<AskCardRecord>({r25}));
+    EXPECT_EQ(spread.tail, QList<AskCardRecord>({r50}));
 }
