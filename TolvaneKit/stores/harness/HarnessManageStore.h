@@ -57,8 +57,12 @@ public:
     const QSet<QString>& busy() const { return m_busy; }
     const HarnessManageAPI& api() const { return m_api; }
     Clock& clock() const { return *m_services.clock; }
+    ErrorOutbox* errors() const { return m_services.errors; }
+    HarnessCatalogStore& catalogStore() const { return *m_services.catalog; }
 
     QList<HarnessMachine> machines() const;
+    /// The machines while no matrix is held.
+    QList<HarnessMachine> fallbackMachines() const { return m_services.fallbackMachines(); }
     QList<HarnessProfile> rows() const;
     bool refreshing() const;
     QStringList takenIds() const;

@@ -75,18 +75,18 @@ QCoro::Task<void> HarnessTestRun::start(QString machine)
     }
 }
 
-QCoro::Task<void> HarnessTestRun::read(QString machine)
+QCoro::Task<void> HarnessTestRun::read(QString machine, CancellationToken token)
 {
     QPointer<HarnessTestRun> self(this);
     const HarnessManageAPI api = m_api;
     try {
-        auto reading = api.testReport(m_id, machine);
+        auto reading = api.testReport(m_id, machine, token);
         std::optional<HarnessTestReport> report = co_await std::move(reading);
-        if (!self) co_return;
+        if (!self || token.isCancelled()) co_return;
         setReport(std::move(report));
         setError(std::nullopt);
     } catch (...) {
-        if (!self) co_return;
+        if (!self || token.isCancelled()) co_return;
         const QString text = QStringLiteral("Could not read the test: ") + ErrorUserText::of(std::current_exception());
         setError(text);
         reportFailure(text);
@@ -116,7 +116,7 @@ void HarnessTestRun::beginPoll(const QString& machine)
                 // A wait ended early by cancellation is not an error.
             }
             if (owned.isCancelled() || token.isCancelled()) co_return;
-            auto reading = read(machine);
+            auto reading = read(machine, owned);
             co_await std::move(reading);
         },
         token);

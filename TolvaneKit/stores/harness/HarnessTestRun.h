@@ -37,7 +37,8 @@ public:
     bool polling() const { return m_poller.has_value(); }
 
     QCoro::Task<void> start(QString machine);
-    QCoro::Task<void> read(QString machine);
+    /// A cancelled `token` drops the answer: nothing changes.
+    QCoro::Task<void> read(QString machine, CancellationToken token = CancellationToken::none());
     void stop();
 
 Q_SIGNALS:
