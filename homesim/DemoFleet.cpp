@@ -8,6 +8,7 @@
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
 #include "homesim/demo/CLISignInDemo.h"
+#include "homesim/demo/HarnessManageDemo.h"
 #include "homesim/demo/SidePanelDemo.h"
 #include "homesim/demo/SupervisorDemo.h"
 #include "homesim/demo/PagesDemo.h"
@@ -207,7 +208,10 @@ void DemoFleet::install(HomeServer& server) const
     installAskCardsDemo(server, signedIn);
     installNotifyFeedDemo(server, signedIn);
     installNotifySettingsDemo(server, signedIn);
-    installCLISignInDemo(server, signedIn);
+    // CLI management shares its state with the catalogue and the sign-in matrix.
+    const auto harnesses = std::make_shared<HarnessDemoState>();
+    installCLISignInDemo(server, signedIn, [harnesses](QJsonObject& matrix) { harnesses->decorateMatrix(matrix); });
+    installHarnessManageDemo(server, signedIn, harnesses);
 }
 
 } // namespace tolvane::homesim
