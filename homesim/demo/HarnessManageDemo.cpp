@@ -84,8 +84,10 @@ QJsonObject harnessDemoTestReport(const HarnessDemoState::Data& d, const QString
     const QString key = harnessDemoKey(id, machine);
     const int reads = d.testReads.value(key);
     const bool running = reads <= 3;
-    const QJsonObject form = d.forms.value(id);
-    const bool signsIn = form.value(QStringLiteral("signIn")).toObject().value(QStringLiteral("flow")).toString() != QLatin1String("none");
+    const QString flow = d.forms.contains(id)
+                             ? d.forms.value(id).value(QStringLiteral("signIn")).toObject().value(QStringLiteral("flow")).toString()
+                             : harnessDemoProfile(d, id).value_or(QJsonObject{}).value(QStringLiteral("flow")).toString();
+    const bool signsIn = !flow.isEmpty() && flow != QLatin1String("none");
     const auto step = [running](const char* k, const char* label, const char* done, const QString& detail = {}) {
         QJsonObject s{{QStringLiteral("key"), QLatin1String(k)}, {QStringLiteral("label"), QLatin1String(label)},
                       {QStringLiteral("status"), running ? QStringLiteral("pending") : QString::fromLatin1(done)}};
@@ -258,8 +260,14 @@ void installHarnessManageDemo(HomeServer& server, const std::function<HomeServer
         const QString id = request.queryValue(QStringLiteral("id"));
         const auto found = std::find_if(d->customs.begin(), d->customs.end(),
                                         [&](const QJsonObject& h) { return h.value(QStringLiteral("id")).toString() == id; });
-        if (found == d->customs.end()) return SimResponse::error(404, QStringLiteral("No custom CLI with that id."));
-        d->customs.erase(found);
+        if (found != d->customs.end()) {
+            d->customs.erase(found);
+        } else {
+            const std::optional<QJsonObject> listed = harnessDemoProfile(*d, id);
+            if (!listed || listed->value(QStringLiteral("source")).toString() != QLatin1String("custom"))
+                return SimResponse::error(404, QStringLiteral("No custom CLI with that id."));
+            d->removed.insert(id);
+        }
         d->forms.remove(id);
         ++d->revision;
         return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});

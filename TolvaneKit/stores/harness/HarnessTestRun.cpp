@@ -4,7 +4,6 @@
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/diagnostics/AppLogBuild.h"
-#include "TolvaneKit/networking/ErrorUserText.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
 
 #include <QtCore/QPointer>
@@ -69,7 +68,7 @@ QCoro::Task<void> HarnessTestRun::start(QString machine)
         beginPoll(machine);
     } catch (...) {
         if (!self) co_return;
-        const QString text = QStringLiteral("Could not start the test: ") + ErrorUserText::of(std::current_exception());
+        const QString text = QStringLiteral("Could not start the test: ") + HarnessManageError::of(std::current_exception()).message();
         setError(text);
         reportFailure(text);
     }
@@ -87,7 +86,7 @@ QCoro::Task<void> HarnessTestRun::read(QString machine, CancellationToken token)
         setError(std::nullopt);
     } catch (...) {
         if (!self || token.isCancelled()) co_return;
-        const QString text = QStringLiteral("Could not read the test: ") + ErrorUserText::of(std::current_exception());
+        const QString text = QStringLiteral("Could not read the test: ") + HarnessManageError::of(std::current_exception()).message();
         setError(text);
         reportFailure(text);
     }
