@@ -1,6 +1,7 @@
 #include "TolvaneKit/networking/harness/HarnessManageAPI.h"
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonDecoderHook.h"
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/ServerFailure.h"
 #include "TolvaneKit/networking/ServerOrigin.h"
@@ -189,3 +190,6 @@ QByteArray HarnessManageAPI::fixBody(const QString& machine, const std::optional
 }
 
 } // namespace tolvane
+
+// The fuzz driver feeds this decoder too.
+TOLVANE_JSON_DECODER_HOOK(tolvane::HarnessIgnoredAnswer, harnessManageIgnoredAnswer)

@@ -3,6 +3,7 @@
 #include "TolvaneKit/components/CLIBrandColor.h"
 #include "TolvaneKit/components/ConsolePalette.h"
 #include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
 #include "TolvaneKit/stores/harness/HarnessManageStore.h"
@@ -101,6 +102,13 @@ ManageHarnessRow::ManageHarnessRow(HarnessManageStore* store, HarnessProfile row
     m_hide = harnessui::button(QString(), QStringLiteral("manage-harness-hide"), m_actions);
     actions->addWidget(m_hide);
     m_remove = harnessui::button(QStringLiteral("Remove"), QStringLiteral("manage-harness-remove"), m_actions);
+    // A destructive action: its title in red.
+    QPushButton* remove = m_remove;
+    Appearance::follow(remove, [remove] {
+        QPalette palette = remove->palette();
+        palette.setColor(QPalette::ButtonText, ConsolePalette::danger.resolve(remove));
+        remove->setPalette(palette);
+    });
     actions->addWidget(m_remove);
     m_test = harnessui::button(QStringLiteral("Test"), QStringLiteral("manage-harness-test"), m_actions);
     actions->addWidget(m_test);
