@@ -63,6 +63,16 @@ protected:
         for (const auto& r : server().requestsTo("/api/app-log")) kinds.append(QJsonDocument::fromJson(r.body).object().value("kind").toString());
         return kinds;
     }
+    /// Flushes the outbox until a report of `kind` was delivered (a flush
+    /// already running leaves later reports for the next one).
+    bool delivered(const QString& kind)
+    {
+        for (int i = 0; i < 20; ++i) {
+            test::runTask(errors->flush());
+            if (test::waitUntil([&] { return reportKinds().contains(kind); }, std::chrono::milliseconds(250))) return true;
+        }
+        return false;
+    }
     HarnessProfile profile(const HarnessManageStore& store, const QString& id)
     {
         for (const HarnessProfile& p : store.rows())
@@ -116,7 +126,7 @@ TEST_F(HarnessManageStoreTest, UnreadableCopyIsNoCopyAndAFailedReadKeepsTheView)
     ASSERT_TRUE(store->error());
     EXPECT_EQ(store->error()->message(), "Tolvane is not answering. Your last view is kept.");
     EXPECT_FALSE(store->loading());
-    ASSERT_TRUE(test::waitUntil([&] { return reportKinds().contains("cli_connections_load_error"); }));
+    ASSERT_TRUE(delivered("cli_connections_load_error"));
     test::runTask(store->load(false));
     EXPECT_FALSE(store->error()) << "a read that works clears the failure";
 }
@@ -163,8 +173,7 @@ TEST_F(HarnessManageStoreTest, SavesACustomCLI)
     EXPECT_EQ(changedRuns, 1);
     EXPECT_EQ(profile(*store, "jules").source, QString("custom"));
     EXPECT_EQ(state->revision(), "homesim-demo-2");
-    test::runTask(errors->flush());
-    EXPECT_TRUE(test::waitUntil([&] { return reportKinds().contains("cli_connections_define_error"); }));
+    EXPECT_TRUE(delivered("cli_connections_define_error"));
 }
 
 TEST_F(HarnessManageStoreTest, HidesShowsAndRemoves)
@@ -187,8 +196,7 @@ TEST_F(HarnessManageStoreTest, HidesShowsAndRemoves)
     test::runTask(store->remove(profile(*store, "claude")));
     EXPECT_EQ(store->error()->message(), "No custom CLI with that id.");
     EXPECT_FALSE(store->notice()) << "a change clears the last notice when it starts";
-    test::runTask(errors->flush());
-    EXPECT_TRUE(test::waitUntil([&] { return reportKinds().contains("cli_connections_manage_error"); }));
+    EXPECT_TRUE(delivered("cli_connections_manage_error"));
     test::runTask(store->remove(profile(*store, "crush")));
     EXPECT_EQ(store->notice(), QString("Crush removed (the program stays installed)."));
 }
