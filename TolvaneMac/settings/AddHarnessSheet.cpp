@@ -43,6 +43,8 @@ QWidget* makeFrame(TolvaneMacApp& app)
     auto* done = new QPushButton(QStringLiteral("Done"), frame);
     done->setObjectName(QStringLiteral("sheet-done"));
     done->setAccessibleName(QStringLiteral("Done"));
+    // Return in the form's fields types on; it never closes the sheet.
+    done->setAutoDefault(false);
     header->addWidget(done);
     layout->addLayout(header);
 

@@ -43,7 +43,6 @@ HarnessTestPanel::HarnessTestPanel(HarnessProfile harness, QList<HarnessMachine>
     m_picker = harnessui::choice(std::move(field), this);
     controls->addWidget(m_picker, 1);
     m_test = harnessui::button(QStringLiteral("Test"), QStringLiteral("harness-test-start"), this);
-    m_test->setDefault(true);
     connect(m_test, &QPushButton::clicked, this, [this] {
         HarnessTestRun* run = m_run;
         const QString machine = m_machine;
