@@ -32,6 +32,7 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QScrollArea>
 
 using namespace tolvane;
@@ -185,7 +186,9 @@ TEST_F(AddHarnessViewTest, DefinesACLIAfterItsProblemsAreFixed)
     EXPECT_EQ(form->footer()->text(), "Fix the items above, then Save.");
     EXPECT_EQ(look->nameField()->text(), "My Jules") << "nothing typed is lost";
     EXPECT_EQ(server().hitCount("/api/home/harnesses/custom"), 0);
-    view->scrollArea()->ensureWidgetVisible(form->footer(), 0, 40);
+    settle();
+    view->scrollArea()->widget()->layout()->activate();
+    view->scrollArea()->ensureWidgetVisible(form->footer(), 0, 60);
     test::harnessScreen(view.get(), "cli-management-form-problems");
 
     // The server's own problems show the same way.
@@ -298,6 +301,8 @@ TEST_F(AddHarnessViewTest, FollowsASelfTestToItsReport)
               "Installed \u2713 \u00B7 Starts \u2713 \u00B7 Sign-in check \u2717 \u00B7 Takes typed input \u2713 \u00B7 Lists its sessions \u00B7");
     EXPECT_TRUE(panel->reportView()->findChild<QLabel*>("capability-report-footer")->text().startsWith("Finished "));
     EXPECT_TRUE(panel->testButton()->isEnabled());
+    settle();
+    view->scrollArea()->widget()->layout()->activate();
     view->scrollArea()->ensureWidgetVisible(panel);
     test::harnessScreen(view.get(), "cli-management-test-report");
 
