@@ -3,6 +3,7 @@
 // and the rail's Filters dialog no longer offers it; the Settings window's
 // "Models" section reads and saves the hosted provider.
 #include "TolvaneKit/components/filterable/FilterablePickerRow.h"
+#include "TolvaneKit/models/FilterCLIList.h"
 #include "TolvaneKit/models/TolvaneIconMap.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
 #include "TolvaneKit/views/harness/AddHarnessView.h"
@@ -113,6 +114,8 @@ TEST_F(AddHarnessDesktop, HidingACLIDropsItFromTheRailFilters)
     // The sheet's change ran the catalogue refresh: the new revision is published.
     ASSERT_TRUE(test::waitUntil([&] { return !offered(CLIKind::claude()); }));
     EXPECT_TRUE(HarnessCatalogStore::shared().catalog().revision.endsWith("-2"));
+    EXPECT_FALSE(FilterCLIList::clis(HarnessCatalogStore::shared().catalog(), {CLIKind::claude(), CLIKind::codex()}, {}, std::nullopt)
+                     .contains(CLIKind::claude()));
     ASSERT_TRUE(test::waitUntil([&] { return screen->row("claude") && screen->row("claude")->hiddenTag()->isVisible(); }));
     sheet->findChild<QPushButton*>("sheet-done")->click();
     ASSERT_TRUE(test::waitUntil([&] { return shown("add-harness-sheet") == nullptr; }));
