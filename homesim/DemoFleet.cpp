@@ -9,6 +9,7 @@
 #include "homesim/demo/SessionActionsDemo.h"
 #include "homesim/demo/CLISignInDemo.h"
 #include "homesim/demo/ConnectionsDemo.h"
+#include "homesim/demo/HarnessManageDemo.h"
 #include "homesim/demo/SidePanelDemo.h"
 #include "homesim/demo/SupervisorDemo.h"
 #include "homesim/demo/PagesDemo.h"
@@ -208,8 +209,11 @@ void DemoFleet::install(HomeServer& server) const
     installAskCardsDemo(server, signedIn);
     installNotifyFeedDemo(server, signedIn);
     installNotifySettingsDemo(server, signedIn);
-    installCLISignInDemo(server, signedIn);
     installConnectionsDemo(server, signedIn);
+    // CLI management shares its state with the catalogue and the sign-in matrix.
+    const auto harnesses = std::make_shared<HarnessDemoState>();
+    installCLISignInDemo(server, signedIn, [harnesses](QJsonObject& matrix) { harnesses->decorateMatrix(matrix); });
+    installHarnessManageDemo(server, signedIn, harnesses);
 }
 
 } // namespace tolvane::homesim

@@ -3,6 +3,7 @@
 #include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/models/sessionactions/SessionRowCapabilities.h"
 
+#include "TolvaneKit/core/AtomicFileWriter.h"
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/models/TolvaneIconMap.h"
@@ -12,7 +13,9 @@
 #include "TolvaneKit/core/JsonDecoderHook.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
 
 // Resources of a static library must be registered by name.
 static void registerHarnessCatalogResource()
@@ -71,10 +74,40 @@ HarnessCatalogStore::HarnessCatalogStore(HarnessCatalog initial, QObject* parent
 {
 }
 
+HarnessCatalogStore::HarnessCatalogStore(std::optional<QString> cacheFile, QObject* parent)
+    : QObject(parent)
+    , m_current(startingCatalog(cacheFile))
+    , m_cacheFile(std::move(cacheFile))
+{
+}
+
+std::optional<QString> HarnessCatalogStore::defaultCacheFile()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (folder.isEmpty()) return std::nullopt;
+    return QDir(folder).filePath(QStringLiteral("tolvane-harness-catalog.json"));
+}
+
+HarnessCatalog HarnessCatalogStore::startingCatalog(const std::optional<QString>& cacheFile)
+{
+    if (cacheFile) {
+        QFile file(*cacheFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            try {
+                HarnessCatalog cached = HarnessCatalog::fromJson(json::parse(file.readAll()), QString());
+                if (cached.schemaVersion <= supportedSchemaVersion && !cached.harnesses.isEmpty()) return cached;
+            } catch (...) {
+                // Not a catalogue: the built-in copy is used.
+            }
+        }
+    }
+    return bundled();
+}
+
 HarnessCatalogStore& HarnessCatalogStore::shared()
 {
     static HarnessCatalogStore* store = [] {
-        auto* s = new HarnessCatalogStore(bundled());
+        auto* s = new HarnessCatalogStore(defaultCacheFile());
         if (auto* app = QCoreApplication::instance()) s->moveToThread(app->thread());
         return s;
     }();
@@ -122,6 +155,10 @@ HarnessCatalog HarnessCatalogStore::accept(const QByteArray& bytes)
     if (decoded.schemaVersion > supportedSchemaVersion) throw HarnessCatalogError::unsupportedSchema(decoded.schemaVersion);
     if (decoded.harnesses.isEmpty()) throw HarnessCatalogError::empty();
     publish(decoded);
+    if (m_cacheFile) {
+        const WriteResult written = AtomicFileWriter::writeNow(*m_cacheFile, json::toBytes(decoded.toJson()));
+        if (!written.ok()) throw std::runtime_error(("harness catalog cache not written: " + written.error).toStdString());
+    }
     return decoded;
 }
 

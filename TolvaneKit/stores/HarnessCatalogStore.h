@@ -1,7 +1,11 @@
 #pragma once
 // The process-wide harness catalogue that every CLI kind reads. Readable from
 // any thread: the current catalogue is copied out under the store's lock.
-// Starts from the built-in catalogue; `publish` replaces it and signals.
+// `publish` replaces it and signals. With a cache file the store starts from
+// the catalogue cached there by the last accepted refresh (a file that is
+// missing, does not decode, has schema 2 or more or no profiles is ignored:
+// the built-in copy is used), and every accepted catalogue is written there
+// atomically (folder 0700, file 0600).
 
 #include "TolvaneKit/models/HarnessCatalog.h"
 
@@ -12,6 +16,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace tolvane {
@@ -49,6 +54,15 @@ public:
     static constexpr int supportedSchemaVersion = 1;
 
     explicit HarnessCatalogStore(HarnessCatalog initial, QObject* parent = nullptr);
+    /// Starts from the cached copy in `cacheFile`, else the built-in copy.
+    explicit HarnessCatalogStore(std::optional<QString> cacheFile, QObject* parent = nullptr);
+
+    /// "tolvane-harness-catalog.json" in the user's cache folder; none when
+    /// the system names no cache folder.
+    static std::optional<QString> defaultCacheFile();
+    /// The catalogue a store with `cacheFile` starts from.
+    static HarnessCatalog startingCatalog(const std::optional<QString>& cacheFile);
+    const std::optional<QString>& cacheFile() const { return m_cacheFile; }
 
     /// The one process-wide store, made on first use (any thread).
     static HarnessCatalogStore& shared();
@@ -68,8 +82,10 @@ public:
     /// Asks with the given entity tag; throws on transport failures.
     using Fetch = std::function<QCoro::Task<FetchAnswer>(QString entityTag)>;
 
-    /// Decodes, checks and publishes a server catalogue. Throws JsonError or
-    /// HarnessCatalogError; nothing changes then.
+    /// Decodes, checks and publishes a server catalogue, then writes it to
+    /// the cache file. Throws JsonError or HarnessCatalogError (nothing
+    /// changes then), or std::runtime_error when the cache write fails (the
+    /// new catalogue stays published).
     HarnessCatalog accept(const QByteArray& bytes);
     /// A conditional fetch keyed by the current revision: 304 changes
     /// nothing, another non-2xx status throws HarnessCatalogError::http, a
@@ -90,6 +106,7 @@ Q_SIGNALS:
 private:
     mutable std::mutex m_lock;
     HarnessCatalog m_current;
+    std::optional<QString> m_cacheFile;
 };
 
 } // namespace tolvane

@@ -10,6 +10,8 @@
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/sidebar/FleetSidebar.h"
 #include "TolvaneMac/settings/CLISettingsPage.h"
+#include "TolvaneKit/views/harness/HostedProviderPicker.h"
+#include "TolvaneMac/settings/HostedProviderSettings.h"
 #include "TolvaneMac/settings/NotificationsSettingsPage.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/signin/MacAccountSignedOutView.h"
@@ -180,6 +182,7 @@ void MainWindow::openSettings()
                                         [app = &m_app] { return app->makeClient(); }, &m_app.context().clock(),
                                         [this] { return CLISettingsPage::makeFrame(m_app); });
         m_settings->setNotificationsPage([this] { return NotificationsSettingsPage::makeFrame(m_app); });
+        m_settings->modelsSection()->addWidget(HostedProviderSettings::makePicker(m_settings));
     }
     m_settings->show();
     m_settings->raise();

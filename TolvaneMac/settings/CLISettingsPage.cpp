@@ -4,6 +4,7 @@
 #include "TolvaneKit/stores/settings/SettingsStatusPrefetch.h"
 #include "TolvaneKit/views/clisignin/CLISignInSettingsView.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
+#include "TolvaneMac/settings/AddHarnessSheet.h"
 
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -22,7 +23,9 @@ CLISignInSettingsView* makeView(TolvaneMacApp& app, QWidget* parent)
     services.clipboard = context.platform().clipboard.get();
     AppContext* ctx = &context;
     services.brand = [ctx](const CLIKind& kind) { return ctx->brandColor(kind); };
-    return new CLISignInSettingsView(std::move(services), std::nullopt, parent);
+    auto* view = new CLISignInSettingsView(std::move(services), std::nullopt, parent);
+    view->setSlotContent(CLISignInSettingsView::Slot::addManage, AddHarnessSheet::makeButton(app, view));
+    return view;
 }
 
 QWidget* makeFrame(TolvaneMacApp& app)

@@ -102,6 +102,27 @@ void SettingsWindow::setNotificationsPage(std::function<QWidget*()> page)
     box->insertWidget(at, notifications);
 }
 
+QVBoxLayout* SettingsWindow::modelsSection()
+{
+    if (m_models) return m_models;
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    int at = box->count() - 1;
+    for (int i = 0; i < box->count(); ++i)
+        if (auto* label = qobject_cast<QLabel*>(box->itemAt(i)->widget()); label && label->text() == tr("Chat")) at = i - 1;
+    auto* section = new QWidget(this);
+    section->setObjectName(QStringLiteral("settings-models"));
+    section->setMaximumWidth(480);
+    m_models = new QVBoxLayout(section);
+    m_models->setContentsMargins(0, 8, 0, 0);
+    auto* title = new QLabel(tr("Models"), section);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    m_models->addWidget(title);
+    box->insertWidget(at, section);
+    return m_models;
+}
+
 ContinuityHistoryView* SettingsWindow::restoreHistory() const
 {
     return qobject_cast<ContinuityHistoryView*>(m_history.data());

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QVBoxLayout;
+
 namespace tolvane {
 
 class AccountProfileStore;
@@ -34,6 +36,10 @@ public:
     /// that `page` makes (a sheet frame with "sheet-done") in a sheet.
     void setNotificationsPage(std::function<QWidget*()> page);
 
+    /// The "Models" section ("settings-models"), made on first use before the
+    /// chat settings; its layout takes the model settings.
+    QVBoxLayout* modelsSection();
+
     /// Opens (or raises) the restore history.
     void showRestoreHistory();
     ContinuityHistoryView* restoreHistory() const;
@@ -41,6 +47,7 @@ public:
 private:
     LiveContinuityStore* m_continuity = nullptr;
     QPointer<QWidget> m_history;
+    QVBoxLayout* m_models = nullptr;
 };
 
 } // namespace tolvane

@@ -131,7 +131,7 @@ void signInFinish(SignInTarget& target)
 
 } // namespace
 
-void installCLISignInDemo(HomeServer& server, const Wrap& signedIn)
+void installCLISignInDemo(HomeServer& server, const Wrap& signedIn, std::function<void(QJsonObject&)> decorateMatrix)
 {
     auto state = std::make_shared<SignInDemoState>();
     state->fleet = DemoFleet::fixture(QStringLiteral("cli-sign-in/fleet"));
@@ -145,8 +145,10 @@ void installCLISignInDemo(HomeServer& server, const Wrap& signedIn)
                               target);
     }
 
-    server.route("GET", QString::fromLatin1(kCLISignInMatrixPath), signedIn([state](const SimRequest& request) {
-        return SimResponse::json(signInMatrix(*state, request.queryValue(QStringLiteral("refresh")) == QLatin1String("1")));
+    server.route("GET", QString::fromLatin1(kCLISignInMatrixPath), signedIn([state, decorateMatrix](const SimRequest& request) {
+        QJsonObject matrix = signInMatrix(*state, request.queryValue(QStringLiteral("refresh")) == QLatin1String("1"));
+        if (decorateMatrix) decorateMatrix(matrix);
+        return SimResponse::json(matrix);
     }));
 
     server.route("GET", QString::fromLatin1(kCLISignInStatusPath), signedIn([state](const SimRequest& request) {

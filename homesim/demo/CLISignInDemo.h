@@ -13,11 +13,16 @@
 
 #include "homesim/HomeServer.h"
 
+#include <QtCore/QJsonObject>
+
 #include <functional>
 
 namespace tolvane::homesim {
 
-void installCLISignInDemo(HomeServer& server, const std::function<HomeServer::Handler(HomeServer::Handler)>& signedIn);
+/// `decorateMatrix`, when given, adds to every matrix answer (the CLI
+/// management demo's CLIs and installable cells).
+void installCLISignInDemo(HomeServer& server, const std::function<HomeServer::Handler(HomeServer::Handler)>& signedIn,
+                          std::function<void(QJsonObject&)> decorateMatrix = {});
 
 inline constexpr const char* kCLISignInMatrixPath = "/api/home/harnesses";
 inline constexpr const char* kCLISignInStatusPath = "/api/home/cli-sign-in/status";
