@@ -44,7 +44,7 @@ using namespace tolvane;
 
 namespace {
 
-constexpr int kColumns = 200;
+constexpr int kTerminalColumns = 200;
 constexpr int kRows = 50;
 constexpr qsizetype kChunk = 4096;
 
@@ -66,7 +66,7 @@ QByteArray mixedOutput(qsizetype bytes)
                                    QByteArray::number(1 + next() % 150) + "H";
         if (line % 31 == 0) out += "\x1b[5;40r\x1b[40;1H\n\n\n\x1b[r\x1b[" + QByteArray::number(kRows) + ";1H";
         int column = 0;
-        while (column < kColumns) {
+        while (column < kTerminalColumns) {
             const int run = 4 + int(next() % 16);
             switch (next() % 5) {
             case 0: out += "\x1b[0m"; break;
@@ -75,7 +75,7 @@ QByteArray mixedOutput(qsizetype bytes)
             case 3: out += "\x1b[38;5;" + QByteArray::number(next() % 256) + "m"; break;
             default: out += "\x1b[38;2;" + QByteArray::number(next() % 256) + ";40;" + QByteArray::number(next() % 256) + "m"; break;
             }
-            for (int i = 0; i < run && column < kColumns; ++i, ++column) out += char('a' + next() % 26);
+            for (int i = 0; i < run && column < kTerminalColumns; ++i, ++column) out += char('a' + next() % 26);
         }
         out += "\x1b[0m\r\n";
     }
@@ -137,7 +137,7 @@ void BM_CellDamageBaseline(benchmark::State& state)
 {
     const QByteArray& data = tenMegabytes();
     for (auto _ : state) {
-        VTerm* vt = vterm_new(kRows, kColumns);
+        VTerm* vt = vterm_new(kRows, kTerminalColumns);
         vterm_set_utf8(vt, 1);
         VTermScreen* screen = vterm_obtain_screen(vt);
         CellReader reader{screen};
@@ -165,7 +165,7 @@ void BM_ParseOnly(benchmark::State& state)
 {
     const QByteArray& data = tenMegabytes();
     for (auto _ : state) {
-        VTerm* vt = vterm_new(kRows, kColumns);
+        VTerm* vt = vterm_new(kRows, kTerminalColumns);
         vterm_set_utf8(vt, 1);
         VTermScreen* screen = vterm_obtain_screen(vt);
         vterm_screen_enable_altscreen(screen, 1);
@@ -188,7 +188,7 @@ void BM_ScreenOnly(benchmark::State& state)
     const QByteArray& data = tenMegabytes();
     qint64 frames = 0;
     for (auto _ : state) {
-        TerminalScreen screen(kRows, kColumns, nullptr);
+        TerminalScreen screen(kRows, kTerminalColumns, nullptr);
         int chunk = 0;
         for (qsizetype at = 0; at < data.size(); at += kChunk) {
             screen.feed(data.constData() + at, static_cast<std::size_t>(std::min(kChunk, data.size() - at)));
@@ -214,9 +214,9 @@ void BM_TerminalPath(benchmark::State& state)
     qint64 parserCpuNs = 0;
     qint64 mainCpuNs = 0;
     for (auto _ : state) {
-        TerminalEmulator emulator(kRows, kColumns);
+        TerminalEmulator emulator(kRows, kTerminalColumns);
         TerminalView view(&emulator);
-        view.resize(int(view.cellSize().width() * kColumns) + 1, int(view.cellSize().height() * kRows) + 1);
+        view.resize(int(view.cellSize().width() * kTerminalColumns) + 1, int(view.cellSize().height() * kRows) + 1);
         view.show();
         emulator.waitForIdle();
         const qint64 parserBefore = namedThreadsCpuNs("terminal-parser");
@@ -309,7 +309,7 @@ void BM_TenFullScrollbacks(benchmark::State& state)
         const qint64 before = residentBytes();
         std::vector<std::unique_ptr<TerminalEmulator>> terminals;
         for (int t = 0; t < 10; ++t) {
-            terminals.push_back(std::make_unique<TerminalEmulator>(kRows, kColumns));
+            terminals.push_back(std::make_unique<TerminalEmulator>(kRows, kTerminalColumns));
             // Feed until 10,000 lines are in the scrollback (and some more).
             while (terminals.back()->scrollback()->size() < TerminalScrollback::defaultCapacity) {
                 for (qsizetype at = 0; at < lines.size(); at += 64 * 1024)

@@ -45,7 +45,7 @@ using namespace tolvane;
 
 namespace {
 
-const QString kOrganization = QStringLiteral("/api/home/session-organization");
+const QString kRailOrganization = QStringLiteral("/api/home/session-organization");
 
 class OrganizedRailWindowTest : public test::AppShellTest {
 protected:
@@ -181,11 +181,11 @@ TEST_F(OrganizedRailWindowTest, PinFromTheCardMovesTheRowUnderPinnedAndMoveUpPos
     const QList<SessionActionItem> shown = card->shownItems();
     const auto pin = std::find_if(shown.begin(), shown.end(), [](const SessionActionItem& i) { return i.title() == "Pin"; });
     ASSERT_NE(pin, shown.end());
-    const qsizetype before = posts(kOrganization).size();
+    const qsizetype before = posts(kRailOrganization).size();
     card->choose(*pin);
     clock.advance(MacSessionActionCard::chooseDelayMs);
-    ASSERT_TRUE(test::waitUntil([&] { return posts(kOrganization).size() > before; }));
-    const QJsonObject pinBody = posts(kOrganization).last().json().toObject();
+    ASSERT_TRUE(test::waitUntil([&] { return posts(kRailOrganization).size() > before; }));
+    const QJsonObject pinBody = posts(kRailOrganization).last().json().toObject();
     EXPECT_EQ(pinBody.value("action").toString(), "pin");
     EXPECT_EQ(pinBody.value("id").toString(), "s-grafana");
     ASSERT_TRUE(test::waitUntil([&] { return pinnedCount(list) == pinnedBefore + 1; }));
@@ -201,11 +201,11 @@ TEST_F(OrganizedRailWindowTest, PinFromTheCardMovesTheRowUnderPinnedAndMoveUpPos
     const QList<SessionActionItem> items = card->shownItems();
     const auto up = std::find_if(items.begin(), items.end(), [](const SessionActionItem& i) { return i.title() == "Move up"; });
     ASSERT_NE(up, items.end());
-    const qsizetype beforeMove = posts(kOrganization).size();
+    const qsizetype beforeMove = posts(kRailOrganization).size();
     card->choose(*up);
     clock.advance(MacSessionActionCard::chooseDelayMs);
-    ASSERT_TRUE(test::waitUntil([&] { return posts(kOrganization).size() > beforeMove; }));
-    const QJsonObject body = posts(kOrganization).last().json().toObject();
+    ASSERT_TRUE(test::waitUntil([&] { return posts(kRailOrganization).size() > beforeMove; }));
+    const QJsonObject body = posts(kRailOrganization).last().json().toObject();
     EXPECT_EQ(body.value("action").toString(), "reorder-pins");
     const QJsonArray sent = body.value("order").toArray();
     ASSERT_GE(sent.size(), 2);
@@ -228,10 +228,10 @@ TEST_F(OrganizedRailWindowTest, ArchiveAsksFirstAndSendsReviewArchive)
     QMessageBox* box = sidebar->rowActions().archiveConfirmation();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), "Archive Grafana dashboards for the fleet? History is kept; only the rail row is hidden.");
-    const qsizetype before = posts(kOrganization).size();
+    const qsizetype before = posts(kRailOrganization).size();
     box->findChild<QAbstractButton*>("archive-confirm")->click();
-    ASSERT_TRUE(test::waitUntil([&] { return posts(kOrganization).size() > before; }));
-    const QJsonObject body = posts(kOrganization).last().json().toObject();
+    ASSERT_TRUE(test::waitUntil([&] { return posts(kRailOrganization).size() > before; }));
+    const QJsonObject body = posts(kRailOrganization).last().json().toObject();
     EXPECT_EQ(body.value("action").toString(), "review-archive");
     EXPECT_EQ(body.value("reviewed").toBool(), true);
     ASSERT_TRUE(test::waitUntil([&] { return !sidebar->list()->rows().keys().contains(key); })) << "archived rows leave the list";

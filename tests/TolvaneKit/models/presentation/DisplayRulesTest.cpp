@@ -10,55 +10,55 @@
 using namespace tolvane;
 using namespace tolvane::test;
 namespace Display = tolvane::SessionConversationDisplay;
-using Role = SessionConversationEventRole;
+using EventRole = SessionConversationEventRole;
 using Prov = SessionConversationEventProvenance;
 
 TEST(DisplayRules, PresentationTable)
 {
     struct Case {
         const char* event;
-        Role role;
+        EventRole role;
         Prov provenance;
         const char* title;
         const char* content;
     };
     const Case cases[] = {
         {R"({"eventId":"e","type":"user.message","source":"terminal","content":"\u001b[31mred\u001b[0m text\u0007 "})",
-         Role::system, Prov::observedTerminal, "Observed terminal output", "red text"},
-        {R"({"eventId":"e","type":"assistant.output","source":"native","content":"hi"})", Role::assistant,
+         EventRole::system, Prov::observedTerminal, "Observed terminal output", "red text"},
+        {R"({"eventId":"e","type":"assistant.output","source":"native","content":"hi"})", EventRole::assistant,
          Prov::nativeProvider, "Assistant", "hi"},
-        {R"({"eventId":"e","type":"tool.handoff.audit","source":"protocol","content":"x"})", Role::system,
+        {R"({"eventId":"e","type":"tool.handoff.audit","source":"protocol","content":"x"})", EventRole::system,
          Prov::sessionProtocol, "Handoff audit", "x"},
-        {R"({"eventId":"e","type":"error","source":"protocol","code":"turn_failed"})", Role::system,
+        {R"({"eventId":"e","type":"error","source":"protocol","code":"turn_failed"})", EventRole::system,
          Prov::sessionProtocol, "Failed turn", "Session event: error"},
-        {R"({"eventId":"e","type":"error","source":"protocol","code":"other","content":"boom"})", Role::system,
+        {R"({"eventId":"e","type":"error","source":"protocol","code":"other","content":"boom"})", EventRole::system,
          Prov::sessionProtocol, "Session error", "boom"},
         {R"({"eventId":"e","type":"user.message","source":"protocol","content":"pre <user_request>  do it </USER_REQUEST> post"})",
-         Role::user, Prov::sessionProtocol, "You", "do it"},
+         EventRole::user, Prov::sessionProtocol, "You", "do it"},
         {R"({"eventId":"e","type":"user.message","source":"protocol","content":"raw","displayContent":"shown"})",
-         Role::user, Prov::sessionProtocol, "You", "shown"},
-        {R"({"eventId":"e","type":"input.receipt","source":"protocol","receipt":{"status":"DELIVERED"}})", Role::system,
+         EventRole::user, Prov::sessionProtocol, "You", "shown"},
+        {R"({"eventId":"e","type":"input.receipt","source":"protocol","receipt":{"status":"DELIVERED"}})", EventRole::system,
          Prov::sessionProtocol, "Delivered", "Provider confirmed receipt."},
-        {R"({"eventId":"e","type":"input.receipt","source":"protocol","receipt":{"status":"queued"}})", Role::system,
+        {R"({"eventId":"e","type":"input.receipt","source":"protocol","receipt":{"status":"queued"}})", EventRole::system,
          Prov::sessionProtocol, "Delivery update", "Delivery state: queued"},
-        {R"({"eventId":"e","type":"input.receipt","source":"protocol","receipt":{"status":"held"}})", Role::system,
+        {R"({"eventId":"e","type":"input.receipt","source":"protocol","receipt":{"status":"held"}})", EventRole::system,
          Prov::sessionProtocol, "Waiting for the CLI", "Waiting for the CLI’s question to be answered."},
         {R"({"eventId":"e","type":"input.receipt","source":"protocol","receipt":{"status":"accepted","stage":"terminal_written"}})",
-         Role::system, Prov::sessionProtocol, "Sent to terminal", "Input written to this session’s terminal."},
+         EventRole::system, Prov::sessionProtocol, "Sent to terminal", "Input written to this session’s terminal."},
         {R"({"eventId":"e","type":"input.receipt","source":"protocol","receipt":{"status":"failed","stage":"outcome_unknown"}})",
-         Role::system, Prov::sessionProtocol, "Confirmation pending",
+         EventRole::system, Prov::sessionProtocol, "Confirmation pending",
          "Waiting for confirmation. Check the conversation before sending again."},
-        {R"({"eventId":"e","type":"input.receipt","source":"protocol","content":"own"})", Role::system,
+        {R"({"eventId":"e","type":"input.receipt","source":"protocol","content":"own"})", EventRole::system,
          Prov::sessionProtocol, "Delivery update", "own"},
         {R"({"eventId":"e","type":"assistant.output","source":"helper","helperReport":{"status":"done","summary":"S","details":"D","helper":{"title":"Bob"}}})",
-         Role::system, Prov::sessionProtocol, "🔧 helper update · Bob · done", "S\n\nD"},
+         EventRole::system, Prov::sessionProtocol, "🔧 helper update · Bob · done", "S\n\nD"},
         {R"({"eventId":"e","type":"note","source":"native","helperNotice":{"status":"started","system":true,"helper":{"title":"Pages"}},"content":"c"})",
-         Role::assistant, Prov::nativeProvider, "Tolvane notice · Pages · started", "c"},
-        {R"({"eventId":"e","type":"note","source":"helper-notice","content":"c"})", Role::system, Prov::sessionProtocol,
+         EventRole::assistant, Prov::nativeProvider, "Tolvane notice · Pages · started", "c"},
+        {R"({"eventId":"e","type":"note","source":"helper-notice","content":"c"})", EventRole::system, Prov::sessionProtocol,
          "🔧 helper update · notice", "c"},
-        {R"({"eventId":"e","type":"audit","source":"protocol","content":"STATUS ok"})", Role::system,
+        {R"({"eventId":"e","type":"audit","source":"protocol","content":"STATUS ok"})", EventRole::system,
          Prov::sessionProtocol, "🔧 helper update · system · UPDATE", "STATUS ok"},
-        {R"({"eventId":"e","type":"audit","source":"transcript","content":"ok"})", Role::system, Prov::savedTranscript,
+        {R"({"eventId":"e","type":"audit","source":"transcript","content":"ok"})", EventRole::system, Prov::savedTranscript,
          "Saved transcript observation", "ok"},
     };
     for (const Case& c : cases) {

@@ -15,7 +15,7 @@ using namespace tolvane;
 namespace {
 
 using Case = SessionActionID::Case;
-using Role = SessionActionItem::Role;
+using ActionRole = SessionActionItem::Role;
 
 QStringList ids(const QList<SessionActionItem>& items)
 {
@@ -52,16 +52,16 @@ SessionActionContext liveContext()
 
 TEST(SessionActionItem, DisabledStateDetailLineAndCheck)
 {
-    const SessionActionItem reasoned(Case::rename, "Rename", "pencil", Role::normal, QString("Not here"), false);
+    const SessionActionItem reasoned(Case::rename, "Rename", "pencil", ActionRole::normal, QString("Not here"), false);
     EXPECT_TRUE(reasoned.isDisabled) << "a reason disables the row even with the flag false";
     EXPECT_EQ(reasoned.detailLine(), QString("Not here"));
 
-    SessionActionItem flagged(Case::archive, "Archive", "archivebox", Role::normal, std::nullopt, true);
+    SessionActionItem flagged(Case::archive, "Archive", "archivebox", ActionRole::normal, std::nullopt, true);
     flagged.subtitle = "Attached now";
     EXPECT_TRUE(flagged.isDisabled);
     EXPECT_EQ(flagged.detailLine(), QString("Attached now")) << "no reason: the subtitle is the detail line";
 
-    SessionActionItem both(Case::deleteSession, "Delete…", "trash", Role::destructive, QString("Kept"));
+    SessionActionItem both(Case::deleteSession, "Delete…", "trash", ActionRole::destructive, QString("Kept"));
     both.subtitle = "Subtitle";
     EXPECT_EQ(both.detailLine(), QString("Kept")) << "the reason wins over the subtitle";
 
@@ -69,8 +69,8 @@ TEST(SessionActionItem, DisabledStateDetailLineAndCheck)
     EXPECT_FALSE(plain.isDisabled);
     EXPECT_EQ(plain.detailLine(), std::nullopt);
     EXPECT_FALSE(plain.showsCheck()) << "isOn none";
-    EXPECT_FALSE(SessionActionItem(Case::autoUpdate, "x", "y", Role::normal, std::nullopt, false, false).showsCheck());
-    EXPECT_TRUE(SessionActionItem(Case::autoUpdate, "x", "y", Role::normal, std::nullopt, false, true).showsCheck());
+    EXPECT_FALSE(SessionActionItem(Case::autoUpdate, "x", "y", ActionRole::normal, std::nullopt, false, false).showsCheck());
+    EXPECT_TRUE(SessionActionItem(Case::autoUpdate, "x", "y", ActionRole::normal, std::nullopt, false, true).showsCheck());
     EXPECT_EQ(plain.subtitle, std::nullopt);
     EXPECT_FALSE(plain.isPaused);
     EXPECT_EQ(plain.progress, std::nullopt);
@@ -97,13 +97,13 @@ TEST(SessionActionItem, IdentifiersCompareByCaseAndCarriedValue)
 
 TEST(SessionActionItem, ItemsDifferingOnlyInAChildAreNotEqual)
 {
-    const SessionActionItem childOff(Case::showToolSteps, "Show tool steps", "list.bullet", Role::normal, std::nullopt,
+    const SessionActionItem childOff(Case::showToolSteps, "Show tool steps", "list.bullet", ActionRole::normal, std::nullopt,
                                      false, false);
     SessionActionItem childOn = childOff;
     childOn.isOn = true;
-    const SessionActionItem a(Case::changeType, "Change type…", "x", Role::normal, std::nullopt, false, std::nullopt,
+    const SessionActionItem a(Case::changeType, "Change type…", "x", ActionRole::normal, std::nullopt, false, std::nullopt,
                               {childOff});
-    const SessionActionItem b(Case::changeType, "Change type…", "x", Role::normal, std::nullopt, false, std::nullopt,
+    const SessionActionItem b(Case::changeType, "Change type…", "x", ActionRole::normal, std::nullopt, false, std::nullopt,
                               {childOn});
     EXPECT_NE(a, b);
     EXPECT_EQ(a, a);
@@ -122,18 +122,18 @@ TEST(SessionActionList, DefaultContextGivesExactlyNineRows)
         const char* title;
         const char* symbol;
         bool disabled;
-        Role role;
+        ActionRole role;
     };
     const Row expected[] = {
-        {"Open", "arrow.up.right.square", false, Role::normal},
-        {"Rename", "pencil", false, Role::normal},
-        {"Pin", "pin", false, Role::normal},
-        {"Change type\u2026", "arrow.left.arrow.right", false, Role::normal},
-        {"Hand off", "arrow.left.arrow.right", true, Role::normal},
-        {"Share link\u2026", "point.3.connected.trianglepath.dotted", false, Role::normal},
-        {"Archive", "archivebox", false, Role::normal},
-        {"Delete\u2026", "trash", false, Role::destructive},
-        {"Copy session ID", "doc.on.doc.fill", false, Role::normal},
+        {"Open", "arrow.up.right.square", false, ActionRole::normal},
+        {"Rename", "pencil", false, ActionRole::normal},
+        {"Pin", "pin", false, ActionRole::normal},
+        {"Change type\u2026", "arrow.left.arrow.right", false, ActionRole::normal},
+        {"Hand off", "arrow.left.arrow.right", true, ActionRole::normal},
+        {"Share link\u2026", "point.3.connected.trianglepath.dotted", false, ActionRole::normal},
+        {"Archive", "archivebox", false, ActionRole::normal},
+        {"Delete\u2026", "trash", false, ActionRole::destructive},
+        {"Copy session ID", "doc.on.doc.fill", false, ActionRole::normal},
     };
     ASSERT_EQ(items.size(), 9);
     for (int i = 0; i < 9; ++i) {
@@ -329,7 +329,7 @@ TEST(SessionActionList, LiveOnlyRowsNeverShowForASavedSession)
                      "cancelQueuedRestart", "autoUpdate", "chat", "control", "handoff", "shareLink", "archive", "kill",
                      "delete", "copyID"}))
         << "the live group in order, restart rows before chat and control";
-    EXPECT_EQ(find(SessionActionList::build(c), Case::kill)->role, Role::destructive);
+    EXPECT_EQ(find(SessionActionList::build(c), Case::kill)->role, ActionRole::destructive);
 }
 
 TEST(SessionActionList, ControlRowTitles)
@@ -455,7 +455,7 @@ TEST(SessionActionList, ArchiveRestoreAndDelete)
     const auto del = find(items, Case::deleteSession);
     EXPECT_TRUE(del->isDisabled);
     EXPECT_EQ(del->detailLine(), QString("No adapter."));
-    EXPECT_EQ(del->role, Role::destructive);
+    EXPECT_EQ(del->role, ActionRole::destructive);
     const auto rename = find(items, Case::rename);
     EXPECT_EQ(rename->title(), "Rename session");
     EXPECT_TRUE(rename->isDisabled);
@@ -589,7 +589,7 @@ TEST(SessionActionMenuSizing, RowHeightForTheSpace)
     EXPECT_EQ(SessionActionMenuSizing::rowHeight({}, 63), 36);
 
     // Children do not count.
-    SessionActionItem parent(Case::handoff, "Hand off", "", Role::normal, std::nullopt, false, std::nullopt,
+    SessionActionItem parent(Case::handoff, "Hand off", "", ActionRole::normal, std::nullopt, false, std::nullopt,
                              {SessionActionItem(Case::copyID, "a", ""), SessionActionItem(Case::copyID, "b", "")});
     EXPECT_EQ(SessionActionMenuSizing::contentHeight({parent}, 48), 48);
 }
