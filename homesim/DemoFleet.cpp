@@ -21,6 +21,7 @@
 #include "homesim/demo/AskCardsDemo.h"
 #include "homesim/demo/InteractionDemo.h"
 #include "homesim/demo/NotifyFeedDemo.h"
+#include "homesim/demo/AlertChecksDemo.h"
 #include "homesim/demo/NotifySettingsDemo.h"
 
 #include <QtCore/QDateTime>
@@ -207,6 +208,7 @@ void DemoFleet::install(HomeServer& server) const
     installAskCardsDemo(server, signedIn);
     installNotifyFeedDemo(server, signedIn);
     installNotifySettingsDemo(server, signedIn);
+    installAlertChecksDemo(server, signedIn);
     installCLISignInDemo(server, signedIn);
 }
 

@@ -191,7 +191,7 @@ std::optional<QDateTime> AlertAuditDates::parse(const QString& text)
         if (hours > 23 || minutes > 59) return std::nullopt;
         offset = (hours * 60 + minutes) * 60 * (m.captured(9) == QLatin1String("-") ? -1 : 1);
     }
-    const QDateTime at(date, time, QTimeZone::fromSecondsAheadOfUtc(offset));
+    const QDateTime at(date, time, QTimeZone(offset));
     if (!at.isValid()) return std::nullopt;
     return at.toUTC();
 }

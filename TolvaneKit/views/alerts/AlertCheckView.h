@@ -13,6 +13,7 @@
 #include "TolvaneKit/models/notify/NotifySettings.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/views/alerts/AlertCheckDetailBody.h"
+#include "TolvaneKit/views/alerts/AlertCheckSettingsCard.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
