@@ -18,6 +18,15 @@ QString alertTimeDateFormat(const QLocale& locale)
     return format.trimmed();
 }
 
+/// The locale's short time form, hours and minutes only.
+QString alertTimeClockFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?(\\.z+)?"));
+    format.remove(seconds);
+    return format;
+}
+
 } // namespace
 
 QString AlertTime::text(const AlertAuditItem& item)
@@ -32,7 +41,7 @@ QString AlertTime::text(const AlertAuditItem& item, const QLocale& locale, const
     if (!at) return *item.sentAt;
     const QDateTime local = at->toTimeZone(zone);
     return locale.toString(local.date(), alertTimeDateFormat(locale)) + QStringLiteral(", ")
-           + locale.toString(local.time(), locale.timeFormat(QLocale::ShortFormat));
+           + locale.toString(local.time(), alertTimeClockFormat(locale));
 }
 
 } // namespace tolvane

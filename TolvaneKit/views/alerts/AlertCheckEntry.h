@@ -8,7 +8,8 @@
 // and settings.
 
 #include "TolvaneKit/networking/APIClient.h"
-#include "TolvaneKit/views/alerts/AlertCheckDetailBody.h"
+#include "TolvaneKit/components/SheetWindow.h"
+#include "TolvaneKit/views/alerts/AlertCheckView.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -17,8 +18,6 @@ class QPushButton;
 
 namespace tolvane {
 
-class AlertCheckView;
-class SheetWindow;
 
 class AlertCheckEntry : public QWidget {
     Q_OBJECT

@@ -15,6 +15,7 @@
 #include "TolvaneKit/views/alerts/AlertCheckRow.h"
 #include "TolvaneKit/views/alerts/AlertCheckSettingsCard.h"
 
+#include <QtGui/QAction>
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -143,6 +144,18 @@ AlertCheckView::AlertCheckView(APIClient client, AlertCheckDetailBody::Options d
     connect(m_model, &AlertCheckModel::selectionChanged, this, &AlertCheckView::syncDetail);
     connect(m_model, &AlertCheckModel::itemsReset, this, &AlertCheckView::syncDetail);
     connect(m_model, &AlertCheckModel::itemReplaced, this, &AlertCheckView::syncDetail);
+    // The desktop's form of pull to refresh.
+    auto* reload = new QAction(this);
+    reload->setShortcut(QKeySequence::Refresh);
+    reload->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(reload, &QAction::triggered, this, [this] {
+        AlertCheckModel* model = m_model;
+        OwnedTask::start(model, QStringLiteral("alert list refresh"), [model](CancellationToken) -> QCoro::Task<void> {
+            auto load = model->load();
+            co_await std::move(load);
+        });
+    });
+    addAction(reload);
     if (m_settingsReady) showCard(m_settings.value_or(defaultSettings()));
     syncHeader();
     syncFooter();

@@ -5,7 +5,7 @@
 // line ("alert-list-error") and the list of checked alerts ("alert-list")
 // with its empty text, "Load more" and "Loading…"; on the right the detail
 // of the selected alert, or "Choose an alert to see why it was graded that
-// way.". When first shown it reads the first page and the notification
+// way.". The Refresh key reads the first page again. When first shown it reads the first page and the notification
 // settings at once; in fixture mode it shows the canned page and settings
 // and reads nothing until asked.
 

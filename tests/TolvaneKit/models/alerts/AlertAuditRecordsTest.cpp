@@ -142,6 +142,8 @@ TEST(AlertAuditRecords, BothTimeFormsGiveTheSameInstantAndOtherFormsNone)
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const QString utc = AlertTime::text(a, us, QTimeZone("UTC"));
     EXPECT_TRUE(utc.startsWith("Nov 6, 2026, 2:13")) << utc.toStdString();
+    const QString c = AlertTime::text(a, QLocale::c(), QTimeZone("UTC"));
+    EXPECT_TRUE(c.endsWith("14:13")) << "hours and minutes only: " << c.toStdString();
     EXPECT_NE(AlertTime::text(a, us, QTimeZone("Asia/Tokyo")), AlertTime::text(a, us, QTimeZone("UTC"))) << "the computer's zone decides the clock time";
 }
 

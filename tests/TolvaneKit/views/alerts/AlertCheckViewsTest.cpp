@@ -132,6 +132,7 @@ TEST_F(AlertCheckViewsTest, ARefusedSaveKeepsTheOldValueAndAFailedModelListKeeps
     ASSERT_TRUE(test::waitUntil([&] { return error->text() == "Save failed: The server is busy; try again."; }));
     EXPECT_FALSE(toggle->isOn()) << "the refused switch shows the stored value";
     EXPECT_EQ(view->value().enabled, false);
+    view->resize(380, view->sizeHint().height() + 12);
     alertChecksScreen(view.get(), QStringLiteral("card-error"));
 }
 
@@ -168,7 +169,6 @@ TEST_F(AlertCheckViewsTest, TheCannedScreenShowsADetailAndCopiesTheBetterWording
     ASSERT_TRUE(body);
     EXPECT_EQ(child<QLabel>(body, "alert-your-answer")->text(), "Your answer: Wrong \u2014 It told me the opposite of what happened.");
     EXPECT_TRUE(child<QLabel>(body, "alert-written-by")->text() == "Written by: model (deepseek-v4)");
-    child<QWidget>(body, "alert-context")->setProperty("checked", true);
     static_cast<QAbstractButton*>(child<QWidget>(body, "alert-context"))->setChecked(true);
     EXPECT_TRUE(child<QLabel>(body, "alert-context-truncated")->isVisible());
     auto* copy = child<QPushButton>(body, "alert-copy");
@@ -181,6 +181,7 @@ TEST_F(AlertCheckViewsTest, TheCannedScreenShowsADetailAndCopiesTheBetterWording
     EXPECT_EQ(screen.detail(), body) << "the same body shows the next alert";
     EXPECT_EQ(copy->text(), "Copied");
     EXPECT_EQ(child<QLabel>(body, "alert-check-failure")->text(), "Could not check: The checker timed out after 120 seconds.");
+    QApplication::processEvents();
     EXPECT_FALSE(child<QWidget>(body, "alert-agree")->isVisibleTo(body));
     EXPECT_TRUE(child<QLabel>(body, "alert-context-none")->isVisibleTo(body));
 }
