@@ -32,6 +32,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 
 using namespace tolvane;
 
@@ -132,8 +133,13 @@ TEST_F(AlertCheckViewsTest, ARefusedSaveKeepsTheOldValueAndAFailedModelListKeeps
     ASSERT_TRUE(test::waitUntil([&] { return error->text() == "Save failed: The server is busy; try again."; }));
     EXPECT_FALSE(toggle->isOn()) << "the refused switch shows the stored value";
     EXPECT_EQ(view->value().enabled, false);
-    view->resize(380, view->sizeHint().height() + 12);
-    alertChecksScreen(view.get(), QStringLiteral("card-error"));
+    QWidget frame; // the card as the screen's header holds it
+    auto* padding = new QVBoxLayout(&frame);
+    padding->setContentsMargins(14, 12, 14, 12);
+    padding->addWidget(view.release());
+    frame.resize(380, frame.sizeHint().height());
+    frame.show();
+    alertChecksScreen(&frame, QStringLiteral("card-error"));
 }
 
 TEST_F(AlertCheckViewsTest, AnEmptyFilterSaysSo)
