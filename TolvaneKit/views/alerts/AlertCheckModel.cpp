@@ -115,13 +115,13 @@ void AlertCheckModel::applyFirstPage(AlertAuditPage page)
     if (m_selectedID && !m_index.contains(*m_selectedID)) setSelectedID(std::nullopt);
 }
 
-qsizetype AlertCheckModel::appendPage(const AlertAuditPage& page)
+qsizetype AlertCheckModel::appendPage(AlertAuditPage page)
 {
     const qsizetype first = m_items.size();
-    for (const AlertAuditItem& item : page.items) {
+    for (AlertAuditItem& item : page.items) {
         if (m_index.contains(item.id)) continue;
         m_index.insert(item.id, m_items.size());
-        m_items.append(item);
+        m_items.append(std::move(item));
     }
     const qsizetype added = m_items.size() - first;
     if (added > 0) Q_EMIT itemsAppended(first, added);
@@ -171,9 +171,11 @@ QCoro::Task<void> AlertCheckModel::loadMore()
     life.throwIfCancelled();
     if (generation == m_generation) {
         if (page) {
-            appendPage(*page);
-            setCounts(page->counts);
-            setCursor(page->nextCursor);
+            const AlertAuditCounts counts = page->counts;
+            std::optional<QString> cursor = page->nextCursor;
+            appendPage(std::move(*page));
+            setCounts(counts);
+            setCursor(std::move(cursor));
             setError(std::nullopt);
         } else {
             fail(QStringLiteral("More alerts could not load"), failure);

@@ -73,7 +73,7 @@ public:
 
     /// Appends a page as `loadMore` does (ids already listed left out) and
     /// returns how many items were added.
-    qsizetype appendPage(const AlertAuditPage& page);
+    qsizetype appendPage(AlertAuditPage page);
 
 Q_SIGNALS:
     /// The whole list was replaced.

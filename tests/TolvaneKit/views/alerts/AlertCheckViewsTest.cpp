@@ -8,7 +8,9 @@
 #include "TolvaneKit/components/AccentSwitch.h"
 #include "TolvaneKit/components/filterable/FilterablePickerRow.h"
 #include "TolvaneKit/models/alerts/AlertAuditFixture.h"
+#include "TolvaneKit/networking/alerts/AlertAuditClient.h"
 #include "TolvaneKit/views/alerts/AlertCheckDetailBody.h"
+#include "TolvaneKit/views/alerts/AlertCheckDetailView.h"
 #include "TolvaneKit/views/alerts/AlertCheckListModel.h"
 #include "TolvaneKit/views/alerts/AlertCheckModel.h"
 #include "TolvaneKit/views/alerts/AlertCheckRow.h"
@@ -213,6 +215,28 @@ TEST_F(AlertCheckViewsTest, TheListGrowsByPagesAndPaintsOnlyRowsInView)
     const int painted = screen.rowDelegate()->paintCount() - before;
     EXPECT_GT(painted, 0);
     EXPECT_LT(painted, 20) << "only the rows on screen are painted";
+}
+
+TEST_F(AlertCheckViewsTest, TheDetailByIdSaysWhenTheAlertLeftTheListAndStartsAfreshWhenItIsBack)
+{
+    AlertCheckModel model(std::make_shared<AlertAuditClient>(client()), AlertAuditFixture::page());
+    AlertCheckDetailView view(QStringLiteral("a4"), &model, {});
+    view.show();
+    ASSERT_TRUE(view.body());
+    EXPECT_EQ(view.windowTitle(), "Alert");
+    view.body()->findChild<QPushButton*>("alert-disagree")->click();
+    EXPECT_TRUE(view.body()->disagreeing());
+    server().routeJson("GET", "/api/home/notify/audit", QJsonObject{{"ok", true}, {"items", QJsonArray{QJsonObject{{"id", "a5"}}}}});
+    test::runTask(model.load());
+    EXPECT_FALSE(view.body());
+    EXPECT_TRUE(view.goneNotice()->isVisibleTo(&view));
+    EXPECT_EQ(view.goneNotice()->text(), "This alert is no longer in the list.");
+    EXPECT_TRUE(view.windowTitle().isEmpty());
+    server().routeJson("GET", "/api/home/notify/audit", QJsonObject{{"ok", true}, {"items", QJsonArray{QJsonObject{{"id", "a4"}, {"title", "Back"}}}}});
+    test::runTask(model.load());
+    ASSERT_TRUE(view.body());
+    EXPECT_FALSE(view.body()->disagreeing()) << "a new body starts from its initial state";
+    EXPECT_EQ(view.body()->item().title, "Back");
 }
 
 } // namespace
