@@ -161,6 +161,23 @@ TEST_F(AlertCheckViewsTest, AnEmptyFilterSaysSo)
     alertChecksScreen(&screen, QStringLiteral("empty-filter"));
 }
 
+TEST_F(AlertCheckViewsTest, AFailedSettingsReadShowsItsLineAndTheDefaultCard)
+{
+    server().script("GET", kAlertViewsSettings, homesim::SimResponse::json(QJsonObject{{"ok", false}}));
+    server().script("GET", QStringLiteral("/api/home/notify/audit"), homesim::SimResponse::json(QJsonObject{{"ok", false}, {"error", "late"}}));
+    AlertCheckView screen(client(), {});
+    screen.resize(900, 640);
+    screen.show();
+    EXPECT_TRUE(child<QLabel>(&screen, "alert-check-settings-loading")->isVisible()) << "the card's place says Loading… first";
+    EXPECT_EQ(child<QLabel>(&screen, "alert-counts")->text(), "Correct 0 \u00B7 Vague 0 \u00B7 Wrong 0 \u00B7 Checking 0");
+    ASSERT_TRUE(test::waitUntil([&] { return screen.card() && !screen.model()->loading(); }));
+    const QString line = child<QLabel>(&screen, "alert-list-error")->text();
+    EXPECT_TRUE(line == "Alert check settings could not load: Notifications could not load." || line == "The alert list could not load: late")
+        << line.toStdString();
+    EXPECT_EQ(screen.card()->value(), AlertCheckView::defaultSettings());
+    EXPECT_FALSE(child<AccentSwitch>(screen.card(), "alert-check-enabled")->isOn());
+}
+
 TEST_F(AlertCheckViewsTest, TheCannedScreenShowsADetailAndCopiesTheBetterWording)
 {
     test::FakeClipboard clipboard;
