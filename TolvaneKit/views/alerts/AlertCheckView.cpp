@@ -93,9 +93,11 @@ AlertCheckView::AlertCheckView(APIClient client, AlertCheckDetailBody::Options d
     m_listView->setSelectionMode(QAbstractItemView::NoSelection);
     m_listView->setResizeMode(QListView::Adjust);
     alertViewFill(m_listView->viewport(), RedesignPalette::sheet);
-    connect(m_listView, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (const AlertAuditItem* item = m_list->itemAt(index)) select(item->id);
-    });
+    for (auto signal : {&QListView::clicked, &QListView::activated}) {
+        connect(m_listView, signal, this, [this](const QModelIndex& index) {
+            if (const AlertAuditItem* item = m_list->itemAt(index)) select(item->id);
+        });
+    }
     column->addWidget(m_listView, 1);
 
     auto* footer = new QVBoxLayout;
