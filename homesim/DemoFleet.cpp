@@ -23,6 +23,7 @@
 #include "homesim/demo/AskCardsDemo.h"
 #include "homesim/demo/InteractionDemo.h"
 #include "homesim/demo/NotifyFeedDemo.h"
+#include "homesim/demo/AlertChecksDemo.h"
 #include "homesim/demo/NotifySettingsDemo.h"
 
 #include <QtCore/QDateTime>
@@ -209,6 +210,7 @@ void DemoFleet::install(HomeServer& server) const
     installAskCardsDemo(server, signedIn);
     installNotifyFeedDemo(server, signedIn);
     installNotifySettingsDemo(server, signedIn);
+    installAlertChecksDemo(server, signedIn);
     installConnectionsDemo(server, signedIn);
     // CLI management shares its state with the catalogue and the sign-in matrix.
     const auto harnesses = std::make_shared<HarnessDemoState>();

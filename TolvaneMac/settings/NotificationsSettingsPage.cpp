@@ -7,6 +7,7 @@
 #include "TolvaneKit/components/SystemColors.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneMac/arrivals/ArrivalController.h"
+#include "TolvaneKit/views/alerts/AlertCheckEntry.h"
 #include "TolvaneKit/views/notify/NotificationSettingsView.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/settings/MacLocalNotificationsRow.h"
@@ -51,7 +52,13 @@ NotificationSettingsView* makeView(TolvaneMacApp& app, QWidget* parent)
         return new MacLocalNotificationsRow(host->pushCenter(), host->notifier(), rowParent);
     };
     parts.deviceRows = [](QWidget* rowParent) { return deviceArrivalsRow(rowParent); };
-    return new NotificationSettingsView(std::move(parts), std::nullopt, parent);
+    auto* view = new NotificationSettingsView(std::move(parts), std::nullopt, parent);
+    AlertCheckEntry::Parts alerts{app.makeClient()};
+    alerts.fixture = view->fixtureAlerts() || app.arguments().contains(QStringLiteral("--alert-checks-fixture"));
+    alerts.detail.clipboard = app.context().platform().clipboard.get();
+    alerts.detail.openDisagree = app.arguments().contains(QStringLiteral("-alert-disagree"));
+    view->alertCheckSlot()->layout()->addWidget(new AlertCheckEntry(std::move(alerts), view->alertCheckSlot()));
+    return view;
 }
 
 QWidget* makeFrame(TolvaneMacApp& app)
