@@ -102,6 +102,24 @@ void SettingsWindow::setNotificationsPage(std::function<QWidget*()> page)
     box->insertWidget(at, notifications);
 }
 
+void SettingsWindow::setModelsSection(QWidget* content)
+{
+    auto* models = new QLabel(tr("Models"), this);
+    models->setObjectName(QStringLiteral("settings-models"));
+    QFont bold = models->font();
+    bold.setBold(true);
+    models->setFont(bold);
+    content->setParent(this);
+    content->setMinimumWidth(420);
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    int at = box->count() - 1;
+    for (int i = 0; i < box->count(); ++i)
+        if (auto* label = qobject_cast<QLabel*>(box->itemAt(i)->widget()); label && label->text() == tr("Chat")) at = i;
+    box->insertSpacing(at, 8);
+    box->insertWidget(at + 1, models);
+    box->insertWidget(at + 2, content);
+}
+
 ContinuityHistoryView* SettingsWindow::restoreHistory() const
 {
     return qobject_cast<ContinuityHistoryView*>(m_history.data());

@@ -33,6 +33,9 @@ public:
     /// Adds "Notifications…" ("settings-notifications"), which opens the page
     /// that `page` makes (a sheet frame with "sheet-done") in a sheet.
     void setNotificationsPage(std::function<QWidget*()> page);
+    /// Adds the "Models" section holding `content` (the subscriptions card)
+    /// before the chat settings; the window takes it.
+    void setModelsSection(QWidget* content);
 
     /// Opens (or raises) the restore history.
     void showRestoreHistory();

@@ -158,6 +158,11 @@ TolvaneSubscriptionsClient::TolvaneSubscriptionsClient(APIClient client, URLSess
 {
 }
 
+TolvaneSubscriptionsClient::TolvaneSubscriptionsClient(APIClient client, std::shared_ptr<URLSession> session)
+    : m_client(std::move(client)), m_owned(std::move(session)), m_session(m_owned.get())
+{
+}
+
 QCoro::Task<SubscriptionStatus> TolvaneSubscriptionsClient::status(MachineID machine, CancellationToken token)
 {
     return subscriptionsStatus(m_client, m_session, std::move(machine), std::move(token));

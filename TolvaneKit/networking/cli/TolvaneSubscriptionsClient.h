@@ -13,6 +13,8 @@
 
 #include <QtCore/QMap>
 
+#include <memory>
+
 namespace tolvane {
 
 class URLSession;
@@ -21,6 +23,8 @@ class TolvaneSubscriptionsClient final : public TolvaneSubscriptionsServing {
 public:
     /// `session` is not owned and must outlive the requests.
     TolvaneSubscriptionsClient(APIClient client, URLSession* session);
+    /// A session the client keeps for as long as it lives.
+    TolvaneSubscriptionsClient(APIClient client, std::shared_ptr<URLSession> session);
 
     QCoro::Task<SubscriptionStatus> status(MachineID machine, CancellationToken token) override;
     QCoro::Task<SubscriptionLoginStart> login(MachineID machine, QString provider, CancellationToken token) override;
@@ -30,6 +34,7 @@ public:
 
 private:
     APIClient m_client;
+    std::shared_ptr<URLSession> m_owned;
     URLSession* m_session;
 };
 
