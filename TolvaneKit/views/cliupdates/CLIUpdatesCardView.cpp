@@ -71,6 +71,7 @@ CLIUpdatesCardView::CLIUpdatesCardView(CLIUpdatesStore* updates, std::optional<H
     }
     m_highlight = new SettingsV2SettingHighlight(settingID, body, m_options.highlightedSetting, this);
     outer->addWidget(m_highlight);
+    outer->addStretch(1);
 
     if (m_updates) {
         for (auto signal : {&CLIUpdatesStore::latestByCLIChanged, &CLIUpdatesStore::latestLoadingChanged, &CLIUpdatesStore::latestErrorChanged,
@@ -187,13 +188,12 @@ QWidget* CLIUpdatesCardView::buildResults(QWidget* parent)
             line->setSpacing(6);
             line->addWidget(cliupdates::mutedCaption(machine.machine + QStringLiteral(" \u00B7 ") + result.cli,
                                                      QStringLiteral("cli-updates-result-name-") + machine.key + QLatin1Char('-') + result.cli, results));
-            line->addStretch(1);
             line->addSpacing(4);
             const QString id = QStringLiteral("cli-updates-result-") + machine.key + QLatin1Char('-') + result.cli;
             QLabel* text = result.status == QLatin1String("failed") ? cliupdates::dangerCaption(cliUpdatesResultText(result), id, results)
                                                                     : cliupdates::mutedCaption(cliUpdatesResultText(result), id, results);
             text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            line->addWidget(text);
+            line->addWidget(text, 1);
             column->addLayout(line);
         }
     }
@@ -261,6 +261,7 @@ QWidget* CLIUpdatesCardView::buildRows(QWidget* parent)
             addUpdate(QStringLiteral("Retry"));
             QLabel* message = cliupdates::dangerCaption(state.message, QStringLiteral("cli-updates-row-message-") + row.cli, action);
             message->setAlignment(m_stacked ? Qt::AlignLeft : Qt::AlignRight);
+            message->setMinimumWidth(m_stacked ? 0 : 220);
             actionColumn->addWidget(message);
             break;
         }

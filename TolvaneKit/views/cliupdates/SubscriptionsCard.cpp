@@ -112,6 +112,7 @@ SubscriptionsCard::SubscriptionsCard(Services services, QWidget* parent)
     column->addWidget(clisignin::textLine(QStringLiteral("Sign the Tolvane CLI in to your ChatGPT subscription on each machine and pick its models "
                                                          "like any other model."),
                                           QStringLiteral("subscriptions-footer"), subscriptionsSecondary(), 0.8, QFont::Normal, this));
+    column->addStretch(1);
     connect(m_model, &SubscriptionsCardModel::rowChanged, this, &SubscriptionsCard::rebuild);
     rebuild();
 }
