@@ -82,11 +82,13 @@ void CLIUpdatesPageParts::follow()
 {
     if (!m_page || !m_page->store()) return;
     CLISignInListStore* list = m_page->store();
-    QPointer<CLIUpdatesCardView> card = m_card;
-    connect(list, &CLISignInListStore::matrixChanged, this, [card, list] {
-        if (card) card->setMatrix(list->matrix());
-    }, Qt::UniqueConnection);
-    m_card->setMatrix(list->matrix());
+    connect(list, &CLISignInListStore::matrixChanged, this, &CLIUpdatesPageParts::matrixChanged, Qt::UniqueConnection);
+    matrixChanged();
+}
+
+void CLIUpdatesPageParts::matrixChanged()
+{
+    if (m_card && m_page && m_page->store()) m_card->setMatrix(m_page->store()->matrix());
 }
 
 bool CLIUpdatesPageParts::eventFilter(QObject* watched, QEvent* event)

@@ -60,6 +60,7 @@ protected:
 
 private:
     void follow();
+    void matrixChanged();
     void loadOnShow();
     void updatePressed(const CLISignInTarget& target);
 
