@@ -19,7 +19,6 @@
 #include "homesim/demo/ConversationDemo.h"
 #include "homesim/demo/TerminalDemo.h"
 #include "homesim/demo/AskCardsDemo.h"
-#include "homesim/demo/CLIUpdatesDemo.h"
 #include "homesim/demo/InteractionDemo.h"
 #include "homesim/demo/NotifyFeedDemo.h"
 #include "homesim/demo/NotifySettingsDemo.h"
@@ -209,7 +208,6 @@ void DemoFleet::install(HomeServer& server) const
     installNotifyFeedDemo(server, signedIn);
     installNotifySettingsDemo(server, signedIn);
     installCLISignInDemo(server, signedIn);
-    installCLIUpdatesDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

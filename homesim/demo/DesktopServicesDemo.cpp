@@ -111,6 +111,8 @@ void installDesktopServicesDemo(HomeServer& server, const DemoSignedIn& signedIn
 
     server.route("GET", QStringLiteral("/api/cli-settings"),
                  signedIn([state](const SimRequest&) { return SimResponse::json(settingsDocument(*state)); }));
+    // The fleet update and schedule routes (the plain "{}" update included) come with it.
+    installCLIUpdatesDemo(server, signedIn);
     HomeServer* serverRef = &server;
     CLIUpdatesDemo::setAutoUpdate(server, state->cliAutoUpdate);
     server.route("PUT", QStringLiteral("/api/cli-settings"), signedIn([state, serverRef](const SimRequest& request) {

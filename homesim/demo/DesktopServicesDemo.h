@@ -11,7 +11,8 @@
 //                                          revision as ETag and 304 for a matching
 //                                          If-None-Match;
 //   GET  "/api/home/hosted-provider"       {"provider": "nanogpt"}.
-// The trigger, agent-run, live-task and app-log routes live in the session-actions,
+// With them the CLI updates demo (homesim/demo/CLIUpdatesDemo.h): latest versions, fleet update runs,
+// the update schedule and the subscription sign-in. The trigger, agent-run, live-task and app-log routes live in the session-actions,
 // launch-lifecycle and drafts demos.
 
 #include "homesim/demo/DraftsDemo.h"

@@ -34,7 +34,6 @@ protected:
         const auto open = [](homesim::HomeServer::Handler h) { return h; };
         homesim::installCLISignInDemo(server(), open);
         homesim::installDesktopServicesDemo(server(), open);
-        homesim::installCLIUpdatesDemo(server(), open);
         server().routeJson("POST", "/api/app-log", QJsonObject{{"ok", true}});
         errors = std::make_unique<ErrorOutbox>(outboxDir.path(), client(), &clock);
         store = std::make_unique<CLIStartupArgsStore>(client(), errors.get());

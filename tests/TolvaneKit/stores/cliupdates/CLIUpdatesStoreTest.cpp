@@ -53,7 +53,6 @@ protected:
         const auto open = [](homesim::HomeServer::Handler h) { return h; };
         homesim::installCLISignInDemo(server(), open);
         homesim::installDesktopServicesDemo(server(), open);
-        homesim::installCLIUpdatesDemo(server(), open);
         store = std::make_unique<CLIUpdatesStore>(APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false), &clock);
     }
     void TearDown() override

@@ -92,7 +92,6 @@ protected:
         const auto open = [](homesim::HomeServer::Handler h) { return h; };
         homesim::installCLISignInDemo(server(), open);
         homesim::installDesktopServicesDemo(server(), open);
-        homesim::installCLIUpdatesDemo(server(), open);
         server().routeJson("POST", "/api/app-log", QJsonObject{{"ok", true}});
         errors = std::make_unique<ErrorOutbox>(outboxDir.path(), client(), &clock);
     }
@@ -367,4 +366,47 @@ TEST_F(CLIUpdatesViewsTest, TheSubscriptionsCardSignsAMachineInWithADeviceCode)
     EXPECT_EQ(named<QLabel>(&card, "subscriptions-status-server")->text(), "Signed in");
     EXPECT_EQ(named<QPushButton>(&card, "subscriptions-action-server")->text(), "Sign out");
     EXPECT_TRUE(named<QPushButton>(&card, "subscriptions-action-server")->isEnabled());
+}
+
+namespace {
+
+/// A service whose sign-in page is a plain "http:" address.
+class CLIUpdatesHttpSignIn final : public TolvaneSubscriptionsServing {
+public:
+    QCoro::Task<SubscriptionStatus> status(MachineID machine, CancellationToken) override
+    {
+        co_return SubscriptionStatus{machine.rawValue, {}};
+    }
+    QCoro::Task<SubscriptionLoginStart> login(MachineID, QString, CancellationToken) override
+    {
+        co_return SubscriptionLoginStart{"l-1", "HTTP-CODE", "http://auth.example.com/device", std::nullopt};
+    }
+    QCoro::Task<SubscriptionLoginState> loginState(QString, CancellationToken) override
+    {
+        co_return SubscriptionLoginState{SubscriptionLoginState::State::waiting, std::nullopt};
+    }
+    QCoro::Task<void> cancel(QString, CancellationToken) override { co_return; }
+    QCoro::Task<void> logout(MachineID, QString, CancellationToken) override { co_return; }
+};
+
+} // namespace
+
+TEST_F(CLIUpdatesViewsTest, AnHttpSignInLinkIsNeverOffered)
+{
+    test::FakeURLOpener opener;
+    SubscriptionsCard::Services services;
+    services.service = std::make_shared<CLIUpdatesHttpSignIn>();
+    services.clock = &clock;
+    services.opener = &opener;
+    SubscriptionsCard card(services);
+    card.show();
+    ASSERT_TRUE(test::waitUntil([&] { return textOf(&card, "subscriptions-status-server") == "Not signed in"; }))
+        << "no \"openai-codex\" provider reads as not signed in";
+    named<QPushButton>(&card, "subscriptions-action-server")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return textOf(&card, "subscriptions-code-server") == "HTTP-CODE"; }));
+    EXPECT_TRUE(named(&card, "subscriptions-copy-server"));
+    EXPECT_FALSE(named(&card, "subscriptions-open-server")) << "the code can still be read off and typed";
+    EXPECT_TRUE(opener.opened.isEmpty());
+    named<QPushButton>(&card, "subscriptions-cancel-server")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !named(&card, "subscriptions-panel-server"); }));
 }
