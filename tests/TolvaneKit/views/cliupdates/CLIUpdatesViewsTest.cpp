@@ -410,3 +410,23 @@ TEST_F(CLIUpdatesViewsTest, AnHttpSignInLinkIsNeverOffered)
     named<QPushButton>(&card, "subscriptions-cancel-server")->click();
     ASSERT_TRUE(test::waitUntil([&] { return !named(&card, "subscriptions-panel-server"); }));
 }
+
+TEST_F(CLIUpdatesViewsTest, TheCardKeepsItsRowsWhenALaterCheckFails)
+{
+    CLIUpdatesStore store(client(), &clock);
+    CLIUpdatesCardView card(&store, cliUpdatesMatrix(), {});
+    card.resize(620, 400);
+    card.show();
+    server().script("GET", "/api/home/harnesses/latest", SimResponse::error(500, QStringLiteral("registry down")));
+    test::runTask(store.loadLatest());
+    EXPECT_EQ(textOf(&card, "cli-updates-summary"), "Could not check latest versions");
+    EXPECT_EQ(textOf(&card, "cli-updates-latest-error"), "registry down");
+    EXPECT_FALSE(card.updateAllButton());
+    test::runTask(store.loadLatest());
+    server().script("GET", "/api/home/harnesses/latest", SimResponse::json(QJsonObject{{"clis", QJsonObject{{"codex", "0.62"}}}}));
+    test::runTask(store.loadLatest());
+    EXPECT_EQ(textOf(&card, "cli-updates-summary"), "2 updates available");
+    EXPECT_TRUE(textOf(&card, "cli-updates-latest-error").startsWith("Unexpected response shape from /api/home/harnesses/latest"))
+        << textOf(&card, "cli-updates-latest-error").toStdString();
+    EXPECT_TRUE(named(&card, "cli-updates-row-claude") && named(&card, "cli-updates-row-codex")) << "the last rows stay";
+}
