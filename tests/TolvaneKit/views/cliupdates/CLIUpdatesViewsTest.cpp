@@ -430,3 +430,24 @@ TEST_F(CLIUpdatesViewsTest, TheCardKeepsItsRowsWhenALaterCheckFails)
         << textOf(&card, "cli-updates-latest-error").toStdString();
     EXPECT_TRUE(named(&card, "cli-updates-row-claude") && named(&card, "cli-updates-row-codex")) << "the last rows stay";
 }
+
+TEST_F(CLIUpdatesViewsTest, AutoOpeningLoadsTheFailuresOnceShownEvenWithoutAFailedCount)
+{
+    UpdateScheduleStatus status = test::runTask(client().get<UpdateScheduleStatus>(Endpoint::updateSchedule()));
+    status.lastRun->summary = QStringLiteral("3 updated");
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* link = new CLIUpdateFailureLink(status, client(), true, errors.get(), &host);
+    column->addWidget(link);
+    EXPECT_FALSE(link->isLink());
+    EXPECT_EQ(server().hitCount("/api/home/update"), 0) << "nothing before the link is shown";
+    host.show();
+    ASSERT_TRUE(test::waitUntil([&] { return link->sheet() != nullptr; }));
+    EXPECT_EQ(server().hitCount("/api/home/update"), 1);
+    UpdateScheduleStatus never = status;
+    never.lastRun.reset();
+    link->setStatus(never);
+    EXPECT_EQ(textOf(&host, "cli-auto-update-last-run-line"), "Never run yet");
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(server().hitCount("/api/home/update"), 1) << "without a last run the task does nothing";
+}
