@@ -13,6 +13,7 @@ packages=(
   qt6-multimedia-dev qt6-pdf-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libheif-dev libexif-dev
   qt6-webengine-dev xvfb xauth
+  tzdata
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -182,6 +182,7 @@ void MainWindow::openSettings()
                                         [app = &m_app] { return app->makeClient(); }, &m_app.context().clock(),
                                         [this] { return CLISettingsPage::makeFrame(m_app); });
         m_settings->setNotificationsPage([this] { return NotificationsSettingsPage::makeFrame(m_app); });
+        m_settings->modelsSection()->addWidget(CLISettingsPage::makeSubscriptionsCard(m_app));
         m_settings->modelsSection()->addWidget(HostedProviderSettings::makePicker(m_settings));
     }
     m_settings->show();

@@ -3,6 +3,10 @@
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/stores/settings/SettingsStatusPrefetch.h"
 #include "TolvaneKit/views/clisignin/CLISignInSettingsView.h"
+#include "TolvaneKit/views/cliupdates/CLIUpdatesPageParts.h"
+#include "TolvaneKit/views/cliupdates/SubscriptionsCard.h"
+#include "TolvaneKit/networking/cli/TolvaneSubscriptionsClient.h"
+#include "TolvaneKit/networking/transport/URLSession.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/settings/AddHarnessSheet.h"
 
@@ -23,9 +27,13 @@ CLISignInSettingsView* makeView(TolvaneMacApp& app, QWidget* parent)
     services.clipboard = context.platform().clipboard.get();
     AppContext* ctx = &context;
     services.brand = [ctx](const CLIKind& kind) { return ctx->brandColor(kind); };
-    auto* view = new CLISignInSettingsView(std::move(services), std::nullopt, parent);
-    view->setSlotContent(CLISignInSettingsView::Slot::addManage, AddHarnessSheet::makeButton(app, view));
-    return view;
+    // The CLI updates card, the update pills and "Settings for all CLIs".
+    auto* updates = new CLIUpdatesPageParts({app.makeClient(), &context.clock(), &context.errors(), services.brand, std::nullopt});
+    services.updatePill = updates->updatePill();
+    auto* page = new CLISignInSettingsView(std::move(services), std::nullopt, parent);
+    page->setSlotContent(CLISignInSettingsView::Slot::addManage, AddHarnessSheet::makeButton(app, page));
+    updates->attach(page);
+    return page;
 }
 
 QWidget* makeFrame(TolvaneMacApp& app)
@@ -42,6 +50,18 @@ QWidget* makeFrame(TolvaneMacApp& app)
     layout->addWidget(done, 0, Qt::AlignRight);
     frame->resize(720, 620);
     return frame;
+}
+
+QWidget* makeSubscriptionsCard(TolvaneMacApp& app)
+{
+    AppContext& context = app.context();
+    SubscriptionsCard::Services services;
+    services.service = std::make_shared<TolvaneSubscriptionsClient>(app.makeClient(), std::make_shared<URLSession>());
+    services.pollIntervalMs = SubscriptionsCardModel::defaultPollIntervalMs;
+    services.clock = &context.clock();
+    services.opener = context.platform().urlOpener.get();
+    services.clipboard = context.platform().clipboard.get();
+    return new SubscriptionsCard(std::move(services));
 }
 
 } // namespace CLISettingsPage

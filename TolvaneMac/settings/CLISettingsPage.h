@@ -17,6 +17,9 @@ namespace CLISettingsPage {
 CLISignInSettingsView* makeView(TolvaneMacApp& app, QWidget* parent = nullptr);
 /// The page in a sheet frame whose "sheet-done" button closes the sheet.
 QWidget* makeFrame(TolvaneMacApp& app);
+/// The "Subscriptions" card of the Settings window's "Models" section: the
+/// subscriptions client on a URL session of its own, polls every 3 s.
+QWidget* makeSubscriptionsCard(TolvaneMacApp& app);
 
 } // namespace CLISettingsPage
 } // namespace tolvane

@@ -35,9 +35,9 @@ public:
     /// Adds "Notifications…" ("settings-notifications"), which opens the page
     /// that `page` makes (a sheet frame with "sheet-done") in a sheet.
     void setNotificationsPage(std::function<QWidget*()> page);
-
     /// The "Models" section ("settings-models"), made on first use before the
-    /// chat settings; its layout takes the model settings.
+    /// chat settings; its layout takes the model settings (the subscriptions
+    /// card, the hosted model provider).
     QVBoxLayout* modelsSection();
 
     /// Opens (or raises) the restore history.

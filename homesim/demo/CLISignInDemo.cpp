@@ -1,6 +1,7 @@
 #include "homesim/demo/CLISignInDemo.h"
 
 #include "homesim/DemoFleet.h"
+#include "homesim/demo/CLIUpdatesDemo.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
@@ -91,7 +92,7 @@ QJsonObject signInStatus(const SignInDemoState& state, const SignInTarget& targe
     return o;
 }
 
-QJsonObject signInMatrix(SignInDemoState& state, bool refresh)
+QJsonObject signInMatrix(const HomeServer& server, SignInDemoState& state, bool refresh)
 {
     if (refresh) state.refreshReads = 3; // the server re-checks for the next few reads
     const bool running = state.refreshReads > 0;
@@ -101,7 +102,9 @@ QJsonObject signInMatrix(SignInDemoState& state, bool refresh)
         QJsonObject cell{{QStringLiteral("machine"), target.fixture.value(QStringLiteral("machine"))},
                          {QStringLiteral("cli"), target.fixture.value(QStringLiteral("cli"))},
                          {QStringLiteral("installed"), true},
-                         {QStringLiteral("version"), target.fixture.value(QStringLiteral("version"))},
+                         {QStringLiteral("version"), CLIUpdatesDemo::installedVersion(server, target.fixture.value(QStringLiteral("machine")).toString(),
+                                                                                       target.fixture.value(QStringLiteral("cli")).toString())
+                                                         .value_or(target.fixture.value(QStringLiteral("version")).toString())},
                          {QStringLiteral("canInstall"), false},
                          {QStringLiteral("auth"), QJsonObject{{QStringLiteral("state"), target.auth}}}};
         if (running) cell.insert(QStringLiteral("checking"), true);
@@ -145,8 +148,9 @@ void installCLISignInDemo(HomeServer& server, const Wrap& signedIn, std::functio
                               target);
     }
 
-    server.route("GET", QString::fromLatin1(kCLISignInMatrixPath), signedIn([state, decorateMatrix](const SimRequest& request) {
-        QJsonObject matrix = signInMatrix(*state, request.queryValue(QStringLiteral("refresh")) == QLatin1String("1"));
+    const HomeServer* serverRef = &server;
+    server.route("GET", QString::fromLatin1(kCLISignInMatrixPath), signedIn([state, serverRef, decorateMatrix](const SimRequest& request) {
+        QJsonObject matrix = signInMatrix(*serverRef, *state, request.queryValue(QStringLiteral("refresh")) == QLatin1String("1"));
         if (decorateMatrix) decorateMatrix(matrix);
         return SimResponse::json(matrix);
     }));

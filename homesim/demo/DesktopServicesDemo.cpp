@@ -1,6 +1,6 @@
 #include "homesim/demo/DesktopServicesDemo.h"
 
-#include "homesim/demo/CLIRescan.h"
+#include "homesim/demo/CLIUpdatesDemo.h"
 
 #include "homesim/DemoFleet.h"
 #include "homesim/HomeServer.h"
@@ -28,8 +28,6 @@ struct DesktopServicesState {
     QJsonObject cliAutoUpdate{{QStringLiteral("enabled"), false}, {QStringLiteral("hour"), 4}};
     QJsonObject dozozaziviz{{QStringLiteral("enabled"), false}, {QStringLiteral("intervalMin"), 30}};
     QJsonObject platforms;
-    QHash<QString, int> updateReads; // operation id -> status reads so far
-    QHash<QString, QString> updateStarted;
     QJsonArray openCode;
     /// The owner's dictation words ({"heard","write"} each).
     QJsonArray dictationWords{QJsonObject{{QStringLiteral("heard"), QStringLiteral("tolvane")},
@@ -47,7 +45,8 @@ const QStringList& desktopSettingsMembers()
 
 QJsonObject settingsDocument(const DesktopServicesState& s)
 {
-    return QJsonObject{{QStringLiteral("settings"), s.settings},
+    return QJsonObject{{QStringLiteral("ok"), true},
+                       {QStringLiteral("settings"), s.settings},
                        {QStringLiteral("models"), s.models},
                        {QStringLiteral("resumeArgs"), s.resumeArgs},
                        {QStringLiteral("importPreexisting"), s.importPreexisting},
@@ -79,6 +78,11 @@ SimResponse putSettings(DesktopServicesState& s, const SimRequest& request)
         else s.platforms.insert(platform.toString(), override);
         return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
     }
+    if (body.size() == 1 && body.value(QStringLiteral("cliAutoUpdate")).isObject()) {
+        // The automatic-update switch saves that member alone.
+        s.cliAutoUpdate = body.value(QStringLiteral("cliAutoUpdate")).toObject();
+        return SimResponse::json(settingsDocument(s));
+    }
     const QJsonValue resume = body.value(QStringLiteral("resumeArgs"));
     if (!body.value(QStringLiteral("importPreexisting")).isBool() || !isTextMap(resume))
         return SimResponse::error(400, QStringLiteral("Expected importPreexisting and resumeArgs"));
@@ -96,57 +100,7 @@ SimResponse putSettings(DesktopServicesState& s, const SimRequest& request)
     for (auto it = body.begin(); it != body.end(); ++it)
         if (!desktopSettingsMembers().contains(it.key()) && it.value().isString()) settings.insert(it.key(), it.value());
     s.settings = settings;
-    return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
-}
-
-QJsonObject updateResult(const char* cli, const char* status, std::optional<QString> before, std::optional<QString> after,
-                         std::optional<QString> detail = std::nullopt)
-{
-    QJsonObject r{{QStringLiteral("cli"), QString::fromLatin1(cli)}, {QStringLiteral("status"), QString::fromLatin1(status)}};
-    if (before) r.insert(QStringLiteral("before"), *before);
-    if (after) r.insert(QStringLiteral("after"), *after);
-    if (detail) r.insert(QStringLiteral("detail"), *detail);
-    return r;
-}
-
-/// A fleet update after `reads` status reads: each machine waits, then runs,
-/// then reports; the run ends "complete_with_errors" on the fourth read (the
-/// Windows lab's codex update fails).
-QJsonObject updateOperation(const QString& id, const QString& startedAt, int reads)
-{
-    const bool done = reads >= 4;
-    struct Machine {
-        const char* key;
-        const char* name;
-        int reportsAt; // the read from which its results are in
-        QJsonArray results;
-    };
-    const QList<Machine> fleet{
-        {"server", "Home server", 2,
-         QJsonArray{updateResult("claude", "updated", QStringLiteral("2.0.61"), QStringLiteral("2.0.64")),
-                    updateResult("codex", "current", std::nullopt, QStringLiteral("0.71.0"))}},
-        {"workstation", "Workstation", 3,
-         QJsonArray{updateResult("claude", "latest", QStringLiteral("2.0.64"), QStringLiteral("2.0.64")),
-                    updateResult("gemini", "missing", std::nullopt, std::nullopt, QStringLiteral("not installed"))}},
-        {"win-lab", "Windows lab", 4,
-         QJsonArray{updateResult("codex", "failed", QStringLiteral("0.70.2"), std::nullopt,
-                                 QStringLiteral("npm exited with code 1: EBUSY"))}},
-    };
-    QJsonArray machines;
-    for (const Machine& m : fleet) {
-        const bool reported = reads >= m.reportsAt;
-        const QString state = reported ? QStringLiteral("complete") : (reads + 1 >= m.reportsAt ? QStringLiteral("running") : QStringLiteral("waiting"));
-        machines.append(QJsonObject{{QStringLiteral("key"), QString::fromLatin1(m.key)},
-                                    {QStringLiteral("machine"), QString::fromLatin1(m.name)},
-                                    {QStringLiteral("state"), state},
-                                    {QStringLiteral("results"), reported ? m.results : QJsonArray()}});
-    }
-    QJsonObject op{{QStringLiteral("id"), id},
-                   {QStringLiteral("state"), done ? QStringLiteral("complete_with_errors") : QStringLiteral("running")},
-                   {QStringLiteral("startedAt"), startedAt},
-                   {QStringLiteral("machines"), machines}};
-    if (done) op.insert(QStringLiteral("completedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("operation"), op}};
+    return SimResponse::json(settingsDocument(s));
 }
 
 } // namespace
@@ -157,8 +111,15 @@ void installDesktopServicesDemo(HomeServer& server, const DemoSignedIn& signedIn
 
     server.route("GET", QStringLiteral("/api/cli-settings"),
                  signedIn([state](const SimRequest&) { return SimResponse::json(settingsDocument(*state)); }));
-    server.route("PUT", QStringLiteral("/api/cli-settings"),
-                 signedIn([state](const SimRequest& request) { return putSettings(*state, request); }));
+    // The fleet update and schedule routes (the plain "{}" update included) come with it.
+    installCLIUpdatesDemo(server, signedIn);
+    HomeServer* serverRef = &server;
+    CLIUpdatesDemo::setAutoUpdate(server, state->cliAutoUpdate);
+    server.route("PUT", QStringLiteral("/api/cli-settings"), signedIn([state, serverRef](const SimRequest& request) {
+        SimResponse answer = putSettings(*state, request);
+        CLIUpdatesDemo::setAutoUpdate(*serverRef, state->cliAutoUpdate); // the schedule follows the saved setting
+        return answer;
+    }));
 
     // The owner's dictation words: read the list, or replace it as a whole.
     server.route("GET", QStringLiteral("/api/home/dictation-words"), signedIn([state](const SimRequest&) {
@@ -169,22 +130,6 @@ void installDesktopServicesDemo(HomeServer& server, const DemoSignedIn& signedIn
         if (!words.isArray()) return SimResponse::error(400, QStringLiteral("words must be a list"));
         state->dictationWords = words.toArray();
         return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("words"), state->dictationWords}});
-    }));
-
-    HomeServer* serverRef = &server;
-    server.route("POST", QStringLiteral("/api/home/update"), signedIn([state, serverRef](const SimRequest&) {
-        CLIRescan::markAll(*serverRef); // the update rereads every machine's CLIs
-        const QString id = QStringLiteral("update-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
-        const QString startedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-        state->updateReads.insert(id, 0);
-        state->updateStarted.insert(id, startedAt);
-        return SimResponse::json(updateOperation(id, startedAt, 0));
-    }));
-    server.route("GET", QStringLiteral("/api/home/update"), signedIn([state](const SimRequest& request) {
-        const QString id = request.queryValue(QStringLiteral("id"));
-        if (!state->updateReads.contains(id)) return SimResponse::error(404, QStringLiteral("Unknown update operation"));
-        const int reads = ++state->updateReads[id];
-        return SimResponse::json(updateOperation(id, state->updateStarted.value(id), reads));
     }));
 
     server.route("GET", QStringLiteral("/api/home/opencode/sessions"), signedIn([state](const SimRequest&) {

@@ -4,16 +4,15 @@
 //   PUT  "/api/cli-settings"               a flat save (named members, every other text
 //                                          member a CLI's arguments) or, with "platform",
 //                                          that platform's override ("platformSettings"
-//                                          null removes it);
-//   POST "/api/home/update", GET "/api/home/update?id="  a fleet CLI update that stays
-//                                          "running" for three status reads, then ends
-//                                          "complete_with_errors";
+//                                          null removes it; {"cliAutoUpdate"} alone saves
+//                                          that member); a save answers the document;
 //   GET, POST "/api/home/opencode/sessions" the OpenCode conversations (in memory);
 //   GET  "/api/home/harnesses/catalog?include=hidden"  the demo catalogue, with its
 //                                          revision as ETag and 304 for a matching
 //                                          If-None-Match;
 //   GET  "/api/home/hosted-provider"       {"provider": "nanogpt"}.
-// The trigger, agent-run, live-task and app-log routes live in the session-actions,
+// With them the CLI updates demo (homesim/demo/CLIUpdatesDemo.h): latest versions, fleet update runs,
+// the update schedule and the subscription sign-in. The trigger, agent-run, live-task and app-log routes live in the session-actions,
 // launch-lifecycle and drafts demos.
 
 #include "homesim/demo/DraftsDemo.h"

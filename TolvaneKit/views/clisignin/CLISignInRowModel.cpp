@@ -1,5 +1,7 @@
 #include "TolvaneKit/views/clisignin/CLISignInRowModel.h"
 
+#include <QtCore/QSize>
+
 namespace tolvane {
 
 namespace {

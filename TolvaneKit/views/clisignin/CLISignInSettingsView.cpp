@@ -185,6 +185,7 @@ void CLISignInSettingsView::makeStore()
     updateChecked();
     updateLoading();
     updateErrors();
+    Q_EMIT storeMade();
 }
 
 void CLISignInSettingsView::showEvent(QShowEvent* event)

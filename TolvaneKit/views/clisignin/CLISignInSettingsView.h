@@ -78,10 +78,14 @@ public:
     /// Puts `content` into `slot` (the page takes it; the slot's previous
     /// content is deleted) and shows the slot; null empties and hides it.
     void setSlotContent(Slot slot, QWidget* content);
+    /// Paints the rows again (the update pills follow their own store).
+    void refreshRows() { rebuildMachines(); }
 
 Q_SIGNALS:
     /// The update pill of a row was pressed.
     void updateRequested(const CLISignInTarget& target);
+    /// The list store was made (when the page was first shown).
+    void storeMade();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -22,6 +22,7 @@ const QSet<QString>& dottedNamesThatAreNotSymbols()
 {
     static const QSet<QString> names{
         QStringLiteral("user.message"),          QStringLiteral("input.receipt"),
+        QStringLiteral("clis.updates"), // a setting id
         QStringLiteral("assistant.output"),      QStringLiteral("assistant.thinking"),
         QStringLiteral("tool.activity"),         QStringLiteral("conversation.index"),
         QStringLiteral("rail.sort"),             QStringLiteral("rail.pinned.manual"),
