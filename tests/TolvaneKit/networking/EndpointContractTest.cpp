@@ -82,7 +82,7 @@ TEST_F(EndpointContractTest, AuthorizationMetadataMustMatchExactly)
     QJsonObject missing = authorizationMetadata(kNew);
     missing.remove("registration_endpoint");
     EXPECT_FALSE(EC::isValidNewAuthorizationMetadata(metadataBytes(missing), at, 200));
-    EXPECT_FALSE(EC::isValidNewAuthorizationMetadata("not metadataBytes", at, 200));
+    EXPECT_FALSE(EC::isValidNewAuthorizationMetadata("not json", at, 200));
 }
 
 TEST_F(EndpointContractTest, ProtectedResourceMetadataMustNameTheMCPEndpointAndOnlyTheNewOrigin)

@@ -156,7 +156,7 @@ TEST_F(CLIUpdatesDesktop, TheModelsSectionSignsAMachineInWithADeviceCode)
     open();
     auto* card = window->settingsWindow()->findChild<SubscriptionsCard*>("subscriptions-card");
     ASSERT_TRUE(card);
-    EXPECT_TRUE(window->settingsWindow()->findChild<QLabel*>("settings-models"));
+    EXPECT_TRUE(window->settingsWindow()->findChild<QWidget*>("settings-models"));
     ASSERT_TRUE(test::waitUntil([&] { return text("subscriptions-status-workstation") == "Signed in"; }));
     EXPECT_TRUE(shown("subscriptions-row-server") && shown("subscriptions-row-studio-mac"));
     ASSERT_TRUE(test::waitUntil([&] { return text("subscriptions-status-server") == "Not signed in"; }));

@@ -8,7 +8,7 @@ using namespace tolvane;
 
 namespace {
 
-SessionConversationEvent ev(const char* text)
+SessionConversationEvent trafficEvent(const char* text)
 {
     return SessionConversationEvent::fromJson(json::parseObject(QByteArray(text)));
 }
@@ -18,15 +18,15 @@ SessionConversationEvent ev(const char* text)
 TEST(HelperTraffic, StatusReplies)
 {
     EXPECT_TRUE(SessionHelperTraffic::isStatusReply(
-        ev(R"({"eventId":"e","type":"assistant.output","source":"native","replyTo":{"eventId":"x","origin":"agent"}})")));
+        trafficEvent(R"({"eventId":"e","type":"assistant.output","source":"native","replyTo":{"eventId":"x","origin":"agent"}})")));
     EXPECT_TRUE(SessionHelperTraffic::isStatusReply(
-        ev(R"({"eventId":"e","type":"assistant.output","source":"native","replyTo":{"eventId":"x","origin":"system"}})")));
-    EXPECT_FALSE(SessionHelperTraffic::isStatusReply(ev(
+        trafficEvent(R"({"eventId":"e","type":"assistant.output","source":"native","replyTo":{"eventId":"x","origin":"system"}})")));
+    EXPECT_FALSE(SessionHelperTraffic::isStatusReply(trafficEvent(
         R"({"eventId":"e","type":"assistant.output","source":"native","turnNarration":true,"replyTo":{"eventId":"x","origin":"agent"}})")));
     EXPECT_FALSE(SessionHelperTraffic::isStatusReply(
-        ev(R"({"eventId":"e","type":"assistant.output","source":"native","replyTo":{"eventId":"x","origin":"owner"}})")));
+        trafficEvent(R"({"eventId":"e","type":"assistant.output","source":"native","replyTo":{"eventId":"x","origin":"owner"}})")));
     EXPECT_FALSE(SessionHelperTraffic::isStatusReply(
-        ev(R"({"eventId":"e","type":"user.message","source":"native","replyTo":{"eventId":"x","origin":"agent"}})")));
+        trafficEvent(R"({"eventId":"e","type":"user.message","source":"native","replyTo":{"eventId":"x","origin":"agent"}})")));
 }
 
 TEST(HelperTraffic, Recognition)
@@ -48,7 +48,7 @@ TEST(HelperTraffic, Recognition)
         {R"({"eventId":"e","type":"audit","source":"native","content":"DONE"})", false},
         {R"({"eventId":"e","type":"assistant.output","source":"protocol","content":"STATUS"})", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(SessionHelperTraffic::isHelperTraffic(ev(c.event)), c.traffic) << c.event;
+    for (const Case& c : cases) EXPECT_EQ(SessionHelperTraffic::isHelperTraffic(trafficEvent(c.event)), c.traffic) << c.event;
 }
 
 TEST(HelperTraffic, PreviewAndLines)
@@ -58,9 +58,9 @@ TEST(HelperTraffic, PreviewAndLines)
     EXPECT_EQ(SessionHelperTraffic::statusReplyPreview("  # Ready   for `review` \nmore"), "Ready for review");
     EXPECT_EQ(SessionHelperTraffic::statusReplyPreview("[note] keep"), "[note] keep");
 
-    const auto sys = ev(R"({"eventId":"a","type":"assistant.output","source":"native","content":"[Monday] all *good*",
+    const auto sys = trafficEvent(R"({"eventId":"a","type":"assistant.output","source":"native","content":"[Monday] all *good*",
                             "replyTo":{"eventId":"x","origin":"system"}})");
-    const auto agent = ev(R"({"eventId":"b","type":"assistant.output","source":"native","content":"ok",
+    const auto agent = trafficEvent(R"({"eventId":"b","type":"assistant.output","source":"native","content":"ok",
                               "replyTo":{"eventId":"y","origin":"agent"}})");
     EXPECT_EQ(SessionHelperTraffic::updateIcon({}), "🤖");
     EXPECT_EQ(SessionHelperTraffic::updateIcon({sys, sys}), "⚙️");

@@ -6,14 +6,14 @@
 #include <QtCore/QJsonDocument>
 
 using namespace tolvane;
-using Kind = ContinuitySessionState::Kind;
+using RowKind = ContinuitySessionState::Kind;
 using Action = ContinuityRowPresentation::Action;
 
 namespace {
 
 ContinuitySessionState pending(std::optional<QString> queue, bool manual = false)
 {
-    return ContinuitySessionState::make(Kind::updatePending, std::move(queue), manual);
+    return ContinuitySessionState::make(RowKind::updatePending, std::move(queue), manual);
 }
 
 ContinuitySessionState decode(const char* json)
@@ -25,9 +25,9 @@ ContinuitySessionState decode(const char* json)
 
 TEST(ContinuitySessionStateTest, ReadsStatesExactlyAndFailsOnMissingKeys)
 {
-    EXPECT_EQ(decode(R"({"machine":"m1","cli":"codex","id":"abc","state":"update_pending"})").state.kind, Kind::updatePending);
+    EXPECT_EQ(decode(R"({"machine":"m1","cli":"codex","id":"abc","state":"update_pending"})").state.kind, RowKind::updatePending);
     const auto other = decode(R"({"machine":"m1","cli":"codex","id":"abc","state":"UPDATED"})");
-    EXPECT_EQ(other.state.kind, Kind::other);
+    EXPECT_EQ(other.state.kind, RowKind::other);
     EXPECT_EQ(other.state.otherText, "UPDATED");
     const auto typed = decode(R"({"machine":"m","cli":"c","id":"i","state":"failed","type":42})");
     EXPECT_FALSE(typed.type) << "a type that is not a session type reads as none";
@@ -46,9 +46,9 @@ TEST(ContinuitySessionStateTest, ReadsStatesExactlyAndFailsOnMissingKeys)
 TEST(ContinuityRowPresentationTest, PresentationPerState)
 {
     EXPECT_FALSE(ContinuityRowPresentation::make(std::nullopt));
-    EXPECT_FALSE(ContinuityRowPresentation::make(ContinuitySessionState::make(Kind::other)));
+    EXPECT_FALSE(ContinuityRowPresentation::make(ContinuitySessionState::make(RowKind::other)));
 
-    auto failed = ContinuitySessionState::make(Kind::failed);
+    auto failed = ContinuitySessionState::make(RowKind::failed);
     failed.reason = QStringLiteral("crash");
     auto p = *ContinuityRowPresentation::make(failed);
     EXPECT_EQ(p.label, QStringLiteral("Couldn't reopen — unknown reason")) << "reasonText, never reason";
@@ -88,11 +88,11 @@ TEST(ContinuityRowPresentationTest, PresentationPerState)
     EXPECT_EQ(p.detail, "Kept on v1.2") << "no version suffix";
     EXPECT_EQ(p.actions, QList<Action>{Action::restartNow});
 
-    auto updated = ContinuitySessionState::make(Kind::updated);
+    auto updated = ContinuitySessionState::make(RowKind::updated);
     EXPECT_EQ(ContinuityRowPresentation::make(updated)->label, "Updated");
     updated.toVersion = QStringLiteral("v1.4");
     EXPECT_EQ(ContinuityRowPresentation::make(updated)->label, "Updated to v1.4");
-    EXPECT_TRUE(ContinuityRowPresentation::make(ContinuitySessionState::make(Kind::reconnecting))->dim);
+    EXPECT_TRUE(ContinuityRowPresentation::make(ContinuitySessionState::make(RowKind::reconnecting))->dim);
 }
 
 TEST(ContinuityRowPresentationTest, UpdateDetailRulesInOrder)

@@ -13,7 +13,7 @@
 #include <QtCore/QJsonDocument>
 
 using namespace tolvane;
-using Kind = ContinuitySessionState::Kind;
+using StatusKind = ContinuitySessionState::Kind;
 using Tone = ContinuityRowPresentation::Tone;
 
 namespace {
@@ -23,7 +23,7 @@ QJsonValue statusJson(const char* text)
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
-ContinuitySessionState statusRow(Kind kind, const char* id = "s1")
+ContinuitySessionState statusRow(StatusKind kind, const char* id = "s1")
 {
     ContinuitySessionState s = ContinuitySessionState::make(kind);
     s.id = QString::fromLatin1(id);
@@ -67,7 +67,7 @@ TEST(ContinuityStatusTest, DecodingTable)
 TEST(ContinuityStatusTest, PollDelayTable)
 {
     const auto pending = [](std::optional<QString> queue, bool manual) {
-        return ContinuitySessionState::make(Kind::updatePending, std::move(queue), manual);
+        return ContinuitySessionState::make(StatusKind::updatePending, std::move(queue), manual);
     };
     struct Case {
         const char* what;
@@ -76,11 +76,11 @@ TEST(ContinuityStatusTest, PollDelayTable)
     };
     const QList<Case> cases{
         {"empty", {}, 20.0},
-        {"restoring machine", {std::nullopt, {ContinuityMachine{"m", true}}, {statusRow(Kind::restored)}}, 5.0},
-        {"idle machine", {std::nullopt, {ContinuityMachine{"m", false}}, {statusRow(Kind::restored)}}, 20.0},
-        {"reconnecting", {std::nullopt, {}, {statusRow(Kind::reconnecting)}}, 5.0},
-        {"updated", {std::nullopt, {}, {statusRow(Kind::updated)}}, 5.0},
-        {"failed", {std::nullopt, {}, {statusRow(Kind::failed)}}, 20.0},
+        {"restoring machine", {std::nullopt, {ContinuityMachine{"m", true}}, {statusRow(StatusKind::restored)}}, 5.0},
+        {"idle machine", {std::nullopt, {ContinuityMachine{"m", false}}, {statusRow(StatusKind::restored)}}, 20.0},
+        {"reconnecting", {std::nullopt, {}, {statusRow(StatusKind::reconnecting)}}, 5.0},
+        {"updated", {std::nullopt, {}, {statusRow(StatusKind::updated)}}, 5.0},
+        {"failed", {std::nullopt, {}, {statusRow(StatusKind::failed)}}, 20.0},
         {"restarting", {std::nullopt, {}, {pending(QStringLiteral("restarting"), false)}}, 5.0},
         {"queued by hand", {std::nullopt, {}, {pending(QStringLiteral("waiting"), true)}}, 5.0},
         {"waiting", {std::nullopt, {}, {pending(QStringLiteral("waiting"), false)}}, 20.0},
@@ -92,15 +92,15 @@ TEST(ContinuityStatusTest, PollDelayTable)
 TEST(ContinuityStatusTest, LookupIndexAndFailedRows)
 {
     ContinuityStatus s;
-    ContinuitySessionState first = statusRow(Kind::failed, "a");
+    ContinuitySessionState first = statusRow(StatusKind::failed, "a");
     first.title = QStringLiteral("first");
-    ContinuitySessionState repeat = statusRow(Kind::restored, "a");
-    ContinuitySessionState worker = statusRow(Kind::failed, "w");
+    ContinuitySessionState repeat = statusRow(StatusKind::restored, "a");
+    ContinuitySessionState worker = statusRow(StatusKind::failed, "w");
     worker.type = SessionType::worker;
-    ContinuitySessionState other = statusRow(Kind::failed, "o");
+    ContinuitySessionState other = statusRow(StatusKind::failed, "o");
     other.machine = QStringLiteral("m2");
     other.type = SessionType::main;
-    s.sessions = {first, repeat, worker, other, statusRow(Kind::updated, "u")};
+    s.sessions = {first, repeat, worker, other, statusRow(StatusKind::updated, "u")};
 
     EXPECT_EQ(s.session("server", "claude", "a")->title, QStringLiteral("first")) << "the first of repeated rows";
     EXPECT_FALSE(s.session("server", "codex", "a"));
@@ -160,7 +160,7 @@ TEST(ContinuityRowPresentationTest, SentencesAndBanners)
     EXPECT_EQ(ContinuityRowPresentation::waitLine(QStringLiteral("busy")), QStringLiteral("Waiting for its current turn"));
     EXPECT_EQ(ContinuityRowPresentation::waitLine(QStringLiteral("needs_you")), QStringLiteral("Waiting for your answer"));
     EXPECT_FALSE(ContinuityRowPresentation::waitLine(QStringLiteral("Busy")));
-    ContinuitySessionState updated = statusRow(Kind::updated);
+    ContinuitySessionState updated = statusRow(StatusKind::updated);
     EXPECT_EQ(ContinuityRowPresentation::updatedSentence(updated), QStringLiteral("Updated"));
     updated.toVersion = QStringLiteral("v1.4");
     EXPECT_EQ(ContinuityRowPresentation::updatedSentence(updated), QStringLiteral("Updated to v1.4"));
@@ -177,7 +177,7 @@ TEST(ContinuityTapAnswerTest, StillTrueTable)
                                    wait ? std::optional<QString>(QString::fromLatin1(wait)) : std::nullopt};
     };
     const auto pending = [](const char* queue, bool manual, const char* wait = nullptr) {
-        ContinuitySessionState s = ContinuitySessionState::make(Kind::updatePending, QString::fromLatin1(queue), manual);
+        ContinuitySessionState s = ContinuitySessionState::make(StatusKind::updatePending, QString::fromLatin1(queue), manual);
         if (wait) s.waitReason = QString::fromLatin1(wait);
         return std::optional<ContinuitySessionState>(s);
     };
@@ -193,12 +193,12 @@ TEST(ContinuityTapAnswerTest, StillTrueTable)
     const QList<Case> cases{
         {"61 s old", tap("inflight", 61), std::nullopt, std::nullopt, false},
         {"60 s old", tap("inflight", 60), std::nullopt, std::nullopt, true},
-        {"no read since", tap("queued", 5), statusRow(Kind::restored), std::nullopt, true},
-        {"older read", tap("queued", 5), statusRow(Kind::restored), before, true},
-        {"inflight vs updated", tap("inflight", 5), statusRow(Kind::updated), after, true},
+        {"no read since", tap("queued", 5), statusRow(StatusKind::restored), std::nullopt, true},
+        {"older read", tap("queued", 5), statusRow(StatusKind::restored), before, true},
+        {"inflight vs updated", tap("inflight", 5), statusRow(StatusKind::updated), after, true},
         {"no row", tap("restarting", 5), std::nullopt, after, true},
         {"restarting holds", tap("restarting", 5), pending("restarting", false), after, true},
-        {"restarting vs updated", tap("restarting", 5), statusRow(Kind::updated), after, false},
+        {"restarting vs updated", tap("restarting", 5), statusRow(StatusKind::updated), after, false},
         {"restarting vs waiting", tap("restarting", 5), pending("waiting", true), after, false},
         {"queued holds", tap("queued", 5, "busy"), pending("waiting", true, "busy"), after, true},
         {"queued, wait differs", tap("queued", 5, "busy"), pending("waiting", true, "needs_you"), after, false},
@@ -214,9 +214,9 @@ TEST(ContinuityTapAnswerTest, RowFeedbackTable)
     const QDateTime now = QDateTime::fromString(QStringLiteral("2026-01-01T12:00:00Z"), Qt::ISODate);
     const ContinuityTapAnswer inflight = ContinuityTapAnswer::inflight(now.addSecs(-5));
     const ContinuityTapAnswer queued{QStringLiteral("Queued — x"), now.addSecs(-5), QStringLiteral("queued"), std::nullopt};
-    ContinuitySessionState restarting = ContinuitySessionState::make(Kind::updatePending, QStringLiteral("restarting"));
+    ContinuitySessionState restarting = ContinuitySessionState::make(StatusKind::updatePending, QStringLiteral("restarting"));
     restarting.toVersion = QStringLiteral("2.0");
-    ContinuitySessionState waiting = ContinuitySessionState::make(Kind::updatePending, QStringLiteral("waiting"), true);
+    ContinuitySessionState waiting = ContinuitySessionState::make(StatusKind::updatePending, QStringLiteral("waiting"), true);
     waiting.waitReason = QStringLiteral("needs_you");
     waiting.toVersion = QStringLiteral("v2.0");
     ContinuitySessionState unknownWait = waiting;
@@ -230,11 +230,11 @@ TEST(ContinuityTapAnswerTest, RowFeedbackTable)
     const QList<Case> cases{
         {"placeholder, no row", inflight, std::nullopt, QStringLiteral("Restarting…")},
         {"restarting row wins", queued, restarting, QStringLiteral("Restarting now (v2.0)")},
-        {"updated row", inflight, statusRow(Kind::updated), std::nullopt},
+        {"updated row", inflight, statusRow(StatusKind::updated), std::nullopt},
         {"queued by hand beats the placeholder", inflight, waiting, QStringLiteral("Waiting for your answer (v2.0)")},
         {"unknown wait reason", std::nullopt, unknownWait, QStringLiteral("Waiting until this session is idle (v2.0)")},
-        {"placeholder on a pending row", inflight, ContinuitySessionState::make(Kind::updatePending), QStringLiteral("Restarting…")},
-        {"nothing to say", std::nullopt, statusRow(Kind::restored), std::nullopt},
+        {"placeholder on a pending row", inflight, ContinuitySessionState::make(StatusKind::updatePending), QStringLiteral("Restarting…")},
+        {"nothing to say", std::nullopt, statusRow(StatusKind::restored), std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ContinuityRowFeedback::make(c.answer, c.row, std::nullopt, now).line, c.line) << c.what;

@@ -119,7 +119,7 @@ namespace {
 
 const char* kAttempt = R"({"at":"T","method":"GET","path":"P","ok":true,"ms":42})";
 
-QByteArray entry(const QByteArray& label, const QByteArray& listener, const QByteArray& catalog = {})
+QByteArray recordsEntry(const QByteArray& label, const QByteArray& listener, const QByteArray& catalog = {})
 {
     QByteArray out = R"({"machine":"k",)" + label + R"("listener":)" + listener;
     if (!catalog.isEmpty()) out += R"(,"catalog":)" + catalog;
@@ -131,13 +131,13 @@ QByteArray entry(const QByteArray& label, const QByteArray& listener, const QByt
 TEST(RemoteConnectionDiagnostics, EntriesFailAsAWholeAndTheListLeavesThemOut)
 {
     const QByteArray listener = QByteArray(R"({"state":"reachable","recentAttempts":[)") + kAttempt + "]}";
-    const QByteArray good = entry(R"("label":"A",)", listener);
-    const QByteArray noLabel = entry("", listener);
-    const QByteArray badAttempt = entry(R"("label":"C",)",
+    const QByteArray good = recordsEntry(R"("label":"A",)", listener);
+    const QByteArray noLabel = recordsEntry("", listener);
+    const QByteArray badAttempt = recordsEntry(R"("label":"C",)",
                                         R"({"state":"down","recentAttempts":[{"at":"T","method":"GET","path":"P","ok":false}]})");
-    const QByteArray noStale = entry(R"("label":"D",)", listener, R"({"reconciling":[],"liveCount":1,"resumableCount":0})");
+    const QByteArray noStale = recordsEntry(R"("label":"D",)", listener, R"({"reconciling":[],"liveCount":1,"resumableCount":0})");
     const QByteArray withCatalog =
-        entry(R"("label":"E",)", listener,
+        recordsEntry(R"("label":"E",)", listener,
               R"({"stale":true,"reconciling":["x"],"liveCount":2,"resumableCount":1,"ageMs":"old"})");
     const QByteArray json = R"({"ok":true,"generatedAt":"G","note":"n","machines":[)" + good + "," + noLabel + "," +
         badAttempt + "," + noStale + "," + withCatalog + "]}";

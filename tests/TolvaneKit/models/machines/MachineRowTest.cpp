@@ -10,7 +10,7 @@ using namespace tolvane;
 
 namespace {
 
-MachineRow row(const char* json)
+MachineRow machineRowOf(const char* json)
 {
     return json::decode<MachineRow>(json::parse(QByteArray(json)), QStringLiteral("row"));
 }
@@ -19,7 +19,7 @@ MachineRow row(const char* json)
 
 TEST(MachineRow, ServerRowIsNeverDisconnectedAndTakesEveryFallback)
 {
-    const MachineRow r = row(R"({"id":"server","disconnected":true,"disconnectedAt":"2024-05-01T10:00:00Z"})");
+    const MachineRow r = machineRowOf(R"({"id":"server","disconnected":true,"disconnectedAt":"2024-05-01T10:00:00Z"})");
     EXPECT_EQ(r.id, MachineID::server());
     EXPECT_FALSE(r.disconnected);
     EXPECT_EQ(r.disconnectedAt, std::nullopt);
@@ -32,7 +32,7 @@ TEST(MachineRow, ServerRowIsNeverDisconnectedAndTakesEveryFallback)
     EXPECT_TRUE(r.installedClis.isEmpty());
 
     // Any other key keeps what the server sent.
-    const MachineRow other = row(R"({"id":"k1","disconnected":true,"disconnectedAt":"t"})");
+    const MachineRow other = machineRowOf(R"({"id":"k1","disconnected":true,"disconnectedAt":"t"})");
     EXPECT_TRUE(other.disconnected);
     EXPECT_TRUE(other.isDisconnected());
     EXPECT_EQ(other.disconnectedAt, "t");
@@ -61,7 +61,7 @@ TEST(MachineRow, NamesFallBackToTheKeyAndShortNamesToTwelveCharacters)
          QString::fromUtf8("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB abcdefghij")},
     };
     for (const Case& c : cases) {
-        const MachineRow r = row(c.json);
+        const MachineRow r = machineRowOf(c.json);
         EXPECT_EQ(r.name, c.name) << c.json;
         EXPECT_EQ(r.shortName, c.shortName) << c.json;
     }
@@ -82,7 +82,7 @@ TEST(MachineRow, OperatingSystemResolvesFromOsThenKind)
         {R"({"id":"k","os":7,"kind":"windows"})", MachineOS::windows}, // an unreadable "os" counts as absent
         {R"({"id":"k"})", MachineOS::unknown},
     };
-    for (const Case& c : cases) EXPECT_EQ(row(c.json).os, c.os) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(machineRowOf(c.json).os, c.os) << c.json;
     EXPECT_EQ(machineOSFromString("macos"), MachineOS::macos);
     EXPECT_EQ(machineOSFromString("Darwin"), std::nullopt);
     EXPECT_EQ(toString(MachineOS::unknown), "unknown");
@@ -90,7 +90,7 @@ TEST(MachineRow, OperatingSystemResolvesFromOsThenKind)
 
 TEST(MachineRow, UnreadableMembersTakeTheirFallbacks)
 {
-    const MachineRow r = row(R"({"id":"k","sortOrder":"3","latencyMs":12.5,"online":"yes","builtin":1,
+    const MachineRow r = machineRowOf(R"({"id":"k","sortOrder":"3","latencyMs":12.5,"online":"yes","builtin":1,
         "capabilities":["sessions",3],"installedClis":["claude",null],"offlineReason":"asleep","icon":[]})");
     EXPECT_EQ(r.sortOrder, 0);
     EXPECT_EQ(r.latencyMs, std::nullopt);
@@ -101,7 +101,7 @@ TEST(MachineRow, UnreadableMembersTakeTheirFallbacks)
     EXPECT_EQ(r.offlineReason, std::nullopt);
     EXPECT_EQ(r.icon, "");
 
-    const MachineRow good = row(R"({"id":"k","sortOrder":4,"latencyMs":30,"online":false,"state":"pending",
+    const MachineRow good = machineRowOf(R"({"id":"k","sortOrder":4,"latencyMs":30,"online":false,"state":"pending",
         "capabilities":["terminal","terminal"],"installedClis":["codex","claude"],
         "offlineReason":{"reason":"sleeping","since":"x"},"healthError":"timeout"})");
     EXPECT_EQ(good.sortOrder, 4);
@@ -111,18 +111,18 @@ TEST(MachineRow, UnreadableMembersTakeTheirFallbacks)
     EXPECT_EQ(good.installedClis, QStringList({"codex", "claude"}));
     EXPECT_EQ(good.offlineReason, "sleeping");
     EXPECT_EQ(good.healthError, "timeout");
-    EXPECT_EQ(row(R"({"id":"k","offlineReason":{"reason":5}})").offlineReason, std::nullopt);
+    EXPECT_EQ(machineRowOf(R"({"id":"k","offlineReason":{"reason":5}})").offlineReason, std::nullopt);
 }
 
 TEST(MachineRow, CapabilitiesReadinessAndPicture)
 {
-    const MachineRow noList = row(R"({"id":"k"})");
+    const MachineRow noList = machineRowOf(R"({"id":"k"})");
     EXPECT_TRUE(noList.has("sessions"));
     EXPECT_TRUE(noList.has("terminal"));
     EXPECT_FALSE(noList.has("files"));
     EXPECT_TRUE(noList.polledForSessions());
 
-    const MachineRow empty = row(R"({"id":"k","capabilities":[]})");
+    const MachineRow empty = machineRowOf(R"({"id":"k","capabilities":[]})");
     EXPECT_FALSE(empty.has("sessions"));
     EXPECT_FALSE(empty.has("terminal"));
     EXPECT_FALSE(empty.polledForSessions());
@@ -139,11 +139,11 @@ TEST(MachineRow, CapabilitiesReadinessAndPicture)
     }
     EXPECT_TRUE(noList.isReady());
 
-    EXPECT_EQ(row(R"({"id":"k","os":"unknown","local":true})").symbolName(), "server.rack");
-    EXPECT_EQ(row(R"({"id":"k","os":"unknown","local":false})").symbolName(), "desktopcomputer");
-    EXPECT_EQ(row(R"({"id":"k","os":"linux"})").symbolName(), "server.rack");
-    EXPECT_EQ(row(R"({"id":"k","os":"macos","local":true})").symbolName(), "desktopcomputer");
-    EXPECT_EQ(row(R"({"id":"k","os":"windows"})").symbolName(), "laptopcomputer");
+    EXPECT_EQ(machineRowOf(R"({"id":"k","os":"unknown","local":true})").symbolName(), "server.rack");
+    EXPECT_EQ(machineRowOf(R"({"id":"k","os":"unknown","local":false})").symbolName(), "desktopcomputer");
+    EXPECT_EQ(machineRowOf(R"({"id":"k","os":"linux"})").symbolName(), "server.rack");
+    EXPECT_EQ(machineRowOf(R"({"id":"k","os":"macos","local":true})").symbolName(), "desktopcomputer");
+    EXPECT_EQ(machineRowOf(R"({"id":"k","os":"windows"})").symbolName(), "laptopcomputer");
 }
 
 TEST(MachineRegistryResponse, SkipsRowsWithoutIdAndFailsOnlyOnANonListMachines)

@@ -8,7 +8,7 @@ namespace D = SessionConversationDisplay;
 
 namespace {
 
-SessionConversationEvent terminal(const QString& content, const QString& source = QStringLiteral("pane"))
+SessionConversationEvent previewTerminal(const QString& content, const QString& source = QStringLiteral("pane"))
 {
     SessionConversationEvent e;
     e.eventID = QStringLiteral("t-") + content.left(8);
@@ -18,7 +18,7 @@ SessionConversationEvent terminal(const QString& content, const QString& source 
     return e;
 }
 
-SessionConversationEvent thinking(std::optional<QString> content)
+SessionConversationEvent previewThinking(std::optional<QString> content)
 {
     SessionConversationEvent e;
     e.type = QStringLiteral("assistant.thinking");
@@ -53,15 +53,15 @@ TEST(TerminalPreviews, CleaningAndCuts)
     const QString long400 = QString(400, QLatin1Char('a'));
     EXPECT_EQ(D::sanitizeTerminalFallback(long400), QString(357, QLatin1Char('a')) + QChar(0x2026));
 
-    EXPECT_EQ(D::terminalActivityPreview(terminal(QString(180, QLatin1Char('b')))), QString(180, QLatin1Char('b')));
-    EXPECT_EQ(D::terminalActivityPreview(terminal(QString(181, QLatin1Char('b')))),
+    EXPECT_EQ(D::terminalActivityPreview(previewTerminal(QString(180, QLatin1Char('b')))), QString(180, QLatin1Char('b')));
+    EXPECT_EQ(D::terminalActivityPreview(previewTerminal(QString(181, QLatin1Char('b')))),
               QString(177, QLatin1Char('b')) + QChar(0x2026));
     EXPECT_EQ(D::terminalActivityPreview(
-                  terminal(QStringLiteral("thought for 12s (click or ctrl+o to expand) \u25C6 Reading files"))),
+                  previewTerminal(QStringLiteral("thought for 12s (click or ctrl+o to expand) \u25C6 Reading files"))),
               QStringLiteral("Reading files"));
-    EXPECT_EQ(D::terminalActivityPreview(terminal(QStringLiteral("Thought for 3s (click or ctrl+o to expand)"))),
+    EXPECT_EQ(D::terminalActivityPreview(previewTerminal(QStringLiteral("Thought for 3s (click or ctrl+o to expand)"))),
               QStringLiteral("Terminal activity is available."));
-    SessionConversationEvent ordinary = terminal(QStringLiteral("hello"), QStringLiteral("native"));
+    SessionConversationEvent ordinary = previewTerminal(QStringLiteral("hello"), QStringLiteral("native"));
     EXPECT_EQ(D::terminalSummary(ordinary), std::nullopt);
     ordinary.type = QStringLiteral("tool.activity");
     EXPECT_EQ(D::terminalSummary(ordinary), QStringLiteral("hello"));
@@ -69,7 +69,7 @@ TEST(TerminalPreviews, CleaningAndCuts)
 
 TEST(TerminalPreviews, Summaries)
 {
-    QList<SessionConversationEvent> events{terminal("A"), terminal("A"), terminal("B"), terminal("C"), terminal("D")};
+    QList<SessionConversationEvent> events{previewTerminal("A"), previewTerminal("A"), previewTerminal("B"), previewTerminal("C"), previewTerminal("D")};
     auto summary = D::terminalActivitySummary(events);
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->updates, QStringList({"B", "C", "D"}));
@@ -77,23 +77,23 @@ TEST(TerminalPreviews, Summaries)
     EXPECT_EQ(summary->count(), 3);
     EXPECT_EQ(summary->full, QStringLiteral("D"));
 
-    SessionConversationEvent empty = terminal("x");
+    SessionConversationEvent empty = previewTerminal("x");
     empty.content.reset();
     events.append(empty);
     summary = D::terminalActivitySummary(events);
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->latest, QStringLiteral("D"));
     EXPECT_EQ(summary->full, QString());
-    EXPECT_FALSE(D::terminalActivitySummary({terminal("───")}));
+    EXPECT_FALSE(D::terminalActivitySummary({previewTerminal("───")}));
 
     const QString longThought = QStringLiteral("step\n\n") + QString(200, QLatin1Char('t'));
-    auto thought = D::thinkingActivitySummary({thinking(longThought), thinking(QStringLiteral("  late   idea "))});
+    auto thought = D::thinkingActivitySummary({previewThinking(longThought), previewThinking(QStringLiteral("  late   idea "))});
     ASSERT_TRUE(thought);
     EXPECT_EQ(thought->preview, QStringLiteral("late idea"));
     EXPECT_FALSE(thought->isActive);
-    thought = D::thinkingActivitySummary({thinking(longThought)});
+    thought = D::thinkingActivitySummary({previewThinking(longThought)});
     ASSERT_TRUE(thought);
     EXPECT_EQ(thought->preview, QStringLiteral("step ") + QString(172, QLatin1Char('t')) + QChar(0x2026));
-    EXPECT_FALSE(D::thinkingActivitySummary({thinking(QStringLiteral("had text")), thinking(std::nullopt)}));
+    EXPECT_FALSE(D::thinkingActivitySummary({previewThinking(QStringLiteral("had text")), previewThinking(std::nullopt)}));
     EXPECT_FALSE(D::thinkingActivitySummary({}));
 }

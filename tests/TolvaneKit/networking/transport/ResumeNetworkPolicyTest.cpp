@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace tolvane;
-using Action = ResumeNetworkPolicy::FailureAction;
+using PolicyAction = ResumeNetworkPolicy::FailureAction;
 
 namespace {
 
@@ -48,10 +48,10 @@ TEST_F(ResumePolicy, WithoutLifecycleCallsNothingIsRetriedAndEpochsStayZero)
     EXPECT_FALSE(p->spannedBackground(t(0), 0, t(5)));
     EXPECT_FALSE(p->appResumedAtISO(t(0)));
     EXPECT_FALSE(p->consumeForegroundRefreshRequest());
-    EXPECT_EQ(p->failureAction(kCancelled, t(0), 1, t(1)), Action::ignore);
-    EXPECT_EQ(p->failureAction(kTimeout, t(0), 1, t(1)), Action::surface);
-    EXPECT_EQ(p->failureAction(kStatusZero, t(0), 1, t(1)), Action::surface);
-    EXPECT_EQ(p->failureAction(kHttp, t(0), 1, t(1)), Action::surface);
+    EXPECT_EQ(p->failureAction(kCancelled, t(0), 1, t(1)), PolicyAction::ignore);
+    EXPECT_EQ(p->failureAction(kTimeout, t(0), 1, t(1)), PolicyAction::surface);
+    EXPECT_EQ(p->failureAction(kStatusZero, t(0), 1, t(1)), PolicyAction::surface);
+    EXPECT_EQ(p->failureAction(kHttp, t(0), 1, t(1)), PolicyAction::surface);
     EXPECT_FALSE(p->recordStatusZeroGETFailure(kStatusZero, false, t(1)));
     EXPECT_EQ(p->currentEpoch(), 0);
     EXPECT_EQ(p->currentBackgroundEpoch(), 0);
@@ -64,8 +64,8 @@ TEST_F(ResumePolicy, LifecycleMovesEpochsAndRefreshRequests)
     EXPECT_EQ(p->currentEpoch(), 1);
     EXPECT_EQ(p->currentBackgroundEpoch(), 1);
     EXPECT_FALSE(p->consumeForegroundRefreshRequest());
-    EXPECT_EQ(p->failureAction(kHttp, t(99), 1, t(101)), Action::surface);
-    EXPECT_EQ(p->failureAction(kTimeout, t(99), 1, t(101)), Action::ignore); // in the background
+    EXPECT_EQ(p->failureAction(kHttp, t(99), 1, t(101)), PolicyAction::surface);
+    EXPECT_EQ(p->failureAction(kTimeout, t(99), 1, t(101)), PolicyAction::ignore); // in the background
     EXPECT_TRUE(p->spannedBackground(t(90), 0, t(95)));                      // epoch moved
     URLSession* before = p->session();
     p->willEnterForeground(t(200));
@@ -80,12 +80,12 @@ TEST_F(ResumePolicy, LifecycleMovesEpochsAndRefreshRequests)
     EXPECT_FALSE(p->appResumedAtISO(t(210.5)));
     EXPECT_EQ(p->appResumedAtISO(t(201)), QString("2027-01-15T08:03:20Z"));
     // Failure actions after a resume.
-    EXPECT_EQ(p->failureAction(kTimeout, t(203), 1, t(230)), Action::retrySilently);
-    EXPECT_EQ(p->failureAction(kTimeout, t(203), 2, t(230)), Action::surface);
-    EXPECT_EQ(p->failureAction(kCancelled, t(203), 2, t(230)), Action::ignore);
-    EXPECT_EQ(p->failureAction(kTimeout, t(150), 1, t(230)), Action::surface);
-    EXPECT_EQ(p->failureAction(kTimeout, t(150), 1, t(205)), Action::retrySilently);
-    EXPECT_EQ(p->failureAction(kTimeout, t(90), 1, t(300)), Action::retrySilently); // spanned the background
+    EXPECT_EQ(p->failureAction(kTimeout, t(203), 1, t(230)), PolicyAction::retrySilently);
+    EXPECT_EQ(p->failureAction(kTimeout, t(203), 2, t(230)), PolicyAction::surface);
+    EXPECT_EQ(p->failureAction(kCancelled, t(203), 2, t(230)), PolicyAction::ignore);
+    EXPECT_EQ(p->failureAction(kTimeout, t(150), 1, t(230)), PolicyAction::surface);
+    EXPECT_EQ(p->failureAction(kTimeout, t(150), 1, t(205)), PolicyAction::retrySilently);
+    EXPECT_EQ(p->failureAction(kTimeout, t(90), 1, t(300)), PolicyAction::retrySilently); // spanned the background
     EXPECT_TRUE(p->spannedSuspension(t(150), t(250)));
 }
 
@@ -115,8 +115,8 @@ TEST_F(ResumePolicy, StatusZeroFailuresResetTheSessionWithinTheWindowAndCooldown
     EXPECT_FALSE(p->recordStatusZeroGETFailure(kStatusZero, false, t(31)));
     EXPECT_FALSE(p->recordStatusZeroGETFailure(kStatusZero, false, t(51.5)));  // 20.5 s apart
     // Just after a reset, a first-attempt failure retries silently.
-    EXPECT_EQ(p->failureAction(kStatusZero, t(19), 1, t(21)), Action::retrySilently);
-    EXPECT_EQ(p->failureAction(kStatusZero, t(19), 1, t(22.5)), Action::surface);
+    EXPECT_EQ(p->failureAction(kStatusZero, t(19), 1, t(21)), PolicyAction::retrySilently);
+    EXPECT_EQ(p->failureAction(kStatusZero, t(19), 1, t(22.5)), PolicyAction::surface);
     satisfied = false;
     EXPECT_FALSE(p->recordStatusZeroGETFailure(kStatusZero, false, t(60)));
     satisfied = true;
