@@ -8,6 +8,7 @@
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/SessionActionsDemo.h"
 #include "homesim/demo/CLISignInDemo.h"
+#include "homesim/demo/ComputerDemo.h"
 #include "homesim/demo/SidePanelDemo.h"
 #include "homesim/demo/SupervisorDemo.h"
 #include "homesim/demo/PagesDemo.h"
@@ -208,6 +209,7 @@ void DemoFleet::install(HomeServer& server) const
     installNotifyFeedDemo(server, signedIn);
     installNotifySettingsDemo(server, signedIn);
     installCLISignInDemo(server, signedIn);
+    installComputerDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

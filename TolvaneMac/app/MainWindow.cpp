@@ -180,6 +180,7 @@ void MainWindow::openSettings()
                                         [app = &m_app] { return app->makeClient(); }, &m_app.context().clock(),
                                         [this] { return CLISettingsPage::makeFrame(m_app); });
         m_settings->setNotificationsPage([this] { return NotificationsSettingsPage::makeFrame(m_app); });
+        m_settings->addComputerSection(ComputerClient::live(m_app.makeClient()));
     }
     m_settings->show();
     m_settings->raise();

@@ -4,6 +4,7 @@
 // button, which asks the main window to present the supervisor.
 
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/networking/computer/ComputerClient.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -14,6 +15,7 @@ namespace tolvane {
 
 class AccountProfileStore;
 class Clock;
+class ComputerKeepWarmSetting;
 class ContinuityHistoryView;
 class LiveContinuityStore;
 class DesktopUpdateStore;
@@ -34,6 +36,11 @@ public:
     /// that `page` makes (a sheet frame with "sheet-done") in a sheet.
     void setNotificationsPage(std::function<QWidget*()> page);
 
+    /// Adds the "Computer" section: "Keep Computer 1 running" over `client`
+    /// (the row reads the setting whenever the window is shown).
+    void addComputerSection(ComputerClient client);
+    ComputerKeepWarmSetting* computerKeepWarm() const { return m_keepWarm; }
+
     /// Opens (or raises) the restore history.
     void showRestoreHistory();
     ContinuityHistoryView* restoreHistory() const;
@@ -41,6 +48,7 @@ public:
 private:
     LiveContinuityStore* m_continuity = nullptr;
     QPointer<QWidget> m_history;
+    ComputerKeepWarmSetting* m_keepWarm = nullptr;
 };
 
 } // namespace tolvane

@@ -4,15 +4,15 @@
 
 namespace tolvane::ComputerKeepWarm {
 
-bool keepsOne(const QList<qint64>& slots)
+bool keepsOne(const QList<qint64>& slotList)
 {
-    return slots.contains(1);
+    return slotList.contains(1);
 }
 
-QList<qint64> withSlotOne(const QList<qint64>& slots, bool on)
+QList<qint64> withSlotOne(const QList<qint64>& slotList, bool on)
 {
     QList<qint64> others;
-    for (qint64 s : slots)
+    for (qint64 s : slotList)
         if (s != 1) others.append(s);
     std::sort(others.begin(), others.end());
     QList<qint64> out;

@@ -8,7 +8,7 @@
 
 namespace tolvane::ComputerKeepWarm {
 
-bool keepsOne(const QList<qint64>& slots);
-QList<qint64> withSlotOne(const QList<qint64>& slots, bool on);
+bool keepsOne(const QList<qint64>& slotList);
+QList<qint64> withSlotOne(const QList<qint64>& slotList, bool on);
 
 } // namespace tolvane::ComputerKeepWarm

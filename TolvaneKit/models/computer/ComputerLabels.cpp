@@ -147,13 +147,13 @@ ComputerPillAction pillAction(const std::optional<ComputerStatus>& status,
 qint64 pickSlot(const std::optional<ComputerStatus>& status)
 {
     if (!status) return 1;
-    const QList<ComputerStatus> slots = status->slotStatuses();
+    const QList<ComputerStatus> slotList = status->slotStatuses();
     const auto ready = [](const ComputerStatus& s) { return s.stateWord() == QLatin1String("ready"); };
-    for (const ComputerStatus& s : slots)
+    for (const ComputerStatus& s : slotList)
         if (s.needsHuman) return s.slotNumber();
-    for (const ComputerStatus& s : slots)
+    for (const ComputerStatus& s : slotList)
         if (ready(s) && s.controllerWord() == QLatin1String("agent")) return s.slotNumber();
-    for (const ComputerStatus& s : slots)
+    for (const ComputerStatus& s : slotList)
         if (ready(s)) return s.slotNumber();
     return 1;
 }

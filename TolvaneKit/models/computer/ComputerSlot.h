@@ -1,5 +1,5 @@
 #pragma once
-// The remote computer slots a link or a notification may ask for: 1, 2 or 3.
+// The remote computer slotList a link or a notification may ask for: 1, 2 or 3.
 
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>

@@ -62,10 +62,10 @@ QJsonObject computerSlotBody(qint64 slot)
     return QJsonObject{{QStringLiteral("slot"), slot}};
 }
 
-QJsonArray computerSlotArray(const QList<qint64>& slots)
+QJsonArray computerSlotArray(const QList<qint64>& slotList)
 {
     QJsonArray a;
-    for (qint64 s : slots) a.append(s);
+    for (qint64 s : slotList) a.append(s);
     return a;
 }
 

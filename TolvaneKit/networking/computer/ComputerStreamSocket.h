@@ -23,11 +23,10 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
+#include <QtWebSockets/QWebSocket>
 
 #include <memory>
 #include <optional>
-
-class QWebSocket;
 
 namespace tolvane {
 

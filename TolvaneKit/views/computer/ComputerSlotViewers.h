@@ -1,5 +1,5 @@
 #pragma once
-// The Computer slots a screen has opened: each keeps its own stream and zoom,
+// The Computer slotList a screen has opened: each keeps its own stream and zoom,
 // so switching back to a slot shows its last frame at the zoom the owner
 // left. Viewers are made on first use and never removed; the collection
 // connects no stream itself. Main thread.

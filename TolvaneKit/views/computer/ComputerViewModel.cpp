@@ -78,8 +78,8 @@ void ComputerViewModel::apply(const ComputerStatus& answer)
         m_status = answer;
         touched = true;
     }
-    const QList<ComputerStatus> slots = answer.slotStatuses();
-    for (const ComputerStatus& s : slots) {
+    const QList<ComputerStatus> slotList = answer.slotStatuses();
+    for (const ComputerStatus& s : slotList) {
         const int n = int(s.slotNumber());
         const auto remember = [&](const ComputerAgent& agent) {
             if (m_rememberedAgents.value(n) == agent && m_rememberedAgents.contains(n)) return;

@@ -2,7 +2,7 @@
 // The model of a Computer screen: reads the status every 3 seconds while the
 // screen is shown (the first read at once, then 3 s after each read ends),
 // picks the slot shown first (a link's slot, the slot the screen was opened
-// for, else `ComputerLabels::pickSlot`), switches slots, remembers the last
+// for, else `ComputerLabels::pickSlot`), switches slotList, remembers the last
 // agent seen on each slot, runs the owner's actions (at most one per slot
 // at a time) and keeps the stream of every opened slot connected exactly
 // while that slot is "ready". A failed read's message stays through later
