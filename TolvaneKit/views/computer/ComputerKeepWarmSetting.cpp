@@ -107,6 +107,9 @@ void ComputerKeepWarmSetting::sync()
     QPalette accent = m_retry->palette();
     accent.setColor(QPalette::ButtonText, RedesignPalette::accent.resolve(m_retry));
     m_retry->setPalette(accent);
+    // The wrapped lines decide the row's height at its fixed width.
+    layout()->activate();
+    if (const int height = layout()->totalHeightForWidth(rowWidth); height > 0) setFixedHeight(height);
 }
 
 } // namespace tolvane
