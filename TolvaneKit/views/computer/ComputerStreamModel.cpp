@@ -48,17 +48,23 @@ void ComputerStreamModel::startDecode(QByteArray bytes)
     m_decoding = true;
     const quint64 sequence = ++m_nextSequence;
     QPointer<ComputerStreamModel> self(this);
-    QtConcurrent::run([bytes = std::move(bytes)] { return decodeFrame(bytes); })
-        .then(this, [self, sequence](QImage image) {
-            if (self) self->onDecoded(std::move(image), sequence);
-        });
+    QtConcurrent::run([bytes = std::move(bytes)] {
+        QElapsedTimer timer;
+        timer.start();
+        QImage image = decodeFrame(bytes);
+        return std::pair<QImage, qint64>(std::move(image), timer.nsecsElapsed());
+    }).then(this, [self, sequence](std::pair<QImage, qint64> decoded) {
+        if (self) self->onDecoded(std::move(decoded.first), sequence, decoded.second);
+    });
 }
 
-void ComputerStreamModel::onDecoded(QImage image, quint64 sequence)
+void ComputerStreamModel::onDecoded(QImage image, quint64 sequence, qint64 decodeNs)
 {
     QElapsedTimer handOver;
     handOver.start();
     m_decoding = false;
+    m_counters.decodeNs += decodeNs;
+    ++m_counters.decodes;
     if (image.isNull()) {
         ++m_counters.dropped;
     } else if (sequence > m_shownSequence && m_socket->isActive()) {

@@ -33,6 +33,8 @@ public:
         int queued = 0;      // frames waiting now (0 or 1)
         int mostQueued = 0;  // the most frames that ever waited at once
         qint64 handOverNs = 0; // main-thread time spent taking decoded images over
+        qint64 decodeNs = 0;   // worker time spent decoding (every decode)
+        int decodes = 0;       // decodes finished
     };
 
     explicit ComputerStreamModel(int slot, Clock* clock = nullptr, QObject* parent = nullptr);
@@ -69,7 +71,7 @@ Q_SIGNALS:
 private:
     void onFrame(const QByteArray& bytes);
     void startDecode(QByteArray bytes);
-    void onDecoded(QImage image, quint64 sequence);
+    void onDecoded(QImage image, quint64 sequence, qint64 decodeNs);
 
     ComputerStreamSocket* m_socket;
     QImage m_image;
