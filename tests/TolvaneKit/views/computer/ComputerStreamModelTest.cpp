@@ -3,6 +3,7 @@
 // bad frames are dropped and counted, and disconnecting keeps the last frame.
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/views/computer/ComputerSlotViewers.h"
+#include "TolvaneKit/views/computer/ComputerStreamCanvas.h"
 #include "TolvaneKit/views/computer/ComputerStreamModel.h"
 #include "homesim/frames/ComputerFrames.h"
 #include "tests/support/CookieAuth.h"
@@ -52,9 +53,17 @@ TEST_F(ComputerStreamModelTest, ADemoFrameBecomesTheImageAndStaysAfterDisconnect
     installDemo();
     ComputerStreamModel stream(1, &clock);
     QSignalSpy images(&stream, &ComputerStreamModel::imageChanged);
+    ComputerStreamCanvas canvas(&stream);
+    canvas.resize(900, 400);
+    EXPECT_EQ(canvas.stageRect(), QRect(130, 0, 640, 400));
     stream.connectTo(baseUrl(), auth());
     EXPECT_TRUE(stream.isConnecting());
+    EXPECT_TRUE(canvas.showsConnectingBadge());
     ASSERT_TRUE(test::waitUntil([&] { return !stream.currentImage().isNull(); }));
+    EXPECT_FALSE(canvas.showsConnectingBadge());
+    const QImage drawn = canvas.grab().toImage();
+    EXPECT_NE(drawn.pixelColor(10, 200), QColor(Qt::black)) << "outside the stage nothing is drawn";
+    EXPECT_GT(drawn.pixelColor(450, 300).lightness(), 150) << "the demo page's light background fills the stage";
     EXPECT_EQ(stream.currentImage().size(), QSize(1280, 800));
     EXPECT_FALSE(stream.isConnecting());
     EXPECT_FALSE(stream.errorText());
