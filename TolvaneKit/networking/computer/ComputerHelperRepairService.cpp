@@ -32,6 +32,7 @@ struct ComputerHelperRepairAnswer {
 } // namespace
 } // namespace tolvane
 
+TOLVANE_JSON_DECODER_HOOK(tolvane::ComputerHelperRepairHealth, computerHelperRepairHealth)
 TOLVANE_JSON_DECODER_HOOK(tolvane::ComputerHelperRepairAnswer, computerHelperRepairAnswer)
 
 namespace tolvane {
