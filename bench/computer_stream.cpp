@@ -103,7 +103,8 @@ void BM_StreamHandOver(benchmark::State& state)
         state.counters["shown_per_60"] = shown;
     }
 }
-BENCHMARK(BM_StreamHandOver)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Each iteration is one second of frames: a fixed count, not a time budget.
+BENCHMARK(BM_StreamHandOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_StreamDecode(benchmark::State& state)
 {
@@ -118,7 +119,7 @@ void BM_StreamDecode(benchmark::State& state)
         state.counters["decodes_per_60"] = decodes;
     }
 }
-BENCHMARK(BM_StreamDecode)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_BareLoadFromData(benchmark::State& state)
 {
