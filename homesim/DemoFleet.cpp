@@ -10,6 +10,7 @@
 #include "homesim/demo/CLISignInDemo.h"
 #include "homesim/demo/ConnectionsDemo.h"
 #include "homesim/demo/HarnessManageDemo.h"
+#include "homesim/demo/ComputerDemo.h"
 #include "homesim/demo/SidePanelDemo.h"
 #include "homesim/demo/SupervisorDemo.h"
 #include "homesim/demo/PagesDemo.h"
@@ -216,6 +217,7 @@ void DemoFleet::install(HomeServer& server) const
     const auto harnesses = std::make_shared<HarnessDemoState>();
     installCLISignInDemo(server, signedIn, [harnesses](QJsonObject& matrix) { harnesses->decorateMatrix(matrix); });
     installHarnessManageDemo(server, signedIn, harnesses);
+    installComputerDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

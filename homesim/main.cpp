@@ -5,6 +5,7 @@
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/PagesDemo.h"
 #include "homesim/demo/RemoteTerminalsDemo.h"
+#include "homesim/frames/ComputerFrames.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
@@ -130,6 +131,7 @@ int main(int argc, char** argv)
     server.setRequestLogLimit(kLoggedRequests, kLoggedBodyBytes);
     try {
         DemoFleet fleet(password);
+        tolvane::homesim::ComputerFrames::install(); // the demo computers' live screens
         fleet.install(server);
     } catch (const std::exception& e) {
         err << "tolvane-homesim: " << e.what() << "\n";

@@ -532,6 +532,16 @@ Endpoint Endpoint::machineReconnect(const QString& machine)
     return railPath(QStringLiteral("/api/home/machines/") + seg(Case::railPath, machine, "machineReconnect") + QStringLiteral("/reconnect"));
 }
 
+Endpoint Endpoint::computerRecheckInternet()
+{
+    return railPath(QStringLiteral("/api/home/computer/recheck-internet"));
+}
+
+Endpoint Endpoint::computerHumanInput()
+{
+    return railPath(QStringLiteral("/api/home/computer/human-input"));
+}
+
 double Endpoint::requestTimeoutInterval(QStringView method) const
 {
     return method.compare(u"GET", Qt::CaseInsensitive) == 0 ? m_getTimeout : m_timeout;

@@ -323,6 +323,9 @@ public:
     static Endpoint machineConnection(const QString& machine);
     /// "/api/home/machines/<key>/reconnect" (the key path-escaped).
     static Endpoint machineReconnect(const QString& machine);
+    /// "/api/home/computer/recheck-internet" and "/api/home/computer/human-input" (raw paths).
+    static Endpoint computerRecheckInternet();
+    static Endpoint computerHumanInput();
 
     Case route() const { return m_case; }
     /// The case's name, e.g. "homeTail".

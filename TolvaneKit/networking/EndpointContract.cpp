@@ -141,6 +141,18 @@ QString legacyAppHost() { return legacyAppOrigin().host(); }
 QString newAppHost() { return newAppOrigin().host(); }
 QStringList trustedAppHosts() { return {legacyAppHost(), newAppHost()}; }
 
+QUrl cliDownloadOrigin()
+{
+    const QUrl builtIn = originFromText("https://get.tolvane.com");
+    const auto text = Preferences().string(QStringLiteral("deployment.cliDownloadOrigin"));
+    if (!text || text->isEmpty()) return builtIn;
+    if (const auto origin = normalizedOrigin(QUrl(*text))) return *origin;
+    Log::failure(QStringLiteral("deployment setting deployment.cliDownloadOrigin is not an origin; using the built-in one"));
+    return builtIn;
+}
+
+QString cliDownloadHost() { return cliDownloadOrigin().host(); }
+
 bool isKnownLegacyDefault(const std::optional<QUrl>& url)
 {
     return isBareOrigin(url, legacyAppOrigin());

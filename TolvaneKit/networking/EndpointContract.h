@@ -49,6 +49,10 @@ QUrl mcpEndpoint();
 QString legacyAppHost();
 QString newAppHost();
 QStringList trustedAppHosts();
+/// Where the CLI is downloaded from: "https://get.tolvane.com", or the origin
+/// in the settings key "deployment.cliDownloadOrigin" when that is valid.
+QUrl cliDownloadOrigin();
+QString cliDownloadHost();
 
 inline constexpr const char* desktopArtifactPath = "/api/home/desktop-release/artifact";
 inline constexpr const char* nativeDeepLinkScheme = "tolvane";

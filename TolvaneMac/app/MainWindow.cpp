@@ -184,6 +184,7 @@ void MainWindow::openSettings()
         m_settings->setNotificationsPage([this] { return NotificationsSettingsPage::makeFrame(m_app); });
         m_settings->modelsSection()->addWidget(CLISettingsPage::makeSubscriptionsCard(m_app));
         m_settings->modelsSection()->addWidget(HostedProviderSettings::makePicker(m_settings));
+        m_settings->addComputerSection(ComputerClient::live(m_app.makeClient()));
     }
     m_settings->show();
     m_settings->raise();

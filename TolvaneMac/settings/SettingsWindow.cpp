@@ -5,6 +5,7 @@
 #include "TolvaneKit/components/WindowAccessibility.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/stores/continuity/LiveContinuityStore.h"
+#include "TolvaneKit/views/computer/ComputerKeepWarmSetting.h"
 #include "TolvaneKit/views/continuity/ContinuityHistoryView.h"
 #include "TolvaneKit/views/settings/HelperMessagesSetting.h"
 #include "TolvaneMac/app/FleetOps.h"
@@ -121,6 +122,23 @@ QVBoxLayout* SettingsWindow::modelsSection()
     m_models->addWidget(title);
     box->insertWidget(at, section);
     return m_models;
+}
+
+void SettingsWindow::addComputerSection(ComputerClient client)
+{
+    if (m_keepWarm) return;
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    auto* heading = new QLabel(tr("Computer"), this);
+    heading->setObjectName(QStringLiteral("settings-computer"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    m_keepWarm = new ComputerKeepWarmSetting(std::move(client), this);
+    // Before the closing stretch.
+    const int at = box->count() - 1;
+    box->insertSpacing(at, 8);
+    box->insertWidget(at + 1, heading);
+    box->insertWidget(at + 2, m_keepWarm);
 }
 
 ContinuityHistoryView* SettingsWindow::restoreHistory() const

@@ -4,6 +4,7 @@
 // button, which asks the main window to present the supervisor.
 
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/networking/computer/ComputerClient.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -16,6 +17,7 @@ namespace tolvane {
 
 class AccountProfileStore;
 class Clock;
+class ComputerKeepWarmSetting;
 class ContinuityHistoryView;
 class LiveContinuityStore;
 class DesktopUpdateStore;
@@ -40,6 +42,11 @@ public:
     /// card, the hosted model provider).
     QVBoxLayout* modelsSection();
 
+    /// Adds the "Computer" section: "Keep Computer 1 running" over `client`
+    /// (the row reads the setting whenever the window is shown).
+    void addComputerSection(ComputerClient client);
+    ComputerKeepWarmSetting* computerKeepWarm() const { return m_keepWarm; }
+
     /// Opens (or raises) the restore history.
     void showRestoreHistory();
     ContinuityHistoryView* restoreHistory() const;
@@ -48,6 +55,7 @@ private:
     LiveContinuityStore* m_continuity = nullptr;
     QPointer<QWidget> m_history;
     QVBoxLayout* m_models = nullptr;
+    ComputerKeepWarmSetting* m_keepWarm = nullptr;
 };
 
 } // namespace tolvane

@@ -3,7 +3,6 @@
 #include "TolvaneKit/models/computer/ComputerSlot.h"
 #include "TolvaneKit/networking/EndpointContract.h"
 
-
 namespace tolvane {
 
 std::optional<int> ComputerDeepLink::slot(const QVariantMap& pushUserInfo)
@@ -13,7 +12,7 @@ std::optional<int> ComputerDeepLink::slot(const QVariantMap& pushUserInfo)
 
 QString ComputerDeepLink::cliDownloadHost()
 {
-    return QStringLiteral("get.tolvane.com");
+    return EndpointContract::cliDownloadHost();
 }
 
 bool ComputerDeepLink::isAppLink(const QUrl& url)
@@ -33,18 +32,17 @@ std::optional<int> ComputerDeepLink::slot(const QUrl& url)
     std::optional<QString> value;
     for (const QString& part : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
         const qsizetype eq = part.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
+        if (eq < 0) {
+            if (QUrl::fromPercentEncoding(part.toUtf8()) == QLatin1String("openComputer")) return std::nullopt;
+            continue;
+        }
         if (QUrl::fromPercentEncoding(part.left(eq).toUtf8()) != QLatin1String("openComputer")) continue;
-        value = QUrl::fromPercentEncoding(part.mid(eq + 1).replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
+        // A "+" in a query stays a plus sign here: "+3" asks for slot 3.
+        value = QUrl::fromPercentEncoding(part.mid(eq + 1).toUtf8());
         break;
     }
     if (!value) return std::nullopt;
-    QStringView text(*value);
-    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t')) text = text.mid(1);
-    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t')) text.chop(1);
-    bool ok = false;
-    const int n = text.toInt(&ok, 10);
-    return ok ? ComputerSlot::normalized(n) : 1;
+    return ComputerSlot::fromText(*value);
 }
 
 namespace AddComputerDeepLink {
@@ -55,11 +53,50 @@ bool matches(const QUrl& url)
 }
 } // namespace AddComputerDeepLink
 
+void ComputerDeepLink::setPendingSlot(std::optional<int> slot)
+{
+    if (m_pendingSlot == slot) return;
+    m_pendingSlot = slot;
+    Q_EMIT pendingSlotChanged();
+}
+
 void ComputerDeepLink::request(int slot, const QDateTime& now)
 {
-    m_pendingSlot = ComputerSlot::normalized(slot);
+    const int kept = ComputerSlot::normalized(slot);
     m_requestedAt = now;
-    Q_EMIT requested(*m_pendingSlot);
+    setPendingSlot(kept);
+    Q_EMIT requested(kept);
+}
+
+std::optional<int> ComputerDeepLink::take(const QDateTime& now)
+{
+    if (!m_pendingSlot) return std::nullopt;
+    const int slot = *m_pendingSlot;
+    setPendingSlot(std::nullopt);
+    if (!m_requestedAt.isValid() || !now.isValid()) return std::nullopt;
+    if (m_requestedAt.msecsTo(now) > holdSeconds * 1000) return std::nullopt;
+    return slot;
+}
+
+bool ComputerDeepLink::handle(const QUrl& url, const QDateTime& now)
+{
+    const std::optional<int> asked = slot(url);
+    if (!asked) return false;
+    request(*asked, now);
+    return true;
+}
+
+void ComputerDeepLink::viewOpened()
+{
+    ++m_openViews;
+    Q_EMIT openViewsChanged();
+}
+
+void ComputerDeepLink::viewClosed()
+{
+    if (m_openViews == 0) return;
+    --m_openViews;
+    Q_EMIT openViewsChanged();
 }
 
 } // namespace tolvane

@@ -33,7 +33,6 @@ const QSet<QString>& dottedNamesThatAreNotSymbols()
         QStringLiteral("group.com.drovanix.tolvane"), QStringLiteral("pages.tolvane.app"),
         QStringLiteral("rail.session.files.open.v2"), QStringLiteral("rail.session.helpers.open.v2"),
         QStringLiteral("interaction.command"),
-        QStringLiteral("get.tolvane.com"),
     };
     return names;
 }

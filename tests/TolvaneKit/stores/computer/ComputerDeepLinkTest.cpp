@@ -32,6 +32,14 @@ TEST(ComputerDeepLink, SlotFromALink)
         {"https://example.com/?openComputer=2", std::nullopt},
         {"https://evil." + EndpointContract::newAppHost() + "/?openComputer=2", std::nullopt},
         {"openComputer=2", std::nullopt},
+        {"tolvane://computer?openComputer=+3", 3},
+        {"tolvane://computer?openComputer=%2B3", 3},
+        {"tolvane://computer?openComputer=02", 2},
+        {"tolvane://computer?openComputer=-1", 1},
+        {"tolvane://computer?openComputer=%202%20", 2},
+        {"tolvane://computer?openComputer=2%0A", 1},
+        {"tolvane://computer?openComputer=2&openComputer=3", 2},
+        {"tolvane://computer?openComputer&openComputer=3", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(ComputerDeepLink::slot(QUrl(c.text)), c.slot) << qPrintable(c.text);
 }
@@ -54,4 +62,51 @@ TEST(ComputerDeepLink, AddComputerLinkAndRequest)
     link.request(3, at);
     ASSERT_EQ(requested.size(), 2);
     EXPECT_EQ(requested.at(1).at(0).toInt(), 3);
+}
+
+TEST(ComputerDeepLink, PushPayloadsReadTheSameSlotRule)
+{
+    EXPECT_EQ(ComputerDeepLink::slot(QVariantMap{{"openComputer", 3}}), 3);
+    EXPECT_EQ(ComputerDeepLink::slot(QVariantMap{{"openComputer", " +2 "}}), 2);
+    EXPECT_EQ(ComputerDeepLink::slot(QVariantMap{{"openComputer", "2\n"}}), 1);
+    EXPECT_EQ(ComputerDeepLink::slot(QVariantMap{{"openComputer", "seven"}}), 1);
+    EXPECT_EQ(ComputerDeepLink::slot(QVariantMap{{"other", 2}}), std::nullopt);
+}
+
+TEST(ComputerDeepLink, ARequestWaitsSixtySeconds)
+{
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(10'000, Qt::UTC);
+    ComputerDeepLink link;
+    EXPECT_EQ(link.take(at), std::nullopt);
+    QSignalSpy changes(&link, &ComputerDeepLink::pendingSlotChanged);
+
+    link.request(2, at);
+    EXPECT_EQ(link.take(at.addSecs(60)), 2) << "60 seconds exactly still counts";
+    EXPECT_EQ(link.pendingSlot(), std::nullopt);
+    link.request(2, at);
+    EXPECT_EQ(link.take(at.addSecs(61)), std::nullopt) << "a request 61 s old is dropped";
+    EXPECT_EQ(link.pendingSlot(), std::nullopt) << "and cleared all the same";
+    link.request(3, at.addSecs(5));
+    EXPECT_EQ(link.take(at), 3) << "a request time after now counts";
+
+    // A repeated request restarts the window without a change notice.
+    link.request(2, at);
+    const qsizetype told = changes.size();
+    link.request(2, at.addSecs(50));
+    EXPECT_EQ(changes.size(), told);
+    EXPECT_EQ(link.take(at.addSecs(80)), 2);
+    link.request(0, at);
+    EXPECT_EQ(link.pendingSlot(), 1);
+    link.request(4, at);
+    EXPECT_EQ(link.pendingSlot(), 1);
+
+    EXPECT_TRUE(link.handle(QUrl("tolvane://computer?openComputer=3"), at));
+    EXPECT_EQ(link.pendingSlot(), 3);
+    EXPECT_FALSE(link.handle(QUrl("https://example.com/?openComputer=2"), at));
+    EXPECT_EQ(link.pendingSlot(), 3);
+
+    link.viewOpened();
+    link.viewOpened();
+    link.viewClosed();
+    EXPECT_EQ(link.openViews(), 1);
 }
