@@ -33,7 +33,7 @@ namespace {
 
 using namespace tolvane;
 
-constexpr int kRows = 2000;
+constexpr int kTailRows = 2000;
 
 QByteArray headerTailAnswer(const QList<FleetSearchSession>& rows)
 {
@@ -47,20 +47,20 @@ QByteArray headerTailAnswer(const QList<FleetSearchSession>& rows)
 const QList<FleetSearchSession>& shownRows()
 {
     static const QList<FleetSearchSession> rows =
-        FleetSessionSearchResponse::fromBytes(headerTailAnswer(bench::fleetRows(kRows))).sessions;
+        FleetSessionSearchResponse::fromBytes(headerTailAnswer(bench::fleetRows(kTailRows))).sessions;
     return rows;
 }
 
 const QByteArray& sameAnswer()
 {
-    static const QByteArray bytes = headerTailAnswer(bench::fleetRows(kRows));
+    static const QByteArray bytes = headerTailAnswer(bench::fleetRows(kTailRows));
     return bytes;
 }
 
 const QByteArray& changedAnswer()
 {
     static const QByteArray bytes = [] {
-        QList<FleetSearchSession> rows = bench::fleetRows(kRows);
+        QList<FleetSearchSession> rows = bench::fleetRows(kTailRows);
         for (qsizetype i = 0; i < rows.size(); i += 10) rows[i].title += QStringLiteral(" (renamed)");
         return headerTailAnswer(rows);
     }();
@@ -88,7 +88,7 @@ void BM_SearchRefreshMainThread(benchmark::State& state)
         FleetSidebarLoadHelper::SearchPayload payload =
             headerTailDrive(FleetSidebarLoadHelper::decodeSearch(changedAnswer(), rows));
         const qint64 spent = bench::threadCpuNs() - before;
-        if (!payload.rowsChanged || payload.changedKeys.size() != kRows / 10) state.SkipWithError("wrong payload");
+        if (!payload.rowsChanged || payload.changedKeys.size() != kTailRows / 10) state.SkipWithError("wrong payload");
         state.SetIterationTime(double(spent) / 1e9);
         benchmark::DoNotOptimize(payload);
     }
@@ -141,7 +141,7 @@ void BM_CompareUnchanged(benchmark::State& state)
 const QByteArray& lastRowChangedAnswer()
 {
     static const QByteArray bytes = [] {
-        QList<FleetSearchSession> rows = bench::fleetRows(kRows);
+        QList<FleetSearchSession> rows = bench::fleetRows(kTailRows);
         rows.last().title += QStringLiteral(" (renamed)");
         return headerTailAnswer(rows);
     }();

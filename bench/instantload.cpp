@@ -69,7 +69,7 @@ const SessionListSnapshot& snapshot()
 
 /// Runs a task on a nested event loop (the main thread stays free while the
 /// worker decodes).
-template <class T> T drive(QCoro::Task<T> task)
+template <class T> T instantDrive(QCoro::Task<T> task)
 {
     QEventLoop loop;
     std::optional<T> out;
@@ -97,7 +97,7 @@ void BM_InstantLoadSaveThenLoad(benchmark::State& state)
         SessionListCache::saveLater(snapshot(), QStringLiteral("all"), *store);
         store->flushWrites();
         const double before = threadCpuMs();
-        auto loaded = drive(SessionListCache::loadAsync(QStringLiteral("all"), store));
+        auto loaded = instantDrive(SessionListCache::loadAsync(QStringLiteral("all"), store));
         mainMs += threadCpuMs() - before;
         ++loads;
         if (!loaded || loaded->sessions.size() != 5000) state.SkipWithError("the copy did not load");
