@@ -5,6 +5,7 @@
 #include "TolvaneKit/models/MachineID.h"
 #include "TolvaneKit/models/chat/GraphemeText.h"
 #include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 
 #include <QtCore/QJsonDocument>
