@@ -11,6 +11,7 @@
 #include "TolvaneMac/settings/AddHarnessSheet.h"
 
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
@@ -43,12 +44,22 @@ QWidget* makeFrame(TolvaneMacApp& app)
     frame->setAccessibleName(QStringLiteral("CLIs"));
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(8, 8, 8, 12);
-    layout->addWidget(makeView(app, frame), 1);
+    // The page scrolls as a whole (the updates card, the machines' rows, the
+    // settings for all CLIs): a sheet is at most two thirds of the screen high.
+    auto* scroll = new QScrollArea(frame);
+    scroll->setObjectName(QStringLiteral("cli-settings-scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(makeView(app, scroll));
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->widget()->setAutoFillBackground(false);
+    layout->addWidget(scroll, 1);
     auto* done = new QPushButton(QStringLiteral("Done"), frame);
     done->setObjectName(QStringLiteral("sheet-done"));
     done->setAccessibleName(QStringLiteral("Done"));
     layout->addWidget(done, 0, Qt::AlignRight);
-    frame->resize(720, 620);
+    frame->setMinimumSize(720, 560);
     return frame;
 }
 

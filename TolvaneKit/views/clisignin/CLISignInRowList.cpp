@@ -31,6 +31,9 @@ CLISignInRowList::CLISignInRowList(CLISignInRowModel* model, CLISignInRowDelegat
     if (!scrolls) {
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        // A scrolling list under the updates card still shows a few machines' rows.
+        setMinimumHeight(240);
     }
     connect(delegate, &CLISignInRowDelegate::partClicked, this, [this](const QModelIndex& index, CLISignInRowDelegate::Part part, const QRect& rect) {
         Q_EMIT partTriggered(index, part, QRect(viewport()->mapToGlobal(rect.topLeft()), rect.size()));
