@@ -4,6 +4,7 @@
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/SystemColors.h"
+#include "TolvaneKit/models/alerts/AlertAuditItem.h"
 #include "TolvaneKit/views/alerts/AlertCheckListModel.h"
 #include "TolvaneKit/views/alerts/AlertVerdictChip.h"
 

@@ -4,6 +4,7 @@
 #include "TolvaneKit/components/ActivitySpinner.h"
 #include "TolvaneKit/components/ConsolePalette.h"
 #include "TolvaneKit/components/ConsolePrimaryButton.h"
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/components/filterable/FilterablePickerRow.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
