@@ -1,5 +1,7 @@
 #include "TolvaneMac/app/MainWindow.h"
 
+#include "TolvaneKit/views/pages/PagesSettingsView.h"
+
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/components/AppVersionIdentity.h"
 #include "TolvaneKit/components/DesignQtPalette.h"
@@ -180,6 +182,7 @@ void MainWindow::openSettings()
                                         [app = &m_app] { return app->makeClient(); }, &m_app.context().clock(),
                                         [this] { return CLISettingsPage::makeFrame(m_app); });
         m_settings->setNotificationsPage([this] { return NotificationsSettingsPage::makeFrame(m_app); });
+        m_settings->setPagesPage([this]() -> QWidget* { return new PagesSettingsView(m_content->linkRouter()); });
     }
     m_settings->show();
     m_settings->raise();

@@ -34,6 +34,10 @@ public:
     /// that `page` makes (a sheet frame with "sheet-done") in a sheet.
     void setNotificationsPage(std::function<QWidget*()> page);
 
+    /// Adds "Pages" ("settings-pages"), which opens the pages list that
+    /// `page` makes in a 560 x 600 sheet with "Done".
+    void setPagesPage(std::function<QWidget*()> page);
+
     /// Opens (or raises) the restore history.
     void showRestoreHistory();
     ContinuityHistoryView* restoreHistory() const;
