@@ -132,8 +132,7 @@ TEST_F(PageViewerModelTest, ASecond401AsksToSignInAgain)
     EXPECT_EQ(tickets(), 1) << "one ticket for one 401";
 }
 
-// Disabled: its ticketed first open does not always finish within 30 s in the whole suite; to be fixed.
-TEST_F(PageViewerModelTest, DISABLED_OutsideLinksWaitForTheOwnerAndScriptsCannotLeave)
+TEST_F(PageViewerModelTest, OutsideLinksWaitForTheOwnerAndScriptsCannotLeave)
 {
     auto ticketed = openModel(); // leaves the cookie
     ASSERT_TRUE(test::waitUntil([&] { return ticketed->timing().marks.contains("finish"); }, std::chrono::seconds(30)));

@@ -259,6 +259,10 @@ void PageViewerModel::loadingChanged(const QWebEngineLoadingInfo& info)
         return;
     }
     if (m_error && *m_error == signInAgainText()) return;
+    // The channel's word of the commit travels apart from the load's end
+    // and may come after it (or never, when the page stops its scripts): a
+    // load that ended with the page's document has committed it.
+    committed();
     m_watchdog.finish();
     m_watchdogToken.cancel();
     m_following = false;
