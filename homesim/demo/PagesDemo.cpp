@@ -186,6 +186,12 @@ void installPagesDemo(HomeServer& server, const std::function<HomeServer::Handle
 
 void installPagesHost(HomeServer& pagesHost)
 {
+    {
+        // A new pages host starts with no scripted answers: one an earlier
+        // host never served would stall its first page.
+        QMutexLocker guard(&pagesDemoLock());
+        pagesHostState().scripted.clear();
+    }
     const QList<QJsonObject> pages = pagesDemoFixture();
     const QByteArray script = DemoFleet::fixtureFile(QStringLiteral("pages/page-script.html"));
     for (const QJsonObject& page : pages) {

@@ -22,6 +22,12 @@
 #include "tests/support/FakePlatform.h"
 #include "tests/support/HomesimFixture.h"
 #include "tests/support/RunTask.h"
+#include "TolvaneKit/stores/ErrorOutbox.h"
+#include "TolvaneKit/diagnostics/NativeErrorEntry.h"
+
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QNetworkCookie>
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -46,8 +52,15 @@ protected:
         homesim::setPagesDemoOrigin(pagesHost->baseUrl());
         ASSERT_TRUE(TolvanePagesHost::setOrigin(pagesHost->baseUrl()));
         homesim::installPagesDemo(server(), [](homesim::HomeServer::Handler h) { return h; });
-        PagesDataStore::profile()->cookieStore()->deleteAllCookies();
+        // Nothing of an earlier test: its pages cookie (cookies do not
+        // depend on the port) is gone, and the store said so.
         PagesWarmup::discard();
+        test::runTask(PagesDataStore::clear());
+        QWebEngineCookieStore* store = PagesDataStore::profile()->cookieStore();
+        QObject::connect(store, &QWebEngineCookieStore::cookieAdded, &cookieScope,
+                         [this](const QNetworkCookie& cookie) { storedCookies.insert(cookie.name()); });
+        QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, &cookieScope,
+                         [this](const QNetworkCookie& cookie) { storedCookies.remove(cookie.name()); });
         environment.client = [this]() -> std::optional<APIClient> {
             return APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false);
         };
@@ -77,6 +90,9 @@ protected:
         model->loadIfNeeded();
         return model;
     }
+    /// Whether the profile holds the pages host's cookie, as the store's
+    /// signals tell (Qt 6.4's loadAllCookies lists nothing).
+    bool pagesCookieInStore() const { return storedCookies.contains("tn_pages"); }
     bool waitForCommit(PageViewerModel& model)
     {
         return test::waitUntil([&] { return model.timing().marks.contains("commit") && !model.loading(); }, std::chrono::seconds(30));
@@ -100,6 +116,8 @@ protected:
     PagesIdentity identity{nullptr, &cache};
     test::FakeURLOpener opener;
     PagesEnvironment environment;
+    QSet<QByteArray> storedCookies;
+    QObject cookieScope;
     std::function<int()> m_tickets = [this] { return server().hitCount("/api/home/pages/" + kModelPage + "/open"); };
 };
 
@@ -205,16 +223,121 @@ TEST_F(PageViewerModelTest, AnIdentityChangeStopsTheOpenAndClearsTheCookie)
     auto ticketed = openModel();
     ASSERT_TRUE(test::waitUntil([&] { return ticketed->timing().marks.contains("finish"); }, std::chrono::seconds(30)));
     ticketed.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return pagesCookieInStore(); })) << "the ticket left the pages host's cookie";
     scriptPage({"stall"});
     auto model = openModel();
-    ASSERT_TRUE(test::waitUntil([&] { return model->loading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return pagesHost->hitCount("/p/" + kModelPage + "/") == 3; })) << "the stalled answer";
+    ASSERT_TRUE(model->loading());
+    const int confirmed = PagesDataStore::confirmedClears();
     identity.changed();
-    PagesDataStore::clear();
+    PagesDataStore::beginClear();
     EXPECT_EQ(*model->error(), PageViewerModel::signInAgainText());
     EXPECT_FALSE(model->loading());
     clock.advance(20'000);
     QTest::qWait(100);
     EXPECT_EQ(tickets(), 1) << "no watchdog ticket after the change";
+
+    // The removal ends when the store has confirmed it, and the cookie is
+    // gone: it no longer reaches the pages host (its direct address answers
+    // 401 and a ticket follows).
+    test::runTask(PagesDataStore::awaitPendingClear());
+    EXPECT_EQ(PagesDataStore::confirmedClears(), confirmed + 1);
+    EXPECT_FALSE(pagesCookieInStore());
+    // (The other page: the engine holds the stalled address's cache entry
+    // for a while. The cookie is the host's, for every page.)
+    const QString other = QString::fromLatin1(homesim::kDemoPageIds[1]);
+    PageViewerModel after(other, environment.api(), &environment);
+    after.loadIfNeeded();
+    ASSERT_TRUE(test::waitUntil([&] { return after.timing().marks.contains("finish"); }, std::chrono::seconds(30)));
+    EXPECT_EQ(after.timing().path, "ticket");
+    EXPECT_EQ(server().hitCount("/api/home/pages/" + other + "/open"), 1);
+    EXPECT_FALSE(after.error());
+}
+
+TEST_F(PageViewerModelTest, AnIdentityChangeDuringTheTicketFetchLoadsNoTicket)
+{
+    // No cookie: the direct address answers 401 and the ticket fetch hangs.
+    server().script("GET", "/api/home/pages/" + kModelPage + "/open", homesim::SimResponse::faulty(homesim::SimResponse::Fault::Stall));
+    auto model = openModel();
+    ASSERT_TRUE(test::waitUntil([&] { return tickets() == 1; }, std::chrono::seconds(30)));
+    identity.changed();
+    EXPECT_EQ(*model->error(), PageViewerModel::signInAgainText());
+    EXPECT_FALSE(model->loading());
+    QTest::qWait(300);
+    EXPECT_FALSE(model->page()->url().query().contains("ticket")) << qPrintable(model->page()->url().toString());
+    EXPECT_FALSE(model->timing().marks.contains("finish"));
+}
+
+TEST_F(PageViewerModelTest, DataAddressesLoadOnlyInAFrame)
+{
+    auto ticketed = openModel();
+    ASSERT_TRUE(test::waitUntil([&] { return ticketed->timing().marks.contains("finish"); }, std::chrono::seconds(30)));
+    ticketed.reset();
+    auto model = openModel();
+    ASSERT_TRUE(waitForCommit(*model));
+    const QUrl page = model->page()->url();
+    // A frame may show a data address: its script runs and tells the page.
+    runScript(*model, "window.addEventListener('message', function (e) { window.__frameSaid = e.data; });"
+                      "var f = document.createElement('iframe');"
+                      "f.src = 'data:text/html,<script>parent.postMessage(\\'from-frame\\', \\'*\\')</script>';"
+                      "document.body.appendChild(f); 1");
+    EXPECT_TRUE(test::waitUntil([&] { return runScript(*model, "window.__frameSaid || ''").toString() == "from-frame"; },
+                                std::chrono::seconds(10)));
+    // The page itself may not become one.
+    runScript(*model, "location.href = 'data:text/html,<title>replaced</title>'; 1");
+    QTest::qWait(500);
+    EXPECT_EQ(model->page()->url(), page);
+    EXPECT_EQ(runScript(*model, "document.title").toString(), "Release 2.4 plan");
+    EXPECT_FALSE(model->pendingExternal());
+}
+
+TEST_F(PageViewerModelTest, VaultErrorReportsGoOutOncePerKindPerMinute)
+{
+    QTemporaryDir dir;
+    QList<NativeErrorEntry> posted;
+    ErrorOutbox outbox(dir.path() + "/outbox", [&](NativeErrorEntry entry) -> QCoro::Task<void> {
+        posted.append(entry);
+        co_return;
+    }, &clock);
+    environment.errors = &outbox;
+    PageViewerModel model(kModelPage, environment.api(), &environment);
+    model.reportVaultEntryError("entry_ticket_failed");
+    model.reportVaultEntryError("entry_ticket_failed");
+    model.reportVaultEntryError("entry_save_failed");
+    model.reportVaultEntryError("entry_unknown");
+    ASSERT_TRUE(test::waitUntil([&] { return posted.size() >= 2; }));
+    QTest::qWait(100);
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted[0].kind, "pages_vault_entry_error");
+    EXPECT_EQ(posted[0].detail, "Pages vault entry error: entry_ticket_failed");
+    EXPECT_EQ(posted[1].detail, "Pages vault entry error: entry_save_failed");
+    clock.advance(59'999);
+    model.reportVaultEntryError("entry_ticket_failed");
+    QTest::qWait(100);
+    EXPECT_EQ(posted.size(), 2);
+    clock.advance(1);
+    model.reportVaultEntryError("entry_ticket_failed");
+    ASSERT_TRUE(test::waitUntil([&] { return posted.size() == 3; }));
+    environment.errors = nullptr;
+}
+
+TEST_F(PageViewerModelTest, AnIdentityChangeDuringTheVaultTicketAnswersNotSaved)
+{
+    auto ticketed = openModel();
+    ASSERT_TRUE(test::waitUntil([&] { return ticketed->timing().marks.contains("finish"); }, std::chrono::seconds(30)));
+    ticketed.reset();
+    auto model = openModel();
+    ASSERT_TRUE(waitForCommit(*model));
+    server().script("POST", "/api/home/pages/vault-entry-ticket", homesim::SimResponse::faulty(homesim::SimResponse::Fault::Stall));
+    const QString id = QStringLiteral("request-identity-01");
+    runScript(*model, "window.webkit.messageHandlers.tnSecretRequest.postMessage({event: 'secretRequest', pageId: '" +
+                          kModelPage + "', requestId: '" + id + "', name: 'KEY', label: 'The key'}); 1");
+    ASSERT_TRUE(test::waitUntil([&] { return server().hitCount("/api/home/pages/vault-entry-ticket") == 1; }, std::chrono::seconds(10)));
+    identity.changed();
+    const auto results = [&] { return runScript(*model, "JSON.stringify(window.__tnSecretResults || [])").toString(); };
+    ASSERT_TRUE(test::waitUntil([&] { return results().contains(id); }));
+    EXPECT_TRUE(results().contains("{\"requestId\":\"" + id + "\",\"result\":{\"saved\":false}}")) << qPrintable(results());
+    EXPECT_FALSE(model->secretEntry());
 }
 
 // Last: its stalled answers keep the web engine's connections to the pages host busy.

@@ -137,6 +137,12 @@ QCoro::Task<void> PageViewerModel::loadWithFreshTicket(CancellationToken token)
         set(m_error, signedOutText());
         co_return;
     }
+    // A removal of the pages website data under way ends first: a load
+    // must not carry the old identity's cookie.
+    const quint64 identityBefore = identityNow();
+    QCoro::Task<void> clearing = PagesDataStore::awaitPendingClear(token);
+    co_await std::move(clearing);
+    if (identityNow() != identityBefore) co_return; // identityChanged() has said why
     setLoading(true);
     set(m_error, std::nullopt);
     m_viewerLoadPending = true;
@@ -157,6 +163,9 @@ QCoro::Task<void> PageViewerModel::loadWithFreshTicket(CancellationToken token)
         const QUrl ticket = co_await std::move(opening);
         token.throwIfCancelled();
         m_timing.mark(QStringLiteral("ticket"), nowMs());
+        if (generation != m_loadGeneration) co_return;
+        QCoro::Task<void> clearingAgain = PagesDataStore::awaitPendingClear(token);
+        co_await std::move(clearingAgain);
         if (generation != m_loadGeneration || m_identityGeneration != identityNow()) co_return;
         startLoad(ticket);
     } catch (const PagesAPIError& error) {

@@ -41,7 +41,9 @@ void pagesWarmupEndExpiry()
 void prepare(const PagesEnvironment& environment)
 {
     PagesWarmupState& state = pagesWarmupState();
-    if (state.page) return;
+    // Nothing warm while a removal of the pages data is recorded: the view
+    // would load over data that is going, or that went for a reason.
+    if (state.page || PagesDataStore::hasPendingClear()) return;
     if (environment.identity && state.watched != environment.identity) {
         state.watched = environment.identity;
         QObject::connect(environment.identity, &PagesIdentity::generationChanged, QCoreApplication::instance(),

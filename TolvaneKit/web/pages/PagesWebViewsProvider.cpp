@@ -18,7 +18,7 @@ public:
     void clearData() override
     {
         PagesWarmup::discard();
-        PagesDataStore::clear();
+        PagesDataStore::beginClear();
     }
 };
 
