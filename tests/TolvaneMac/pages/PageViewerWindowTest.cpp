@@ -12,6 +12,9 @@
 #include "TolvaneKit/views/pages/PageLinkCard.h"
 #include "TolvaneKit/views/pages/PagesSettingsView.h"
 #include "TolvaneKit/views/rail/RailAccountFooter.h"
+#include "TolvaneKit/views/rail/RailPlacement.h"
+#include "TolvaneKit/views/sidepanel/SessionRailView.h"
+#include "TolvaneKit/stores/sidepanel/RailStore.h"
 #include "TolvaneKit/models/pages/TolvanePagesHost.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
@@ -306,6 +309,25 @@ TEST_F(PagesWindowViewer, ThePagesSecretButtonOpensTheVaultForm)
     EXPECT_EQ(viewer->vaultSheet()->accessibleName(), "Save to Tolvane vault");
     QTest::qWait(800); // the form's first frame
     screen(viewer->vaultSheet(), QStringLiteral("page-vault-sheet"));
+}
+
+TEST_F(PagesWindowViewer, TheSidePanelsPagesTabWarmsAPage)
+{
+    MacSessionConversationView* view = openChat();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(test::waitUntil([] { return PagesWarmup::isWarm(); })) << "the card warms a page";
+    clock.advance(PagesWarmup::lifetimeMs);
+    ASSERT_FALSE(PagesWarmup::isWarm()) << "nobody took it in 90 s";
+
+    RailPlacement* placement = nullptr;
+    for (RailPlacement* p : window->findChildren<RailPlacement*>())
+        if (p->isVisible()) placement = p;
+    ASSERT_TRUE(placement);
+    RailStore* store = placement->store();
+    store->setOpen(true, QStringLiteral("pill"));
+    ASSERT_TRUE(test::waitUntil([&] { return store->loaded() && placement->panel(); }));
+    QTest::mouseClick(placement->panel()->tabButton(RailTab::pages), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([] { return PagesWarmup::isWarm(); }));
 }
 
 } // namespace
