@@ -297,6 +297,42 @@ TEST_F(PagesWindowViewer, SettingsListsThePagesAndDeletesOneAfterTheConfirmation
     EXPECT_TRUE(test::waitUntil([&] { return settings->statusLine() == "1 page"; })) << qPrintable(settings->statusLine());
 }
 
+TEST_F(PagesWindowViewer, SettingsCountsThePagesAndRefusesAListWithOneBadElement)
+{
+    openChat();
+    const QJsonObject good{{"pageId", kViewerPage}, {"title", "Release 2.4 plan"}, {"url", pagesHost.baseUrl().toString() + "/p/" + kViewerPage + "/"},
+                           {"version", 3}, {"updatedAt", "2026-12-17T08:35:00Z"}};
+    const struct {
+        QJsonArray pages;
+        QString status;
+        int rows;
+        bool empty;
+        bool failed;
+    } cases[] = {
+        // Records are strict: not the half list of the good one; the rows shown before stay under the text.
+        {QJsonArray{good, QJsonObject{{"pageId", 7}, {"title", "Broken"}}}, "Unexpected answer from the pages service.", 2, false, true},
+        {QJsonArray{}, "0 pages", 0, true, false},
+        {QJsonArray{good}, "1 page", 1, false, false},
+    };
+    PagesSettingsView* settings = openPagesSettings();
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(test::waitUntil([&] { return settings->pages().has_value(); }));
+    for (const auto& c : cases) {
+        server().script("GET", "/api/home/pages", homesim::SimResponse::json(QJsonObject{{"ok", true}, {"pages", c.pages}}));
+        const int before = server().hitCount("/api/home/pages");
+        settings->reload();
+        ASSERT_TRUE(test::waitUntil([&] { return server().hitCount("/api/home/pages") > before && settings->statusLine() != "Loading…"; }));
+        ASSERT_TRUE(test::waitUntil([&] { return settings->statusLine() == c.status; })) << qPrintable(settings->statusLine());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(settings->findChildren<QWidget*>(QStringLiteral("pages-row")).size(), c.rows) << qPrintable(c.status);
+        bool emptyText = false;
+        for (QLabel* label : settings->findChildren<QLabel*>())
+            emptyText = emptyText || label->text() == PagesSettingsView::emptyText();
+        EXPECT_EQ(emptyText, c.empty) << qPrintable(c.status);
+        EXPECT_EQ(settings->failed(), c.failed) << qPrintable(c.status);
+    }
+}
+
 TEST_F(PagesWindowViewer, ThePagesSecretButtonOpensTheVaultForm)
 {
     MacSessionConversationView* view = openChat();
