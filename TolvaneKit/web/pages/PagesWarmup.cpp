@@ -96,4 +96,11 @@ bool isWarm()
     return !pagesWarmupState().page.isNull();
 }
 
+
+bool isLoaded()
+{
+    const PageWebPage* page = pagesWarmupState().page;
+    return page && !page->isLoading() && !page->url().isEmpty();
+}
+
 } // namespace tolvane::PagesWarmup

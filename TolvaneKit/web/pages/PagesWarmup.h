@@ -22,6 +22,8 @@ void prepare(const PagesEnvironment& environment);
 PageWebPage* take();
 void discard();
 bool isWarm();
+/// A warm page that has loaded the pages host's root.
+bool isLoaded();
 
 } // namespace PagesWarmup
 } // namespace tolvane
