@@ -194,6 +194,30 @@ TEST_F(PagesWindowViewer, ACardOpensTheViewerAndTheCookieOfOneTicketOpensItAgain
     EXPECT_TRUE(errorText(again).isEmpty());
 }
 
+TEST_F(PagesWindowViewer, AnOutsideLinkOpensOnlyAfterTheOwnerSaysOpen)
+{
+    MacSessionConversationView* view = openChat();
+    ASSERT_TRUE(view);
+    PageViewer* viewer = openFromCard(view);
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(test::waitUntil([&] { return viewer->model()->timing().marks.contains("finish"); }, std::chrono::seconds(30)));
+    // A link of the page to another site, tapped.
+    viewer->model()->page()->runJavaScript("var a = document.createElement('a'); a.href = 'https://example.com/elsewhere';"
+                                           "a.textContent = 'elsewhere'; document.body.appendChild(a); a.click();");
+    auto* bar = viewer->findChild<QWidget*>(QStringLiteral("page-viewer-external-confirm"));
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(test::waitUntil([&] { return bar->isVisible(); }));
+    bool asked = false;
+    for (QLabel* label : bar->findChildren<QLabel*>()) asked = asked || label->text() == "Open example.com in browser?";
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(fake.urlOpener->opened.isEmpty()) << "nothing opens before the owner says so";
+    bar->findChild<QPushButton*>(QStringLiteral("page-viewer-external-open"))->click();
+    ASSERT_EQ(fake.urlOpener->opened.size(), 1);
+    EXPECT_EQ(fake.urlOpener->opened.first(), QUrl("https://example.com/elsewhere"));
+    EXPECT_TRUE(test::waitUntil([&] { return !bar->isVisible(); }));
+    EXPECT_TRUE(viewer->model()->page()->url().host() == pagesHost.baseUrl().host()) << "the page stays";
+}
+
 TEST_F(PagesWindowViewer, AStalledPageFetchesOneTicketThenTimesOut)
 {
     scriptPage({"stall", "stall"});
