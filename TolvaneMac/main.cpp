@@ -10,7 +10,6 @@
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/dictation/DictationWordsCache.h"
-#include "TolvaneKit/stores/pages/PagesIdentity.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 #include "TolvaneMac/app/AppIconCacheRefresh.h"
@@ -36,17 +35,10 @@ tolvane::TolvaneMacApp::AccountHooks accountHooks(tolvane::AppContext& context)
     tolvane::TolvaneMacApp::AccountHooks hooks;
     tolvane::DictationWordsCache* const words = &context.dictationWords();
     tolvane::InteractionRecorder* const recorder = &context.recorder();
-    // Nothing of pages read for one account is shown after it signs out or
-    // another takes its place.
-    tolvane::PagesIdentity* const pages = &context.pagesIdentity();
-    hooks.signedOut = [words, pages] {
-        words->clear();
-        pages->changed();
-    };
-    hooks.adopt = [words, pages](const QString& account) {
-        words->adopt(account);
-        pages->changed();
-    };
+    // (The application itself tells the pages identity of a sign-out or an
+    // account change.)
+    hooks.signedOut = [words] { words->clear(); };
+    hooks.adopt = [words](const QString& account) { words->adopt(account); };
     hooks.signedIn = [words, recorder] {
         tolvane::OwnedTask::start(qApp, QStringLiteral("dictation words refresh"),
                                   [words, recorder](tolvane::CancellationToken token) -> QCoro::Task<void> {

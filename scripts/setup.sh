@@ -12,7 +12,7 @@ packages=(
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   qt6-multimedia-dev qt6-pdf-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libheif-dev libexif-dev
-  qt6-webengine-dev xvfb xauth
+  qt6-webengine-dev qt6-webchannel-dev xvfb xauth
   tzdata
 )
 missing=()

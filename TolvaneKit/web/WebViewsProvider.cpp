@@ -4,6 +4,7 @@
 #include "TolvaneKit/web/WebViewsProvider.h"
 
 #include "TolvaneKit/web/MacWebSheet.h"
+#include "TolvaneKit/web/pages/PagesWebViewsProvider.h"
 
 namespace tolvane {
 
@@ -19,6 +20,7 @@ WebSheetView* webViewsMakeSheet(const QUrl& url, URLOpener* opener)
 void provideWebViews()
 {
     WebViews::provide(&webViewsMakeSheet);
+    PagesWebViews::provide(PagesWebViewsProvider::views());
 }
 
 } // namespace tolvane
@@ -26,4 +28,9 @@ void provideWebViews()
 extern "C" Q_DECL_EXPORT tolvane::WebViews::SheetMaker tolvaneWebViewsSheetMaker()
 {
     return &tolvane::webViewsMakeSheet;
+}
+
+extern "C" Q_DECL_EXPORT tolvane::PagesWebViews* tolvanePagesWebViews()
+{
+    return tolvane::PagesWebViewsProvider::views();
 }

@@ -1,5 +1,7 @@
 #include "TolvaneMac/app/MainWindow.h"
 
+#include "TolvaneKit/views/pages/PagesSettingsView.h"
+
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/components/AppVersionIdentity.h"
 #include "TolvaneKit/components/DesignQtPalette.h"
@@ -185,6 +187,7 @@ void MainWindow::openSettings()
         m_settings->modelsSection()->addWidget(CLISettingsPage::makeSubscriptionsCard(m_app));
         m_settings->modelsSection()->addWidget(HostedProviderSettings::makePicker(m_settings));
         m_settings->addComputerSection(ComputerClient::live(m_app.makeClient()));
+        m_settings->setPagesPage([this]() -> QWidget* { return new PagesSettingsView(m_content->linkRouter()); });
     }
     m_settings->show();
     m_settings->raise();

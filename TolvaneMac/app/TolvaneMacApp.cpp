@@ -1,5 +1,7 @@
 #include "TolvaneMac/app/TolvaneMacApp.h"
 
+#include "TolvaneKit/stores/pages/PagesIdentity.h"
+
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
@@ -173,6 +175,9 @@ void TolvaneMacApp::onSignedOutChanged()
     const std::shared_ptr<InstantLoadStore> copies = m_context.instantLoad();
     if (m_signedOut) {
         if (copies) copies->clearAll();
+        // Nothing of pages read for the account is shown once it signed out;
+        // the window's link host then clears the pages website data.
+        m_context.pagesIdentity().changed();
         if (m_options.account.signedOut) m_options.account.signedOut();
     } else {
         if (copies) copies->resume();
@@ -191,6 +196,7 @@ void TolvaneMacApp::onAccountChanged(const std::optional<QString>& previous, con
         if (const std::shared_ptr<InstantLoadStore> copies = m_context.instantLoad()) copies->adopt(*current);
         if (m_options.account.adopt) m_options.account.adopt(*current);
     }
+    if (previous && current && previous != current) m_context.pagesIdentity().changed();
     if (m_begun) m_prefetch->setAccount(current);
 }
 

@@ -12,6 +12,7 @@
 #include "TolvaneMac/update/DesktopUpdateStore.h"
 
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -101,6 +102,38 @@ void SettingsWindow::setNotificationsPage(std::function<QWidget*()> page)
     for (int i = 0; i < box->count(); ++i)
         if (auto* label = qobject_cast<QLabel*>(box->itemAt(i)->widget()); label && label->text() == tr("Chat")) at = i - 1;
     box->insertWidget(at, notifications);
+}
+
+void SettingsWindow::setPagesPage(std::function<QWidget*()> page)
+{
+    auto* pages = new QPushButton(tr("Pages"), this);
+    pages->setObjectName(QStringLiteral("settings-pages"));
+    pages->setAccessibleName(tr("Pages"));
+    connect(pages, &QPushButton::clicked, this, [this, page] {
+        auto* frame = new QWidget;
+        frame->setObjectName(QStringLiteral("settings-pages-sheet"));
+        frame->resize(560, 600);
+        frame->setMinimumSize(560, 600);
+        auto* column = new QVBoxLayout(frame);
+        column->setContentsMargins(0, 0, 0, 12);
+        column->addWidget(page(), 1);
+        auto* done = new QPushButton(tr("Done"), frame);
+        done->setObjectName(QStringLiteral("sheet-done"));
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(done);
+        row->setContentsMargins(0, 0, 16, 0);
+        column->addLayout(row);
+        auto* sheet = new SheetWindow(frame, this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
+        sheet->present();
+    });
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    int at = box->count() - 1;
+    for (int i = 0; i < box->count(); ++i)
+        if (auto* label = qobject_cast<QLabel*>(box->itemAt(i)->widget()); label && label->text() == tr("Chat")) at = i - 1;
+    box->insertWidget(at, pages);
 }
 
 QVBoxLayout* SettingsWindow::modelsSection()

@@ -47,6 +47,10 @@ public:
     void addComputerSection(ComputerClient client);
     ComputerKeepWarmSetting* computerKeepWarm() const { return m_keepWarm; }
 
+    /// Adds "Pages" ("settings-pages"), which opens the pages list that
+    /// `page` makes in a 560 x 600 sheet with "Done".
+    void setPagesPage(std::function<QWidget*()> page);
+
     /// Opens (or raises) the restore history.
     void showRestoreHistory();
     ContinuityHistoryView* restoreHistory() const;

@@ -3,6 +3,8 @@
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/stores/sidepanel/RailStore.h"
 #include "TolvaneKit/views/chat/ChatActivityIndicator.h"
+#include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
+#include "TolvaneKit/views/pages/PagesWebViews.h"
 #include "TolvaneKit/views/rail/RailHost.h"
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
@@ -26,6 +28,7 @@ QWidget* MacSidePanel::place(QWidget* body, const SessionAccessTarget& target, S
     session.breadcrumbs = services.breadcrumbs;
     session.urlOpener = services.urlOpener;
     session.onOpenHelper = services.openHelper;
+    session.pagesWarmup = services.pagesWarmup;
     const APIClient client = services.client;
     // The quick preview over the tab; closing it forgets the path, so the
     // same file opens again.
@@ -48,7 +51,7 @@ QWidget* MacSidePanel::place(QWidget* body, const SessionAccessTarget& target, S
     return placed;
 }
 
-MacSidePanel::Services MacSidePanel::windowServices(TolvaneMacApp& app, MainWindowTabState* tabs)
+MacSidePanel::Services MacSidePanel::windowServices(TolvaneMacApp& app, MainWindowTabState* tabs, TolvaneLinkRouter* router)
 {
     Services services{app.makeClient()};
     services.clock = &app.context().clock();
@@ -61,6 +64,15 @@ MacSidePanel::Services MacSidePanel::windowServices(TolvaneMacApp& app, MainWind
             SessionAccessTarget{MachineID(helper.machine), CLIKind(helper.cli), helper.id,
                                 helper.title.isEmpty() ? helper.id : QString(helper.title).remove(QStringLiteral("**"))}));
     };
+    // The warm page comes from the web module, loaded here only when the
+    // Pages tab shows pages (never at the desktop's start).
+    QPointer<TolvaneLinkRouter> links(router);
+    if (router)
+        services.pagesWarmup = [links] {
+            const PagesEnvironment* pages = links ? links->pages() : nullptr;
+            if (!pages) return;
+            if (PagesWebViews* views = PagesWebViews::get()) views->prepareWarmup(*pages);
+        };
     return services;
 }
 

@@ -21,6 +21,7 @@ class Clock;
 class CrashLaunchContext;
 class RailStore;
 class MainWindowTabState;
+class TolvaneLinkRouter;
 class TolvaneMacApp;
 class URLOpener;
 
@@ -33,11 +34,15 @@ struct Services {
     URLOpener* urlOpener = nullptr;
     /// Opens a helper session's tab (none: the kit's default opener).
     std::function<void(const RailHelper&)> openHelper;
+    /// The Pages tab's warm-up (none: nothing is warmed).
+    std::function<void()> pagesWarmup;
 };
 
 /// The window's services: its client, clock and URL opener, the app's
-/// breadcrumbs, and a helper opener that selects the helper's conversation tab.
-Services windowServices(TolvaneMacApp& app, MainWindowTabState* tabs);
+/// breadcrumbs, a helper opener that selects the helper's conversation tab,
+/// and, with the window's link router, the warm page web view of its page
+/// views for the Pages tab.
+Services windowServices(TolvaneMacApp& app, MainWindowTabState* tabs, TolvaneLinkRouter* router = nullptr);
 /// The widget that holds `body` with its side panel (the placement).
 QWidget* place(QWidget* body, const SessionAccessTarget& target, Services services);
 /// The side panel store of a placed body (null when it has none).

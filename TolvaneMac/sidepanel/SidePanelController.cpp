@@ -22,7 +22,7 @@ SidePanelController::SidePanelController(TolvaneMacApp& app, WindowHost& host, Q
         QPointer<SessionHeaderBar> header = m_pendingHeader;
         m_pendingHeader.clear();
         if (!hasPanel(place.tab)) return body;
-        QWidget* placed = MacSidePanel::place(body, place.target, MacSidePanel::windowServices(m_app, &m_host.tabs()));
+        QWidget* placed = MacSidePanel::place(body, place.target, MacSidePanel::windowServices(m_app, &m_host.tabs(), m_host.linkRouter()));
         RailStore* store = MacSidePanel::storeOf(body);
         if (!store) return body;
         if (header) header->shell()->pill()->setRail(new RailPillButton(store));

@@ -1,5 +1,7 @@
 #include "TolvaneMac/transcript/MacSessionConversationEventRow.h"
 
+#include "TolvaneKit/views/pages/PageLinkCard.h"
+
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/models/CLIKind.h"
@@ -404,6 +406,9 @@ QWidget* MacSessionConversationEventRow::buildBubble(bool owner)
 
     auto* content = new MacSessionReadableContent(presentation.content, row.target, !owner, !owner, m_context, owner, surface);
     bubble->addWidget(content);
+    // Page links inside the text: one card per page under the message.
+    if (QWidget* cards = PageLinkCards::make(presentation.content, m_context ? m_context->linkRouter : nullptr, surface))
+        bubble->addWidget(cards, 0, Qt::AlignLeft);
 
     // The owner's attachments: image tiles and file cards.
     if (const QList<SessionMessageAttachment> cards = row.event.cards(); owner && !cards.isEmpty()) {

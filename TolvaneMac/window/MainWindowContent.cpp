@@ -77,6 +77,9 @@ MainWindowContent::MainWindowContent(TolvaneMacApp& app, MainWindowTabState& tab
     linkParts.client = [application]() -> std::optional<APIClient> { return application->makeClient(); };
     linkParts.cache = &context.pageMetadata();
     linkParts.clock = &context.clock();
+    linkParts.identity = &context.pagesIdentity();
+    linkParts.errors = &context.errors();
+    linkParts.clipboard = context.platform().clipboard.get();
     m_linkHost = new LinkHost(std::move(linkParts), this);
     // After the splitter: the surfaces it holds go first, and keep their client until then.
     m_surfaces = new TabSurfaces(app, *this, m_slots, this);

@@ -6,6 +6,7 @@
 #include "TolvaneMac/fleetsheets/FleetSheetsController.h"
 #include "TolvaneMac/notifications/NotificationReplyController.h"
 #include "TolvaneMac/notifications/PendingOpenController.h"
+#include "TolvaneMac/pages/PagesController.h"
 #include "TolvaneMac/sessionactions/SessionHandoffController.h"
 #include "TolvaneMac/sessionactions/SessionKillController.h"
 #include "TolvaneMac/sessionactions/SessionNoticeController.h"
@@ -32,6 +33,7 @@ void join(TolvaneMacApp& app, MainWindowContent& window)
     window.addController(new FleetSheetController(app, window, &window, window.controller<FleetSheetsController>()));
     window.addController(new SessionModelsController(app, window, &window));
     window.addController(new SidePanelController(app, window, &window));
+    window.addController(new PagesController(app, window, &window));
     // Last: a pending open selects a tab at once, which every other feature sees.
     window.addController(new PendingOpenController(app.pushCenter(), window, &window));
     window.addController(new NotificationReplyController(app.pushCenter(), app.replySender(), window, &window));

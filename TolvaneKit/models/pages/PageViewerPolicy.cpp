@@ -17,6 +17,9 @@ bool PageViewerPolicy::isThisPage(const QUrl& url) const
 {
     if (url.scheme().isEmpty() || url.scheme().toLower() != m_origin.scheme) return false;
     if (url.host().isEmpty() || url.host().toLower() != m_origin.host) return false;
+    // The port too: another service on the same host is not this page.
+    const int defaultPort = m_origin.scheme == QLatin1String("https") ? 443 : 80;
+    if (url.port(defaultPort) != (m_origin.port < 0 ? defaultPort : m_origin.port)) return false;
     const QString path = url.path(QUrl::FullyDecoded);
     const QString base = QStringLiteral("/p/") + m_pageId;
     return path == base || path.startsWith(base + QLatin1Char('/'));

@@ -33,6 +33,8 @@ class ComputerDeepLink;
 class URLOpener;
 struct TolvaneLinkRoute;
 
+struct PagesEnvironment;
+
 class TolvaneLinkRouter final : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +43,9 @@ public:
     /// The computer link that Computer links ask (none: they are not taken)
     /// and the clock of the request time (none: the system clock).
     void setComputerLink(ComputerDeepLink* link, Clock* clock = nullptr);
+    /// What the window's page views share (page link cards read it); null: none.
+    void setPages(const PagesEnvironment* pages) { m_pages = pages; }
+    const PagesEnvironment* pages() const { return m_pages; }
 
     /// True when the router took the link (a sheet or screen was asked for).
     bool open(const QUrl& url);
@@ -80,6 +85,7 @@ private:
     bool openRoute(const TolvaneLinkRoute& route);
     URLOpener* m_opener;
     QPointer<ComputerDeepLink> m_computerLink;
+    const PagesEnvironment* m_pages = nullptr;
     QPointer<Clock> m_clock;
     std::optional<PageViewerItem> m_page;
     std::optional<InAppBrowserItem> m_browser;

@@ -7,7 +7,9 @@
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "TolvaneKit/stores/pages/PageMetadataCache.h"
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
-#include "TolvaneKit/views/pages/PageViewerSheet.h"
+#include "TolvaneKit/stores/pages/PageSentNotice.h"
+#include "TolvaneKit/stores/pages/PagesIdentity.h"
+#include "TolvaneKit/views/pages/PagesWebViews.h"
 #include "TolvaneKit/platform/URLOpener.h"
 #include "TolvaneKit/views/pages/WebViews.h"
 
@@ -39,7 +41,19 @@ LinkHost::LinkHost(Parts parts, QObject* parent)
     , m_parts(std::move(parts))
 {
     if (!m_parts.session) m_parts.session = new URLSession({}, this);
+    m_sent = new PageSentNotice(m_parts.clock, this);
+    m_pages.client = m_parts.client;
+    m_pages.session = m_parts.session;
+    m_pages.cache = m_parts.cache;
+    m_pages.identity = m_parts.identity;
+    m_pages.clock = m_parts.clock;
+    m_pages.errors = m_parts.errors;
+    m_pages.opener = m_parts.opener;
+    m_pages.clipboard = m_parts.clipboard;
+    m_pages.sent = m_sent;
     TolvaneLinkRouter* router = m_parts.router;
+    router->setPages(&m_pages);
+    if (m_parts.identity) connect(m_parts.identity, &PagesIdentity::generationChanged, this, &LinkHost::identityChanged);
     connect(router, &TolvaneLinkRouter::browserChanged, this, &LinkHost::followBrowser);
     connect(router, &TolvaneLinkRouter::pageChanged, this, &LinkHost::followPage);
     connect(router, &TolvaneLinkRouter::addComputerPresentedChanged, this, &LinkHost::followAddComputer);
@@ -96,45 +110,40 @@ void LinkHost::followPage()
         linkHostDismiss(m_pageWindow);
         return;
     }
-    if (m_pageWindow && m_pageSheet && m_pageSheet->item() == *item) return;
+    if (m_pageWindow && m_pageSheet && m_pageSheet->item().pageId == item->pageId) {
+        m_pageSheet->setItem(*item);
+        return;
+    }
     linkHostDismiss(m_pageWindow);
-    auto* sheet = new PageViewerSheet(*item, PagesAPI::directURL(item->pageId, TolvanePagesHost::origin()), m_parts.opener);
+    PagesWebViews* views = PagesWebViews::get();
+    if (!views) {
+        // No web views in this run: the page's permanent address opens outside.
+        const QUrl url = TolvanePageLink{item->pageId, std::nullopt}.url();
+        m_parts.router->setPage(std::nullopt);
+        if (m_parts.opener && url.isValid()) m_parts.opener->open(url);
+        return;
+    }
+    PageViewerFrame* sheet = views->makeViewer(*item, m_pages);
     auto* window = new SheetWindow(sheet, m_parts.window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_pageSheet = sheet;
     m_pageWindow = window;
     QPointer<TolvaneLinkRouter> router = m_parts.router;
-    connect(sheet, &PageViewerSheet::closeRequested, window, &QDialog::reject);
+    QPointer<PageSentNotice> sent = m_sent;
+    connect(sheet, &PageViewerFrame::closeRequested, window, &QDialog::reject);
+    connect(sheet, &PageViewerFrame::submitted, this, [sent](const QString& title) {
+        if (sent) sent->show(title);
+    });
     connect(window, &QDialog::finished, this, [router] {
         if (router) router->setPage(std::nullopt);
     });
     window->present();
-    loadPage(item->pageId);
 }
 
-void LinkHost::loadPage(const QString& pageId)
+void LinkHost::identityChanged()
 {
-    const std::optional<APIClient> client = m_parts.client ? m_parts.client() : std::nullopt;
-    if (!client || !m_parts.session || !m_parts.cache || !m_pageSheet) return;
-    const PagesAPI api(*client, m_parts.session);
-    QPointer<PageViewerSheet> sheet = m_pageSheet;
-    QPointer<PageMetadataCache> cache = m_parts.cache;
-    QPointer<Clock> clock = m_parts.clock;
-    OwnedTask::start(sheet, QStringLiteral("page record for the viewer"),
-                     [sheet, cache, clock, api, pageId](CancellationToken token) -> QCoro::Task<void> {
-                         PageMetadataCache::Load load = [api, pageId](CancellationToken) { return api.page(pageId); };
-                         try {
-                             QCoro::Task<TolvanePage> reading = cache->page(pageId, load);
-                             const TolvanePage page = co_await std::move(reading);
-                             token.throwIfCancelled();
-                             if (sheet) sheet->setPage(page, clock ? clock->now() : Clock::system()->now());
-                         } catch (const PagesAPIError& error) {
-                             token.throwIfCancelled();
-                             if (sheet) sheet->setError(error.message());
-                         } catch (const PageIdentityChanged&) {
-                             // The account changed: the viewer keeps the router's title.
-                         }
-                     });
+    // After everything of the old identity stopped: its website data goes.
+    PagesWebViews::clearDataOfAnyRun();
 }
 
 void LinkHost::followAddComputer()

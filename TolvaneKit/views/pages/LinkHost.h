@@ -1,6 +1,7 @@
 #pragma once
-// Presents what a window's link router asks for: the least page viewer for
-// `page`, the in-app web sheet for `browser` (another address replaces the
+// Presents what a window's link router asks for: the page viewer for `page`
+// (a page with another id replaces it, the same id keeps it; without web
+// views in this run the page's address opens outside the app instead), the in-app web sheet for `browser` (another address replaces the
 // sheet; the same address keeps it; without web views in this run the
 // address opens outside the app instead), and, for `addComputerPresented`, the
 // add-a-computer sheet: "Add a computer is not available right now." while
@@ -11,7 +12,8 @@
 
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/networking/APIClient.h"
-#include "TolvaneKit/views/pages/PageViewerSheet.h"
+#include "TolvaneKit/views/pages/PageViewerFrame.h"
+#include "TolvaneKit/views/pages/PagesEnvironment.h"
 #include "TolvaneKit/views/pages/WebSheetView.h"
 
 #include <QtCore/QObject>
@@ -23,7 +25,11 @@
 
 namespace tolvane {
 
+class Clipboard;
 class Clock;
+class ErrorOutbox;
+class PageSentNotice;
+class PagesIdentity;
 class PageMetadataCache;
 class TolvaneLinkRouter;
 class URLOpener;
@@ -44,6 +50,10 @@ public:
         URLSession* session = nullptr;
         PageMetadataCache* cache = nullptr;
         Clock* clock = nullptr;
+        /// The page views' identity, error outbox and clipboard (null: none).
+        PagesIdentity* identity = nullptr;
+        ErrorOutbox* errors = nullptr;
+        Clipboard* clipboard = nullptr;
     };
 
     explicit LinkHost(Parts parts, QObject* parent = nullptr);
@@ -55,7 +65,10 @@ public:
     SheetWindow* webSheetWindow() const { return m_webWindow; }
     WebSheetView* webSheet() const { return m_webSheet; }
     SheetWindow* pageViewerWindow() const { return m_pageWindow; }
-    PageViewerSheet* pageViewer() const { return m_pageSheet; }
+    PageViewerFrame* pageViewer() const { return m_pageSheet; }
+    /// What the window's page views share.
+    const PagesEnvironment& pages() const { return m_pages; }
+    PageSentNotice* sentNotice() const { return m_sent; }
     SheetWindow* addComputerWindow() const { return m_addWindow; }
 
     static QString addComputerUnavailableText() { return QStringLiteral("Add a computer is not available right now."); }
@@ -64,13 +77,15 @@ private:
     void followBrowser();
     void followPage();
     void followAddComputer();
-    void loadPage(const QString& pageId);
+    void identityChanged();
 
     Parts m_parts;
     QPointer<SheetWindow> m_webWindow;
     QPointer<WebSheetView> m_webSheet;
     QPointer<SheetWindow> m_pageWindow;
-    QPointer<PageViewerSheet> m_pageSheet;
+    QPointer<PageViewerFrame> m_pageSheet;
+    PageSentNotice* m_sent = nullptr;
+    PagesEnvironment m_pages;
     QPointer<SheetWindow> m_addWindow;
 };
 

@@ -101,4 +101,11 @@ bool moduleLoaded()
     return webViewsState().loaded != nullptr;
 }
 
+QFunctionPointer moduleFunction(const char* entry)
+{
+    if (!sheetMaker() || !moduleLoaded()) return nullptr;
+    QLibrary module(QDir(moduleFolder()).filePath(QString::fromLatin1(moduleFileName)));
+    return module.resolve(entry);
+}
+
 } // namespace tolvane::WebViews

@@ -41,5 +41,9 @@ QString moduleFolder();
 /// Whether this process loaded the module (start-up must not).
 bool moduleLoaded();
 
+/// Another entry of the module (loading it as `sheetMaker` does); null when
+/// the module or the entry is missing.
+QFunctionPointer moduleFunction(const char* entry);
+
 } // namespace WebViews
 } // namespace tolvane

@@ -59,7 +59,8 @@ protected:
         SessionConversationStore::Services services;
         services.clock = &clock;
         SessionConversationWorkspaceRegistry::shared().setFactory(SessionConversationStore::factory(services));
-        for (const QString& key : {RailStore::lastTabStorageKey, RailSessionView::openKey(RailSessionSection::files)})
+        for (const QString& key : {RailStore::lastTabStorageKey, RailSessionView::openKey(RailSessionSection::files),
+                                   MainWindowContent::railHiddenKey})
             Preferences().remove(key);
     }
     void TearDown() override
@@ -69,6 +70,8 @@ protected:
         SessionConversationWorkspaceRegistry::shared().setFactory({});
         Preferences().remove(RailStore::lastTabStorageKey);
         Preferences().remove(RailSessionView::openKey(RailSessionSection::files));
+        // Narrowing a tab hides the session list, and the window keeps that.
+        Preferences().remove(MainWindowContent::railHiddenKey);
         test::AppShellTest::TearDown();
     }
     void open(QSize size = QSize(1280, 860))

@@ -8,6 +8,7 @@
 #include "TolvaneKit/views/chat/ChatTranscriptScrollView.h"
 #include "TolvaneKit/views/chat/TolvaneLinkRouter.h"
 #include "TolvaneKit/views/pages/LinkHost.h"
+#include "TolvaneKit/views/pages/PageLinkCard.h"
 #include "TolvaneKit/web/MacWebSheet.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
@@ -125,29 +126,33 @@ protected:
     std::unique_ptr<MainWindow> window;
 };
 
-TEST_F(PagesWindow, APageLinkOpensTheLeastViewerWithItsRecord)
+TEST_F(PagesWindow, WithoutWebViewsAPageLinkOpensOutside)
 {
+    if (!qEnvironmentVariableIsEmpty("TOLVANE_WEB_DISPLAY")) GTEST_SKIP() << "the run without a display";
     MacSessionConversationView* view = openChat();
     ASSERT_TRUE(view);
     clickLink(view, QStringLiteral("https://pages.tolvane.app/p/"));
-    ASSERT_TRUE(test::waitUntil([&] { return host()->pageViewer() && host()->pageViewerWindow()->isVisible(); }));
-    PageViewerSheet* viewer = host()->pageViewer();
-    EXPECT_EQ(viewer->item().pageId, QString::fromLatin1(homesim::kDemoPageIds[0]));
-    ASSERT_TRUE(test::waitUntil([&] { return viewer->titleText() == "Release 2.4 plan"; }));
-    const QStringList lines = viewer->lineTexts();
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines.at(0).startsWith("Updated ")) << qPrintable(lines.at(0));
-    EXPECT_TRUE(lines.at(0).endsWith(QString::fromUtf8(" \xC2\xB7 version 3")));
-    EXPECT_TRUE(lines.at(1).startsWith("Made by Claude session on ")) << qPrintable(lines.at(1));
-    EXPECT_EQ(lines.at(2), "Sends saves to: Rewrite the onboarding flow");
-    screen(viewer, QStringLiteral("pages-least-viewer"));
-    EXPECT_FALSE(host()->webSheetWindow());
-
-    viewer->findChild<QPushButton*>(QStringLiteral("page-viewer-open-in-browser"))->click();
-    ASSERT_EQ(fake.urlOpener->opened.size(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return fake.urlOpener->opened.size() == 1; }));
     EXPECT_EQ(fake.urlOpener->opened.first().path(), "/p/" + QString::fromLatin1(homesim::kDemoPageIds[0]) + "/");
-    viewer->findChild<QPushButton*>(QStringLiteral("page-viewer-close"))->click();
-    EXPECT_TRUE(test::waitUntil([&] { return !window->content()->linkRouter()->page(); }));
+    EXPECT_FALSE(host()->pageViewerWindow());
+    EXPECT_FALSE(window->content()->linkRouter()->page());
+}
+
+TEST_F(PagesWindow, TheMessageShowsACardForItsPageLink)
+{
+    MacSessionConversationView* view = openChat();
+    ASSERT_TRUE(view);
+    ChatTranscriptScrollView* scroll = view->surface()->scrollView();
+    ASSERT_TRUE(test::waitUntil([&] { return scroll->scrollToRow(QStringLiteral("on-pages"), false); }));
+    scroll->layoutNow();
+    QWidget* row = scroll->widgetFor(QStringLiteral("on-pages"));
+    ASSERT_TRUE(row);
+    const QList<PageLinkCard*> cards = row->findChildren<PageLinkCard*>();
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards.first()->link().pageId, QString::fromLatin1(homesim::kDemoPageIds[0]));
+    // The link's text first, then the page's own title from its record.
+    EXPECT_TRUE(test::waitUntil([&] { return cards.first()->title() == "Release 2.4 plan"; }));
+    screen(cards.first(), QStringLiteral("page-link-card"));
 }
 
 TEST_F(PagesWindow, TheAppsOwnAndFileLinksOpenNothingOutside)
