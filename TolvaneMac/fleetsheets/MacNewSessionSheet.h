@@ -6,6 +6,8 @@
 // a failed one keeps it open with the typed folder. Server + "opencode"
 // presents the OpenCode creation sheet instead. 820 points wide.
 
+#include "TolvaneKit/components/SheetWindow.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -22,7 +24,6 @@ class MacNewSessionChoiceGrid;
 class ModelCatalogControl;
 class NewSessionEffortRow;
 class NewSessionFlow;
-class SheetWindow;
 class SymbolLabel;
 
 class MacNewSessionSheet : public QWidget {

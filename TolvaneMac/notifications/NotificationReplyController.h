@@ -3,6 +3,8 @@
 // waiting when the window was built) brings the main window to the front and
 // shows the reply dialog over it for that session. Main thread.
 
+#include "TolvaneKit/components/SheetWindow.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
@@ -11,7 +13,6 @@ namespace tolvane {
 class NotificationReplyDialog;
 class PushCenter;
 class PushReplySender;
-class SheetWindow;
 class WindowHost;
 
 class NotificationReplyController : public QObject {

@@ -9,6 +9,9 @@
 
 #include <QtWidgets/QWidget>
 
+class QLabel;
+class QLineEdit;
+
 namespace tolvane {
 
 class ConsolePrimaryButton;
@@ -34,8 +37,8 @@ private:
 
     PushReplyTarget m_target;
     PushReplySender& m_sender;
-    class QLineEdit* m_field = nullptr;
-    class QLabel* m_error = nullptr;
+    QLineEdit* m_field = nullptr;
+    QLabel* m_error = nullptr;
     ConsolePrimaryButton* m_send = nullptr;
     bool m_sending = false;
 };

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonDocument>
+#include <QtTest/QTest>
 
 namespace tolvane {
 namespace {
