@@ -15,6 +15,7 @@
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWebSockets/QWebSocket>
 
 namespace tolvane {
