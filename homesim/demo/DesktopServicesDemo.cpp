@@ -1,6 +1,7 @@
 #include "homesim/demo/DesktopServicesDemo.h"
 
 #include "homesim/demo/CLIUpdatesDemo.h"
+#include "homesim/demo/HarnessManageDemo.h"
 
 #include "homesim/DemoFleet.h"
 #include "homesim/HomeServer.h"
@@ -151,24 +152,8 @@ void installDesktopServicesDemo(HomeServer& server, const DemoSignedIn& signedIn
 
     server.route("GET", QStringLiteral("/api/home/harnesses/catalog"), signedIn([](const SimRequest& request) {
         QJsonObject catalog = DemoFleet::fixture(QStringLiteral("desktop-services/harness-catalog"));
-        // The demo's own CLI pictures live on this server: their addresses
-        // name it as the client reached it (a loopback address in the demo).
-        const QString host = QString::fromLatin1(request.header("host"));
-        if (!host.isEmpty()) {
-            QJsonArray harnesses = catalog.value(QStringLiteral("harnesses")).toArray();
-            for (qsizetype i = 0; i < harnesses.size(); ++i) {
-                QJsonObject h = harnesses.at(i).toObject();
-                const QString icon = h.value(QStringLiteral("iconUrl")).toString();
-                if (icon.startsWith(QStringLiteral("/demo/cli-icons/"))) {
-                    h.insert(QStringLiteral("iconUrl"), QStringLiteral("http://") + host + icon);
-                    harnesses.replace(i, h);
-                }
-            }
-            catalog.insert(QStringLiteral("harnesses"), harnesses);
-        }
-        const QByteArray tag = '"' + catalog.value(QStringLiteral("revision")).toString().toUtf8() + '"';
-        if (request.header("if-none-match").trimmed() == tag) return SimResponse::empty(304).withHeader("ETag", tag);
-        return SimResponse::json(catalog).withHeader("ETag", tag);
+        const QString revision = catalog.value(QStringLiteral("revision")).toString();
+        return harnessCatalogAnswer(request, std::move(catalog), revision);
     }));
     // A CLI picture the catalogue points to; public, as the app fetches it without a cookie.
     server.route("GET", QStringLiteral("/demo/cli-icons/crush.png"), [](const SimRequest&) {

@@ -189,6 +189,28 @@ void HarnessDemoState::decorateMatrix(QJsonObject& matrix)
     matrix.insert(QStringLiteral("cells"), cells);
 }
 
+SimResponse harnessCatalogAnswer(const SimRequest& request, QJsonObject catalog, const QString& revision)
+{
+    // Pictures on this server are addressed as the client reached it (a
+    // loopback address in the demo).
+    const QString host = QString::fromLatin1(request.header("host"));
+    if (!host.isEmpty()) {
+        QJsonArray harnesses = catalog.value(QStringLiteral("harnesses")).toArray();
+        for (qsizetype i = 0; i < harnesses.size(); ++i) {
+            QJsonObject h = harnesses.at(i).toObject();
+            const QString icon = h.value(QStringLiteral("iconUrl")).toString();
+            if (icon.startsWith(QStringLiteral("/demo/cli-icons/"))) {
+                h.insert(QStringLiteral("iconUrl"), QStringLiteral("http://") + host + icon);
+                harnesses.replace(i, h);
+            }
+        }
+        catalog.insert(QStringLiteral("harnesses"), harnesses);
+    }
+    const QByteArray tag = '"' + revision.toUtf8() + '"';
+    if (request.header("if-none-match").trimmed() == tag) return SimResponse::empty(304).withHeader("ETag", tag);
+    return SimResponse::json(catalog).withHeader("ETag", tag);
+}
+
 void installHarnessManageDemo(HomeServer& server, const std::function<HomeServer::Handler(HomeServer::Handler)>& signedIn,
                               std::shared_ptr<HarnessDemoState> shared)
 {
@@ -304,24 +326,7 @@ void installHarnessManageDemo(HomeServer& server, const std::function<HomeServer
     }));
 
     server.route("GET", QStringLiteral("/api/home/harnesses/catalog"), signedIn([state](const SimRequest& request) {
-        QJsonObject catalog = state->catalog();
-        // Pictures on this server are addressed as the client reached it.
-        const QString host = QString::fromLatin1(request.header("host"));
-        if (!host.isEmpty()) {
-            QJsonArray harnesses = catalog.value(QStringLiteral("harnesses")).toArray();
-            for (qsizetype i = 0; i < harnesses.size(); ++i) {
-                QJsonObject h = harnesses.at(i).toObject();
-                const QString icon = h.value(QStringLiteral("iconUrl")).toString();
-                if (icon.startsWith(QStringLiteral("/demo/cli-icons/"))) {
-                    h.insert(QStringLiteral("iconUrl"), QStringLiteral("http://") + host + icon);
-                    harnesses.replace(i, h);
-                }
-            }
-            catalog.insert(QStringLiteral("harnesses"), harnesses);
-        }
-        const QByteArray tag = '"' + state->revision().toUtf8() + '"';
-        if (request.header("if-none-match").trimmed() == tag) return SimResponse::empty(304).withHeader("ETag", tag);
-        return SimResponse::json(catalog).withHeader("ETag", tag);
+        return harnessCatalogAnswer(request, state->catalog(), state->revision());
     }));
 
     server.route("GET", QStringLiteral("/api/home/skills/status"), signedIn([](const SimRequest&) {

@@ -44,6 +44,10 @@ public:
     std::shared_ptr<Data> d;
 };
 
+/// A catalogue answer: the demo's own CLI pictures addressed by the host the
+/// client reached, `revision` as the ETag, 304 for a matching If-None-Match.
+SimResponse harnessCatalogAnswer(const SimRequest& request, QJsonObject catalog, const QString& revision);
+
 void installHarnessManageDemo(HomeServer& server, const std::function<HomeServer::Handler(HomeServer::Handler)>& signedIn,
                               std::shared_ptr<HarnessDemoState> state);
 

@@ -31,6 +31,21 @@ public:
     static QString networkMessage() { return QStringLiteral("The Computer request did not reach Tolvane."); }
     static QString badAnswerMessage() { return QStringLiteral("Unexpected answer from the Computer service."); }
 
+    /// The sentence to show for a caught failure: a Computer error's message,
+    /// another exception's text, or the network sentence for anything else.
+    static QString textOf(const std::exception_ptr& failure)
+    {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ComputerError& error) {
+            return error.localizedDescription();
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        } catch (...) {
+            return networkMessage();
+        }
+    }
+
 private:
     QString m_code;
     QString m_message;

@@ -2,25 +2,9 @@
 
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/models/computer/ComputerKeepWarm.h"
+#include "TolvaneKit/networking/computer/ComputerError.h"
 
 namespace tolvane {
-
-namespace {
-
-QString computerKeepWarmFailure(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ComputerError& error) {
-        return error.localizedDescription();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return ComputerError::networkMessage();
-    }
-}
-
-} // namespace
 
 ComputerKeepWarmModel::ComputerKeepWarmModel(ComputerClient client, QObject* parent)
     : QObject(parent)
@@ -68,7 +52,7 @@ QCoro::Task<void> ComputerKeepWarmModel::load(CancellationToken token)
         QCoro::Task<QList<qint64>> reading = m_client.settings(token);
         list = co_await std::move(reading);
     } catch (...) {
-        failure = computerKeepWarmFailure(std::current_exception());
+        failure = ComputerError::textOf(std::current_exception());
     }
     token.throwIfCancelled();
     if (failure) {
@@ -97,7 +81,7 @@ QCoro::Task<void> ComputerKeepWarmModel::set(bool on, CancellationToken token)
         QCoro::Task<QList<qint64>> saving = m_client.saveSettings(want, token);
         answer = co_await std::move(saving);
     } catch (...) {
-        failure = computerKeepWarmFailure(std::current_exception());
+        failure = ComputerError::textOf(std::current_exception());
     }
     token.throwIfCancelled();
     if (failure) {

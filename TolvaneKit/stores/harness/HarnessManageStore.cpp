@@ -225,19 +225,18 @@ QCoro::Task<std::optional<QStringList>> HarnessManageStore::save(CustomHarnessFo
     co_return result;
 }
 
-QCoro::Task<void> HarnessManageStore::setHidden(HarnessProfile cli, bool hidden)
+QCoro::Task<void> HarnessManageStore::change(QString id, QString done, ChangeSend send)
 {
     QPointer<HarnessManageStore> self(this);
-    const QString text = cli.label + (hidden ? QStringLiteral(" hidden from pickers.") : QStringLiteral(" shown."));
-    markBusy(cli.id, true);
+    markBusy(id, true);
     setNotice(std::nullopt);
     const HarnessManageAPI api = m_api;
     try {
-        auto hiding = api.setHidden(cli.id, hidden);
-        co_await std::move(hiding);
+        auto sending = send(api);
+        co_await std::move(sending);
         if (!self) co_return;
         setError(std::nullopt);
-        setNotice(text);
+        setNotice(done);
         auto after = afterChange();
         co_await std::move(after);
         if (!self) co_return;
@@ -245,30 +244,23 @@ QCoro::Task<void> HarnessManageStore::setHidden(HarnessProfile cli, bool hidden)
         if (!self) co_return;
         fail(std::current_exception(), QStringLiteral("manage"));
     }
-    markBusy(cli.id, false);
+    markBusy(id, false);
+}
+
+QCoro::Task<void> HarnessManageStore::setHidden(HarnessProfile cli, bool hidden)
+{
+    const QString text = cli.label + (hidden ? QStringLiteral(" hidden from pickers.") : QStringLiteral(" shown."));
+    const QString id = cli.id;
+    auto changing = change(id, text, [id, hidden](const HarnessManageAPI& api) { return api.setHidden(id, hidden); });
+    co_await std::move(changing);
 }
 
 QCoro::Task<void> HarnessManageStore::remove(HarnessProfile cli)
 {
-    QPointer<HarnessManageStore> self(this);
     const QString text = cli.label + QStringLiteral(" removed (the program stays installed).");
-    markBusy(cli.id, true);
-    setNotice(std::nullopt);
-    const HarnessManageAPI api = m_api;
-    try {
-        auto removing = api.remove(cli.id);
-        co_await std::move(removing);
-        if (!self) co_return;
-        setError(std::nullopt);
-        setNotice(text);
-        auto after = afterChange();
-        co_await std::move(after);
-        if (!self) co_return;
-    } catch (...) {
-        if (!self) co_return;
-        fail(std::current_exception(), QStringLiteral("manage"));
-    }
-    markBusy(cli.id, false);
+    const QString id = cli.id;
+    auto changing = change(id, text, [id](const HarnessManageAPI& api) { return api.remove(id); });
+    co_await std::move(changing);
 }
 
 } // namespace tolvane

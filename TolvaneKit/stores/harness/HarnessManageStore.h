@@ -97,6 +97,10 @@ private:
     void markBusy(const QString& id, bool busy);
     void fail(const std::exception_ptr& failure, const QString& area);
     QCoro::Task<void> afterChange();
+    using ChangeSend = std::function<QCoro::Task<void>(const HarnessManageAPI& api)>;
+    /// Marks `id` busy and runs what `send` starts on a copy of the client;
+    /// on success shows `done` and reads the matrix again.
+    QCoro::Task<void> change(QString id, QString done, ChangeSend send);
 
     HarnessManageAPI m_api;
     Changed m_changed;

@@ -214,28 +214,37 @@ QCoro::Task<void> AlertCheckModel::replace(QString id, CancellationToken life)
     Q_EMIT itemReplaced(at);
 }
 
+QCoro::Task<bool> AlertCheckModel::sendMarked(QString id, std::function<QCoro::Task<void>()> send, QString failureMessage,
+                                              CancellationToken life)
+{
+    markBusy(id, true);
+    bool sent = false;
+    std::exception_ptr failure;
+    try {
+        auto sending = send();
+        co_await std::move(sending);
+        sent = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    life.throwIfCancelled();
+    if (!sent) {
+        fail(failureMessage, failure);
+        markBusy(id, false);
+        co_return false;
+    }
+    setError(std::nullopt);
+    co_return true;
+}
+
 QCoro::Task<void> AlertCheckModel::recheck(AlertAuditItem item)
 {
     const CancellationToken life = m_life;
     const std::shared_ptr<const AlertAuditServing> service = m_service;
     const QString id = item.id;
-    markBusy(id, true);
-    bool started = false;
-    std::exception_ptr failure;
-    try {
-        auto sent = service->recheck(id, life);
-        co_await std::move(sent);
-        started = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    life.throwIfCancelled();
-    if (!started) {
-        fail(QStringLiteral("Could not start the check"), failure);
-        markBusy(id, false);
-        co_return;
-    }
-    setError(std::nullopt);
+    auto sending = sendMarked(id, [service, id, life] { return service->recheck(id, life); },
+                              QStringLiteral("Could not start the check"), life);
+    if (!co_await std::move(sending)) co_return;
     auto refresh = replace(id, life);
     co_await std::move(refresh);
     life.throwIfCancelled();
@@ -264,23 +273,9 @@ QCoro::Task<void> AlertCheckModel::answer(AlertAuditItem item, AlertVerdict verd
     const CancellationToken life = m_life;
     const std::shared_ptr<const AlertAuditServing> service = m_service;
     const QString id = item.id;
-    markBusy(id, true);
-    bool saved = false;
-    std::exception_ptr failure;
-    try {
-        auto sent = service->feedback(id, verdict, note, life);
-        co_await std::move(sent);
-        saved = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    life.throwIfCancelled();
-    if (!saved) {
-        fail(QStringLiteral("Your answer could not be saved"), failure);
-        markBusy(id, false);
-        co_return;
-    }
-    setError(std::nullopt);
+    auto sending = sendMarked(id, [service, id, verdict, note, life] { return service->feedback(id, verdict, note, life); },
+                              QStringLiteral("Your answer could not be saved"), life);
+    if (!co_await std::move(sending)) co_return;
     auto refresh = replace(id, life);
     co_await std::move(refresh);
     life.throwIfCancelled();

@@ -26,6 +26,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 
+#include <functional>
 #include <memory>
 
 namespace tolvane {
@@ -93,6 +94,11 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> replace(QString id, CancellationToken life);
     QCoro::Task<void> answer(AlertAuditItem item, AlertVerdict verdict, std::optional<QString> note);
+    /// Marks `id` busy and awaits what `send` starts. On a failure writes
+    /// `failureMessage`, frees the id and returns false; otherwise clears the
+    /// error line and returns true with the id still busy.
+    QCoro::Task<bool> sendMarked(QString id, std::function<QCoro::Task<void>()> send, QString failureMessage,
+                                 CancellationToken life);
     void fail(const QString& message, const std::exception_ptr& failure);
     void applyFirstPage(AlertAuditPage page);
     void setLoading(bool loading);

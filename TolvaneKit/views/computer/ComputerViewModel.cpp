@@ -3,25 +3,9 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/models/computer/ComputerLabels.h"
+#include "TolvaneKit/networking/computer/ComputerError.h"
 
 namespace tolvane {
-
-namespace {
-
-QString computerFailureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ComputerError& error) {
-        return error.localizedDescription();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return ComputerError::networkMessage();
-    }
-}
-
-} // namespace
 
 ComputerViewModel::ComputerViewModel(ComputerClient client, std::optional<int> openSlot, Clock* clock, QObject* parent)
     : QObject(parent)
@@ -61,7 +45,7 @@ QCoro::Task<void> ComputerViewModel::refresh(CancellationToken token)
         QCoro::Task<ComputerStatus> reading = m_client.status(token);
         answer = co_await std::move(reading);
     } catch (...) {
-        failure = computerFailureText(std::current_exception());
+        failure = ComputerError::textOf(std::current_exception());
     }
     token.throwIfCancelled();
     if (failure) {
@@ -177,7 +161,7 @@ void ComputerViewModel::run(const QString& label, int slot, Operation operation,
                              QCoro::Task<void> step = operation(m_client, slot, token);
                              co_await std::move(step);
                          } catch (...) {
-                             failure = computerFailureText(std::current_exception());
+                             failure = ComputerError::textOf(std::current_exception());
                          }
                          token.throwIfCancelled();
                          m_pending.remove(slot);

@@ -4,12 +4,9 @@
 // answers decoded, and cancellation left as the client's own error.
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/harness/HarnessManageAPI.h"
-#include "homesim/demo/CLISignInDemo.h"
-#include "homesim/demo/HarnessManageDemo.h"
 
-#include "support/CookieAuth.h"
-#include "support/HomesimFixture.h"
 #include "support/RunTask.h"
+#include "tests/TolvaneKit/stores/harness/HarnessDemoFixture.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -21,26 +18,14 @@ using homesim::SimResponse;
 
 namespace {
 
-class HarnessManageAPITest : public test::HomesimTest {
+class HarnessManageAPITest : public test::harness::HarnessDemoTest {
 protected:
-    void SetUp() override
-    {
-        test::HomesimTest::SetUp();
-        const auto open = [](homesim::HomeServer::Handler h) { return h; };
-        state = std::make_shared<homesim::HarnessDemoState>();
-        homesim::installCLISignInDemo(server(), open, [s = state](QJsonObject& m) { s->decorateMatrix(m); });
-        homesim::installHarnessManageDemo(server(), open, state);
-    }
-    HarnessManageAPI api() const
-    {
-        return HarnessManageAPI(APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false));
-    }
+    HarnessManageAPI api() const { return HarnessManageAPI(client()); }
     homesim::SimRequest last(const QString& path)
     {
         const QList<homesim::SimRequest> hits = server().requestsTo(path);
         return hits.isEmpty() ? homesim::SimRequest{} : hits.last();
     }
-    std::shared_ptr<homesim::HarnessDemoState> state;
 };
 
 /// Runs `task` and returns the management error it threw.

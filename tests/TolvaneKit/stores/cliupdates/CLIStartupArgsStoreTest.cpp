@@ -9,13 +9,9 @@
 #include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/cliupdates/CLIStartupArgsRules.h"
 #include "TolvaneKit/stores/cliupdates/CLIStartupArgsStore.h"
-#include "homesim/demo/CLISignInDemo.h"
-#include "homesim/demo/CLIUpdatesDemo.h"
-#include "homesim/demo/DesktopServicesDemo.h"
 
-#include "support/CookieAuth.h"
-#include "support/HomesimFixture.h"
 #include "support/RunTask.h"
+#include "tests/TolvaneKit/stores/cliupdates/CLIUpdatesFixture.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -26,25 +22,18 @@ using homesim::SimResponse;
 
 namespace {
 
-class CLIStartupArgsStoreTest : public test::HomesimTest {
+class CLIStartupArgsStoreTest : public test::cliupdates::CLIOutboxTest {
 protected:
     void SetUp() override
     {
-        test::HomesimTest::SetUp();
-        const auto open = [](homesim::HomeServer::Handler h) { return h; };
-        homesim::installCLISignInDemo(server(), open);
-        homesim::installDesktopServicesDemo(server(), open);
-        server().routeJson("POST", "/api/app-log", QJsonObject{{"ok", true}});
-        errors = std::make_unique<ErrorOutbox>(outboxDir.path(), client(), &clock);
+        test::cliupdates::CLIOutboxTest::SetUp();
         store = std::make_unique<CLIStartupArgsStore>(client(), errors.get());
     }
     void TearDown() override
     {
         store.reset();
-        errors.reset();
-        test::HomesimTest::TearDown();
+        test::cliupdates::CLIOutboxTest::TearDown();
     }
-    APIClient client() const { return APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false); }
     QJsonObject lastPut()
     {
         for (const auto& r : server().requestsTo("/api/cli-settings"))
@@ -52,9 +41,6 @@ protected:
         return last;
     }
 
-    QTemporaryDir outboxDir;
-    ManualClock clock;
-    std::unique_ptr<ErrorOutbox> errors;
     std::unique_ptr<CLIStartupArgsStore> store;
     QJsonObject last;
 };

@@ -3,15 +3,10 @@
 // first, a row run and a cell run to their outcomes, cancellation, failing
 // requests, a second run of a busy row, wrongly shaped answers, and the
 // automatic-update setting's one-member save.
-#include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/stores/cliupdates/CLIUpdatesStore.h"
-#include "homesim/demo/CLISignInDemo.h"
-#include "homesim/demo/CLIUpdatesDemo.h"
-#include "homesim/demo/DesktopServicesDemo.h"
 
-#include "support/CookieAuth.h"
-#include "support/HomesimFixture.h"
 #include "support/RunTask.h"
+#include "tests/TolvaneKit/stores/cliupdates/CLIUpdatesFixture.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
@@ -24,41 +19,20 @@ namespace {
 
 HarnessMatrix storeMatrix()
 {
-    HarnessMatrix m;
-    m.machines = {{"server", "Home server"}, {"workstation", "Workstation"}, {"studio-mac", "Studio Mac mini"}};
-    for (const char* id : {"claude", "codex"}) {
-        HarnessProfile p;
-        p.id = id;
-        p.label = QString::fromLatin1(id).toUpper();
-        m.harnesses.append(p);
-    }
-    const auto cell = [](const char* machine, const char* cli, const char* version) {
-        HarnessMatrix::Cell c;
-        c.machine = machine;
-        c.cli = cli;
-        c.installed = true;
-        c.version = QString::fromLatin1(version);
-        return c;
-    };
-    m.cells = {cell("server", "claude", "2.1.4"), cell("workstation", "claude", "2.1.3"), cell("studio-mac", "claude", "2.1.4"),
-               cell("server", "codex", "0.61.0"), cell("workstation", "codex", "0.61.0")};
-    return m;
+    return test::cliupdates::fleetMatrix({{"claude", "CLAUDE"}, {"codex", "CODEX"}});
 }
 
-class CLIUpdatesStoreTest : public test::HomesimTest {
+class CLIUpdatesStoreTest : public test::cliupdates::CLIDemoTest {
 protected:
     void SetUp() override
     {
-        test::HomesimTest::SetUp();
-        const auto open = [](homesim::HomeServer::Handler h) { return h; };
-        homesim::installCLISignInDemo(server(), open);
-        homesim::installDesktopServicesDemo(server(), open);
-        store = std::make_unique<CLIUpdatesStore>(APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false), &clock);
+        test::cliupdates::CLIDemoTest::SetUp();
+        store = std::make_unique<CLIUpdatesStore>(client(), &clock);
     }
     void TearDown() override
     {
         store.reset();
-        test::HomesimTest::TearDown();
+        test::cliupdates::CLIDemoTest::TearDown();
     }
     int reads(const char* method = "GET")
     {
@@ -67,19 +41,7 @@ protected:
             if (r.method == method) ++n;
         return n;
     }
-    /// Moves the clock a second at a time until `pred` holds.
-    bool secondsUntil(const std::function<bool()>& pred, int limit = 10)
-    {
-        for (int i = 0; i < limit; ++i) {
-            // Advance only once the run sleeps, so no second is lost.
-            test::waitUntil([&] { return clock.pendingSleepers() > 0 || pred(); }, std::chrono::milliseconds(2000));
-            if (pred()) return true;
-            clock.advance(CLIUpdatesStore::pollIntervalMs);
-        }
-        return pred();
-    }
 
-    ManualClock clock;
     std::unique_ptr<CLIUpdatesStore> store;
 };
 

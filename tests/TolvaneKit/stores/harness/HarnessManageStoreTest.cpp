@@ -3,17 +3,10 @@
 // without a request, the server's problems returned), hide and remove with
 // the host's refresh and a reload, the follow loop's limit on the clock, and
 // every failure reported once through the outbox.
-#include "TolvaneKit/core/Clock.h"
-#include "TolvaneKit/stores/ErrorOutbox.h"
-#include "TolvaneKit/stores/HarnessCatalogStore.h"
 #include "TolvaneKit/stores/harness/HarnessManageStore.h"
-#include "TolvaneKit/stores/settings/SettingsStatusPrefetch.h"
-#include "homesim/demo/CLISignInDemo.h"
-#include "homesim/demo/HarnessManageDemo.h"
 
-#include "support/CookieAuth.h"
-#include "support/HomesimFixture.h"
 #include "support/RunTask.h"
+#include "tests/TolvaneKit/stores/harness/HarnessDemoFixture.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -24,25 +17,8 @@ using homesim::SimResponse;
 
 namespace {
 
-class HarnessManageStoreTest : public test::HomesimTest {
+class HarnessManageStoreTest : public test::harness::HarnessOutboxTest {
 protected:
-    void SetUp() override
-    {
-        test::HomesimTest::SetUp();
-        const auto open = [](homesim::HomeServer::Handler h) { return h; };
-        state = std::make_shared<homesim::HarnessDemoState>();
-        homesim::installCLISignInDemo(server(), open, [s = state](QJsonObject& m) { s->decorateMatrix(m); });
-        homesim::installHarnessManageDemo(server(), open, state);
-        server().routeJson("POST", "/api/app-log", QJsonObject{{"ok", true}});
-        errors = std::make_unique<ErrorOutbox>(outboxDir.path(), client(), &clock);
-        prefetch = std::make_unique<SettingsStatusPrefetch>(clock);
-    }
-    void TearDown() override
-    {
-        errors.reset();
-        test::HomesimTest::TearDown();
-    }
-    APIClient client() const { return APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false); }
     std::unique_ptr<HarnessManageStore> makeStore()
     {
         HarnessManageStore::Services services;
@@ -81,12 +57,6 @@ protected:
         return {};
     }
 
-    std::shared_ptr<homesim::HarnessDemoState> state;
-    QTemporaryDir outboxDir;
-    ManualClock clock;
-    HarnessCatalogStore catalog{HarnessCatalogStore::bundled()};
-    std::unique_ptr<ErrorOutbox> errors;
-    std::unique_ptr<SettingsStatusPrefetch> prefetch;
     int changedRuns = 0;
 };
 

@@ -20,14 +20,10 @@
 #include "TolvaneKit/views/cliupdates/CLIUpdatePillButton.h"
 #include "TolvaneKit/views/cliupdates/CLIUpdatesCardView.h"
 #include "TolvaneKit/views/cliupdates/SubscriptionsCard.h"
-#include "homesim/demo/CLISignInDemo.h"
-#include "homesim/demo/CLIUpdatesDemo.h"
-#include "homesim/demo/DesktopServicesDemo.h"
 
-#include "support/CookieAuth.h"
 #include "support/FakePlatform.h"
-#include "support/HomesimFixture.h"
 #include "support/RunTask.h"
+#include "tests/TolvaneKit/stores/cliupdates/CLIUpdatesFixture.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonObject>
@@ -63,44 +59,11 @@ void cliUpdatesScreen(QWidget* widget, const QString& name)
 
 HarnessMatrix cliUpdatesMatrix()
 {
-    HarnessMatrix m;
-    m.machines = {{"server", "Home server"}, {"workstation", "Workstation"}, {"studio-mac", "Studio Mac mini"}};
-    for (const auto& [id, label] : {std::pair{"claude", "Claude Code"}, std::pair{"codex", "Codex"}}) {
-        HarnessProfile p;
-        p.id = id;
-        p.label = label;
-        m.harnesses.append(p);
-    }
-    const auto cell = [](const char* machine, const char* cli, const char* version) {
-        HarnessMatrix::Cell c;
-        c.machine = machine;
-        c.cli = cli;
-        c.installed = true;
-        c.version = QString::fromLatin1(version);
-        return c;
-    };
-    m.cells = {cell("server", "claude", "2.1.4"), cell("workstation", "claude", "2.1.3"), cell("studio-mac", "claude", "2.1.4"),
-               cell("server", "codex", "0.61.0"), cell("workstation", "codex", "0.61.0")};
-    return m;
+    return test::cliupdates::fleetMatrix({{"claude", "Claude Code"}, {"codex", "Codex"}});
 }
 
-class CLIUpdatesViewsTest : public test::HomesimTest {
+class CLIUpdatesViewsTest : public test::cliupdates::CLIOutboxTest {
 protected:
-    void SetUp() override
-    {
-        test::HomesimTest::SetUp();
-        const auto open = [](homesim::HomeServer::Handler h) { return h; };
-        homesim::installCLISignInDemo(server(), open);
-        homesim::installDesktopServicesDemo(server(), open);
-        server().routeJson("POST", "/api/app-log", QJsonObject{{"ok", true}});
-        errors = std::make_unique<ErrorOutbox>(outboxDir.path(), client(), &clock);
-    }
-    void TearDown() override
-    {
-        errors.reset();
-        test::HomesimTest::TearDown();
-    }
-    APIClient client() const { return APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false); }
     template <class W = QWidget> static W* named(QWidget* root, const QString& name)
     {
         QApplication::processEvents(); // rebuilt parts show on the next turn of the loop
@@ -113,20 +76,6 @@ protected:
         auto* label = named<QLabel>(root, name);
         return label ? label->text() : QString();
     }
-    /// Seconds on the clock until `pred` holds (each after the run sleeps).
-    bool secondsUntil(const std::function<bool()>& pred)
-    {
-        for (int i = 0; i < 12; ++i) {
-            test::waitUntil([&] { return clock.pendingSleepers() > 0 || pred(); }, std::chrono::milliseconds(2000));
-            if (pred()) return true;
-            clock.advance(1000);
-        }
-        return pred();
-    }
-
-    QTemporaryDir outboxDir;
-    ManualClock clock;
-    std::unique_ptr<ErrorOutbox> errors;
 };
 
 } // namespace
@@ -162,7 +111,7 @@ TEST_F(CLIUpdatesViewsTest, TheCardShowsRowsRunsAndResults)
     EXPECT_EQ(update->text(), "Update");
     update->click();
     ASSERT_TRUE(test::waitUntil([&] { return named(&card, "cli-updates-row-updating-claude") != nullptr; }));
-    ASSERT_TRUE(secondsUntil([&] { return !store.stateForCLI("claude").isUpdating(); }));
+    ASSERT_TRUE(secondsUntil([&] { return !store.stateForCLI("claude").isUpdating(); }, 12));
     ASSERT_TRUE(test::waitUntil([&] { return refreshed == 1; }));
     EXPECT_EQ(named<QAbstractButton>(&card, "cli-updates-row-update-claude")->text(), "Retry");
     EXPECT_EQ(textOf(&card, "cli-updates-row-message-claude"), "Studio Mac mini did not answer within 60 s");
@@ -171,7 +120,7 @@ TEST_F(CLIUpdatesViewsTest, TheCardShowsRowsRunsAndResults)
     ASSERT_TRUE(test::waitUntil([&] { return store.runningAll() && card.updateAllButton(); }));
     EXPECT_EQ(card.updateAllButton()->text(), "Updating…");
     EXPECT_FALSE(card.updateAllButton()->isEnabled());
-    ASSERT_TRUE(secondsUntil([&] { return !store.runningAll(); }));
+    ASSERT_TRUE(secondsUntil([&] { return !store.runningAll(); }, 12));
     ASSERT_TRUE(test::waitUntil([&] { return refreshed == 2; }));
     EXPECT_EQ(textOf(&card, "cli-updates-results-summary"), "Update finished with errors");
     EXPECT_EQ(textOf(&card, "cli-updates-result-server-claude"), "Updated to v2.1.5");

@@ -3,11 +3,7 @@
 // icon import's refusals, hide and a two-tap removal, a self-test followed to
 // its report on the clock, the browser-session refusal, and the lookup model
 // picker (a save, a wrongly shaped answer). Writes the cli-management screens.
-#include "TolvaneKit/core/Clock.h"
-#include "TolvaneKit/stores/ErrorOutbox.h"
-#include "TolvaneKit/stores/HarnessCatalogStore.h"
 #include "TolvaneKit/stores/harness/HarnessTestRun.h"
-#include "TolvaneKit/stores/settings/SettingsStatusPrefetch.h"
 #include "TolvaneKit/views/harness/AddHarnessView.h"
 #include "TolvaneKit/views/harness/CLILookupModelPicker.h"
 #include "TolvaneKit/views/harness/CapabilityReportView.h"
@@ -16,13 +12,10 @@
 #include "TolvaneKit/views/harness/HarnessTestPanel.h"
 #include "TolvaneKit/views/harness/InstallFromListView.h"
 #include "TolvaneKit/views/harness/ManageHarnessRow.h"
-#include "homesim/demo/CLISignInDemo.h"
-#include "homesim/demo/HarnessManageDemo.h"
 
-#include "support/CookieAuth.h"
 #include "support/FakePlatform.h"
-#include "support/HomesimFixture.h"
 #include "support/RunTask.h"
+#include "tests/TolvaneKit/stores/harness/HarnessDemoFixture.h"
 #include "tests/TolvaneKit/views/harness/HarnessViewsSupport.h"
 
 #include <QtCore/QFile>
@@ -40,26 +33,13 @@ using homesim::SimResponse;
 
 namespace {
 
-class AddHarnessViewTest : public test::HomesimTest {
+class AddHarnessViewTest : public test::harness::HarnessOutboxTest {
 protected:
-    void SetUp() override
-    {
-        test::HomesimTest::SetUp();
-        const auto open = [](homesim::HomeServer::Handler h) { return h; };
-        state = std::make_shared<homesim::HarnessDemoState>();
-        homesim::installCLISignInDemo(server(), open, [s = state](QJsonObject& m) { s->decorateMatrix(m); });
-        homesim::installHarnessManageDemo(server(), open, state);
-        server().routeJson("POST", "/api/app-log", QJsonObject{{"ok", true}});
-        errors = std::make_unique<ErrorOutbox>(outboxDir.path(), client(), &clock);
-        prefetch = std::make_unique<SettingsStatusPrefetch>(clock);
-    }
     void TearDown() override
     {
         view.reset();
-        errors.reset();
-        test::HomesimTest::TearDown();
+        test::harness::HarnessOutboxTest::TearDown();
     }
-    APIClient client() const { return APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false); }
     void show(bool withWeb = true)
     {
         AddHarnessView::Services services;
@@ -98,13 +78,7 @@ protected:
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
     }
 
-    std::shared_ptr<homesim::HarnessDemoState> state;
-    QTemporaryDir outboxDir;
     QTemporaryDir files;
-    ManualClock clock;
-    HarnessCatalogStore catalog{HarnessCatalogStore::bundled()};
-    std::unique_ptr<ErrorOutbox> errors;
-    std::unique_ptr<SettingsStatusPrefetch> prefetch;
     test::FakeFilePicker picker;
     std::unique_ptr<AddHarnessView> view;
     int changedRuns = 0;
