@@ -14,6 +14,7 @@
 //
 // Main thread.
 
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/networking/APIClient.h"
@@ -29,7 +30,6 @@ class CLIUpdatesCardView;
 class CLIUpdatesStore;
 class Clock;
 class ErrorOutbox;
-class SheetWindow;
 
 class CLIUpdatesPageParts : public QObject {
     Q_OBJECT
