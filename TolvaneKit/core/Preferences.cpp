@@ -2,8 +2,11 @@
 
 #include "TolvaneKit/core/PrivateFiles.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QSettings>
+#include <QtCore/QThread>
 
 #include <mutex>
 
@@ -25,13 +28,66 @@ void makeSettingsFilePrivate(const QSettings& settings)
     if (PrivateFiles::makeFile(file)) done.insert(file);
 }
 
+/// The main thread's settings objects, one per application name, kept until
+/// the application object goes or the settings folder moves. QSettings
+/// rewrites (and flushes to disk) the whole file whenever a changed object
+/// syncs, and constructing one syncs too: a shared object syncs once at the
+/// end of the event-loop turn that changed it, however many writes the turn
+/// made, where an object per write flushed once per write on the UI thread.
+QHash<QString, QSettings*>& mainThreadSettings()
+{
+    static QHash<QString, QSettings*> settings;
+    return settings;
+}
+
+void syncAndDropMainThreadSettings()
+{
+    QHash<QString, QSettings*>& settings = mainThreadSettings();
+    const QList<QSettings*> held = settings.values();
+    settings.clear();
+    for (QSettings* s : held) delete s; // each syncs what it holds
+}
+
+/// The shared object, or null off the main thread and before the
+/// application object exists.
+QSettings* sharedMainThreadSettings()
+{
+    QCoreApplication* const app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() != app->thread()) return nullptr;
+    const QString key = QCoreApplication::organizationName() + QLatin1Char('\n') + QCoreApplication::applicationName();
+    QHash<QString, QSettings*>& settings = mainThreadSettings();
+    if (QSettings* const found = settings.value(key)) return found;
+    if (settings.isEmpty()) qAddPostRoutine(&syncAndDropMainThreadSettings);
+    QSettings* const made = new QSettings();
+    makeSettingsFilePrivate(*made);
+    settings.insert(key, made);
+    return made;
+}
+
 } // namespace
 
 Preferences::Preferences()
-    : m_settings(new QSettings())
-    , m_owned(true)
+    : m_settings(nullptr)
+    , m_owned(false)
 {
-    makeSettingsFilePrivate(*m_settings);
+    m_settings = sharedMainThreadSettings();
+    if (m_settings == nullptr) {
+        m_settings = new QSettings();
+        m_owned = true;
+        makeSettingsFilePrivate(*m_settings);
+    }
+}
+
+void Preferences::syncShared()
+{
+    syncAndDropMainThreadSettings();
+}
+
+void Preferences::setUserFolder(const QString& folder)
+{
+    syncAndDropMainThreadSettings();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
 }
 
 Preferences::Preferences(QSettings* settings)

@@ -14,7 +14,9 @@ namespace tolvane {
 
 class Preferences {
 public:
-    /// Preferences of the application's own settings scope.
+    /// Preferences of the application's own settings scope. On the main
+    /// thread every instance shares one settings object, whose changes reach
+    /// the disk at the end of the event-loop turn (or at `sync`).
     Preferences();
     /// Preferences over a given settings object (not owned).
     explicit Preferences(QSettings* settings);
@@ -33,6 +35,12 @@ public:
     QStringList stringList(const QString& key) const;
 
     void sync();
+    /// Moves the user scope's settings folder (tests): what the shared
+    /// settings object holds is written first.
+    static void setUserFolder(const QString& folder);
+    /// Writes what the shared settings objects hold and lets them go (before
+    /// the settings folder itself goes).
+    static void syncShared();
     QSettings* settings() const { return m_settings; }
 
 private:

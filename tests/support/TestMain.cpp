@@ -1,6 +1,7 @@
 // Test entry point: one application object (a QApplication, offscreen, for
 // suites with widgets; a QCoreApplication below the UI layer), test-mode
 // standard paths and a temporary settings scope, then GoogleTest.
+#include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/stores/attachments/VideoTranscoder.h"
 
 #include <gtest/gtest.h>
@@ -99,9 +100,10 @@ int main(int argc, char** argv)
     // Videos are shrunk by the desktop's FFmpeg module, where its build put it.
     tolvane::VideoTranscoder::setModuleFolder(QStringLiteral(TOLVANE_MEDIA_MODULE_DIR));
     QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    tolvane::Preferences::setUserFolder(settingsDir.path());
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new PhaseListener);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    tolvane::Preferences::syncShared();
+    return result;
 }

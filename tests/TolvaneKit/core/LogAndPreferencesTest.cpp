@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <sys/stat.h>
 
 using namespace tolvane;
 
@@ -47,7 +52,7 @@ TEST(Preferences, TheSettingsFileIsPrivate)
 {
     const QString previousRoot = QFileInfo(QFileInfo(QSettings().fileName()).absolutePath()).absolutePath();
     QTemporaryDir root;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root.path() + "/config");
+    Preferences::setUserFolder(root.path() + "/config");
     QString file;
     {
         Preferences prefs;
@@ -55,7 +60,7 @@ TEST(Preferences, TheSettingsFileIsPrivate)
         prefs.setValue("device.id", "d-1");
         prefs.sync();
     }
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, previousRoot);
+    Preferences::setUserFolder(previousRoot);
     ASSERT_TRUE(file.startsWith(root.path())) << file.toStdString();
     ASSERT_TRUE(QFileInfo::exists(file));
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -67,4 +72,60 @@ TEST(Preferences, TheSettingsFileIsPrivate)
         EXPECT_FALSE(QFileInfo(folder).permissions() & others) << folder.toStdString();
     QSettings reread(file, QSettings::NativeFormat);
     EXPECT_EQ(reread.value("device.id").toString(), "d-1");
+}
+
+namespace {
+
+ino_t preferencesTestInode(const QString& file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+// QSettings rewrites the whole file and flushes it to disk whenever a changed
+// object syncs. The main thread's writes of one event-loop turn reach the disk
+// once, at the end of the turn, and are seen at once by every reader in the
+// process; a worker thread's write still lands when its object goes.
+TEST(Preferences, TheWritesOfOneTurnReachTheDiskOnceAtItsEnd)
+{
+    const QString previousRoot = QFileInfo(QFileInfo(QSettings().fileName()).absolutePath()).absolutePath();
+    QTemporaryDir root;
+    Preferences::setUserFolder(root.path() + "/config");
+    QString file;
+    {
+        Preferences first;
+        file = first.settings()->fileName();
+        first.setValue("start", 1);
+        first.sync();
+    }
+    const ino_t before = preferencesTestInode(file);
+    ASSERT_NE(before, 0u);
+    for (int i = 0; i < 10; ++i) {
+        Preferences prefs;
+        prefs.setValue(QStringLiteral("turn.%1").arg(i), i);
+    }
+    EXPECT_EQ(preferencesTestInode(file), before) << "a write per object rewrote the file";
+    EXPECT_EQ(Preferences().integer("turn.9", -1), 9);
+
+    QCoreApplication::processEvents();
+    EXPECT_NE(preferencesTestInode(file), before);
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray text = raw.readAll();
+    EXPECT_TRUE(text.contains("turn.0=0")) << text.toStdString();
+    EXPECT_TRUE(text.contains("turn.9=9")) << text.toStdString();
+    raw.close();
+
+    const ino_t afterTurn = preferencesTestInode(file);
+    QThread* const worker = QThread::create([] {
+        Preferences prefs;
+        prefs.setValue("worker", 7);
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_NE(preferencesTestInode(file), afterTurn) << "the worker's write waited for a turn it has no loop for";
+    Preferences::setUserFolder(previousRoot);
 }
