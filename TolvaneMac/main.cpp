@@ -4,6 +4,7 @@
 #include "TolvaneKit/diagnostics/ConnectionTraceBus.h"
 #include "TolvaneKit/components/filterable/FilterableTelemetry.h"
 #include "TolvaneKit/core/HeapTuning.h"
+#include "TolvaneKit/core/IdleHeapTrim.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/networking/ServerConfig.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv)
     // Qt WebEngine is not linked: the web views load as a module the first
     // time a web link opens in the app (views/pages/WebViews.h).
     QApplication app(argc, argv);
+    const tolvane::IdleHeapTrim heapTrim;
     QCoreApplication::setOrganizationName(QStringLiteral("Tolvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tolvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION_DISPLAY));

@@ -2,11 +2,17 @@
 // accepts and keep the rail's 5,000-row lists in the heap, and the process
 // clock counts from the process's start.
 #include "TolvaneKit/core/HeapTuning.h"
+#include "TolvaneKit/core/IdleHeapTrim.h"
 #include "TolvaneKit/core/ProcessClock.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QThreadPool>
+
+#include <memory>
+#include <vector>
 #include <QtCore/QThread>
 
 using namespace tolvane;
@@ -20,6 +26,57 @@ TEST(HeapTuning, TheChosenThresholdsAreAcceptedAndKeepLongListsInTheHeap)
     EXPECT_TRUE(HeapTuning::apply(HeapTuning::mmapThresholdBytes, HeapTuning::trimThresholdBytes));
 #else
     EXPECT_FALSE(HeapTuning::apply(HeapTuning::mmapThresholdBytes, HeapTuning::trimThresholdBytes));
+#endif
+}
+
+namespace {
+
+/// The process's resident anonymous memory, in kB (0 where unknown).
+long processSettingsRssAnonKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:")) return line.mid(8).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+} // namespace
+
+// What a long list's refresh leaves free inside the heap stays resident
+// (a live block at the top keeps the heap from shrinking on its own); the
+// idle trim hands it back from a pool thread, and does nothing when little
+// lies free or nothing changed since its last trim.
+TEST(IdleHeapTrim, HandsTheHeapsFreePagesBackAndSkipsASmallHeap)
+{
+#if defined(__GLIBC__) && defined(Q_OS_LINUX)
+    HeapTuning::apply(HeapTuning::mmapThresholdBytes, HeapTuning::trimThresholdBytes);
+    IdleHeapTrim trim;
+    IdleHeapTrim::trimNow();
+    EXPECT_FALSE(trim.trimIfWorthIt()) << "nothing to trim yet, " << IdleHeapTrim::freeBytes() << " bytes free";
+
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 48 * 1024; ++i) {
+        blocks.emplace_back(new char[1024]);
+        std::fill_n(blocks.back().get(), 1024, char(i));
+    }
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i)
+        if (i % 16 != 0) blocks[i].reset();
+    ASSERT_GE(IdleHeapTrim::freeBytes(), IdleHeapTrim::minimumFreeBytes);
+    const long before = processSettingsRssAnonKb();
+
+    EXPECT_TRUE(trim.trimIfWorthIt());
+    EXPECT_FALSE(trim.trimIfWorthIt()) << "a second trim started while one runs";
+    QThreadPool::globalInstance()->waitForDone();
+    const long after = processSettingsRssAnonKb();
+    EXPECT_LT(after, before - 20 * 1024) << before << " kB before, " << after << " kB after";
+    EXPECT_FALSE(trim.trimIfWorthIt()) << "the same free chunks were trimmed again";
+
+    for (std::size_t i = 0; i + 1 < blocks.size(); i += 16) blocks[i].reset();
+    EXPECT_TRUE(trim.trimIfWorthIt()) << "more was freed since the last trim";
+    QThreadPool::globalInstance()->waitForDone();
+#else
+    GTEST_SKIP() << "the heap has no trim here";
 #endif
 }
 

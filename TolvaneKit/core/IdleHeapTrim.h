@@ -1,0 +1,47 @@
+#pragma once
+// Hands the heap's free pages back to the kernel now and then. The heap
+// keeps what is freed (HeapTuning) so that the next recompute of a long list
+// reuses it; but with 5,000 sessions every refresh leaves some tens of
+// megabytes free across the threads' heaps, kept for good. Every
+// `intervalMs`, when at least `minimumFreeBytes` lie free, a pool thread
+// trims them (the pages stay mapped and come back zeroed on the next touch).
+// Free chunks stay counted as free after a trim, so a heap that has not
+// changed by a megabyte since the last trim is left alone.
+
+#include <QtCore/QObject>
+#include <QtCore/QTimer>
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+namespace tolvane {
+
+class IdleHeapTrim : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int intervalMs = 30'000;
+    static constexpr std::size_t minimumFreeBytes = 8u * 1024 * 1024;
+    static constexpr std::size_t minimumChangeBytes = 1u * 1024 * 1024;
+
+    explicit IdleHeapTrim(QObject* parent = nullptr);
+
+    /// Bytes the allocator holds free in all its heaps (0 where unknown).
+    static std::size_t freeBytes();
+    /// Trims every heap now, on the calling thread; whether anything went back.
+    static bool trimNow();
+
+    /// Trims on a pool thread when enough lies free; false when it did not
+    /// start one (too little free, unchanged since the last trim, or a trim
+    /// still running).
+    bool trimIfWorthIt();
+
+private:
+    QTimer m_timer;
+    std::optional<std::size_t> m_freeAtLastTrim;
+    // Shared with the pool task, which may outlive this object.
+    std::shared_ptr<std::atomic<bool>> m_running = std::make_shared<std::atomic<bool>>(false);
+};
+
+} // namespace tolvane
