@@ -150,6 +150,7 @@ TEST_F(HostedMCPConnectionsStoreTest, FailuresShowTheirTextAndKeepTheGrants)
         {"grant-control", "500", "The home server hit an internal error"},
         {"grant-control", "wrong-shape", "Unexpected response shape from /api/home/mcp/grants/control."},
         {"grant-revoke", "404", "not_found"},
+        {"grant-revoke", "wrong-shape", "Unexpected response shape from /api/home/mcp/grants."},
     };
     Log::Capture log;
     for (const Case& c : cases) {

@@ -130,11 +130,14 @@ TEST_F(MCPAppConnectionsStoreTest, FailuresAreShownLoggedAndReportedOnce)
     const Case cases[] = {
         {"connection-remove", "500", "remove", "The home server hit an internal error"},
         {"scopes", "404", "save permissions", "not_found"},
+        {"scopes", "wrong-shape", "save permissions", "Unexpected response shape from /api/home/mcp/connections/scopes."},
+        {"connection-remove", "wrong-shape", "remove", "Unexpected response shape from /api/home/mcp/connections."},
         {"connections", "wrong-shape", "load", "Unexpected response shape from /api/home/mcp/connections."},
     };
     int reportCount = 0;
     for (const Case& c : cases) {
         script(c.route, c.answer);
+        clock.advance(61'000); // a fresh throttle window: the outbox sends each report at once
         Log::Capture log;
         const QString action = QLatin1String(c.action);
         if (action == QLatin1String("remove")) store->remove(before[0]);
