@@ -8,6 +8,8 @@
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/stores/connections/ConnectionsStore.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 ConnectorsStore::ConnectorsStore(APIClient client, ConnectionsStore* connections, ErrorOutbox* outbox, QObject* parent)

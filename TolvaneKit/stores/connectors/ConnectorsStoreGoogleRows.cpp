@@ -9,6 +9,8 @@
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/stores/connections/ConnectionsStore.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
