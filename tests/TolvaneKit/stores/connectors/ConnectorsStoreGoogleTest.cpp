@@ -21,8 +21,9 @@ public:
     QCoro::Task<GoogleCallbackResult> authenticate(QUrl authURL, QString) override
     {
         opened.append(authURL);
-        co_return GoogleCallbackResult{true, QStringLiteral("demo@example.com"), std::nullopt, std::nullopt};
+        co_return answer;
     }
+    GoogleCallbackResult answer{true, QStringLiteral("demo@example.com"), std::nullopt, std::nullopt};
     QList<QUrl> opened;
 };
 
@@ -171,7 +172,10 @@ TEST_F(ConnectorsStoreGoogle, CatalogueAnswersThatFail)
         loadCatalog(); // a good load first
         ASSERT_TRUE(store->googleToolsLoaded());
         script("tools", c.answer);
+        Log::Capture log;
         loadCatalog();
+        // A refusal in the answer is not logged; a failed request is.
+        EXPECT_EQ(log.lines().isEmpty(), QLatin1String(c.answer) == QLatin1String("ok-false")) << c.answer;
         EXPECT_EQ(store->googleToolsError(), QLatin1String(c.error)) << c.answer;
         EXPECT_FALSE(store->googleToolsLoaded()) << c.answer;
         EXPECT_TRUE(store->googleToolsByService().isEmpty()) << c.answer;
@@ -310,4 +314,21 @@ TEST_F(ConnectorsStoreGoogle, CloudCannotBeConnectedFromHere)
     EXPECT_EQ(connections->connectError(), "Cloud cannot be connected from this screen.");
     EXPECT_EQ(hits(QStringLiteral("/api/connections/google/start")), 0);
     EXPECT_EQ(store->servicesToRequest("calendar"), (QStringList{"drive", "calendar"})); // nothing connected yet
+}
+
+TEST_F(ConnectorsStoreGoogle, FailedSignInStillReloadsBoth)
+{
+    refreshAll();
+    webAuth.answer = GoogleCallbackResult::failure(QStringLiteral("access_denied"));
+    QSignalSpy finished(store.get(), &ConnectorsStore::googleConnectFinished);
+    store->connectGoogle(std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_FALSE(finished.first().first().toBool());
+    // No key connects Drive, with the services that already have an account.
+    EXPECT_EQ(lastBody(QStringLiteral("/api/connections/google/start")).value("services").toArray(),
+              (QJsonArray{"drive", "cloud", "gmail"}));
+    EXPECT_TRUE(connections->connectError());
+    EXPECT_EQ(hits(kConnectorsStatusPath), 2);
+    EXPECT_EQ(hits(kConnectorsToolsPath), 2);
+    EXPECT_TRUE(store->googleToolsLoaded());
 }
