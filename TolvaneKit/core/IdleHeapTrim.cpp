@@ -1,6 +1,9 @@
 #include "TolvaneKit/core/IdleHeapTrim.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QThreadPool>
+
+#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -37,20 +40,35 @@ bool IdleHeapTrim::trimNow()
 #endif
 }
 
+std::size_t IdleHeapTrim::anonymousResidentBytes()
+{
+    // statm: size resident shared ... in pages; resident less shared is what
+    // no file backs.
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().simplified().split(' ');
+    if (fields.size() < 3) return 0;
+    const qulonglong resident = fields[1].toULongLong();
+    const qulonglong shared = fields[2].toULongLong();
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (resident < shared || page <= 0) return 0;
+    return std::size_t(resident - shared) * std::size_t(page);
+}
+
 bool IdleHeapTrim::trimIfWorthIt()
 {
-    const std::size_t free = freeBytes();
-    if (free < minimumFreeBytes) return false;
-    if (m_freeAtLastTrim) {
-        const std::size_t change = free > *m_freeAtLastTrim ? free - *m_freeAtLastTrim : *m_freeAtLastTrim - free;
-        if (change < minimumChangeBytes) return false;
+    if (freeBytes() < minimumFreeBytes) return false;
+    if (m_shared->trimmed.load()) {
+        const std::size_t resident = anonymousResidentBytes();
+        if (resident != 0 && resident < m_shared->residentAfterTrim.load() + minimumGrowthBytes) return false;
     }
     bool expected = false;
-    if (!m_running->compare_exchange_strong(expected, true)) return false;
-    m_freeAtLastTrim = free;
-    QThreadPool::globalInstance()->start([running = m_running] {
+    if (!m_shared->running.compare_exchange_strong(expected, true)) return false;
+    QThreadPool::globalInstance()->start([shared = m_shared] {
         trimNow();
-        running->store(false);
+        shared->residentAfterTrim.store(anonymousResidentBytes());
+        shared->trimmed.store(true);
+        shared->running.store(false);
     });
     return true;
 }

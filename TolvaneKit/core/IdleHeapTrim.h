@@ -5,8 +5,10 @@
 // megabytes free across the threads' heaps, kept for good. Every
 // `intervalMs`, when at least `minimumFreeBytes` lie free, a pool thread
 // trims them (the pages stay mapped and come back zeroed on the next touch).
-// Free chunks stay counted as free after a trim, so a heap that has not
-// changed by a megabyte since the last trim is left alone.
+// Free chunks stay counted as free after a trim (a refresh reuses and frees
+// them again, faulting their pages back in), so what decides a further trim
+// is the resident memory: it is left alone until the process's anonymous
+// resident size has grown by `minimumGrowthBytes` since the last trim ended.
 
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
@@ -14,7 +16,6 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
-#include <optional>
 
 namespace tolvane {
 
@@ -23,7 +24,7 @@ class IdleHeapTrim : public QObject {
 public:
     static constexpr int intervalMs = 30'000;
     static constexpr std::size_t minimumFreeBytes = 8u * 1024 * 1024;
-    static constexpr std::size_t minimumChangeBytes = 1u * 1024 * 1024;
+    static constexpr std::size_t minimumGrowthBytes = 4u * 1024 * 1024;
 
     explicit IdleHeapTrim(QObject* parent = nullptr);
 
@@ -31,17 +32,23 @@ public:
     static std::size_t freeBytes();
     /// Trims every heap now, on the calling thread; whether anything went back.
     static bool trimNow();
+    /// The process's resident memory that no file backs (0 where unknown).
+    static std::size_t anonymousResidentBytes();
 
     /// Trims on a pool thread when enough lies free; false when it did not
-    /// start one (too little free, unchanged since the last trim, or a trim
-    /// still running).
+    /// start one (too little free, too little growth since the last trim, or
+    /// a trim still running).
     bool trimIfWorthIt();
 
 private:
     QTimer m_timer;
-    std::optional<std::size_t> m_freeAtLastTrim;
     // Shared with the pool task, which may outlive this object.
-    std::shared_ptr<std::atomic<bool>> m_running = std::make_shared<std::atomic<bool>>(false);
+    struct Shared {
+        std::atomic<bool> running{false};
+        std::atomic<bool> trimmed{false};
+        std::atomic<std::size_t> residentAfterTrim{0};
+    };
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
 };
 
 } // namespace tolvane

@@ -46,7 +46,7 @@ long processSettingsRssAnonKb()
 // What a long list's refresh leaves free inside the heap stays resident
 // (a live block at the top keeps the heap from shrinking on its own); the
 // idle trim hands it back from a pool thread, and does nothing when little
-// lies free or nothing changed since its last trim.
+// lies free or the resident size has not grown since its last trim.
 TEST(IdleHeapTrim, HandsTheHeapsFreePagesBackAndSkipsASmallHeap)
 {
 #if defined(__GLIBC__) && defined(Q_OS_LINUX)
@@ -72,9 +72,17 @@ TEST(IdleHeapTrim, HandsTheHeapsFreePagesBackAndSkipsASmallHeap)
     EXPECT_LT(after, before - 20 * 1024) << before << " kB before, " << after << " kB after";
     EXPECT_FALSE(trim.trimIfWorthIt()) << "the same free chunks were trimmed again";
 
-    for (std::size_t i = 0; i + 1 < blocks.size(); i += 16) blocks[i].reset();
-    EXPECT_TRUE(trim.trimIfWorthIt()) << "more was freed since the last trim";
+    // A refresh: the free chunks are taken and written again, then freed.
+    std::vector<std::unique_ptr<char[]>> again;
+    for (int i = 0; i < 40 * 1024; ++i) {
+        again.emplace_back(new char[1024]);
+        std::fill_n(again.back().get(), 1024, char(i));
+    }
+    again.clear();
+    EXPECT_GE(processSettingsRssAnonKb(), after + 8 * 1024);
+    EXPECT_TRUE(trim.trimIfWorthIt()) << "the refresh's pages stayed resident";
     QThreadPool::globalInstance()->waitForDone();
+    EXPECT_LT(processSettingsRssAnonKb(), after + 4 * 1024);
 #else
     GTEST_SKIP() << "the heap has no trim here";
 #endif
