@@ -12,7 +12,7 @@ SkillsCell::Skill SkillsCell::Skill::fromJson(const QJsonValue& value, const QSt
     return {r.required<QString>(u"name"), r.required<QString>(u"state"), r.optional<QString>(u"detail")};
 }
 
-QString SkillsCell::label(const QString& state)
+QString SkillsCell::stateLabel(const QString& state)
 {
     if (state == QLatin1String("current")) return QStringLiteral("✓ Current");
     if (state == QLatin1String("stale")) return QStringLiteral("Out of date");
@@ -32,7 +32,7 @@ QStringList SkillsCell::notes() const
 {
     QStringList out;
     for (const Skill& s : skills)
-        if (s.state != QLatin1String("current")) out.append(s.name + QStringLiteral(": ") + label(s.state));
+        if (s.state != QLatin1String("current")) out.append(s.name + QStringLiteral(": ") + stateLabel(s.state));
     return out;
 }
 

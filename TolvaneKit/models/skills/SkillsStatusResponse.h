@@ -40,7 +40,7 @@ struct SkillsCell {
 
     /// "✓ Current", "Out of date", "Missing", "Not supported", "Not
     /// installed", else "Unknown" (exact comparison).
-    static QString label(const QString& state);
+    static QString stateLabel(const QString& state);
     /// "stale" and "missing": what a fix repairs.
     static const QSet<QString>& fixableStates();
     bool fixable() const { return fixableStates().contains(state); }

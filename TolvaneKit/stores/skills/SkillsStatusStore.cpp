@@ -31,6 +31,7 @@ QString SkillsStatusStore::busyKey(const QString& machine, const std::optional<Q
 QCoro::Task<void> SkillsStatusStore::load()
 {
     setLoading(true);
+    std::exception_ptr failure;
     try {
         auto reading = m_api.skillsStatus();
         const SkillsStatusResponse status = co_await std::move(reading);
@@ -38,7 +39,10 @@ QCoro::Task<void> SkillsStatusStore::load()
         setSkillNames(status.skillNames());
         setError(std::nullopt);
     } catch (...) {
-        auto failing = fail(std::current_exception());
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto failing = fail(failure);
         co_await std::move(failing);
     }
     ++m_loadsDone;
@@ -51,6 +55,7 @@ QCoro::Task<void> SkillsStatusStore::fix(QString machine, QString label, std::op
     m_busy.insert(key);
     Q_EMIT busyChanged();
     setNotice(std::nullopt);
+    std::exception_ptr failure;
     try {
         auto fixing = m_api.fixSkills(machine, cli);
         const SkillsFixResult result = co_await std::move(fixing);
@@ -66,7 +71,10 @@ QCoro::Task<void> SkillsStatusStore::fix(QString machine, QString label, std::op
         setError(std::nullopt);
         setNotice(SkillsFixResult::outcome(label, result.written(), result.backedUp()));
     } catch (...) {
-        auto failing = fail(std::current_exception());
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto failing = fail(failure);
         co_await std::move(failing);
     }
     m_busy.remove(key);

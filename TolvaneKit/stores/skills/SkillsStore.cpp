@@ -82,6 +82,7 @@ QCoro::Task<void> SkillsStore::load()
     QPointer<SettingsStatusPrefetch> prefetch(m_services.prefetch);
     const int generation = prefetch ? prefetch->generation() : 0;
     bool listed = false;
+    std::exception_ptr failure;
     try {
         auto listing = m_api.list();
         QList<Skill> skills = co_await std::move(listing);
@@ -93,16 +94,23 @@ QCoro::Task<void> SkillsStore::load()
             if (!names.contains(name)) removeUpdate(name);
         listed = true;
     } catch (...) {
-        auto failing = fail(std::current_exception(), QStringLiteral("Could not load skills: "));
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto failing = fail(failure, QStringLiteral("Could not load skills: "));
         co_await std::move(failing);
     }
+    std::exception_ptr statusFailure;
     try {
         auto reading = m_statusAPI.skillsStatus();
         SkillsStatusResponse status = co_await std::move(reading);
         setStatus(std::move(status));
         setStatusError(std::nullopt);
     } catch (...) {
-        const QString text = skillsErrorOf(std::current_exception()).message();
+        statusFailure = std::current_exception();
+    }
+    if (statusFailure) {
+        const QString text = skillsErrorOf(statusFailure).message();
         setStatus(std::nullopt);
         setStatusError(QStringLiteral("Machine status is not available: ") + text);
         Log::failure(QStringLiteral("skills status failed: ") + text);
@@ -118,6 +126,7 @@ QCoro::Task<void> SkillsStore::setEnabled(Skill skill, bool enabled)
 {
     setBusyName(skill.name);
     setNotice(std::nullopt);
+    std::exception_ptr failure;
     try {
         auto sending = m_api.setEnabled(skill.name, enabled);
         (void)co_await std::move(sending);
@@ -126,7 +135,10 @@ QCoro::Task<void> SkillsStore::setEnabled(Skill skill, bool enabled)
         auto loading = load();
         co_await std::move(loading);
     } catch (...) {
-        auto failing = fail(std::current_exception(), QStringLiteral("Could not change ") + skill.name + QStringLiteral(": "));
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto failing = fail(failure, QStringLiteral("Could not change ") + skill.name + QStringLiteral(": "));
         co_await std::move(failing);
     }
     setBusyName(std::nullopt);
@@ -136,6 +148,7 @@ QCoro::Task<void> SkillsStore::checkForUpdate(Skill skill)
 {
     setBusyName(skill.name);
     setNotice(std::nullopt);
+    std::exception_ptr failure;
     try {
         auto checking = m_api.checkUpdate(skill.name);
         const SkillUpdateCheck check = co_await std::move(checking);
@@ -147,7 +160,10 @@ QCoro::Task<void> SkillsStore::checkForUpdate(Skill skill)
             setNotice(QStringLiteral("This skill is up to date."));
         }
     } catch (...) {
-        auto failing = fail(std::current_exception(), QStringLiteral("Could not check ") + skill.name + QStringLiteral(": "));
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto failing = fail(failure, QStringLiteral("Could not check ") + skill.name + QStringLiteral(": "));
         co_await std::move(failing);
     }
     setBusyName(std::nullopt);
@@ -157,6 +173,7 @@ QCoro::Task<void> SkillsStore::update(Skill skill)
 {
     setBusyName(skill.name);
     setNotice(std::nullopt);
+    std::exception_ptr failure;
     try {
         auto updating = m_api.update(skill.name);
         (void)co_await std::move(updating);
@@ -165,7 +182,10 @@ QCoro::Task<void> SkillsStore::update(Skill skill)
         auto loading = load();
         co_await std::move(loading);
     } catch (...) {
-        auto failing = fail(std::current_exception(), QStringLiteral("Could not update ") + skill.name + QStringLiteral(": "));
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto failing = fail(failure, QStringLiteral("Could not update ") + skill.name + QStringLiteral(": "));
         co_await std::move(failing);
     }
     setBusyName(std::nullopt);
@@ -175,6 +195,7 @@ QCoro::Task<void> SkillsStore::remove(Skill skill)
 {
     setBusyName(skill.name);
     setNotice(std::nullopt);
+    std::exception_ptr failure;
     try {
         auto removing = m_api.remove(skill.name);
         co_await std::move(removing);
@@ -183,7 +204,10 @@ QCoro::Task<void> SkillsStore::remove(Skill skill)
         auto loading = load();
         co_await std::move(loading);
     } catch (...) {
-        auto failing = fail(std::current_exception(), QStringLiteral("Could not remove ") + skill.name + QStringLiteral(": "));
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto failing = fail(failure, QStringLiteral("Could not remove ") + skill.name + QStringLiteral(": "));
         co_await std::move(failing);
     }
     setBusyName(std::nullopt);
@@ -194,12 +218,16 @@ QCoro::Task<std::optional<SkillPreview>> SkillsStore::preview(QString url)
     setBusyName(QStringLiteral("preview"));
     setNotice(std::nullopt);
     std::optional<SkillPreview> out;
+    std::exception_ptr failure;
     try {
         auto previewing = m_api.preview(url);
         out = co_await std::move(previewing);
         setError(std::nullopt);
     } catch (...) {
-        auto failing = fail(std::current_exception(), QStringLiteral("Could not check that link: "));
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto failing = fail(failure, QStringLiteral("Could not check that link: "));
         co_await std::move(failing);
     }
     setBusyName(std::nullopt);
@@ -212,12 +240,16 @@ QCoro::Task<std::optional<Skill>> SkillsStore::install(SkillPreview preview)
     setNotice(std::nullopt);
     std::optional<Skill> out;
     bool installed = false;
+    std::exception_ptr failure;
     try {
         auto installing = m_api.install(preview.previewId);
         out = co_await std::move(installing);
         installed = true;
     } catch (...) {
-        auto failing = fail(std::current_exception(), QStringLiteral("Could not install: "));
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto failing = fail(failure, QStringLiteral("Could not install: "));
         co_await std::move(failing);
     }
     if (installed) {
