@@ -40,7 +40,7 @@ TEST(SkillRecords, DecodeTolerantlyAndEncodeInOrder)
 
     EXPECT_EQ(SkillSource::fromRaw("built-in").badge(), "Built in");
     EXPECT_EQ(SkillSource::fromRaw("github").badge(), "Added");
-    EXPECT_TRUE(Skill{"a", "", SkillSource::github()}.isAdded());
+    EXPECT_TRUE((Skill{"a", "", SkillSource::github()}.isAdded()));
 
     Skill s{"review", "Reviews", SkillSource::github(), true, "me/review", std::nullopt, std::nullopt, 2048, 2};
     EXPECT_EQ(s.toOrderedBytes(),
