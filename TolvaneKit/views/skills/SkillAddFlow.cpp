@@ -7,6 +7,7 @@
 #include "TolvaneKit/models/skills/SkillWhere.h"
 #include "TolvaneKit/views/skills/SkillControls.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -127,7 +128,9 @@ void SkillAddFlow::setBusy(bool busy)
 void SkillAddFlow::setErrorText(std::optional<QString> text)
 {
     m_error->setText(text.value_or(QString()));
+    const bool changed = m_error->isVisible() != text.has_value();
     m_error->setVisible(text.has_value());
+    if (changed) growSheet();
 }
 
 QStringList SkillAddFlow::shownFiles() const
@@ -223,6 +226,21 @@ void SkillAddFlow::rebuildPreview()
     column->addWidget(skillAddText(QStringLiteral("Review the files before you install."), DesignFont::system(11), ConsolePalette::muted, block));
     m_previewBlock = block;
     m_previewSlot->addWidget(block);
+    growSheet();
+}
+
+void SkillAddFlow::growSheet()
+{
+    // The sheet grows with the preview and the error line, up to its screen.
+    // Measured once the new rows are laid out.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* sheet = window();
+        if (sheet == this || !sheet->isVisible()) return;
+        if (sheet->layout()) sheet->layout()->activate();
+        const int needed = heightForWidth(width()) > 0 ? heightForWidth(width()) : sizeHint().height();
+        const int extra = needed - height();
+        if (extra > 0) sheet->resize(sheet->width(), sheet->height() + extra);
+    });
 }
 
 void SkillAddFlow::paintEvent(QPaintEvent*)

@@ -62,6 +62,7 @@ private:
     void closeCard();
     void sync();
     void rebuildPreview();
+    void growSheet();
 
     Actions m_actions;
     bool m_busy = false;
