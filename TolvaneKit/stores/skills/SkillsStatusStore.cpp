@@ -23,6 +23,11 @@ SkillsStatusStore::SkillsStatusStore(HarnessManageAPI api, Services services, QO
     }
 }
 
+SkillsStatusStore::~SkillsStatusStore()
+{
+    m_life.cancel();
+}
+
 QString SkillsStatusStore::busyKey(const QString& machine, const std::optional<QString>& cli)
 {
     return cli ? machine + QLatin1Char('/') + *cli : machine;
@@ -30,20 +35,24 @@ QString SkillsStatusStore::busyKey(const QString& machine, const std::optional<Q
 
 QCoro::Task<void> SkillsStatusStore::load()
 {
+    const CancellationToken life = m_life;
     setLoading(true);
     std::exception_ptr failure;
     try {
-        auto reading = m_api.skillsStatus();
+        auto reading = m_api.skillsStatus(life);
         const SkillsStatusResponse status = co_await std::move(reading);
+        life.throwIfCancelled();
         setMachines(status.machines);
         setSkillNames(status.skillNames());
         setError(std::nullopt);
     } catch (...) {
         failure = std::current_exception();
     }
+    life.throwIfCancelled();
     if (failure) {
         auto failing = fail(failure);
         co_await std::move(failing);
+        life.throwIfCancelled();
     }
     ++m_loadsDone;
     setLoading(false);
@@ -51,14 +60,16 @@ QCoro::Task<void> SkillsStatusStore::load()
 
 QCoro::Task<void> SkillsStatusStore::fix(QString machine, QString label, std::optional<QString> cli)
 {
+    const CancellationToken life = m_life;
     const QString key = busyKey(machine, cli);
     m_busy.insert(key);
     Q_EMIT busyChanged();
     setNotice(std::nullopt);
     std::exception_ptr failure;
     try {
-        auto fixing = m_api.fixSkills(machine, cli);
+        auto fixing = m_api.fixSkills(machine, cli, life);
         const SkillsFixResult result = co_await std::move(fixing);
+        life.throwIfCancelled();
         if (result.after && result.after->ok) {
             for (qsizetype i = 0; i < m_machines.size(); ++i) {
                 if (m_machines.at(i).machine != machine) continue;
@@ -73,9 +84,11 @@ QCoro::Task<void> SkillsStatusStore::fix(QString machine, QString label, std::op
     } catch (...) {
         failure = std::current_exception();
     }
+    life.throwIfCancelled();
     if (failure) {
         auto failing = fail(failure);
         co_await std::move(failing);
+        life.throwIfCancelled();
     }
     m_busy.remove(key);
     Q_EMIT busyChanged();
@@ -111,12 +124,14 @@ QCoro::Task<void> SkillsStatusStore::whileShown(CancellationToken token)
 
 QCoro::Task<void> SkillsStatusStore::fail(std::exception_ptr failure)
 {
+    const CancellationToken life = m_life;
     const HarnessManageError error = HarnessManageError::of(failure);
     setError(error);
     Log::failure(QStringLiteral("skills sync failed: ") + error.message());
     if (!m_services.errors) co_return;
     auto reporting = m_services.errors->report(QStringLiteral("skills_status_error"), AppLogBuild::current(), error.message());
     co_await std::move(reporting);
+    life.throwIfCancelled();
 }
 
 void SkillsStatusStore::setMachines(QList<SkillsMachineStatus> machines)

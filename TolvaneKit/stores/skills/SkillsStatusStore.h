@@ -41,6 +41,7 @@ public:
     };
 
     SkillsStatusStore(HarnessManageAPI api, Services services, QObject* parent = nullptr);
+    ~SkillsStatusStore() override;
 
     const QList<SkillsMachineStatus>& machines() const { return m_machines; }
     const QStringList& skillNames() const { return m_skillNames; }
@@ -87,6 +88,8 @@ private:
     QSet<QString> m_busy;
     int m_loadsDone = 0;
     std::optional<CancellationToken> m_shownTask;
+    /// Cancelled when the store goes: work under way stops touching it.
+    CancellationToken m_life;
 };
 
 } // namespace tolvane

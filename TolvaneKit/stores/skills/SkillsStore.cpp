@@ -62,7 +62,10 @@ SkillsStore::SkillsStore(APIClient client, Services services, QObject* parent)
     }
 }
 
-SkillsStore::~SkillsStore() = default;
+SkillsStore::~SkillsStore()
+{
+    m_life.cancel();
+}
 
 std::optional<Skill> SkillsStore::skill(const QString& name) const
 {
@@ -78,14 +81,16 @@ QList<SkillWhereRow> SkillsStore::whereRows(const QString& name) const
 
 QCoro::Task<void> SkillsStore::load()
 {
+    const CancellationToken life = m_life;
     setLoading(true);
     QPointer<SettingsStatusPrefetch> prefetch(m_services.prefetch);
     const int generation = prefetch ? prefetch->generation() : 0;
     bool listed = false;
     std::exception_ptr failure;
     try {
-        auto listing = m_api.list();
+        auto listing = m_api.list(life);
         QList<Skill> skills = co_await std::move(listing);
+        life.throwIfCancelled();
         QSet<QString> names;
         for (const Skill& s : skills) names.insert(s.name);
         setSkills(std::move(skills));
@@ -96,19 +101,23 @@ QCoro::Task<void> SkillsStore::load()
     } catch (...) {
         failure = std::current_exception();
     }
+    life.throwIfCancelled();
     if (failure) {
         auto failing = fail(failure, QStringLiteral("Could not load skills: "));
         co_await std::move(failing);
+        life.throwIfCancelled();
     }
     std::exception_ptr statusFailure;
     try {
-        auto reading = m_statusAPI.skillsStatus();
+        auto reading = m_statusAPI.skillsStatus(life);
         SkillsStatusResponse status = co_await std::move(reading);
+        life.throwIfCancelled();
         setStatus(std::move(status));
         setStatusError(std::nullopt);
     } catch (...) {
         statusFailure = std::current_exception();
     }
+    life.throwIfCancelled();
     if (statusFailure) {
         const QString text = skillsErrorOf(statusFailure).message();
         setStatus(std::nullopt);
@@ -116,6 +125,7 @@ QCoro::Task<void> SkillsStore::load()
         Log::failure(QStringLiteral("skills status failed: ") + text);
         auto reporting = report(text);
         co_await std::move(reporting);
+        life.throwIfCancelled();
     }
     if (listed && prefetch) prefetch->recordSkills(m_skills, m_status, generation);
     ++m_loadsDone;
@@ -124,34 +134,41 @@ QCoro::Task<void> SkillsStore::load()
 
 QCoro::Task<void> SkillsStore::setEnabled(Skill skill, bool enabled)
 {
+    const CancellationToken life = m_life;
     setBusyName(skill.name);
     setNotice(std::nullopt);
     std::exception_ptr failure;
     try {
-        auto sending = m_api.setEnabled(skill.name, enabled);
+        auto sending = m_api.setEnabled(skill.name, enabled, life);
         (void)co_await std::move(sending);
+        life.throwIfCancelled();
         setNotice(skillsQuoted(skill.name) + QStringLiteral(" turned ") + (enabled ? QStringLiteral("on") : QStringLiteral("off"))
                   + skillsSyncing());
         auto loading = load();
         co_await std::move(loading);
+        life.throwIfCancelled();
     } catch (...) {
         failure = std::current_exception();
     }
+    life.throwIfCancelled();
     if (failure) {
         auto failing = fail(failure, QStringLiteral("Could not change ") + skill.name + QStringLiteral(": "));
         co_await std::move(failing);
+        life.throwIfCancelled();
     }
     setBusyName(std::nullopt);
 }
 
 QCoro::Task<void> SkillsStore::checkForUpdate(Skill skill)
 {
+    const CancellationToken life = m_life;
     setBusyName(skill.name);
     setNotice(std::nullopt);
     std::exception_ptr failure;
     try {
-        auto checking = m_api.checkUpdate(skill.name);
+        auto checking = m_api.checkUpdate(skill.name, life);
         const SkillUpdateCheck check = co_await std::move(checking);
+        life.throwIfCancelled();
         if (check.updateAvailable) {
             insertUpdate(skill.name);
             setNotice(QStringLiteral("An update is available (") + check.latest.value_or(QString()).left(7) + QStringLiteral(")."));
@@ -162,73 +179,89 @@ QCoro::Task<void> SkillsStore::checkForUpdate(Skill skill)
     } catch (...) {
         failure = std::current_exception();
     }
+    life.throwIfCancelled();
     if (failure) {
         auto failing = fail(failure, QStringLiteral("Could not check ") + skill.name + QStringLiteral(": "));
         co_await std::move(failing);
+        life.throwIfCancelled();
     }
     setBusyName(std::nullopt);
 }
 
 QCoro::Task<void> SkillsStore::update(Skill skill)
 {
+    const CancellationToken life = m_life;
     setBusyName(skill.name);
     setNotice(std::nullopt);
     std::exception_ptr failure;
     try {
-        auto updating = m_api.update(skill.name);
+        auto updating = m_api.update(skill.name, life);
         (void)co_await std::move(updating);
+        life.throwIfCancelled();
         removeUpdate(skill.name);
         setNotice(QStringLiteral("Updated ") + skillsQuoted(skill.name) + skillsSyncing());
         auto loading = load();
         co_await std::move(loading);
+        life.throwIfCancelled();
     } catch (...) {
         failure = std::current_exception();
     }
+    life.throwIfCancelled();
     if (failure) {
         auto failing = fail(failure, QStringLiteral("Could not update ") + skill.name + QStringLiteral(": "));
         co_await std::move(failing);
+        life.throwIfCancelled();
     }
     setBusyName(std::nullopt);
 }
 
 QCoro::Task<void> SkillsStore::remove(Skill skill)
 {
+    const CancellationToken life = m_life;
     setBusyName(skill.name);
     setNotice(std::nullopt);
     std::exception_ptr failure;
     try {
-        auto removing = m_api.remove(skill.name);
+        auto removing = m_api.remove(skill.name, life);
         co_await std::move(removing);
+        life.throwIfCancelled();
         removeUpdate(skill.name);
         setNotice(QStringLiteral("Removed ") + skillsQuoted(skill.name) + QStringLiteral(". A backup was kept") + skillsSyncing());
         auto loading = load();
         co_await std::move(loading);
+        life.throwIfCancelled();
     } catch (...) {
         failure = std::current_exception();
     }
+    life.throwIfCancelled();
     if (failure) {
         auto failing = fail(failure, QStringLiteral("Could not remove ") + skill.name + QStringLiteral(": "));
         co_await std::move(failing);
+        life.throwIfCancelled();
     }
     setBusyName(std::nullopt);
 }
 
 QCoro::Task<std::optional<SkillPreview>> SkillsStore::preview(QString url)
 {
+    const CancellationToken life = m_life;
     setBusyName(QStringLiteral("preview"));
     setNotice(std::nullopt);
     std::optional<SkillPreview> out;
     std::exception_ptr failure;
     try {
-        auto previewing = m_api.preview(url);
+        auto previewing = m_api.preview(url, life);
         out = co_await std::move(previewing);
+        life.throwIfCancelled();
         setError(std::nullopt);
     } catch (...) {
         failure = std::current_exception();
     }
+    life.throwIfCancelled();
     if (failure) {
         auto failing = fail(failure, QStringLiteral("Could not check that link: "));
         co_await std::move(failing);
+        life.throwIfCancelled();
     }
     setBusyName(std::nullopt);
     co_return out;
@@ -236,26 +269,31 @@ QCoro::Task<std::optional<SkillPreview>> SkillsStore::preview(QString url)
 
 QCoro::Task<std::optional<Skill>> SkillsStore::install(SkillPreview preview)
 {
+    const CancellationToken life = m_life;
     setBusyName(QStringLiteral("install"));
     setNotice(std::nullopt);
     std::optional<Skill> out;
     bool installed = false;
     std::exception_ptr failure;
     try {
-        auto installing = m_api.install(preview.previewId);
+        auto installing = m_api.install(preview.previewId, life);
         out = co_await std::move(installing);
+        life.throwIfCancelled();
         installed = true;
     } catch (...) {
         failure = std::current_exception();
     }
+    life.throwIfCancelled();
     if (failure) {
         auto failing = fail(failure, QStringLiteral("Could not install: "));
         co_await std::move(failing);
+        life.throwIfCancelled();
     }
     if (installed) {
         setNotice(QStringLiteral("Installed ") + skillsQuoted(preview.name) + skillsSyncing());
         auto loading = load();
         co_await std::move(loading);
+        life.throwIfCancelled();
         if (!out) out = skill(preview.name);
     }
     setBusyName(std::nullopt);
@@ -292,18 +330,22 @@ QCoro::Task<void> SkillsStore::whileShown(CancellationToken token)
 
 QCoro::Task<void> SkillsStore::fail(std::exception_ptr failure, QString prefix)
 {
+    const CancellationToken life = m_life;
     const SkillsAPIError taken = skillsErrorOf(failure);
     setError(SkillsAPIError(prefix + taken.message(), taken.code()));
     Log::failure(QStringLiteral("skills manager failed: ") + taken.message());
     auto reporting = report(taken.message());
     co_await std::move(reporting);
+    life.throwIfCancelled();
 }
 
 QCoro::Task<void> SkillsStore::report(QString text)
 {
+    const CancellationToken life = m_life;
     if (!m_services.errors) co_return;
     auto reporting = m_services.errors->report(QStringLiteral("skills_manager_error"), AppLogBuild::current(), text);
     co_await std::move(reporting);
+    life.throwIfCancelled();
 }
 
 void SkillsStore::setSkills(QList<Skill> skills)

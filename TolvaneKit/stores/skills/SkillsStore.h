@@ -117,6 +117,8 @@ private:
     QSet<QString> m_updateAvailable;
     int m_loadsDone = 0;
     std::optional<CancellationToken> m_shownTask;
+    /// Cancelled when the store goes: work under way stops touching it.
+    CancellationToken m_life;
 };
 
 } // namespace tolvane

@@ -108,9 +108,13 @@ SkillsSettingsView::SkillsSettingsView(Services services, std::optional<QString>
     m_column->setAutoFillBackground(false);
     row->addWidget(m_columnScroll);
 
-    m_divider = new QFrame(this);
-    static_cast<QFrame*>(m_divider)->setFrameShape(QFrame::VLine);
+    m_divider = new QWidget(this);
+    m_divider->setObjectName(QStringLiteral("skills-divider"));
     m_divider->setFixedWidth(1);
+    m_divider->setAutoFillBackground(true);
+    QPalette line = m_divider->palette();
+    line.setColor(QPalette::Window, ConsolePalette::line.resolve(this));
+    m_divider->setPalette(line);
     row->addWidget(m_divider);
 
     // The detail side: a way back (narrow only), the detail or the placeholder.

@@ -264,3 +264,24 @@ TEST_F(SkillsStoresTest, StoresPaintFromTheCacheOfTheCurrentAccount)
 
 } // namespace
 } // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+TEST_F(SkillsStoresTest, AStoreGoneDuringALoadIsLeftAlone)
+{
+    server().script("GET", "/api/home/skills/list", SimResponse::faulty(SimResponse::Fault::Stall));
+    auto store = makeStore();
+    auto loading = store->load();
+    auto status = makeStatusStore();
+    auto reading = status->load();
+    store.reset();
+    status.reset();
+    EXPECT_ANY_THROW(test::runTask(std::move(loading)));
+    EXPECT_ANY_THROW(test::runTask(std::move(reading)));
+    EXPECT_TRUE(reports().isEmpty()) << "nothing is reported for a store that is gone";
+    server().clearScripts();
+}
+
+} // namespace
+} // namespace tolvane

@@ -199,6 +199,13 @@ TEST_F(SkillsViewsTest, AddFlowChecksTheLinkBeforeInstallAndRemoveAsksFirst)
     clickRow("release-notes");
     EXPECT_FALSE(d->confirmingRemove()) << "another skill closes the confirmation";
     clickRow("changelog-helper");
+    // A removal the server refuses keeps the skill chosen and says why.
+    server().script("POST", "/api/home/skills/remove", homesim::SimResponse::json(QJsonObject{{"ok", false}, {"error", "Busy."}}, 409));
+    d->action("Remove")->click();
+    d->findChild<SkillActionButton*>(SkillActionButton::identifier("Remove everywhere"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return p.store().error().has_value() && idle(); }));
+    EXPECT_EQ(p.selectedName(), "changelog-helper");
+    EXPECT_EQ(d->findChild<QLabel*>("skill-detail-error")->text(), "Could not remove changelog-helper: Busy.");
     d->action("Remove")->click();
     d->findChild<SkillActionButton*>(SkillActionButton::identifier("Remove everywhere"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return !p.selectedName() && idle(); }));
@@ -244,6 +251,34 @@ TEST_F(SkillsViewsTest, StatusErrorShowsAndTheLastStatusStays)
     QLabel* whereError = p.detail()->findChild<QLabel*>("skill-where-error");
     ASSERT_TRUE(whereError);
     EXPECT_EQ(whereError->text(), "Machine status is not available: Unexpected answer from /api/home/skills/status.");
+    server().clearScripts();
+}
+
+TEST_F(SkillsViewsTest, ThePaneRetriesWhileShownAndStopsWhenHidden)
+{
+    server().script("GET", "/api/home/skills/list", homesim::SimResponse::empty(503), -1);
+    SkillsSettingsView& p = open();
+    EXPECT_EQ(p.findChild<QLabel*>("skills-error")->text(), "Could not load skills: Tolvane is not answering. Your last view is kept.");
+    EXPECT_TRUE(p.list()->emptyLabel()->isVisible());
+    EXPECT_EQ(p.list()->emptyLabel()->text(), "No skills yet.");
+    ASSERT_TRUE(test::waitUntil([&] { return clock.pendingSleepers() > 0; }));
+    server().clearScripts();
+    clock.advance(SkillsStore::retryMs);
+    ASSERT_TRUE(test::waitUntil([&] { return p.store().skills().size() == 4 && !p.store().retrying(); }));
+    EXPECT_FALSE(p.findChild<QLabel*>("skills-error")->isVisible());
+
+    server().script("GET", "/api/home/skills/list", homesim::SimResponse::empty(503), -1);
+    test::runTask(p.store().load());
+    p.hide();
+    p.show();
+    ASSERT_TRUE(test::waitUntil([&] { return p.store().retrying() && clock.pendingSleepers() > 0; }));
+    const qsizetype reads = server().requestsTo("/api/home/skills/list").size();
+    p.hide();
+    EXPECT_FALSE(p.store().retrying());
+    clock.advance(5 * SkillsStore::retryMs);
+    QApplication::processEvents();
+    EXPECT_EQ(server().requestsTo("/api/home/skills/list").size(), reads);
+    EXPECT_EQ(p.list()->countLabel()->text(), "4 skills") << "the last list stays";
     server().clearScripts();
 }
 
