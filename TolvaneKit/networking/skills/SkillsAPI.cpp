@@ -1,6 +1,7 @@
 #include "TolvaneKit/networking/skills/SkillsAPI.h"
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonDecoderHook.h"
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/ServerFailure.h"
 #include "TolvaneKit/networking/ServerOrigin.h"
@@ -76,6 +77,29 @@ struct SkillMutationResponse {
     {
         const json::ObjectReader r(value, path);
         return {r.optional<Skill>(u"skill"), r.optional<QString>(u"name"), r.optional<bool>(u"enabled")};
+    }
+};
+
+/// The answer of the list route: "skills" required, every element a skill.
+struct SkillsListResponse {
+    QList<Skill> skills;
+
+    static SkillsListResponse fromJson(const QJsonValue& value, const QString& path)
+    {
+        const json::ObjectReader r(value, path);
+        return {r.required<QList<Skill>>(u"skills")};
+    }
+};
+
+/// The answer of the preview route.
+struct SkillPreviewEnvelope {
+    std::optional<QString> previewId;
+    std::optional<SkillPreview> skill;
+
+    static SkillPreviewEnvelope fromJson(const QJsonValue& value, const QString& path)
+    {
+        const json::ObjectReader r(value, path);
+        return {r.optional<QString>(u"previewId"), r.optional<SkillPreview>(u"skill")};
     }
 };
 
@@ -155,15 +179,7 @@ QCoro::Task<QList<Skill>> SkillsAPI::list(CancellationToken token) const
     const Endpoint endpoint = Endpoint::skillsList();
     auto calling = call(*this, endpoint, QStringLiteral("GET"), std::nullopt, token);
     const QJsonValue value = co_await std::move(calling);
-    struct Answer {
-        QList<Skill> skills;
-        static Answer fromJson(const QJsonValue& v, const QString& path)
-        {
-            const json::ObjectReader r(v, path);
-            return {r.required<QList<Skill>>(u"skills")};
-        }
-    };
-    co_return skillsDecode<Answer>(value, endpoint).skills;
+    co_return skillsDecode<SkillsListResponse>(value, endpoint).skills;
 }
 
 QCoro::Task<SkillPreview> SkillsAPI::preview(QString url, CancellationToken token) const
@@ -171,16 +187,7 @@ QCoro::Task<SkillPreview> SkillsAPI::preview(QString url, CancellationToken toke
     const Endpoint endpoint = Endpoint::skillsPreview();
     auto calling = call(*this, endpoint, QStringLiteral("POST"), skillsOneMember(QStringLiteral("url"), url), token);
     const QJsonValue value = co_await std::move(calling);
-    struct Envelope {
-        std::optional<QString> previewId;
-        std::optional<SkillPreview> skill;
-        static Envelope fromJson(const QJsonValue& v, const QString& path)
-        {
-            const json::ObjectReader r(v, path);
-            return {r.optional<QString>(u"previewId"), r.optional<SkillPreview>(u"skill")};
-        }
-    };
-    const Envelope envelope = skillsDecode<Envelope>(value, endpoint);
+    const SkillPreviewEnvelope envelope = skillsDecode<SkillPreviewEnvelope>(value, endpoint);
     if (!envelope.skill) throw SkillsAPIError(QStringLiteral("The server did not return a skill preview."));
     SkillPreview out = *envelope.skill;
     if (envelope.previewId) out.previewId = *envelope.previewId;
@@ -228,3 +235,8 @@ QCoro::Task<void> SkillsAPI::remove(QString name, CancellationToken token) const
 }
 
 } // namespace tolvane
+
+// The fuzz driver feeds these decoders too.
+TOLVANE_JSON_DECODER_HOOK(tolvane::SkillMutationResponse, skillsMutationResponse)
+TOLVANE_JSON_DECODER_HOOK(tolvane::SkillsListResponse, skillsListResponse)
+TOLVANE_JSON_DECODER_HOOK(tolvane::SkillPreviewEnvelope, skillsPreviewEnvelope)
