@@ -49,7 +49,8 @@ SkillsSettingsView::SkillsSettingsView(Services services, std::optional<QString>
     if (!m_services.shortNames) m_services.shortNames = [] { return MachineRegistrySnapshot::shortNames(); };
     m_store = new SkillsStore(m_services.client,
                               SkillsStore::Services{m_services.prefetch, m_services.errors, m_services.clock, m_services.shortNames}, this);
-    m_statusStore = new SkillsStatusStore(HarnessManageAPI(m_services.client, m_store->api().session()),
+    // The status reads go on the shared session, which outlives the skills store's own.
+    m_statusStore = new SkillsStatusStore(HarnessManageAPI(m_services.client),
                                           SkillsStatusStore::Services{m_services.prefetch, m_services.errors, m_services.clock}, this);
 
     auto* row = new QHBoxLayout(this);
