@@ -150,6 +150,8 @@ TEST_F(SkillsStoresTest, AFailureShowsItsPrefixAndReportsOnce)
     EXPECT_EQ(store->statusError(), "Machine status is not available: Unexpected answer from /api/home/skills/status.");
     EXPECT_FALSE(store->error());
     EXPECT_TRUE(store->whereRows("code-review").isEmpty());
+    ASSERT_TRUE(prefetch->skillsCopy());
+    EXPECT_TRUE(prefetch->skillsCopy()->status) << "the cache keeps the status it had for a fresh list without one";
 }
 
 TEST_F(SkillsStoresTest, FirstLoadRetriesEveryTenSecondsWhileShown)
