@@ -15,6 +15,7 @@
 #include "homesim/demo/SidePanelDemo.h"
 #include "homesim/demo/SupervisorDemo.h"
 #include "homesim/demo/PagesDemo.h"
+#include "homesim/demo/SkillsDemo.h"
 #include "homesim/demo/TagsUsageDemo.h"
 #include "homesim/demo/SessionModelsDemo.h"
 #include "homesim/demo/DraftsDemo.h"
@@ -220,6 +221,7 @@ void DemoFleet::install(HomeServer& server) const
     installCLISignInDemo(server, signedIn, [harnesses](QJsonObject& matrix) { harnesses->decorateMatrix(matrix); });
     installHarnessManageDemo(server, signedIn, harnesses);
     installComputerDemo(server, signedIn);
+    installSkillsDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

@@ -16,6 +16,7 @@
 #include "TolvaneMac/settings/HostedProviderSettings.h"
 #include "TolvaneMac/settings/NotificationsSettingsPage.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "TolvaneMac/skills/SkillsSettingsSheet.h"
 #include "TolvaneMac/signin/MacAccountSignedOutView.h"
 #include "TolvaneMac/tray/MenuBarContent.h"
 #include "TolvaneMac/update/DesktopUpdateStore.h"
@@ -188,6 +189,7 @@ void MainWindow::openSettings()
         m_settings->modelsSection()->addWidget(HostedProviderSettings::makePicker(m_settings));
         m_settings->addComputerSection(ComputerClient::live(m_app.makeClient()));
         m_settings->setPagesPage([this]() -> QWidget* { return new PagesSettingsView(m_content->linkRouter()); });
+        SkillsSettingsSheet::addButton(m_app, *m_settings);
     }
     m_settings->show();
     m_settings->raise();

@@ -13,7 +13,7 @@
 #include "TolvaneMac/composer/MacAttachmentTextView.h"
 #include "TolvaneMac/composer/MacChatSlashPaletteView.h"
 #include "TolvaneMac/composer/MacComposerController.h"
-#include "TolvaneMac/composer/SkillsPickerSheet.h"
+#include "TolvaneKit/views/skills/SkillsPickerSheet.h"
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/views/dictation/ChatDictationButton.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"

@@ -33,6 +33,8 @@ QJsonArray composerDemoCommands()
         composerDemoCommand("/release-notes", "Draft release notes from the last tag", "user", false),
         composerDemoCommand("/check-backups", "Verify last night's backup job", "project", false),
         composerDemoCommand("/summarize-logs", "Summarise a log file", "skill", false),
+        composerDemoCommand("docs:write-readme", "Write a README for this project", "skill", false),
+        composerDemoCommand("docs:summarise", "Summarise the docs folder", "skill", false),
     };
 }
 

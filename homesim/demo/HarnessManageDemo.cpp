@@ -329,18 +329,6 @@ void installHarnessManageDemo(HomeServer& server, const std::function<HomeServer
         return harnessCatalogAnswer(request, state->catalog(), state->revision());
     }));
 
-    server.route("GET", QStringLiteral("/api/home/skills/status"), signedIn([](const SimRequest&) {
-        return SimResponse::json(DemoFleet::fixture(QStringLiteral("harness/skills-status")));
-    }));
-    server.route("POST", QStringLiteral("/api/home/skills/fix"), signedIn([](const SimRequest& request) {
-        const QJsonObject body = request.json().toObject();
-        if (!body.value(QStringLiteral("machine")).isString() || body.value(QStringLiteral("dryRun")) != QJsonValue(false))
-            return SimResponse::error(400, QStringLiteral("Expected machine and dryRun false."));
-        return SimResponse::json(QJsonObject{{QStringLiteral("results"), QJsonArray{QJsonObject{{QStringLiteral("machine"), body.value(QStringLiteral("machine"))},
-                                                                                                 {QStringLiteral("fixed"), 3}}}},
-                                             {QStringLiteral("after"), DemoFleet::fixture(QStringLiteral("harness/skills-status"))}});
-    }));
-
     server.route("GET", QStringLiteral("/api/home/hosted-provider"), signedIn([d](const SimRequest&) {
         return SimResponse::json(QJsonObject{{QStringLiteral("provider"), d->provider}});
     }));

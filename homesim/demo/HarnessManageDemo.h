@@ -13,7 +13,6 @@
 //   POST   "/api/home/harnesses/test", GET "…/test?id=&machine=": a self-test that
 //                                         stays pending for three reads, then
 //                                         passes or fails its steps;
-//   GET    "/api/home/skills/status", POST "/api/home/skills/fix";
 //   GET/PUT "/api/home/hosted-provider", GET/PUT "/api/home/orchestration-models".
 // POST "/demo/harness-fail" {"mode": "cookie_required" | "html"} makes the next
 // management change answer so (a browser-session refusal, an HTML 200).

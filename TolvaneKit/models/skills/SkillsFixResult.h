@@ -1,19 +1,33 @@
 #pragma once
-// The answer of "/api/home/skills/fix": what the repair did and the state
-// after it ("results", "after"). Held whole for now: the skills screens read
-// its members.
+// The answer of "/api/home/skills/fix": every file the repair looked at and
+// the machine's status after it. Strict like the status records.
 
-#include <QtCore/QJsonObject>
-#include <QtCore/QJsonValue>
-#include <QtCore/QString>
+#include "TolvaneKit/models/skills/SkillsStatusResponse.h"
 
 namespace tolvane {
 
 struct SkillsFixResult {
-    /// The answer's object as it came.
-    QJsonObject raw;
+    struct Item {
+        QString path;
+        std::optional<bool> changed;
+        std::optional<QString> backup;
 
-    /// Any JSON object.
+        static Item fromJson(const QJsonValue& value, const QString& path = {});
+        friend bool operator==(const Item&, const Item&) = default;
+    };
+
+    std::optional<QList<Item>> results;
+    std::optional<SkillsMachineStatus> after;
+
+    /// Items whose `changed` is true.
+    int written() const;
+    /// Written items that kept an old copy.
+    int backedUp() const;
+
+    /// "Skills on L: nothing needed changing." or "Synced on L: N file(s)
+    /// written" and "." or the backup sentence.
+    static QString outcome(const QString& label, int written, int backedUp);
+
     static SkillsFixResult fromJson(const QJsonValue& value, const QString& path = {});
     friend bool operator==(const SkillsFixResult&, const SkillsFixResult&) = default;
 };

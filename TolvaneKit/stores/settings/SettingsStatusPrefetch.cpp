@@ -132,9 +132,22 @@ void SettingsStatusPrefetch::keep(SettingsStatusCopy copy, bool writeSynchronous
     });
 }
 
+void SettingsStatusPrefetch::recordSkills(const QList<Skill>& skills, const std::optional<SkillsStatusResponse>& status,
+                                          int generation)
+{
+    if (generation != m_generation) return;
+    SettingsSkillsCopy copy;
+    copy.skills = skills;
+    copy.account = m_account ? m_account : (m_skills ? m_skills->account : std::nullopt);
+    copy.status = status;
+    if (!status && m_skills && m_skills->account == copy.account) copy.status = m_skills->status;
+    m_skills = std::move(copy);
+}
+
 void SettingsStatusPrefetch::forget()
 {
     ++m_generation;
+    m_skills.reset();
     const bool had = m_saved.has_value();
     m_saved.reset();
     m_persisted.reset();

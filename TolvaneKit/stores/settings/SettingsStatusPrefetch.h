@@ -19,6 +19,8 @@
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/machines/MachineDirectory.h"
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/models/skills/Skill.h"
+#include "TolvaneKit/models/skills/SkillsStatusResponse.h"
 #include "TolvaneKit/stores/settings/SettingsStatusCopy.h"
 
 #include <QtCore/QObject>
@@ -31,6 +33,16 @@ namespace tolvane {
 class AtomicFileWriter;
 class Clock;
 struct CLISignInAnswers;
+
+/// The last skills list and fleet skills status recorded for the Skills page
+/// (kept in memory), with the account it was recorded for.
+struct SettingsSkillsCopy {
+    QList<Skill> skills;
+    std::optional<SkillsStatusResponse> status;
+    std::optional<QString> account;
+
+    friend bool operator==(const SettingsSkillsCopy&, const SettingsSkillsCopy&) = default;
+};
 
 class SettingsStatusPrefetch : public QObject {
     Q_OBJECT
@@ -73,6 +85,14 @@ public:
     /// The same for answers already in the cache's form (no machine failed).
     void record(const SettingsStatusCopy::PreparedAnswers& answers, int generation, bool registryLoaded, bool writeSynchronously = false);
 
+    /// The last skills copy (forgotten with the other copies).
+    const std::optional<SettingsSkillsCopy>& skillsCopy() const { return m_skills; }
+    /// Keeps a fresh skills list as the skills copy when `generation` is still
+    /// the current one: an absent `status` keeps the previous copy's status
+    /// of the same account; the account is the adopted one (else the previous
+    /// copy's). An older generation is ignored.
+    void recordSkills(const QList<Skill>& skills, const std::optional<SkillsStatusResponse>& status, int generation);
+
     /// Reads in the background with `client` from now on (restarting the loop).
     void start(APIClient client);
     /// Drops the client, the loop, the last read time and the account, then
@@ -108,6 +128,7 @@ private:
     int m_diskWritesDone = 0;
     std::optional<QString> m_account;
     std::optional<SettingsStatusCopy> m_saved;
+    std::optional<SettingsSkillsCopy> m_skills;
     std::optional<SettingsStatusCopy> m_persisted;
     std::optional<APIClient> m_client;
     std::optional<CancellationToken> m_loop;

@@ -22,7 +22,8 @@
 #include "TolvaneMac/composer/MacChatSlashPaletteView.h"
 #include "TolvaneMac/composer/MacComposerCard.h"
 #include "TolvaneMac/composer/MacComposerController.h"
-#include "TolvaneMac/composer/SkillsPickerSheet.h"
+#include "TolvaneKit/components/filterable/FilterableSearchBar.h"
+#include "TolvaneKit/views/skills/SkillsPickerSheet.h"
 #include "homesim/HomeServer.h"
 #include "homesim/demo/ComposerDemo.h"
 #include "homesim/demo/ConversationDemo.h"
@@ -683,21 +684,25 @@ TEST_F(ComposerCard, TheSkillsPickerCommitsTypingFirstAndInsertsTheSkillWithASpa
     ASSERT_TRUE(card->skillsSheet());
     auto* picker = card->skillsSheet()->findChild<SkillsPickerSheet*>();
     ASSERT_TRUE(picker);
-    ASSERT_EQ(picker->list()->count(), 1); // only the skill commands
-    EXPECT_TRUE(picker->list()->item(0)->text().startsWith(QStringLiteral("/summarize-logs")));
-    picker->findChild<QPushButton*>(QStringLiteral("skills-picker-insert"))->click();
+    ASSERT_EQ(picker->list()->flatItems().size(), 3); // only the skill commands
+    EXPECT_EQ(picker->list()->flatItems().last().command.name, QStringLiteral("/summarize-logs"));
+    picker->list()->setQuery(QStringLiteral("summarize-logs"));
+    ASSERT_TRUE(test::waitUntil([&] { return picker->list()->flatItems().size() == 1; }));
+    QTest::keyClick(picker->list()->searchBar()->field(), Qt::Key_Return);
     EXPECT_EQ(drafts->text(), QStringLiteral("please /summarize-logs "));
     EXPECT_EQ(view()->toPlainText(), QStringLiteral("please /summarize-logs "));
     ASSERT_TRUE(test::waitUntil([&] { return !card->skillsSheet(); }));
 
-    // Before the catalog arrives the picker only says it is reading.
+    // Before the catalog arrives the picker only says it is loading; "Done" closes it.
     c().setSlashCatalog(std::nullopt);
     card->showSkillsPicker();
     auto* loading = card->skillsSheet()->findChild<SkillsPickerSheet*>();
     ASSERT_TRUE(loading);
-    EXPECT_EQ(loading->note()->text(), QStringLiteral("Reading skills…"));
-    EXPECT_FALSE(loading->findChild<QPushButton*>(QStringLiteral("skills-picker-insert"))->isEnabled());
-    card->skillsSheet()->close();
+    EXPECT_TRUE(loading->list()->isShowingEmptyState());
+    EXPECT_TRUE(loading->list()->flatItems().isEmpty());
+    loading->doneButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !card->skillsSheet(); }));
+    EXPECT_EQ(drafts->text(), QStringLiteral("please /summarize-logs "));
 }
 
 TEST(ComposerParts, ReplyBarPillAndSendButtonTexts)

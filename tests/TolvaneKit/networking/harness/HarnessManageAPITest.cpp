@@ -2,6 +2,7 @@
 // one management error (a table over the server's failure shapes), the
 // requests as sent (methods, paths, escaping, headers, bodies), the demo's
 // answers decoded, and cancellation left as the client's own error.
+#include "homesim/demo/SkillsDemo.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/harness/HarnessManageAPI.h"
 
@@ -117,10 +118,11 @@ TEST_F(HarnessManageAPITest, RequestsAsSent)
     EXPECT_EQ(r.header("origin"), baseUrl().toString().toUtf8());
     EXPECT_FALSE(r.hasHeader("content-type"));
 
+    homesim::installSkillsDemo(server(), [](homesim::DemoHandler h) { return h; });
     test::runTask(api().fixSkills("server", std::nullopt));
     EXPECT_EQ(QJsonDocument::fromJson(last("/api/home/skills/fix").body).object(), (QJsonObject{{"machine", "server"}, {"dryRun", false}}));
     const SkillsStatusResponse skills = test::runTask(api().skillsStatus());
-    EXPECT_TRUE(skills.raw.contains("machines"));
+    EXPECT_FALSE(skills.machines.isEmpty());
 
     EXPECT_FALSE(test::runTask(api().testReport("crush", "server")));
     const std::optional<HarnessTestReport> started = test::runTask(api().startTest("crush", "build box"));
