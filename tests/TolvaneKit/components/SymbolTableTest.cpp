@@ -33,6 +33,9 @@ const QSet<QString>& dottedNamesThatAreNotSymbols()
         QStringLiteral("group.com.drovanix.tolvane"), QStringLiteral("pages.tolvane.app"),
         QStringLiteral("rail.session.files.open.v2"), QStringLiteral("rail.session.helpers.open.v2"),
         QStringLiteral("interaction.command"),
+        // The scopes an app connection is granted.
+        QStringLiteral("tolvane.sessions.read"), QStringLiteral("tolvane.sessions.write"),
+        QStringLiteral("tolvane.sessions.mutate"),
     };
     return names;
 }
