@@ -11,6 +11,7 @@
 #include "homesim/demo/ConnectionsDemo.h"
 #include "homesim/demo/HarnessManageDemo.h"
 #include "homesim/demo/ComputerDemo.h"
+#include "homesim/demo/MachineViewsDemo.h"
 #include "homesim/demo/SidePanelDemo.h"
 #include "homesim/demo/SupervisorDemo.h"
 #include "homesim/demo/PagesDemo.h"
@@ -218,6 +219,8 @@ void DemoFleet::install(HomeServer& server) const
     installCLISignInDemo(server, signedIn, [harnesses](QJsonObject& matrix) { harnesses->decorateMatrix(matrix); });
     installHarnessManageDemo(server, signedIn, harnesses);
     installComputerDemo(server, signedIn);
+    // After the Computer demo: its repair route gives way to the machine list's own.
+    installMachineViewsDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

@@ -78,7 +78,9 @@ void MachineReachLines::refresh()
     const Division division = divide(m_lines, OfflineMachineHides::load(*m_preferences), now);
     while (QLayoutItem* item = m_column->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
+            // Deleted later: the line may be the one whose button asked for this.
             widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;
