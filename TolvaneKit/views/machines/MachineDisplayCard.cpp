@@ -38,7 +38,9 @@ QColor machineCardTone(const QString& status, const QWidget* widget)
 template <class W> void dropPiece(W*& widget)
 {
     if (!widget) return;
+    // Deleted later: a button of the piece may be the one whose press led here.
     widget->hide();
+    widget->setParent(nullptr);
     widget->deleteLater();
     widget = nullptr;
 }
@@ -157,7 +159,18 @@ void MachineDisplayCard::refreshControls(bool hasControls)
     }
     MachineConnectionRepair* repair = m_page->repair();
     const QString name = m_page->store()->name(m_machine);
+    // The controls speak the machine's name (and are confirmed by typing it):
+    // a new name makes them again, unless one of them is in use.
+    if (m_controls && name != m_controlsName && !m_page->hasOpenConfirmation(m_machine) && !m_disconnect->busy() &&
+        !m_removal->busy()) {
+        dropPiece(m_controls);
+        dropPiece(m_messageRow);
+        m_disconnect = nullptr;
+        m_removal = nullptr;
+        m_fix = nullptr;
+    }
     if (!m_controls) {
+        m_controlsName = name;
         const std::optional<MachineRow> row = m_page->row(m_machine);
         m_controls = new QWidget(this);
         m_controlsLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_controls);

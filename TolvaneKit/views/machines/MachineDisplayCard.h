@@ -51,6 +51,7 @@ private:
     QLabel* m_note;
     MachineOfflineReconnect* m_reconnect = nullptr;
     QWidget* m_controls = nullptr;
+    QString m_controlsName;
     QBoxLayout* m_controlsLayout = nullptr;
     QPushButton* m_fix = nullptr;
     MachineDisconnectControl* m_disconnect = nullptr;

@@ -100,6 +100,7 @@ void MachineDisplaySettingsView::load()
         QCoro::Task<void> check = self->m_repair->refresh();
         co_await std::move(check);
         if (!self || token.isCancelled()) co_return;
+        self->m_loaded = true;
         Q_EMIT self->loaded();
     });
 }

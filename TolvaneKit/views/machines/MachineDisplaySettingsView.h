@@ -78,6 +78,8 @@ public:
 
     /// The load that runs each time the page is shown.
     void load();
+    /// Whether a load has finished since the page was made.
+    bool isLoaded() const { return m_loaded; }
     /// The card of a machine; null when none.
     MachineDisplayCard* card(const QString& machine) const { return m_cards.value(machine); }
 
@@ -99,6 +101,7 @@ private:
     bool m_embedded;
     QMap<QString, MachineDisplay> m_draft;
     bool m_saving = false;
+    bool m_loaded = false;
     std::optional<QString> m_editing;
     std::optional<QString> m_statusMessage;
     MachineCLIScanStore* m_scanStore = nullptr;

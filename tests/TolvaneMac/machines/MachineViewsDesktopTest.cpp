@@ -20,8 +20,11 @@
 #include "tests/support/RunTask.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
+#include <QtGui/QKeyEvent>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -37,6 +40,17 @@ namespace tolvane {
 namespace {
 
 const QString kDisplay = QStringLiteral("/api/home/machine-display");
+
+/// Types `text` into `field` one character at a time, as key events (any script).
+void typeInto(QWidget* field, const QString& text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &release);
+    }
+}
 
 class MachineViewsDesktop : public test::AppShellTest {
 protected:
@@ -72,17 +86,16 @@ protected:
                         if (auto* p = top->findChild<MachineDisplaySettingsView*>(); p && p->isVisible()) page = p;
                     return page != nullptr;
                 });
-                if (!shown) return nullptr;
-                QSignalSpy loaded(page, &MachineDisplaySettingsView::loaded);
-                if (!loaded.wait(10000)) return nullptr;
+                if (!shown || !test::waitUntil([&] { return page->isLoaded(); })) return nullptr;
                 return page;
             }
         return nullptr;
     }
     void closePage(MachineDisplaySettingsView* page)
     {
-        page->window()->findChild<QPushButton*>("sheet-done")->click();
-        ASSERT_TRUE(test::waitUntil([&] { return !app->ops().showMachineDisplay(); }));
+        QPointer<QWidget> sheet = page->window();
+        sheet->findChild<QPushButton*>("sheet-done")->click();
+        ASSERT_TRUE(test::waitUntil([&] { return !app->ops().showMachineDisplay() && !sheet; }));
     }
     static QString status(MachineDisplaySettingsView* page, const QString& key)
     {
@@ -158,12 +171,11 @@ TEST_F(MachineViewsDesktop, ARenameSavesThroughTheDisplayStoreAndShowsAfterARelo
     auto* field = in<QLineEdit>(page, "machine-display-name-studio-mac");
     ASSERT_TRUE(field);
     field->selectAll();
-    QTest::keyClicks(field, QString::fromUtf8("Caf\xC3\xA9"));
+    typeInto(field, QString::fromUtf8("Caf\xC3\xA9"));
     QTest::keyClicks(field, QString(45, QLatin1Char('x')));
     EXPECT_EQ(field->text().size(), 40) << "the name is cut to 40 characters as it is typed";
     field->selectAll();
-    QTest::keyClicks(field, QString::fromUtf8("Caf\xC3\xA9"));
-    in<QWidget>(page, "machine-icon-tile-mac-mini")->findChild<QWidget*>(); // the tile exists
+    typeInto(field, QString::fromUtf8("Caf\xC3\xA9"));
     QTest::mouseClick(in<QWidget>(page, "machine-icon-tile-mac-mini"), Qt::LeftButton);
     EXPECT_EQ(page->card("studio-mac")->editor()->selectedIcon(), "mac-mini");
     const int puts = server().hitCount(kDisplay);
@@ -190,10 +202,10 @@ TEST_F(MachineViewsDesktop, ARenameSavesThroughTheDisplayStoreAndShowsAfterARelo
     in<QPushButton>(control, control->partName("continue"))->click();
     auto* typed = in<QLineEdit>(control, control->partName("field"));
     auto* confirm = in<QPushButton>(control, control->partName("confirm"));
-    QTest::keyClicks(typed, QString::fromUtf8("Caf\xC3\xA9 "));
+    typeInto(typed, QString::fromUtf8("Caf\xC3\xA9 "));
     EXPECT_FALSE(confirm->isEnabled());
     typed->clear();
-    QTest::keyClicks(typed, QString::fromUtf8("Cafe\xCC\x81"));
+    typeInto(typed, QString::fromUtf8("Cafe\xCC\x81"));
     ASSERT_TRUE(confirm->isEnabled());
     confirm->click();
     ASSERT_TRUE(test::waitUntil([&] { return status(page, "studio-mac") == "Disconnected"; }));
