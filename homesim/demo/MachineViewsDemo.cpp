@@ -153,6 +153,16 @@ void installMachineViewsDemo(HomeServer& server, const DemoSignedIn& signedIn)
     for (const QJsonObject& row : std::as_const(state->machines))
         installMachineRoutes(server, signedIn, state, row.value(QStringLiteral("id")).toString());
 
+    // The health list follows the machine list: the fleet's and the extra machines' rows, less removed ones.
+    QJsonArray healthRows = DemoFleet::fixture(QStringLiteral("health")).value(QStringLiteral("machines")).toArray();
+    for (const QJsonValue& row : extra.value(QStringLiteral("health")).toArray()) healthRows.append(row);
+    server.route("GET", QStringLiteral("/api/home/health"), signedIn([state, healthRows](const SimRequest&) {
+        QJsonArray rows;
+        for (const QJsonValue& row : healthRows)
+            if (state->machine(row.toObject().value(QStringLiteral("machine")).toString())) rows.append(row);
+        return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("machines"), rows}});
+    }));
+
     server.route("POST", QStringLiteral("/api/home/machines/setup-ticket"), signedIn([state](const SimRequest& request) {
         const QJsonValue name = request.json().toObject().value(QStringLiteral("name"));
         if (!name.isString() || name.toString().trimmed().isEmpty())

@@ -1,9 +1,10 @@
 #pragma once
 // The demo fleet's machine views (state per server): the machine list (the
-// fleet's machines plus fixtures/machines/extra-machines.json: a Windows
-// machine whose helper needs an update and an offline Linux one), adding a
-// computer and removing, disconnecting, reconnecting and repairing machines.
-//   GET    "/api/home/machines"                        the list as it stands
+// fleet's machines plus fixtures/machines/extra-machines.json: an offline
+// Linux machine, a Windows one whose helper needs an update and the Windows
+// lab the launch demo serves), adding a computer and removing,
+// disconnecting, reconnecting and repairing machines.
+//   GET    "/api/home/machines", "/api/home/health"    the lists as they stand
 //   POST   "/api/home/machines/setup-ticket" {"name"}  {"ok","ticket","shortCode","addUrl"}
 //   POST   "/api/home/machines/setup-ticket-qr" {"ticket","kind","name"}  an SVG document
 //   POST   "/api/home/machines/setup-ticket-status" {"shortCode"}  "waiting", "provisioning",

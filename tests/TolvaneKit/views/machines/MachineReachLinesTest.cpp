@@ -87,11 +87,19 @@ TEST_F(MachineReachLinesTest, SixtySecondsIsStillASingleLineSixtyOneIsTheGroup)
 
     const QString screens = qEnvironmentVariable("TOLVANE_SCREENS_DIR");
     if (!screens.isEmpty()) {
+        // Under a session list, as the rail shows them.
+        QWidget rail;
+        rail.setObjectName("rail");
+        rail.setStyleSheet("#rail { background: palette(window); }");
+        rail.resize(300, 140);
+        view->setParent(&rail);
         view->setLines({line("lab", 20'000), line("render", 300'000), line("studio", 2'400, true)});
-        view->show();
-        view->adjustSize();
+        view->setGeometry(0, 10, 300, view->sizeHint().height());
+        rail.show();
+        QCoreApplication::processEvents();
         QDir().mkpath(screens);
-        EXPECT_TRUE(view->grab().save(screens + QStringLiteral("/machine-reach-lines.png")));
+        EXPECT_TRUE(rail.grab().save(screens + QStringLiteral("/machine-reach-lines.png")));
+        view->setParent(nullptr);
     }
 }
 
