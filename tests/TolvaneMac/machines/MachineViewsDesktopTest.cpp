@@ -32,6 +32,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,10 @@ TEST_F(MachineViewsDesktop, TheFleetMenuShowsEachMachinesStatusAndTheControlsItN
     if (!screens.isEmpty()) {
         QDir().mkpath(screens);
         page->window()->resize(640, 900);
+        QCoreApplication::processEvents();
+        // The machines that need the owner: the Windows helper and the offline one.
+        if (auto* scroll = page->window()->findChild<QScrollArea*>("machine-display-scroll"))
+            scroll->ensureWidgetVisible(page->card("render-node"), 0, 0);
         QCoreApplication::processEvents();
         EXPECT_TRUE(page->window()->grab().save(screens + QStringLiteral("/machine-icons-names.png")));
     }
