@@ -40,7 +40,7 @@ template <class W> void dropPiece(W*& widget)
     if (!widget) return;
     // Deleted later: a button of the piece may be the one whose press led here.
     widget->hide();
-    widget->setParent(nullptr);
+    widget->setObjectName(QString()); // out of the way of look-ups by name until it goes
     widget->deleteLater();
     widget = nullptr;
 }

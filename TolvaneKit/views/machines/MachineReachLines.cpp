@@ -77,12 +77,7 @@ void MachineReachLines::refresh()
     const QDateTime now = m_clock->now();
     const Division division = divide(m_lines, OfflineMachineHides::load(*m_preferences), now);
     while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Deleted later: the line may be the one whose button asked for this.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
+        delete item->widget(); // never from a line's own signal: hiding redraws queued
         delete item;
     }
     QStringList texts;
@@ -113,7 +108,8 @@ void MachineReachLines::hideGroup(const QList<MachineReachLine>& group)
     QList<QString> keys;
     for (const MachineReachLine& line : group) keys.append(line.owner);
     OfflineMachineHides::hide(keys, *m_preferences);
-    refresh();
+    // After the hide button's click has returned: the redraw deletes the group.
+    QMetaObject::invokeMethod(this, &MachineReachLines::refresh, Qt::QueuedConnection);
 }
 
 void MachineReachLines::updateTicking()

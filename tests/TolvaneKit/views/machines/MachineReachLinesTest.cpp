@@ -134,7 +134,8 @@ TEST_F(MachineReachLinesTest, HidingLastsAcrossARestartButASlowMachineStillShows
         auto* hide = view->findChild<QPushButton*>("rail-machines-offline-hide");
         EXPECT_EQ(hide->accessibleName(), "Hide until it comes back online");
         hide->click();
-        EXPECT_EQ(view->texts(), QStringList{"Render node · not answering"}) << "only the group's machines hide";
+        ASSERT_TRUE(test::waitUntil([&] { return view->texts() == QStringList{"Render node · not answering"}; }))
+            << "only the group's machines hide";
     }
     settings->sync();
     EXPECT_EQ(settings->value(OfflineMachineHides::key()).toString(), R"(["lab"])");
