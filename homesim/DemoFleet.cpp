@@ -12,6 +12,7 @@
 #include "homesim/demo/ConnectorsDemo.h"
 #include "homesim/demo/HarnessManageDemo.h"
 #include "homesim/demo/ComputerDemo.h"
+#include "homesim/demo/MachineViewsDemo.h"
 #include "homesim/demo/SidePanelDemo.h"
 #include "homesim/demo/SupervisorDemo.h"
 #include "homesim/demo/PagesDemo.h"
@@ -222,6 +223,8 @@ void DemoFleet::install(HomeServer& server) const
     installHarnessManageDemo(server, signedIn, harnesses);
     installComputerDemo(server, signedIn);
     installSkillsDemo(server, signedIn);
+    // After the Computer demo: its repair route gives way to the machine list's own.
+    installMachineViewsDemo(server, signedIn);
 }
 
 } // namespace tolvane::homesim

@@ -8,7 +8,7 @@ packages=(
   libhunspell-dev hunspell-en-us qt6-image-formats-plugins
   fonts-noto-color-emoji dbus-daemon
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsimdjson-dev
+  libsimdjson-dev libqrencode-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   qt6-multimedia-dev qt6-pdf-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libheif-dev libexif-dev

@@ -1,4 +1,5 @@
 #include "TolvaneMac/app/MainWindow.h"
+#include "TolvaneMac/machines/MachineViewsEntry.h"
 
 #include "TolvaneKit/views/pages/PagesSettingsView.h"
 
@@ -190,6 +191,7 @@ void MainWindow::openSettings()
         m_settings->addComputerSection(ComputerClient::live(m_app.makeClient()));
         m_settings->setPagesPage([this]() -> QWidget* { return new PagesSettingsView(m_content->linkRouter()); });
         SkillsSettingsSheet::addButton(m_app, *m_settings);
+        MachineViewsEntry::addComputersEntry(*m_settings, m_app);
     }
     m_settings->show();
     m_settings->raise();

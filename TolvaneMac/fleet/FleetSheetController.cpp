@@ -3,10 +3,10 @@
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/fleetsheets/FleetSheetsController.h"
+#include "TolvaneMac/machines/MachineViewsEntry.h"
 #include "TolvaneMac/window/WindowHost.h"
 #include "TolvaneMac/window/WindowSheets.h"
 
-#include <QtWidgets/QLabel>
 
 namespace tolvane {
 
@@ -25,11 +25,7 @@ FleetSheetController::FleetSheetController(TolvaneMacApp& app, WindowHost& host,
 QWidget* FleetSheetController::sheetFor(FleetOps::Flag flag) const
 {
     if (QWidget* sheet = m_fleetSheets->sheetFor(flag)) return sheet;
-    // A stand-in until the machine display sheet lands: a titled frame.
-    auto* body = new QLabel(QStringLiteral("Choosing each machine's icon and name is not available yet."));
-    body->setObjectName(QStringLiteral("sheet-detail"));
-    body->setTextFormat(Qt::PlainText);
-    return WindowSheets::frame(QStringLiteral("machine-display-sheet"), QStringLiteral("Machine icons & names"), body);
+    return MachineViewsEntry::machineDisplaySheet(m_app);
 }
 
 void FleetSheetController::onFlag(FleetOps::Flag flag, bool value)

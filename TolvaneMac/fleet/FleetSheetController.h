@@ -4,7 +4,8 @@
 // sheet lowers the flag and a flag lowered elsewhere closes its sheet. Which
 // sheet a flag shows is decided in one place, `sheetFor`: the fleet sheets'
 // own frames (new session, assign, update, supervisor) from
-// `FleetSheetsController`, the machine display stand-in here. Main thread.
+// `FleetSheetsController`, the machine icons and names page from
+// `MachineViewsEntry`. Main thread.
 
 #include "TolvaneMac/app/FleetOps.h"
 

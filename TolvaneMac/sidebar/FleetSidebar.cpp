@@ -1,5 +1,10 @@
 #include "TolvaneMac/sidebar/FleetSidebar.h"
 
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/models/machines/OfflineMachineHides.h"
+#include "TolvaneKit/stores/machines/MachineDisplayStore.h"
+#include "TolvaneKit/views/machines/MachineReachLines.h"
+
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/models/header/SessionActionsRequest.h"
 #include "TolvaneKit/components/ProgressNotice.h"
@@ -35,7 +40,6 @@
 #include "TolvaneMac/sidebar/FleetSidebarActions.h"
 #include "TolvaneMac/sidebar/FleetSidebarList.h"
 #include "TolvaneMac/sidebar/FleetSidebarNotices.h"
-#include "TolvaneMac/sidebar/FleetSidebarReachLines.h"
 #include "TolvaneMac/sidebar/FleetSidebarStore.h"
 #include "TolvaneMac/sidebar/FleetSidebarRowActions.h"
 #include "TolvaneKit/models/sessionlifecycle/SessionHandoffTargets.h"
@@ -130,6 +134,10 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     m_continuity = m_live;
     m_list = new FleetSidebarList(context, this, m_continuity, [appPtr = &app] { return appPtr->makeClient(); });
     layout->addWidget(m_list, 1);
+    // Under the list: the machines that did not answer the last search.
+    m_reachLines = new MachineReachLines(&context.clock(), [](const QString& machine) { return MachineDisplayStore::defaultName(machine); },
+                                         nullptr, &context.animationGate(), this);
+    layout->addWidget(m_reachLines);
     m_restore = new ContinuityRailSection(m_live, context.clock(), this);
     layout->addWidget(m_restore);
     // The rows' update marks and restart lines follow the store's status.
@@ -196,7 +204,7 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
             return options;
         }());
     });
-    connect(m_reachLines, &FleetSidebarReachLines::retryRequested, m_store, [this] { m_store->reload(true); });
+    connect(m_reachLines, &MachineReachLines::retryRequested, m_store, [this] { m_store->reload(true); });
 
     RailFilterSettings* filter = &context.railFilter();
     // The owner's choice to show workers and automation outlives the run.
@@ -321,6 +329,11 @@ void FleetSidebar::buildStore()
         OwnedTask::start(this, QStringLiteral("machine list load"),
                          [machines](CancellationToken token) { return machines->refresh(token); });
     };
+    // A machine that answered again is no longer hidden from the reach lines.
+    parts.onMachinesAnswered = [](const std::optional<QMap<QString, FleetMachineReach>>& machines) {
+        Preferences preferences;
+        OfflineMachineHides::forgetAnswered(machines, preferences);
+    };
     parts.disconnectedMachines = [] {
         QSet<QString> out;
         for (const MachineRow& row : MachineRegistrySnapshot::allRows())
@@ -392,8 +405,6 @@ QWidget* FleetSidebar::buildTopInset(QWidget* updateBanner)
     m_loadNotice->setObjectName(QStringLiteral("rail-load-notice"));
     layout->addWidget(fleetSidebarPadded(m_loadNotice, 10, 2, top));
     layout->addWidget(new ServerConnectionLine(*m_store, context.clock(), top));
-    m_reachLines = new FleetSidebarReachLines(top);
-    layout->addWidget(m_reachLines);
     return top;
 }
 
@@ -520,9 +531,9 @@ void FleetSidebar::orderFocusChain()
         take(panel->findChild<QWidget*>(QString::fromLatin1(name)));
     take(panel);
     take(m_loadNotice);
-    take(m_reachLines);
     take(m_notices);
     take(m_list);
+    take(m_reachLines);
     take(m_jumpBack);
     take(m_restore);
     take(m_controls->footer());

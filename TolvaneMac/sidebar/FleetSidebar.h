@@ -44,7 +44,7 @@ class FleetSidebarActions;
 class FleetSidebarList;
 class FleetSidebarSheets;
 class FleetSidebarNotices;
-class FleetSidebarReachLines;
+class MachineReachLines;
 class FleetSidebarStore;
 class MainWindowTabState;
 class NewSessionSection;
@@ -79,7 +79,7 @@ public:
     RailLoadGate& searchGate() const { return *m_gate; }
     ProgressNotice* loadNotice() const { return m_loadNotice; }
     FleetSidebarNotices* notices() const { return m_notices; }
-    FleetSidebarReachLines* reachLines() const { return m_reachLines; }
+    MachineReachLines* reachLines() const { return m_reachLines; }
     ContinuityRailSection* restoreSection() const { return m_restore; }
     MacSessionJumpBackChip* jumpBackChip() const { return m_jumpBack; }
     QuietRefreshDot* refreshDot() const { return m_refreshDot; }
@@ -160,7 +160,7 @@ private:
     QStringList m_filterMachineIDs;
     NewSessionSection* m_newSession = nullptr;
     ProgressNotice* m_loadNotice = nullptr;
-    FleetSidebarReachLines* m_reachLines = nullptr;
+    MachineReachLines* m_reachLines = nullptr;
     FleetSidebarNotices* m_notices = nullptr;
     FleetSidebarList* m_list = nullptr;
     ContinuityRailSection* m_restore = nullptr;

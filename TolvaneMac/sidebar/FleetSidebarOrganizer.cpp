@@ -37,7 +37,6 @@
 #include "TolvaneMac/sidebar/FleetSidebarActions.h"
 #include "TolvaneMac/sidebar/FleetSidebarList.h"
 #include "TolvaneMac/sidebar/FleetSidebarNotices.h"
-#include "TolvaneMac/sidebar/FleetSidebarReachLines.h"
 #include "TolvaneMac/sidebar/FleetSidebarStore.h"
 #include "TolvaneMac/sidebar/FleetSidebarRowActions.h"
 #include "TolvaneKit/models/sessionlifecycle/SessionHandoffTargets.h"

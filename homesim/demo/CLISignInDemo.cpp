@@ -1,4 +1,5 @@
 #include "homesim/demo/CLISignInDemo.h"
+#include "homesim/demo/MachineViewsDemo.h"
 
 #include "homesim/DemoFleet.h"
 #include "homesim/demo/CLIUpdatesDemo.h"
@@ -155,7 +156,8 @@ void installCLISignInDemo(HomeServer& server, const Wrap& signedIn, std::functio
         return SimResponse::json(matrix);
     }));
 
-    server.route("GET", QString::fromLatin1(kCLISignInStatusPath), signedIn([state](const SimRequest& request) {
+    const HomeServer* host = &server;
+    server.route("GET", QString::fromLatin1(kCLISignInStatusPath), signedIn([state, host](const SimRequest& request) {
         const QString machine = request.queryValue(QStringLiteral("machine"));
         const QString cli = request.queryValue(QStringLiteral("cli"));
         if (machine.isEmpty()) return signInRefused(QStringLiteral("machine is required"), QStringLiteral("bad_request"), false);
@@ -164,7 +166,9 @@ void installCLISignInDemo(HomeServer& server, const Wrap& signedIn, std::functio
             for (const SignInTarget& target : std::as_const(state->targets))
                 if (target.fixture.value(QStringLiteral("machine")).toString() == machine)
                     clis.insert(target.fixture.value(QStringLiteral("cli")).toString(), signInStatus(*state, target, false));
-            return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("clis"), clis}});
+            QJsonObject answer{{QStringLiteral("ok"), true}, {QStringLiteral("clis"), clis}};
+            if (const auto reason = machineViewsHelperReason(*host, machine)) answer.insert(QStringLiteral("reason"), *reason);
+            return SimResponse::json(answer);
         }
         auto it = state->targets.find(signInKey(machine, cli));
         if (it == state->targets.end()) return signInRefused(QStringLiteral("No such CLI on that machine."), QStringLiteral("unknown_cli"), false, 404);

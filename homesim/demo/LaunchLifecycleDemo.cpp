@@ -81,23 +81,6 @@ QJsonObject cli(const char* key, const char* name, bool available, bool resumabl
     return o;
 }
 
-QJsonObject windowsMachine()
-{
-    return QJsonObject{{QStringLiteral("id"), QStringLiteral("win-lab")},
-                       {QStringLiteral("name"), QStringLiteral("Windows lab")},
-                       {QStringLiteral("shortName"), QStringLiteral("Lab")},
-                       {QStringLiteral("os"), QStringLiteral("windows")},
-                       {QStringLiteral("icon"), QString()},
-                       {QStringLiteral("sortOrder"), 4},
-                       {QStringLiteral("builtin"), false},
-                       {QStringLiteral("local"), false},
-                       {QStringLiteral("online"), true},
-                       {QStringLiteral("latencyMs"), 22},
-                       {QStringLiteral("capabilities"), QJsonArray{QStringLiteral("sessions"), QStringLiteral("terminal")}},
-                       {QStringLiteral("installedClis"), QJsonArray{QStringLiteral("codex"), QStringLiteral("claude")}},
-                       {QStringLiteral("disconnected"), false}};
-}
-
 /// The finished or pending answer of a job after `reads` status reads.
 SimResponse jobAnswer(const HandoffJob& job)
 {
@@ -263,22 +246,7 @@ void installLaunchLifecycleDemo(HomeServer& server,
     state->clis.insert(QStringLiteral("win-lab"), QJsonArray{cli("codex", "Codex", true, true, true),
                                                             cli("claude", "Claude Code", true, true, false)});
 
-    QJsonObject machines = DemoFleet::fixture(QStringLiteral("machines"));
-    QJsonArray machineRows = machines.value(QStringLiteral("machines")).toArray();
-    machineRows.append(windowsMachine());
-    machines.insert(QStringLiteral("machines"), machineRows);
-    server.route("GET", QStringLiteral("/api/home/machines"),
-                 signedIn([machines](const SimRequest&) { return SimResponse::json(machines); }));
-
-    QJsonObject health = DemoFleet::fixture(QStringLiteral("health"));
-    QJsonArray healthRows = health.value(QStringLiteral("machines")).toArray();
-    healthRows.append(QJsonObject{{QStringLiteral("machine"), QStringLiteral("win-lab")},
-                                  {QStringLiteral("label"), QStringLiteral("Windows lab")},
-                                  {QStringLiteral("online"), true},
-                                  {QStringLiteral("ms"), 22}});
-    health.insert(QStringLiteral("machines"), healthRows);
-    server.route("GET", QStringLiteral("/api/home/health"),
-                 signedIn([health](const SimRequest&) { return SimResponse::json(health); }));
+    // The Windows machine "win-lab" is listed (with its health) by the machine views' demo.
 
     // A headless run answers at once; a prompt that mentions "slow" answers
     // after three seconds, "fail" with "ok": false, "timeout" as a run that

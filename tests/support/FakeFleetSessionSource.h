@@ -6,6 +6,8 @@
 #include "TolvaneKit/stores/fleet/FleetSessionSource.h"
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace tolvane::test {
 
@@ -25,7 +27,31 @@ public:
     {
         ++refreshes;
         if (onRefresh) onRefresh(refreshes);
+        lastSuccessfulRefresh = lastForegroundCall;
         co_return true;
+    }
+
+    // The foreground rule as the fleet store keeps it.
+    std::optional<QDateTime> lastSuccessfulRefresh;
+    /// A foreground request waiting in the network policy (consumed by the next call).
+    bool foregroundRequested = false;
+    bool pendingSilent = false;
+    QList<QDateTime> foregroundCalls;
+    QDateTime lastForegroundCall;
+    QCoro::Task<bool> refreshOnForeground(QDateTime now) override
+    {
+        foregroundCalls.append(now);
+        lastForegroundCall = now;
+        const bool forced = std::exchange(foregroundRequested, false);
+        if (!forced && lastSuccessfulRefresh &&
+            lastSuccessfulRefresh->secsTo(now) < FleetSessionSource::foregroundRefreshIntervalSeconds)
+            co_return false;
+        if (isRefreshing()) {
+            pendingSilent = true;
+            co_return false;
+        }
+        QCoro::Task<bool> ran = refresh(true);
+        co_return co_await std::move(ran);
     }
 };
 

@@ -6,7 +6,10 @@
 #include "TolvaneKit/models/machines/MachineIconCatalog.h"
 
 #include <QtGui/QPainter>
+#include <QtCore/QFile>
 #include <QtGui/QPixmap>
+#include <QtGui/QPixmapCache>
+#include <QtSvg/QSvgRenderer>
 
 #include <cmath>
 
@@ -18,6 +21,7 @@ MachineDisplayIcon::MachineDisplayIcon(const QString& identifier, double size, Q
     setObjectName(QStringLiteral("machine-display-icon"));
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(QString()); // decorative: the views around it name the machine
     Appearance::follow(this, [this] { update(); });
 }
 
@@ -30,12 +34,71 @@ QString MachineDisplayIcon::symbolFor(const QString& identifier)
                                                    : MachineIconCatalog::choices().first().symbol;
 }
 
+QString MachineDisplayIcon::templateResource(const QString& key)
+{
+    if (key == QLatin1String("windows"))
+        return QStringLiteral(":/tolvane/machine-icons/FeatureIcons.xcassets/FeatureWindowsLogo.imageset/windows.svg");
+    QString joined;
+    for (const QString& piece : key.split(QLatin1Char('-'), Qt::SkipEmptyParts))
+        joined += piece.left(1).toUpper() + piece.mid(1).toLower();
+    return QStringLiteral(":/tolvane/machine-icons/MachinePicker.xcassets/MachinePicker") + joined +
+           QStringLiteral(".imageset/icon.svg");
+}
+
+QString MachineDisplayIcon::templatePath(const QString& key)
+{
+    (void)MachineSymbolImage::resourcePath(QStringLiteral("server.rack")); // loads the kit's drawings
+    const QString path = templateResource(key);
+    return QFile::exists(path) ? path : QString();
+}
+
+QString MachineDisplayIcon::fallbackFeature(const QString& key)
+{
+    if (key == QLatin1String("mac") || key == QLatin1String("windows")) return QStringLiteral("machine-") + key;
+    return QStringLiteral("machine-server");
+}
+
+namespace {
+
+QPixmap machineTemplatePixmap(const QString& path, int side, const QColor& color, double dpr)
+{
+    const QString cacheKey =
+        QStringLiteral("machine-template|%1|%2|%3|%4").arg(path).arg(side).arg(color.name(QColor::HexArgb)).arg(dpr);
+    QPixmap cached;
+    if (QPixmapCache::find(cacheKey, &cached)) return cached;
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid()) return {};
+    QPixmap out(int(std::ceil(side * dpr)), int(std::ceil(side * dpr)));
+    out.fill(Qt::transparent);
+    {
+        QPainter painter(&out);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(out.rect(), color);
+    }
+    out.setDevicePixelRatio(dpr);
+    QPixmapCache::insert(cacheKey, out);
+    return out;
+}
+
+} // namespace
+
 void MachineDisplayIcon::paint(QPainter& painter, const QRectF& rect, const QString& identifier, const QColor& color)
 {
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int side = int(std::floor(std::min(rect.width(), rect.height())));
     if (side <= 0) return;
-    const QPixmap pixmap = MachineSymbolImage::pixmap(symbolFor(identifier), QSize(side, side), color, dpr);
+    QString path = templatePath(identifier);
+    // An identifier that names a drawing itself (the registry's symbol names) keeps it.
+    if (path.isEmpty()) path = MachineSymbolImage::resourcePath(identifier);
+    if (path.isEmpty()) {
+        const QString feature = fallbackFeature(identifier);
+        if (feature == QLatin1String("machine-windows")) path = templateResource(QStringLiteral("windows"));
+        else path = MachineSymbolImage::resourcePath(feature == QLatin1String("machine-mac") ? QStringLiteral("desktopcomputer")
+                                                                                              : QStringLiteral("server.rack"));
+    }
+    const QPixmap pixmap = machineTemplatePixmap(path, side, color, dpr);
     if (pixmap.isNull()) return;
     const QRectF target(rect.center().x() - side / 2.0, rect.center().y() - side / 2.0, side, side);
     painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));

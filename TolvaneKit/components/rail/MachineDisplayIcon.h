@@ -1,8 +1,12 @@
 #pragma once
-// A machine's icon as the owner chose it: an icon identifier of the machine
-// icon catalogue ("server", "macbook", ...) drawn at `size` points with the
-// catalogue's drawing of it, tinted. An identifier that is itself the name of
-// a drawing is drawn as that; any other identifier draws the server rack.
+// A machine's icon as the owner chose it: an icon key of the machine icon
+// catalogue ("server", "mac-mini", ...) drawn at `size` points, tinted, from
+// its picker drawing in the kit's resources: "MachinePicker.xcassets/
+// MachinePicker<Key in camel case>.imageset/icon.svg", and for "windows"
+// (exactly) the Windows mark "FeatureIcons.xcassets/FeatureWindowsLogo.imageset/
+// windows.svg". A key without a drawing falls back to a family picture: the
+// desktop for "mac", the Windows mark for "windows", the server rack for any
+// other key. Decorative: hidden from assistive technologies.
 
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
@@ -21,6 +25,14 @@ public:
 
     /// The drawing's symbol name for an icon identifier.
     static QString symbolFor(const QString& identifier);
+    /// The resource path of a key's picker drawing ("mac-mini" ->
+    /// ".../MachinePicker.xcassets/MachinePickerMacMini.imageset/icon.svg"),
+    /// whether or not it exists.
+    static QString templateResource(const QString& key);
+    /// `templateResource` when that drawing exists, else empty text.
+    static QString templatePath(const QString& key);
+    /// "machine-mac", "machine-windows" or "machine-server": the fallback picture.
+    static QString fallbackFeature(const QString& key);
     /// Draws the identifier's drawing fitted into `rect` in `color`.
     static void paint(QPainter& painter, const QRectF& rect, const QString& identifier, const QColor& color);
 

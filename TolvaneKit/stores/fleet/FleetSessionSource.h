@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QList>
 
 namespace tolvane {
@@ -23,6 +24,14 @@ public:
     virtual bool isRefreshing() const = 0;
     /// Reloads the lists; while one runs it only asks for another and returns.
     virtual QCoro::Task<bool> refresh(bool silent) = 0;
+    /// The scene became active again at `now`: refreshes silently unless the
+    /// last successful refresh is younger than `foregroundRefreshIntervalSeconds`
+    /// (a pending foreground request of the network policy overrides that);
+    /// while a refresh runs it only marks a silent one as pending. True only
+    /// when it ran a refresh.
+    virtual QCoro::Task<bool> refreshOnForeground(QDateTime now) = 0;
+
+    static constexpr qint64 foregroundRefreshIntervalSeconds = 10;
 };
 
 } // namespace tolvane

@@ -12,6 +12,7 @@
 #include "TolvaneKit/views/pages/PagesWebViews.h"
 #include "TolvaneKit/platform/URLOpener.h"
 #include "TolvaneKit/views/pages/WebViews.h"
+#include "TolvaneKit/views/machines/ComputersListView.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -153,7 +154,16 @@ void LinkHost::followAddComputer()
         return;
     }
     if (m_addWindow) return;
-    // No setup client in this build yet: the sheet says so.
+    QPointer<TolvaneLinkRouter> router = m_parts.router;
+    if (const std::optional<APIClient> client = m_parts.client ? m_parts.client() : std::nullopt) {
+        // The add-a-computer sheet over the signed-in server.
+        m_addWindow = ComputersListView::present(ComputerSetupClient(*client), m_parts.clock, m_parts.clipboard, m_parts.window);
+        connect(m_addWindow, &QDialog::finished, this, [router] {
+            if (router) router->setAddComputerPresented(false);
+        });
+        return;
+    }
+    // No server to add a computer to: the sheet says so.
     auto* frame = new QWidget;
     frame->setObjectName(QStringLiteral("add-computer"));
     auto* column = new QVBoxLayout(frame);
@@ -173,7 +183,6 @@ void LinkHost::followAddComputer()
     auto* window = new SheetWindow(frame, m_parts.window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_addWindow = window;
-    QPointer<TolvaneLinkRouter> router = m_parts.router;
     connect(close, &QPushButton::clicked, window, &QDialog::reject);
     connect(window, &QDialog::finished, this, [router] {
         if (router) router->setAddComputerPresented(false);

@@ -4,8 +4,8 @@
 // views in this run the page's address opens outside the app instead), the in-app web sheet for `browser` (another address replaces the
 // sheet; the same address keeps it; without web views in this run the
 // address opens outside the app instead), and, for `addComputerPresented`, the
-// add-a-computer sheet: "Add a computer is not available right now." while
-// no setup client is given. Closing a sheet puts the router's value back.
+// add-a-computer sheet over the signed-in server's client ("Add a computer is
+// not available right now." while there is none). Closing a sheet puts the router's value back.
 // The app's own links that text hands back (`routed`), and URLs delivered to
 // the app from outside (`openFromOutside`), go into the router's `open`.
 // A controller the window owns, not a view. Main thread.

@@ -64,14 +64,14 @@ TEST_F(RailControlsWindowTest, ControlsSitAroundTheListAndDriveTheSharedSettings
     ASSERT_NE(sidebar, nullptr);
 
     // The top inset (brand line, new-session button, search panel), the
-    // notices, the session list, the restore section, the empty space and the
-    // footer: top to bottom.
+    // notices, the session list, the machine reach lines under it, the restore
+    // section, the empty space and the footer: top to bottom.
     auto* layout = qobject_cast<QVBoxLayout*>(sidebar->layout());
     ASSERT_NE(layout, nullptr);
     QStringList order;
     for (int i = 0; i < layout->count(); ++i)
         if (QWidget* w = layout->itemAt(i)->widget()) order << w->objectName();
-    EXPECT_EQ(order, (QStringList{"rail-top-inset", "rail-notices", "rail-list", "rail-restore-section",
+    EXPECT_EQ(order, (QStringList{"rail-top-inset", "rail-notices", "rail-list", "rail-reach-lines", "rail-restore-section",
                                   "rail-empty-space", "rail-account-footer"}));
     EXPECT_EQ(layout->stretch(2), 1);
     QWidget* top = sidebar->findChild<QWidget*>(QStringLiteral("rail-top-inset"));

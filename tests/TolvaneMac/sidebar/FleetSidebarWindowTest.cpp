@@ -28,7 +28,7 @@
 #include "TolvaneMac/sidebar/FleetSidebarActions.h"
 #include "TolvaneMac/sidebar/FleetSidebarList.h"
 #include "TolvaneMac/sidebar/FleetSidebarNotices.h"
-#include "TolvaneMac/sidebar/FleetSidebarReachLines.h"
+#include "TolvaneKit/views/machines/MachineReachLines.h"
 #include "TolvaneMac/sidebar/FleetSidebarSheets.h"
 #include "TolvaneMac/sidebar/FleetSidebarStore.h"
 #include "TolvaneMac/sidebar/MacSessionOrganizer.h"

@@ -1,7 +1,8 @@
 // The demo message's links, clicked in a conversation of the main window:
 // a page link opens the least page viewer with the page's record, the
-// add-a-computer link its sheet's fallback text, "file:" only the refused
+// add-a-computer link the setup sheet, "file:" only the refused
 // notice, and (with a display for the web view) a web link the web sheet.
+#include "TolvaneKit/views/machines/ComputerSetupSheet.h"
 #include "TolvaneKit/components/ReadableTextView.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
@@ -161,12 +162,14 @@ TEST_F(PagesWindow, TheAppsOwnAndFileLinksOpenNothingOutside)
     ASSERT_TRUE(view);
     clickLink(view, QStringLiteral("tolvane://add-computer"));
     ASSERT_TRUE(test::waitUntil([&] { return host()->addComputerWindow() && host()->addComputerWindow()->isVisible(); }));
-    const QLabel* text = host()->addComputerWindow()->findChild<QLabel*>(QStringLiteral("add-computer-unavailable"));
-    ASSERT_TRUE(text);
-    EXPECT_EQ(text->text(), "Add a computer is not available right now.");
+    // The link opens the add-a-computer sheet, which asks the server for nothing until a link is created.
+    auto* sheet = qobject_cast<ComputerSetupSheet*>(host()->addComputerWindow()->frame());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("computer-setup-status"))->text(), "Create a setup link to get started.");
+    EXPECT_EQ(server().hitCount("/api/home/machines/setup-ticket"), 0);
     EXPECT_FALSE(host()->webSheetWindow());
     EXPECT_FALSE(host()->pageViewerWindow());
-    host()->addComputerWindow()->findChild<QPushButton*>(QStringLiteral("add-computer-close"))->click();
+    sheet->findChild<QPushButton*>(QStringLiteral("computer-setup-close"))->click();
     EXPECT_TRUE(test::waitUntil([&] { return !window->content()->linkRouter()->addComputerPresented(); }));
 
     // The same message's "file:" link is plain text: nothing to click, nothing opened.

@@ -212,7 +212,9 @@ TEST_F(ReachDesktop, TabWalksTheRailThenTheSessionAndReturnOpensARow)
     open();
     window->findChild<QWidget*>("rail-settings-gear")->setFocus(Qt::TabFocusReason);
     QStringList rail = tabCycle(40);
-    rail.removeAll(QStringLiteral("rail-reach-retry")); // the demo's slow-machine line offers a retry after the filters
+    // The demo's reach lines under the list offer Retry and a hide button.
+    rail.removeAll(QStringLiteral("rail-reach-retry"));
+    rail.removeAll(QStringLiteral("rail-machines-offline-hide"));
     EXPECT_EQ(rail.join(", "), "rail-new-session, rail-search-field, rail-sort-menu, rail-filters-toggle, rail-list, "
                                "rail-avatar-menu");
 
