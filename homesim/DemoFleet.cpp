@@ -9,6 +9,7 @@
 #include "homesim/demo/SessionActionsDemo.h"
 #include "homesim/demo/CLISignInDemo.h"
 #include "homesim/demo/ConnectionsDemo.h"
+#include "homesim/demo/GoogleDriveDemo.h"
 #include "homesim/demo/HarnessManageDemo.h"
 #include "homesim/demo/ComputerDemo.h"
 #include "homesim/demo/SidePanelDemo.h"
@@ -213,6 +214,7 @@ void DemoFleet::install(HomeServer& server) const
     installNotifySettingsDemo(server, signedIn);
     installAlertChecksDemo(server, signedIn);
     installConnectionsDemo(server, signedIn);
+    installGoogleDriveDemo(server, signedIn);
     // CLI management shares its state with the catalogue and the sign-in matrix.
     const auto harnesses = std::make_shared<HarnessDemoState>();
     installCLISignInDemo(server, signedIn, [harnesses](QJsonObject& matrix) { harnesses->decorateMatrix(matrix); });
