@@ -3,6 +3,7 @@
 #include "TolvaneKit/core/Json.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tolvane {
 
@@ -99,9 +100,11 @@ std::optional<QString> GoogleDriveFile::formattedSize() const
     const qint64 bytes = *size;
     if (bytes < 1024) return QString::number(bytes) + QStringLiteral(" B");
     const double kb = double(bytes) / 1024.0;
-    // printf's rounding (an exact half to even) and a full stop whatever the locale.
-    if (kb < 1024.0) return QString::asprintf("%.0f KB", std::max(kb, 1.0));
-    return QString::asprintf("%.1f MB", kb / 1024.0);
+    // printf's rounding (an exact half to the even neighbour, the default
+    // rounding mode of nearbyint) and a full stop whatever the locale.
+    if (kb < 1024.0) return QString::number(qint64(std::nearbyint(std::max(kb, 1.0)))) + QStringLiteral(" KB");
+    const qint64 tenths = qint64(std::nearbyint(kb / 1024.0 * 10.0));
+    return QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10) + QStringLiteral(" MB");
 }
 
 QString GoogleDriveFile::subtitle() const
