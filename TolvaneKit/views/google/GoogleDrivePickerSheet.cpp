@@ -10,6 +10,8 @@
 #include "TolvaneKit/models/connections/GoogleCallbackResult.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "TolvaneKit/stores/connections/ConnectionsStore.h"
+#include "TolvaneKit/stores/connections/GoogleWebAuth.h"
+#include "TolvaneKit/views/connections/GoogleSignIn.h"
 #include "TolvaneKit/views/google/GoogleDriveConnectCard.h"
 #include "TolvaneKit/views/google/GoogleDriveFileRow.h"
 #include "TolvaneKit/views/google/GoogleDrivePickerParts.h"
@@ -41,6 +43,24 @@ QLabel* drivePickerMessage(const QString& text, QWidget* parent)
     return label;
 }
 
+/// The process's sign-in window, found when a sign-in starts (so opening the
+/// sheet loads no web views).
+class DrivePickerSignInWindow final : public GoogleWebAuth {
+public:
+    QCoro::Task<GoogleCallbackResult> authenticate(QUrl authURL, QString callbackScheme) override
+    {
+        GoogleWebAuth* window = GoogleSignIn::window();
+        if (!window) co_return GoogleWebAuth::unavailable();
+        co_return co_await window->authenticate(std::move(authURL), std::move(callbackScheme));
+    }
+};
+
+GoogleDrivePickerStore::Services drivePickerStoreServices(GoogleDrivePickerStore::Services services, GoogleWebAuth* fallback)
+{
+    if (!services.webAuth) services.webAuth = fallback;
+    return services;
+}
+
 } // namespace
 
 GoogleDrivePickerSheet::GoogleDrivePickerSheet(SessionConversationTarget target, APIClient client, Services services,
@@ -49,7 +69,8 @@ GoogleDrivePickerSheet::GoogleDrivePickerSheet(SessionConversationTarget target,
     , m_target(std::move(target))
     , m_onAttached(std::move(onAttached))
     , m_services(services)
-    , m_store(std::make_unique<GoogleDrivePickerStore>(client, services.store))
+    , m_signIn(std::make_unique<DrivePickerSignInWindow>())
+    , m_store(std::make_unique<GoogleDrivePickerStore>(client, drivePickerStoreServices(services.store, m_signIn.get())))
     , m_thumbnailSession(std::make_unique<URLSession>())
 {
     setObjectName(QStringLiteral("google-drive-picker"));

@@ -34,6 +34,7 @@ class GoogleDriveConnectCard;
 class GoogleDriveFileModel;
 class GoogleDriveFileRow;
 class GoogleDriveSelectionBar;
+class GoogleWebAuth;
 class NotificationHub;
 class RailCLIIconLoader;
 class SheetWindow;
@@ -44,6 +45,8 @@ class GoogleDrivePickerSheet : public QWidget {
     Q_OBJECT
 public:
     struct Services {
+        /// The store's outbox and clock, and the sign-in window (null: the
+        /// process's, found when a sign-in starts).
         GoogleDrivePickerStore::Services store;
         /// Sign-in return addresses; null: none arrive.
         NotificationHub* notifications = nullptr;
@@ -93,6 +96,7 @@ private:
     SessionConversationTarget m_target;
     GoogleDrivePickerStore::AttachedHandler m_onAttached;
     Services m_services;
+    std::unique_ptr<GoogleWebAuth> m_signIn;
     std::unique_ptr<GoogleDrivePickerStore> m_store;
     std::unique_ptr<URLSession> m_thumbnailSession;
     RailCLIIconLoader* m_thumbnails = nullptr;
