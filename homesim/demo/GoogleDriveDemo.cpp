@@ -185,6 +185,7 @@ std::optional<SimResponse> googleDemoScripted(const QString& answer, const SimRe
         return SimResponse::error(500, QStringLiteral("gcloud refused code ") + request.json().toObject().value(QStringLiteral("code")).toString());
     if (answer == QLatin1String("404")) return SimResponse::error(404, QStringLiteral("not_found"));
     if (answer == QLatin1String("wrong-shape")) return body(QJsonObject{{QStringLiteral("files"), QStringLiteral("none")}}, 200);
+    if (answer == QLatin1String("wrong-status")) return body(QJsonObject{{QStringLiteral("installed"), QStringLiteral("yes")}}, 200);
     if (answer == QLatin1String("ok-string"))
         return body(QJsonObject{{QStringLiteral("ok"), QStringLiteral("true")}, {QStringLiteral("attachment"), QJsonValue()}}, 200);
     if (answer == QLatin1String("attachment-null")) return body(QJsonObject{{QStringLiteral("attachment"), QJsonValue()}}, 200);
