@@ -196,6 +196,16 @@ std::optional<SimResponse> googleDemoScripted(const QString& answer, const SimRe
         return body(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("startAgain"), true}}, 409);
     if (answer == QLatin1String("400-bare")) return body(QJsonObject{{QStringLiteral("ok"), false}}, 400);
     if (answer == QLatin1String("ok-no-url")) return body(QJsonObject{{QStringLiteral("ok"), true}}, 200);
+    if (answer == QLatin1String("many")) {
+        // One long folder: 5,000 PDFs in one page.
+        QJsonArray files;
+        for (int i = 0; i < 5000; ++i)
+            files.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("many-") + QString::number(i)},
+                                     {QStringLiteral("name"), QStringLiteral("Scan ") + QString::number(i) + QStringLiteral(".pdf")},
+                                     {QStringLiteral("mimeType"), QStringLiteral("application/pdf")},
+                                     {QStringLiteral("size"), 20480 + i}});
+        return body(QJsonObject{{QStringLiteral("files"), files}}, 200);
+    }
     if (answer == QLatin1String("big")) return SimResponse::text(QByteArray(2 * 1024 * 1024, 'x'), 200, "image/png");
     if (answer == QLatin1String("not-image")) return SimResponse::text("this is not an image", 200, "image/png");
     return std::nullopt;

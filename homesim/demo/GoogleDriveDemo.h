@@ -26,7 +26,7 @@
 // "ok-false" | "ok-false-signin" | "size-cap" | "timeout" | "hold" (no answer) |
 // "500" | "500-echo" (a 500 repeating the posted code) | "404" |
 // "wrong-shape" | "wrong-status" | "ok-string" | "attachment-null" | "refused" |
-// "refused-bare" | "409-start-again" | "400-bare" | "ok-no-url" |
+// "refused-bare" | "many" (5,000 files in one page) | "409-start-again" | "400-bare" | "ok-no-url" |
 // "big" (a 2 MiB thumbnail) | "not-image" | "delay" (the real answer after
 // 300 ms), "times": n (default 1; -1: every call)}.
 
