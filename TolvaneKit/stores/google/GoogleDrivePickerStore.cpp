@@ -254,11 +254,16 @@ QCoro::Task<void> GoogleDrivePickerStore::loadFiles(bool reset, CancellationToke
         report(text);
         co_return;
     }
+    applyListing(*answer, reset);
+}
+
+void GoogleDrivePickerStore::applyListing(const GoogleDriveFilesResponse& answer, bool reset)
+{
     assign(m_statusLoadFailed, false);
     assign(m_isConnected, true);
-    if (reset) setFiles(answer->files);
-    else appendFiles(answer->files);
-    assign(m_nextPageToken, answer->nextPageToken);
+    if (reset) setFiles(answer.files);
+    else appendFiles(answer.files);
+    assign(m_nextPageToken, answer.nextPageToken);
 }
 
 void GoogleDrivePickerStore::listingFailed(const APIError& error)

@@ -111,6 +111,10 @@ public:
     QCoro::Task<void> navigateToRoot(CancellationToken token = CancellationToken::none());
     QCoro::Task<void> navigateToCrumb(GoogleDriveFolderCrumb crumb, CancellationToken token = CancellationToken::none());
     QCoro::Task<void> loadFiles(bool reset, CancellationToken token = CancellationToken::none());
+    /// Applies an "ok" listing answer at once: a first page replaces `files`,
+    /// a further page adds the files not listed yet (what `loadFiles` does
+    /// with a current answer).
+    void applyListing(const GoogleDriveFilesResponse& answer, bool reset);
 
     /// The search field's text; unless attaching, a first page loads
     /// `searchWaitMs` after the last change.
