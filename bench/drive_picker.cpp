@@ -85,10 +85,12 @@ void BM_DrivePageAppend(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         store.applyListing(listing, true);
+        QApplication::processEvents();
         view.viewport()->repaint();
         const qint64 before = row.paintCount();
         state.ResumeTiming();
         store.applyListing(page, false);
+        view.doItemsLayout(); // what the view's delayed layout does with the inserted rows
         view.viewport()->repaint();
         state.PauseTiming();
         painted += row.paintCount() - before;
@@ -114,9 +116,11 @@ void BM_BareListAppend(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         model.removeRows(kDriveListed, model.rowCount() - kDriveListed);
+        QApplication::processEvents();
         view.viewport()->repaint();
         state.ResumeTiming();
         for (const GoogleDriveFile& f : page.files) model.appendRow(new QStandardItem(f.name));
+        view.doItemsLayout();
         view.viewport()->repaint();
     }
     state.counters["rows_listed"] = double(model.rowCount());

@@ -59,19 +59,24 @@ void GoogleDrivePickerStore::setFiles(QList<GoogleDriveFile> files)
 {
     if (m_files == files) return;
     m_files = std::move(files);
+    m_listedIDs.clear();
+    m_listedIDs.reserve(m_files.size());
+    for (const GoogleDriveFile& f : std::as_const(m_files)) m_listedIDs.insert(f.id);
     Q_EMIT filesReset();
     Q_EMIT changed();
 }
 
 void GoogleDrivePickerStore::appendFiles(const QList<GoogleDriveFile>& page)
 {
-    // One set of the listed ids per page; duplicates inside one page stay.
-    QSet<QString> listed;
-    listed.reserve(m_files.size());
-    for (const GoogleDriveFile& f : m_files) listed.insert(f.id);
+    // Against the ids listed before this page: duplicates inside one page stay.
     const int first = int(m_files.size());
-    for (const GoogleDriveFile& f : page)
-        if (!listed.contains(f.id)) m_files.append(f);
+    QList<QString> added;
+    for (const GoogleDriveFile& f : page) {
+        if (m_listedIDs.contains(f.id)) continue;
+        m_files.append(f);
+        added.append(f.id);
+    }
+    for (const QString& id : std::as_const(added)) m_listedIDs.insert(id);
     if (m_files.size() == first) return;
     Q_EMIT filesAppended(first);
     Q_EMIT changed();

@@ -188,6 +188,8 @@ private:
     QString m_searchQuery;
     QList<GoogleDriveFolderCrumb> m_folderStack;
     QList<GoogleDriveFile> m_files;
+    /// The ids of `m_files`, kept with it (a further page is checked against it).
+    QSet<QString> m_listedIDs;
     std::optional<QString> m_nextPageToken;
     bool m_loading = false;
     bool m_loadingMore = false;
