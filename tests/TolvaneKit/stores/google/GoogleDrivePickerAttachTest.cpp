@@ -10,7 +10,7 @@ using namespace tolvane::test;
 
 namespace {
 
-const QString kAttach = QStringLiteral("/api/google/drive/attach");
+const QString kDriveAttachPath = QStringLiteral("/api/google/drive/attach");
 const SessionConversationTarget kDriveTarget{QStringLiteral("server"), QStringLiteral("claude"), QStringLiteral("conv-1")};
 
 class GoogleDrivePickerAttach : public GoogleDrivePickerFixture {
@@ -28,7 +28,7 @@ protected:
     QStringList attachedFileIDs()
     {
         QStringList out;
-        for (const auto& r : server().requestsTo(kAttach)) out.append(r.json().toObject().value("fileId").toString());
+        for (const auto& r : server().requestsTo(kDriveAttachPath)) out.append(r.json().toObject().value("fileId").toString());
         return out;
     }
 
@@ -69,7 +69,7 @@ TEST_F(GoogleDrivePickerAttach, AFailedSecondFileStaysChosenAndTheOthersArriveIn
     const bool closes = runTask(picker->performAttach(kDriveTarget, handler()));
     EXPECT_FALSE(closes);
     EXPECT_EQ(attachedFileIDs(), (QStringList{"doc-roadmap", "gone-file", "pdf-release"}));
-    const QJsonObject body = server().requestsTo(kAttach).first().json().toObject();
+    const QJsonObject body = server().requestsTo(kDriveAttachPath).first().json().toObject();
     EXPECT_EQ(body, (QJsonObject{{"machine", "server"}, {"cli", "claude"}, {"id", "conv-1"}, {"fileId", "doc-roadmap"}}));
 
     ASSERT_EQ(handed.size(), 1);

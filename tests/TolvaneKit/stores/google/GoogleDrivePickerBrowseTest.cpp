@@ -5,7 +5,7 @@ using namespace tolvane::test;
 
 namespace {
 
-const QString kFiles = QStringLiteral("/api/google/drive/files");
+const QString kDriveFilesPath = QStringLiteral("/api/google/drive/files");
 
 class GoogleDrivePickerBrowse : public GoogleDrivePickerFixture {};
 
@@ -16,11 +16,11 @@ TEST_F(GoogleDrivePickerBrowse, RecentMyDriveFolderCrumbAndRoot)
     runTask(picker->loadInitial());
     EXPECT_TRUE(picker->isConnected());
     EXPECT_FALSE(picker->checkingConnection());
-    EXPECT_EQ(listings(), QStringList{kFiles}); // Recent at the top level: no query
+    EXPECT_EQ(listings(), QStringList{kDriveFilesPath}); // Recent at the top level: no query
     EXPECT_EQ(fileIDs(), (QStringList{"doc-roadmap", "sheet-budget", "pdf-release", "csv-usage", "img-dashboard"}));
 
     runTask(picker->selectTab(GoogleDrivePickerStore::BrowseTab::myDrive));
-    EXPECT_EQ(listings().last(), kFiles + "?folderId=root");
+    EXPECT_EQ(listings().last(), kDriveFilesPath + "?folderId=root");
     EXPECT_EQ(fileIDs(), (QStringList{"fld-projects", "fld-archive", "doc-roadmap"}));
     EXPECT_EQ(picker->nextPageToken(), "mydrive-2");
 
@@ -28,7 +28,7 @@ TEST_F(GoogleDrivePickerBrowse, RecentMyDriveFolderCrumbAndRoot)
     runTask(picker->openFolder(picker->files().at(2)));
     EXPECT_EQ(listings().size(), 2);
     runTask(picker->openFolder(picker->files().at(0)));
-    EXPECT_EQ(listings().last(), kFiles + "?folderId=fld-projects");
+    EXPECT_EQ(listings().last(), kDriveFilesPath + "?folderId=fld-projects");
     EXPECT_EQ(picker->folderStack(), (QList<GoogleDriveFolderCrumb>{{"fld-projects", "Projects"}}));
     EXPECT_EQ(fileIDs(), (QStringList{"doc-sprint", "pdf-design"}));
 
@@ -37,18 +37,18 @@ TEST_F(GoogleDrivePickerBrowse, RecentMyDriveFolderCrumbAndRoot)
     EXPECT_EQ(listings().size(), 3);
     runTask(picker->navigateToCrumb({"fld-projects", "Projects"}));
     EXPECT_EQ(listings().size(), 4);
-    EXPECT_EQ(listings().last(), kFiles + "?folderId=fld-projects");
+    EXPECT_EQ(listings().last(), kDriveFilesPath + "?folderId=fld-projects");
 
     runTask(picker->navigateToRoot());
     EXPECT_TRUE(picker->folderStack().isEmpty());
     EXPECT_EQ(picker->tab(), GoogleDrivePickerStore::BrowseTab::myDrive);
-    EXPECT_EQ(listings().last(), kFiles + "?folderId=root");
+    EXPECT_EQ(listings().last(), kDriveFilesPath + "?folderId=root");
 
     // The current tab at its top level loads nothing; Recent again lists without a query.
     runTask(picker->selectTab(GoogleDrivePickerStore::BrowseTab::myDrive));
     EXPECT_EQ(listings().size(), 5);
     runTask(picker->selectTab(GoogleDrivePickerStore::BrowseTab::recent));
-    EXPECT_EQ(listings().last(), kFiles);
+    EXPECT_EQ(listings().last(), kDriveFilesPath);
     EXPECT_FALSE(picker->error());
 }
 
@@ -67,7 +67,7 @@ TEST_F(GoogleDrivePickerBrowse, SearchWaitsForTheLastKeystrokeAndReturnLoadsAtOn
     EXPECT_EQ(listings().size(), before);
     clock.advance(1);
     ASSERT_TRUE(waitUntil([&] { return listings().size() == before + 1 && !picker->loading(); }));
-    EXPECT_EQ(listings().last(), kFiles + "?q=rel"); // trimmed, over the whole Drive
+    EXPECT_EQ(listings().last(), kDriveFilesPath + "?q=rel"); // trimmed, over the whole Drive
     EXPECT_EQ(fileIDs(), (QStringList{"slides-kickoff", "pdf-release", "img-dashboard"}));
     ASSERT_TRUE(waitUntil([&] { return !picker->isSearchPending(); }));
 
@@ -75,7 +75,7 @@ TEST_F(GoogleDrivePickerBrowse, SearchWaitsForTheLastKeystrokeAndReturnLoadsAtOn
     picker->setSearchQuery(QStringLiteral("budget"));
     picker->submitSearch();
     ASSERT_TRUE(waitUntil([&] { return listings().size() == before + 2 && !picker->loading(); }));
-    EXPECT_EQ(listings().last(), kFiles + "?q=budget");
+    EXPECT_EQ(listings().last(), kDriveFilesPath + "?q=budget");
     clock.advance(1000);
     QCoreApplication::processEvents();
     EXPECT_EQ(listings().size(), before + 2);
@@ -84,11 +84,11 @@ TEST_F(GoogleDrivePickerBrowse, SearchWaitsForTheLastKeystrokeAndReturnLoadsAtOn
     picker->setSearchQuery(QStringLiteral("   "));
     picker->submitSearch();
     ASSERT_TRUE(waitUntil([&] { return listings().size() == before + 3 && !picker->loading(); }));
-    EXPECT_EQ(listings().last(), kFiles);
+    EXPECT_EQ(listings().last(), kDriveFilesPath);
     runTask(picker->openFolder(GoogleDriveFile::make("fld-projects", "Projects", GoogleDriveFile::folderMimeType)));
     picker->setSearchQuery(QStringLiteral("design"));
     picker->submitSearch();
-    ASSERT_TRUE(waitUntil([&] { return listings().last() == kFiles + "?q=design&folderId=fld-projects" && !picker->loading(); }));
+    ASSERT_TRUE(waitUntil([&] { return listings().last() == kDriveFilesPath + "?q=design&folderId=fld-projects" && !picker->loading(); }));
     EXPECT_EQ(fileIDs(), QStringList{"pdf-design"});
 }
 
@@ -109,7 +109,7 @@ TEST_F(GoogleDrivePickerBrowse, PagesAppendOnceAndAFailedPageCanBeAskedAgain)
     runTask(picker->loadFiles(false));
     EXPECT_FALSE(picker->error());
     runTask(picker->loadFiles(false));
-    EXPECT_EQ(listings().last(), kFiles + "?folderId=root&pageToken=mydrive-3");
+    EXPECT_EQ(listings().last(), kDriveFilesPath + "?folderId=root&pageToken=mydrive-3");
     EXPECT_FALSE(picker->nextPageToken());
     // Page 3 repeats "doc-roadmap" of page 1: listed once.
     EXPECT_EQ(fileIDs(), (QStringList{"fld-projects", "fld-archive", "doc-roadmap", "sheet-budget", "slides-kickoff",
@@ -240,5 +240,5 @@ TEST_F(GoogleDrivePickerBrowse, ConnectionCheckWithoutDriveShowsTheCardAndSignIn
     EXPECT_FALSE(picker->statusLoadFailed());
     EXPECT_EQ(webAuth.opened.size(), 1);
     EXPECT_EQ(lastBody(QStringLiteral("/api/connections/google/start")).value("services").toArray(), QJsonArray{"drive"});
-    EXPECT_EQ(listings(), QStringList{kFiles});
+    EXPECT_EQ(listings(), QStringList{kDriveFilesPath});
 }
