@@ -10,6 +10,7 @@
 #include "homesim/demo/CLISignInDemo.h"
 #include "homesim/demo/ConnectionsDemo.h"
 #include "homesim/demo/ConnectorsDemo.h"
+#include "homesim/demo/GoogleDriveDemo.h"
 #include "homesim/demo/HarnessManageDemo.h"
 #include "homesim/demo/ComputerDemo.h"
 #include "homesim/demo/MachineViewsDemo.h"
@@ -217,6 +218,7 @@ void DemoFleet::install(HomeServer& server) const
     installAlertChecksDemo(server, signedIn);
     installConnectionsDemo(server, signedIn);
     installConnectorsDemo(server, signedIn);
+    installGoogleDriveDemo(server, signedIn);
     // CLI management shares its state with the catalogue and the sign-in matrix.
     const auto harnesses = std::make_shared<HarnessDemoState>();
     installCLISignInDemo(server, signedIn, [harnesses](QJsonObject& matrix) { harnesses->decorateMatrix(matrix); });

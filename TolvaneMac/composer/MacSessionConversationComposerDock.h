@@ -59,6 +59,7 @@ class InteractionRecorder;
 class ErrorOutbox;
 class FilePicker;
 class MacCameraPlatform;
+class NotificationHub;
 class MacAttachmentChips;
 class SessionChatActivityView;
 class SessionConversationStore;
@@ -91,6 +92,8 @@ struct MacComposerDockServices {
     Clipboard* clipboard = nullptr;
     /// The chats' ask-card records; null: no ask cards above the prompt.
     AskCardRecords* askRecords = nullptr;
+    /// In-process notifications (the Drive picker's sign-in returns); null: none.
+    NotificationHub* notifications = nullptr;
 };
 
 class MacSessionConversationComposerDock : public QWidget {

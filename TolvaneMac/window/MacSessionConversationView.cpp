@@ -18,7 +18,9 @@
 #include "TolvaneKit/platform/ReduceMotionSetting.h"
 #include "TolvaneKit/views/dictation/ChatDictationButton.h"
 #include "TolvaneKit/views/dictation/MicLevelMeter.h"
+#include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/attachments/SessionVideoCompressionReporter.h"
+#include "TolvaneKit/views/google/GoogleDrivePickerSheet.h"
 #include "TolvaneMac/attachments/MacAttachmentSources.h"
 #include "TolvaneMac/attachments/LinuxCameraPlatform.h"
 #include "TolvaneMac/composer/ConversationAttachmentStaging.h"
@@ -152,6 +154,7 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
     // staging, "Files" is the dock's own picker, "Skills" the card's sheet.
     MacAttachmentSources::Options options;
     options.offersSkills = true;
+    options.offersDrive = true;
     options.photoPicker = dockServices.picker;
     m_camera = dockServices.camera ? dockServices.camera() : nullptr;
     if (!m_camera) m_camera = std::make_unique<LinuxCameraPlatform>();
@@ -170,6 +173,21 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
             [dock](const AttachmentResults& results) { dock->staging()->stage(results.items); });
     connect(sources, &MacAttachmentSources::filesRequested, dock, &MacSessionConversationComposerDock::pickFiles);
     connect(sources, &MacAttachmentSources::skillsRequested, m_composer, &MacComposerCard::showSkillsPicker);
+    // "Google Drive": the picker sheet for this session; what it attaches is staged in one call.
+    GoogleDrivePickerSheet::Services drive;
+    drive.store.errors = dockServices.errors;
+    drive.store.clock = dockServices.clock;
+    drive.notifications = dockServices.notifications;
+    drive.clipboard = dockServices.clipboard;
+    connect(sources, &MacAttachmentSources::driveRequested, this, [this, dock, drive, client] {
+        QPointer<SessionAttachmentWorkspace> workspace = dock->staging()->workspace();
+        if (!workspace) return;
+        GoogleDrivePickerSheet::present(workspace->target(), client, drive,
+                                        [workspace](const QList<SessionAttachment>& attached) {
+                                            if (workspace) workspace->stageServerAttachments(attached);
+                                        },
+                                        window());
+    });
     m_composer->setAttachControl(sources);
 
     // The microphone and its level meter beside Send.

@@ -250,6 +250,7 @@ QWidget* TabSurfaces::conversationSurface(const SessionAccessTarget& target, Tab
     dock.urlOpener = app.platform().urlOpener.get();
     dock.clipboard = app.platform().clipboard.get();
     dock.askRecords = &app.askCardRecords();
+    dock.notifications = &app.notifications();
     MacComposerServices composer;
     composer.clock = &app.clock();
     composer.gate = &app.animationGate();

@@ -173,6 +173,15 @@ void installConnectionsDemo(HomeServer& server, const DemoSignedIn& signedIn)
         return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
     }));
 
+    // A server on which nothing is set up yet: no OAuth client, no account, no rows.
+    server.route("POST", QStringLiteral("/api/homesim/connections/fresh"), signedIn([state](const SimRequest&) {
+        state->google = QJsonObject{{QStringLiteral("clientConfigured"), false}};
+        state->accounts = QJsonArray();
+        state->cloud = QJsonObject();
+        state->connections = QJsonArray();
+        return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
+    }));
+
     server.route("GET", QStringLiteral("/api/connections/google"),
                  scripted(QStringLiteral("status"), [state](const SimRequest&) { return SimResponse::json(state->status()); }));
     server.route("GET", QStringLiteral("/api/home/connections"),

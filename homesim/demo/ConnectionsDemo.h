@@ -24,6 +24,7 @@
 // "timeout" (a 504 naming a time-out) | "stall" (no answer) | "vault_locked" |
 // "refused" | "refused-bare" | "wrong-type" | "http-auth" (a start address on
 // plain http to a non-loopback host), "times": n (default 1; -1: every call)}.
+// POST "/api/homesim/connections/fresh" forgets the client, the accounts and the rows.
 
 #include "homesim/demo/DraftsDemo.h"
 

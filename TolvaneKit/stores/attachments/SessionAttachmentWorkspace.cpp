@@ -56,6 +56,23 @@ void SessionAttachmentWorkspace::setAttachments(const QList<SessionAttachment>& 
     Q_EMIT attachmentsChanged();
 }
 
+int SessionAttachmentWorkspace::stageServerAttachments(const QList<SessionAttachment>& attachments)
+{
+    QSet<QString> staged;
+    for (const SessionAttachment& a : std::as_const(m_attachments)) staged.insert(a.attachmentId);
+    int added = 0;
+    for (const SessionAttachment& a : attachments) {
+        if (staged.contains(a.attachmentId)) continue;
+        staged.insert(a.attachmentId);
+        m_attachments.append(a);
+        ++added;
+    }
+    if (added == 0) return 0;
+    persistAttachments();
+    Q_EMIT attachmentsChanged();
+    return added;
+}
+
 void SessionAttachmentWorkspace::setError(const std::optional<QString>& error)
 {
     if (error) m_defaults->setValue(failureKey(), *error);

@@ -39,6 +39,10 @@ public:
     const QList<SessionAttachment>& attachments() const { return m_attachments; }
     /// Replaces the staged list and stores it.
     void setAttachments(const QList<SessionAttachment>& attachments);
+    /// Appends attachments the server made (a Drive attach), skipping any
+    /// whose `attachmentId` is already staged, and stores the list once.
+    /// Returns how many were added.
+    int stageServerAttachments(const QList<SessionAttachment>& attachments);
     int pending() const { return m_pending; }
     const QList<std::shared_ptr<AttachmentUpload>>& uploads() const { return m_uploads; }
     const std::optional<QString>& error() const { return m_error; }

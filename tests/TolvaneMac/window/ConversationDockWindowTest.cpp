@@ -236,7 +236,7 @@ TEST_F(ConversationDockWindow, ThePlusButtonOpensTheSourcesPanel)
             if (t->isVisible()) out.append(t->tile().title);
         return out;
     };
-    EXPECT_EQ(tiles(), (QStringList{"Photos", "Files", "Camera"}));
+    EXPECT_EQ(tiles(), (QStringList{"Photos", "Files", "Camera", "Google Drive"}));
     EXPECT_TRUE(panel->skillsRow()->isVisible());
     EXPECT_TRUE(panel->showsDivider());
     QTest::qWait(50);
@@ -248,9 +248,13 @@ TEST_F(ConversationDockWindow, ThePlusButtonOpensTheSourcesPanel)
     EXPECT_FALSE(panel->showsDivider());
     EXPECT_TRUE(panel->skillsRow()->isHighlighted());
 
+    // "cloud" is one of Google Drive's search words.
     field->selectAll();
     QTest::keyClicks(field, "cloud");
-    EXPECT_EQ(panel->query(), "cloud");
+    EXPECT_EQ(tiles(), QStringList{"Google Drive"});
+    field->selectAll();
+    QTest::keyClicks(field, "qqq");
+    EXPECT_EQ(panel->query(), "qqq");
     EXPECT_TRUE(panel->grid()->noMatchesView()->isVisible());
     EXPECT_EQ(panel->grid()->noMatchesView()->messageLabel()->text(), "No matches");
     EXPECT_FALSE(panel->skillsRow()->isVisible());
