@@ -141,6 +141,7 @@ void ComputerView::buildChrome()
     auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), m_messageBar);
     dismiss->setObjectName(QStringLiteral("computer-message-dismiss"));
     dismiss->setFlat(true);
+    dismiss->setAutoDefault(false);
     dismiss->setFont(DesignFont::system(13, QFont::Medium));
     dismiss->setCursor(Qt::PointingHandCursor);
     message->addWidget(dismiss);

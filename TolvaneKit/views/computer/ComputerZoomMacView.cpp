@@ -31,7 +31,9 @@ ComputerZoomMacView::ComputerZoomMacView(ComputerStreamModel* stream, QWidget* p
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The stage paints every pixel itself: no background fill first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents, false);
     viewport()->grabGesture(Qt::PinchGesture);
     viewport()->installEventFilter(this);

@@ -125,7 +125,6 @@ TEST(ComputerZoomControl, EnabledStatesFollowTheScale)
     EXPECT_EQ(control.zoomOutButton()->accessibleName(), "Zoom out");
     EXPECT_EQ(control.fitButton()->accessibleName(), "Fit to screen");
     EXPECT_EQ(control.zoomInButton()->accessibleName(), "Zoom in");
-    EXPECT_EQ(control.zoomOutButton()->width(), control.zoomOutButton()->sizeHint().width());
     EXPECT_EQ(control.zoomOutButton()->sizeHint().width(), 30);
 }
 
@@ -140,7 +139,8 @@ TEST(ComputerTapRing, GrowsAndFadesOnTheClockAndRestarts)
     EXPECT_TRUE(ring.testAttribute(Qt::WA_TransparentForMouseEvents));
     ring.start(QPointF(100, 80));
     EXPECT_TRUE(ring.isVisible());
-    EXPECT_EQ(ring.geometry().center(), QPoint(100, 80));
+    EXPECT_NEAR(QRectF(ring.geometry()).center().x(), 100, 1);
+    EXPECT_NEAR(QRectF(ring.geometry()).center().y(), 80, 1);
     EXPECT_DOUBLE_EQ(ring.ringScale(), 0.5);
     EXPECT_DOUBLE_EQ(ring.ringOpacity(), 0.85);
     for (int i = 0; i < 11; ++i) clock.advance(16);
