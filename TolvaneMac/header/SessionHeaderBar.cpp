@@ -267,6 +267,8 @@ void SessionHeaderBar::openComputer()
     }
 }
 
+SheetWindow* SessionHeaderBar::computerSheet() const { return m_computerSheet.data(); }
+
 void SessionHeaderBar::showComputer()
 {
     if (m_computerSheet) return;

@@ -109,7 +109,7 @@ public:
     void openComputer();
     bool isComputerPending() const { return m_pendingComputer; }
     /// The Computer screen's sheet while it is up.
-    SheetWindow* computerSheet() const { return m_computerSheet; }
+    SheetWindow* computerSheet() const;
 
 Q_SIGNALS:
     void surfaceSwitchRequested(SessionWorkspaceSurface surface);

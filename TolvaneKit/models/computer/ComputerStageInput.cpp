@@ -33,9 +33,10 @@ bool isTypable(const QString& text)
     return true;
 }
 
-std::optional<ComputerTypingAction> actionForKey(int qtKey, const QString& text)
+std::optional<ComputerTypingAction> actionForKey(int qtKey, const QString& text, Qt::KeyboardModifiers modifiers)
 {
     if (const std::optional<QString> name = keyName(qtKey)) return ComputerTypingAction::key(*name);
+    if (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) return std::nullopt;
     if (isTypable(text)) return ComputerTypingAction::keys(text);
     return std::nullopt;
 }

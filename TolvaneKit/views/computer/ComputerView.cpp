@@ -196,6 +196,7 @@ void ComputerView::buildChrome()
 
     m_dock = new QWidget(m_content);
     m_dock->setObjectName(QStringLiteral("computer-dock"));
+    m_dock->installEventFilter(this);
     auto* dock = new QVBoxLayout(m_dock);
     dock->setContentsMargins(16, 0, 16, 16);
     dock->setSpacing(8);
@@ -207,6 +208,7 @@ void ComputerView::buildChrome()
     auto* zoomRow = new QHBoxLayout;
     zoomRow->setSpacing(8);
     m_zoom = new ComputerZoomControl(true, m_dock);
+    m_zoom->installShortcuts(this);
     zoomRow->addWidget(m_zoom);
     zoomRow->addStretch(1);
     m_pill = new ComputerControlPill(m_dock);
@@ -228,6 +230,8 @@ void ComputerView::buildChrome()
     connect(m_pill, &ComputerControlPill::acted, this,
             [this](const QString& mode, const std::optional<ComputerAgent>& agent) { m_model->act(mode, agent); });
 }
+
+ComputerKeyboardBar* ComputerView::keyboardBar() const { return m_keyboard.data(); }
 
 ComputerZoomHost* ComputerView::activeScreen() const
 {
@@ -352,7 +356,8 @@ void ComputerView::layoutContent()
 
 bool ComputerView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_content && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) layoutContent();
+    if ((watched == m_content && event->type() == QEvent::Resize) || (watched == m_dock && event->type() == QEvent::LayoutRequest))
+        layoutContent();
     return QWidget::eventFilter(watched, event);
 }
 

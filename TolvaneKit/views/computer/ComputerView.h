@@ -68,7 +68,8 @@ public:
     QWidget* shield() const { return m_shield; }
     QWidget* watchingChip() const { return m_watching; }
     ComputerStreamReconnectCard* reconnectCard() const { return m_reconnect; }
-    ComputerKeyboardBar* keyboardBar() const { return m_keyboard; }
+    /// The keyboard bar while the owner is in control, else null.
+    ComputerKeyboardBar* keyboardBar() const;
     ComputerZoomControl* zoomControl() const { return m_zoom; }
     ComputerControlPill* controlPill() const { return m_pill; }
     QWidget* dock() const { return m_dock; }

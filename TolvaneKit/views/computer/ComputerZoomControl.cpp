@@ -5,6 +5,7 @@
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
@@ -24,17 +25,15 @@ ComputerZoomControl::ComputerZoomControl(bool compact, QWidget* parent)
     symbol.fixedWidth = compact ? 30 : 40;
     symbol.symbolSide = 14;
     symbol.padding = 0;
-    const auto make = [this, row, &symbol](const QString& name, const QString& label, const QString& id, QKeySequence keys) {
+    const auto make = [this, row, &symbol](const QString& name, const QString& label, const QString& id) {
         auto* button = new ComputerCapsuleButton(QString(), name, symbol, this);
         button->setObjectName(id);
         button->setAccessibleName(label);
         button->setToolTip(label);
-        button->setShortcut(keys);
         row->addWidget(button);
         return button;
     };
-    m_out = make(QStringLiteral("minus"), QStringLiteral("Zoom out"), QStringLiteral("computer-zoom-out"),
-                 QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    m_out = make(QStringLiteral("minus"), QStringLiteral("Zoom out"), QStringLiteral("computer-zoom-out"));
     m_percent = new QLabel(this);
     m_percent->setObjectName(QStringLiteral("computer-zoom-percent"));
     QFont digits = DesignFont::system(13, QFont::DemiBold);
@@ -51,15 +50,28 @@ ComputerZoomControl::ComputerZoomControl(bool compact, QWidget* parent)
     m_fit->setObjectName(QStringLiteral("computer-zoom-fit"));
     m_fit->setAccessibleName(QStringLiteral("Fit to screen"));
     m_fit->setToolTip(QStringLiteral("Fit to screen"));
-    m_fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     row->addWidget(m_fit);
-    m_in = make(QStringLiteral("plus"), QStringLiteral("Zoom in"), QStringLiteral("computer-zoom-in"),
-                QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    m_in = make(QStringLiteral("plus"), QStringLiteral("Zoom in"), QStringLiteral("computer-zoom-in"));
     connect(m_out, &QAbstractButton::clicked, this, &ComputerZoomControl::zoomOutPressed);
     connect(m_fit, &QAbstractButton::clicked, this, &ComputerZoomControl::fitPressed);
     connect(m_in, &QAbstractButton::clicked, this, &ComputerZoomControl::zoomInPressed);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setZoom(ComputerZoomState{});
+}
+
+void ComputerZoomControl::installShortcuts(QWidget* scope)
+{
+    const auto bind = [this, scope](QKeySequence keys, ComputerCapsuleButton* button) {
+        auto* shortcut = new QShortcut(keys, scope);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled() && button->isVisible()) button->click();
+        });
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Minus), m_out);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_0), m_fit);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Equal), m_in);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Plus), m_in);
 }
 
 void ComputerZoomControl::setZoom(const ComputerZoomState& zoom)

@@ -2,9 +2,11 @@
 // The capsule under the Computer stage that shows the active slot's zoom and
 // steps it: zoom out ("computer-zoom-out", Ctrl+−), the percentage
 // ("computer-zoom-percent"), "Fit" ("computer-zoom-fit", Ctrl+0) and zoom in
-// ("computer-zoom-in", Ctrl+=). Zoom out and Fit are off at scale 1, zoom in
-// at 4; a disabled button takes neither clicks nor its shortcut. It only
-// shows the state it is given and reports presses.
+// ("computer-zoom-in", Ctrl+= or Ctrl++). The shortcuts work while the focus
+// is anywhere inside the scope the host names (`installShortcuts`). Zoom out
+// and Fit are off at scale 1, zoom in at 4; a disabled button takes neither
+// clicks nor its shortcut. It only shows the state it is given and reports
+// presses.
 
 #include "TolvaneKit/models/computer/ComputerZoomState.h"
 
@@ -22,6 +24,8 @@ public:
     explicit ComputerZoomControl(bool compact, QWidget* parent = nullptr);
 
     void setZoom(const ComputerZoomState& zoom);
+    /// The keyboard shortcuts, live while the focus is inside `scope`.
+    void installShortcuts(QWidget* scope);
     const ComputerZoomState& zoom() const { return m_zoom; }
     ComputerCapsuleButton* zoomOutButton() const { return m_out; }
     ComputerCapsuleButton* fitButton() const { return m_fit; }

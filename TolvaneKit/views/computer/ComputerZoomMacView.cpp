@@ -168,7 +168,7 @@ bool ComputerZoomMacView::event(QEvent* event)
 bool ComputerZoomMacView::sendKey(QKeyEvent* event)
 {
     if (!m_humanInControl || !m_stream) return false;
-    const std::optional<ComputerTypingAction> action = ComputerStageInput::actionForKey(event->key(), event->text());
+    const std::optional<ComputerTypingAction> action = ComputerStageInput::actionForKey(event->key(), event->text(), event->modifiers());
     if (!action) return false;
     if (action->kind == ComputerTypingAction::Case::key) m_stream->sendKey(action->text);
     else m_stream->sendKeys(action->text);

@@ -24,6 +24,7 @@
 #include "TolvaneKit/views/header/SessionHeaderTitleButton.h"
 #include "TolvaneKit/views/header/SessionTitleSheet.h"
 #include "TolvaneMac/app/MainWindow.h"
+#include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/header/SessionHeaderBar.h"
 #include "TolvaneMac/window/MainWindowContent.h"
 #include "TolvaneMac/window/SessionDetailArea.h"
@@ -37,6 +38,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 
 namespace tolvane {
 namespace {
@@ -175,6 +177,7 @@ TEST_F(ComputerScreenDesktop, TheOwnerInControlClicksTypesAndScrollsTheRemotePag
     ASSERT_DOUBLE_EQ(viewer->zoom().scale, 2);
     EXPECT_EQ(view->stageValue(), "200%");
     QTest::keyClick(stage, Qt::Key_W, Qt::ControlModifier);
+    press(stage, Qt::Key_W, Qt::ControlModifier, QStringLiteral("\x17"));
     press(stage, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
     QApplication::processEvents();
     QTest::qWait(100);
@@ -183,10 +186,11 @@ TEST_F(ComputerScreenDesktop, TheOwnerInControlClicksTypesAndScrollsTheRemotePag
     // A click at the top-left of the zoomed stage is the offset mapped to page points.
     const ComputerZoomState zoom = viewer->zoom();
     const QSizeF viewport = stage->viewportSize();
-    const int x = int(std::round(zoom.offsetX / (viewport.width() * 2) * 1280));
-    const int y = int(std::round(zoom.offsetY / (viewport.height() * 2) * 800));
-    ASSERT_GT(x, 0);
-    QTest::mouseClick(stage->viewport(), Qt::LeftButton, {}, QPoint(0, 0));
+    // (QTest reads the point (0, 0) as the centre: the click lands one point in.)
+    const int x = int(std::round((zoom.offsetX + 1) / (viewport.width() * 2) * 1280));
+    const int y = int(std::round((zoom.offsetY + 1) / (viewport.height() * 2) * 800));
+    ASSERT_GT(x, 100);
+    QTest::mouseClick(stage->viewport(), Qt::LeftButton, {}, QPoint(1, 1));
     ASSERT_TRUE(test::waitUntil([&] { return sent("click").size() == 1; }));
     EXPECT_EQ(sent("click").first().value("x").toInt(), x);
     EXPECT_EQ(sent("click").first().value("y").toInt(), y);

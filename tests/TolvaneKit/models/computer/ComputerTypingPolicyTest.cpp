@@ -62,6 +62,13 @@ TEST(ComputerStageInput, NamedKeysTextAndControlCharacters)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ComputerStageInput::actionForKey(c.key, c.text), c.action) << std::hex << c.key;
+
+    // With Ctrl or Meta held only the named keys go out; Alt types.
+    EXPECT_EQ(ComputerStageInput::actionForKey(Qt::Key_W, "w", Qt::ControlModifier), std::nullopt);
+    EXPECT_EQ(ComputerStageInput::actionForKey(Qt::Key_C, "c", Qt::MetaModifier), std::nullopt);
+    EXPECT_EQ(ComputerStageInput::actionForKey(Qt::Key_Return, "\r", Qt::ControlModifier), A::key("Enter"));
+    EXPECT_EQ(ComputerStageInput::actionForKey(Qt::Key_E, QStringLiteral("\u00B4"), Qt::AltModifier), A::keys(QStringLiteral("\u00B4")));
+    EXPECT_EQ(ComputerStageInput::actionForKey(Qt::Key_A, "A", Qt::ShiftModifier), A::keys("A"));
 }
 
 TEST(ComputerStageInput, WheelDeltasAreNegatedAndTruncated)
