@@ -5,6 +5,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <cmath>
+
 namespace tolvane {
 
 ComputerCapsuleButton::ComputerCapsuleButton(const QString& text, const QString& symbol, Look look, QWidget* parent)
@@ -29,8 +31,9 @@ void ComputerCapsuleButton::setLook(Look look)
 QSize ComputerCapsuleButton::sizeHint() const
 {
     if (m_look.fixedWidth > 0) return {m_look.fixedWidth, m_look.height};
-    const QFontMetrics metrics(m_look.font);
-    int w = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
+    const QFontMetricsF metrics(m_look.font, this);
+    // A point of slack: the label never elides at its own size.
+    int w = text().isEmpty() ? 0 : int(std::ceil(metrics.horizontalAdvance(text()))) + 2;
     if (!m_symbol.isEmpty()) w += m_look.symbolSide + (text().isEmpty() ? 0 : m_look.spacing);
     return {w + 2 * m_look.padding, m_look.height};
 }
@@ -53,22 +56,23 @@ void ComputerCapsuleButton::paintEvent(QPaintEvent*)
     }
     QColor ink = m_look.ink;
     if (!isEnabled()) ink.setAlphaF(ink.alphaF() * 0.4);
-    const QFontMetrics metrics(m_look.font);
-    const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
+    const QFontMetricsF metrics(m_look.font, this);
+    const qreal textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
     const int symbolWidth = m_symbol.isEmpty() ? 0 : m_look.symbolSide;
-    const int gap = symbolWidth && textWidth ? m_look.spacing : 0;
-    const int available = width() - 2 * m_look.padding;
-    const int content = std::min(symbolWidth + gap + textWidth, std::max(available, 0));
+    const int gap = symbolWidth && textWidth > 0 ? m_look.spacing : 0;
+    const qreal available = std::max<qreal>(width() - 2 * m_look.padding, 0);
+    const qreal content = std::min(symbolWidth + gap + textWidth, available);
     qreal x = (width() - content) / 2.0;
     if (symbolWidth) {
         SymbolIcon::paint(p, QRectF(x, (height() - symbolWidth) / 2.0, symbolWidth, symbolWidth), m_symbol, ink);
         x += symbolWidth + gap;
     }
-    if (textWidth) {
+    if (textWidth > 0) {
         p.setFont(m_look.font);
         p.setPen(ink);
-        const QRectF textBox(x, 0, std::max<qreal>(0, width() - m_look.padding - x), height());
-        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(text(), Qt::ElideRight, int(textBox.width())));
+        const QRectF textBox(x, 0, std::max<qreal>(0, width() - m_look.padding - x + 1), height());
+        const QString shown = textBox.width() + 0.5 >= textWidth ? text() : metrics.elidedText(text(), Qt::ElideRight, textBox.width());
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, shown);
     }
 }
 
