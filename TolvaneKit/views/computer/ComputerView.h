@@ -65,6 +65,8 @@ public:
     /// The active slot's screen, none before it is opened.
     ComputerZoomHost* activeScreen() const;
     ComputerZoomMacView* activeStage() const;
+    /// Each opened slot's screen by slot number.
+    const QMap<int, ComputerZoomHost*>& screens() const { return m_screens; }
     QWidget* shield() const { return m_shield; }
     QWidget* watchingChip() const { return m_watching; }
     ComputerStreamReconnectCard* reconnectCard() const { return m_reconnect; }

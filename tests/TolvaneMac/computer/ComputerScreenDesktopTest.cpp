@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -186,11 +187,16 @@ TEST_F(ComputerScreenDesktop, TheOwnerInControlClicksTypesAndScrollsTheRemotePag
     // A click at the top-left of the zoomed stage is the offset mapped to page points.
     const ComputerZoomState zoom = viewer->zoom();
     const QSizeF viewport = stage->viewportSize();
-    // (QTest reads the point (0, 0) as the centre: the click lands one point in.)
-    const int x = int(std::round((zoom.offsetX + 1) / (viewport.width() * 2) * 1280));
-    const int y = int(std::round((zoom.offsetY + 1) / (viewport.height() * 2) * 800));
+    const int x = int(std::round(zoom.offsetX / (viewport.width() * 2) * 1280));
+    const int y = int(std::round(zoom.offsetY / (viewport.height() * 2) * 800));
     ASSERT_GT(x, 100);
-    QTest::mouseClick(stage->viewport(), Qt::LeftButton, {}, QPoint(1, 1));
+    // (QTest reads the point (0, 0) as the centre: the press is sent as it is.)
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(0, 0), stage->viewport()->mapToGlobal(QPointF(0, 0)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(stage->viewport(), &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(0, 0), stage->viewport()->mapToGlobal(QPointF(0, 0)), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(stage->viewport(), &up);
     ASSERT_TRUE(test::waitUntil([&] { return sent("click").size() == 1; }));
     EXPECT_EQ(sent("click").first().value("x").toInt(), x);
     EXPECT_EQ(sent("click").first().value("y").toInt(), y);

@@ -27,6 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtGui/QNativeGestureEvent>
+#include <QtGui/QPointingDevice>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -278,6 +281,59 @@ TEST_F(ComputerScreenViews, ReconnectCardAfterADropRetryOpensOnceAndAFrameHidesI
     ASSERT_TRUE(test::waitUntil([&] { return stream.counters().decoded > frames; }));
     ASSERT_TRUE(test::waitUntil([&] { return !card->isVisible(); }));
     EXPECT_EQ(stream.socket().socketsOpened(), opened + 1) << "Retry opened one socket";
+}
+
+TEST_F(ComputerScreenViews, PinchCtrlWheelAndAltWheelWhileInControl)
+{
+    open();
+    takeControl();
+    ComputerZoomMacView* stage = view->activeStage();
+    ComputerSlotViewer* viewer = view->model().viewers().existing(1);
+    const auto pinch = [&](double value) {
+        QNativeGestureEvent event(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(40, 30), QPointF(40, 30),
+                                  stage->viewport()->mapToGlobal(QPointF(40, 30)), value, QPointF());
+        QApplication::sendEvent(stage->viewport(), &event);
+    };
+    const auto wheel = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(50, 50), stage->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), angle, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(stage->viewport(), &event);
+    };
+    // At scale 1 Alt with the wheel goes to the page.
+    wheel(QPoint(0, -40), Qt::AltModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return inputs("scroll").size() == 1; }));
+    EXPECT_EQ(inputs("scroll").first().value("deltaY").toInt(), 40);
+
+    pinch(0.1);
+    EXPECT_DOUBLE_EQ(viewer->zoom().scale, 1.1);
+    EXPECT_EQ(view->zoomControl()->percentLabel()->text(), "110%");
+    viewer->setZoom(ComputerZoomState{3.9, 0, 0});
+    pinch(0.5);
+    EXPECT_DOUBLE_EQ(viewer->zoom().scale, 4);
+    // Zoomed, Alt with the wheel pans the picture and sends nothing.
+    const ComputerZoomState zoomed = viewer->zoom();
+    wheel(QPoint(0, -40), Qt::AltModifier);
+    EXPECT_DOUBLE_EQ(viewer->zoom().offsetY, zoomed.offsetY + 40);
+    wheel(QPoint(0, 120), Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(viewer->zoom().scale, 4) << "Ctrl with the wheel stops at 4";
+    QTest::qWait(100);
+    EXPECT_EQ(inputs("scroll").size(), 1);
+}
+
+TEST_F(ComputerScreenViews, ALinkWhileTheScreenIsOpenSwitchesItsSlot)
+{
+    open();
+    EXPECT_EQ(deepLink.openViews(), 1);
+    deepLink.request(2, clock.now());
+    EXPECT_EQ(view->model().activeSlot(), 2);
+    EXPECT_FALSE(deepLink.pendingSlot());
+    ASSERT_TRUE(test::waitUntil([&] { return view->activeScreen() && view->activeScreen()->objectName() == "computer-screen-2"; }));
+    EXPECT_FALSE(view->screens().value(1)->isVisible()) << "slot 1 keeps its screen, hidden";
+    EXPECT_TRUE(view->controlPill()->isVisible());
+    EXPECT_FALSE(view->shield()->isVisible()) << "nobody drives slot 2";
+    view->hide();
+    EXPECT_EQ(deepLink.openViews(), 0);
+    EXPECT_FALSE(view->model().isPolling());
 }
 
 TEST_F(ComputerScreenViews, ScreensAtFullWidthAndZoomedIn)
