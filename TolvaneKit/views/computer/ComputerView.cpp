@@ -262,6 +262,8 @@ void ComputerView::followViewers()
         ComputerSlotViewer* viewer = m_model->viewers().existing(slot);
         auto* host = new ComputerZoomHost(viewer, m_stage);
         host->hide();
+        // Under the shield, the chips and the cards (stacked once, so a refresh repaints nothing).
+        host->lower();
         m_screens.insert(slot, host);
         connect(&viewer->stream(), &ComputerStreamModel::changed, this, &ComputerView::refresh);
         connect(&viewer->stream(), &ComputerStreamModel::imageChanged, this, [this, slot] {
@@ -347,11 +349,6 @@ void ComputerView::layoutContent()
     m_watching->move((m_stage->width() - m_watching->width()) / 2, 14);
     m_reconnect->adjustSize();
     m_reconnect->move((m_stage->width() - m_reconnect->width()) / 2, (m_stage->height() - m_reconnect->height()) / 2);
-    m_shield->raise();
-    m_cardPlace->raise();
-    m_watching->raise();
-    m_reconnect->raise();
-    m_tapRing->raise();
 }
 
 bool ComputerView::eventFilter(QObject* watched, QEvent* event)

@@ -164,18 +164,27 @@ TEST_F(ComputerScreenViews, AFrameRepaintsTheStageOnceAndAZoomStepOnce)
     open();
     ComputerZoomMacView* stage = view->activeStage();
     ComputerSlotViewer* viewer = view->model().viewers().existing(1);
-    QApplication::processEvents();
-    // Hold the frames still, then send one.
+    // The demo sends a frame only while the budget lasts.
+    auto budget = std::make_shared<int>(0);
+    homesim::setComputerFrameSource([budget](const homesim::ComputerDemoScreen& screen) {
+        if (*budget <= 0) return QByteArray();
+        --*budget;
+        return homesim::ComputerFrames::jpeg(screen);
+    });
     view->model().stop();
     ComputerStreamModel& stream = viewer->stream();
-    const int decoded = stream.counters().decoded;
-    ASSERT_TRUE(test::waitUntil([&] { return stream.counters().decoded > decoded; }));
+    QTest::qWait(150);
     QApplication::processEvents();
-    const int before = stage->paintCount();
-    const int frames = stream.counters().decoded;
-    ASSERT_TRUE(test::waitUntil([&] { return stream.counters().decoded > frames; }));
-    QApplication::processEvents();
-    EXPECT_EQ(stage->paintCount() - before, stream.counters().decoded - frames);
+    for (int i = 0; i < 3; ++i) {
+        const int before = stage->paintCount();
+        const int frames = stream.counters().decoded;
+        *budget = 1;
+        ASSERT_TRUE(test::waitUntil([&] { return stream.counters().decoded == frames + 1; }));
+        ASSERT_TRUE(test::waitUntil([&] { return stage->paintCount() > before; }));
+        QTest::qWait(60);
+        QApplication::processEvents();
+        EXPECT_EQ(stage->paintCount() - before, 1) << "one paint for one frame";
+    }
 
     homesim::setComputerFrameSource({}); // no more frames
     QTest::qWait(150);
