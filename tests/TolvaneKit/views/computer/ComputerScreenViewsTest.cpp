@@ -348,6 +348,9 @@ TEST_F(ComputerScreenViews, ALinkWhileTheScreenIsOpenSwitchesItsSlot)
 TEST_F(ComputerScreenViews, ScreensAtFullWidthAndZoomedIn)
 {
     open();
+    // The demo's agent drives slot 1 at first.
+    ASSERT_TRUE(view->watchingChip()->isVisible());
+    screen(view.get(), QStringLiteral("computer-screen-watching"));
     takeControl();
     ComputerSlotViewer* viewer = view->model().viewers().existing(1);
     EXPECT_EQ(view->activeScreen()->objectName(), "computer-screen-1");
