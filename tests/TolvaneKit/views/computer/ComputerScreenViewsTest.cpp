@@ -265,6 +265,31 @@ TEST_F(ComputerScreenViews, KeyboardBarAddressesClipboardAndKeys)
     screen(bar, QStringLiteral("computer-keyboard-bar"));
 }
 
+// A key sent on a dropped stream fails: the bar shows the socket's error, never what was sent.
+TEST_F(ComputerScreenViews, AFailedSendShowsTheSocketsErrorOnTheBar)
+{
+    open();
+    takeControl();
+    ComputerKeyboardBar* bar = view->keyboardBar();
+    ComputerStreamModel& stream = view->model().viewers().existing(1)->stream();
+    URLRequest drop;
+    drop.url = url("/api/homesim/computer/drop");
+    drop.method = "POST";
+    drop.body = QByteArray(R"({"slot": 1, "afterFrames": 0})");
+    drop.setHeader("Content-Type", "application/json");
+    test::runTask(session.data(drop));
+    ASSERT_TRUE(test::waitUntil([&] { return stream.isConnecting(); }));
+    clipboard.contents = QStringLiteral("hunter2-secret");
+    QTest::mouseClick(bar->findChild<QWidget*>("computer-key-paste"), Qt::LeftButton);
+    auto* error = bar->findChild<QLabel*>("computer-keyboard-error");
+    ASSERT_TRUE(test::waitUntil([&] { return error->isVisible(); }));
+    EXPECT_FALSE(error->text().isEmpty());
+    EXPECT_FALSE(error->text().contains("hunter2")) << "the socket's error only";
+    EXPECT_EQ(bar->inlineError(), error->text());
+    QTest::mouseClick(bar->findChild<QWidget*>("computer-goto-website"), Qt::LeftButton);
+    EXPECT_FALSE(error->isVisible()) << "Website clears the line";
+}
+
 TEST_F(ComputerScreenViews, ReconnectCardAfterADropRetryOpensOnceAndAFrameHidesIt)
 {
     open();
