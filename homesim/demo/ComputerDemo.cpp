@@ -204,7 +204,8 @@ void computerDemoStream(QWebSocket* socket, int slotNumber)
         const auto drop = state->dropAfter.constFind(slotNumber);
         if ((drop != state->dropAfter.constEnd() && *drop <= 0) || (dropEvery > 0 && *sent >= dropEvery)) {
             state->dropAfter.remove(slotNumber);
-            guarded->abort();
+            // A close frame: it reaches the client through the server's own front too.
+            guarded->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("dropped"));
             return;
         }
         ComputerDemoScreen screen{slot->slot, slot->state, slot->controller, slot->page.value(QStringLiteral("title")).toString(),

@@ -100,7 +100,8 @@ void ComputerStreamSocket::retry()
 
 void ComputerStreamSocket::imageShown()
 {
-    if (!m_active) return;
+    // A frame decoded after its socket failed says nothing of the connection.
+    if (!m_active || !m_socket || m_socketFailed) return;
     m_backoff.reset();
     setConnection(false, std::nullopt);
 }

@@ -163,6 +163,23 @@ TEST_F(ComputerStreamSocketTest, TheSocketIsSignedAsAPageOfTheServersOrigin)
     EXPECT_EQ(openings.first().queryValue("slot"), "1");
 }
 
+// A frame whose decode ends after its socket failed does not mark the stream connected again.
+TEST_F(ComputerStreamSocketTest, AnImageShownAfterTheSocketFailedKeepsItConnecting)
+{
+    acceptSockets();
+    ComputerStreamSocket stream(1, &clock);
+    stream.connectTo(baseUrl(), auth());
+    ASSERT_TRUE(test::waitUntil([&] { return accepted.size() == 1 && accepted.first()->state() == QAbstractSocket::ConnectedState; }));
+    stream.imageShown();
+    EXPECT_FALSE(stream.isConnecting());
+    accepted.first()->close(QWebSocketProtocol::CloseCodeGoingAway);
+    ASSERT_TRUE(test::waitUntil([&] { return stream.isConnecting(); }));
+    stream.imageShown();
+    EXPECT_TRUE(stream.isConnecting()) << "the late frame says nothing of the dead socket";
+    EXPECT_TRUE(stream.errorText().has_value());
+    EXPECT_TRUE(stream.hasPendingReconnect());
+}
+
 TEST_F(ComputerStreamSocketTest, AnOversizedMessageEndsTheSocketAndItReconnects)
 {
     acceptSockets();
