@@ -22,6 +22,9 @@
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
 #include "TolvaneKit/stores/sessionmodels/SessionModelStore.h"
+#include "TolvaneKit/components/SheetWindow.h"
+#include "TolvaneKit/stores/computer/ComputerDeepLink.h"
+#include "TolvaneKit/views/computer/ComputerView.h"
 #include "TolvaneKit/views/header/SessionHeaderShell.h"
 #include "TolvaneKit/views/header/SessionHeaderTitleButton.h"
 #include "TolvaneKit/views/header/SessionTitleSheet.h"
@@ -30,6 +33,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimeZone>
+#include <QtCore/QTimer>
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QVBoxLayout>
@@ -94,7 +98,11 @@ SessionHeaderBar::SessionHeaderBar(AppContext& context, Session session, SceneAc
         Q_EMIT modelLabelChanged(label);
     });
     SessionTitleSheet::Services services{m_context.api(), m_scene, &m_context.clock(),
-                                         m_context.platform().clipboard.get(), m_models};
+                                         m_context.platform().clipboard.get(), m_models, {}};
+    QPointer<SessionHeaderBar> self(this);
+    services.openComputer = [self] {
+        if (self) self->openComputer();
+    };
     m_sheet = new SessionTitleSheet(
         titleInfo(), SessionConversationTarget{target.machine.rawValue, target.cli.rawValue, target.sessionID},
         services, [cli, brand](double side) -> QWidget* { return new CLIIconBadge(cli, side, brand); });
@@ -118,6 +126,11 @@ SessionHeaderBar::SessionHeaderBar(AppContext& context, Session session, SceneAc
                                                                   : SessionWorkspaceSurface::terminal);
     });
     connect(m_shell, &SessionHeaderShell::moreRequested, this, &SessionHeaderBar::requestActions);
+    connect(m_shell, &SessionHeaderShell::titleSheetDismissed, this, [this] {
+        if (!m_pendingComputer) return;
+        m_pendingComputer = false;
+        QTimer::singleShot(0, this, &SessionHeaderBar::showComputer);
+    });
     connect(&m_context.railToggle(), &SessionRailToggleSlot::changed, this, [this] { refreshLeft(); });
     connect(&m_context.sessionTitles(), &SessionTitleBook::restartingIDsChanged, this,
             [this] { refreshRestarting(); });
@@ -240,6 +253,36 @@ void SessionHeaderBar::pressRail()
         m_session.breadcrumbs->record(QStringLiteral("rail"), hiding ? QStringLiteral("hide_mac") : QStringLiteral("show_mac"),
                                       m_context.clock().now());
     if (toggle && toggle->toggle) toggle->toggle();
+}
+
+void SessionHeaderBar::openComputer()
+{
+    m_pendingComputer = true;
+    if (m_shell->isTitleSheetShown()) {
+        m_shell->setTitleSheetShown(false);
+    } else {
+        // No sheet to wait for.
+        m_pendingComputer = false;
+        QTimer::singleShot(0, this, &SessionHeaderBar::showComputer);
+    }
+}
+
+SheetWindow* SessionHeaderBar::computerSheet() const { return m_computerSheet.data(); }
+
+void SessionHeaderBar::showComputer()
+{
+    if (m_computerSheet) return;
+    ComputerView::Services services;
+    services.deepLink = &m_context.computerLink();
+    services.clock = &m_context.clock();
+    services.clipboard = m_context.platform().clipboard.get();
+    services.reduceMotion = m_context.platform().reduceMotion.get();
+    auto* view = new ComputerView(ComputerClient::live(m_context.api()), std::nullopt, services);
+    auto* sheet = new SheetWindow(view, window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->resize(ComputerView::idealWidth, ComputerView::idealHeight);
+    m_computerSheet = sheet;
+    sheet->present();
 }
 
 void SessionHeaderBar::setTitle(const QString& title)

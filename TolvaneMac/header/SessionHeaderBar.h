@@ -7,7 +7,10 @@
 // session's title, "<machine> · <CLI>" under it with the status. Mode
 // segment: "Switch to Terminal" on a chat, "Switch to Chat" on a terminal, when
 // the surface can switch (`surfaceSwitchRequested`). The title opens the
-// session information sheet.
+// session information sheet. Its "Computer" row only marks the Computer
+// screen as wanted and closes the sheet; once the sheet has gone, on the next
+// turn of the event loop, the bar presents the Computer screen (no slot) as a
+// sheet over its window, one at a time.
 //
 // Status: none for a saved session (its rail row is not live); otherwise the
 // conversation store's activity, else the row's, else `unknown`. The bar is
@@ -29,6 +32,7 @@
 #include "TolvaneKit/models/sessionlifecycle/SessionWorkspaceSurface.h"
 #include "TolvaneKit/models/sessions/SessionAccessTarget.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -44,6 +48,7 @@ class SessionConversationWorkspaceRegistry;
 class SessionHeaderShell;
 class SessionModelStore;
 class SessionTitleSheet;
+class SheetWindow;
 
 class SessionHeaderBar : public QWidget {
     Q_OBJECT
@@ -100,6 +105,11 @@ public:
     void run(const SessionActionID& id);
     /// The rail button: breadcrumb, then the toggle.
     void pressRail();
+    /// The information sheet's open-computer action (see above).
+    void openComputer();
+    bool isComputerPending() const { return m_pendingComputer; }
+    /// The Computer screen's sheet while it is up.
+    SheetWindow* computerSheet() const;
 
 Q_SIGNALS:
     void surfaceSwitchRequested(SessionWorkspaceSurface surface);
@@ -117,6 +127,7 @@ private:
     void refreshRestarting();
     void refreshTitle();
     void refreshStatus();
+    void showComputer();
 
     AppContext& m_context;
     Session m_session;
@@ -127,6 +138,8 @@ private:
     SessionModelStore* m_models;
     QString m_modelLabel;
     std::shared_ptr<SessionConversationStore> m_store;
+    bool m_pendingComputer = false;
+    QPointer<SheetWindow> m_computerSheet;
 };
 
 } // namespace tolvane

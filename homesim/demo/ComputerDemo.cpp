@@ -7,6 +7,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QMultiMap>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWebSockets/QWebSocket>
@@ -41,6 +42,10 @@ struct ComputerDemoState {
     QList<qint64> keepWarm;
     qint64 limit = 3;
     QList<QJsonObject> inputs;
+    /// Open streams per slot (for scripted notices).
+    QMultiMap<int, QPointer<QWebSocket>> streams;
+    /// Frames the slot's streams still send before they close (once).
+    QMap<int, int> dropAfter;
 };
 
 std::shared_ptr<ComputerDemoState>& computerDemoCurrent()
@@ -178,19 +183,38 @@ void computerDemoStream(QWebSocket* socket, int slotNumber)
             guarded->sendTextMessage(QString::fromUtf8(computerDemoNotice(computerDemoPageNotice(*slot))));
         }
     });
+    {
+        const std::shared_ptr<ComputerDemoState> state = weak.lock();
+        if (state) {
+            state->streams.removeIf([](const auto& entry) { return entry.value().isNull(); });
+            state->streams.insert(slotNumber, guarded);
+        }
+    }
     auto* timer = new QTimer(socket);
     const int fps = std::max(1, computerDemoEnvMs("TOLVANE_HOMESIM_COMPUTER_FPS", 4));
+    const int dropEvery = computerDemoEnvMs("TOLVANE_HOMESIM_COMPUTER_DROP_AFTER", 0);
+    auto sent = std::make_shared<int>(0);
     timer->setInterval(1000 / fps);
-    QObject::connect(timer, &QTimer::timeout, socket, [weak, slotNumber, guarded] {
+    QObject::connect(timer, &QTimer::timeout, socket, [weak, slotNumber, guarded, sent, dropEvery] {
         const ComputerFrameSource& source = computerDemoFrameSource();
         const std::shared_ptr<ComputerDemoState> state = weak.lock();
         ComputerDemoSlot* slot = state ? computerDemoSlot(*state, slotNumber) : nullptr;
         if (!source || !slot || !guarded || slot->state != QLatin1String("ready")) return;
-        ComputerDemoScreen screen{slot->slot, slot->state, slot->controller,
-                                  slot->page.value(QStringLiteral("title")).toString(), slot->lastInput, ++slot->frame};
+        // A scripted drop: the socket goes after its last frame.
+        const auto drop = state->dropAfter.constFind(slotNumber);
+        if ((drop != state->dropAfter.constEnd() && *drop <= 0) || (dropEvery > 0 && *sent >= dropEvery)) {
+            state->dropAfter.remove(slotNumber);
+            // A close frame: it reaches the client through the server's own front too.
+            guarded->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("dropped"));
+            return;
+        }
+        ComputerDemoScreen screen{slot->slot, slot->state, slot->controller, slot->page.value(QStringLiteral("title")).toString(),
+                                  slot->page.value(QStringLiteral("url")).toString(), slot->lastInput, ++slot->frame};
         const QByteArray image = source(screen);
         if (image.isEmpty()) return;
         guarded->sendBinaryMessage(QByteArray(1, char(0x01)) + image);
+        ++*sent;
+        if (drop != state->dropAfter.constEnd()) state->dropAfter[slotNumber] -= 1;
     });
     timer->start();
 }
@@ -347,6 +371,32 @@ void installComputerDemo(HomeServer& server, const DemoSignedIn& signedIn)
                      const QByteArray method = !named.isEmpty() ? named.toUtf8()
                                                : path.endsWith(QLatin1String("/status")) ? QByteArray("GET") : QByteArray("POST");
                      host->script(method, path, fault, body.value(QStringLiteral("times")).toInt(1));
+                     return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
+                 }));
+
+    server.route("POST", QStringLiteral("/api/homesim/computer/focus"), signedIn([state](const SimRequest& request) {
+                     const std::optional<qint64> slot = computerDemoBodySlot(request, *state);
+                     const QJsonObject body = request.json().toObject();
+                     if (!slot || !body.value(QStringLiteral("editable")).isBool())
+                         return computerDemoRefused(QStringLiteral("Expected a computer and whether its field is editable."));
+                     QJsonObject focus{{QStringLiteral("type"), QStringLiteral("focus")},
+                                       {QStringLiteral("editable"), body.value(QStringLiteral("editable"))}};
+                     if (body.value(QStringLiteral("kind")).isString()) focus.insert(QStringLiteral("kind"), body.value(QStringLiteral("kind")));
+                     int told = 0;
+                     for (const QPointer<QWebSocket>& socket : state->streams.values(int(*slot)))
+                         if (socket) {
+                             socket->sendTextMessage(QString::fromUtf8(computerDemoNotice(focus)));
+                             ++told;
+                         }
+                     return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("streams"), told}});
+                 }));
+
+    server.route("POST", QStringLiteral("/api/homesim/computer/drop"), signedIn([state](const SimRequest& request) {
+                     const std::optional<qint64> slot = computerDemoBodySlot(request, *state);
+                     const QJsonValue after = request.json().toObject().value(QStringLiteral("afterFrames"));
+                     if (!slot || !after.isDouble() || after.toInt(-1) < 0)
+                         return computerDemoRefused(QStringLiteral("Expected a computer and a number of frames."));
+                     state->dropAfter.insert(int(*slot), after.toInt());
                      return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
                  }));
 

@@ -18,6 +18,10 @@
 //        "page" notice at once, then while the slot is ready one frame (0x01 + image) every
 //        1000 / TOLVANE_HOMESIM_COMPUTER_FPS ms (default 4) from the frame source, when one is
 //        set; records every input text frame and answers a click with a "focus" notice.
+//   POST "/api/homesim/computer/focus" {"slot", "editable", "kind"?}: a scripted "focus" notice
+//        on every open stream of the slot
+//   POST "/api/homesim/computer/drop" {"slot", "afterFrames"}: the slot's streams close after
+//        that many more frames, once (TOLVANE_HOMESIM_COMPUTER_DROP_AFTER: every stream, always)
 // Malformed bodies answer 400 {"ok": false, "code": "bad_request", "error"}. Every route
 // needs the sign-in.
 
@@ -38,6 +42,7 @@ struct ComputerDemoScreen {
     QString state;
     QString controller;
     QString pageTitle;
+    QString pageUrl;
     /// The last input the slot received (empty before any).
     QJsonObject lastInput;
     qint64 frame = 0;

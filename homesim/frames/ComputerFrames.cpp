@@ -77,9 +77,30 @@ QImage draw(const ComputerDemoScreen& screen)
         p.drawLine(at - QPoint(28, 0), at + QPoint(28, 0));
         p.drawLine(at - QPoint(0, 28), at + QPoint(0, 28));
     }
+    // The address bar shows the page; the first field the last text typed,
+    // a key cap under the fields the last named key.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
+    p.setFont(font);
+    p.setPen(QColor(0x3A, 0x39, 0x35));
+    p.drawText(QRect(28, 14, 836, 28), Qt::AlignVCenter | Qt::AlignLeft, screen.pageUrl);
     if (action == QLatin1String("text") || action == QLatin1String("keys")) {
-        const int typed = int(std::min<qsizetype>(input.value(QStringLiteral("text")).toString().size(), 50));
-        p.fillRect(92, 294, typed * 10, 20, QColor(0x1A, 0x1A, 0x18));
+        const QString typed = input.value(QStringLiteral("text")).toString().left(50);
+        p.setPen(QColor(0x1A, 0x1A, 0x18));
+        font.setPixelSize(22);
+        p.setFont(font);
+        p.drawText(QRect(92, 280, 520, 48), Qt::AlignVCenter | Qt::AlignLeft, typed);
+    } else if (action == QLatin1String("key")) {
+        const QString key = input.value(QStringLiteral("key")).toString().left(20);
+        const QRect cap(280, 420, 200, 48);
+        p.fillRect(cap, QColor(0x1A, 0x1A, 0x18));
+        p.setPen(Qt::white);
+        font.setPixelSize(20);
+        p.setFont(font);
+        p.drawText(cap, Qt::AlignCenter, key);
+    } else if (action == QLatin1String("scroll")) {
+        const int dy = input.value(QStringLiteral("deltaY")).toInt();
+        p.fillRect(1250, dy >= 0 ? 500 : 300, 12, 120, QColor(0x6B, 0x6A, 0x64));
     }
     if (screen.controller == QLatin1String("human")) p.fillRect(0, height - 10, width, 10, QColor(0xE0, 0x9A, 0x2A));
     else if (screen.controller == QLatin1String("agent")) p.fillRect(0, height - 10, width, 10, accent);

@@ -1,10 +1,11 @@
 #pragma once
 // The demo Computer screens drawn in code (no stored media): a 1280 × 800
 // page per slot in the slot's colour, with the slot number and a running
-// frame counter in block digits, a marker where the last click landed and a
-// bar as long as the last typed text. Encoded as JPEG. Qt Gui lives here
-// only, so the stand-in server's core library and the core test suites link
-// no Gui; `tolvane-homesim` and the UI and desktop suites install it.
+// frame counter in block digits, the page's address in its address bar, a
+// marker where the last click landed, the last typed text in its first
+// field, the last named key as a key cap and a mark for the last scroll.
+// Encoded as JPEG. Qt Gui lives here only, so the stand-in server's core
+// library and the core test suites link no Gui; `tolvane-homesim` and the UI and desktop suites install it.
 
 #include "homesim/demo/ComputerDemo.h"
 

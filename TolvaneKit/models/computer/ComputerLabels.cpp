@@ -144,18 +144,4 @@ ComputerPillAction pillAction(const std::optional<ComputerStatus>& status,
             QStringLiteral("Hand ") + agentName(agent, machines) + QStringLiteral(" back the mouse.")};
 }
 
-qint64 pickSlot(const std::optional<ComputerStatus>& status)
-{
-    if (!status) return 1;
-    const QList<ComputerStatus> slotList = status->slotStatuses();
-    const auto ready = [](const ComputerStatus& s) { return s.stateWord() == QLatin1String("ready"); };
-    for (const ComputerStatus& s : slotList)
-        if (s.needsHuman) return s.slotNumber();
-    for (const ComputerStatus& s : slotList)
-        if (ready(s) && s.controllerWord() == QLatin1String("agent")) return s.slotNumber();
-    for (const ComputerStatus& s : slotList)
-        if (ready(s)) return s.slotNumber();
-    return 1;
-}
-
 } // namespace tolvane::ComputerLabels

@@ -100,7 +100,8 @@ void ComputerStreamSocket::retry()
 
 void ComputerStreamSocket::imageShown()
 {
-    if (!m_active) return;
+    // A frame decoded after its socket failed says nothing of the connection.
+    if (!m_active || !m_socket || m_socketFailed) return;
     m_backoff.reset();
     setConnection(false, std::nullopt);
 }
@@ -148,8 +149,15 @@ void ComputerStreamSocket::open()
                                  [this, auth, request, generation](CancellationToken token) -> QCoro::Task<void> {
                                      URLRequest authorised = request;
                                      try {
-                                         QCoro::Task<URLRequest> signing = auth->authorize(request);
-                                         authorised = co_await std::move(signing);
+                                         // The provider signs requests of the server's own origin: it is
+                                         // handed the page address the socket upgrades from (http or
+                                         // https), and its headers go on the socket's request.
+                                         URLRequest page = request;
+                                         page.url.setScheme(request.url.scheme() == QLatin1String("wss") ? QStringLiteral("https")
+                                                                                                         : QStringLiteral("http"));
+                                         QCoro::Task<URLRequest> signing = auth->authorize(page);
+                                         const URLRequest signedPage = co_await std::move(signing);
+                                         authorised.headers = signedPage.headers;
                                      } catch (...) {
                                          // Opened without the headers; the server refuses it as a socket error.
                                          authorised = request;

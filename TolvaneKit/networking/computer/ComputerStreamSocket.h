@@ -56,7 +56,8 @@ public:
     void disconnectStream();
     /// While active: opens at once with the waits reset.
     void retry();
-    /// Tells the stream that an image of its frames was shown.
+    /// Tells the stream that an image of its frames was shown (ignored once
+    /// the current socket has failed: the image came before the failure).
     void imageShown();
     /// Sends one input: `payload` with "action" and "type" set to `action` and "slot".
     void sendInput(const QString& action, QJsonObject payload);

@@ -2,7 +2,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
-#include <QtCore/QPointer>
+#include <QtCore/QFutureWatcher>
 #include <QtGui/QImageReader>
 
 namespace tolvane {
@@ -47,15 +47,21 @@ void ComputerStreamModel::startDecode(QByteArray bytes)
 {
     m_decoding = true;
     const quint64 sequence = ++m_nextSequence;
-    QPointer<ComputerStreamModel> self(this);
-    QtConcurrent::run([bytes = std::move(bytes)] {
+    // The watcher is the model's child: a model gone before the decode ends
+    // takes its watcher along, and the result then reaches nobody.
+    using Decoded = std::pair<QImage, qint64>;
+    auto* watcher = new QFutureWatcher<Decoded>(this);
+    connect(watcher, &QFutureWatcher<Decoded>::finished, this, [this, watcher, sequence] {
+        Decoded decoded = watcher->result();
+        watcher->deleteLater();
+        onDecoded(std::move(decoded.first), sequence, decoded.second);
+    });
+    watcher->setFuture(QtConcurrent::run([bytes = std::move(bytes)] {
         QElapsedTimer timer;
         timer.start();
         QImage image = decodeFrame(bytes);
-        return std::pair<QImage, qint64>(std::move(image), timer.nsecsElapsed());
-    }).then(this, [self, sequence](std::pair<QImage, qint64> decoded) {
-        if (self) self->onDecoded(std::move(decoded.first), sequence, decoded.second);
-    });
+        return Decoded(std::move(image), timer.nsecsElapsed());
+    }));
 }
 
 void ComputerStreamModel::onDecoded(QImage image, quint64 sequence, qint64 decodeNs)

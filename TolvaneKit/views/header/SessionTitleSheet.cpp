@@ -5,6 +5,7 @@
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/design/TitleSheetType.h"
+#include "TolvaneKit/views/computer/ComputerTitleRow.h"
 #include "TolvaneKit/views/sessionmodels/SessionModelPickerSheet.h"
 #include "TolvaneKit/stores/sessionmodels/SessionModelStore.h"
 #include "TolvaneKit/stores/usage/SessionUsagePoll.h"
@@ -92,7 +93,19 @@ SessionTitleSheet::SessionTitleSheet(SessionTitleInfo info, SessionConversationT
     headerRow->addLayout(texts, 1);
     column->addWidget(header);
 
-    // The Computer section appears once the app has a computer client to hand it.
+    if (m_services.openComputer) {
+        column->addWidget(titleSheetSection(QStringLiteral("Computer"), m_content));
+        m_sections.append(QStringLiteral("Computer"));
+        auto* card = new QWidget(m_content);
+        card->setObjectName(QStringLiteral("title-sheet-computer-card"));
+        auto* cardLayout = new QVBoxLayout(card);
+        cardLayout->setContentsMargins(12, 0, 12, 0);
+        m_computerRow = new ComputerTitleRow(card);
+        cardLayout->addWidget(m_computerRow);
+        column->addWidget(card);
+        const std::function<void()> open = m_services.openComputer;
+        connect(m_computerRow, &QAbstractButton::clicked, this, [open] { open(); });
+    }
     column->addWidget(titleSheetSection(QStringLiteral("Session information"), m_content));
     m_sections.append(QStringLiteral("Session information"));
     auto* inset = new QWidget(m_content);

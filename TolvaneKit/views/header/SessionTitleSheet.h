@@ -15,6 +15,7 @@
 
 #include <QtWidgets/QScrollArea>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -23,6 +24,7 @@ namespace tolvane {
 
 class Clipboard;
 class Clock;
+class ComputerTitleRow;
 class SceneActivitySource;
 class SessionModelPickerSheet;
 class SessionModelStore;
@@ -44,6 +46,8 @@ public:
         /// "Model" section (the picker in embedded mode) and feeds the card's
         /// Model row from it.
         SessionModelStore* models = nullptr;
+        /// With one, the sheet shows the "Computer" section, whose row runs it.
+        std::function<void()> openComputer;
     };
 
     SessionTitleSheet(SessionTitleInfo info, SessionConversationTarget target, Services services,
@@ -56,6 +60,8 @@ public:
     const SessionTitleInfo& info() const { return m_info; }
     SessionUsagePoll& poll() const { return *m_poll; }
     SessionInformationCard* card() const { return m_card; }
+    /// The "Computer" section's row (null without an open-computer action).
+    ComputerTitleRow* computerRow() const { return m_computerRow; }
     /// The embedded model picker (null without a model store).
     SessionModelPickerSheet* modelPicker() const { return m_picker; }
     bool copied() const { return m_copied; }
@@ -85,6 +91,7 @@ private:
     QWidget* m_content;
     SessionInformationCard* m_card;
     SessionModelPickerSheet* m_picker = nullptr;
+    ComputerTitleRow* m_computerRow = nullptr;
     QLabel* m_toast;
     QStringList m_sections;
     bool m_copied = false;

@@ -17,6 +17,8 @@
 #include <QtTest/QTest>
 #include <QtWebSockets/QWebSocket>
 
+#include <stdexcept>
+
 namespace tolvane {
 namespace {
 
@@ -35,6 +37,24 @@ public:
         co_return request;
     }
     QCoro::Task<void> signOut() const override { co_return; }
+};
+
+/// Signs only requests of the server's own web origin, with "Origin", as the desktop's provider does.
+class ComputerOriginAuth final : public AuthProvider {
+public:
+    explicit ComputerOriginAuth(QUrl base) : m_base(std::move(base)) {}
+    QCoro::Task<URLRequest> authorize(URLRequest request) const override
+    {
+        if (request.url.scheme() != m_base.scheme() || request.url.host() != m_base.host() || request.url.port() != m_base.port())
+            throw std::runtime_error("another origin");
+        setSessionCookie(request, QStringLiteral("c00kie"));
+        request.setHeader("Origin", (m_base.scheme() + QStringLiteral("://") + m_base.authority()).toUtf8());
+        co_return request;
+    }
+    QCoro::Task<void> signOut() const override { co_return; }
+
+private:
+    QUrl m_base;
 };
 
 class ComputerStreamSocketTest : public test::HomesimTest {
@@ -128,6 +148,36 @@ TEST_F(ComputerStreamSocketTest, OpensAuthorisedAndHandsImageBytesUp)
     stream.retry();
     EXPECT_FALSE(stream.hasSocket());
     EXPECT_TRUE(test::waitUntil([&] { return server().openWebSockets(kComputerStreamPath).isEmpty(); }));
+}
+
+// The provider is asked for the page the socket upgrades from (http), so a
+// provider that signs only the server's own web origin signs the socket too.
+TEST_F(ComputerStreamSocketTest, TheSocketIsSignedAsAPageOfTheServersOrigin)
+{
+    acceptSockets();
+    ComputerStreamSocket stream(1, &clock);
+    stream.connectTo(baseUrl(), std::make_shared<ComputerOriginAuth>(baseUrl()));
+    ASSERT_TRUE(test::waitUntil([&] { return accepted.size() == 1 && accepted.first()->state() == QAbstractSocket::ConnectedState; }));
+    EXPECT_TRUE(openings.first().header("cookie").contains("cli_session=c00kie"));
+    EXPECT_EQ(QString::fromUtf8(openings.first().header("origin")), baseUrl().scheme() + "://" + baseUrl().authority());
+    EXPECT_EQ(openings.first().queryValue("slot"), "1");
+}
+
+// A frame whose decode ends after its socket failed does not mark the stream connected again.
+TEST_F(ComputerStreamSocketTest, AnImageShownAfterTheSocketFailedKeepsItConnecting)
+{
+    acceptSockets();
+    ComputerStreamSocket stream(1, &clock);
+    stream.connectTo(baseUrl(), auth());
+    ASSERT_TRUE(test::waitUntil([&] { return accepted.size() == 1 && accepted.first()->state() == QAbstractSocket::ConnectedState; }));
+    stream.imageShown();
+    EXPECT_FALSE(stream.isConnecting());
+    accepted.first()->close(QWebSocketProtocol::CloseCodeGoingAway);
+    ASSERT_TRUE(test::waitUntil([&] { return stream.isConnecting(); }));
+    stream.imageShown();
+    EXPECT_TRUE(stream.isConnecting()) << "the late frame says nothing of the dead socket";
+    EXPECT_TRUE(stream.errorText().has_value());
+    EXPECT_TRUE(stream.hasPendingReconnect());
 }
 
 TEST_F(ComputerStreamSocketTest, AnOversizedMessageEndsTheSocketAndItReconnects)
