@@ -96,29 +96,29 @@ BENCHMARK(BM_SubstringFilterKeystroke)->Arg(5000)->Arg(20000)->Unit(benchmark::k
 TOLVANE_BENCH_RATIO(BM_FuzzyFilterKeystroke/5000, BM_SubstringFilterKeystroke/5000);
 TOLVANE_BENCH_RATIO(BM_FuzzyFilterKeystroke/20000, BM_SubstringFilterKeystroke/20000);
 
-struct Row {
+struct FilterableBenchRow {
     QString id;
     QString title;
     QString subtitle;
 };
 
-QList<Row> listRows(int count)
+QList<FilterableBenchRow> listRows(int count)
 {
-    QList<Row> rows;
+    QList<FilterableBenchRow> rows;
     for (const Option& o : options(count)) rows.append({o.id, o.name, o.provider});
     return rows;
 }
 
-FilterableListContainer<Row>::Options listOptions(QList<Row> rows)
+FilterableListContainer<FilterableBenchRow>::Options listOptions(QList<FilterableBenchRow> rows)
 {
-    FilterableListContainer<Row>::Options o;
+    FilterableListContainer<FilterableBenchRow>::Options o;
     o.items = std::move(rows);
-    o.fields = [](const Row& r) { return QStringList{r.title, r.subtitle, r.id}; };
+    o.fields = [](const FilterableBenchRow& r) { return QStringList{r.title, r.subtitle, r.id}; };
     o.prompt = QStringLiteral("Search");
     o.emptyMessage = QStringLiteral("No matches");
-    o.onPick = [](const Row&) {};
+    o.onPick = [](const FilterableBenchRow&) {};
     o.recorder = FilterableRecorder();
-    o.row = [](const Row& r, bool) {
+    o.row = [](const FilterableBenchRow& r, bool) {
         FilterableRowContent c;
         c.title = r.title;
         c.subtitle = r.subtitle;
@@ -127,7 +127,7 @@ FilterableListContainer<Row>::Options listOptions(QList<Row> rows)
     return o;
 }
 
-qsizetype rowWidgets(const FilterableListContainer<Row>& list)
+qsizetype rowWidgets(const FilterableListContainer<FilterableBenchRow>& list)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return list.body()->view()->viewport()->findChildren<QWidget*>().size();
@@ -136,10 +136,10 @@ qsizetype rowWidgets(const FilterableListContainer<Row>& list)
 // Opens a list of N rows on screen: sections, row layout, first paint.
 void BM_ListOpen(benchmark::State& state)
 {
-    const QList<Row> rows = listRows(int(state.range(0)));
+    const QList<FilterableBenchRow> rows = listRows(int(state.range(0)));
     qsizetype widgets = 0;
     for (auto _ : state) {
-        FilterableListContainer<Row> list(listOptions(rows));
+        FilterableListContainer<FilterableBenchRow> list(listOptions(rows));
         list.resize(420, 460);
         list.show();
         QCoreApplication::processEvents();
@@ -154,7 +154,7 @@ BENCHMARK(BM_ListOpen)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(10
 // out and paint the visible ones.
 void BM_ListFilterKeystroke(benchmark::State& state)
 {
-    FilterableListContainer<Row> list(listOptions(listRows(int(state.range(0)))));
+    FilterableListContainer<FilterableBenchRow> list(listOptions(listRows(int(state.range(0)))));
     list.resize(420, 460);
     list.show();
     QCoreApplication::processEvents();
