@@ -184,7 +184,9 @@ void URLSession::track(QNetworkReply* reply, const QByteArray& method, const QSt
 
 QNetworkReply* URLSession::start(const URLRequest& request, CancellationToken token, const URLTaskOptions& options)
 {
-    return startOne(request, token, options, /*qtFollowsRedirects=*/true);
+    // Streams run as long as they are fed and carry no deadline; a request
+    // read through `start` that does carry one keeps it.
+    return startOne(request, token, options, /*qtFollowsRedirects=*/true, std::nullopt, request.deadlineMs);
 }
 
 QNetworkReply* URLSession::startOne(const URLRequest& request, CancellationToken token, const URLTaskOptions& options,

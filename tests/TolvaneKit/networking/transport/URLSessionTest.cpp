@@ -312,6 +312,44 @@ TEST_F(URLSessionTest, ADrippedAnswerEndsAtTheDeadlineNotAfterTheLastByte)
     EXPECT_LT(clock.elapsed(), 3000);
 }
 
+// A reply read by its caller (an icon, say) keeps the deadline its request
+// carries; a stream carries none and stays open while it is fed.
+TEST_F(URLSessionTest, AStartedReplyEndsAtItsOwnDeadlineAndAStreamHasNone)
+{
+    server().script("GET", "/icons/crush.png", SimResponse::text(QByteArray(400, 'i'), 200, "image/png").dripped(20), -1);
+    URLSession session;
+    struct Case {
+        const char* name;
+        std::optional<qint64> deadlineMs;
+        bool endsEarly;
+    };
+    const Case cases[] = {{"with a deadline", 600, true}, {"without one", std::nullopt, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        URLRequest r = req("/icons/crush.png");
+        r.timeoutMs = 300; // idle: never reached, a byte comes every 20 ms
+        r.deadlineMs = c.deadlineMs;
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply* reply = session.start(r);
+        ASSERT_TRUE(reply);
+        const auto drop = qScopeGuard([reply] { reply->deleteLater(); });
+        ASSERT_TRUE(test::waitUntil([&] { return reply->isFinished() || clock.elapsed() > 2500; },
+                                    std::chrono::seconds(5)));
+        if (c.endsEarly) {
+            ASSERT_TRUE(reply->isFinished());
+            const auto failure = URLSession::failureOf(reply);
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->code(), URLError::timedOut);
+            EXPECT_GE(clock.elapsed(), 550);
+            EXPECT_LT(clock.elapsed(), 2500); // the whole answer takes 8 s
+        } else {
+            EXPECT_FALSE(reply->isFinished()) << "a reply without a deadline ended while fed";
+            reply->abort();
+        }
+    }
+}
+
 TEST(ResponseLimitsTest, FamiliesAndLimitsByPathAndMethod)
 {
     using ResponseLimits::Family;
