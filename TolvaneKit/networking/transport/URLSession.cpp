@@ -267,6 +267,17 @@ namespace {
 /// How far the network thread may read ahead of `data`'s reader.
 constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
+/// Holds the network thread to `bytes` ahead of the reader. Set at once, and
+/// again once the request has gone out: a request with a body starts on the
+/// network thread only later, and a size set before that start never reaches
+/// it, so such a reply's buffer would otherwise grow without bound (a send
+/// answered with hundreds of megabytes held them all).
+void boundReadAhead(QNetworkReply* reply, qint64 bytes)
+{
+    reply->setReadBufferSize(bytes);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [reply, bytes] { reply->setReadBufferSize(bytes); });
+}
+
 bool isFollowedRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -318,7 +329,7 @@ QCoro::Task<URLSessionResponse> URLSession::data(URLRequest request, Cancellatio
         // limit ends the request without reading on.
         const qint64 limit = ResponseLimits::bodyLimit(hop);
         const auto received = std::make_shared<QByteArray>();
-        reply->setReadBufferSize(kReadAheadBytes);
+        boundReadAhead(reply, kReadAheadBytes);
         connect(reply, &QIODevice::readyRead, reply, [reply, received, limit] {
             if (received->size() + reply->bytesAvailable() > limit) {
                 failWith(reply, URLError::dataLengthExceedsMaximum);
