@@ -439,7 +439,7 @@ private:
     std::thread m_thread;
 };
 
-qint64 residentBytes()
+qint64 urlSessionResidentBytes()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly)) return 0;
@@ -466,7 +466,7 @@ TEST(URLSessionReadAhead, ABusyReaderHoldsTheNetworkThreadBackOnEveryMethod)
         r.maxBodyBytes = 16 * 1024 * 1024;
         // The window is busy: from the answer's first byte the main thread is
         // away for 300 ms, then twice more for 100 ms, while the flood keeps coming.
-        const qint64 before = residentBytes();
+        const qint64 before = urlSessionResidentBytes();
         qint64 peak = before;
         int pauses = 0;
         QTimer busy;
@@ -474,7 +474,7 @@ TEST(URLSessionReadAhead, ABusyReaderHoldsTheNetworkThreadBackOnEveryMethod)
             if (!flood.answering() || pauses >= 3) return;
             flood.flow();
             std::this_thread::sleep_for(std::chrono::milliseconds(pauses++ == 0 ? 300 : 100));
-            peak = std::max(peak, residentBytes());
+            peak = std::max(peak, urlSessionResidentBytes());
         });
         busy.start(5);
         int code = 0;
@@ -484,7 +484,7 @@ TEST(URLSessionReadAhead, ABusyReaderHoldsTheNetworkThreadBackOnEveryMethod)
             code = e.code();
         }
         busy.stop();
-        peak = std::max(peak, residentBytes());
+        peak = std::max(peak, urlSessionResidentBytes());
         EXPECT_EQ(code, URLError::dataLengthExceedsMaximum);
         RecordProperty(std::string(method) + "GrownMB", int((peak - before) / (1024 * 1024)));
 #if !defined(__SANITIZE_ADDRESS__)
