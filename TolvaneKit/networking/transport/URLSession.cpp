@@ -267,14 +267,20 @@ namespace {
 /// How far the network thread may read ahead of `data`'s reader.
 constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
-/// Holds the network thread to `bytes` ahead of the reader. Set at once, and
-/// again once the request has gone out: a request with a body starts on the
-/// network thread only later, and a size set before that start never reaches
-/// it, so such a reply's buffer would otherwise grow without bound (a send
-/// answered with hundreds of megabytes held them all).
+/// Holds the network thread to `bytes` ahead of the reader. A reply passes
+/// its read buffer size to the network thread only when it changes after the
+/// request has started there, and a request with a body starts there only
+/// from the event loop, so a size set at once never reaches it: such a reply's
+/// buffer grew without bound (a send answered with hundreds of megabytes held
+/// them all). So the size is set at once (a request without a body has
+/// started), again from the event loop right after the queued start, and
+/// again once the request has gone out (a start that waited longer).
 void boundReadAhead(QNetworkReply* reply, qint64 bytes)
 {
     reply->setReadBufferSize(bytes);
+    const QPointer<QNetworkReply> guarded(reply);
+    QMetaObject::invokeMethod(
+        reply, [guarded, bytes] { if (guarded) guarded->setReadBufferSize(bytes); }, Qt::QueuedConnection);
     QObject::connect(reply, &QNetworkReply::requestSent, reply, [reply, bytes] { reply->setReadBufferSize(bytes); });
 }
 
