@@ -246,8 +246,9 @@ private:
     static QString coalesceKey(const URLRequest& request);
 
 public:
-    /// Answers at least this large that read their own bytes are decoded on
-    /// a worker thread, so a large page or list does not stall the window.
+    /// Answers at least this large are decoded on a worker thread (from
+    /// their bytes, or parsed and read through their value form), so a large
+    /// page or list does not stall the window.
     static constexpr qsizetype offThreadDecodeBytes = 512 * 1024;
     /// Runs `work` on the shared worker pool; resumes on the caller's thread
     /// once it is done.
@@ -256,25 +257,23 @@ public:
 private:
     template <class T> static QCoro::Task<T> decodeAnswer(QByteArray bytes, QString what)
     {
-        if constexpr (requires { { T::fromBytes(bytes) } -> std::same_as<T>; }) {
-            if (bytes.size() >= offThreadDecodeBytes) {
-                // Shared with the worker: it outlives this task if the task goes first.
-                struct Outcome {
-                    std::optional<T> value;
-                    std::exception_ptr failure;
-                };
-                auto outcome = std::make_shared<Outcome>();
-                auto work = runOffThread([outcome, bytes, what] {
-                    try {
-                        outcome->value.emplace(decodeReply<T>(bytes, what));
-                    } catch (...) {
-                        outcome->failure = std::current_exception();
-                    }
-                });
-                co_await std::move(work);
-                if (outcome->failure) std::rethrow_exception(outcome->failure);
-                co_return std::move(*outcome->value);
-            }
+        if (bytes.size() >= offThreadDecodeBytes) {
+            // Shared with the worker: it outlives this task if the task goes first.
+            struct Outcome {
+                std::optional<T> value;
+                std::exception_ptr failure;
+            };
+            auto outcome = std::make_shared<Outcome>();
+            auto work = runOffThread([outcome, bytes, what] {
+                try {
+                    outcome->value.emplace(decodeReply<T>(bytes, what));
+                } catch (...) {
+                    outcome->failure = std::current_exception();
+                }
+            });
+            co_await std::move(work);
+            if (outcome->failure) std::rethrow_exception(outcome->failure);
+            co_return std::move(*outcome->value);
         }
         co_return decodeReply<T>(bytes, what);
     }

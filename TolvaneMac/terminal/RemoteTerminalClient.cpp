@@ -5,6 +5,7 @@
 #include "TolvaneKit/core/Waker.h"
 #include "TolvaneKit/networking/streams/TerminalAttachmentError.h"
 #include "TolvaneKit/networking/streams/TtydProtocol.h"
+#include "TolvaneKit/networking/transport/ResponseLimits.h"
 #include "TolvaneKit/networking/transport/URLError.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
@@ -178,6 +179,9 @@ QCoro::Task<void> RemoteTerminalClient::open(CancellationToken token)
     QWebSocketHandshakeOptions options;
     options.setSubprotocols({TtydProtocol::subprotocol});
     QPointer<QWebSocket> socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // A message past the terminal limit closes the socket (a reconnect follows).
+    socket->setMaxAllowedIncomingFrameSize(quint64(ResponseLimits::terminalMessageBytes));
+    socket->setMaxAllowedIncomingMessageSize(quint64(ResponseLimits::terminalMessageBytes));
     replaceSocket(socket);
     auto opened = std::make_shared<Waker>();
     {

@@ -85,6 +85,7 @@ void RailCLIIconLoader::start(const QUrl& url)
     request.url = url;
     request.method = "GET";
     request.timeoutMs = 15000;
+    request.deadlineMs = deadlineMs;
     QNetworkReply* reply = m_session->start(request);
     if (!reply) {
         fail(key, nullptr);

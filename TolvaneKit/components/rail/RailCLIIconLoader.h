@@ -29,6 +29,8 @@ class RailCLIIconLoader : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 maxBytes = 1024 * 1024;
+    /// An icon arrives within this however steadily its bytes trickle in.
+    static constexpr qint64 deadlineMs = 30000;
     /// Decoding may allocate at most this many megabytes.
     static constexpr int allocationLimitMB = 16;
     static constexpr int maxPixelSide = 1024;

@@ -278,6 +278,8 @@ QCoro::Task<void> TerminalWebSocket::run(QPointer<TerminalWebSocket> self, Cance
     options.setSubprotocols({TtydProtocol::subprotocol});
     self->closeSocket();
     QPointer<QWebSocket> socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, self.data());
+    socket->setMaxAllowedIncomingFrameSize(quint64(maxMessageBytes));
+    socket->setMaxAllowedIncomingMessageSize(quint64(maxMessageBytes));
     self->m_socket = socket;
     self->m_inputGeneration = QUuid::createUuid();
 

@@ -24,6 +24,7 @@
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/networking/streams/TerminalInputQueue.h"
 #include "TolvaneKit/networking/streams/TerminalReconnectPolicy.h"
+#include "TolvaneKit/networking/transport/ResponseLimits.h"
 #include "TolvaneKit/telemetry/TerminalEchoProbe.h"
 
 #include <QtCore/QByteArray>
@@ -88,6 +89,9 @@ public:
     static constexpr qsizetype maxPendingFrames = TerminalInputQueue::capacity;
     static constexpr qint64 reconnectStepMs = TerminalReconnectPolicy::stepMs;
     static constexpr qint64 reconnectCapMs = TerminalReconnectPolicy::capMs;
+    /// The largest message the socket takes; a larger one closes it (the
+    /// terminal then reconnects as after any drop).
+    static constexpr qint64 maxMessageBytes = ResponseLimits::terminalMessageBytes;
 
     /// `clock` (the system clock when none) times the reconnect delays.
     TerminalWebSocket(APIClient client, CLIKind cli, QString sessionID, std::optional<MachineID> machine,

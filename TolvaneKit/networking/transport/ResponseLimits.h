@@ -27,6 +27,10 @@ inline constexpr qint64 answerBytes = 8 * MiB;
 inline constexpr qint64 pageBytes = 16 * MiB; // one page holds any event the live stream can carry
 inline constexpr qint64 attachmentBytes = SessionAttachmentLimits::chatBytes;
 inline constexpr qint64 downloadBytes = 64 * MiB;
+/// One message (and one frame) of a terminal's socket: output arrives in
+/// small pieces, so anything near this is a server gone wrong; the socket
+/// refuses it at the frame's head and closes instead of holding it.
+inline constexpr qint64 terminalMessageBytes = 8 * MiB;
 
 /// The family of a request by its URL path (without query) and method.
 Family familyOf(QStringView path, QByteArrayView method);

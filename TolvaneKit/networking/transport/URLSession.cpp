@@ -184,7 +184,9 @@ void URLSession::track(QNetworkReply* reply, const QByteArray& method, const QSt
 
 QNetworkReply* URLSession::start(const URLRequest& request, CancellationToken token, const URLTaskOptions& options)
 {
-    return startOne(request, token, options, /*qtFollowsRedirects=*/true);
+    // Streams run as long as they are fed and carry no deadline; a request
+    // read through `start` that does carry one keeps it.
+    return startOne(request, token, options, /*qtFollowsRedirects=*/true, std::nullopt, request.deadlineMs);
 }
 
 QNetworkReply* URLSession::startOne(const URLRequest& request, CancellationToken token, const URLTaskOptions& options,
@@ -265,6 +267,23 @@ namespace {
 /// How far the network thread may read ahead of `data`'s reader.
 constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
+/// Holds the network thread to `bytes` ahead of the reader. A reply passes
+/// its read buffer size to the network thread only when it changes after the
+/// request has started there, and a request with a body starts there only
+/// from the event loop, so a size set at once never reaches it: such a reply's
+/// buffer grew without bound (a send answered with hundreds of megabytes held
+/// them all). So the size is set at once (a request without a body has
+/// started), again from the event loop right after the queued start, and
+/// again once the request has gone out (a start that waited longer).
+void boundReadAhead(QNetworkReply* reply, qint64 bytes)
+{
+    reply->setReadBufferSize(bytes);
+    const QPointer<QNetworkReply> guarded(reply);
+    QMetaObject::invokeMethod(
+        reply, [guarded, bytes] { if (guarded) guarded->setReadBufferSize(bytes); }, Qt::QueuedConnection);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [reply, bytes] { reply->setReadBufferSize(bytes); });
+}
+
 bool isFollowedRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -316,7 +335,7 @@ QCoro::Task<URLSessionResponse> URLSession::data(URLRequest request, Cancellatio
         // limit ends the request without reading on.
         const qint64 limit = ResponseLimits::bodyLimit(hop);
         const auto received = std::make_shared<QByteArray>();
-        reply->setReadBufferSize(kReadAheadBytes);
+        boundReadAhead(reply, kReadAheadBytes);
         connect(reply, &QIODevice::readyRead, reply, [reply, received, limit] {
             if (received->size() + reply->bytesAvailable() > limit) {
                 failWith(reply, URLError::dataLengthExceedsMaximum);

@@ -73,7 +73,9 @@ public:
                                          URLTaskOptions options = {});
 
     /// Starts a request at once (no admission wait) with every rule of the
-    /// session applied; the caller reads the reply (streams). After the reply
+    /// session applied; the caller reads the reply (streams). No body limit
+    /// and no overall deadline apply unless the request carries its own
+    /// `deadlineMs` (its reader bounds the body itself). After the reply
     /// finished, `failureOf(reply)` tells whether it failed below HTTP.
     /// Returns nullptr when the session is invalidated.
     QNetworkReply* start(const URLRequest& request, CancellationToken token = CancellationToken::none(),

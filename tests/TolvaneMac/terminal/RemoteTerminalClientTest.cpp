@@ -1,12 +1,13 @@
 // The remote terminal client against the ttyd stand-in: token with Basic,
 // the socket's arguments and subprotocol, handshake then size then queued
 // input, retries on the clock, the bounded queue, and the refusals that never
-// retry (a bad endpoints file or host).
+// retry (a bad endpoints file or host), and a message past the terminal limit.
 #include "TolvaneMac/terminal/RemoteTerminalClient.h"
 
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/networking/streams/TerminalAttachmentError.h"
 #include "TolvaneKit/networking/streams/TtydProtocol.h"
+#include "TolvaneKit/networking/transport/ResponseLimits.h"
 
 #include "RemoteTerminalsRig.h"
 #include "support/RunTask.h"
@@ -137,6 +138,30 @@ TEST_F(RemoteTerminalClientTest, ALostConnectionRequeuesInOrderAndClosesTheRepla
     client.connect(80, 24);
     ASSERT_TRUE(waitForStatus(client, RemoteTerminalClient::Status::Kind::connected));
     ASSERT_TRUE(test::waitUntil([&] { return frames().contains("0late"); }));
+}
+
+// Output up to the terminal limit arrives; a message past it closes the
+// socket unread and the client reconnects on the clock.
+TEST_F(RemoteTerminalClientTest, AMessagePastTheLimitClosesTheSocketAndReconnects)
+{
+    RemoteTerminalClient client(target(), &clock);
+    qsizetype largest = 0;
+    QObject::connect(&client, &RemoteTerminalClient::output,
+                     [&](const QByteArray& bytes) { largest = std::max(largest, bytes.size()); });
+    client.connect(80, 24);
+    ASSERT_TRUE(waitForStatus(client, RemoteTerminalClient::Status::Kind::connected));
+    const qint64 limit = ResponseLimits::terminalMessageBytes;
+    QPointer<QWebSocket> peer = ttyd->peers().last()->socket;
+    ASSERT_TRUE(peer);
+    peer->sendBinaryMessage("0" + QByteArray(limit - 1, 'a'));
+    ASSERT_TRUE(test::waitUntil([&] { return largest == limit - 1; }));
+
+    peer->sendBinaryMessage("0" + QByteArray(limit, 'b'));
+    ASSERT_TRUE(waitForStatus(client, RemoteTerminalClient::Status::Kind::reconnecting));
+    EXPECT_EQ(largest, limit - 1) << "an oversized message was handed on";
+    clock.advance(RemoteTerminalClient::reconnectStepMs);
+    ASSERT_TRUE(waitForStatus(client, RemoteTerminalClient::Status::Kind::connected));
+    EXPECT_EQ(ttyd->peers().size(), 2);
 }
 
 TEST_F(RemoteTerminalClientTest, BadEndpointsAndHostsFailWithoutRetrying)

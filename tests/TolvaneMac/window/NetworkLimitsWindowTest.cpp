@@ -3,7 +3,8 @@
 // it) and a send answered one byte at a time. The app reads no further than
 // the page's limit, stays far below 300 MB and says the answer was too large;
 // the dripped send ends at its deadline, goes to the delivery check and keeps
-// the message in the outbox.
+// the message in the outbox; a send answered with 768 MiB fails with the
+// too-large text and keeps it too.
 #include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
@@ -204,6 +205,42 @@ TEST_F(NetworkLimitsWindow, ADrippedSendEndsAtItsDeadlineAndKeepsTheMessage)
     memory.sample();
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(memory.peak(), 300LL * 1024 * 1024);
+#endif
+}
+
+// A send answered with 768 MiB: the app reads no more than an answer's
+// limit, says so, and keeps the message to send again.
+TEST_F(NetworkLimitsWindow, AHugeAnswerToASendFailsWithItsTextAndKeepsTheMessage)
+{
+    MacSessionConversationView* view = openChat(target);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(test::waitUntil([&] { return view->store()->hasCaughtUpHistory(); }));
+    server().script("POST", QStringLiteral("/api/home/chat/send"), homesim::SimResponse::generated(kAnswerBytes, true), -1);
+    ResidentMemoryPeak memory;
+    const qint64 before = memory.now();
+
+    MacComposerCard* composer = view->composer();
+    MacAttachmentTextView* field = composer->textView();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("survive the flood"));
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    const QString tooLarge = QStringLiteral("Not sent: The answer from the home server was too large.");
+    ASSERT_TRUE(test::waitUntil([&] { return shownNotice() == tooLarge; }, std::chrono::seconds(30))) << shownNotice().toStdString();
+    EXPECT_EQ(server().hitCount(QStringLiteral("/api/home/chat/send")), 1) << "a too-large answer is not asked again";
+    // (The outbox may still hold an earlier test's message for this session.)
+    const auto kept = composer->controller()->drafts()->outbox();
+    const auto flood = std::find_if(kept.begin(), kept.end(),
+                                    [](const auto& entry) { return entry.sentText == QStringLiteral("survive the flood"); });
+    ASSERT_NE(flood, kept.end());
+    EXPECT_TRUE(flood->isFailed());
+    memory.sample();
+    RecordProperty("peakResidentMB", int(memory.peak() / (1024 * 1024)));
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(memory.peak(), 300LL * 1024 * 1024) << "peak " << memory.peak() / (1024 * 1024) << " MB";
+    // Unbounded, the network thread read hundreds of megabytes ahead here.
+    EXPECT_LT(memory.peak() - before, 64LL * 1024 * 1024) << "grew " << (memory.peak() - before) / (1024 * 1024) << " MB";
+#else
+    (void)before;
 #endif
 }
 

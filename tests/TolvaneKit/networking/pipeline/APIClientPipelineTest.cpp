@@ -442,6 +442,17 @@ struct ThreadNotingAnswer {
     }
 };
 
+/// An answer type read only through its value form, noting the thread.
+struct ThreadNotingValue {
+    QThread* readOn = nullptr;
+    qsizetype padding = 0;
+    static ThreadNotingValue fromJson(const QJsonValue& value, const QString& path)
+    {
+        const json::ObjectReader reader(value, path);
+        return ThreadNotingValue{QThread::currentThread(), reader.required<QString>(u"pad").size()};
+    }
+};
+
 QByteArray paddedObject(qsizetype size)
 {
     QByteArray body = R"({"pad":")";
@@ -476,12 +487,23 @@ TEST_F(APIClientPipelineTest, LargeAnswersAreDecodedOffTheMainThread)
         const ThreadNotingAnswer answer = test::runTask(client().get<ThreadNotingAnswer>(Endpoint::homeHealth()));
         EXPECT_EQ(answer.bytes, c.size);
         EXPECT_EQ(answer.readOn != QCoreApplication::instance()->thread(), c.offThread);
+        // The same holds for a type read through its value form.
+        const ThreadNotingValue value = test::runTask(client().get<ThreadNotingValue>(Endpoint::homeHealth()));
+        EXPECT_EQ(value.padding, c.size - 10);
+        EXPECT_EQ(value.readOn != QCoreApplication::instance()->thread(), c.offThread) << "value form";
     }
     server().route("GET", "/api/home/health", [](const homesim::SimRequest&) {
         return SimResponse::text(QByteArray(APIClient::offThreadDecodeBytes * 2, ' '), 200, "application/json");
     });
     try {
         test::runTask(client().get<ThreadNotingAnswer>(Endpoint::homeHealth()));
+        ADD_FAILURE() << "no failure";
+    } catch (const APIError& e) {
+        EXPECT_EQ(e.kind(), APIError::Case::decoding);
+        EXPECT_EQ(e.text(), "/api/home/health");
+    }
+    try {
+        test::runTask(client().get<ThreadNotingValue>(Endpoint::homeHealth()));
         ADD_FAILURE() << "no failure";
     } catch (const APIError& e) {
         EXPECT_EQ(e.kind(), APIError::Case::decoding);

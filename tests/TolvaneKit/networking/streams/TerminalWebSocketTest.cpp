@@ -502,3 +502,48 @@ TEST_F(TerminalWebSocketTest, TokenRedirectedToLoginSignsOutAndStops)
 
 } // namespace
 } // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// Output messages up to the limit arrive whole; one past it, whether it comes
+// in many frames or as one huge frame, closes that socket without being
+// handed on, and the terminal reconnects as after any drop.
+TEST_F(TerminalWebSocketTest, AMessagePastTheLimitClosesTheSocketAndReconnects)
+{
+    const qint64 limit = TerminalWebSocket::maxMessageBytes;
+    ASSERT_LE(limit, 16 * 1024 * 1024);
+    struct Case {
+        const char* name;
+        quint64 frameBytes; // the server's outgoing frame size
+    };
+    const Case cases[] = {{"many frames", 512 * 1024}, {"one frame", quint64(limit) * 2}};
+    terminal->open(80, 24);
+    ASSERT_TRUE(waitConnected(1));
+    int drops = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWebSocket* server = sockets.last()->socket;
+        ASSERT_TRUE(server);
+        server->setOutgoingFrameSize(c.frameBytes);
+        const QByteArray atLimit = "0" + QByteArray(limit - 1, 'a');
+        server->sendBinaryMessage(atLimit);
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !events.isEmpty() && std::holds_alternative<TerminalWebSocket::Output>(events.last());
+        }));
+        EXPECT_EQ(std::get<TerminalWebSocket::Output>(events.last()).bytes.size(), limit - 1);
+
+        const qsizetype before = events.size();
+        server->sendBinaryMessage("0" + QByteArray(limit, 'b'));
+        ++drops;
+        ASSERT_TRUE(test::waitUntil([&] { return count(TerminalWebSocket::Reconnecting{1}) == drops; }));
+        EXPECT_FALSE(terminal->isConnected());
+        for (qsizetype i = before; i < events.size(); ++i)
+            EXPECT_FALSE(std::holds_alternative<TerminalWebSocket::Output>(events[i])) << "an oversized message was handed on";
+        clock.advance(TerminalWebSocket::reconnectStepMs);
+        ASSERT_TRUE(waitConnected(drops + 1));
+    }
+}
+
+} // namespace
+} // namespace tolvane

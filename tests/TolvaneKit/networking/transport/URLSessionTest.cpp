@@ -9,7 +9,17 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QScopeGuard>
 
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -310,6 +320,178 @@ TEST_F(URLSessionTest, ADrippedAnswerEndsAtTheDeadlineNotAfterTheLastByte)
     clock.restart();
     EXPECT_EQ(failureCode(limited, r), URLError::timedOut);
     EXPECT_LT(clock.elapsed(), 3000);
+}
+
+// A reply read by its caller (an icon, say) keeps the deadline its request
+// carries; a stream carries none and stays open while it is fed.
+TEST_F(URLSessionTest, AStartedReplyEndsAtItsOwnDeadlineAndAStreamHasNone)
+{
+    server().script("GET", "/icons/crush.png", SimResponse::text(QByteArray(400, 'i'), 200, "image/png").dripped(20), -1);
+    URLSession session;
+    struct Case {
+        const char* name;
+        std::optional<qint64> deadlineMs;
+        bool endsEarly;
+    };
+    const Case cases[] = {{"with a deadline", 600, true}, {"without one", std::nullopt, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        URLRequest r = req("/icons/crush.png");
+        r.timeoutMs = 300; // idle: never reached, a byte comes every 20 ms
+        r.deadlineMs = c.deadlineMs;
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply* reply = session.start(r);
+        ASSERT_TRUE(reply);
+        const auto drop = qScopeGuard([reply] { reply->deleteLater(); });
+        ASSERT_TRUE(test::waitUntil([&] { return reply->isFinished() || clock.elapsed() > 2500; },
+                                    std::chrono::seconds(5)));
+        if (c.endsEarly) {
+            ASSERT_TRUE(reply->isFinished());
+            const auto failure = URLSession::failureOf(reply);
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->code(), URLError::timedOut);
+            EXPECT_GE(clock.elapsed(), 550);
+            EXPECT_LT(clock.elapsed(), 2500); // the whole answer takes 8 s
+        } else {
+            EXPECT_FALSE(reply->isFinished()) << "a reply without a deadline ended while fed";
+            reply->abort();
+        }
+    }
+}
+
+namespace {
+
+/// A server on a thread of its own (so it keeps writing while the main thread
+/// is busy): it reads one request's head and body, then writes an endless
+/// answer without a length until the client goes away.
+class FloodingServer {
+public:
+    FloodingServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listener, 1);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FloodingServer()
+    {
+        m_stopping = true;
+        if (m_client >= 0) ::shutdown(m_client, SHUT_RDWR);
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        m_thread.join();
+    }
+    quint16 port() const { return m_port; }
+    /// True once the request has arrived and the answer's head has gone.
+    bool answering() const { return m_answering; }
+    /// Lets the body flow (after the head, the server waits for this).
+    void flow() { m_flowing = true; }
+
+private:
+    void serve()
+    {
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0) return;
+        m_client = client;
+        // The head, then as many bytes as it declares.
+        std::string request;
+        char buffer[4096];
+        const auto complete = [&request] {
+            const size_t end = request.find("\r\n\r\n");
+            if (end == std::string::npos) return false;
+            std::string head = request.substr(0, end);
+            for (char& c : head) c = char(std::tolower(static_cast<unsigned char>(c)));
+            const size_t length = head.find("content-length:");
+            const size_t body = length == std::string::npos ? 0 : size_t(std::atol(head.c_str() + length + 15));
+            return request.size() >= end + 4 + body;
+        };
+        while (!complete()) {
+            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            request.append(buffer, size_t(got));
+        }
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n";
+        ::send(client, head.data(), head.size(), MSG_NOSIGNAL);
+        m_answering = true;
+        while (!m_flowing && !m_stopping) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::string block(64 * 1024, ' ');
+        for (qint64 sent = 0; sent < 4LL * 1024 * 1024 * 1024;) {
+            const ssize_t wrote = ::send(client, block.data(), block.size(), MSG_NOSIGNAL);
+            if (wrote <= 0) break;
+            sent += wrote;
+        }
+        ::close(client);
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_answering{false};
+    std::atomic<bool> m_flowing{false};
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_client{-1};
+    std::thread m_thread;
+};
+
+qint64 urlSessionResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+} // namespace
+
+// The network thread stays at most the read-ahead bound in front of a busy
+// main thread, for a request with a body too (such a request starts on the
+// network thread later than one without, which once lost the bound): a send
+// answered endlessly costs little more than its limit, and fails as too large.
+TEST(URLSessionReadAhead, ABusyReaderHoldsTheNetworkThreadBackOnEveryMethod)
+{
+    for (const char* method : {"GET", "POST"}) {
+        SCOPED_TRACE(method);
+        FloodingServer flood;
+        URLSession session;
+        URLRequest r;
+        r.url = QUrl(QStringLiteral("http://127.0.0.1:%1/api/home/chat/send").arg(flood.port()));
+        r.method = method;
+        if (r.method == "POST") r.body = QByteArray(R"({"text":"hello"})");
+        r.maxBodyBytes = 16 * 1024 * 1024;
+        // The window is busy: from the answer's first byte the main thread is
+        // away for 300 ms, then twice more for 100 ms, while the flood keeps coming.
+        const qint64 before = urlSessionResidentBytes();
+        qint64 peak = before;
+        int pauses = 0;
+        QTimer busy;
+        QObject::connect(&busy, &QTimer::timeout, [&] {
+            if (!flood.answering() || pauses >= 3) return;
+            flood.flow();
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauses++ == 0 ? 300 : 100));
+            peak = std::max(peak, urlSessionResidentBytes());
+        });
+        busy.start(5);
+        int code = 0;
+        try {
+            test::runTask(session.data(r), std::chrono::seconds(60));
+        } catch (const URLError& e) {
+            code = e.code();
+        }
+        busy.stop();
+        peak = std::max(peak, urlSessionResidentBytes());
+        EXPECT_EQ(code, URLError::dataLengthExceedsMaximum);
+        RecordProperty(std::string(method) + "GrownMB", int((peak - before) / (1024 * 1024)));
+#if !defined(__SANITIZE_ADDRESS__)
+        // Unbounded, hundreds of megabytes pile up here in the first pause.
+        EXPECT_LT(peak - before, 64LL * 1024 * 1024) << "grew " << (peak - before) / (1024 * 1024) << " MB";
+#endif
+    }
 }
 
 TEST(ResponseLimitsTest, FamiliesAndLimitsByPathAndMethod)
