@@ -54,7 +54,8 @@ Q_SIGNALS:
     void queryChanged(const QString& query);
     void chosen(const SettingsV2SearchResult& result);
 
-protected:
+public:
+    /// The field's keys (Down, Up, Return, Escape); true when handled.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

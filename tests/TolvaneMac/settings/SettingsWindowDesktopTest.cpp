@@ -12,6 +12,7 @@
 #include "TolvaneKit/components/filterable/FilterablePopoverMenuList.h"
 #include "TolvaneKit/models/ReopenWindow.h"
 #include "TolvaneKit/models/settings/SettingsWindowFrameHelper.h"
+#include "TolvaneKit/stores/account/AccountProfileStore.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/stores/settings/SettingsV2DeepLink.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
@@ -170,6 +171,7 @@ TEST_F(SettingsWindowDesktop, SearchChoosesASettingAndLightsItForTwoSeconds)
     open();
     openWithShortcut();
     SettingsV2SearchPanel* panel = root()->searchPanel();
+    QApplication::setActiveWindow(settings());
     QTest::keyClick(settings(), Qt::Key_K, Qt::ControlModifier);
     ASSERT_TRUE(test::waitUntil([&] { return panel->field()->hasFocus(); }));
     QTest::keyClicks(panel->field(), "restore");
@@ -365,8 +367,8 @@ TEST_F(SettingsWindowDesktop, TheSavedFrameIsFittedToTheScreen)
 
 TEST_F(SettingsWindowDesktop, BecomingActiveAgainReturnsToTheRootAndTheScreenFollows)
 {
-    InteractionRecorder& recorder = context->recorder();
     open();
+    InteractionRecorder& recorder = context->recorder();
     recorder.setScreen("chat");
     openWithShortcut();
     EXPECT_EQ(recorder.signature().screen, "settings");
