@@ -71,6 +71,7 @@ SettingsV2MacRoot::SettingsV2MacRoot(const SettingsPaneRegistry& registry, Setti
     : QWidget(parent), m_registry(registry), m_window(window), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("settings-root"));
+    setAccessibleName(QStringLiteral("Settings"));
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(480, 400);
     auto* layout = new QVBoxLayout(this);
@@ -88,6 +89,7 @@ SettingsV2MacRoot::SettingsV2MacRoot(const SettingsPaneRegistry& registry, Setti
     // Sections face.
     auto* scroll = new QScrollArea(m_faces);
     scroll->setObjectName(QStringLiteral("settings-sections"));
+    scroll->setAccessibleName(QStringLiteral("Sections"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -16,6 +16,7 @@ SettingsV2MacTabContent::SettingsV2MacTabContent(const SettingsPaneRegistry& reg
     : QScrollArea(parent), m_registry(registry), m_window(window)
 {
     setObjectName(QStringLiteral("settings-tab-content"));
+    setAccessibleName(QStringLiteral("Settings of the tab"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
