@@ -61,7 +61,8 @@ QPushButton* settingsRootSectionCard(const SettingsV2Section& section, const QSt
         row->addWidget(b);
     }
     row->addWidget(settingsRootCardLabel(QStringLiteral("\u203A"), DesignFont::system(18, QFont::DemiBold), SystemColors::blue, card));
-    card->setMinimumHeight(card->sizeHint().height());
+    // A push button keeps its own small height; the card takes its layout's.
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return card;
 }
 
@@ -78,7 +79,7 @@ SettingsV2MacRoot::SettingsV2MacRoot(const SettingsPaneRegistry& registry, Setti
     layout->setContentsMargins(16, 12, 16, 0);
     layout->setSpacing(12);
     m_panel = new SettingsV2SearchPanel(m_catalog, this);
-    m_panel->results()->setMaximumHeight(360);
+    m_panel->setMaxResultsHeight(360);
     layout->addWidget(m_panel);
     connect(m_panel, &SettingsV2SearchPanel::chosen, this, [this](const SettingsV2SearchResult& r) { select(r); });
 
@@ -161,7 +162,11 @@ SettingsV2MacRoot::SettingsV2MacRoot(const SettingsPaneRegistry& registry, Setti
 void SettingsV2MacRoot::rebuildSections()
 {
     while (QLayoutItem* item = m_cards->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setObjectName(QString());
+            w->deleteLater();
+        }
         delete item;
     }
     QWidget* face = static_cast<QScrollArea*>(m_sectionsFace)->widget();
@@ -186,6 +191,9 @@ void SettingsV2MacRoot::rebuildSections()
     bottom->setContentsMargins(0, 5, 0, 0);
     m_cards->addWidget(bottom);
     m_cards->addStretch(1);
+    // Shown now, not a turn later as the layout would: the face never lacks its cards.
+    for (QWidget* w : face->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->objectName().isEmpty()) w->show();
 }
 
 bool SettingsV2MacRoot::showingTab() const
@@ -210,7 +218,11 @@ void SettingsV2MacRoot::sync()
         m_columnTitle->setText(section.title.toUpper());
         auto* rows = static_cast<QVBoxLayout*>(m_tabRows->layout());
         while (QLayoutItem* item = rows->takeAt(0)) {
-            if (QWidget* w = item->widget()) w->deleteLater();
+            if (QWidget* w = item->widget()) {
+                w->hide(); // gone from the column at once, deleted after this turn
+                w->setObjectName(QString());
+                w->deleteLater();
+            }
             delete item;
         }
         for (const SettingsV2Tab& t : section.tabs) {
@@ -224,6 +236,7 @@ void SettingsV2MacRoot::sync()
             const QString id = t.id;
             connect(button, &QPushButton::clicked, this, [this, id] { selectTab(id); });
             rows->addWidget(button);
+            button->show();
         }
     }
     for (QPushButton* b : m_tabRows->findChildren<QPushButton*>()) {

@@ -9,6 +9,8 @@
 #include "TolvaneKit/views/settings/SettingsV2SearchModel.h"
 
 #include <QtGui/QKeyEvent>
+
+#include <algorithm>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -84,7 +86,7 @@ SettingsV2SearchPanel::SettingsV2SearchPanel(SettingsV2CatalogStore& store, QWid
     m_list->setUniformItemSizes(false);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    column->addWidget(m_list, 1);
+    column->addWidget(m_list);
 
     m_notice = new DesignLabel(QString(), DesignFont::caption2(), SystemColors::secondary, this);
     m_notice->setObjectName(QStringLiteral("settings-search-notice"));
@@ -114,6 +116,12 @@ void SettingsV2SearchPanel::setQuery(const QString& query)
         return;
     }
     m_field->setText(query);
+}
+
+void SettingsV2SearchPanel::setMaxResultsHeight(int height)
+{
+    m_maxResultsHeight = height;
+    refresh();
 }
 
 void SettingsV2SearchPanel::focusSearch()
@@ -205,6 +213,9 @@ void SettingsV2SearchPanel::refresh()
     m_summary->setVisible(searching);
     m_empty->setVisible(searching && flat.isEmpty());
     m_list->setVisible(searching && !flat.isEmpty());
+    int rows = 2 * m_list->frameWidth();
+    for (int i = 0; i < m_model->rowCount() && rows < m_maxResultsHeight; ++i) rows += m_list->sizeHintForRow(i);
+    m_list->setFixedHeight(std::min(rows, m_maxResultsHeight));
     const std::optional<QString>& error = m_store.sourceError();
     m_notice->setText(error ? noticePrefix() + *error : QString());
     m_notice->setVisible(error.has_value());

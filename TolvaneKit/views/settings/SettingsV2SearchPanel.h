@@ -44,6 +44,9 @@ public:
     /// "N settings match “q” in M sections", or "" for an empty query.
     QString summary() const;
 
+    /// The results list grows with its rows up to `height` pixels, then scrolls.
+    void setMaxResultsHeight(int height);
+
     QLineEdit* field() const { return m_field; }
     QListView* results() const { return m_list; }
     SettingsV2SearchModel* model() const { return m_model; }
@@ -72,6 +75,7 @@ private:
     SettingsV2SearchModel* m_model = nullptr;
     QWidget* m_bar = nullptr;
     int m_active = 0;
+    int m_maxResultsHeight = 480;
 };
 
 } // namespace tolvane
