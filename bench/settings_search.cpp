@@ -88,7 +88,8 @@ void BM_BareContainsKeystroke(benchmark::State& state)
     qsizetype i = 0;
     qint64 matches = 0;
     for (auto _ : state) {
-        const QString query = settingsBenchKeystrokes().at(i++ % settingsBenchKeystrokes().size());
+        // The same trimmed, lower-cased query the store searches for.
+        const QString query = settingsBenchKeystrokes().at(i++ % settingsBenchKeystrokes().size()).trimmed().toLower();
         qint64 found = 0;
         for (const SettingsV2Section& section : catalog.sections)
             for (const SettingsV2Tab& tab : section.tabs)

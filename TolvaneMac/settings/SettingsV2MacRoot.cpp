@@ -226,7 +226,7 @@ void SettingsV2MacRoot::sync()
             delete item;
         }
         for (const SettingsV2Tab& t : section.tabs) {
-            auto* button = new QPushButton(t.title, m_tabRows);
+            auto* button = new QPushButton(QString(t.title).replace(QLatin1Char('&'), QStringLiteral("&&")), m_tabRows);
             button->setObjectName(QStringLiteral("settings-tab-") + t.id);
             button->setAccessibleName(t.title);
             button->setCheckable(true);
@@ -242,7 +242,7 @@ void SettingsV2MacRoot::sync()
     for (QPushButton* b : m_tabRows->findChildren<QPushButton*>()) {
         const bool selected = b->objectName() == QStringLiteral("settings-tab-") + tab->id;
         b->setChecked(selected);
-        b->setText(selected ? tab->title + QStringLiteral("  \u203A") : b->accessibleName());
+        b->setText(QString(b->accessibleName()).replace(QLatin1Char('&'), QStringLiteral("&&")) + (selected ? QStringLiteral("  \u203A") : QString()));
     }
     m_content->show(section, *tab);
     m_content->setHighlighted(m_highlighted);

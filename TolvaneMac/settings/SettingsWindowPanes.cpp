@@ -199,7 +199,7 @@ void addBuiltIn(SettingsWindow& window, TolvaneMacApp& app, std::function<QWidge
     });
     panes.add(QStringLiteral("sessions/after-restart"), [w, a](const SettingsPaneContext&) {
         auto* restart = new SettingsRestartPane(w->store());
-        restart->setMinimumWidth(540);
+        restart->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto* resume = new ResumeOnRestartList(a->makeClient(), true);
         resume->setMinimumWidth(420);
         QPushButton* history = settingsPaneButton(QStringLiteral("Restore history"), QStringLiteral("settings-restore-history"));

@@ -112,7 +112,7 @@ QSize SettingsV2SearchDelegate::sizeHint(const QStyleOptionViewItem& option, con
 {
     if (index.data(SettingsV2SearchModel::HeadingRole).toBool()) return QSize(200, QFontMetrics(DesignFont::caption2()).height() + 10);
     int width = option.rect.width();
-    if (auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) width = view->viewport()->width();
+    if (auto* view = qobject_cast<const QAbstractItemView*>(option.widget); view && view->isVisible()) width = view->viewport()->width();
     const qreal text = std::max(120, width - 4 - 2 * kSearchRowPadding);
     QFont label = DesignFont::body();
     label.setWeight(QFont::DemiBold);

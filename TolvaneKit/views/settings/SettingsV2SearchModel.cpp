@@ -1,5 +1,7 @@
 #include "TolvaneKit/views/settings/SettingsV2SearchModel.h"
 
+#include <QtCore/QHash>
+
 namespace tolvane {
 
 SettingsV2SearchModel::SettingsV2SearchModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -10,18 +12,14 @@ void SettingsV2SearchModel::setResults(const QList<SettingsV2SearchGroup>& group
     beginResetModel();
     m_rows.clear();
     m_query = query;
+    // A row's position: the first result of the flat list with its setting id.
+    QHash<QString, int> first;
+    first.reserve(flat.size());
+    for (int i = int(flat.size()) - 1; i >= 0; --i) first.insert(flat[i].setting.id, i);
     for (const SettingsV2SearchGroup& group : groups) {
         m_rows.append(Row{true, group.section.title.toUpper(), {}, -1});
-        for (const SettingsV2SearchResult& result : group.results) {
-            // A row's position: the first result of the flat list with its setting id.
-            int position = 0;
-            for (int i = 0; i < flat.size(); ++i)
-                if (flat[i].setting.id == result.setting.id) {
-                    position = i;
-                    break;
-                }
-            m_rows.append(Row{false, {}, result, position});
-        }
+        for (const SettingsV2SearchResult& result : group.results)
+            m_rows.append(Row{false, {}, result, first.value(result.setting.id, 0)});
     }
     endResetModel();
 }

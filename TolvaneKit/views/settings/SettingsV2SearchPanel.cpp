@@ -15,6 +15,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QStyleOptionViewItem>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -86,7 +87,7 @@ SettingsV2SearchPanel::SettingsV2SearchPanel(SettingsV2CatalogStore& store, QWid
     m_list->setUniformItemSizes(false);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    column->addWidget(m_list);
+    column->addWidget(m_list, 1);
 
     m_notice = new DesignLabel(QString(), DesignFont::caption2(), SystemColors::secondary, this);
     m_notice->setObjectName(QStringLiteral("settings-search-notice"));
@@ -182,6 +183,12 @@ void SettingsV2SearchPanel::chooseRow(const QModelIndex& index)
     }
 }
 
+void SettingsV2SearchPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != width()) refresh();
+}
+
 bool SettingsV2SearchPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_field && event->type() == QEvent::KeyPress) {
@@ -213,9 +220,7 @@ void SettingsV2SearchPanel::refresh()
     m_summary->setVisible(searching);
     m_empty->setVisible(searching && flat.isEmpty());
     m_list->setVisible(searching && !flat.isEmpty());
-    int rows = 2 * m_list->frameWidth();
-    for (int i = 0; i < m_model->rowCount() && rows < m_maxResultsHeight; ++i) rows += m_list->sizeHintForRow(i);
-    m_list->setFixedHeight(std::min(rows, m_maxResultsHeight));
+    m_list->setMaximumHeight(m_maxResultsHeight); // then it scrolls
     const std::optional<QString>& error = m_store.sourceError();
     m_notice->setText(error ? noticePrefix() + *error : QString());
     m_notice->setVisible(error.has_value());

@@ -44,7 +44,7 @@ public:
     /// "N settings match “q” in M sections", or "" for an empty query.
     QString summary() const;
 
-    /// The results list grows with its rows up to `height` pixels, then scrolls.
+    /// The results list is at most `height` pixels high, then scrolls.
     void setMaxResultsHeight(int height);
 
     QLineEdit* field() const { return m_field; }
@@ -60,6 +60,9 @@ Q_SIGNALS:
 public:
     /// The field's keys (Down, Up, Return, Escape); true when handled.
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
