@@ -13,6 +13,7 @@
 #include "TolvaneKit/stores/dictation/DictationWordsCache.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
+#include "TolvaneKit/platform/linux/LocalSocketSingleInstance.h"
 #include "TolvaneMac/app/AppIconCacheRefresh.h"
 #include "TolvaneMac/app/DemoProfile.h"
 #include "TolvaneMac/app/DesktopContext.h"
@@ -123,6 +124,15 @@ int main(int argc, char** argv)
                                                         {QStringLiteral("CFBundleVersion"), QStringLiteral(TOLVANE_BUILD_NUMBER)}});
     tolvane::ConnectionTraceBus::shared().setAppVersion(tolvane::AppVersionIdentity::current().display());
     tolvane::FilterableTelemetry::installShared();
+    // "--open-url <link>": hand the link to the running app and leave; with
+    // none running, this process starts and opens it itself.
+    const QStringList given = QCoreApplication::arguments();
+    const qsizetype openAt = given.indexOf(QStringLiteral("--open-url"));
+    const std::optional<QString> openURL = openAt > 0 && openAt + 1 < given.size() ? std::optional<QString>(given[openAt + 1]) : std::nullopt;
+    auto instance = std::make_unique<tolvane::LocalSocketSingleInstance>(
+        tolvane::LocalSocketSingleInstance::defaultPath(tolvane::DemoProfile::fromEnvironment(given.mid(1)).has_value()));
+    if (openURL && instance->forward(*openURL)) return 0;
+    if (openURL && !tolvane::SingleInstance::accepts(*openURL)) return 2;
     tolvane::SignalQuit signalQuit;
     // Crash and exit reporting.
     tolvane::MacCrashReporter* const reporter = tolvane::DesktopServicesLaunch::start(&app);
@@ -132,6 +142,7 @@ int main(int argc, char** argv)
     if (demo) tolvane::DemoProfile::prepare(*demo);
 
     const std::unique_ptr<tolvane::AppContext> context = tolvane::DesktopContext::make();
+    if (instance->listen()) context->platform().singleInstance = std::move(instance);
     tolvane::TolvaneMacApp::Options options;
     options.arguments = arguments;
     options.launch = launchHooks(reporter);
@@ -143,6 +154,7 @@ int main(int argc, char** argv)
     tolvane::MainWindow window(shell);
     QObject::connect(&window, &tolvane::MainWindow::quitRequested, &app, &QCoreApplication::quit);
     window.show();
+    if (openURL) window.openLink(*openURL);
     if (demo) {
         const tolvane::DemoProfile::Settings settings = *demo;
         tolvane::TolvaneMacApp* app = &shell;

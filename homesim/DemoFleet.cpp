@@ -30,6 +30,7 @@
 #include "homesim/demo/NotifyFeedDemo.h"
 #include "homesim/demo/AlertChecksDemo.h"
 #include "homesim/demo/NotifySettingsDemo.h"
+#include "homesim/demo/SettingsDemo.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -205,6 +206,7 @@ void DemoFleet::install(HomeServer& server) const
 
     installTerminalDemo(server, signedIn);
     installDesktopServicesDemo(server, signedIn);
+    installSettingsDemo(server, signedIn);
     installAppShellDemo(server, signedIn);
     installRailRowsDemo(server, signedIn);
     installRemoteTerminalsDemo(server, signedIn);

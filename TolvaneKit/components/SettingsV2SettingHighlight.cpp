@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/components/ConsolePalette.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QVBoxLayout>
@@ -10,7 +11,7 @@ namespace tolvane {
 
 SettingsV2SettingHighlight::SettingsV2SettingHighlight(const QString& settingID, QWidget* content,
                                                        const std::optional<QString>& highlighted, QWidget* parent)
-    : QWidget(parent), m_content(content)
+    : QWidget(parent), m_content(content), m_settingID(settingID)
 {
     setObjectName(settingID);
     auto* layout = new QVBoxLayout(this);
@@ -21,7 +22,36 @@ SettingsV2SettingHighlight::SettingsV2SettingHighlight(const QString& settingID,
 
 bool SettingsV2SettingHighlight::isActive(const QString& settingID, const std::optional<QString>& highlighted)
 {
-    return highlighted && *highlighted == settingID;
+    if (!highlighted) return false;
+    if (*highlighted == settingID) return true;
+    const std::optional<QString> alias = catalogAlias(settingID);
+    return alias && *alias == *highlighted;
+}
+
+std::optional<QString> SettingsV2SettingHighlight::catalogAlias(const QString& settingID)
+{
+    static const QHash<QString, QString> aliases{
+        {QStringLiteral("sessions.reopen-window"), QStringLiteral("sessions.reopen-recent")},
+        {QStringLiteral("sessions.resume-list"), QStringLiteral("sessions.resume-on-restart")},
+        {QStringLiteral("skills.manage"), QStringLiteral("skills.installed")},
+        {QStringLiteral("connections.mcp"), QStringLiteral("connections.mcp.reconnect")},
+        {QStringLiteral("connections.google"), QStringLiteral("connections.google.status")},
+        {QStringLiteral("connections.vault"), QStringLiteral("connections.password-manager.status")},
+    };
+    const auto it = aliases.constFind(settingID);
+    if (it == aliases.constEnd()) return std::nullopt;
+    return *it;
+}
+
+SettingsV2SettingHighlight* SettingsV2SettingHighlight::applyAll(QWidget* root, const std::optional<QString>& highlighted)
+{
+    SettingsV2SettingHighlight* first = nullptr;
+    if (!root) return first;
+    for (SettingsV2SettingHighlight* h : root->findChildren<SettingsV2SettingHighlight*>()) {
+        h->setActive(isActive(h->settingID(), highlighted));
+        if (h->active() && !first) first = h;
+    }
+    return first;
 }
 
 void SettingsV2SettingHighlight::setActive(bool active)

@@ -3,7 +3,10 @@
 // container that holds the setting's content and, while active, draws behind
 // it a rounded rectangle (radius 10) filled with the accent at 22 % and lined
 // with a 2-point accent line. Inactive it draws nothing. Its objectName is
-// the setting id, so a settings screen can find it and scroll to it.
+// the setting id, so a settings screen can find it and scroll to it. A few
+// controls carry ids the catalog does not have ("sessions.reopen-window"
+// for the catalog's "sessions.reopen-recent", ...); they also light up for
+// the catalog's id of the same row, so a search hit there is never dark.
 
 #include <QtWidgets/QWidget>
 
@@ -18,8 +21,14 @@ public:
 
     bool active() const { return m_active; }
     void setActive(bool active);
-    /// Active exactly when `highlighted` is `settingID`.
+    /// Active exactly when `highlighted` is `settingID` or the catalog's id it stands for.
     static bool isActive(const QString& settingID, const std::optional<QString>& highlighted);
+    /// The catalog id a control id stands for ("sessions.reopen-window" ->
+    /// "sessions.reopen-recent"), or none.
+    static std::optional<QString> catalogAlias(const QString& settingID);
+    /// Lights the highlights under `root` for `highlighted`; the first lit one, or null.
+    static SettingsV2SettingHighlight* applyAll(QWidget* root, const std::optional<QString>& highlighted);
+    const QString& settingID() const { return m_settingID; }
     QWidget* content() const { return m_content; }
 
 protected:
@@ -27,6 +36,7 @@ protected:
 
 private:
     QWidget* m_content;
+    QString m_settingID;
     bool m_active = false;
 };
 

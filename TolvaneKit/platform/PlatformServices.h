@@ -9,6 +9,7 @@
 #include "TolvaneKit/platform/FilePicker.h"
 #include "TolvaneKit/platform/HostSystem.h"
 #include "TolvaneKit/platform/ReduceMotionSetting.h"
+#include "TolvaneKit/platform/SingleInstance.h"
 #include "TolvaneKit/platform/SystemTray.h"
 #include "TolvaneKit/platform/URLOpener.h"
 
@@ -26,6 +27,8 @@ struct PlatformServices {
     std::unique_ptr<HostSystem> host;
     /// The reduce-motion flag; present and off unless a platform or test says otherwise.
     std::unique_ptr<ReduceMotionSetting> reduceMotion = std::make_unique<ReduceMotionSetting>();
+    /// The one running app's link socket; none where links are not handed over (tests).
+    std::unique_ptr<SingleInstance> singleInstance;
 
     /// Every service is present.
     bool isComplete() const

@@ -313,6 +313,25 @@ void InteractionRecorder::setScreen(const QString& name)
     updateSignature([&](StateSignature& s) { s.screen = screen; });
 }
 
+QString InteractionRecorder::pushScreen(const QString& name)
+{
+    const QString screen = TelemetryText::prefix(name, kScreenLimit);
+    const auto fallback = [&] { return m_activeSession ? QStringLiteral("chat") : QStringLiteral("other"); };
+    QString replaced = m_signature.screen;
+    if (replaced == screen) replaced = m_underlyingScreen == screen || m_underlyingScreen.isEmpty() ? fallback() : m_underlyingScreen;
+    setScreen(screen);
+    return replaced;
+}
+
+void InteractionRecorder::popScreen(const QString& expected, const QString& restoring)
+{
+    const QString screen = TelemetryText::prefix(expected, kScreenLimit);
+    if (m_signature.screen != screen) return;
+    QString back = TelemetryText::prefix(restoring, kScreenLimit);
+    if (back == screen) back = m_underlyingScreen == screen || m_underlyingScreen.isEmpty() ? (m_activeSession ? QStringLiteral("chat") : QStringLiteral("other")) : m_underlyingScreen;
+    setScreen(back);
+}
+
 void InteractionRecorder::setBackgroundStreamScreen(const QString& name)
 {
     const QString screen = TelemetryText::prefix(name, kScreenLimit);

@@ -126,6 +126,15 @@ public:
     /// The screen shown (cut to 60 characters); any screen but "settings" also
     /// becomes the screen under the settings window.
     void setScreen(const QString& name);
+    /// Makes `name` (cut to 60 characters) the screen shown and returns the
+    /// one it replaced; when `name` is shown already, returns the screen
+    /// under the settings window instead, and when that is `name` too,
+    /// "chat" while a session is active, else "other".
+    QString pushScreen(const QString& name);
+    /// When `expected` (cut) is the screen shown, shows `restoring` again
+    /// (the screen under the settings window, or "chat"/"other" as above,
+    /// when `restoring` is `expected` itself); otherwise does nothing.
+    void popScreen(const QString& expected, const QString& restoring);
     /// A live stream's screen: like `setScreen`, except that a shown
     /// "settings" stays shown (the name then only becomes the screen under it).
     void setBackgroundStreamScreen(const QString& name);

@@ -1,22 +1,24 @@
 #include "TolvaneMac/app/MainWindow.h"
-#include "TolvaneMac/machines/MachineViewsEntry.h"
 
 #include "TolvaneKit/views/pages/PagesSettingsView.h"
 
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/components/AppVersionIdentity.h"
 #include "TolvaneKit/components/DesignQtPalette.h"
+#include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/platform/SingleInstance.h"
+#include "TolvaneKit/stores/settings/SettingsV2DeepLink.h"
+#include "TolvaneKit/views/pages/LinkHost.h"
 #include "TolvaneKit/models/rail/SessionRailRowMetrics.h"
 #include "TolvaneMac/app/FleetOps.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
+#include "TolvaneMac/machines/MachineViewsEntry.h"
 #include "TolvaneMac/sidebar/FleetSidebar.h"
-#include "TolvaneMac/settings/CLISettingsPage.h"
-#include "TolvaneKit/views/harness/HostedProviderPicker.h"
-#include "TolvaneMac/settings/HostedProviderSettings.h"
-#include "TolvaneMac/settings/NotificationsSettingsPage.h"
+#include "TolvaneMac/settings/SettingsStoreFleetBackend.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "TolvaneMac/settings/SettingsWindowPanes.h"
 #include "TolvaneMac/skills/SkillsSettingsSheet.h"
 #include "TolvaneMac/signin/MacAccountSignedOutView.h"
 #include "TolvaneMac/tray/MenuBarContent.h"
@@ -51,6 +53,7 @@ MainWindow::MainWindow(TolvaneMacApp& app, QWidget* parent)
     m_signedOutMenu->addAction(QStringLiteral("Signed out"))->setEnabled(false);
     connect(m_menuBarContent.get(), &MenuBarContent::activateRequested, this, &MainWindow::bringToFront);
     connect(m_menuBarContent.get(), &MenuBarContent::quitRequested, this, &MainWindow::quitRequested);
+    connect(m_menuBarContent.get(), &MenuBarContent::settingsRequested, this, &MainWindow::openSettings);
 
     buildMenus();
     SystemTray& tray = *m_app.context().platform().tray;
@@ -59,6 +62,8 @@ MainWindow::MainWindow(TolvaneMacApp& app, QWidget* parent)
 
     connect(&m_app, &TolvaneMacApp::signedOutChanged, this, &MainWindow::showContent);
     showContent();
+    if (SingleInstance* instance = m_app.context().platform().singleInstance.get())
+        connect(instance, &SingleInstance::received, this, &MainWindow::openLink);
 }
 
 MainWindow::~MainWindow()
@@ -80,6 +85,11 @@ void MainWindow::buildMenus()
     connect(about, &QAction::triggered, this, [this] {
         QMessageBox::about(this, QStringLiteral("Tolvane Desktop"), windowTitleText());
     });
+    QAction* settings = application->addAction(QStringLiteral("Settings…"));
+    settings->setObjectName(QStringLiteral("open-settings"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->setShortcutContext(Qt::ApplicationShortcut);
+    connect(settings, &QAction::triggered, this, &MainWindow::openSettings);
     m_checkAction = application->addAction(QStringLiteral("Check for Updates…"));
     m_checkAction->setObjectName(QStringLiteral("check-for-updates"));
     m_restartAction = application->addAction(QStringLiteral("Update ready — Restart"));
@@ -182,20 +192,37 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::openSettings()
 {
     if (!m_settings) {
-        m_settings = new SettingsWindow(m_app.ops(), m_app.desktopUpdate(), this, &m_app.accountProfile(),
-                                        [app = &m_app] { return app->makeClient(); }, &m_app.context().clock(),
-                                        [this] { return CLISettingsPage::makeFrame(m_app); });
-        m_settings->setNotificationsPage([this] { return NotificationsSettingsPage::makeFrame(m_app); });
-        m_settings->modelsSection()->addWidget(CLISettingsPage::makeSubscriptionsCard(m_app));
-        m_settings->modelsSection()->addWidget(HostedProviderSettings::makePicker(m_settings));
-        m_settings->addComputerSection(ComputerClient::live(m_app.makeClient()));
-        m_settings->setPagesPage([this]() -> QWidget* { return new PagesSettingsView(m_content->linkRouter()); });
-        SkillsSettingsSheet::addButton(m_app, *m_settings);
+        SettingsWindow::Services services;
+        services.context = &m_app.context();
+        services.makeClient = [app = &m_app] { return app->makeClient(); };
+        services.backend = SettingsStoreFleetBackend::make();
+        m_settings = new SettingsWindow(m_app.ops(), m_app.desktopUpdate(), &m_app.accountProfile(), std::move(services), this);
+        // The computers list comes first on its tab, above what the built-in panes add.
         MachineViewsEntry::addComputersEntry(*m_settings, m_app);
+        SkillsSettingsSheet::addPane(m_app, *m_settings);
+        SettingsWindowPanes::addBuiltIn(*m_settings, m_app, [this]() -> QWidget* {
+            return new PagesSettingsView(m_content ? m_content->linkRouter() : nullptr);
+        });
     }
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();
+}
+
+void MainWindow::openLink(const QString& link)
+{
+    if (!SingleInstance::accepts(link)) return;
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid()) return;
+    if (SettingsV2DeepLink::route(link)) {
+        AppContext& context = m_app.context();
+        context.settingsLink().setPendingURL(url);
+        context.notifications().post(SettingsV2DeepLink::notificationName(), url);
+        openSettings();
+        return;
+    }
+    bringToFront();
+    if (m_content && m_content->linkHost()) m_content->linkHost()->openFromOutside(url);
 }
 
 void MainWindow::bringToFront()

@@ -48,6 +48,10 @@ public:
     QAction* restartAction() const { return m_restartAction; }
     /// Opens (or raises) the Settings window.
     void openSettings();
+    /// A "tolvane:" link handed over from outside (another process): a
+    /// settings link waits for the Settings window, which opens; any other
+    /// goes to the window's link host.
+    void openLink(const QString& link);
     SettingsWindow* settingsWindow() const { return m_settings; }
     /// The signed-in content (sidebar, tabs, overlays); none while signed out.
     MainWindowContent* content() const { return m_content; }

@@ -6,6 +6,8 @@
 #include "TolvaneKit/views/machines/ComputersListView.h"
 #include "TolvaneKit/views/machines/MachineDisplaySettingsView.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
+#include "TolvaneMac/settings/SettingsPaneRegistry.h"
+#include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/window/WindowSheets.h"
 
 #include <QtWidgets/QBoxLayout>
@@ -32,20 +34,25 @@ QWidget* MachineViewsEntry::machineDisplaySheet(TolvaneMacApp& app)
     return WindowSheets::frame(QStringLiteral("machine-display-sheet"), QStringLiteral("Machine icons & names"), scroll);
 }
 
-void MachineViewsEntry::addComputersEntry(QWidget& settings, TolvaneMacApp& app)
+void MachineViewsEntry::addComputersEntry(SettingsWindow& settings, TolvaneMacApp& app)
 {
-    auto* column = qobject_cast<QBoxLayout*>(settings.layout());
-    if (!column || settings.findChild<ComputersListView*>()) return;
-    auto* heading = new QLabel(QStringLiteral("Computers"), &settings);
-    heading->setObjectName(QStringLiteral("settings-computers"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    AppContext& context = app.context();
-    auto* list = new ComputersListView(app.makeClient(), &context.clock(), context.platform().clipboard.get(), &settings);
-    column->insertWidget(0, heading);
-    column->insertWidget(1, list);
-    column->insertSpacing(2, 8);
+    TolvaneMacApp* a = &app;
+    settings.panes().add(QStringLiteral("clis/machines"), [a](const SettingsPaneContext&) -> QWidget* {
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        auto* heading = new QLabel(QStringLiteral("Computers"), box);
+        heading->setObjectName(QStringLiteral("settings-computers"));
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        AppContext& context = a->context();
+        auto* list = new ComputersListView(a->makeClient(), &context.clock(), context.platform().clipboard.get(), box);
+        column->addWidget(heading);
+        column->addWidget(list);
+        return SettingsPaneRegistry::marked(QStringLiteral("machines.list"), box);
+    });
 }
 
 } // namespace tolvane

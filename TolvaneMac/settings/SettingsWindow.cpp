@@ -1,195 +1,184 @@
 #include "TolvaneMac/settings/SettingsWindow.h"
 
+#include "TolvaneKit/app/AppContext.h"
+#include "TolvaneKit/components/AppVersionIdentity.h"
 #include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/components/WindowAccessibility.h"
+#include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/core/OwnedTask.h"
-#include "TolvaneKit/stores/continuity/LiveContinuityStore.h"
-#include "TolvaneKit/views/computer/ComputerKeepWarmSetting.h"
-#include "TolvaneKit/views/continuity/ContinuityHistoryView.h"
-#include "TolvaneKit/views/settings/HelperMessagesSetting.h"
-#include "TolvaneMac/app/FleetOps.h"
-#include "TolvaneMac/update/DesktopUpdateStore.h"
+#include "TolvaneKit/models/settings/SettingsWindowFrameHelper.h"
+#include "TolvaneKit/stores/settings/SettingsV2DeepLink.h"
+#include "TolvaneKit/telemetry/InteractionRecorder.h"
+#include "TolvaneMac/settings/SettingsV2MacRoot.h"
 
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QPushButton>
+#include <QtCore/QDataStream>
+#include "TolvaneKit/core/Preferences.h"
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
 
-SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate, QWidget* parent,
-                               AccountProfileStore* profile, std::function<APIClient()> makeClient, Clock* clock,
-                               std::function<QWidget*()> clisPage)
+SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate, AccountProfileStore* profile,
+                               Services services, QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , m_ops(ops)
+    , m_desktopUpdate(desktopUpdate)
+    , m_profile(profile)
+    , m_services(std::move(services))
 {
     WindowAccessibility::install(); // a window to screen readers, not a filler
     setObjectName(QStringLiteral("settings-window"));
     setWindowTitle(tr("Settings"));
     setAccessibleName(tr("Settings"));
+    m_store = new SettingsStore(m_services.backend, this);
+
+    SettingsV2MacRoot::Services root;
+    AppContext* context = m_services.context;
+    if (context) {
+        root.link = &context->settingsLink();
+        root.hub = &context->notifications();
+        root.clock = &context->clock();
+    }
+    if (m_services.makeClient) {
+        auto make = m_services.makeClient;
+        root.fetchCatalog = [make](CancellationToken token) -> QCoro::Task<QByteArray> {
+            auto fetch = SettingsV2CatalogStore::fetchWith(make());
+            auto reading = fetch(token);
+            QByteArray bytes = co_await std::move(reading);
+            co_return bytes;
+        };
+    }
+    root.initialTab = m_services.initialTab;
+    root.bottomLine = AppVersionIdentity::current().settingsBottomLine();
+    m_root = new SettingsV2MacRoot(m_panes, this, std::move(root), this);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(12);
-    auto* intro = new QLabel(tr("Fleet"), this);
-    QFont bold = intro->font();
-    bold.setBold(true);
-    intro->setFont(bold);
-    layout->addWidget(intro);
-    auto* supervisor = new QPushButton(tr("Fleet Supervisor…"), this);
-    supervisor->setObjectName(QStringLiteral("settings-fleet-supervisor"));
-    connect(supervisor, &QPushButton::clicked, this, [&ops] { ops.setShowSupervisor(true); });
-    layout->addWidget(supervisor);
-    auto* automatic = new QPushButton(tr("Check for Updates…"), this);
-    automatic->setObjectName(QStringLiteral("settings-check-updates"));
-    DesktopUpdateStore* update = &desktopUpdate;
-    connect(automatic, &QPushButton::clicked, this, [this, update] {
-        OwnedTask::start(this, QStringLiteral("update check"), [update](CancellationToken) { return update->checkNow(); });
-    });
-    layout->addWidget(automatic);
-    if (clisPage) {
-        auto* clis = new QPushButton(tr("CLIs…"), this);
-        clis->setObjectName(QStringLiteral("settings-clis"));
-        clis->setAccessibleName(tr("CLIs"));
-        connect(clis, &QPushButton::clicked, this, [this, clisPage] {
-            auto* sheet = new SheetWindow(clisPage(), this);
-            sheet->setAttribute(Qt::WA_DeleteOnClose);
-            if (auto* done = sheet->frame()->findChild<QPushButton*>(QStringLiteral("sheet-done")))
-                connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
-            sheet->present();
-        });
-        layout->addWidget(clis);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_root);
+    if (context) {
+        context->notifications().observe(SettingsV2DeepLink::showRootNotificationName(), this,
+                                         [this](const QVariant&) { resetToRoot(); });
     }
-    if (makeClient) {
-        LiveContinuityStore::Parts parts;
-        parts.makeClient = std::move(makeClient);
-        parts.clock = clock;
-        m_continuity = new LiveContinuityStore(std::move(parts), this);
-        auto* history = new QPushButton(tr("Restore history"), this);
-        history->setObjectName(QStringLiteral("settings-restore-history"));
-        history->setAccessibleName(tr("Restore history"));
-        connect(history, &QPushButton::clicked, this, &SettingsWindow::showRestoreHistory);
-        layout->addWidget(history);
-    }
-    if (profile) {
-        auto* chat = new QLabel(tr("Chat"), this);
-        chat->setFont(bold);
-        layout->addSpacing(8);
-        layout->addWidget(chat);
-        auto* helpers = new HelperMessagesSetting(profile, this);
-        helpers->setMaximumWidth(420);
-        layout->addWidget(helpers);
-    }
-    layout->addStretch(1);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     DesignQtPalette::follow(this);
 }
 
-void SettingsWindow::setNotificationsPage(std::function<QWidget*()> page)
+SettingsWindow::~SettingsWindow()
 {
-    auto* notifications = new QPushButton(tr("Notifications…"), this);
-    notifications->setObjectName(QStringLiteral("settings-notifications"));
-    notifications->setAccessibleName(tr("Notifications"));
-    connect(notifications, &QPushButton::clicked, this, [this, page] {
-        auto* sheet = new SheetWindow(page(), this);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        if (auto* done = sheet->frame()->findChild<QPushButton*>(QStringLiteral("sheet-done")))
-            connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
-        sheet->present();
-    });
-    // After the fleet buttons, before the chat settings and the closing stretch.
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    int at = box->count() - 1;
-    for (int i = 0; i < box->count(); ++i)
-        if (auto* label = qobject_cast<QLabel*>(box->itemAt(i)->widget()); label && label->text() == tr("Chat")) at = i - 1;
-    box->insertWidget(at, notifications);
+    if (isVisible()) resignedOrClosed();
 }
 
-void SettingsWindow::setPagesPage(std::function<QWidget*()> page)
+void SettingsWindow::resetToRoot()
 {
-    auto* pages = new QPushButton(tr("Pages"), this);
-    pages->setObjectName(QStringLiteral("settings-pages"));
-    pages->setAccessibleName(tr("Pages"));
-    connect(pages, &QPushButton::clicked, this, [this, page] {
-        auto* frame = new QWidget;
-        frame->setObjectName(QStringLiteral("settings-pages-sheet"));
-        frame->resize(560, 600);
-        frame->setMinimumSize(560, 600);
-        auto* column = new QVBoxLayout(frame);
-        column->setContentsMargins(0, 0, 0, 12);
-        column->addWidget(page(), 1);
-        auto* done = new QPushButton(tr("Done"), frame);
-        done->setObjectName(QStringLiteral("sheet-done"));
-        auto* row = new QHBoxLayout;
-        row->addStretch(1);
-        row->addWidget(done);
-        row->setContentsMargins(0, 0, 16, 0);
-        column->addLayout(row);
-        auto* sheet = new SheetWindow(frame, this);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
-        sheet->present();
-    });
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    int at = box->count() - 1;
-    for (int i = 0; i < box->count(); ++i)
-        if (auto* label = qobject_cast<QLabel*>(box->itemAt(i)->widget()); label && label->text() == tr("Chat")) at = i - 1;
-    box->insertWidget(at, pages);
-}
-
-QVBoxLayout* SettingsWindow::modelsSection()
-{
-    if (m_models) return m_models;
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    int at = box->count() - 1;
-    for (int i = 0; i < box->count(); ++i)
-        if (auto* label = qobject_cast<QLabel*>(box->itemAt(i)->widget()); label && label->text() == tr("Chat")) at = i - 1;
-    auto* section = new QWidget(this);
-    section->setObjectName(QStringLiteral("settings-models"));
-    section->setMaximumWidth(480);
-    m_models = new QVBoxLayout(section);
-    m_models->setContentsMargins(0, 8, 0, 0);
-    auto* title = new QLabel(tr("Models"), section);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    m_models->addWidget(title);
-    box->insertWidget(at, section);
-    return m_models;
-}
-
-void SettingsWindow::addComputerSection(ComputerClient client)
-{
-    if (m_keepWarm) return;
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    auto* heading = new QLabel(tr("Computer"), this);
-    heading->setObjectName(QStringLiteral("settings-computer"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    m_keepWarm = new ComputerKeepWarmSetting(std::move(client), this);
-    // Before the closing stretch.
-    const int at = box->count() - 1;
-    box->insertSpacing(at, 8);
-    box->insertWidget(at + 1, heading);
-    box->insertWidget(at + 2, m_keepWarm);
-}
-
-ContinuityHistoryView* SettingsWindow::restoreHistory() const
-{
-    return qobject_cast<ContinuityHistoryView*>(m_history.data());
-}
-
-void SettingsWindow::showRestoreHistory()
-{
-    if (!m_continuity) return;
-    if (!m_history) {
-        m_history = new ContinuityHistoryView(m_continuity, false, this);
-        m_history->setWindowFlag(Qt::Window);
-        m_history->resize(460, 560);
-        DesignQtPalette::follow(m_history);
+    for (SheetWindow* sheet : findChildren<SheetWindow*>(Qt::FindDirectChildrenOnly)) {
+        if (sheet->property("settingsKeepsOnReset").toBool()) continue;
+        if (sheet->isVisible()) sheet->reject();
     }
-    m_history->show();
-    m_history->raise();
+}
+
+bool SettingsWindow::openURL(const QUrl& url)
+{
+    if (!SettingsV2DeepLink::route(url) || !m_services.context) return false;
+    m_services.context->notifications().post(SettingsV2DeepLink::notificationName(), url);
+    return true;
+}
+
+std::optional<QRect> SettingsWindow::savedFrame(const QByteArray& saved)
+{
+    // The layout `QWidget::saveGeometry` writes: magic, version, the frame
+    // geometry, then the normal (client) geometry.
+    if (saved.size() < 4 + 2 + 2 + 2 * 16) return std::nullopt;
+    QDataStream stream(saved);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0, minor = 0;
+    QRect frame, normal;
+    stream >> magic >> major >> minor >> frame >> normal;
+    if (magic != 0x1D9D0CB || stream.status() != QDataStream::Ok || !normal.isValid()) return std::nullopt;
+    return normal;
+}
+
+void SettingsWindow::configureFrame(const QRect& visible, const QList<QRect>& screens)
+{
+    const QSize minimum = SettingsWindowFrameHelper::minSize(visible);
+    setMinimumSize(std::min(minimum.width(), visible.width()), std::min(minimum.height(), visible.height()));
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QRect frame = SettingsWindowFrameHelper::clampedFrame(visible);
+    const QVariant saved = Preferences().value(frameKey());
+    if (const std::optional<QRect> restored = savedFrame(saved.toByteArray())) {
+        // A frame wholly off every screen (a screen that is gone) opens centred, so the window stays reachable.
+        if (!SettingsWindowFrameHelper::offEveryScreen(*restored, screens))
+            frame = SettingsWindowFrameHelper::fittedSavedFrame(*restored, visible);
+    }
+    setGeometry(frame);
+}
+
+void SettingsWindow::saveFrame()
+{
+    if (m_framed) Preferences().setValue(frameKey(), saveGeometry());
+}
+
+void SettingsWindow::showEvent(QShowEvent* event)
+{
+    if (!m_framed) {
+        QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QList<QRect> screens;
+            for (QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
+            configureFrame(screen->availableGeometry(), screens);
+        }
+        m_framed = true;
+    }
+    QWidget::showEvent(event);
+    if (AppContext* context = m_services.context) {
+        m_previousScreen = context->recorder().pushScreen(screenName());
+        if (!context->settingsLink().pendingURL()) resetToRoot();
+    }
+    if (m_services.backend.load) {
+        SettingsStore* store = m_store;
+        OwnedTask::start(this, QStringLiteral("CLI settings load"), [store](CancellationToken) { return store->load(); });
+    }
+    m_root->start();
+}
+
+void SettingsWindow::hideEvent(QHideEvent* event)
+{
+    saveFrame();
+    resignedOrClosed();
+    QWidget::hideEvent(event);
+}
+
+void SettingsWindow::becameKey()
+{
+    AppContext* context = m_services.context;
+    if (!context) return;
+    if (context->recorder().signature().screen != screenName()) m_previousScreen = context->recorder().pushScreen(screenName());
+    if (m_routingAddHarness) return;
+    context->notifications().post(SettingsV2DeepLink::showRootNotificationName());
+}
+
+void SettingsWindow::resignedOrClosed()
+{
+    if (AppContext* context = m_services.context) context->recorder().popScreen(screenName(), m_previousScreen);
+}
+
+bool SettingsWindow::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate: becameKey(); break;
+    case QEvent::WindowDeactivate: {
+        // Key status that went to one of the window's own sheets is not a resign.
+        QWidget* active = QApplication::activeWindow();
+        const bool toOwnSheet = active && active != this && active->parentWidget() == this;
+        if (!toOwnSheet) resignedOrClosed();
+        break;
+    }
+    case QEvent::Close: saveFrame(); break;
+    case QEvent::Move:
+    case QEvent::Resize: break;
+    default: break;
+    }
+    return QWidget::event(event);
 }
 
 } // namespace tolvane

@@ -1,65 +1,99 @@
 #pragma once
-// The Settings window as the application shell opens it: for now a small
-// stand-in with the one setting the shell relies on, the fleet supervisor
-// button, which asks the main window to present the supervisor.
+// The Settings window: a top-level window holding the settings root (search,
+// sections, tabs and their panes), the CLI settings store it edits and the
+// pane registry feature code fills. Around the root:
+// - opening: the telemetry screen "settings" is pushed, the CLI settings
+//   load, and without a waiting settings link the window returns to its
+//   root (its sheets close);
+// - becoming active again: "settings" is pushed if another screen took
+//   over, then "TolvaneShowSettingsRoot" is posted (not while the add-CLI
+//   sheet is being replaced), which returns the window to its root;
+// - going inactive (not to one of its own sheets), hiding or closing: the
+//   screen it replaced comes back;
+// - its frame: the saved one under "TolvaneSettingsWindow" fitted to the
+//   screen (one wholly off every screen opens centred instead), or 24
+//   points inside the screen; the minimum size follows the screen.
+// `openURL` forwards a settings link to the root. Main thread.
 
+#include "TolvaneKit/stores/settings/SettingsStore.h"
 #include "TolvaneKit/networking/APIClient.h"
-#include "TolvaneKit/networking/computer/ComputerClient.h"
+#include "TolvaneMac/settings/SettingsPaneRegistry.h"
 
-#include <QtCore/QPointer>
+#include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
 
 #include <functional>
-
-class QVBoxLayout;
+#include <optional>
 
 namespace tolvane {
 
 class AccountProfileStore;
-class Clock;
-class ComputerKeepWarmSetting;
-class ContinuityHistoryView;
-class LiveContinuityStore;
+class AppContext;
 class DesktopUpdateStore;
 class FleetOps;
+class SettingsV2MacRoot;
 
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
-    /// `profile`: the account profile the chat settings read and save (none: not shown).
-    /// `makeClient`: a client for the configured server; with it the
-    /// window offers "Restore history" (its own continuity store reads it).
-    /// `clisPage`: makes the "CLIs" page's sheet frame (none: "CLIs…" is not shown).
-    SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate, QWidget* parent = nullptr,
-                   AccountProfileStore* profile = nullptr, std::function<APIClient()> makeClient = {},
-                   Clock* clock = nullptr, std::function<QWidget*()> clisPage = {});
+    struct Services {
+        AppContext* context = nullptr;
+        /// A client for the configured server (the catalog and the panes).
+        std::function<APIClient()> makeClient;
+        SettingsStore::Backend backend;
+        std::optional<QString> initialTab;
+    };
 
-    /// Adds "Notifications…" ("settings-notifications"), which opens the page
-    /// that `page` makes (a sheet frame with "sheet-done") in a sheet.
-    void setNotificationsPage(std::function<QWidget*()> page);
-    /// The "Models" section ("settings-models"), made on first use before the
-    /// chat settings; its layout takes the model settings (the subscriptions
-    /// card, the hosted model provider).
-    QVBoxLayout* modelsSection();
+    static QString frameKey() { return QStringLiteral("TolvaneSettingsWindow"); }
+    static QString screenName() { return QStringLiteral("settings"); }
 
-    /// Adds the "Computer" section: "Keep Computer 1 running" over `client`
-    /// (the row reads the setting whenever the window is shown).
-    void addComputerSection(ComputerClient client);
-    ComputerKeepWarmSetting* computerKeepWarm() const { return m_keepWarm; }
+    /// Fill `panes()` before the window is first shown.
+    SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate, AccountProfileStore* profile, Services services,
+                   QWidget* parent = nullptr);
+    ~SettingsWindow() override;
 
-    /// Adds "Pages" ("settings-pages"), which opens the pages list that
-    /// `page` makes in a 560 x 600 sheet with "Done".
-    void setPagesPage(std::function<QWidget*()> page);
+    SettingsPaneRegistry& panes() { return m_panes; }
+    SettingsStore& store() { return *m_store; }
+    SettingsV2MacRoot* root() const { return m_root; }
+    FleetOps& ops() const { return m_ops; }
+    DesktopUpdateStore& desktopUpdate() const { return m_desktopUpdate; }
+    AccountProfileStore* profile() const { return m_profile; }
+    AppContext* context() const { return m_services.context; }
+    APIClient makeClient() const { return m_services.makeClient(); }
 
-    /// Opens (or raises) the restore history.
-    void showRestoreHistory();
-    ContinuityHistoryView* restoreHistory() const;
+    /// Closes the window's sheets (the pages sheet stays); the section, tab and search stay.
+    void resetToRoot();
+    /// Hands a settings link to the root; false (ignored) for any other URL.
+    bool openURL(const QUrl& url);
+    /// While true, becoming active does not reset the window.
+    void setRoutingAddHarness(bool routing) { m_routingAddHarness = routing; }
+
+    /// The frame for `visible` (the screen's available area): the saved one
+    /// fitted, or the centred one; and the minimum size. Applied on first show.
+    void configureFrame(const QRect& visible, const QList<QRect>& screens);
+    /// The window's geometry in a frame saved under `frameKey()`, if it reads.
+    static std::optional<QRect> savedFrame(const QByteArray& saved);
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    LiveContinuityStore* m_continuity = nullptr;
-    QPointer<QWidget> m_history;
-    QVBoxLayout* m_models = nullptr;
-    ComputerKeepWarmSetting* m_keepWarm = nullptr;
+    void becameKey();
+    void resignedOrClosed();
+    void saveFrame();
+
+    FleetOps& m_ops;
+    DesktopUpdateStore& m_desktopUpdate;
+    AccountProfileStore* m_profile;
+    Services m_services;
+    SettingsPaneRegistry m_panes;
+    SettingsStore* m_store = nullptr;
+    SettingsV2MacRoot* m_root = nullptr;
+    QString m_previousScreen = QStringLiteral("other");
+    bool m_framed = false;
+    bool m_routingAddHarness = false;
 };
 
 } // namespace tolvane

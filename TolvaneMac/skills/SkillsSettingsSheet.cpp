@@ -1,5 +1,8 @@
 #include "TolvaneMac/skills/SkillsSettingsSheet.h"
 
+#include "TolvaneMac/settings/SettingsPaneRegistry.h"
+#include "TolvaneMac/settings/SettingsWindow.h"
+
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/views/skills/SkillsSettingsView.h"
@@ -42,25 +45,14 @@ QWidget* makeFrame(TolvaneMacApp& app)
     return frame;
 }
 
-QPushButton* addButton(TolvaneMacApp& app, QWidget& settings)
+void addPane(TolvaneMacApp& app, SettingsWindow& settings)
 {
-    auto* button = new QPushButton(QStringLiteral("Skills"), &settings);
-    button->setObjectName(QStringLiteral("settings-skills"));
-    button->setAccessibleName(QStringLiteral("Skills"));
     TolvaneMacApp* a = &app;
-    QObject::connect(button, &QPushButton::clicked, button, [a, button] {
-        auto* sheet = new SheetWindow(makeFrame(*a), button->window());
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        if (auto* done = sheet->frame()->findChild<QPushButton*>(QStringLiteral("sheet-done")))
-            QObject::connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
-        sheet->present();
+    settings.panes().add(QStringLiteral("skills.installed"), [a](const SettingsPaneContext& context) {
+        return SettingsPaneRegistry::marked(QStringLiteral("skills.installed"),
+                                            SettingsPaneRegistry::sheetButton(QStringLiteral("Skills"), QStringLiteral("settings-skills"),
+                                                                              context.window, [a] { return makeFrame(*a); }));
     });
-    if (auto* box = qobject_cast<QVBoxLayout*>(settings.layout())) {
-        int at = box->count();
-        if (auto* clis = settings.findChild<QPushButton*>(QStringLiteral("settings-clis"))) at = box->indexOf(clis) + 1;
-        box->insertWidget(at, button);
-    }
-    return button;
 }
 
 } // namespace SkillsSettingsSheet

@@ -73,6 +73,9 @@ void MenuBarContent::rebuild()
     fleetItem(QStringLiteral("Assign a task…"), FleetOps::Flag::assign);
     fleetItem(QStringLiteral("Fleet Supervisor…"), FleetOps::Flag::supervisor);
     m_menu->addSeparator();
+    QAction* settings = m_menu->addAction(QStringLiteral("Settings…"));
+    settings->setObjectName(QStringLiteral("tray-settings"));
+    connect(settings, &QAction::triggered, this, &MenuBarContent::settingsRequested);
     QAction* open = m_menu->addAction(QStringLiteral("Open Tolvane Desktop"));
     connect(open, &QAction::triggered, this, &MenuBarContent::activateRequested);
     QAction* quit = m_menu->addAction(QStringLiteral("Quit"));

@@ -37,6 +37,8 @@ public:
 
 Q_SIGNALS:
     void activateRequested();
+    /// "Settings…": open the Settings window.
+    void settingsRequested();
     void quitRequested();
 
 private:

@@ -125,6 +125,19 @@ public:
     QString hostName() const override { return name; }
 };
 
+/// Listens at once; `forward` records the links (a second app is never there).
+class FakeSingleInstance : public SingleInstance {
+public:
+    bool listen() override { return listening = true; }
+    bool forward(const QString& link) override
+    {
+        forwarded.append(link);
+        return false;
+    }
+    bool listening = false;
+    QStringList forwarded;
+};
+
 struct FakePlatform {
     PlatformServices services;
     FakeSystemTray* tray = nullptr;
@@ -134,6 +147,7 @@ struct FakePlatform {
     FakeFilePicker* filePicker = nullptr;
     FakeColorSchemePortal* colorScheme = nullptr;
     FakeHostSystem* host = nullptr;
+    FakeSingleInstance* singleInstance = nullptr;
 };
 
 /// A full set of fakes; the pointers stay valid while `services` lives
@@ -162,6 +176,9 @@ inline FakePlatform fakePlatform()
     fake.services.filePicker = std::move(picker);
     fake.services.colorScheme = std::move(portal);
     fake.services.host = std::move(host);
+    auto instance = std::make_unique<FakeSingleInstance>();
+    fake.singleInstance = instance.get();
+    fake.services.singleInstance = std::move(instance);
     return fake;
 }
 

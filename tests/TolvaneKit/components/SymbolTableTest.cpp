@@ -1,4 +1,6 @@
+#include "TolvaneKit/components/SettingsV2SettingHighlight.h"
 #include "TolvaneKit/components/SymbolIcon.h"
+#include "TolvaneKit/models/settings/SettingsV2Catalog.h"
 #include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/models/TolvaneIconMap.h"
 #include "TolvaneKit/models/sessionactions/SessionActionList.h"
@@ -82,6 +84,8 @@ TEST(SymbolTable, EveryNameTheSourcesAskForIsDrawn)
     ASSERT_GT(literals.size(), 60) << "the sources were not found under " TOLVANE_SOURCE_ROOT;
     for (auto it = literals.cbegin(); it != literals.cend(); ++it) {
         if (dottedNamesThatAreNotSymbols().contains(it.key())) continue;
+        // Settings ids mark controls for the settings search; they are not symbols.
+        if (SettingsV2Catalog::fixture().setting(it.key()) || SettingsV2SettingHighlight::catalogAlias(it.key())) continue;
         EXPECT_TRUE(SymbolIcon::hasSymbol(it.key()))
             << it.key().toStdString() << " (in " << it.value().toStdString()
             << ") has no drawing: add one to the icon set, or list the name among those that are not symbols";

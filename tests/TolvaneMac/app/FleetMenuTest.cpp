@@ -4,6 +4,7 @@
 #include "TolvaneMac/app/MacSettingsStatusPrefetch.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/CookieAuth.h"
 #include "tests/support/RunTask.h"
@@ -66,10 +67,11 @@ TEST_F(FleetMenuTest, FleetItemsSetTheirFlagsInOrder)
     QStringList first;
     for (QAction* action : menus[0]->actions())
         if (action->isVisible()) first.append(action->text().replace("&&", "&"));
-    EXPECT_EQ(first, (QStringList{"About Tolvane Desktop", "Check for Updates…"}));
+    EXPECT_EQ(first, (QStringList{"About Tolvane Desktop", "Settings…", "Check for Updates…"}));
     // The settings window's supervisor button asks for the supervisor too.
     app->ops().setShowSupervisor(false);
     window.openSettings();
+    ASSERT_TRUE(test::openSettingsTab(window.settingsWindow(), "workspace", "fleet-supervisor"));
     window.settingsWindow()->findChild<QPushButton*>("settings-fleet-supervisor")->click();
     EXPECT_TRUE(app->ops().showSupervisor());
 }

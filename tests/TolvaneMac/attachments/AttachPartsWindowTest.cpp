@@ -12,6 +12,7 @@
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "TolvaneMac/terminal/SelectedTerminal.h"
 #include "TolvaneMac/transcript/ChatTranscriptModel.h"
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
@@ -124,6 +125,7 @@ TEST_F(AttachPartsWindow, TheHelperMessagesSettingChangesWhatTheTranscriptShows)
 
     window->openSettings();
     ASSERT_TRUE(window->settingsWindow());
+    ASSERT_TRUE(test::openSettingsTab(window->settingsWindow(), "general", "chat"));
     auto* setting = window->settingsWindow()->findChild<HelperMessagesSetting*>();
     ASSERT_TRUE(setting);
     EXPECT_EQ(setting->shownMode(), HelperMessagesMode::collapsed);

@@ -10,6 +10,8 @@
 #include "TolvaneKit/views/machines/MachineDisplayCard.h"
 #include "TolvaneKit/views/machines/MachineDisplayEditSection.h"
 #include "TolvaneKit/views/machines/MachineDisplaySettingsView.h"
+#include "TolvaneMac/settings/SettingsWindow.h"
+#include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "TolvaneKit/views/machines/MachineDisconnectControl.h"
 #include "TolvaneKit/views/machines/MachineOfflineReconnect.h"
 #include "TolvaneKit/views/machines/MachineRemovalControl.h"
@@ -276,7 +278,10 @@ TEST_F(MachineViewsDesktop, SettingsAddsAComputerThroughTheSetupSheetUpToReady)
             if (top->objectName() == "settings-window" && top->isVisible()) settings = top;
         return settings != nullptr;
     }));
-    auto* add = settings->findChild<QAbstractButton*>("computer-add");
+    ASSERT_TRUE(test::openSettingsTab(qobject_cast<SettingsWindow*>(settings), "clis", "machines"));
+    QAbstractButton* add = nullptr;
+    for (QAbstractButton* b : settings->findChildren<QAbstractButton*>("computer-add"))
+        if (b->isVisible()) add = b;
     ASSERT_TRUE(add);
     EXPECT_EQ(add->text(), "Add a computer");
     EXPECT_EQ(server().hitCount("/api/home/machines/setup-ticket"), 0) << "opening Settings makes no link";

@@ -26,6 +26,7 @@
 #include "TolvaneKit/web/pages/VaultEntrySheet.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "TolvaneMac/transcript/SessionConversationSurface.h"
 #include "TolvaneMac/window/MacSessionConversationView.h"
 #include "TolvaneMac/window/MainWindowContent.h"
@@ -144,6 +145,7 @@ protected:
     {
         window->openSettings();
         if (!window->settingsWindow()) return nullptr;
+        if (!test::openSettingsTab(window->settingsWindow(), "workspace", "pages")) return nullptr;
         auto* button = window->settingsWindow()->findChild<QPushButton*>(QStringLiteral("settings-pages"));
         if (!button) return nullptr;
         button->click();

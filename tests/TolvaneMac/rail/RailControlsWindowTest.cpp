@@ -18,6 +18,7 @@
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/sidebar/FleetSidebarList.h"
 #include "TolvaneMac/rail/controls/RailSidebarControls.h"
+#include "TolvaneMac/settings/SettingsV2MacRoot.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/RunTask.h"
@@ -159,7 +160,7 @@ TEST_F(RailControlsWindowTest, ControlsSitAroundTheListAndDriveTheSharedSettings
     EXPECT_EQ(sort->toolTip(), "Sort: Machine · Grouped");
     ASSERT_TRUE(test::waitUntil([&] { return !sort->isPresented(); }));
 
-    // "Profile and avatar" leaves its link waiting and brings up the settings.
+    // "Profile and avatar" leaves its link waiting and brings up the settings, which open on its tab.
     EXPECT_EQ(window.settingsWindow(), nullptr);
     footer->presentMenu();
     ASSERT_TRUE(footer->isMenuPresented());
@@ -168,9 +169,11 @@ TEST_F(RailControlsWindowTest, ControlsSitAroundTheListAndDriveTheSharedSettings
     QLineEdit* accountField = footer->menu()->list()->searchBar()->field();
     QTest::keyClicks(accountField, QStringLiteral("Profile"));
     QTest::keyClick(accountField, Qt::Key_Return);
-    EXPECT_EQ(context->settingsLink().pendingURL(), QUrl(QStringLiteral("tolvane://settings/general/profile")));
     ASSERT_NE(window.settingsWindow(), nullptr);
     EXPECT_TRUE(window.settingsWindow()->isVisible());
+    EXPECT_FALSE(context->settingsLink().pendingURL()) << "the Settings window took the waiting link";
+    EXPECT_EQ(window.settingsWindow()->root()->selectedSectionID(), "general");
+    EXPECT_EQ(window.settingsWindow()->root()->selectedTabID(), "profile");
     window.settingsWindow()->close();
 
     // Pictures for review, light and dark.

@@ -18,6 +18,7 @@
 #include "TolvaneMac/rail/controls/RailSidebarControls.h"
 #include "TolvaneMac/settings/AddHarnessSheet.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "tests/TolvaneKit/views/harness/HarnessViewsSupport.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/RunTask.h"
@@ -92,6 +93,7 @@ TEST_F(AddHarnessDesktop, HidingACLIDropsItFromTheRailFilters)
     ASSERT_TRUE(test::waitUntil([&] { return !panel->showFilters(); }));
 
     window->openSettings();
+    ASSERT_TRUE(test::openSettingsTab(window->settingsWindow(), "clis", "cli-list"));
     auto* clis = window->settingsWindow()->findChild<QPushButton*>("settings-clis");
     ASSERT_TRUE(clis);
     clis->click();
@@ -133,6 +135,7 @@ TEST_F(AddHarnessDesktop, ModelsSectionSavesTheHostedProvider)
 {
     open();
     window->openSettings();
+    ASSERT_TRUE(test::openSettingsTab(window->settingsWindow(), "models", "providers"));
     auto* picker = window->settingsWindow()->findChild<HostedProviderPicker*>();
     ASSERT_TRUE(picker);
     EXPECT_TRUE(window->settingsWindow()->findChild<QWidget*>("settings-models")->isVisible());

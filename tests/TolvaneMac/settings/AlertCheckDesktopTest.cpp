@@ -15,6 +15,7 @@
 #include "TolvaneKit/views/notify/NotificationSettingsView.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/RunTask.h"
 
@@ -55,6 +56,7 @@ protected:
         window->resize(1280, 800);
         window->show();
         window->openSettings();
+        EXPECT_TRUE(test::openSettingsTab(window->settingsWindow(), "general", "notifications"));
         auto* notifications = window->settingsWindow()->findChild<QPushButton*>("settings-notifications");
         EXPECT_TRUE(notifications);
         if (!notifications) return nullptr;

@@ -14,6 +14,7 @@
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/auth/FleetAPI.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "TolvaneMac/terminal/CLISignedOutNotice.h"
 #include "TolvaneMac/terminal/RemoteLaunchers.h"
 #include "TolvaneMac/terminal/RemoteTerminalView.h"
@@ -102,6 +103,7 @@ TEST_F(CLISignInDesktop, SettingsOpensTheCLIsPageAndARowSignsInWithADeviceCode)
 {
     open();
     window->openSettings(); // the rail's account footer
+    ASSERT_TRUE(test::openSettingsTab(window->settingsWindow(), "clis", "cli-list"));
     auto* clis = window->settingsWindow()->findChild<QPushButton*>("settings-clis");
     ASSERT_TRUE(clis);
     EXPECT_EQ(clis->text(), "CLIs…");
@@ -214,6 +216,7 @@ TEST_F(CLISignInDesktop, SignedInTheAppKeepsTheStatusOnDiskForTheCLIsPageUntilSi
     // The page's own matrix read never answers: what it shows is the copy.
     server().script("GET", "/api/home/harnesses", homesim::SimResponse::faulty(homesim::SimResponse::Fault::Stall));
     window->openSettings();
+    ASSERT_TRUE(test::openSettingsTab(window->settingsWindow(), "clis", "cli-list"));
     window->settingsWindow()->findChild<QPushButton*>("settings-clis")->click();
     ASSERT_TRUE(test::waitUntil([&] { return shown<CLISignInSettingsView>("cli-list") != nullptr; }));
     auto* page = shown<CLISignInSettingsView>("cli-list");

@@ -16,6 +16,7 @@
 #include "TolvaneKit/views/cliupdates/SubscriptionsCard.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/RunTask.h"
 
@@ -54,6 +55,7 @@ protected:
     }
     CLISignInSettingsView* openCLIs()
     {
+        if (!test::openSettingsTab(window->settingsWindow(), "clis", "cli-list")) return nullptr;
         auto* clis = window->settingsWindow()->findChild<QPushButton*>("settings-clis");
         if (!clis) return nullptr;
         clis->click();
@@ -154,6 +156,7 @@ TEST_F(CLIUpdatesDesktop, SettingsForAllCLIsShowsTheLastRunAndStartsARun)
 TEST_F(CLIUpdatesDesktop, TheModelsSectionSignsAMachineInWithADeviceCode)
 {
     open();
+    ASSERT_TRUE(test::openSettingsTab(window->settingsWindow(), "models", "providers"));
     auto* card = window->settingsWindow()->findChild<SubscriptionsCard*>("subscriptions-card");
     ASSERT_TRUE(card);
     EXPECT_TRUE(window->settingsWindow()->findChild<QWidget*>("settings-models"));

@@ -1,5 +1,5 @@
 // "Keep Computer 1 running" through the main window against the demo fleet:
-// the rail's gear opens Settings, whose Computer section reads the server's
+// the rail's gear opens Settings, whose "Machines" tab reads the server's
 // keep-warm list; switching on sends slot 1 with the slots the server keeps;
 // a read that fails offers "Try again".
 #include "TolvaneKit/components/AccentSwitch.h"
@@ -7,6 +7,7 @@
 #include "TolvaneKit/views/computer/ComputerKeepWarmSetting.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "homesim/demo/ComputerDemo.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/RunTask.h"
@@ -49,6 +50,7 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return (gear = shown<QWidget>("rail-settings-gear")) != nullptr; }));
         QTest::mouseClick(gear, Qt::LeftButton);
         ASSERT_TRUE(test::waitUntil([&] { return window->settingsWindow() && window->settingsWindow()->isVisible(); }));
+        ASSERT_TRUE(test::openSettingsTab(window->settingsWindow(), "clis", "machines"));
     }
     template <class W = QWidget> W* shown(const QString& name) const
     {
@@ -75,9 +77,10 @@ TEST_F(ComputerKeepWarmDesktop, SwitchingOnKeepsTheSlotsTheServerKeeps)
     server().script("GET", kKeepWarmDesktopSettings,
                     homesim::SimResponse::json(QJsonObject{{"ok", true}, {"keepWarm", QJsonArray{2, 3}}}));
     openSettings();
-    auto* heading = shown<QLabel>("settings-computer");
+    auto* heading = shown<QLabel>("settings-tab-title");
     ASSERT_TRUE(heading);
-    EXPECT_EQ(heading->text(), "Computer");
+    EXPECT_EQ(heading->text(), "Machines");
+    EXPECT_TRUE(shown<QWidget>("computer.keep-running")) << "the row carries its setting id";
     AccentSwitch* control = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (control = shown<AccentSwitch>("computer-keepwarm-switch")) && control->isEnabled(); }));
     EXPECT_FALSE(control->isChecked());

@@ -15,6 +15,7 @@
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/notifications/MacLocalNotifier.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/RunTask.h"
 
@@ -67,6 +68,7 @@ protected:
         window->show();
         EXPECT_TRUE(test::waitUntil([&] { return server().hitCount(kNtfDesktopFeed) >= 2; })) << "the feed poll runs";
         window->openSettings(); // the rail's account footer
+        EXPECT_TRUE(test::openSettingsTab(window->settingsWindow(), "general", "notifications"));
         auto* button = window->settingsWindow()->findChild<QPushButton*>("settings-notifications");
         EXPECT_TRUE(button);
         if (!button) return nullptr;

@@ -15,6 +15,7 @@
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/sessionactions/MacSessionActionCard.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "TolvaneMac/sidebar/ContinuityRailSection.h"
 #include "TolvaneMac/sidebar/FleetSidebar.h"
 #include "TolvaneMac/sidebar/FleetSidebarList.h"
@@ -297,10 +298,11 @@ TEST_F(ContinuityWindowTest, SettingsOpensTheRestoreHistory)
     window->openSettings();
     SettingsWindow* settings = window->settingsWindow();
     ASSERT_TRUE(settings);
+    ASSERT_TRUE(test::openSettingsTab(settings, "sessions", "after-restart"));
     auto* button = settings->findChild<QPushButton*>("settings-restore-history");
     ASSERT_TRUE(button);
     button->click();
-    ContinuityHistoryView* history = settings->restoreHistory();
+    auto* history = settings->findChild<ContinuityHistoryView*>("settings-restore-history-window");
     ASSERT_TRUE(history);
     ASSERT_TRUE(test::waitUntil([history] { return history->isLoaded(); }));
     ASSERT_EQ(history->items().size(), 4);

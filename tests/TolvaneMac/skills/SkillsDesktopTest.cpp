@@ -22,6 +22,7 @@
 #include "TolvaneMac/composer/MacComposerCard.h"
 #include "TolvaneMac/composer/MacSessionConversationComposerDock.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "TolvaneMac/skills/SkillsSettingsSheet.h"
 #include "TolvaneMac/window/MacSessionConversationView.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
@@ -82,7 +83,10 @@ TEST_F(SkillsDesktop, SettingsSkillsAddsASkillFromALink)
 {
     open();
     window->openSettings();
-    auto* button = window->settingsWindow()->findChild<QPushButton*>("settings-skills");
+    ASSERT_TRUE(test::openSettingsTab(window->settingsWindow(), "clis", "skills"));
+    QPushButton* button = nullptr;
+    for (QPushButton* b : window->settingsWindow()->findChildren<QPushButton*>("settings-skills"))
+        if (b->isVisible()) button = b;
     ASSERT_TRUE(button);
     EXPECT_EQ(button->text(), "Skills");
     button->click();
