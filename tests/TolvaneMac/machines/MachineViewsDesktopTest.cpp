@@ -280,9 +280,11 @@ TEST_F(MachineViewsDesktop, SettingsAddsAComputerThroughTheSetupSheetUpToReady)
     }));
     ASSERT_TRUE(test::openSettingsTab(qobject_cast<SettingsWindow*>(settings), "clis", "machines"));
     QAbstractButton* add = nullptr;
-    for (QAbstractButton* b : settings->findChildren<QAbstractButton*>("computer-add"))
-        if (b->isVisible()) add = b;
-    ASSERT_TRUE(add);
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QAbstractButton* b : settings->findChildren<QAbstractButton*>("computer-add"))
+            if (b->isVisible()) add = b;
+        return add != nullptr;
+    }));
     EXPECT_EQ(add->text(), "Add a computer");
     EXPECT_EQ(server().hitCount("/api/home/machines/setup-ticket"), 0) << "opening Settings makes no link";
     add->click();

@@ -35,6 +35,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 namespace tolvane {
@@ -85,9 +86,11 @@ TEST_F(SkillsDesktop, SettingsSkillsAddsASkillFromALink)
     window->openSettings();
     ASSERT_TRUE(test::openSettingsTab(window->settingsWindow(), "clis", "skills"));
     QPushButton* button = nullptr;
-    for (QPushButton* b : window->settingsWindow()->findChildren<QPushButton*>("settings-skills"))
-        if (b->isVisible()) button = b;
-    ASSERT_TRUE(button);
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QPushButton* b : window->settingsWindow()->findChildren<QPushButton*>("settings-skills"))
+            if (b->isVisible()) button = b;
+        return button != nullptr;
+    }));
     EXPECT_EQ(button->text(), "Skills");
     button->click();
     ASSERT_TRUE(test::waitUntil([&] { return shown<SkillsSettingsView>("skills-pane") != nullptr; }));
