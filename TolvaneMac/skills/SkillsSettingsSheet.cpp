@@ -48,7 +48,7 @@ QWidget* makeFrame(TolvaneMacApp& app)
 void addPane(TolvaneMacApp& app, SettingsWindow& settings)
 {
     TolvaneMacApp* a = &app;
-    settings.panes().add(QStringLiteral("skills.installed"), [a](const SettingsPaneContext& context) {
+    settings.panes().add(QStringLiteral("clis/skills"), [a](const SettingsPaneContext& context) {
         return SettingsPaneRegistry::marked(QStringLiteral("skills.installed"),
                                             SettingsPaneRegistry::sheetButton(QStringLiteral("Skills"), QStringLiteral("settings-skills"),
                                                                               context.window, [a] { return makeFrame(*a); }));
