@@ -238,7 +238,7 @@ TEST_F(SettingsWindowDesktop, LinksApplyAtOnceAndOthersChangeNothing)
     // A producer's link while the window is open: applied at once.
     context->settingsLink().open(QStringLiteral("clis"), QStringLiteral("skills"), &context->notifications());
     EXPECT_EQ(root()->selectedTabID(), "skills");
-    EXPECT_EQ(shown<QLabel>("settings-tab-fallback")->text(), "This setting is not available on this device.");
+    EXPECT_TRUE(test::waitUntil([&] { return shown<QPushButton>("settings-skills") != nullptr; })) << "the tab shows its own pane";
 
     // A link naming a setting lights it, puts its label in the search, and the light goes after 2 s.
     ASSERT_TRUE(settings()->openURL(QUrl("tolvane://settings/sessions/after-restart?setting=sessions.reopen-recent")));
