@@ -132,13 +132,32 @@ QCoro::Task<void> SkillsStore::load()
     setLoading(false);
 }
 
-QCoro::Task<void> SkillsStore::setEnabled(Skill skill, bool enabled)
+QCoro::Task<void> SkillsStore::runSkillAction(QString name, QString failurePrefix,
+                                               std::function<QCoro::Task<void>(CancellationToken)> action)
 {
     const CancellationToken life = m_life;
-    setBusyName(skill.name);
+    setBusyName(name);
     setNotice(std::nullopt);
     std::exception_ptr failure;
     try {
+        auto running = action(life);
+        co_await std::move(running);
+        life.throwIfCancelled();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    life.throwIfCancelled();
+    if (failure) {
+        auto failing = fail(failure, failurePrefix + name + QStringLiteral(": "));
+        co_await std::move(failing);
+        life.throwIfCancelled();
+    }
+    setBusyName(std::nullopt);
+}
+
+QCoro::Task<void> SkillsStore::setEnabled(Skill skill, bool enabled)
+{
+    return runSkillAction(skill.name, QStringLiteral("Could not change "), [this, skill, enabled](CancellationToken life) -> QCoro::Task<void> {
         auto sending = m_api.setEnabled(skill.name, enabled, life);
         (void)co_await std::move(sending);
         life.throwIfCancelled();
@@ -146,26 +165,12 @@ QCoro::Task<void> SkillsStore::setEnabled(Skill skill, bool enabled)
                   + skillsSyncing());
         auto loading = load();
         co_await std::move(loading);
-        life.throwIfCancelled();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    life.throwIfCancelled();
-    if (failure) {
-        auto failing = fail(failure, QStringLiteral("Could not change ") + skill.name + QStringLiteral(": "));
-        co_await std::move(failing);
-        life.throwIfCancelled();
-    }
-    setBusyName(std::nullopt);
+    });
 }
 
 QCoro::Task<void> SkillsStore::checkForUpdate(Skill skill)
 {
-    const CancellationToken life = m_life;
-    setBusyName(skill.name);
-    setNotice(std::nullopt);
-    std::exception_ptr failure;
-    try {
+    return runSkillAction(skill.name, QStringLiteral("Could not check "), [this, skill](CancellationToken life) -> QCoro::Task<void> {
         auto checking = m_api.checkUpdate(skill.name, life);
         const SkillUpdateCheck check = co_await std::move(checking);
         life.throwIfCancelled();
@@ -176,25 +181,12 @@ QCoro::Task<void> SkillsStore::checkForUpdate(Skill skill)
             removeUpdate(skill.name);
             setNotice(QStringLiteral("This skill is up to date."));
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    life.throwIfCancelled();
-    if (failure) {
-        auto failing = fail(failure, QStringLiteral("Could not check ") + skill.name + QStringLiteral(": "));
-        co_await std::move(failing);
-        life.throwIfCancelled();
-    }
-    setBusyName(std::nullopt);
+    });
 }
 
 QCoro::Task<void> SkillsStore::update(Skill skill)
 {
-    const CancellationToken life = m_life;
-    setBusyName(skill.name);
-    setNotice(std::nullopt);
-    std::exception_ptr failure;
-    try {
+    return runSkillAction(skill.name, QStringLiteral("Could not update "), [this, skill](CancellationToken life) -> QCoro::Task<void> {
         auto updating = m_api.update(skill.name, life);
         (void)co_await std::move(updating);
         life.throwIfCancelled();
@@ -202,26 +194,12 @@ QCoro::Task<void> SkillsStore::update(Skill skill)
         setNotice(QStringLiteral("Updated ") + skillsQuoted(skill.name) + skillsSyncing());
         auto loading = load();
         co_await std::move(loading);
-        life.throwIfCancelled();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    life.throwIfCancelled();
-    if (failure) {
-        auto failing = fail(failure, QStringLiteral("Could not update ") + skill.name + QStringLiteral(": "));
-        co_await std::move(failing);
-        life.throwIfCancelled();
-    }
-    setBusyName(std::nullopt);
+    });
 }
 
 QCoro::Task<void> SkillsStore::remove(Skill skill)
 {
-    const CancellationToken life = m_life;
-    setBusyName(skill.name);
-    setNotice(std::nullopt);
-    std::exception_ptr failure;
-    try {
+    return runSkillAction(skill.name, QStringLiteral("Could not remove "), [this, skill](CancellationToken life) -> QCoro::Task<void> {
         auto removing = m_api.remove(skill.name, life);
         co_await std::move(removing);
         life.throwIfCancelled();
@@ -229,17 +207,7 @@ QCoro::Task<void> SkillsStore::remove(Skill skill)
         setNotice(QStringLiteral("Removed ") + skillsQuoted(skill.name) + QStringLiteral(". A backup was kept") + skillsSyncing());
         auto loading = load();
         co_await std::move(loading);
-        life.throwIfCancelled();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    life.throwIfCancelled();
-    if (failure) {
-        auto failing = fail(failure, QStringLiteral("Could not remove ") + skill.name + QStringLiteral(": "));
-        co_await std::move(failing);
-        life.throwIfCancelled();
-    }
-    setBusyName(std::nullopt);
+    });
 }
 
 QCoro::Task<std::optional<SkillPreview>> SkillsStore::preview(QString url)

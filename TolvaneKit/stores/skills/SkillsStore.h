@@ -91,6 +91,10 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> fail(std::exception_ptr failure, QString prefix);
+    /// A row action on `name`: busy while it runs, the notice cleared first,
+    /// a failure shown as `failurePrefix` + name + ": " + the error.
+    QCoro::Task<void> runSkillAction(QString name, QString failurePrefix,
+                                     std::function<QCoro::Task<void>(CancellationToken)> action);
     QCoro::Task<void> report(QString text);
     QCoro::Task<void> whileShown(CancellationToken token);
     void setSkills(QList<Skill> skills);
