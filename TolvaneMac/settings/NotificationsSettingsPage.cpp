@@ -18,9 +18,6 @@
 namespace tolvane {
 namespace NotificationsSettingsPage {
 
-namespace {
-
-/// "Show new-session notices on this Mac": the local switch of arrival notices.
 QWidget* deviceArrivalsRow(QWidget* parent)
 {
     auto* row = new QWidget(parent);
@@ -40,8 +37,6 @@ QWidget* deviceArrivalsRow(QWidget* parent)
                                    DesignFont::system(11), &SystemColors::secondary, row));
     return row;
 }
-
-} // namespace
 
 NotificationSettingsView* makeView(TolvaneMacApp& app, QWidget* parent)
 {

@@ -16,6 +16,10 @@ namespace NotificationsSettingsPage {
 NotificationSettingsView* makeView(TolvaneMacApp& app, QWidget* parent = nullptr);
 /// The page in a sheet frame whose "sheet-done" button closes the sheet.
 QWidget* makeFrame(TolvaneMacApp& app);
+/// "Show new-session notices on this Mac" ("ntf-device-arrivals"), kept under
+/// "notifySessionStartsElsewhere" (default on), with its note; the row is
+/// "ntf-device-arrivals-row".
+QWidget* deviceArrivalsRow(QWidget* parent = nullptr);
 
 } // namespace NotificationsSettingsPage
 } // namespace tolvane

@@ -137,21 +137,9 @@ QWidget* settingsPagesSheetFrame(const std::function<QWidget*()>& pagesList)
 
 QWidget* makeDeviceArrivalsRow()
 {
-    auto* row = new QWidget;
+    QWidget* const row = NotificationsSettingsPage::deviceArrivalsRow();
     row->setObjectName(QStringLiteral("settings-device-arrivals"));
-    auto* column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto* toggle = new AccentSwitch(QStringLiteral("Show new-session notices on this Mac"), row);
-    toggle->setObjectName(QStringLiteral("ntf-device-arrivals"));
-    toggle->setAccessibleName(QStringLiteral("Show new-session notices on this Mac"));
-    toggle->setOn(Preferences().value(ArrivalController::notifyElsewhereKey, true).toBool());
-    QObject::connect(toggle, &QAbstractButton::toggled, row,
-                     [](bool on) { Preferences().setValue(ArrivalController::notifyElsewhereKey, on); });
-    column->addWidget(toggle);
-    column->addWidget(wrappedLabel(QStringLiteral("This Mac only. Off hides them here even when the switch above is on. "
-                                                  "Worker and Automation sessions stay quiet."),
-                                   DesignFont::system(11), &SystemColors::secondary, row));
+    row->layout()->setContentsMargins(0, 0, 0, 0);
     return row;
 }
 
