@@ -12,6 +12,12 @@ A type declared in a header is called directly. A type declared inside a .cpp
 file cannot be named from another file; that file makes it reachable with
 `TOLVANE_JSON_DECODER_HOOK(Type, hookName)` (core/JsonDecoderHook.h), and a
 .cpp-declared decoder without a hook stops the build with a message saying so.
+
+A member table defined in a .cpp file (`template <class Node> T T::readNode(Node&)`)
+must be explicitly instantiated there for both node kinds (`json::ValueNode`
+and `json::BytesNode`): other files call it through `json::readValueNode` and
+`json::bytes::decode`, and an optimised build that inlines every use in its own
+file emits nothing else for them to link to. A missing one stops the build too.
 """
 import argparse
 import os
@@ -23,6 +29,8 @@ OPEN = re.compile(r"\b(struct|class)\s+(?:final\s+)?([A-Za-z_]\w*)\b(?:\s+final)
 NS = re.compile(r"\bnamespace\s*([\w:]*)\s*\{")
 BYTES = re.compile(r"\bstatic\s+([A-Za-z_][\w:<>]*)\s+fromBytes\s*\(\s*const\s+QByteArray\s*&\s*\w*\s*\)")
 HOOK = re.compile(r"\bTOLVANE_JSON_DECODER_HOOK\(\s*([\w:]+)\s*,\s*(\w+)\s*\)")
+READ_NODE = re.compile(r"\btemplate\s*<\s*class\s+Node\s*>\s*[\w:<>]+\s+([\w:]+)::readNode\s*\(\s*Node\s*&")
+READ_NODE_FOR = re.compile(r"\btemplate\s+[\w:<>]+\s+([\w:]+)::readNode\s*<\s*(?:json::)?(ValueNode|BytesNode)\s*>")
 FOLDERS = ("TolvaneKit", "TolvaneMac")
 
 
@@ -85,7 +93,7 @@ def main():
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
-    headers, direct, hooks, missing, readers = set(), {}, {}, [], set()
+    headers, direct, hooks, missing, readers, unemitted = set(), {}, {}, [], set(), []
     for top in FOLDERS:
         for folder, _, files in os.walk(os.path.join(args.root, top)):
             for name in sorted(files):
@@ -104,6 +112,11 @@ def main():
                         if qualified in with_bytes:
                             readers.add(qualified)
                     continue
+                instantiated = {(m.group(1), m.group(2)) for m in READ_NODE_FOR.finditer(text)}
+                for m in READ_NODE.finditer(text):
+                    for node in ("ValueNode", "BytesNode"):
+                        if (m.group(1), node) not in instantiated:
+                            unemitted.append("%s: %s::readNode<json::%s>" % (rel, m.group(1), node))
                 declared = {m.group(1).split("::")[-1]: m.group(2) for m in HOOK.finditer(text)}
                 for qualified, _ in found:
                     short = qualified.split("::")[-1]
@@ -111,6 +124,12 @@ def main():
                         hooks[declared[short]] = "%s (%s)" % (display(qualified).replace("(anonymous)::", ""), name)
                     else:
                         missing.append("%s: %s" % (rel, display(qualified)))
+    if unemitted:
+        print("generate_decoders.py: member tables defined in .cpp files need an explicit instantiation for "
+              "each node kind (template T T::readNode<json::ValueNode>(json::ValueNode&); and the same for "
+              "json::BytesNode), or an optimised build cannot link the files that read them:\n  "
+              + "\n  ".join(unemitted), file=sys.stderr)
+        return 1
     if missing:
         print("generate_decoders.py: types with fromJson declared in .cpp files need "
               "TOLVANE_JSON_DECODER_HOOK(Type, hookName) (core/JsonDecoderHook.h) so the fuzz driver can feed them:\n  "
