@@ -1,6 +1,7 @@
 #include "fuzz/Families.h"
 
 #include "fuzz/Decoders.h"
+#include "fuzz/ReaderComparison.h"
 
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/models/CLIKind.h"
@@ -16,15 +17,6 @@
 #include "TolvaneKit/networking/streams/SessionConversationSSEDecoder.h"
 #include "TolvaneKit/networking/streams/TtydProtocol.h"
 #include "TolvaneKit/models/chat/SessionConversationEvent.h"
-#include "TolvaneKit/models/chat/SessionConversationPage.h"
-#include "TolvaneKit/models/machines/MachineRegistryResponse.h"
-#include "TolvaneKit/models/notify/NotifySettings.h"
-#include "TolvaneKit/models/notify/NotifyStatus.h"
-#include "TolvaneKit/models/sessions/FleetSessionCatalogResponse.h"
-#include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
-#include "TolvaneKit/models/sessions/HomeSessionsResponse.h"
-#include "TolvaneKit/models/sessions/LiveHomeSessionsResponse.h"
-#include "TolvaneKit/stores/instantload/SessionListCache.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -35,7 +27,6 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
-#include <tuple>
 
 namespace tolvane::fuzz {
 
@@ -135,72 +126,33 @@ QByteArray compact(const QJsonValue& value)
 
 // ---- both readers of every hot answer ---------------------------------------
 
-template <class T> bool sameRecord(const T& a, const T& b)
-{
-    if constexpr (requires { a == b; }) return a == b;
-    else return a.toJson() == b.toJson();
-}
-
-bool sameRecord(const SessionConversationPage& a, const SessionConversationPage& b)
-{
-    return std::tie(a.ok, a.protocolVersion, a.machine, a.cli, a.id, a.events, a.nextCursor, a.hasMore, a.liveOutput,
-                    a.ownerWarning, a.resetCursor, a.nextBefore, a.latestEventId, a.resetBefore) ==
-           std::tie(b.ok, b.protocolVersion, b.machine, b.cli, b.id, b.events, b.nextCursor, b.hasMore, b.liveOutput,
-                    b.ownerWarning, b.resetCursor, b.nextBefore, b.latestEventId, b.resetBefore);
-}
-
-/// The byte reader (`fromBytes`) and the value reader (`fromJson` of
-/// `json::parse`) must agree on every input: both accept it with the same
-/// record, or both refuse it with the same error. True when both accepted.
-template <class T> bool compareReaders(const char* name, const QByteArray& input)
-{
-    std::optional<T> fromBytes, fromValue;
-    QString bytesError, valueError;
-    try {
-        fromBytes.emplace(T::fromBytes(input));
-    } catch (const JsonError& e) {
-        bytesError = e.text();
-    }
-    try {
-        fromValue.emplace(T::fromJson(json::parse(input), QString()));
-    } catch (const JsonError& e) {
-        valueError = e.text();
-    }
-    if (fromBytes.has_value() != fromValue.has_value())
-        throw Finding(std::string(name) + ": the byte reader " + (fromBytes ? "accepted" : "refused") +
-                      " what the value reader " + (fromValue ? "accepted" : "refused") + " (" +
-                      text(bytesError + valueError) + ")");
-    if (!fromBytes) {
-        if (bytesError != valueError)
-            throw Finding(std::string(name) + ": the readers refused with different errors: \"" + text(bytesError) +
-                          "\" and \"" + text(valueError) + "\"");
-        return false;
-    }
-    if (!sameRecord(*fromBytes, *fromValue)) throw Finding(std::string(name) + ": the readers read different records");
-    return true;
-}
-
 struct HotAnswer {
     const char* name;
     bool (*compare)(const char* name, const QByteArray& input);
     QList<QByteArray> seeds; // documents both readers accept
+    qint64 fed = 0;
+    qint64 accepted = 0;
 };
 
+/// Every answer with a byte reader (the generated list), in name order.
 QList<HotAnswer>& hotAnswers()
 {
-    static QList<HotAnswer> all{
-        {"SessionConversationPage", &compareReaders<SessionConversationPage>, {}},
-        {"SessionConversationEvent", &compareReaders<SessionConversationEvent>, {}},
-        {"MachineRegistryResponse", &compareReaders<MachineRegistryResponse>, {}},
-        {"HomeSessionsResponse", &compareReaders<HomeSessionsResponse>, {}},
-        {"LiveHomeSessionsResponse", &compareReaders<LiveHomeSessionsResponse>, {}},
-        {"FleetSessionSearchResponse", &compareReaders<FleetSessionSearchResponse>, {}},
-        {"FleetSessionCatalogResponse", &compareReaders<FleetSessionCatalogResponse>, {}},
-        {"SessionListSnapshot", &compareReaders<SessionListSnapshot>, {}},
-        {"NotifySettingsResponse", &compareReaders<NotifySettingsResponse>, {}},
-        {"NotifyStatus", &compareReaders<NotifyStatus>, {}},
-    };
+    static QList<HotAnswer> all = [] {
+        QList<HotAnswer> answers;
+        for (const ByteReader& reader : byteReaders()) answers.append({reader.name, reader.compare, {}});
+        return answers;
+    }();
     return all;
+}
+
+/// The documents both readers of the conversation event accept: the event
+/// stream's data.
+const QList<QByteArray>& eventSeeds()
+{
+    static const QList<QByteArray> none;
+    for (const HotAnswer& answer : hotAnswers())
+        if (qstrcmp(answer.name, "SessionConversationEvent") == 0) return answer.seeds;
+    return none;
 }
 qsizetype g_targetAnswer = 0;
 
@@ -219,8 +171,11 @@ QByteArray makeReaders(const QList<QByteArray>& seeds, Random& random)
 
 bool runReaders(const QByteArray& input, Random& /*random*/)
 {
-    const HotAnswer& answer = hotAnswers().at(g_targetAnswer);
-    return answer.compare(answer.name, input);
+    HotAnswer& answer = hotAnswers()[g_targetAnswer];
+    ++answer.fed;
+    const bool accepted = answer.compare(answer.name, input);
+    if (accepted) ++answer.accepted;
+    return accepted;
 }
 
 // ---- the event stream, as the app reads it ----------------------------------
@@ -230,7 +185,7 @@ QByteArray makeStream(const QList<QByteArray>& seeds, Random& random)
     static const QList<QByteArray> kinds{"session-event", "cursor", "ping", "", "session-event "};
     static const QList<QByteArray> ends{"\n", "\r\n", "\r"};
     const QByteArray end = random.chance(3) ? random.pick(ends) : QByteArray("\n");
-    const QList<QByteArray>& events = hotAnswers().at(1).seeds;
+    const QList<QByteArray>& events = eventSeeds();
     QByteArray stream;
     const int count = 1 + int(random.below(6));
     for (int i = 0; i < count; ++i) {
@@ -611,7 +566,8 @@ void printDecoderReport()
                 (long long)fed, (long long)(fed - never.size()));
     if (!never.isEmpty()) std::printf("  never accepted: %s\n", never.join(QStringLiteral(", ")).toUtf8().constData());
     for (const HotAnswer& answer : hotAnswers())
-        std::printf("json-readers: %-28s %4lld agreeing seeds\n", answer.name, (long long)answer.seeds.size());
+        std::printf("json-readers: %-32s %4lld agreeing seeds, %7lld inputs, %7lld accepted by both\n", answer.name,
+                    (long long)answer.seeds.size(), (long long)answer.fed, (long long)answer.accepted);
 }
 
 const QList<Family>& families()

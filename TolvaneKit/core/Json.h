@@ -141,7 +141,27 @@ class ValueNode;
 /// declare `template <class Node> static T readNode(Node&)`.
 template <class T>
 concept ReadsNodes = requires(ValueNode& node) { { T::template readNode<ValueNode>(node) } -> std::same_as<T>; };
-template <class T> T readValueNode(const QJsonValue& v, const Path& path);
+namespace detail {
+/// Runs `read(node, context)` on a ValueNode over `v` (core/JsonNodes.cpp), so
+/// that this header needs only the node's name.
+void withValueNode(const QJsonValue& v, const Path& path, void (*read)(ValueNode&, void*), void* context);
+} // namespace detail
+/// Reads a ReadsNodes type from a value. Defined here, beside its one
+/// declaration, so every file that decodes such a type (also a list or an
+/// optional of it) emits what it calls: an optimised build that inlines the
+/// reader into its own file leaves no other file without it. `readNode` itself
+/// is explicitly instantiated where it is defined.
+template <class T> T readValueNode(const QJsonValue& v, const Path& path)
+{
+    std::optional<T> out;
+    detail::withValueNode(
+        v, path,
+        [](ValueNode& node, void* into) {
+            static_cast<std::optional<T>*>(into)->emplace(T::template readNode<ValueNode>(node));
+        },
+        &out);
+    return std::move(*out);
+}
 
 /// The Path forms (`…At`) build the key path's text only on failure.
 template <class T> T decodeAt(const QJsonValue& v, const Path& path);

@@ -21,4 +21,10 @@ void failKind(const Path& path, const char* expected, NodeKind found)
     fail(path, QStringLiteral("expected %1, found %2").arg(QLatin1String(expected), nodeKindName(found)));
 }
 
+void detail::withValueNode(const QJsonValue& v, const Path& path, void (*read)(ValueNode&, void*), void* context)
+{
+    ValueNode node(v, path);
+    read(node, context);
+}
+
 } // namespace tolvane::json

@@ -153,12 +153,6 @@ private:
     const Path& m_path;
 };
 
-template <class T> T readValueNode(const QJsonValue& v, const Path& path)
-{
-    ValueNode node(v, path);
-    return T::template readNode<ValueNode>(node);
-}
-
 /// Reads one value of type T from a node, by the rules of json::decode.
 template <class T, class Node> T read(Node& node)
 {

@@ -4,6 +4,7 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/core/Log.h"
+#include "TolvaneKit/core/PrivateFiles.h"
 #include "TolvaneKit/diagnostics/NativeErrorKind.h"
 #include "TolvaneKit/diagnostics/NativeErrorThrottle.h"
 
@@ -59,7 +60,8 @@ bool NativeErrorOutbox::enqueue(const QString& kind, const QString& build, const
 {
     const NativeErrorEntry entry{NativeErrorKind::reported(kind), build, firstGraphemes(detail, kMaxDetailCharacters)};
     const QByteArray bytes = entry.toJsonBytes();
-    if (!QDir().mkpath(m_dir)) {
+    // Private like everything else the app writes: folders 0700 as they are made.
+    if (!PrivateFiles::makeFolder(m_dir)) {
         m_note(QStringLiteral("error report queue write failed: could not create the folder"));
         return false;
     }

@@ -24,6 +24,7 @@ struct SessionChatActivityResponse {
 
     static SessionChatActivityResponse fromJson(const QJsonValue& value, const QString& path = {});
     static SessionChatActivityResponse fromBytes(const QByteArray& bytes);
+    bool operator==(const SessionChatActivityResponse&) const = default;
 };
 
 } // namespace tolvane

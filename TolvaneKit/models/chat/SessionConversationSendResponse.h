@@ -42,6 +42,7 @@ struct SessionConversationSendResponse {
 
     static SessionConversationSendResponse fromJson(const QJsonValue& value, const QString& path = {});
     static SessionConversationSendResponse fromBytes(const QByteArray& bytes);
+    bool operator==(const SessionConversationSendResponse&) const = default;
 };
 
 } // namespace tolvane

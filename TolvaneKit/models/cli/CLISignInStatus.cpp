@@ -86,9 +86,6 @@ template <class Node> CLISignInStatus CLISignInStatus::readNode(Node& node)
 
 template CLISignInStatus CLISignInStatus::readNode<json::ValueNode>(json::ValueNode&);
 template CLISignInStatus CLISignInStatus::readNode<json::BytesNode>(json::BytesNode&);
-// Lists and maps of statuses are read through json::decodeAt in files that see
-// only its declaration; an optimised build inlines this one into fromJson.
-template CLISignInStatus json::readValueNode<CLISignInStatus>(const QJsonValue&, const json::Path&);
 
 CLISignInStatus CLISignInStatus::failed(const std::optional<QString>& error) const
 {

@@ -105,10 +105,6 @@ template <class Node> MachineRow MachineRow::readNode(Node& node)
 
 template MachineRow MachineRow::readNode<json::ValueNode>(json::ValueNode&);
 template MachineRow MachineRow::readNode<json::BytesNode>(json::BytesNode&);
-// Files that read rows through json::decode see only the declaration of
-// readValueNode (core/Json.h): its one definition is emitted here, also when
-// an optimised build inlines every use in this file.
-template MachineRow json::readValueNode<MachineRow>(const QJsonValue&, const json::Path&);
 
 bool MachineRow::has(const QString& capability) const
 {

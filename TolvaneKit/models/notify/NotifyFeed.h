@@ -54,6 +54,7 @@ struct NotifyFeedPage {
     /// Read straight from the answer's bytes (the same rules as `fromJson`).
     static NotifyFeedPage fromBytes(const QByteArray& bytes);
     template <class Node> static NotifyFeedPage readNode(Node& node);
+    bool operator==(const NotifyFeedPage&) const = default;
 };
 
 namespace NotifyFeed {

@@ -1,6 +1,7 @@
 #include "TolvaneKit/stores/sessionlifecycle/SessionHandoffOperationStore.h"
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/PrivateFiles.h"
 #include "TolvaneKit/models/sessionlifecycle/SessionHandoff.h"
 #include "TolvaneKit/networking/EndpointContract.h"
 
@@ -16,10 +17,6 @@
 namespace tolvane {
 
 namespace {
-
-constexpr QFileDevice::Permissions kFolderPermissions =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions kFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 const QString& corruptText()
 {
@@ -91,12 +88,10 @@ void SessionHandoffOperationStore::save(const std::optional<SessionHandoffOperat
     if (operation) object.insert(sourceKey, operation->toJson());
     else object.remove(sourceKey);
 
+    // Every folder it makes on the way is 0700 from the start.
     const QString folder = QFileInfo(m_file).absolutePath();
-    if (!QDir(folder).exists()) {
-        if (!QDir().mkpath(folder))
-            throw SessionHandoffStoreError(QStringLiteral("Could not create the folder %1").arg(folder));
-        QFile::setPermissions(folder, kFolderPermissions);
-    }
+    if (!QDir(folder).exists() && !PrivateFiles::makeFolder(folder))
+        throw SessionHandoffStoreError(QStringLiteral("Could not create the folder %1").arg(folder));
 
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
 
@@ -104,7 +99,7 @@ void SessionHandoffOperationStore::save(const std::optional<SessionHandoffOperat
     if (!file.open(QIODevice::WriteOnly))
         throw SessionHandoffStoreError(QStringLiteral("Could not write %1: %2").arg(m_file, file.errorString()));
     // Private before it becomes visible under its name.
-    if (!file.setPermissions(kFilePermissions)) {
+    if (!file.setPermissions(PrivateFiles::kFilePermissions)) {
         file.cancelWriting();
         throw SessionHandoffStoreError(QStringLiteral("Could not protect %1").arg(m_file));
     }

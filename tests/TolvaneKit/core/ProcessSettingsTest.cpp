@@ -22,7 +22,10 @@ TEST(HeapTuning, TheChosenThresholdsAreAcceptedAndKeepLongListsInTheHeap)
     // The 5,000-row lists (7-10 MB) come from the heap.
     EXPECT_GE(HeapTuning::mmapThresholdBytes, std::size_t(10) << 20);
     EXPECT_GE(HeapTuning::trimThresholdBytes, HeapTuning::mmapThresholdBytes);
-#if defined(__GLIBC__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers' allocator stands in for the C library's and takes no thresholds.
+    GTEST_SKIP() << "the sanitizer's allocator ignores mallopt";
+#elif defined(__GLIBC__)
     EXPECT_TRUE(HeapTuning::apply(HeapTuning::mmapThresholdBytes, HeapTuning::trimThresholdBytes));
 #else
     EXPECT_FALSE(HeapTuning::apply(HeapTuning::mmapThresholdBytes, HeapTuning::trimThresholdBytes));

@@ -10,6 +10,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 using namespace tolvane;
@@ -90,6 +91,25 @@ TEST_F(OutboxTest, EnqueueKeysKindsAndDetailLimit)
     const auto longOne = std::find_if(posted.begin(), posted.end(), [](const auto& e) { return e.detail.size() > 100; });
     ASSERT_NE(longOne, posted.end());
     EXPECT_EQ(longOne->detail.size(), 20'000);
+}
+
+// Reports carry error details: the queue folder and every folder made above it
+// are owner-only, and so is each report.
+TEST_F(OutboxTest, TheQueueIsPrivateDownFromTheFirstFolderItMakes)
+{
+    const QString data = dir.path() + "/data";
+    const QString queue = data + "/crash-pending";
+    NativeErrorOutbox outbox(queue, std::make_shared<NativeErrorThrottle>(60.0, 10),
+                             [](NativeErrorEntry) -> QCoro::Task<void> { co_return; }, [](const QString&) {}, &clock);
+    ASSERT_TRUE(outbox.enqueue("crash", "b", "detail"));
+    const QFileDevice::Permissions folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    EXPECT_EQ(QFileInfo(data).permissions(), folder);
+    EXPECT_EQ(QFileInfo(queue).permissions(), folder);
+    const QFileInfoList reports = QDir(queue).entryInfoList(QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.first().permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                                 QFileDevice::WriteUser);
 }
 
 TEST_F(OutboxTest, ElevenCrashesInOneMinuteSendTenAndKeepTheEleventhOnDisk)

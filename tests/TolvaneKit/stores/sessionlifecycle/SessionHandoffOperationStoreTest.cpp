@@ -59,8 +59,12 @@ TEST_F(SessionHandoffOperationStoreTest, FirstSaveCreatesAPrivateFolderAndFile)
     EXPECT_FALSE(QFileInfo::exists(folder())) << "reading creates nothing";
 
     s.save(SessionHandoffOperation{kID1, CLIKind("codex")}, "server|claude|s1");
-    EXPECT_EQ(QFileInfo(folder()).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                                              QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    // The folder and the one it made above it ("Tolvane") are owner-only.
+    for (const QString& made : {folder(), QFileInfo(folder()).absolutePath()})
+        EXPECT_EQ(QFileInfo(made).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                              QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                                              QFileDevice::WriteUser | QFileDevice::ExeUser)
+            << made.toStdString();
     EXPECT_EQ(QFileInfo(s.file()).permissions() & 0x7777,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     EXPECT_EQ(s.operation("server|claude|s1"), (SessionHandoffOperation{kID1, CLIKind("codex")}));
