@@ -1,7 +1,5 @@
 #include "TolvaneKit/models/harness/HarnessMatrix.h"
 
-#include "TolvaneKit/core/JsonNodes.h"
-
 #include "TolvaneKit/core/JsonBytes.h"
 
 namespace tolvane {
@@ -142,9 +140,5 @@ const QString& HarnessMatrix::installsOnlyNote()
         QStringLiteral("Installs only — sign-in check, sessions and launch run on the server for now.");
     return note;
 }
-
-// Lists of matrices are read through json::decodeAt in files that see only
-// its declaration; an optimised build inlines this one into fromJson.
-template HarnessMatrix json::readValueNode<HarnessMatrix>(const QJsonValue&, const json::Path&);
 
 } // namespace tolvane
