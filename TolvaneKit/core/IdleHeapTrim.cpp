@@ -57,16 +57,20 @@ std::size_t IdleHeapTrim::anonymousResidentBytes()
 
 bool IdleHeapTrim::trimIfWorthIt()
 {
-    if (freeBytes() < minimumFreeBytes) return false;
+    const std::size_t free = freeBytes();
+    if (free < minimumFreeBytes) return false;
     if (m_shared->trimmed.load()) {
         const std::size_t resident = anonymousResidentBytes();
-        if (resident != 0 && resident < m_shared->residentAfterTrim.load() + minimumGrowthBytes) return false;
+        const bool residentGrew = resident == 0 || resident >= m_shared->residentAfterTrim.load() + minimumGrowthBytes;
+        const bool freeGrew = free >= m_shared->freeAfterTrim.load() + minimumGrowthBytes;
+        if (!residentGrew && !freeGrew) return false;
     }
     bool expected = false;
     if (!m_shared->running.compare_exchange_strong(expected, true)) return false;
     QThreadPool::globalInstance()->start([shared = m_shared] {
         trimNow();
         shared->residentAfterTrim.store(anonymousResidentBytes());
+        shared->freeAfterTrim.store(freeBytes());
         shared->trimmed.store(true);
         shared->running.store(false);
     });

@@ -6,9 +6,10 @@
 // `intervalMs`, when at least `minimumFreeBytes` lie free, a pool thread
 // trims them (the pages stay mapped and come back zeroed on the next touch).
 // Free chunks stay counted as free after a trim (a refresh reuses and frees
-// them again, faulting their pages back in), so what decides a further trim
-// is the resident memory: it is left alone until the process's anonymous
-// resident size has grown by `minimumGrowthBytes` since the last trim ended.
+// them again, faulting their pages back in), so a further trim waits until
+// the process's anonymous resident size, or the heap's free bytes (what was
+// still in use at the last trim and has been freed since), have grown by
+// `minimumGrowthBytes` since the last trim ended.
 
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
@@ -47,6 +48,7 @@ private:
         std::atomic<bool> running{false};
         std::atomic<bool> trimmed{false};
         std::atomic<std::size_t> residentAfterTrim{0};
+        std::atomic<std::size_t> freeAfterTrim{0};
     };
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
 };

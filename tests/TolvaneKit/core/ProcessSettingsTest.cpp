@@ -49,7 +49,8 @@ long processSettingsRssAnonKb()
 // What a long list's refresh leaves free inside the heap stays resident
 // (a live block at the top keeps the heap from shrinking on its own); the
 // idle trim hands it back from a pool thread, and does nothing when little
-// lies free or the resident size has not grown since its last trim.
+// lies free or neither the resident size nor the free bytes grew since its
+// last trim.
 TEST(IdleHeapTrim, HandsTheHeapsFreePagesBackAndSkipsASmallHeap)
 {
 #if defined(__GLIBC__) && defined(Q_OS_LINUX)
@@ -86,6 +87,23 @@ TEST(IdleHeapTrim, HandsTheHeapsFreePagesBackAndSkipsASmallHeap)
     EXPECT_TRUE(trim.trimIfWorthIt()) << "the refresh's pages stayed resident";
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_LT(processSettingsRssAnonKb(), after + 4 * 1024);
+
+    // What was still in use at a trim and is freed afterwards is trimmed next
+    // time, though nothing was faulted in again.
+    std::vector<std::unique_ptr<char[]>> held;
+    for (int i = 0; i < 24 * 1024; ++i) {
+        held.emplace_back(new char[1024]);
+        std::fill_n(held.back().get(), 1024, char(i));
+    }
+    IdleHeapTrim late;
+    EXPECT_TRUE(late.trimIfWorthIt());
+    QThreadPool::globalInstance()->waitForDone();
+    const long beforeRelease = processSettingsRssAnonKb();
+    for (std::size_t i = 0; i + 1 < held.size(); ++i)
+        if (i % 16 != 0) held[i].reset();
+    EXPECT_TRUE(late.trimIfWorthIt()) << "the blocks freed after the trim stayed resident";
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_LT(processSettingsRssAnonKb(), beforeRelease - 8 * 1024) << beforeRelease << " kB before the release";
 #else
     GTEST_SKIP() << "the heap has no trim here";
 #endif
