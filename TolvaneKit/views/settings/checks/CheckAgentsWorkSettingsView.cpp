@@ -252,7 +252,7 @@ CheckAgentsWorkSettingsView::CheckAgentsWorkSettingsView(CheckAgentsWorkStore* s
     m_versions->setObjectName(QStringLiteral("checks-versions"));
     m_versions->setRange(2, 5);
     m_versions->setPrefix(QStringLiteral("How many versions: "));
-    m_versions->lineEdit()->setReadOnly(true);
+    if (auto* field = m_versions->findChild<QLineEdit*>()) field->setReadOnly(true);
     bestColumn->addWidget(m_versions, 0, Qt::AlignLeft);
     column->addWidget(best);
 
@@ -298,6 +298,11 @@ CheckAgentsWorkSettingsView::CheckAgentsWorkSettingsView(CheckAgentsWorkStore* s
     connect(m_versions, &QSpinBox::valueChanged, this, [edit](int v) { edit([v](VerifySettings& s) { s.bestOfN.n = v; }); });
     connect(m_store, &CheckAgentsWorkStore::changed, this, &CheckAgentsWorkSettingsView::refresh);
     refresh();
+}
+
+CheckAgentsWorkStore* CheckAgentsWorkSettingsView::store() const
+{
+    return m_store;
 }
 
 void CheckAgentsWorkSettingsView::showEvent(QShowEvent* event)

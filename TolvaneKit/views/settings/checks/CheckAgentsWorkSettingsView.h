@@ -30,7 +30,7 @@ public:
     /// `store` is owned by the view.
     explicit CheckAgentsWorkSettingsView(CheckAgentsWorkStore* store, QWidget* parent = nullptr);
 
-    CheckAgentsWorkStore* store() const { return m_store; }
+    CheckAgentsWorkStore* store() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
