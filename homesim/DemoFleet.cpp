@@ -2,6 +2,7 @@
 
 #include "homesim/HomeServer.h"
 #include "homesim/demo/AppShellDemo.h"
+#include "homesim/demo/ChecksCleanupDemo.h"
 #include "homesim/demo/RailRowsDemo.h"
 #include "homesim/demo/RemoteTerminalsDemo.h"
 #include "homesim/demo/LaunchLifecycleDemo.h"
@@ -207,6 +208,7 @@ void DemoFleet::install(HomeServer& server) const
     installTerminalDemo(server, signedIn);
     installDesktopServicesDemo(server, signedIn);
     installSettingsDemo(server, signedIn);
+    installChecksCleanupDemo(server, signedIn);
     installAppShellDemo(server, signedIn);
     installRailRowsDemo(server, signedIn);
     installRemoteTerminalsDemo(server, signedIn);

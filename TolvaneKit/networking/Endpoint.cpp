@@ -313,6 +313,12 @@ Endpoint Endpoint::modelCatalog(const QString& source, const QString& machine, b
     return Endpoint(Case::modelCatalog, path, 60);
 }
 
+Endpoint Endpoint::verifyModels(const QString& role, bool refresh)
+{
+    return Endpoint(Case::verifyModels,
+                    QStringLiteral("/api/verify/models?role=") + q(role) + QStringLiteral("&refresh=") + flag(refresh), 30);
+}
+
 Endpoint Endpoint::harnessMatrixCached(bool refresh)
 {
     QString path = QStringLiteral("/api/home/harnesses?progress=1");

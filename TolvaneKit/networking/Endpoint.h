@@ -144,7 +144,14 @@ struct CLIKind;
     X(pushKey, "/api/push/key", 60) \
     X(recordings, "/api/recordings", 60) \
     X(sessions, "/api/sessions", 60) \
-    X(chatSessions, "/chat/api/sessions", 60)
+    X(chatSessions, "/chat/api/sessions", 60) \
+    X(verifySettings, "/api/verify/settings", 30) \
+    X(verifySpend, "/api/verify/spend", 30) \
+    X(verifyFullSuite, "/api/verify/full-suite", 30) \
+    X(cleanupPolicy, "/api/home/cleanup-policy", 60) \
+    X(cleanupPreview, "/api/home/agents/cleanup-preview", 60) \
+    X(agentsKeep, "/api/home/agents/keep", 60) \
+    X(orchestrationCleanupApply, "/api/home/supervisor/orchestration-cleanup-apply", 60)
 
 class Endpoint {
 public:
@@ -224,6 +231,7 @@ public:
         terminalToken,
         railPath,
         settingsNativePath,
+        verifyModels,
     };
     static constexpr int caseCount = 195;
     /// The page size of the two event-history routes.
@@ -326,6 +334,8 @@ public:
     /// "/api/home/computer/recheck-internet" and "/api/home/computer/human-input" (raw paths).
     static Endpoint computerRecheckInternet();
     static Endpoint computerHumanInput();
+    /// "/api/verify/models?role=<role>&refresh=<1|0>" (30 s).
+    static Endpoint verifyModels(const QString& role, bool refresh);
 
     Case route() const { return m_case; }
     /// The case's name, e.g. "homeTail".

@@ -84,6 +84,7 @@ const char* Endpoint::caseName(Case route)
     case Endpoint::Case::terminalToken: return "terminalToken";
     case Endpoint::Case::railPath: return "railPath";
     case Endpoint::Case::settingsNativePath: return "settingsNativePath";
+    case Endpoint::Case::verifyModels: return "verifyModels";
     }
     return "";
 }

@@ -1,5 +1,6 @@
 #include "TolvaneKit/stores/ErrorOutbox.h"
 
+#include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/diagnostics/NativeErrorThrottle.h"
 #include "TolvaneKit/networking/ErrorReportPost.h"
 
@@ -14,9 +15,10 @@ ErrorOutbox::ErrorOutbox(QString directory, const APIClient& client, Clock* cloc
 }
 
 ErrorOutbox::ErrorOutbox(QString directory, NativeErrorOutbox::Post post, Clock* clock)
-    : m_throttle(std::make_shared<NativeErrorThrottle>(kWindowSeconds, kReportsPerWindow))
+    : m_clock(clock ? clock : Clock::system())
+    , m_throttle(std::make_shared<NativeErrorThrottle>(kWindowSeconds, kReportsPerWindow))
     , m_outbox(std::make_unique<NativeErrorOutbox>(std::move(directory), m_throttle, std::move(post),
-                                                   NativeErrorOutbox::Note(), clock))
+                                                   NativeErrorOutbox::Note(), m_clock))
 {
 }
 

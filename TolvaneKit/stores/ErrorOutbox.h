@@ -43,6 +43,8 @@ public:
     QCoro::Task<void> flush();
 
     const QString& directory() const { return m_outbox->directory(); }
+    /// The clock the throttle is read with (never null).
+    Clock* clock() const { return m_clock; }
     /// The one throttle every error report passes (shared with reporters
     /// that send on their own, such as the rail's connection errors).
     const std::shared_ptr<NativeErrorThrottle>& throttle() const { return m_throttle; }
@@ -50,6 +52,7 @@ public:
     static QString defaultDirectory();
 
 private:
+    Clock* m_clock;
     std::shared_ptr<NativeErrorThrottle> m_throttle;
     std::unique_ptr<NativeErrorOutbox> m_outbox;
 };

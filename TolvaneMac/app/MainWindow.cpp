@@ -16,6 +16,7 @@
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/machines/MachineViewsEntry.h"
 #include "TolvaneMac/sidebar/FleetSidebar.h"
+#include "TolvaneMac/settings/checks/ChecksCleanupPanes.h"
 #include "TolvaneMac/settings/SettingsStoreFleetBackend.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/settings/SettingsWindowPanes.h"
@@ -200,6 +201,7 @@ void MainWindow::openSettings()
         // The computers list comes first on its tab, above what the built-in panes add.
         MachineViewsEntry::addComputersEntry(*m_settings, m_app);
         SkillsSettingsSheet::addPane(m_app, *m_settings);
+        ChecksCleanupPanes::addPanes(m_app, *m_settings);
         SettingsWindowPanes::addBuiltIn(*m_settings, m_app, [this]() -> QWidget* {
             return new PagesSettingsView(m_content ? m_content->linkRouter() : nullptr);
         });

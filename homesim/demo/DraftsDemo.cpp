@@ -109,13 +109,15 @@ void installDraftsDemo(HomeServer& server, const DemoSignedIn& signedIn)
 
     server.route("POST", QStringLiteral("/api/app-log"), signedIn([state](const SimRequest& request) {
         const QJsonObject report = request.json().toObject();
-        if (!report.value(QStringLiteral("kind")).isString() || !report.value(QStringLiteral("detail")).isString())
+        // An error report carries its kind; a settings pane's failure report carries its endpoint instead.
+        const bool labelled = report.value(QStringLiteral("kind")).isString() || report.value(QStringLiteral("endpoint")).isString();
+        if (!labelled || !report.value(QStringLiteral("detail")).isString())
             return SimResponse::error(400, QStringLiteral("Expected kind and detail"));
         state->reports.append(report);
         if (state->reports.size() > 200) state->reports.removeFirst();
         // One line per report, so a person running the demo sees what the app reported.
         const QString firstLine = report.value(QStringLiteral("detail")).toString().section(QLatin1Char('\n'), 0, 0);
-        std::fprintf(stdout, "app-log %s build=%s %s\n", qPrintable(report.value(QStringLiteral("kind")).toString()),
+        std::fprintf(stdout, "app-log %s build=%s %s\n", qPrintable(report.value(QStringLiteral("kind")).toString(report.value(QStringLiteral("endpoint")).toString())),
                      qPrintable(report.value(QStringLiteral("build")).toString()), qPrintable(firstLine.left(300)));
         std::fflush(stdout);
         return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});

@@ -100,7 +100,7 @@ QCoro::Task<void> CLILookupModelPicker::load()
         if (!self) co_return;
         m_status = QStringLiteral("Could not load the lookup model: ") + ErrorUserText::of(std::current_exception());
         m_failed = true;
-        reportSettingsFailure(m_errors, QStringLiteral("cli-lookup-model"), std::current_exception());
+        reportSettingsFailure(m_client, m_errors, QStringLiteral("cli-lookup-model"), std::current_exception());
     }
     refreshState();
 }
@@ -124,7 +124,7 @@ QCoro::Task<void> CLILookupModelPicker::save(QString id)
         if (!self) co_return;
         m_status = QStringLiteral("Could not save the lookup model: ") + ErrorUserText::of(std::current_exception());
         m_failed = true;
-        reportSettingsFailure(m_errors, QStringLiteral("cli-lookup-model"), std::current_exception());
+        reportSettingsFailure(m_client, m_errors, QStringLiteral("cli-lookup-model"), std::current_exception());
     }
     m_saving = false;
     refreshState();

@@ -10,6 +10,8 @@
 #include "TolvaneKit/components/SettingsV2SettingHighlight.h"
 #include "TolvaneKit/components/filterable/FilterablePickerRow.h"
 #include "TolvaneKit/components/filterable/FilterablePopoverMenuList.h"
+#include "TolvaneKit/components/filterable/FilterableSearchBar.h"
+#include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/models/ReopenWindow.h"
 #include "TolvaneKit/models/settings/SettingsWindowFrameHelper.h"
 #include "TolvaneKit/stores/account/AccountProfileStore.h"

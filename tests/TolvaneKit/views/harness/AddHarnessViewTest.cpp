@@ -328,7 +328,8 @@ TEST_F(AddHarnessViewTest, LookupModelSavesAndReportsAWrongAnswer)
     EXPECT_TRUE(lookup->field()->isEnabled()) << "the last good answer stays usable";
     ASSERT_TRUE(test::waitUntil([&] { return server().hitCount("/api/app-log") == 1; }));
     const QJsonObject report = QJsonDocument::fromJson(server().requestsTo("/api/app-log").first().body).object();
-    EXPECT_EQ(report.value("kind"), "settings_error");
-    EXPECT_TRUE(report.value("detail").toString().startsWith("settings/cli-lookup-model: Could not") ||
-                report.value("detail").toString().startsWith("settings/cli-lookup-model: "));
+    EXPECT_EQ(report.keys(), (QStringList{"build", "detail", "endpoint", "errorMessage"}));
+    EXPECT_EQ(report.value("endpoint"), "settings/cli-lookup-model");
+    EXPECT_FALSE(report.value("errorMessage").toString().isEmpty());
+    EXPECT_EQ(report.value("detail").toString(), "settings/cli-lookup-model: " + report.value("errorMessage").toString());
 }
