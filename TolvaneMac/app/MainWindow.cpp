@@ -20,6 +20,7 @@
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/settings/SettingsWindowPanes.h"
 #include "TolvaneMac/skills/SkillsSettingsSheet.h"
+#include "TolvaneMac/dictation/DictationSettingsPane.h"
 #include "TolvaneMac/signin/MacAccountSignedOutView.h"
 #include "TolvaneMac/tray/MenuBarContent.h"
 #include "TolvaneMac/update/DesktopUpdateStore.h"
@@ -200,6 +201,7 @@ void MainWindow::openSettings()
         // The computers list comes first on its tab, above what the built-in panes add.
         MachineViewsEntry::addComputersEntry(*m_settings, m_app);
         SkillsSettingsSheet::addPane(m_app, *m_settings);
+        DictationSettingsPane::addPane(m_app, *m_settings);
         SettingsWindowPanes::addBuiltIn(*m_settings, m_app, [this]() -> QWidget* {
             return new PagesSettingsView(m_content ? m_content->linkRouter() : nullptr);
         });
