@@ -21,6 +21,7 @@
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/settings/SettingsWindowPanes.h"
 #include "TolvaneMac/skills/SkillsSettingsSheet.h"
+#include "TolvaneMac/dictation/DictationSettingsPane.h"
 #include "TolvaneMac/signin/MacAccountSignedOutView.h"
 #include "TolvaneMac/tray/MenuBarContent.h"
 #include "TolvaneMac/update/DesktopUpdateStore.h"
@@ -202,6 +203,7 @@ void MainWindow::openSettings()
         MachineViewsEntry::addComputersEntry(*m_settings, m_app);
         SkillsSettingsSheet::addPane(m_app, *m_settings);
         ChecksCleanupPanes::addPanes(m_app, *m_settings);
+        DictationSettingsPane::addPane(m_app, *m_settings);
         SettingsWindowPanes::addBuiltIn(*m_settings, m_app, [this]() -> QWidget* {
             return new PagesSettingsView(m_content ? m_content->linkRouter() : nullptr);
         });

@@ -32,7 +32,11 @@ struct DesktopServicesState {
     QJsonArray openCode;
     /// The owner's dictation words ({"heard","write"} each).
     QJsonArray dictationWords{QJsonObject{{QStringLiteral("heard"), QStringLiteral("tolvane")},
-                                          {QStringLiteral("write"), QStringLiteral("Tolvane")}}};
+                                          {QStringLiteral("write"), QStringLiteral("Tolvane")}},
+                              QJsonObject{{QStringLiteral("heard"), QStringLiteral("jason")},
+                                          {QStringLiteral("write"), QStringLiteral("JSON")}},
+                              QJsonObject{{QStringLiteral("heard"), QStringLiteral("new york")},
+                                          {QStringLiteral("write"), QStringLiteral("NYC")}}};
 };
 
 const QStringList& desktopSettingsMembers()

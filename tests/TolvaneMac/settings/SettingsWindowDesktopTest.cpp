@@ -9,8 +9,8 @@
 // window is shown; the stand-in's controls work from their rows.
 #include "TolvaneKit/components/SettingsV2SettingHighlight.h"
 #include "TolvaneKit/components/filterable/FilterablePickerRow.h"
-#include "TolvaneKit/components/filterable/FilterablePopoverMenuList.h"
 #include "TolvaneKit/components/filterable/FilterableSearchBar.h"
+#include "TolvaneKit/components/filterable/FilterablePopoverMenuList.h"
 #include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/models/ReopenWindow.h"
 #include "TolvaneKit/models/settings/SettingsWindowFrameHelper.h"

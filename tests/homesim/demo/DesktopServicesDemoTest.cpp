@@ -123,6 +123,8 @@ TEST_F(DesktopServicesDemoTest, DictationWordsAreReadAndReplacedWhole)
     EXPECT_TRUE(first.value("ok").toBool());
     ASSERT_FALSE(first.value("words").toArray().isEmpty());
     EXPECT_EQ(first.value("words").toArray().first().toObject().value("heard"), "tolvane");
+    EXPECT_TRUE(first.value("words").toArray().contains(QJsonObject{{"heard", "jason"}, {"write", "JSON"}}));
+    EXPECT_TRUE(first.value("words").toArray().contains(QJsonObject{{"heard", "new york"}, {"write", "NYC"}}));
 
     const Reply saved = signedIn("PUT", "/api/home/dictation-words", R"({"words":[{"heard":"cube cuttle","write":"kubectl"}]})");
     ASSERT_EQ(saved.status, 200);
