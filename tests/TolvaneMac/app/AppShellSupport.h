@@ -174,4 +174,7 @@ protected:
     std::unique_ptr<TolvaneMacApp> app;
 };
 
+/// The demo fleet's backup id that the conversation's backup links name.
+inline const QString demoBackupID = QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11");
+
 } // namespace tolvane::test

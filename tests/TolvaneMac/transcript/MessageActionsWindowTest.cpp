@@ -48,7 +48,6 @@
 namespace tolvane {
 namespace {
 
-const QString kBackupID = QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11");
 const QString kAgentReply = QStringLiteral(
     "The job runs `rsync` as the backup user, but the target disk was remounted read-only at 02:14.\n\n"
     "- The kernel log shows I/O errors on `/dev/sdb1`.\n- The job has failed since the 14th.");
@@ -82,7 +81,7 @@ protected:
         window = std::make_unique<MainWindow>(*app);
         window->resize(1280, 800);
         window->show();
-        const SessionAccessTarget backup{MachineID("server"), CLIKind("claude"), kBackupID, "Fix the nightly backup job"};
+        const SessionAccessTarget backup{MachineID("server"), CLIKind("claude"), test::demoBackupID, "Fix the nightly backup job"};
         const SelectedTerminal chat = SelectedTerminal::conversation(backup);
         window->content()->state().setSelected(chat);
         auto* view = window->content()->detail()->surface(chat)->findChild<MacSessionConversationView*>();

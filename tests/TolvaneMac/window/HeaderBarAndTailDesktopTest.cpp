@@ -59,7 +59,6 @@ using namespace tolvane;
 namespace {
 
 const QString kSearch = QStringLiteral("/api/home/session-search");
-const QString kBackupID = QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11");
 
 class HeaderBarAndTailDesktop : public test::AppShellTest {
 protected:
@@ -110,7 +109,7 @@ TEST_F(HeaderBarAndTailDesktop, ATerminalTabCarriesTheHeaderWhoseMenuOpensTheHis
     FleetSidebar* sidebar = open();
     ASSERT_TRUE(sidebar);
     const SelectedTerminal remote =
-        SelectedTerminal::remote(RemoteTarget{MachineID("server"), CLIKind("claude"), kBackupID, "Fix the nightly backup job"});
+        SelectedTerminal::remote(RemoteTarget{MachineID("server"), CLIKind("claude"), test::demoBackupID, "Fix the nightly backup job"});
     tabs().setSelected(remote);
     QWidget* surface = content().detail()->surface(remote);
     ASSERT_TRUE(surface);
@@ -170,7 +169,7 @@ TEST_F(HeaderBarAndTailDesktop, ATerminalTabCarriesTheHeaderWhoseMenuOpensTheHis
     ASSERT_TRUE(test::waitUntil([&] { return content().controller<SessionSheetsController>()->historySheet() != nullptr; }));
     auto* reader = content().controller<SessionSheetsController>()->historySheet()->findChild<SessionHistoryReader*>();
     ASSERT_TRUE(reader);
-    EXPECT_EQ(reader->target().id, kBackupID);
+    EXPECT_EQ(reader->target().id, test::demoBackupID);
     ASSERT_TRUE(test::waitUntil([&] { return !reader->isLoading(); }));
     EXPECT_FALSE(reader->store()->hasMoreHistory()) << "read until no more history";
     EXPECT_FALSE(reader->errorLabel()->isVisible()) << reader->errorLabel()->text().toStdString();
@@ -183,7 +182,7 @@ TEST_F(HeaderBarAndTailDesktop, ATerminalTabCarriesTheHeaderWhoseMenuOpensTheHis
 
     // A conversation tab carries the header too, without the history item.
     const SelectedTerminal chat = SelectedTerminal::conversation(
-        SessionAccessTarget{MachineID("server"), CLIKind("claude"), kBackupID, "Fix the nightly backup job"});
+        SessionAccessTarget{MachineID("server"), CLIKind("claude"), test::demoBackupID, "Fix the nightly backup job"});
     tabs().setSelected(chat);
     auto* chatHeader = content().detail()->surface(chat)->findChild<SessionHeaderBar*>();
     ASSERT_TRUE(chatHeader);
@@ -318,7 +317,7 @@ TEST_F(HeaderBarAndTailDesktop, AQuestionPickedInTheSidePanelJumpsToItsAnswerInT
 {
     ASSERT_TRUE(open());
     const SelectedTerminal chat = SelectedTerminal::conversation(
-        SessionAccessTarget{MachineID("server"), CLIKind("claude"), kBackupID, "Fix the nightly backup job"});
+        SessionAccessTarget{MachineID("server"), CLIKind("claude"), test::demoBackupID, "Fix the nightly backup job"});
     tabs().setSelected(chat);
     auto* view = content().detail()->surface(chat)->findChild<MacSessionConversationView*>();
     ASSERT_TRUE(view && view->store());

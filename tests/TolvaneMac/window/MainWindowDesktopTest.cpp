@@ -90,7 +90,6 @@
 namespace tolvane {
 namespace {
 
-const QString kBackupID = QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11");
 
 class MainWindowDesktop : public test::AppShellTest {
 protected:
@@ -334,7 +333,7 @@ TEST_F(MainWindowDesktop, TheSessionHeaderOfATabDrivesTheRailAndOpensTheRailsAct
 {
     MainWindowContent& content = open();
     const SelectedTerminal remote =
-        SelectedTerminal::remote(RemoteTarget{MachineID("server"), CLIKind("claude"), kBackupID, "Backup"});
+        SelectedTerminal::remote(RemoteTarget{MachineID("server"), CLIKind("claude"), test::demoBackupID, "Backup"});
     state().setSelected(remote);
     QWidget* surface = content.detail()->surface(remote);
     ASSERT_TRUE(surface);
@@ -342,7 +341,7 @@ TEST_F(MainWindowDesktop, TheSessionHeaderOfATabDrivesTheRailAndOpensTheRailsAct
     ASSERT_TRUE(header);
     EXPECT_TRUE(header->isVisible());
     SessionHeaderShell* shell = header->shell();
-    const SessionAccessTarget target{MachineID("server"), CLIKind("claude"), kBackupID, "Backup"};
+    const SessionAccessTarget target{MachineID("server"), CLIKind("claude"), test::demoBackupID, "Backup"};
     EXPECT_EQ(shell->titleButton()->title(), content.surfaces().headerTitle(target));
     EXPECT_EQ(shell->titleButton()->subtitle(), QStringLiteral("Home server \u00B7 Claude Code"));
     // The status follows the session's row in the rail: the demo backup session is working.
@@ -429,7 +428,7 @@ TEST_F(MainWindowDesktop, TheSessionHeaderOfATabDrivesTheRailAndOpensTheRailsAct
 TEST_F(MainWindowDesktop, AConversationTabHasTheSessionHeaderToo)
 {
     MainWindowContent& content = open();
-    const SessionAccessTarget backup = access("server", "claude", kBackupID, "Fix the nightly backup job");
+    const SessionAccessTarget backup = access("server", "claude", test::demoBackupID, "Fix the nightly backup job");
     const SelectedTerminal chat = SelectedTerminal::conversation(backup);
     state().setSelected(chat);
     auto* header = content.detail()->surface(chat)->findChild<SessionHeaderBar*>();
@@ -447,7 +446,7 @@ TEST_F(MainWindowDesktop, OneMountedSurfacePerSessionAndHiddenConversationsAreIn
 {
     MainWindowContent& content = open();
     SessionDetailArea* detail = content.detail();
-    const SessionAccessTarget backup = access("server", "claude", kBackupID, "Fix the nightly backup job");
+    const SessionAccessTarget backup = access("server", "claude", test::demoBackupID, "Fix the nightly backup job");
     const SelectedTerminal chat = SelectedTerminal::conversation(backup);
     state().setSelected(chat);
     auto* view = detail->surface(chat)->findChild<MacSessionConversationView*>();
@@ -455,7 +454,7 @@ TEST_F(MainWindowDesktop, OneMountedSurfacePerSessionAndHiddenConversationsAreIn
     SessionConversationSurface* transcript = view->surface();
     ASSERT_TRUE(transcript && transcript->store());
     EXPECT_TRUE(transcript->isVisible());
-    const SessionConversationTarget key{"server", "claude", kBackupID};
+    const SessionConversationTarget key{"server", "claude", test::demoBackupID};
     ASSERT_TRUE(test::waitUntil([&] { return SessionConversationWorkspaceRegistry::shared().activeHolderCount(key) == 1; }));
     EXPECT_EQ(transcript->activationKey(), key.workspaceKey() + ":true");
     EXPECT_TRUE(transcript->store()->isStarted());
@@ -552,7 +551,7 @@ TEST_F(MainWindowDesktop, KillAsksFirstThenClosesTheSessionsTabs)
 {
     MainWindowContent& content = open();
     QSignalSpy ended(&context->notifications(), &NotificationHub::posted);
-    const SessionAccessTarget backup = access("server", "claude", kBackupID, "Fix the nightly backup job");
+    const SessionAccessTarget backup = access("server", "claude", test::demoBackupID, "Fix the nightly backup job");
     const SelectedTerminal other = SelectedTerminal::viewOnly(access("server", "claude", "orch-7d41c2a9b3e5"));
     state().setSelected(other);
     state().setSelected(SelectedTerminal::conversation(backup));
@@ -592,7 +591,7 @@ TEST_F(MainWindowDesktop, KillAsksFirstThenClosesTheSessionsTabs)
 TEST_F(MainWindowDesktop, AFailedKillKeepsTheTabsAndAnOverlappingKillSendsNothing)
 {
     open();
-    const SessionAccessTarget target = access("server", "claude", kBackupID, "Fix the nightly backup job");
+    const SessionAccessTarget target = access("server", "claude", test::demoBackupID, "Fix the nightly backup job");
     state().setSelected(SelectedTerminal::viewOnly(target));
     server().script("POST", "/api/home/kill",
                     homesim::SimResponse::json(QJsonObject{{"ok", false}, {"error", "The session is not running."}}, 409)
@@ -617,7 +616,7 @@ TEST_F(MainWindowDesktop, AFailedKillKeepsTheTabsAndAnOverlappingKillSendsNothin
 TEST_F(MainWindowDesktop, TheConversationTabShowsAndSendsTheDemoConversation)
 {
     MainWindowContent& content = open();
-    const SelectedTerminal chat = SelectedTerminal::conversation(access("server", "claude", kBackupID, "Fix the nightly backup job"));
+    const SelectedTerminal chat = SelectedTerminal::conversation(access("server", "claude", test::demoBackupID, "Fix the nightly backup job"));
     state().setSelected(chat);
     auto* view = content.detail()->surface(chat)->findChild<MacSessionConversationView*>();
     ASSERT_TRUE(view && view->store());
@@ -681,7 +680,7 @@ TEST_F(MainWindowDesktop, TheConversationTabShowsAndSendsTheDemoConversation)
     QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(test::waitUntil([&] { return terminalInput.count() == 1; }));
     EXPECT_EQ(terminalInput.first().at(0).toString(), "/compact\r");
-    const SelectedTerminal remote = SelectedTerminal::remote(RemoteTarget{MachineID("server"), CLIKind("claude"), kBackupID, "Fix the nightly backup job"});
+    const SelectedTerminal remote = SelectedTerminal::remote(RemoteTarget{MachineID("server"), CLIKind("claude"), test::demoBackupID, "Fix the nightly backup job"});
     ASSERT_TRUE(test::waitUntil([&] { return state().selected() && state().selected()->id() == remote.id(); }));
     EXPECT_FALSE(alive); // replaced in place
     EXPECT_EQ(server().requestsTo("/api/home/chat/send").size(), 1);
@@ -690,7 +689,7 @@ TEST_F(MainWindowDesktop, TheConversationTabShowsAndSendsTheDemoConversation)
 TEST_F(MainWindowDesktop, TheComposerSendsPastesExpandsAndTypesInteractiveCommandsIntoTheTerminal)
 {
     MainWindowContent& content = open();
-    const SelectedTerminal chat = SelectedTerminal::conversation(access("server", "claude", kBackupID, "Fix the nightly backup job"));
+    const SelectedTerminal chat = SelectedTerminal::conversation(access("server", "claude", test::demoBackupID, "Fix the nightly backup job"));
     state().setSelected(chat);
     auto* view = content.detail()->surface(chat)->findChild<MacSessionConversationView*>();
     ASSERT_TRUE(view && view->composer());
@@ -1080,7 +1079,7 @@ TEST_F(MainWindowDesktop, AHandoffHereOpensALocalTabThatIsNeverAnnounced)
 TEST_F(MainWindowDesktop, HandoffConfirmationProgressAndNotices)
 {
     open();
-    handoffs().requestHandoff(SessionHandoffSource{MachineID("server"), CLIKind("claude"), kBackupID, "Fix the nightly backup job"},
+    handoffs().requestHandoff(SessionHandoffSource{MachineID("server"), CLIKind("claude"), test::demoBackupID, "Fix the nightly backup job"},
                            CLIKind("codex"));
     QMessageBox* dialog = box("handoff-confirmation");
     ASSERT_TRUE(dialog);
@@ -1148,7 +1147,7 @@ TEST_F(MainWindowDesktop, ANotificationTapOpensAConversationAndFleetItemsOpenThe
     EXPECT_FALSE(app->ops().showUpdate());
 
     // The history sheet of a terminal header.
-    const SelectedTerminal remote = SelectedTerminal::remote(RemoteTarget{MachineID("server"), CLIKind("claude"), kBackupID, "Backup"});
+    const SelectedTerminal remote = SelectedTerminal::remote(RemoteTarget{MachineID("server"), CLIKind("claude"), test::demoBackupID, "Backup"});
     state().setSelected(remote);
     auto* remoteHeader = content.detail()->surface(remote)->findChild<SessionHeaderBar*>();
     ASSERT_TRUE(remoteHeader);
@@ -1161,7 +1160,7 @@ TEST_F(MainWindowDesktop, ANotificationTapOpensAConversationAndFleetItemsOpenThe
     EXPECT_FALSE(reader->errorLabel()->isVisible()) << reader->errorLabel()->text().toStdString();
     // The header's Chat opens the session's conversation.
     QTest::mouseClick(content.detail()->surface(remote)->findChild<QAbstractButton*>("session-header-chat"), Qt::LeftButton);
-    EXPECT_EQ(state().selected()->id(), "conversation/server|claude|" + kBackupID);
+    EXPECT_EQ(state().selected()->id(), "conversation/server|claude|" + test::demoBackupID);
 }
 
 TEST_F(MainWindowDesktop, TheDemosLocalSessionsAreListedAndOpenTheirTmuxSessions)

@@ -3,6 +3,10 @@
 // answer keep what is shown and set the notice; a success clears it; when
 // answers arrive in reverse order the newer load's answer stays.
 #include "TolvaneKit/stores/settings/SettingsV2CatalogStore.h"
+#include "TolvaneKit/networking/APIClient.h"
+#include "homesim/HomeServer.h"
+#include "homesim/SimRequest.h"
+#include "homesim/SimResponse.h"
 #include "tests/support/CookieAuth.h"
 #include "tests/support/DemoFleetTest.h"
 #include "tests/support/RunTask.h"
@@ -15,6 +19,7 @@
 #include <QtCore/QJsonObject>
 
 using namespace tolvane;
+using tolvane::homesim::SimResponse;
 
 namespace {
 
