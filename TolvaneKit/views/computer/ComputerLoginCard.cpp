@@ -23,7 +23,7 @@ QString ComputerLoginCard::refusedNotice()
 }
 
 ComputerLoginCard::ComputerLoginCard(Clock* clock, Clipboard* clipboard, URLOpener* opener, QWidget* parent)
-    : ComputerCard(QStringLiteral("info.circle"), cardWidth, parent)
+    : ComputerCard(QStringLiteral("info.circle.fill"), cardWidth, parent)
     , m_clock(clock ? clock : Clock::system())
     , m_clipboard(clipboard)
     , m_opener(opener)

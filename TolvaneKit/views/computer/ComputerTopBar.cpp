@@ -213,7 +213,6 @@ void ComputerTopBar::openMenu()
         menu->addSeparator();
         auto* action = new QWidgetAction(menu);
         auto* setting = new ComputerKeepWarmSetting(*m_client, menu);
-        setting->setContentsMargins(14, 8, 14, 8);
         action->setDefaultWidget(setting);
         menu->addAction(action);
     }

@@ -5,12 +5,15 @@
 #include "TolvaneKit/models/computer/ComputerSwitcherCell.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "TolvaneKit/views/computer/ComputerCapsuleButton.h"
+#include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/views/computer/ComputerKeepWarmSetting.h"
+#include "TolvaneKit/views/computer/ComputerLoginCard.h"
 #include "TolvaneKit/views/computer/ComputerOffCard.h"
 #include "TolvaneKit/views/computer/ComputerStatusChips.h"
 #include "TolvaneKit/views/computer/ComputerSwitcher.h"
 #include "TolvaneKit/views/computer/ComputerTopBar.h"
 #include "tests/support/CookieAuth.h"
+#include "tests/support/FakePlatform.h"
 #include "tests/support/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +101,8 @@ TEST(ComputerOffCard, EachModeHasItsWordsAndOnlyOffTurnsOn)
 TEST(ComputerOffCard, Screen)
 {
     QWidget back;
-    back.setStyleSheet(QStringLiteral("background: black;"));
+    back.setAutoFillBackground(true);
+    back.setPalette(QPalette(Qt::black));
     back.resize(420, 300);
     auto* card = new ComputerOffCard(&back);
     card->setMode(ComputerOffCard::Mode::off);
@@ -299,6 +303,84 @@ TEST(ComputerSwitcher, CardsSelectAndNoCellsDrawNothing)
     chromeScreen(switcher, QStringLiteral("computer-switcher"));
     switcher->setCells({}, 1);
     EXPECT_FALSE(switcher->isVisible());
+}
+
+TEST(ComputerLoginCard, OnlyAnHttpsLinkOpensAndEveryLinkCopies)
+{
+    struct Case {
+        std::optional<QString> link;
+        bool buttons;
+        bool opens;
+    };
+    const QList<Case> cases{
+        {std::nullopt, false, false},
+        {QString(), false, false},
+        {QStringLiteral("https://login.example.com/connect?code=1"), true, true},
+        {QStringLiteral("http://login.example.com/connect"), true, false},
+        {QStringLiteral("javascript:alert(1)"), true, false},
+        {QStringLiteral("file:///etc/passwd"), true, false},
+        {QStringLiteral("mailto:owner@example.com"), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link.value_or("(none)").toStdString());
+        ManualClock clock;
+        test::FakeClipboard clipboard;
+        test::FakeURLOpener opener;
+        ComputerLoginCard card(&clock, &clipboard, &opener);
+        QStringList errors;
+        QObject::connect(&card, &ComputerLoginCard::errorRaised, [&](const QString& text) { errors.append(text); });
+        card.setLoginUrl(c.link);
+        card.show();
+        EXPECT_EQ(card.objectName(), "computer-login-card");
+        EXPECT_EQ(card.title(), "Connect home internet");
+        EXPECT_EQ(card.copyButton()->isVisible(), c.buttons);
+        EXPECT_EQ(card.openButton()->isVisible(), c.buttons);
+        EXPECT_EQ(card.waitingLabel()->isVisible(), !c.buttons);
+        if (!c.buttons) {
+            EXPECT_EQ(card.waitingLabel()->text(),
+                      "The sign-in link has not arrived from the server yet. It shows here as soon as it does.");
+            continue;
+        }
+        QTest::mouseClick(card.openButton(), Qt::LeftButton);
+        EXPECT_EQ(opener.opened.size(), c.opens ? 1 : 0);
+        if (c.opens) {
+            EXPECT_EQ(opener.opened.first(), QUrl(*c.link));
+        }
+        EXPECT_EQ(errors, c.opens ? QStringList{} : QStringList{ComputerLoginCard::refusedNotice()});
+        QTest::mouseClick(card.copyButton(), Qt::LeftButton);
+        EXPECT_EQ(clipboard.contents, *c.link) << "the text is copied as it is";
+        EXPECT_EQ(card.copyButton()->text(), "Copied");
+    }
+}
+
+TEST(ComputerLoginCard, CopiedLastsFromTheFirstPress)
+{
+    ManualClock clock;
+    test::FakeClipboard clipboard;
+    test::FakeURLOpener opener;
+    ComputerLoginCard card(&clock, &clipboard, &opener);
+    card.setLoginUrl(QStringLiteral("https://login.example.com/connect"));
+    card.show();
+    QTest::mouseClick(card.copyButton(), Qt::LeftButton);
+    clock.advance(1000);
+    QTest::mouseClick(card.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(card.copyButton()->text(), "Copied");
+    clock.advance(399);
+    EXPECT_EQ(card.copyButton()->text(), "Copied");
+    clock.advance(1);
+    EXPECT_EQ(card.copyButton()->text(), "Copy link") << "1.4 s after the first press";
+
+    QWidget back;
+    back.setAutoFillBackground(true);
+    back.setPalette(QPalette(Qt::black));
+    back.resize(440, 320);
+    auto* shown = new ComputerLoginCard(&clock, &clipboard, &opener, &back);
+    shown->setLoginUrl(QStringLiteral("https://login.example.com/connect"));
+    shown->adjustSize();
+    shown->move((440 - shown->width()) / 2, (320 - shown->height()) / 2);
+    back.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&back));
+    chromeScreen(&back, QStringLiteral("computer-login-card"));
 }
 
 } // namespace tolvane
