@@ -277,6 +277,7 @@ void SessionHeaderBar::showComputer()
     services.clock = &m_context.clock();
     services.clipboard = m_context.platform().clipboard.get();
     services.reduceMotion = m_context.platform().reduceMotion.get();
+    services.opener = m_context.platform().urlOpener.get();
     auto* view = new ComputerView(ComputerClient::live(m_context.api()), std::nullopt, services);
     auto* sheet = new SheetWindow(view, window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);

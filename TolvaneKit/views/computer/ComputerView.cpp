@@ -7,9 +7,12 @@
 #include "TolvaneKit/models/computer/ComputerLabels.h"
 #include "TolvaneKit/stores/computer/ComputerDeepLink.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
-#include "TolvaneKit/views/computer/ComputerCapsuleButton.h"
 #include "TolvaneKit/views/computer/ComputerControlPill.h"
 #include "TolvaneKit/views/computer/ComputerKeyboardBar.h"
+#include "TolvaneKit/views/computer/ComputerLoginCard.h"
+#include "TolvaneKit/views/computer/ComputerOffCard.h"
+#include "TolvaneKit/views/computer/ComputerSwitcher.h"
+#include "TolvaneKit/views/computer/ComputerTopBar.h"
 #include "TolvaneKit/views/computer/ComputerStreamReconnectCard.h"
 #include "TolvaneKit/views/computer/ComputerTapRing.h"
 #include "TolvaneKit/views/computer/ComputerViewModel.h"
@@ -101,30 +104,19 @@ void ComputerView::buildChrome()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // The top bar's place. Until it is filled, a plain way back out.
-    m_topBarPlace = new QWidget(this);
-    m_topBarPlace->setObjectName(QStringLiteral("computer-top-bar-place"));
-    auto* top = new QHBoxLayout(m_topBarPlace);
-    top->setContentsMargins(12, 8, 12, 8);
-    ComputerCapsuleButton::Look backLook;
-    backLook.font = DesignFont::system(13, QFont::Medium);
-    backLook.fill = QColor(255, 255, 255, 36);
-    backLook.height = 30;
-    backLook.padding = 12;
-    auto* back = new ComputerCapsuleButton(QStringLiteral("Close"), QStringLiteral("chevron.left"), backLook, m_topBarPlace);
-    back->setObjectName(QStringLiteral("computer-back"));
-    top->addWidget(back);
-    top->addStretch(1);
-    column->addWidget(m_topBarPlace);
-    connect(back, &QAbstractButton::clicked, this, [this] {
+    m_topBar = new ComputerTopBar(this);
+    column->addWidget(m_topBar);
+    connect(m_topBar, &ComputerTopBar::backPressed, this, [this] {
         Q_EMIT closeRequested();
         if (QWidget* w = window(); w && w != this) w->close();
     });
+    connect(m_topBar, &ComputerTopBar::startPressed, this, [this] { m_model->turnOn(m_model->activeSlot()); });
+    connect(m_topBar, &ComputerTopBar::restartPressed, this, [this] { m_model->restart(m_model->activeSlot()); });
+    connect(m_topBar, &ComputerTopBar::stopPressed, this, [this] { m_model->turnOff(m_model->activeSlot()); });
 
-    m_switcherPlace = new QWidget(this);
-    m_switcherPlace->setObjectName(QStringLiteral("computer-switcher-place"));
-    m_switcherPlace->setFixedHeight(0);
-    column->addWidget(m_switcherPlace);
+    m_switcher = new ComputerSwitcher(this);
+    column->addWidget(m_switcher);
+    connect(m_switcher, &ComputerSwitcher::selected, this, [this](int slot) { m_model->select(slot); });
 
     m_messageBar = new QWidget(this);
     m_messageBar->setObjectName(QStringLiteral("computer-message"));
@@ -184,11 +176,13 @@ void ComputerView::buildChrome()
     m_watchingText->setFont(DesignFont::system(13, QFont::Medium));
     chip->addWidget(m_watchingText);
 
-    // The cards of a computer that is off, needs a person or a sign-in go here.
-    m_cardPlace = new QWidget(m_stage);
-    m_cardPlace->setObjectName(QStringLiteral("computer-card-place"));
-    m_cardPlace->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_cardPlace->hide();
+    // The card over the picture while the state is read, the computer is off or starting.
+    m_offCard = new ComputerOffCard(m_stage);
+    m_offCard->hide();
+    connect(m_offCard, &ComputerOffCard::turnOnPressed, this, [this] { m_model->turnOn(m_model->activeSlot()); });
+    m_loginCard = new ComputerLoginCard(m_services.clock, m_services.clipboard, m_services.opener, m_stage);
+    m_loginCard->hide();
+    connect(m_loginCard, &ComputerLoginCard::errorRaised, this, [this](const QString& text) { m_model->setMessage(text, true); });
 
     m_reconnect = new ComputerStreamReconnectCard(m_services.reduceMotion, m_stage);
     m_reconnect->hide();
@@ -293,6 +287,23 @@ void ComputerView::refresh()
         it.value()->setHumanInControl(own && own->controllerWord() == QLatin1String("human"));
         it.value()->setVisible(it.key() == active);
     }
+    const bool pool = full && full->isPool();
+    m_topBar->setInputs(current, pool ? std::optional<QString>(m_model->name(active)) : std::nullopt,
+                        pool ? std::optional<ComputerClient>(m_model->client()) : std::nullopt);
+    m_switcher->setCells(ComputerSwitcherCell::cells(full, m_model->pending(), *MachineRegistrySnapshot::current()), active);
+    const std::optional<QString> pendingOp = m_model->pendingOp(active);
+    const bool signIn = ComputerLabels::needsTailscaleSignIn(current);
+    m_loginCard->setVisible(signIn);
+    if (signIn) m_loginCard->setLoginUrl(current->exitNode ? current->exitNode->loginUrl : std::nullopt);
+    if (!current) {
+        m_offCard->setMode(ComputerOffCard::Mode::checking);
+    } else if (!ready) {
+        const bool starting = current->stateWord() == QLatin1String("starting")
+                              || (pendingOp && (*pendingOp == QLatin1String("start") || *pendingOp == QLatin1String("restart")));
+        m_offCard->setMode(starting ? ComputerOffCard::Mode::starting : ComputerOffCard::Mode::off);
+    }
+    m_offCard->setVisible(!signIn && !ready);
+
     const bool watched = ComputerLabels::watchedByAgent(current);
     m_shield->setVisible(watched);
     m_watching->setVisible(ready && watched);
@@ -344,7 +355,10 @@ void ComputerView::layoutContent()
                        int(fitted.width()), int(fitted.height()));
     for (ComputerZoomHost* host : m_screens) host->setGeometry(screen);
     m_shield->setGeometry(m_stage->rect());
-    m_cardPlace->setGeometry(m_stage->rect());
+    m_offCard->adjustSize();
+    m_loginCard->adjustSize();
+    m_loginCard->move((m_stage->width() - m_loginCard->width()) / 2, (m_stage->height() - m_loginCard->height()) / 2);
+    m_offCard->move((m_stage->width() - m_offCard->width()) / 2, (m_stage->height() - m_offCard->height()) / 2);
     m_watching->adjustSize();
     m_watching->move((m_stage->width() - m_watching->width()) / 2, 14);
     m_reconnect->adjustSize();

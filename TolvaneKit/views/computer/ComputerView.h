@@ -3,7 +3,7 @@
 // 1100 × 820): one fresh `ComputerViewModel` per presentation, polled while
 // the screen is shown, which counts itself in `ComputerDeepLink`'s open
 // screens and takes the slots links ask for. Top to bottom on black: the top
-// bar's place, the slot switcher's place, the message line
+// bar (back, chips, the actions menu), the slot switcher, the message line
 // ("computer-message", "Dismiss"), and the content area: the stage
 // ("computer-stage": each opened slot's screen "computer-screen-N", fitted to
 // 1.6 and centred, only the active one shown; while an agent drives, a
@@ -11,8 +11,9 @@
 // "Watching <agent>" chip; the reconnect card while the ready slot's stream
 // connects), then, while the slot is ready, the dock: the keyboard bar while
 // the owner is in control, the zoom control and the take-control pill.
-// Everything is derived from the model on each change. The places of the top
-// bar, the switcher and the status cards stay empty here. Main thread.
+// The sign-in card covers the picture while the slot's home internet waits
+// for the owner's sign-in; else the checking, off or starting card until
+// the slot is ready. Everything is derived from the model on each change. Main thread.
 
 #include "TolvaneKit/networking/computer/ComputerClient.h"
 
@@ -28,10 +29,13 @@ namespace tolvane {
 
 class Clipboard;
 class Clock;
-class ComputerCapsuleButton;
 class ComputerControlPill;
 class ComputerDeepLink;
 class ComputerKeyboardBar;
+class ComputerLoginCard;
+class ComputerOffCard;
+class ComputerSwitcher;
+class ComputerTopBar;
 class ComputerStreamReconnectCard;
 class ComputerTapRing;
 class ComputerViewModel;
@@ -39,6 +43,7 @@ class ComputerZoomControl;
 class ComputerZoomHost;
 class ComputerZoomMacView;
 class ReduceMotionSetting;
+class URLOpener;
 
 class ComputerView : public QWidget {
     Q_OBJECT
@@ -53,6 +58,7 @@ public:
         Clock* clock = nullptr;
         Clipboard* clipboard = nullptr;
         ReduceMotionSetting* reduceMotion = nullptr;
+        URLOpener* opener = nullptr;
     };
 
     ComputerView(ComputerClient client, std::optional<int> openSlot, Services services, QWidget* parent = nullptr);
@@ -68,6 +74,12 @@ public:
     /// Each opened slot's screen by slot number.
     const QMap<int, ComputerZoomHost*>& screens() const { return m_screens; }
     QWidget* shield() const { return m_shield; }
+    ComputerTopBar* topBar() const { return m_topBar; }
+    ComputerSwitcher* switcher() const { return m_switcher; }
+    /// The checking, off or starting card; hidden while the slot is ready.
+    ComputerOffCard* offCard() const { return m_offCard; }
+    /// The home-internet sign-in card, shown while the slot waits for that sign-in.
+    ComputerLoginCard* loginCard() const { return m_loginCard; }
     QWidget* watchingChip() const { return m_watching; }
     ComputerStreamReconnectCard* reconnectCard() const { return m_reconnect; }
     /// The keyboard bar while the owner is in control, else null.
@@ -100,8 +112,8 @@ private:
     Services m_services;
     ComputerViewModel* m_model;
     bool m_shown = false;
-    QWidget* m_topBarPlace;
-    QWidget* m_switcherPlace;
+    ComputerTopBar* m_topBar;
+    ComputerSwitcher* m_switcher;
     QWidget* m_messageBar;
     QLabel* m_messageText;
     QWidget* m_content;
@@ -110,7 +122,8 @@ private:
     QWidget* m_shield;
     QWidget* m_watching;
     QLabel* m_watchingText;
-    QWidget* m_cardPlace;
+    ComputerOffCard* m_offCard;
+    ComputerLoginCard* m_loginCard;
     ComputerStreamReconnectCard* m_reconnect;
     ComputerTapRing* m_tapRing;
     QWidget* m_dock;

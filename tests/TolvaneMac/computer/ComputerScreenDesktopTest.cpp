@@ -13,7 +13,13 @@
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/views/computer/ComputerCapsuleButton.h"
 #include "TolvaneKit/views/computer/ComputerControlPill.h"
+#include "TolvaneKit/components/AccentSwitch.h"
+#include "TolvaneKit/views/computer/ComputerKeepWarmSetting.h"
 #include "TolvaneKit/views/computer/ComputerKeyboardBar.h"
+#include "TolvaneKit/views/computer/ComputerOffCard.h"
+#include "TolvaneKit/views/computer/ComputerStatusChips.h"
+#include "TolvaneKit/views/computer/ComputerSwitcher.h"
+#include "TolvaneKit/views/computer/ComputerTopBar.h"
 #include "TolvaneKit/views/computer/ComputerTitleRow.h"
 #include "TolvaneKit/views/computer/ComputerView.h"
 #include "TolvaneKit/views/computer/ComputerViewModel.h"
@@ -33,7 +39,14 @@
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/RunTask.h"
 
+#include "homesim/SimRequest.h"
+
 #include <gtest/gtest.h>
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QUrlQuery>
+#include <QtWebSockets/QWebSocket>
+#include <QtWidgets/QMenu>
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -48,7 +61,7 @@ class ComputerScreenDesktop : public test::AppShellTest {
 protected:
     void SetUp() override
     {
-        qputenv("TOLVANE_HOMESIM_COMPUTER_START_MS", "0");
+        qputenv("TOLVANE_HOMESIM_COMPUTER_START_MS", startMs);
         qputenv("TOLVANE_HOMESIM_COMPUTER_FPS", "20");
         test::AppShellTest::SetUp();
         homesim::ComputerFrames::install();
@@ -121,6 +134,28 @@ protected:
 
     std::unique_ptr<MainWindow> window;
     SessionHeaderBar* header = nullptr;
+    QByteArray startMs = "0";
+};
+
+/// A computer takes a moment to start, so the starting card can be seen.
+class ComputerChromeDesktop : public ComputerScreenDesktop {
+protected:
+    ComputerChromeDesktop() { startMs = "700"; }
+    QList<QJsonObject> posted(const QString& path)
+    {
+        QList<QJsonObject> out;
+        for (const homesim::SimRequest& request : server().requestsTo(path)) out.append(QJsonDocument::fromJson(request.body).object());
+        return out;
+    }
+    /// Slots whose stream socket is open on the server.
+    QList<int> streamedSlots()
+    {
+        QList<int> streamed;
+        for (QWebSocket* socket : server().openWebSockets(QStringLiteral("/api/home/computer/stream")))
+            streamed.append(QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("slot")).toInt());
+        std::sort(streamed.begin(), streamed.end());
+        return streamed;
+    }
 };
 
 } // namespace
@@ -248,7 +283,9 @@ TEST_F(ComputerScreenDesktop, WithAnAgentInControlNothingIsSentAndTheWheelScroll
     QWheelEvent wheel(QPointF(middle), view->stage()->mapToGlobal(QPointF(middle)), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->shield(), &wheel);
-    EXPECT_DOUBLE_EQ(viewer->zoom().offsetY, zoomed.offsetY + 120);
+    // (Down by the wheel's 120 pixels, or as far as the zoomed page reaches.)
+    EXPECT_GT(viewer->zoom().offsetY, zoomed.offsetY + 100);
+    EXPECT_LE(viewer->zoom().offsetY, zoomed.offsetY + 120);
     EXPECT_EQ(viewer->zoom().offsetX, zoomed.offsetX);
     // Ctrl with the wheel zooms around the pointer, whoever drives.
     QWheelEvent ctrl(QPointF(10, 10), stage->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -258,6 +295,66 @@ TEST_F(ComputerScreenDesktop, WithAnAgentInControlNothingIsSentAndTheWheelScroll
     QTest::qWait(100);
     EXPECT_TRUE(sent().isEmpty());
     EXPECT_FALSE(view->keyboardBar());
+}
+
+TEST_F(ComputerChromeDesktop, TheOffCardTurnsOnTheMenuRestartsAndKeepsWarmAndSlotsSwitch)
+{
+    ComputerView* view = openComputer();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(test::waitUntil([&] { return hasFrame(view); }));
+    ComputerSwitcher* switcher = view->switcher();
+    ASSERT_TRUE(switcher->isVisible());
+    ASSERT_EQ(switcher->cells().size(), 3);
+    EXPECT_EQ(switcher->card(3)->accessibleName(), "Computer 3, off, Off");
+    EXPECT_EQ(view->topBar()->statusChip()->objectName(), "computer-status-chip");
+    EXPECT_FALSE(view->topBar()->statusChip()->text().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return streamedSlots() == QList<int>{1}; }));
+
+    // Slot 3 is off: its card turns it on, and the card shows it starting.
+    QTest::mouseClick(switcher->card(3), Qt::LeftButton);
+    EXPECT_EQ(view->model().activeSlot(), 3);
+    ASSERT_TRUE(test::waitUntil([&] { return view->offCard()->isVisible() && view->offCard()->mode() == ComputerOffCard::Mode::off; }));
+    EXPECT_EQ(view->offCard()->objectName(), "computer-off-card");
+    EXPECT_EQ(view->offCard()->title(), "Your computer is off");
+    EXPECT_EQ(streamedSlots(), QList<int>{1}) << "the ready slot's stream stays connected";
+    QTest::mouseClick(view->offCard()->button(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return view->offCard()->mode() == ComputerOffCard::Mode::starting; }));
+    EXPECT_EQ(view->offCard()->title(), "Starting your computer…");
+    EXPECT_FALSE(view->offCard()->button()->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return posted("/api/home/computer/start").size() == 1; }));
+    EXPECT_EQ(posted("/api/home/computer/start").first(), (QJsonObject{{"slot", 3}}));
+    // The next polls (on the test's clock) see it ready.
+    ASSERT_TRUE(test::waitUntil([&] {
+        clock.advance(ComputerViewModel::pollIntervalMs);
+        return !view->offCard()->isVisible();
+    }, std::chrono::milliseconds(5000)));
+    ASSERT_TRUE(test::waitUntil([&] { return streamedSlots() == (QList<int>{1, 3}); }));
+
+    // Slot 2 from the switcher; restart from the menu stops, then starts it.
+    QTest::mouseClick(switcher->card(2), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return streamedSlots() == (QList<int>{1, 2, 3}); }));
+    QTest::mouseClick(view->topBar()->menuButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->topBar()->menu() && view->topBar()->menu()->isVisible());
+    QStringList rows;
+    for (QAbstractButton* row : view->topBar()->menuRows()) rows.append(row->text());
+    EXPECT_EQ(rows, (QStringList{"Restart Computer 2", "Turn off Computer 2"}));
+    server().clearRequests();
+    QTest::mouseClick(view->topBar()->menuRows().first(), Qt::LeftButton);
+    EXPECT_FALSE(view->topBar()->menu() && view->topBar()->menu()->isVisible()) << "the menu closes first";
+    ASSERT_TRUE(test::waitUntil([&] { return view->model().message() == QStringLiteral("Restarting Computer 2."); }, std::chrono::milliseconds(5000)));
+    EXPECT_EQ(posted("/api/home/computer/stop"), (QList<QJsonObject>{QJsonObject{{"slot", 2}}}));
+    EXPECT_EQ(posted("/api/home/computer/start"), (QList<QJsonObject>{QJsonObject{{"slot", 2}}}));
+    EXPECT_FALSE(view->model().messageIsError());
+
+    // The menu's keep-warm switch saves.
+    ASSERT_FALSE(homesim::computerDemoKeepWarm().contains(1));
+    QTest::mouseClick(view->topBar()->menuButton(), Qt::LeftButton);
+    ComputerKeepWarmSetting* keepWarm = view->topBar()->keepWarmSetting();
+    ASSERT_TRUE(keepWarm);
+    ASSERT_TRUE(test::waitUntil([&] { return keepWarm->control()->isEnabled() && keepWarm->control()->isVisible(); }));
+    QTest::mouseClick(keepWarm->control(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return homesim::computerDemoKeepWarm().contains(1); }));
+    EXPECT_TRUE(homesim::computerDemoKeepWarm().contains(3));
 }
 
 } // namespace tolvane
