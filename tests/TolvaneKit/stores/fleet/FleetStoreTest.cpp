@@ -1,0 +1,325 @@
+// The kit's fleet store against the stand-in server on a manual clock: how
+// passes fold and follow up, the foreground rule, the rail progress, the
+// error line, the server catalog's identity check, the conditional search
+// and answers of the wrong shape.
+#include "TolvaneKit/stores/fleet/FleetStore.h"
+
+#include "TolvaneKit/core/Clock.h"
+#include "tests/support/CookieAuth.h"
+#include "tests/support/HomesimFixture.h"
+#include "tests/support/RunTask.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+const QString kFleetSearch = QStringLiteral("/api/home/session-search");
+const QString kFleetCatalog = QStringLiteral("/api/home/session-catalog");
+const QString kFleetHealth = QStringLiteral("/api/home/health");
+const QString kFleetOpenCode = QStringLiteral("/api/home/opencode/sessions");
+
+QJsonObject fleetStoreSearchRow(const QString& id)
+{
+    return QJsonObject{{"machine", "workstation"}, {"machineName", "Workstation"}, {"cli", "claude"},
+                       {"cliName", "Claude Code"}, {"id", id}, {"title", "Title " + id}, {"live", true},
+                       {"resumable", true}, {"local", false}, {"attached", false}, {"cwd", "/tmp"}};
+}
+
+QByteArray fleetStoreSearchBody(const QStringList& ids)
+{
+    QJsonArray rows;
+    for (const QString& id : ids) rows.append(fleetStoreSearchRow(id));
+    return QJsonDocument(QJsonObject{{"ok", true}, {"errors", QJsonObject{}}, {"sessions", rows}}).toJson();
+}
+
+QJsonObject fleetStoreLive(const QString& name, qint64 created)
+{
+    return QJsonObject{{"name", name}, {"cli", "claude"}, {"id", name + "-id"}, {"created", created},
+                       {"attached", false}};
+}
+
+class FleetStoreTest : public test::HomesimTest {
+protected:
+    void SetUp() override
+    {
+        HomesimTest::SetUp();
+        clock.setNow(QDateTime::fromSecsSinceEpoch(1800000000, QTimeZone::utc()));
+        server().routeJson("GET", kFleetHealth, QJsonObject{{"ok", true}, {"machines", QJsonArray{}}});
+        server().routeJson("GET", kFleetOpenCode, QJsonObject{{"ok", true}, {"sessions", QJsonArray{}}});
+        serverCatalog("server", QJsonArray{});
+        searchAnswers({"a"});
+    }
+    void makeStore(bool conditional = false)
+    {
+        FleetStore::Parts parts{APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false),
+                                &clock, nullptr, {}, conditional};
+        store = std::make_unique<FleetStore>(std::move(parts));
+    }
+    void serverCatalog(const QString& machine, const QJsonArray& live)
+    {
+        server().routeJson("GET", kFleetCatalog,
+                           QJsonObject{{"ok", true}, {"machine", machine}, {"live", live},
+                                       {"history", QJsonObject{}}, {"stale", false}});
+    }
+    void searchAnswers(const QStringList& ids, const QByteArray& etag = {})
+    {
+        server().route("GET", kFleetSearch, [ids, etag](const homesim::SimRequest&) {
+            homesim::SimResponse response;
+            response.body = fleetStoreSearchBody(ids);
+            if (!etag.isEmpty()) response.headers.append({"ETag", etag});
+            return response;
+        });
+    }
+    /// The search answers only when the test says so.
+    void holdSearch()
+    {
+        server().removeRoute("GET", kFleetSearch);
+        server().heldRoute("GET", kFleetSearch, [this](const homesim::SimRequest&, homesim::HomeServer::Responder r) {
+            held.append(std::move(r));
+        });
+    }
+    void releaseSearch(const QStringList& ids)
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return !held.isEmpty(); }));
+        homesim::SimResponse response;
+        response.body = fleetStoreSearchBody(ids);
+        held.takeFirst()(response);
+    }
+    int searches() { return server().hitCount(kFleetSearch); }
+
+    ManualClock clock;
+    std::unique_ptr<FleetStore> store;
+    QList<homesim::HomeServer::Responder> held;
+};
+
+TEST_F(FleetStoreTest, RequestsDuringAPassFoldIntoOneFollowUp)
+{
+    struct Case {
+        const char* name;
+        QList<int> during; // 0 silent, 1 visible, 2 foreground
+        int follow;        // -1 none, 0 silent, 1 visible
+    };
+    const QList<Case> cases{
+        {"silent only", {0}, -1},
+        {"one visible", {1}, 1},
+        {"three visible", {1, 1, 1}, 1},
+        {"visible then silent", {1, 0}, 1},
+        {"foreground only", {2}, 0},
+        {"visible then foreground", {1, 2}, 1},
+        {"foreground then visible", {2, 1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().clearRequests();
+        held.clear();
+        holdSearch();
+        makeStore();
+        std::optional<bool> first;
+        auto driver = [](FleetStore* s, std::optional<bool>* out) -> QCoro::Task<void> {
+            *out = co_await s->refresh(false);
+        };
+        auto running = driver(store.get(), &first);
+        ASSERT_TRUE(store->isRefreshing());
+        for (int request : c.during) {
+            const bool ran = request == 2 ? test::runTask(store->refreshOnForeground(clock.now()))
+                                          : test::runTask(store->refresh(request == 0));
+            EXPECT_FALSE(ran);
+        }
+        releaseSearch({"a"});
+        ASSERT_TRUE(test::waitUntil([&] { return first.has_value(); }));
+        EXPECT_TRUE(*first);
+        if (c.follow < 0) {
+            EXPECT_FALSE(store->isRefreshing());
+        } else {
+            ASSERT_TRUE(store->isRefreshing()) << "a follow-up pass runs";
+            EXPECT_EQ(store->isSilentRefresh(), c.follow == 0);
+            EXPECT_EQ(store->showsRefreshActivity(), c.follow == 1);
+            releaseSearch({"a"});
+            ASSERT_TRUE(test::waitUntil([&] { return !store->isRefreshing(); }));
+        }
+        EXPECT_EQ(searches(), c.follow < 0 ? 1 : 2);
+        EXPECT_FALSE(store->refreshPending());
+    }
+}
+
+TEST_F(FleetStoreTest, ForegroundRuleWaitsTenSecondsAfterASuccessfulPass)
+{
+    makeStore();
+    EXPECT_TRUE(test::runTask(store->refreshOnForeground(clock.now()))) << "no successful pass yet";
+    ASSERT_TRUE(store->lastSuccessfulRefresh());
+    const QDateTime last = *store->lastSuccessfulRefresh();
+    EXPECT_EQ(searches(), 1);
+    EXPECT_FALSE(test::runTask(store->refreshOnForeground(last.addMSecs(9'900))));
+    EXPECT_EQ(searches(), 1) << "9.9 s after: no request";
+    EXPECT_TRUE(test::runTask(store->refreshOnForeground(last.addMSecs(10'000))));
+    EXPECT_EQ(searches(), 2);
+}
+
+TEST_F(FleetStoreTest, RailProgressOnlyOverAnEmptyListAndQuietOnlyOverAFullOne)
+{
+    makeStore();
+    holdSearch();
+    bool done = false;
+    auto driver = [](FleetStore* s, bool* out) -> QCoro::Task<void> {
+        co_await s->refresh(false);
+        *out = true;
+    };
+    auto first = driver(store.get(), &done);
+    EXPECT_TRUE(store->railProgress().isRunning());
+    EXPECT_EQ(store->railProgress().budget, 30.0);
+    EXPECT_FALSE(store->isQuietRefreshing());
+    releaseSearch({"a", "b"});
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_EQ(store->railProgress().phase, RequestProgress::Phase::succeeded);
+    ASSERT_EQ(store->searchSessions().size(), 2);
+
+    done = false;
+    auto second = driver(store.get(), &done);
+    EXPECT_EQ(store->railProgress().phase, RequestProgress::Phase::succeeded) << "not restarted over a full list";
+    EXPECT_TRUE(store->isQuietRefreshing());
+    releaseSearch({"a"});
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_FALSE(store->isQuietRefreshing());
+    EXPECT_EQ(store->searchSessions().size(), 1);
+
+    // A silent pass over an empty list starts no progress either.
+    makeStore();
+    done = false;
+    auto silent = [](FleetStore* s, bool* out) -> QCoro::Task<void> {
+        co_await s->refresh(true);
+        *out = true;
+    }(store.get(), &done);
+    EXPECT_FALSE(store->railProgress().isRunning());
+    EXPECT_FALSE(store->isQuietRefreshing());
+    EXPECT_FALSE(store->showsRefreshActivity());
+    releaseSearch({"a"});
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+}
+
+TEST_F(FleetStoreTest, ErrorLinesJoinInOrderAndAClearPassClearsThem)
+{
+    makeStore();
+    server().script("GET", kFleetHealth, homesim::SimResponse{500, "text/plain", "down"});
+    EXPECT_TRUE(test::runTask(store->refresh(false)));
+    ASSERT_TRUE(store->lastError());
+    EXPECT_TRUE(store->lastError()->startsWith("health: ")) << store->lastError()->toStdString();
+    EXPECT_FALSE(store->lastSuccessfulRefresh()) << "a pass with an error line is not a success";
+    EXPECT_FALSE(store->hasSucceededRefresh());
+    EXPECT_TRUE(store->hasCompletedFirstRefresh());
+    EXPECT_EQ(store->railProgress().phase, RequestProgress::Phase::failed);
+
+    EXPECT_TRUE(test::runTask(store->refresh(false)));
+    EXPECT_FALSE(store->lastError());
+    EXPECT_TRUE(store->lastSuccessfulRefresh());
+    EXPECT_TRUE(store->hasSucceededRefresh());
+
+    server().script("GET", kFleetHealth, homesim::SimResponse{500, "text/plain", "down"});
+    server().script("GET", kFleetSearch, homesim::SimResponse{503, "text/plain", "busy"});
+    server().script("GET", kFleetCatalog, homesim::SimResponse{502, "text/plain", "gone"});
+    EXPECT_TRUE(test::runTask(store->refresh(false)));
+    ASSERT_TRUE(store->lastError());
+    const QStringList lines = store->lastError()->split(QStringLiteral(" \u00B7 "));
+    ASSERT_EQ(lines.size(), 3) << store->lastError()->toStdString();
+    EXPECT_TRUE(lines[0].startsWith("search: "));
+    EXPECT_TRUE(lines[1].startsWith("server catalog: "));
+    EXPECT_TRUE(lines[2].startsWith("health: "));
+    EXPECT_EQ(store->searchSessions().size(), 1) << "the rows shown stay";
+
+    // An OpenCode failure only logs.
+    server().script("GET", kFleetOpenCode, homesim::SimResponse{500, "text/plain", "no"});
+    EXPECT_TRUE(test::runTask(store->refresh(false)));
+    EXPECT_FALSE(store->lastError());
+}
+
+TEST_F(FleetStoreTest, ServerCatalogOfAnotherMachineIsRefusedAndRowsKept)
+{
+    makeStore();
+    serverCatalog("server", QJsonArray{fleetStoreLive("s1", 100)});
+    test::runTask(store->refresh(false));
+    ASSERT_EQ(store->serverLive().size(), 1);
+
+    serverCatalog("workstation", QJsonArray{fleetStoreLive("w1", 200), fleetStoreLive("w2", 300)});
+    test::runTask(store->refresh(false));
+    ASSERT_TRUE(store->lastError());
+    EXPECT_TRUE(store->lastError()->startsWith("server catalog: "));
+    EXPECT_TRUE(store->lastError()->contains("Catalog identity mismatch")) << store->lastError()->toStdString();
+    ASSERT_EQ(store->serverLive().size(), 1);
+    EXPECT_EQ(store->serverLive().first().name, "s1");
+}
+
+TEST_F(FleetStoreTest, AllSessionsListsNewestFirstKeepingTies)
+{
+    makeStore();
+    serverCatalog("server", QJsonArray{fleetStoreLive("old", 100), fleetStoreLive("tie1", 200),
+                                       fleetStoreLive("new", 300), fleetStoreLive("tie2", 200)});
+    test::runTask(store->refresh(false));
+    QStringList names;
+    for (const MergedSession& row : store->allSessions()) names.append(row.tmuxName.value_or(""));
+    EXPECT_EQ(names, (QStringList{"new", "tie1", "tie2", "old"}));
+}
+
+TEST_F(FleetStoreTest, ConditionalSearchKeepsRowsOnNotModifiedAndForcedRefreshSendsNoTag)
+{
+    makeStore(true);
+    searchAnswers({"a", "b"}, "\"v1\"");
+    test::runTask(store->refresh(false));
+    ASSERT_EQ(store->listETag(), QString("\"v1\""));
+    ASSERT_EQ(store->searchSessions().size(), 2);
+
+    int changes = 0;
+    QObject::connect(store.get(), &FleetStore::sessionsChanged, store.get(), [&] { ++changes; });
+    server().script("GET", kFleetSearch, homesim::SimResponse{304, "application/json", {}});
+    server().clearRequests();
+    test::runTask(store->refresh(false));
+    ASSERT_EQ(server().requestsTo(kFleetSearch).size(), 1);
+    EXPECT_EQ(server().requestsTo(kFleetSearch).first().header("If-None-Match"), "\"v1\"");
+    EXPECT_EQ(store->searchSessions().size(), 2);
+    EXPECT_EQ(changes, 0) << "304 decodes and changes nothing";
+    EXPECT_FALSE(store->lastError());
+
+    store->forceNextSearchRefresh();
+    server().clearRequests();
+    test::runTask(store->refresh(false));
+    test::runTask(store->refresh(false));
+    const QList<homesim::SimRequest> sent = server().requestsTo(kFleetSearch);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].query.queryItemValue("refresh"), "1");
+    EXPECT_FALSE(sent[0].hasHeader("If-None-Match"));
+    EXPECT_FALSE(sent[1].query.hasQueryItem("refresh")) << "forced once";
+
+    // Without a saved-list store no tag is sent.
+    makeStore(false);
+    test::runTask(store->refresh(false));
+    server().clearRequests();
+    test::runTask(store->refresh(false));
+    ASSERT_EQ(server().requestsTo(kFleetSearch).size(), 1);
+    EXPECT_FALSE(server().requestsTo(kFleetSearch).first().hasHeader("If-None-Match"));
+}
+
+TEST_F(FleetStoreTest, SearchAnswerOfTheWrongShapeKeepsRowsAndNamesTheKey)
+{
+    makeStore();
+    test::runTask(store->refresh(false));
+    ASSERT_EQ(store->searchSessions().size(), 1);
+    server().script("GET", kFleetSearch,
+                    homesim::SimResponse{200, "application/json", R"({"ok":true,"errors":{},"sessions":{"a":1}})"});
+    test::runTask(store->refresh(false));
+    EXPECT_EQ(store->searchSessions().size(), 1);
+    ASSERT_TRUE(store->lastError());
+    EXPECT_TRUE(store->lastError()->startsWith("search: "));
+    EXPECT_TRUE(store->lastError()->contains("sessions")) << store->lastError()->toStdString();
+
+    server().script("GET", kFleetSearch, homesim::SimResponse{200, "application/json", "{not json"});
+    test::runTask(store->refresh(false));
+    EXPECT_EQ(store->searchSessions().size(), 1);
+    EXPECT_TRUE(store->lastError() && store->lastError()->startsWith("search: "));
+}
+
+} // namespace
