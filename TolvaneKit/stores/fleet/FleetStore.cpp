@@ -145,7 +145,7 @@ QCoro::Task<bool> FleetStore::refresh(bool silent)
     }
     const QList<QString> firstIDs = polledMachineIDs();
     std::vector<QCoro::Task<void>> machineLoads;
-    for (const QString& id : firstIDs) machineLoads.push_back(fetchMachine(MachineID(id)));
+    for (const QString& id : firstIDs) machineLoads.push_back(fetchMachine(MachineID(id), silent));
 
     QCoro::Task<Outcome<SearchAnswer>> search = fetchSessionSearch(m_searchSessions);
     QCoro::Task<void> companions = awaitAll(m_parts.companionReloads);
@@ -212,7 +212,7 @@ QCoro::Task<bool> FleetStore::refresh(bool silent)
     // Machines the fresh machine list added load now, one after the other.
     for (const QString& id : polledMachineIDs()) {
         if (firstIDs.contains(id)) continue;
-        co_await fetchMachine(MachineID(id));
+        co_await fetchMachine(MachineID(id), silent);
         if (!alive) co_return false;
     }
     for (QCoro::Task<void>& load : machineLoads) {
@@ -334,7 +334,7 @@ QCoro::Task<FleetStore::Outcome<FleetStore::CatalogAnswer>> FleetStore::fetchSer
         answer.catalog = co_await client.get<FleetSessionCatalogResponse>(Endpoint::serverSessionCatalog());
         // The answer must be about the server itself; another machine's
         // catalog under the server's name would put its rows in the wrong place.
-        if (!answer.catalog.machine.isServer())
+        if (!answer.catalog.ok || !answer.catalog.machine.isServer())
             throw APIError::decoding(QStringLiteral("server catalog"), kCatalogIdentityMismatch);
         outcome.value = std::move(answer);
     } catch (...) {
@@ -369,32 +369,90 @@ QCoro::Task<FleetStore::Outcome<FleetStore::SearchAnswer>> FleetStore::fetchSess
     co_return outcome;
 }
 
-QCoro::Task<void> FleetStore::fetchMachine(MachineID machine)
+QCoro::Task<void> FleetStore::fetchMachine(MachineID machine, bool silent)
 {
     const APIClient client = m_parts.client;
     QPointer<FleetStore> alive(this);
     const QString id = machine.rawValue;
-    MachineFleet fleet = m_machines.value(id);
-    try {
-        CLIsResponse clis = co_await client.get<CLIsResponse>(Endpoint::homeCLIs(machine));
-        FleetSessionCatalogResponse catalog =
-            co_await client.get<FleetSessionCatalogResponse>(Endpoint::homeSessionCatalog(machine));
-        if (catalog.machine != machine)
-            throw APIError::decoding(QStringLiteral("machine catalog"), kCatalogIdentityMismatch);
-        if (!alive) co_return;
-        fleet = m_machines.value(id);
-        fleet.clis = std::move(clis.clis);
-        fleet.resumable = std::move(catalog.history);
-        fleet.live = std::move(catalog.live);
-        fleet.error.reset();
-    } catch (...) {
-        if (!alive) co_return;
-        const std::exception_ptr failure = std::current_exception();
-        if (fleetStoreCancelled(failure)) co_return;
-        fleet = m_machines.value(id);
-        fleet.error = fleetStoreErrorText(failure);
+    const MachineFleet current = m_machines.value(id);
+    if (!machine.isServer() && m_parts.registry) {
+        const std::optional<MachineRow> row = m_parts.registry->row(machine);
+        if (row && row->disconnected) co_return; // the owner disconnected it: no request
     }
-    setMachine(id, std::move(fleet));
+    const quint64 generation = m_runtimeAdmissionGeneration.value(id, 0);
+    const qint64 started = m_parts.clock->uptimeMs();
+    if (!silent) {
+        RequestProgress& progress = m_machineProgress[id];
+        progress.start(machineBudgetSeconds, started);
+        Q_EMIT machineProgressChanged();
+        // The slow marker: a load still running after a second is marked.
+        Clock* clock = m_parts.clock;
+        OwnedTask::start(this, QStringLiteral("fleet slow marker"),
+                         [this, clock, id, started](CancellationToken token) -> QCoro::Task<void> {
+                             try {
+                                 co_await clock->sleepFor(slowMarkerMs, token);
+                             } catch (const CancelledError&) {
+                                 if (token.isCancelled()) throw; // the store is gone
+                             }
+                             auto it = m_machineProgress.constFind(id);
+                             if (it == m_machineProgress.cend() || !it->isRunning() || it->startedAt != started) co_return;
+                             if (!m_slowMachines.contains(id)) {
+                                 m_slowMachines.insert(id);
+                                 Q_EMIT machineProgressChanged();
+                             }
+                         });
+    }
+
+    MachineFleet result = current;
+    std::optional<CLIsResponse> clis;
+    std::exception_ptr failure;
+    try {
+        clis = co_await client.get<CLIsResponse>(Endpoint::homeCLIs(machine));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive) co_return;
+    if (failure) {
+        if (!fleetStoreCancelled(failure)) result.error = fleetStoreErrorText(failure);
+    } else {
+        std::optional<FleetSessionCatalogResponse> catalog;
+        try {
+            catalog = co_await client.get<FleetSessionCatalogResponse>(Endpoint::homeSessionCatalog(machine));
+            // The answer must be this machine's own.
+            if (!catalog->ok || catalog->machine.isServer() || catalog->machine != machine)
+                throw APIError::decoding(QStringLiteral("machine catalog"), kCatalogIdentityMismatch);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!alive) co_return;
+        result.clis = clis->clis; // the new CLI list stays even when the catalog fails
+        if (failure) {
+            if (!fleetStoreCancelled(failure)) result.error = fleetStoreErrorText(failure);
+        } else {
+            for (const CLIInfo& cli : clis->clis)
+                if (cli.available && cli.resumable)
+                    result.resumable.insert(cli.key.rawValue, catalog->history.value(cli.key.rawValue));
+            result.live = std::move(catalog->live);
+            result.error.reset();
+        }
+    }
+
+    // End step.
+    bool progressChanged = m_slowMachines.remove(id);
+    auto progress = m_machineProgress.find(id);
+    if (progress != m_machineProgress.end()) {
+        const RequestProgress before = *progress;
+        if (result.error) progress->reset();
+        else progress->succeed();
+        progressChanged = progressChanged || before.phase != progress->phase;
+    }
+    if (progressChanged) Q_EMIT machineProgressChanged();
+    // A live row a runtime start added during the fetch survives it.
+    if (m_runtimeAdmissionGeneration.value(id, 0) != generation) result.live = m_machines.value(id).live;
+    const std::optional<QString> storedError = m_machines.contains(id) ? m_machines.value(id).error : std::nullopt;
+    if (result.error && result.error != storedError)
+        Log::line(QStringLiteral("DROVANIX %1 catalog: %2").arg(id, *result.error));
+    setMachine(id, std::move(result));
 }
 
 } // namespace tolvane

@@ -21,6 +21,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 
 #include <functional>
 #include <optional>
@@ -35,6 +36,8 @@ class FleetStore : public QObject, public FleetSessionSource {
 public:
     static constexpr double foregroundRefreshInterval = 10.0;
     static constexpr double emptyListBudgetSeconds = 30.0;
+    static constexpr double machineBudgetSeconds = 30.0;
+    static constexpr qint64 slowMarkerMs = 1'000;
 
     /// One machine's catalog state.
     struct MachineFleet {
@@ -92,6 +95,10 @@ public:
     bool refreshPending() const { return m_refreshPending; }
     bool refreshPendingSilent() const { return m_refreshPendingSilent; }
     const std::optional<QString>& listETag() const { return m_listETag; }
+    /// Load progress of one machine's visible fetches (idle when none ran).
+    RequestProgress machineProgress(const QString& machine) const { return m_machineProgress.value(machine); }
+    /// The machine's visible fetch has been running for a second or more.
+    bool isMachineSlow(const QString& machine) const { return m_slowMachines.contains(machine); }
     /// The next search asks the server to rebuild its list.
     void forceNextSearchRefresh() { m_forceSearchRefresh = true; }
 
@@ -100,6 +107,8 @@ Q_SIGNALS:
     void sessionsChanged();
     /// The pass state, progress or error line changed.
     void refreshStateChanged();
+    /// A machine's progress or slow marker changed.
+    void machineProgressChanged();
     /// A pass ended (after its last state change).
     void refreshFinished();
 
@@ -115,7 +124,7 @@ private:
     QCoro::Task<Outcome<CatalogAnswer>> fetchServerCatalog();
     QCoro::Task<Outcome<QList<OpenCodeSession>>> fetchOpenCode();
     QCoro::Task<Outcome<SearchAnswer>> fetchSessionSearch(QList<FleetSearchSession> shown);
-    QCoro::Task<void> fetchMachine(MachineID machine);
+    QCoro::Task<void> fetchMachine(MachineID machine, bool silent);
     QCoro::Task<void> awaitAll(QList<std::function<QCoro::Task<void>()>> reloads);
     QList<QString> polledMachineIDs() const;
     void setMachine(const QString& id, MachineFleet fleet);
@@ -143,6 +152,10 @@ private:
     bool m_refreshPendingSilent = false;
     bool m_forceSearchRefresh = false;
     std::optional<QString> m_listETag;
+    QMap<QString, RequestProgress> m_machineProgress;
+    QSet<QString> m_slowMachines;
+    /// Per location, the number of runtime starts admitted.
+    QMap<QString, quint64> m_runtimeAdmissionGeneration;
     // Passes are numbered; a search answer older than the newest applied one is dropped.
     quint64 m_passGeneration = 0;
     quint64 m_appliedSearchGeneration = 0;

@@ -5,6 +5,7 @@
 #include "TolvaneKit/stores/fleet/FleetStore.h"
 
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "tests/support/CookieAuth.h"
 #include "tests/support/HomesimFixture.h"
 #include "tests/support/RunTask.h"
@@ -320,6 +321,150 @@ TEST_F(FleetStoreTest, SearchAnswerOfTheWrongShapeKeepsRowsAndNamesTheKey)
     test::runTask(store->refresh(false));
     EXPECT_EQ(store->searchSessions().size(), 1);
     EXPECT_TRUE(store->lastError() && store->lastError()->startsWith("search: "));
+}
+
+} // namespace
+
+namespace {
+
+const QString kFleetMachines = QStringLiteral("/api/home/machines");
+const QString kFleetCLIs = QStringLiteral("/api/home/clis");
+
+class FleetStoreMachinesTest : public FleetStoreTest {
+protected:
+    void SetUp() override
+    {
+        FleetStoreTest::SetUp();
+        machineList({"ws1"});
+        server().route("GET", kFleetCLIs, [](const homesim::SimRequest&) {
+            return homesim::SimResponse::json(QJsonObject{
+                {"ok", true}, {"pending", false},
+                {"clis", QJsonArray{QJsonObject{{"key", "claude"}, {"name", "Claude Code"}, {"available", true},
+                                                {"resumable", true}}}}});
+        });
+        // The server's own catalog, or the asked machine's (or a named impostor's).
+        server().route("GET", kFleetCatalog, [this](const homesim::SimRequest& r) {
+            const QString asked = r.query.queryItemValue("machine");
+            const QString answered = catalogAnswerer.value(asked, asked);
+            return homesim::SimResponse::json(QJsonObject{
+                {"ok", true}, {"machine", answered},
+                {"live", asked == "server" ? QJsonArray{} : QJsonArray{fleetStoreLive(asked + "-live", 10)}},
+                {"history", QJsonObject{{"claude", QJsonArray{QJsonObject{{"id", asked + "-saved"}, {"modified", "2026-12-01T10:00:00Z"}}}}}},
+                {"stale", false}});
+        });
+    }
+    void machineList(const QStringList& ids)
+    {
+        QJsonArray rows;
+        for (const QString& id : ids) rows.append(QJsonObject{{"id", id}, {"name", id.toUpper()}});
+        server().routeJson("GET", kFleetMachines, QJsonObject{{"ok", true}, {"machines", rows}});
+    }
+    void makeStoreWithRegistry(QList<MachineRow> seeded = {})
+    {
+        const APIClient client(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false);
+        registry = std::make_unique<MachineRegistryStore>(client);
+        if (!seeded.isEmpty()) registry->seed(seeded);
+        store = std::make_unique<FleetStore>(FleetStore::Parts{client, &clock, registry.get(), {}, false});
+    }
+    static MachineRow row(const QString& id)
+    {
+        MachineRow r;
+        r.id = MachineID(id);
+        r.name = id.toUpper();
+        return r;
+    }
+    QStringList loadedMachines() const { return store->machines().keys(); }
+
+    std::unique_ptr<MachineRegistryStore> registry;
+    QMap<QString, QString> catalogAnswerer;
+};
+
+TEST_F(FleetStoreMachinesTest, WithoutRowsThePassWaitsForTheMachineList)
+{
+    makeStoreWithRegistry();
+    ASSERT_TRUE(registry->fetchedRows().isEmpty());
+    EXPECT_TRUE(test::runTask(store->refresh(false)));
+    EXPECT_EQ(loadedMachines(), (QStringList{"ws1"}));
+    const FleetStore::MachineFleet fleet = store->machines().value("ws1");
+    ASSERT_EQ(fleet.clis.size(), 1);
+    ASSERT_EQ(fleet.live.size(), 1);
+    EXPECT_EQ(fleet.live.first().name, "ws1-live");
+    ASSERT_EQ(fleet.resumable.value("claude").size(), 1);
+    EXPECT_FALSE(fleet.error);
+    EXPECT_EQ(store->machineProgress("ws1").phase, RequestProgress::Phase::succeeded);
+    QStringList names;
+    for (const MergedSession& s : store->allSessions()) names.append(s.tmuxName.value_or(""));
+    EXPECT_EQ(names, (QStringList{"ws1-live"}));
+}
+
+TEST_F(FleetStoreMachinesTest, AMachineTheFreshListAddsLoadsInTheSamePass)
+{
+    makeStoreWithRegistry({row("ws1")});
+    machineList({"ws1", "ws2"});
+    EXPECT_TRUE(test::runTask(store->refresh(true)));
+    EXPECT_EQ(loadedMachines(), (QStringList{"ws1", "ws2"}));
+    EXPECT_EQ(store->machineProgress("ws2").phase, RequestProgress::Phase::idle) << "silent fetches keep no progress";
+    // ws1 was asked before the machine list answered; ws2 only after it.
+    const QList<homesim::SimRequest> all = server().requests();
+    qsizetype ws1 = -1, list = -1, ws2 = -1;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (all[i].path == kFleetCLIs && all[i].query.queryItemValue("machine") == "ws1" && ws1 < 0) ws1 = i;
+        if (all[i].path == kFleetMachines && list < 0) list = i;
+        if (all[i].path == kFleetCLIs && all[i].query.queryItemValue("machine") == "ws2" && ws2 < 0) ws2 = i;
+    }
+    ASSERT_GE(ws1, 0);
+    ASSERT_GE(ws2, 0);
+    EXPECT_LT(ws1, ws2);
+}
+
+TEST_F(FleetStoreMachinesTest, AWrongMachineCatalogKeepsTheNewCLIListAndTheOldRows)
+{
+    makeStoreWithRegistry({row("ws1")});
+    test::runTask(store->refresh(false));
+    ASSERT_EQ(store->machines().value("ws1").live.size(), 1);
+
+    catalogAnswerer.insert("ws1", "ws9");
+    server().route("GET", kFleetCLIs, [](const homesim::SimRequest&) {
+        return homesim::SimResponse::json(QJsonObject{
+            {"ok", true}, {"pending", false},
+            {"clis", QJsonArray{QJsonObject{{"key", "codex"}, {"name", "Codex"}, {"available", true}, {"resumable", true}}}}});
+    });
+    test::runTask(store->refresh(false));
+    const FleetStore::MachineFleet fleet = store->machines().value("ws1");
+    ASSERT_EQ(fleet.clis.size(), 1);
+    EXPECT_EQ(fleet.clis.first().key.rawValue, "codex") << "the new CLI list stays";
+    ASSERT_EQ(fleet.live.size(), 1) << "the live rows shown stay";
+    ASSERT_TRUE(fleet.error);
+    EXPECT_TRUE(fleet.error->contains("Catalog identity mismatch")) << fleet.error->toStdString();
+    EXPECT_FALSE(store->lastError()) << "a machine's failure adds no error line";
+    EXPECT_EQ(store->machineProgress("ws1").phase, RequestProgress::Phase::idle);
+}
+
+TEST_F(FleetStoreMachinesTest, SlowMarkerOnlyOnVisibleFetchesAfterOneSecond)
+{
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "visible");
+        QList<homesim::HomeServer::Responder> clis;
+        server().removeRoute("GET", kFleetCLIs);
+        server().heldRoute("GET", kFleetCLIs, [&clis](const homesim::SimRequest&, homesim::HomeServer::Responder r) {
+            clis.append(std::move(r));
+        });
+        makeStoreWithRegistry({row("ws1")});
+        bool done = false;
+        auto driver = [](FleetStore* s, bool quiet, bool* out) -> QCoro::Task<void> {
+            co_await s->refresh(quiet);
+            *out = true;
+        };
+        auto pass = driver(store.get(), silent, &done);
+        ASSERT_TRUE(test::waitUntil([&] { return !clis.isEmpty(); }));
+        clock.advance(999);
+        EXPECT_FALSE(store->isMachineSlow("ws1"));
+        clock.advance(1);
+        EXPECT_EQ(store->isMachineSlow("ws1"), !silent);
+        clis.takeFirst()(homesim::SimResponse::json(QJsonObject{{"ok", true}, {"pending", false}, {"clis", QJsonArray{}}}));
+        ASSERT_TRUE(test::waitUntil([&] { return done; }));
+        EXPECT_FALSE(store->isMachineSlow("ws1")) << "the end of the fetch clears it";
+    }
 }
 
 } // namespace
