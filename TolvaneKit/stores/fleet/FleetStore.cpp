@@ -11,6 +11,7 @@
 #include "TolvaneKit/networking/Endpoint.h"
 #include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
 #include "TolvaneKit/stores/fleet/FleetSearchDecoder.h"
+#include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 
 #include <algorithm>
@@ -71,7 +72,24 @@ struct FleetStore::CatalogAnswer {
     quint64 liveGeneration = 0;
 };
 
-FleetStore::FleetStore(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {}
+FleetStore::FleetStore(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts))
+{
+    observeMachineConnectionChanges();
+}
+
+void FleetStore::observeMachineConnectionChanges()
+{
+    // The registry takes the new state; a machine that came back is loaded
+    // again with a visible pass. The connection ends with this store.
+    connect(&MachineNotifications::shared(), &MachineNotifications::machineConnectionChanged, this,
+            [this](const MachineConnectionState& state) {
+                if (m_parts.registry)
+                    m_parts.registry->updateConnection(state.key, state.disconnected, state.disconnectedAt);
+                if (state.disconnected) return;
+                OwnedTask::start(this, QStringLiteral("fleet reconnect refresh"),
+                                 [this](CancellationToken) -> QCoro::Task<void> { co_await refresh(false); });
+            });
+}
 
 FleetStore::~FleetStore() = default;
 

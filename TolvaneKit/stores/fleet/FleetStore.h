@@ -125,6 +125,7 @@ private:
     QCoro::Task<Outcome<QList<OpenCodeSession>>> fetchOpenCode();
     QCoro::Task<Outcome<SearchAnswer>> fetchSessionSearch(QList<FleetSearchSession> shown);
     QCoro::Task<void> fetchMachine(MachineID machine, bool silent);
+    void observeMachineConnectionChanges();
     QCoro::Task<void> awaitAll(QList<std::function<QCoro::Task<void>()>> reloads);
     QList<QString> polledMachineIDs() const;
     void setMachine(const QString& id, MachineFleet fleet);

@@ -5,6 +5,7 @@
 #include "TolvaneKit/stores/fleet/FleetStore.h"
 
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "tests/support/CookieAuth.h"
 #include "tests/support/HomesimFixture.h"
@@ -465,6 +466,28 @@ TEST_F(FleetStoreMachinesTest, SlowMarkerOnlyOnVisibleFetchesAfterOneSecond)
         ASSERT_TRUE(test::waitUntil([&] { return done; }));
         EXPECT_FALSE(store->isMachineSlow("ws1")) << "the end of the fetch clears it";
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FleetStoreMachinesTest, AReconnectRunsAVisiblePassAndADisconnectOnlyUpdatesTheRegistry)
+{
+    makeStoreWithRegistry({row("ws1")});
+    server().clearRequests();
+    MachineNotifications::shared().postMachineConnectionChanged(MachineConnectionState{"ws1", true, std::nullopt});
+    ASSERT_TRUE(registry->row(MachineID("ws1")));
+    EXPECT_TRUE(registry->row(MachineID("ws1"))->disconnected);
+    EXPECT_FALSE(store->isRefreshing());
+    EXPECT_EQ(searches(), 0);
+
+    MachineNotifications::shared().postMachineConnectionChanged(MachineConnectionState{"ws1", false, std::nullopt});
+    EXPECT_FALSE(registry->row(MachineID("ws1"))->disconnected);
+    EXPECT_TRUE(store->isRefreshing());
+    EXPECT_TRUE(store->showsRefreshActivity());
+    ASSERT_TRUE(test::waitUntil([&] { return !store->isRefreshing(); }));
+    EXPECT_EQ(searches(), 1);
 }
 
 } // namespace
