@@ -5,6 +5,7 @@
 #include "TolvaneKit/stores/fleet/FleetStore.h"
 
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/stores/fleet/FleetSessionListModel.h"
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "tests/support/CookieAuth.h"
@@ -488,6 +489,33 @@ TEST_F(FleetStoreMachinesTest, AReconnectRunsAVisiblePassAndADisconnectOnlyUpdat
     EXPECT_TRUE(store->showsRefreshActivity());
     ASSERT_TRUE(test::waitUntil([&] { return !store->isRefreshing(); }));
     EXPECT_EQ(searches(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FleetStoreTest, ListModelFollowsTheCombinedListAndReportsChangedRows)
+{
+    makeStore();
+    FleetSessionListModel model(store.get());
+    EXPECT_EQ(model.rowCount(), 0);
+    serverCatalog("server", QJsonArray{fleetStoreLive("b", 200), fleetStoreLive("a", 100)});
+    test::runTask(store->refresh(false));
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(0), FleetSessionListModel::SessionIDRole).toString(), "b-id");
+    EXPECT_EQ(model.data(model.index(1), FleetSessionListModel::MachineRole).toString(), "server");
+
+    QList<QPair<int, int>> ranges;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
+                     [&](const QModelIndex& from, const QModelIndex& to) { ranges.append({from.row(), to.row()}); });
+    QJsonObject attached = fleetStoreLive("a", 100);
+    attached["attached"] = true;
+    serverCatalog("server", QJsonArray{fleetStoreLive("b", 200), attached});
+    test::runTask(store->refresh(false));
+    EXPECT_EQ(ranges, (QList<QPair<int, int>>{{1, 1}}));
+    EXPECT_TRUE(model.data(model.index(1), FleetSessionListModel::AttachedRole).toBool());
+    EXPECT_FALSE(model.data(model.index(5)).isValid());
 }
 
 } // namespace
