@@ -72,7 +72,10 @@ struct FleetStore::CatalogAnswer {
     quint64 liveGeneration = 0;
 };
 
-FleetStore::FleetStore(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts))
+FleetStore::FleetStore(Parts parts, QObject* parent)
+    : QObject(parent), m_parts(std::move(parts)),
+      m_gate(FleetConnectionGate::Parts{m_parts.clock, m_parts.reporter, m_parts.client, m_parts.displayName,
+                                        [this] { return m_hasCompletedFirstRefresh; }, m_parts.clock->uptimeMs()})
 {
     observeMachineConnectionChanges();
 }
@@ -141,6 +144,7 @@ QCoro::Task<bool> FleetStore::refresh(bool silent)
     m_isSilentRefresh = silent;
     if (!silent) m_showsRefreshActivity = true;
     const quint64 generation = ++m_passGeneration;
+    const qint64 startedUptime = m_parts.clock->uptimeMs();
     QStringList errorLines;
     bool etagChanged = false;
     if (!silent && m_searchSessions.isEmpty()) m_railProgress.start(emptyListBudgetSeconds, m_parts.clock->uptimeMs());
@@ -172,6 +176,9 @@ QCoro::Task<bool> FleetStore::refresh(bool silent)
     {
         Outcome<SearchAnswer> outcome = co_await std::move(search);
         if (!alive) co_return false;
+        m_gate.gate(outcome.failure, FleetConnectionGate::searchKey, Endpoint::homeSessionSearch().path(),
+                    std::nullopt, startedUptime);
+        if (!silent && !outcome.failure && !railConnectionNotice()) m_railProgress.succeed();
         if (outcome.failure) {
             if (!fleetStoreCancelled(outcome.failure))
                 errorLines.append(QStringLiteral("search: ") + fleetStoreErrorText(outcome.failure));
@@ -192,6 +199,8 @@ QCoro::Task<bool> FleetStore::refresh(bool silent)
     {
         Outcome<CatalogAnswer> outcome = co_await std::move(serverCatalog);
         if (!alive) co_return false;
+        m_gate.gate(outcome.failure, FleetConnectionGate::serverCatalogKey, Endpoint::serverSessionCatalog().path(),
+                    std::nullopt, startedUptime);
         if (outcome.failure) {
             if (!fleetStoreCancelled(outcome.failure))
                 errorLines.append(QStringLiteral("server catalog: ") + fleetStoreErrorText(outcome.failure));
@@ -240,15 +249,23 @@ QCoro::Task<bool> FleetStore::refresh(bool silent)
     {
         Outcome<QList<MachineHealth>> outcome = co_await std::move(health);
         if (!alive) co_return false;
+        m_gate.gate(outcome.failure, FleetConnectionGate::healthKey, Endpoint::homeHealth().path(), std::nullopt,
+                    startedUptime);
         if (outcome.failure) {
-            if (!fleetStoreCancelled(outcome.failure)) {
-                const QString text = fleetStoreErrorText(outcome.failure);
-                errorLines.append(QStringLiteral("health: ") + text);
-                if (m_railProgress.isRunning()) m_railProgress.fail(text);
-            }
-        } else {
-            if (m_health != *outcome.value) m_health = std::move(*outcome.value);
-            if (m_railProgress.isRunning()) m_railProgress.succeed();
+            if (!fleetStoreCancelled(outcome.failure))
+                errorLines.append(QStringLiteral("health: ") + fleetStoreErrorText(outcome.failure));
+        } else if (m_health != *outcome.value) {
+            m_health = std::move(*outcome.value);
+        }
+        // Settle the rail progress.
+        using Phase = RequestProgress::Phase;
+        if (const std::optional<QString> notice = railConnectionNotice()) {
+            if (m_railProgress.phase != Phase::failed || m_railProgress.failureMessage != notice)
+                m_railProgress.fail(*notice);
+        } else if (!errorLines.isEmpty() && m_railProgress.phase != Phase::succeeded) {
+            if (m_railProgress.phase != Phase::idle || m_railProgress.startedAt) m_railProgress.reset();
+        } else if (!silent || m_railProgress.phase == Phase::failed || m_railProgress.failureMessage) {
+            if (m_railProgress.phase != Phase::succeeded || m_railProgress.failureMessage) m_railProgress.succeed();
         }
     }
     co_await std::move(companions);
@@ -432,6 +449,8 @@ QCoro::Task<void> FleetStore::fetchMachine(MachineID machine, bool silent)
     if (!alive) co_return;
     if (failure) {
         if (!fleetStoreCancelled(failure)) result.error = fleetStoreErrorText(failure);
+        m_gate.gate(failure, FleetConnectionGate::machineKey(machine), Endpoint::homeCLIs(machine).path(), machine,
+                    started);
     } else {
         std::optional<FleetSessionCatalogResponse> catalog;
         try {
@@ -444,6 +463,8 @@ QCoro::Task<void> FleetStore::fetchMachine(MachineID machine, bool silent)
         }
         if (!alive) co_return;
         result.clis = clis->clis; // the new CLI list stays even when the catalog fails
+        m_gate.gate(failure, FleetConnectionGate::machineKey(machine), Endpoint::homeSessionCatalog(machine).path(),
+                    machine, started);
         if (failure) {
             if (!fleetStoreCancelled(failure)) result.error = fleetStoreErrorText(failure);
         } else {
@@ -460,9 +481,15 @@ QCoro::Task<void> FleetStore::fetchMachine(MachineID machine, bool silent)
     auto progress = m_machineProgress.find(id);
     if (progress != m_machineProgress.end()) {
         const RequestProgress before = *progress;
-        if (result.error) progress->reset();
+        if (const std::optional<QString> notice = m_gate.machineNotice(machine)) progress->fail(*notice);
+        else if (result.error) progress->reset();
         else progress->succeed();
         progressChanged = progressChanged || before.phase != progress->phase;
+    } else if (const std::optional<QString> notice = m_gate.machineNotice(machine)) {
+        RequestProgress failed;
+        failed.fail(*notice);
+        m_machineProgress.insert(id, failed);
+        progressChanged = true;
     }
     if (progressChanged) Q_EMIT machineProgressChanged();
     // A live row a runtime start added during the fetch survives it.

@@ -16,6 +16,7 @@
 #include "TolvaneKit/models/sessions/OpenCodeSession.h"
 #include "TolvaneKit/models/sessions/ServerCatalogConversation.h"
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/stores/fleet/FleetConnectionGate.h"
 #include "TolvaneKit/stores/fleet/FleetSessionSource.h"
 
 #include <QtCore/QMap>
@@ -30,6 +31,7 @@ namespace tolvane {
 
 class Clock;
 class MachineRegistryStore;
+class RailConnectionErrorReporter;
 
 class FleetStore : public QObject, public FleetSessionSource {
     Q_OBJECT
@@ -60,6 +62,10 @@ public:
         QList<std::function<QCoro::Task<void>()>> companionReloads;
         /// Sends the saved list's entity tag with the search.
         bool conditionalSearch = false;
+        /// The throttled outbox for shown connection failures; none sends nothing.
+        RailConnectionErrorReporter* reporter = nullptr;
+        /// The owner's name of a machine; without one the raw key.
+        std::function<QString(const MachineID&)> displayName;
     };
 
     explicit FleetStore(Parts parts, QObject* parent = nullptr);
@@ -99,6 +105,9 @@ public:
     RequestProgress machineProgress(const QString& machine) const { return m_machineProgress.value(machine); }
     /// The machine's visible fetch has been running for a second or more.
     bool isMachineSlow(const QString& machine) const { return m_slowMachines.contains(machine); }
+    const FleetConnectionGate& connectionGate() const { return m_gate; }
+    /// The shown fleet-wide connection failures (health, server catalog, search).
+    std::optional<QString> railConnectionNotice() const { return m_gate.railNotice(); }
     /// The next search asks the server to rebuild its list.
     void forceNextSearchRefresh() { m_forceSearchRefresh = true; }
 
@@ -132,6 +141,7 @@ private:
     void noteState();
 
     Parts m_parts;
+    FleetConnectionGate m_gate;
     QList<MachineHealth> m_health;
     QList<LiveHomeSession> m_serverLive;
     QList<ServerCatalogConversation> m_serverConversations;

@@ -5,6 +5,8 @@
 #include "TolvaneKit/stores/fleet/FleetStore.h"
 
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/networking/APIError.h"
+#include "TolvaneKit/stores/fleet/FleetConnectionGate.h"
 #include "TolvaneKit/stores/fleet/FleetSessionListModel.h"
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
@@ -216,7 +218,8 @@ TEST_F(FleetStoreTest, ErrorLinesJoinInOrderAndAClearPassClearsThem)
     EXPECT_FALSE(store->lastSuccessfulRefresh()) << "a pass with an error line is not a success";
     EXPECT_FALSE(store->hasSucceededRefresh());
     EXPECT_TRUE(store->hasCompletedFirstRefresh());
-    EXPECT_EQ(store->railProgress().phase, RequestProgress::Phase::failed);
+    EXPECT_EQ(store->railProgress().phase, RequestProgress::Phase::succeeded) << "a first failure is not shown";
+    EXPECT_FALSE(store->railConnectionNotice());
 
     EXPECT_TRUE(test::runTask(store->refresh(false)));
     EXPECT_FALSE(store->lastError());
@@ -516,6 +519,70 @@ TEST_F(FleetStoreTest, ListModelFollowsTheCombinedListAndReportsChangedRows)
     EXPECT_EQ(ranges, (QList<QPair<int, int>>{{1, 1}}));
     EXPECT_TRUE(model.data(model.index(1), FleetSessionListModel::AttachedRole).toBool());
     EXPECT_FALSE(model.data(model.index(5)).isValid());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FleetStoreTest, HealthFailuresShowAfterEightSecondsAndFailTheRailProgress)
+{
+    makeStore();
+    for (const qint64 wait : {0, 7'900}) {
+        clock.advance(wait);
+        server().script("GET", kFleetHealth, homesim::SimResponse{500, "text/plain", "down"});
+        test::runTask(store->refresh(false));
+        EXPECT_FALSE(store->railConnectionNotice()) << "at " << wait << " ms";
+    }
+    clock.advance(100); // 8.0 s after the first failure
+    server().script("GET", kFleetHealth, homesim::SimResponse{500, "text/plain", "down"});
+    test::runTask(store->refresh(false));
+    ASSERT_TRUE(store->railConnectionNotice());
+    EXPECT_TRUE(store->railConnectionNotice()->startsWith("Couldn't reach server: "))
+        << store->railConnectionNotice()->toStdString();
+    EXPECT_EQ(store->railProgress().phase, RequestProgress::Phase::failed);
+    EXPECT_EQ(store->railProgress().failureMessage, store->railConnectionNotice());
+
+    test::runTask(store->refresh(true));
+    EXPECT_FALSE(store->railConnectionNotice()) << "a success empties the policy";
+    EXPECT_EQ(store->railProgress().phase, RequestProgress::Phase::succeeded);
+}
+
+TEST(FleetConnectionGateTest, WhatIsShownAndInWhichOrder)
+{
+    ManualClock clock;
+    FleetConnectionGate gate(FleetConnectionGate::Parts{&clock, nullptr, APIClient(QUrl("http://127.0.0.1:1"),
+                             std::make_shared<test::CookieAuth>(), nullptr, nullptr, false),
+                             [](const MachineID& m) { return m.isServer() ? QString("Home") : m.rawValue.toUpper(); },
+                             {}, clock.uptimeMs()});
+    const auto fail = [](APIError e) { return std::make_exception_ptr(e); };
+    const qint64 t0 = clock.uptimeMs();
+
+    // Sign-in failures and time-outs show at once.
+    EXPECT_EQ(gate.gate(fail(APIError::notAuthenticated()), FleetConnectionGate::searchKey, "/s", std::nullopt, t0),
+              APIError::notAuthenticated().errorDescription());
+    EXPECT_EQ(gate.gate(fail(APIError::transport("The request timed out.")), FleetConnectionGate::healthKey, "/h",
+                        std::nullopt, t0),
+              QString("Home didn't answer in 15 s."));
+    // A cancellation keeps what is shown.
+    EXPECT_EQ(gate.gate(fail(APIError::cancelled()), FleetConnectionGate::healthKey, "/h", std::nullopt, t0),
+              QString("Home didn't answer in 15 s."));
+    // A plain failure of a machine: hidden, then shown 8 s later.
+    const MachineID ws("ws1");
+    EXPECT_FALSE(gate.gate(fail(APIError::httpStatus(500, "x")), FleetConnectionGate::machineKey(ws), "/c", ws, t0));
+    clock.advance(8'000);
+    const std::optional<QString> shown =
+        gate.gate(fail(APIError::httpStatus(500, "x")), FleetConnectionGate::machineKey(ws), "/c", ws, t0);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->startsWith("Couldn't reach WS1: ")) << shown->toStdString();
+    EXPECT_EQ(gate.machineNotice(ws), shown);
+    EXPECT_EQ(gate.policies().value(FleetConnectionGate::machineKey(ws)).consecutiveFailures, 2);
+
+    // The rail notice: health before search, whatever order they were shown in.
+    EXPECT_EQ(gate.railNotice(), QString("Home didn't answer in 15 s. \u00B7 ") + APIError::notAuthenticated().errorDescription());
+    gate.gate(nullptr, FleetConnectionGate::healthKey, "/h", std::nullopt, t0);
+    EXPECT_FALSE(gate.policies().contains(FleetConnectionGate::healthKey));
+    EXPECT_EQ(gate.railNotice(), APIError::notAuthenticated().errorDescription());
 }
 
 } // namespace
