@@ -9,6 +9,7 @@
 #include "TolvaneKit/models/sessions/OpenCodeSessionsResponse.h"
 #include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/Endpoint.h"
+#include "TolvaneKit/networking/sessionlifecycle/LaunchService.h"
 #include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
 #include "TolvaneKit/stores/fleet/FleetSearchDecoder.h"
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
@@ -170,6 +171,7 @@ QCoro::Task<bool> FleetStore::refresh(bool silent)
     for (const QString& id : firstIDs) machineLoads.push_back(fetchMachine(MachineID(id), silent));
 
     QCoro::Task<Outcome<SearchAnswer>> search = fetchSessionSearch(m_searchSessions);
+    QCoro::Task<Outcome<SessionOrganizationResponse>> organization = fetchOrganization();
     QCoro::Task<void> companions = awaitAll(m_parts.companionReloads);
 
     // Merges, one at a time, in a fixed order whatever order the answers come in.
@@ -270,6 +272,11 @@ QCoro::Task<bool> FleetStore::refresh(bool silent)
     }
     co_await std::move(companions);
     if (!alive) co_return false;
+    {
+        Outcome<SessionOrganizationResponse> outcome = co_await std::move(organization);
+        if (!alive) co_return false;
+        mergeOrganization(std::move(outcome));
+    }
 
     // Error summary.
     std::optional<QString> joined;
@@ -345,6 +352,59 @@ QCoro::Task<FleetStore::Outcome<QList<MachineHealth>>> FleetStore::fetchHealth()
         outcome.failure = std::current_exception();
     }
     co_return outcome;
+}
+
+QCoro::Task<FleetStore::Outcome<SessionOrganizationResponse>> FleetStore::fetchOrganization()
+{
+    const APIClient client = m_parts.client;
+    Outcome<SessionOrganizationResponse> outcome;
+    try {
+        outcome.value = co_await LaunchService(client).fetchSessionOrganization();
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
+}
+
+// Organisation failures follow their own policy and never add an error line.
+void FleetStore::mergeOrganization(Outcome<SessionOrganizationResponse> outcome)
+{
+    const qint64 now = m_parts.clock->uptimeMs();
+    if (outcome.failure) {
+        if (fleetStoreCancelled(outcome.failure)) {
+            m_organizationLoadErrorPolicy.record(RailErrorPolicy::Outcome::cancelled(), now);
+            return;
+        }
+        const QString text = APIError::from(outcome.failure).errorDescription();
+        const std::optional<QString> shown =
+            m_organizationLoadErrorPolicy.record(RailErrorPolicy::outcome(outcome.failure, text), now);
+        if (shown) {
+            m_organizationLoadErrorVisible = true;
+            m_organizationError = QStringLiteral("Couldn't load your session groups.");
+        }
+        Log::line(QStringLiteral("DROVANIX optional session organization fetch failed: %1").arg(text));
+        noteState();
+        return;
+    }
+    const SessionOrganizationResponse& answer = *outcome.value;
+    if (answer.entries) {
+        QMap<QString, SessionOrganizationEntry> byKey;
+        QStringList pinned;
+        for (const SessionOrganizationEntry& entry : *answer.entries) {
+            byKey.insert(entry.orgKey(), entry);
+            if (entry.pinned.value_or(false)) pinned.append(entry.orgKey());
+        }
+        if (byKey != m_organizationEntries) {
+            m_organizationEntries = std::move(byKey);
+            Q_EMIT sessionsChanged();
+        }
+        m_pinnedSessionOrder = std::move(pinned);
+    }
+    m_organizationPolicy = answer.policy;
+    m_organizationError.reset();
+    m_organizationLoadErrorVisible = false;
+    m_organizationLoadErrorPolicy.record(RailErrorPolicy::Outcome::success(), now);
+    noteState();
 }
 
 QCoro::Task<FleetStore::Outcome<QList<OpenCodeSession>>> FleetStore::fetchOpenCode()

@@ -10,6 +10,8 @@
 
 #include "TolvaneKit/models/RequestProgress.h"
 #include "TolvaneKit/models/cli/CLIInfo.h"
+#include "TolvaneKit/models/organizer/SessionOrganizationMessages.h"
+#include "TolvaneKit/models/rail/RailErrorPolicy.h"
 #include "TolvaneKit/models/machines/MachineHealth.h"
 #include "TolvaneKit/models/sessions/HomeSession.h"
 #include "TolvaneKit/models/sessions/LiveHomeSession.h"
@@ -105,6 +107,14 @@ public:
     RequestProgress machineProgress(const QString& machine) const { return m_machineProgress.value(machine); }
     /// The machine's visible fetch has been running for a second or more.
     bool isMachineSlow(const QString& machine) const { return m_slowMachines.contains(machine); }
+    /// Organisation entries by session key ("machine|cli|id").
+    const QMap<QString, SessionOrganizationEntry>& organizationEntries() const { return m_organizationEntries; }
+    /// Keys of the pinned entries, in the server's order.
+    const QStringList& pinnedSessionOrder() const { return m_pinnedSessionOrder; }
+    const std::optional<SessionOrganizationPolicy>& organizationPolicy() const { return m_organizationPolicy; }
+    /// "Couldn't load your session groups." once the organisation failure is shown.
+    const std::optional<QString>& organizationError() const { return m_organizationError; }
+    bool organizationLoadErrorVisible() const { return m_organizationLoadErrorVisible; }
     const FleetConnectionGate& connectionGate() const { return m_gate; }
     /// The shown fleet-wide connection failures (health, server catalog, search).
     std::optional<QString> railConnectionNotice() const { return m_gate.railNotice(); }
@@ -133,6 +143,8 @@ private:
     QCoro::Task<Outcome<CatalogAnswer>> fetchServerCatalog();
     QCoro::Task<Outcome<QList<OpenCodeSession>>> fetchOpenCode();
     QCoro::Task<Outcome<SearchAnswer>> fetchSessionSearch(QList<FleetSearchSession> shown);
+    QCoro::Task<Outcome<SessionOrganizationResponse>> fetchOrganization();
+    void mergeOrganization(Outcome<SessionOrganizationResponse> outcome);
     QCoro::Task<void> fetchMachine(MachineID machine, bool silent);
     void observeMachineConnectionChanges();
     QCoro::Task<void> awaitAll(QList<std::function<QCoro::Task<void>()>> reloads);
@@ -149,6 +161,12 @@ private:
     QMap<QString, MachineFleet> m_machines;
     QList<FleetSearchSession> m_searchSessions;
     QMap<QString, QString> m_searchErrors;
+    QMap<QString, SessionOrganizationEntry> m_organizationEntries;
+    QStringList m_pinnedSessionOrder;
+    std::optional<SessionOrganizationPolicy> m_organizationPolicy;
+    std::optional<QString> m_organizationError;
+    bool m_organizationLoadErrorVisible = false;
+    RailErrorPolicy m_organizationLoadErrorPolicy;
     bool m_isRefreshing = false;
     bool m_isSilentRefresh = false;
     bool m_showsRefreshActivity = false;

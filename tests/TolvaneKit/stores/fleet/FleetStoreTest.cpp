@@ -586,3 +586,43 @@ TEST(FleetConnectionGateTest, WhatIsShownAndInWhichOrder)
 }
 
 } // namespace
+
+namespace {
+
+const QString kFleetOrganization = QStringLiteral("/api/home/session-organization");
+
+TEST_F(FleetStoreTest, OrganisationMergesEntriesAndShowsItsFailureOnlyByItsOwnPolicy)
+{
+    const QJsonObject entry{{"machine", "workstation"}, {"cli", "claude"}, {"id", "a"}, {"kind", "agent"},
+                            {"pinned", true}};
+    const QJsonObject other{{"cli", "codex"}, {"id", "b"}, {"kind", "conversation"}};
+    server().routeJson("GET", kFleetOrganization, QJsonObject{{"ok", true}, {"entries", QJsonArray{other, entry}}});
+    makeStore();
+    test::runTask(store->refresh(false));
+    EXPECT_EQ(store->organizationEntries().keys(), (QStringList{"server|codex|b", "workstation|claude|a"}));
+    EXPECT_EQ(store->pinnedSessionOrder(), (QStringList{"workstation|claude|a"}));
+    EXPECT_FALSE(store->organizationError());
+
+    // A first failure stays hidden; one 8 s later shows; neither is an error line.
+    server().script("GET", kFleetOrganization, homesim::SimResponse{500, "text/plain", "no"});
+    test::runTask(store->refresh(false));
+    EXPECT_FALSE(store->organizationError());
+    EXPECT_FALSE(store->lastError());
+    clock.advance(8'000);
+    server().script("GET", kFleetOrganization, homesim::SimResponse{500, "text/plain", "no"});
+    test::runTask(store->refresh(false));
+    EXPECT_EQ(store->organizationError(), QString("Couldn't load your session groups."));
+    EXPECT_TRUE(store->organizationLoadErrorVisible());
+    EXPECT_FALSE(store->lastError());
+    EXPECT_EQ(store->organizationEntries().size(), 2) << "the entries shown stay";
+
+    // An answer without entries keeps them and clears the error.
+    server().routeJson("GET", kFleetOrganization, QJsonObject{{"ok", true}});
+    test::runTask(store->refresh(false));
+    EXPECT_EQ(store->organizationEntries().size(), 2);
+    EXPECT_EQ(store->pinnedSessionOrder().size(), 1);
+    EXPECT_FALSE(store->organizationError());
+    EXPECT_FALSE(store->organizationLoadErrorVisible());
+}
+
+} // namespace
