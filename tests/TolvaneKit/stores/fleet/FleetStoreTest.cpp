@@ -7,6 +7,7 @@
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/stores/fleet/FleetSessionListModel.h"
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "tests/support/CookieAuth.h"
 #include "tests/support/HomesimFixture.h"
@@ -361,6 +362,14 @@ protected:
         QJsonArray rows;
         for (const QString& id : ids) rows.append(QJsonObject{{"id", id}, {"name", id.toUpper()}});
         server().routeJson("GET", kFleetMachines, QJsonObject{{"ok", true}, {"machines", rows}});
+    }
+    void TearDown() override
+    {
+        // The registry publishes its rows process-wide; later tests expect the built-in list.
+        store.reset();
+        registry.reset();
+        MachineRegistrySnapshot::publish({MachineRegistrySnapshot::builtinServerRow()}, false);
+        FleetStoreTest::TearDown();
     }
     void makeStoreWithRegistry(QList<MachineRow> seeded = {})
     {
