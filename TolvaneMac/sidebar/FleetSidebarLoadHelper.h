@@ -1,7 +1,7 @@
 #pragma once
 // The heavy half of the rail's two loads, away from the main thread: the
-// session search body is decoded and compared with the rows shown, and the
-// session organisation is compared with the entries held and gives the
+// session search body is decoded and compared with the rows shown (the kit's
+// search decoder), and the session organisation is compared with the entries held and gives the
 // pinned order. Only finished payloads come back; the helper keeps no state
 // and never writes the caller's lists (keeping or replacing them is the
 // caller's decision).
@@ -15,6 +15,7 @@
 #include "TolvaneKit/models/sessions/FleetSearchSession.h"
 #include "TolvaneKit/models/sessions/FleetSessionSearchResponse.h"
 #include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/stores/fleet/FleetSearchDecoder.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QSet>
@@ -24,13 +25,11 @@
 
 namespace tolvane::FleetSidebarLoadHelper {
 
-struct SearchPayload {
-    FleetSessionSearchResponse response;
-    /// `response.sessions` differs from the rows passed in.
-    bool rowsChanged = false;
-    /// Keys of new or changed rows; empty whenever `rowsChanged` is false.
-    QSet<QString> changedKeys;
-};
+/// The search half lives in the kit, shared with the kit's own fleet store.
+using SearchPayload = FleetSearchDecoder::SearchPayload;
+using FleetSearchDecoder::compareSearch;
+using FleetSearchDecoder::decodeSearch;
+using FleetSearchDecoder::searchPayload;
 
 struct OrganizationPayload {
     /// The server's entries in the server's order.
@@ -42,11 +41,6 @@ struct OrganizationPayload {
     QStringList pinnedOrder;
 };
 
-/// Decodes `data` on a worker thread (value copies) and compares. Throws the
-/// decoding error (an `APIError` of the decoding kind for "session search").
-/// Cancelling the caller does not stop the worker; its result is delivered.
-QCoro::Task<SearchPayload> decodeSearch(QByteArray data, QList<FleetSearchSession> currentRows);
-
 /// GET "/api/home/session-organization" in the calling task (its errors pass
 /// unchanged); `ok` false throws `FleetError::http(200, error or "Invalid
 /// organization response")`; the comparison runs on a worker thread.
@@ -54,10 +48,6 @@ QCoro::Task<OrganizationPayload> fetchOrganization(APIClient client, QList<Sessi
                                                    CancellationToken token = CancellationToken::none());
 
 // ---- The work itself, on whatever thread calls it ----
-/// Decodes and compares (throws the decoder's error).
-SearchPayload searchPayload(const QByteArray& data, const QList<FleetSearchSession>& currentRows);
-/// Compares a decoded answer with the rows shown.
-SearchPayload compareSearch(FleetSessionSearchResponse response, const QList<FleetSearchSession>& currentRows);
 OrganizationPayload organizationPayload(QList<SessionOrganizationEntry> entries,
                                         const QList<SessionOrganizationEntry>& currentEntries);
 /// Pinned entries' keys in list order (`pinOrder` and `pinnedAt` play no part).

@@ -1,0 +1,196 @@
+#pragma once
+// The kit's own observable store of the owner's whole session list, for kit
+// clients other than the desktop rail: the server's own catalog, every
+// machine's CLI list and catalog, the fleet-wide search, machine health and
+// OpenCode sessions, with the state a list's chrome shows (refresh activity,
+// the rail progress, the last error). One refresh pass runs at a time; it
+// starts every request family at once and merges the answers one by one in a
+// fixed order. Requests during a pass fold into at most one follow-up pass.
+// Main thread; it includes no widget.
+
+#include "TolvaneKit/models/RequestProgress.h"
+#include "TolvaneKit/models/cli/CLIInfo.h"
+#include "TolvaneKit/models/organizer/SessionOrganizationMessages.h"
+#include "TolvaneKit/models/rail/RailErrorPolicy.h"
+#include "TolvaneKit/models/machines/MachineHealth.h"
+#include "TolvaneKit/models/sessions/HomeSession.h"
+#include "TolvaneKit/models/sessions/LiveHomeSession.h"
+#include "TolvaneKit/models/sessions/OpenCodeSession.h"
+#include "TolvaneKit/models/sessions/ServerCatalogConversation.h"
+#include "TolvaneKit/networking/APIClient.h"
+#include "TolvaneKit/stores/fleet/FleetConnectionGate.h"
+#include "TolvaneKit/stores/fleet/FleetSessionSource.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+
+#include <functional>
+#include <optional>
+
+namespace tolvane {
+
+class Clock;
+class MachineRegistryStore;
+class RailConnectionErrorReporter;
+
+class FleetStore : public QObject, public FleetSessionSource {
+    Q_OBJECT
+public:
+    static constexpr double foregroundRefreshInterval = 10.0;
+    static constexpr double emptyListBudgetSeconds = 30.0;
+    static constexpr double machineBudgetSeconds = 30.0;
+    static constexpr qint64 slowMarkerMs = 1'000;
+
+    /// One machine's catalog state.
+    struct MachineFleet {
+        QList<CLIInfo> clis;
+        /// CLI key to its resumable saved sessions.
+        QMap<QString, QList<HomeSession>> resumable;
+        QList<LiveHomeSession> live;
+        /// The text of the last failed load of this machine.
+        std::optional<QString> error;
+        bool operator==(const MachineFleet&) const = default;
+    };
+
+    struct Parts {
+        APIClient client;
+        Clock* clock = nullptr;
+        /// The machine rows; without one no machine is loaded.
+        MachineRegistryStore* registry = nullptr;
+        /// Reloads every pass awaits after the health merge, in this order
+        /// (continuity, tags, machine display); their outcomes are not read.
+        QList<std::function<QCoro::Task<void>()>> companionReloads;
+        /// Sends the saved list's entity tag with the search.
+        bool conditionalSearch = false;
+        /// The throttled outbox for shown connection failures; none sends nothing.
+        RailConnectionErrorReporter* reporter = nullptr;
+        /// The owner's name of a machine; without one the raw key.
+        std::function<QString(const MachineID&)> displayName;
+    };
+
+    explicit FleetStore(Parts parts, QObject* parent = nullptr);
+    ~FleetStore() override;
+
+    // ---- FleetSessionSource ---------------------------------------------------
+    QList<FleetSearchSession> searchSessions() const override { return m_searchSessions; }
+    /// The live sessions of the server and of every machine, newest first
+    /// (a stable sort: equal creation times keep their order).
+    QList<MergedSession> allSessions() const override;
+    bool isRefreshing() const override { return m_isRefreshing; }
+    /// One pass; false when it was folded into the running one.
+    QCoro::Task<bool> refresh(bool silent) override;
+    QCoro::Task<bool> refreshOnForeground(QDateTime now) override;
+
+    // ---- State ----------------------------------------------------------------
+    const QList<MachineHealth>& health() const { return m_health; }
+    const QList<LiveHomeSession>& serverLive() const { return m_serverLive; }
+    const QList<ServerCatalogConversation>& serverConversations() const { return m_serverConversations; }
+    const QList<OpenCodeSession>& openCodeSessions() const { return m_openCodeSessions; }
+    const QMap<QString, MachineFleet>& machines() const { return m_machines; }
+    const QMap<QString, QString>& searchErrors() const { return m_searchErrors; }
+    bool isSilentRefresh() const { return m_isSilentRefresh; }
+    bool showsRefreshActivity() const { return m_showsRefreshActivity; }
+    bool isQuietRefreshing() const { return m_isQuietRefreshing; }
+    bool hasSucceededRefresh() const { return m_hasSucceededRefresh; }
+    bool hasCompletedFirstRefresh() const { return m_hasCompletedFirstRefresh; }
+    const std::optional<QDateTime>& lastRefresh() const { return m_lastRefresh; }
+    const std::optional<QDateTime>& lastSuccessfulRefresh() const { return m_lastSuccessfulRefresh; }
+    /// The last pass's error lines joined with " · "; absent when there were none.
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    const RequestProgress& railProgress() const { return m_railProgress; }
+    bool refreshPending() const { return m_refreshPending; }
+    bool refreshPendingSilent() const { return m_refreshPendingSilent; }
+    const std::optional<QString>& listETag() const { return m_listETag; }
+    /// Load progress of one machine's visible fetches (idle when none ran).
+    RequestProgress machineProgress(const QString& machine) const { return m_machineProgress.value(machine); }
+    /// The machine's visible fetch has been running for a second or more.
+    bool isMachineSlow(const QString& machine) const { return m_slowMachines.contains(machine); }
+    /// Organisation entries by session key ("machine|cli|id").
+    const QMap<QString, SessionOrganizationEntry>& organizationEntries() const { return m_organizationEntries; }
+    /// Keys of the pinned entries, in the server's order.
+    const QStringList& pinnedSessionOrder() const { return m_pinnedSessionOrder; }
+    const std::optional<SessionOrganizationPolicy>& organizationPolicy() const { return m_organizationPolicy; }
+    /// "Couldn't load your session groups." once the organisation failure is shown.
+    const std::optional<QString>& organizationError() const { return m_organizationError; }
+    bool organizationLoadErrorVisible() const { return m_organizationLoadErrorVisible; }
+    const FleetConnectionGate& connectionGate() const { return m_gate; }
+    /// The shown fleet-wide connection failures (health, server catalog, search).
+    std::optional<QString> railConnectionNotice() const { return m_gate.railNotice(); }
+    /// The next search asks the server to rebuild its list.
+    void forceNextSearchRefresh() { m_forceSearchRefresh = true; }
+
+Q_SIGNALS:
+    /// Any of the session lists changed (search rows, live rows, catalogs).
+    void sessionsChanged();
+    /// The pass state, progress or error line changed.
+    void refreshStateChanged();
+    /// A machine's progress or slow marker changed.
+    void machineProgressChanged();
+    /// A pass ended (after its last state change).
+    void refreshFinished();
+
+private:
+    template <class T> struct Outcome {
+        std::optional<T> value;
+        std::exception_ptr failure;
+    };
+    struct SearchAnswer;
+    struct CatalogAnswer;
+
+    QCoro::Task<Outcome<QList<MachineHealth>>> fetchHealth();
+    QCoro::Task<Outcome<CatalogAnswer>> fetchServerCatalog();
+    QCoro::Task<Outcome<QList<OpenCodeSession>>> fetchOpenCode();
+    QCoro::Task<Outcome<SearchAnswer>> fetchSessionSearch(QList<FleetSearchSession> shown);
+    QCoro::Task<Outcome<SessionOrganizationResponse>> fetchOrganization();
+    void mergeOrganization(Outcome<SessionOrganizationResponse> outcome);
+    QCoro::Task<void> fetchMachine(MachineID machine, bool silent);
+    void observeMachineConnectionChanges();
+    QCoro::Task<void> awaitAll(QList<std::function<QCoro::Task<void>()>> reloads);
+    QList<QString> polledMachineIDs() const;
+    void setMachine(const QString& id, MachineFleet fleet);
+    void noteState();
+
+    Parts m_parts;
+    FleetConnectionGate m_gate;
+    QList<MachineHealth> m_health;
+    QList<LiveHomeSession> m_serverLive;
+    QList<ServerCatalogConversation> m_serverConversations;
+    QList<OpenCodeSession> m_openCodeSessions;
+    QMap<QString, MachineFleet> m_machines;
+    QList<FleetSearchSession> m_searchSessions;
+    QMap<QString, QString> m_searchErrors;
+    QMap<QString, SessionOrganizationEntry> m_organizationEntries;
+    QStringList m_pinnedSessionOrder;
+    std::optional<SessionOrganizationPolicy> m_organizationPolicy;
+    std::optional<QString> m_organizationError;
+    bool m_organizationLoadErrorVisible = false;
+    RailErrorPolicy m_organizationLoadErrorPolicy;
+    bool m_isRefreshing = false;
+    bool m_isSilentRefresh = false;
+    bool m_showsRefreshActivity = false;
+    bool m_isQuietRefreshing = false;
+    bool m_hasSucceededRefresh = false;
+    bool m_hasCompletedFirstRefresh = false;
+    std::optional<QDateTime> m_lastRefresh;
+    std::optional<QDateTime> m_lastSuccessfulRefresh;
+    std::optional<QString> m_lastError;
+    RequestProgress m_railProgress;
+    bool m_refreshPending = false;
+    bool m_refreshPendingSilent = false;
+    bool m_forceSearchRefresh = false;
+    std::optional<QString> m_listETag;
+    QMap<QString, RequestProgress> m_machineProgress;
+    QSet<QString> m_slowMachines;
+    /// Per location, the number of runtime starts admitted.
+    QMap<QString, quint64> m_runtimeAdmissionGeneration;
+    // Passes are numbered; a search answer older than the newest applied one is dropped.
+    quint64 m_passGeneration = 0;
+    quint64 m_appliedSearchGeneration = 0;
+    // Live-row writes are numbered, so a catalog answer that was asked for
+    // before a local change does not take that change back.
+    quint64 m_serverLiveGeneration = 0;
+};
+
+} // namespace tolvane
