@@ -4,7 +4,10 @@
 #include "TolvaneMac/settings/SettingsWindow.h"
 
 #include "TolvaneKit/app/AppContext.h"
+#include "TolvaneKit/components/DesignFont.h"
+#include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/components/SheetWindow.h"
+#include "TolvaneKit/components/SystemColors.h"
 #include "TolvaneKit/views/skills/SkillsSettingsView.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 
@@ -48,10 +51,19 @@ QWidget* makeFrame(TolvaneMacApp& app)
 void addPane(TolvaneMacApp& app, SettingsWindow& settings)
 {
     TolvaneMacApp* a = &app;
-    settings.panes().add(QStringLiteral("clis/skills"), [a](const SettingsPaneContext& context) {
-        return SettingsPaneRegistry::marked(QStringLiteral("skills.installed"),
-                                            SettingsPaneRegistry::sheetButton(QStringLiteral("Skills"), QStringLiteral("settings-skills"),
-                                                                              context.window, [a] { return makeFrame(*a); }));
+    settings.panes().add(QStringLiteral("clis/skills"), [a](const SettingsPaneContext& context) -> QWidget* {
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
+        column->addWidget(SettingsPaneRegistry::sheetButton(QStringLiteral("Skills"), QStringLiteral("settings-skills"), context.window,
+                                                            [a] { return makeFrame(*a); }),
+                          0, Qt::AlignLeft);
+        auto* help = new DesignLabel(QStringLiteral("See and sync the skills your CLIs can use."), DesignFont::body(),
+                                     SystemColors::secondary, box);
+        help->setTextFormat(Qt::PlainText);
+        column->addWidget(help);
+        return SettingsPaneRegistry::marked(QStringLiteral("skills.installed"), box);
     });
 }
 
