@@ -1,4 +1,5 @@
 #include "TolvaneKit/stores/skills/SkillsStore.h"
+#include "TolvaneKit/stores/skills/SkillsRetry.h"
 
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
@@ -282,17 +283,11 @@ void SkillsStore::setShown(bool shown)
 
 QCoro::Task<void> SkillsStore::whileShown(CancellationToken token)
 {
-    auto loading = load();
-    co_await std::move(loading);
+    auto retrying = SkillsRetry::loadWhileUnavailable(
+        [this] { return load(); },
+        [this] { return m_error && m_error->code() == QStringLiteral("server_unavailable"); }, m_services.clock, retryMs, token);
+    co_await std::move(retrying);
     token.throwIfCancelled();
-    while (m_error && m_error->code() == QStringLiteral("server_unavailable") && m_services.clock) {
-        auto sleeping = m_services.clock->sleepFor(retryMs, token);
-        co_await std::move(sleeping);
-        token.throwIfCancelled();
-        auto again = load();
-        co_await std::move(again);
-        token.throwIfCancelled();
-    }
     m_shownTask.reset();
 }
 
