@@ -7,8 +7,52 @@
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPixmapCache>
+
+#include <cmath>
 
 namespace tolvane {
+
+namespace {
+
+/// The row's card (its rounded fill and edge) and the symbol tile, drawn once
+/// per size, colours and pixel ratio: an antialiased stroke of the rounded
+/// outline costs more than the rest of the row together.
+QPixmap driveRowCardImage(QSizeF card, QColor fill, QColor edge, QRectF tile, QColor tileFill, qreal ratio)
+{
+    const QString key = QStringLiteral("drive-row-card:%1x%2:%3:%4:%5:%6,%7:%8")
+                            .arg(card.width())
+                            .arg(card.height())
+                            .arg(ratio)
+                            .arg(fill.rgba())
+                            .arg(edge.rgba())
+                            .arg(tile.left())
+                            .arg(tile.top())
+                            .arg(tileFill.isValid() ? tileFill.rgba() : 0u);
+    QPixmap image;
+    if (QPixmapCache::find(key, &image)) return image;
+    const QSize pixels(int(std::ceil((card.width() + 1) * ratio)), int(std::ceil((card.height() + 1) * ratio)));
+    image = QPixmap(pixels);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0.5, 0.5), card), 12, 12);
+    p.fillPath(shape, fill);
+    p.setPen(QPen(edge, 1));
+    p.drawPath(shape);
+    if (tileFill.isValid()) {
+        QPainterPath square;
+        square.addRoundedRect(tile.translated(0.5, 0.5), 8, 8);
+        p.fillPath(square, tileFill);
+    }
+    p.end();
+    QPixmapCache::insert(key, image);
+    return image;
+}
+
+} // namespace
 
 GoogleDriveFileModel::GoogleDriveFileModel(GoogleDrivePickerStore* store, QObject* parent)
     : QAbstractListModel(parent)
@@ -139,22 +183,23 @@ void GoogleDriveFileRow::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setRenderHint(QPainter::Antialiasing);
     if (!enabled) painter->setOpacity(0.6);
     const QRectF card = QRectF(option.rect).adjusted(kSidePadding + 0.5, 0.5, -kSidePadding - 0.5, -kRowSpacing - 0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(card, 12, 12);
-    painter->fillPath(shape, (selected ? RedesignPalette::surface3 : RedesignPalette::surface2).resolve(w));
+    const QColor fill = (selected ? RedesignPalette::surface3 : RedesignPalette::surface2).resolve(w);
     QColor edge = selected ? RedesignPalette::accent.resolve(w) : RedesignPalette::line.resolve(w);
     if (selected) edge.setAlphaF(0.65f);
-    painter->setPen(QPen(edge, 1));
-    painter->drawPath(shape);
 
     // The leading square: the thumbnail, else the symbol on its tile.
     const QRectF square(card.left() + 12, card.center().y() - kThumbnailSide / 2.0, kThumbnailSide, kThumbnailSide);
-    QPainterPath tile;
-    tile.addRoundedRect(square, 8, 8);
     std::optional<QImage> picture;
     if (m_thumbnails)
         if (const std::optional<QUrl> link = thumbnailURL(f)) picture = m_thumbnails->image(*link);
-    if (picture && !picture->isNull()) {
+    const bool thumbnail = picture && !picture->isNull();
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QPointF origin = card.topLeft() - QPointF(0.5, 0.5);
+    painter->drawPixmap(origin, driveRowCardImage(card.size(), fill, edge, square.translated(-card.topLeft()),
+                                                  thumbnail ? QColor() : RedesignPalette::surface3.resolve(w), ratio));
+    if (thumbnail) {
+        QPainterPath tile;
+        tile.addRoundedRect(square, 8, 8);
         painter->save();
         painter->setClipPath(tile);
         const QSizeF scaled = QSizeF(picture->size()).scaled(square.size(), Qt::KeepAspectRatioByExpanding);
@@ -163,7 +208,6 @@ void GoogleDriveFileRow::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawImage(target, *picture);
         painter->restore();
     } else {
-        painter->fillPath(tile, RedesignPalette::surface3.resolve(w));
         SymbolIcon::paint(*painter, square.adjusted(10, 10, -10, -10), f.symbolName(), iconTint(f, w));
     }
 
