@@ -91,6 +91,7 @@ public:
     const std::optional<QString>& error() const { return m_error; }
     /// A typed or submitted search that has not finished loading.
     bool isSearchPending() const { return m_searchPending; }
+    Clock* clock() const { return m_clock; }
 
     // ---- Derived readings ----------------------------------------------------
     /// The last crumb; else "root" in My Drive; else none.

@@ -4,7 +4,10 @@
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/components/TNPillButton.h"
+#include "TolvaneKit/components/filterable/FilterableKeyboardNavigationModifier.h"
+#include "TolvaneKit/components/filterable/FilterableListLogic.h"
 #include "TolvaneKit/components/filterable/FilterableSearchBar.h"
+#include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/components/rail/RailCLIIconLoader.h"
 #include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/models/connections/GoogleCallbackResult.h"
@@ -153,9 +156,19 @@ QWidget* GoogleDrivePickerSheet::buildBrowser()
     searchRow->setContentsMargins(16, 0, 16, 0);
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
-    connect(m_search, &FilterableSearchBar::queryChanged, this, [this](const QString& text) { m_store->setSearchQuery(text); });
-    connect(m_search, &FilterableSearchBar::submitted, this, [this] { m_store->submitSearch(); });
-    connect(m_search, &FilterableSearchBar::cleared, this, [this] { m_store->submitSearch(); });
+    connect(m_search, &FilterableSearchBar::queryChanged, this, [this](const QString& text) {
+        // As in every filterable list: a new query starts the arrowed row
+        // over, and a use of the filter is recorded with the rows it shows.
+        resetKeyboardRow();
+        if (!text.trimmed().isEmpty()) FilterableListLogic::recordFilterUsed(m_model->rowCount(), FilterableRecorder::shared());
+        m_store->setSearchQuery(text);
+    });
+    connect(m_search, &FilterableSearchBar::submitted, this, [this] { handleReturn(m_searchFocused); });
+    connect(m_search, &FilterableSearchBar::cleared, this, [this] {
+        resetKeyboardRow();
+        m_store->submitSearch();
+    });
+    connect(m_search, &FilterableSearchBar::focusChanged, this, [this](bool focused) { m_searchFocused = focused; });
 
     column->addWidget(new GoogleDriveHeader(m_store.get(), browser));
 
@@ -198,7 +211,75 @@ QWidget* GoogleDrivePickerSheet::buildBrowser()
 
     m_bar = new GoogleDriveSelectionBar(m_store.get(), [this] { attach(); }, browser);
     column->addWidget(m_bar);
+
+    // Up and Down move a row the owner can pick with Return; the keys the
+    // search field and the list leave unhandled travel up to the browser.
+    m_keys = new FilterableKeyboardNavigationModifier(
+        {[this] { return m_store->searchQuery(); }, [this](const QString& q) { m_store->setSearchQuery(q); }},
+        {[this] { return m_activeIndex; }, [this](const qsizetype& i) { m_activeIndex = i; }},
+        {[this] { return m_highlightActive; }, [this](const bool& on) { m_highlightActive = on; }},
+        [this] {
+            const qsizetype count = m_model->rowCount();
+            QList<bool> flags;
+            flags.reserve(count);
+            for (qsizetype i = 0; i < count; ++i) flags.append(rowEnabled(i));
+            const bool rowFocused = m_list->hasFocus() && count > 0;
+            return FilterableKeyboardNavigationModifier::Inputs{
+                count, flags, FilterableListLogic::shouldHandleListKey(m_searchFocused, rowFocused), false};
+        },
+        [this] {
+            if (m_search->query() != m_store->searchQuery()) m_search->setQuery(m_store->searchQuery());
+            m_store->submitSearch();
+        },
+        [this](qsizetype) {
+            const bool rowFocused = m_list->hasFocus() && m_model->rowCount() > 0;
+            return !handleReturn(FilterableListLogic::shouldHandleListKey(m_searchFocused, rowFocused)).isIgnore();
+        },
+        browser);
+    // A new listing (a folder, a tab, a search) starts the arrowed row over.
+    connect(m_store.get(), &GoogleDrivePickerStore::filesReset, this, &GoogleDrivePickerSheet::resetKeyboardRow);
+    m_keys->attach(browser);
     return browser;
+}
+
+bool GoogleDrivePickerSheet::rowEnabled(qsizetype row) const
+{
+    return row >= 0 && row < m_model->rowCount() && !m_store->loading() && !m_store->attaching();
+}
+
+void GoogleDrivePickerSheet::resetKeyboardRow()
+{
+    m_activeIndex = 0;
+    m_highlightActive = false;
+}
+
+FilterableReturnAction GoogleDrivePickerSheet::handleReturn(bool focused)
+{
+    const QString query = m_store->searchQuery().trimmed();
+    const qsizetype count = m_model->rowCount();
+    FilterableReturnInputs in;
+    in.hasSubmitQuery = true;
+    in.isSearchPending = m_store->isSearchPending() || m_store->loading();
+    in.queryChangedSinceLastSubmit = query != m_lastSubmitted;
+    in.highlightActive = m_highlightActive;
+    in.isListOrFilterFocused = focused;
+    in.activeIndex = m_activeIndex;
+    in.itemCount = count;
+    in.allowPick = FilterableListLogic::shouldAllowReturnPick(m_highlightActive, m_store->searchQuery()) && rowEnabled(m_activeIndex);
+    const double now = double(m_store->clock()->uptimeMs()) / 1000.0;
+    QPointer<GoogleDrivePickerSheet> self(this);
+    return m_returns.trigger(
+        in, now,
+        [self, query] {
+            if (!self) return;
+            self->m_lastSubmitted = query;
+            self->m_store->submitSearch();
+        },
+        [self](qsizetype row) {
+            if (!self || !self->rowEnabled(row)) return false;
+            self->activateFile(self->m_model->file(int(row)));
+            return true;
+        });
 }
 
 int GoogleDrivePickerSheet::face() const
@@ -220,6 +301,10 @@ void GoogleDrivePickerSheet::sync()
         m_card = nullptr;
     }
     m_faces->setCurrentIndex(face);
+
+    // A search that has answered counts as submitted: Return then picks.
+    if (m_searchWasPending && !s.isSearchPending() && !s.loading()) m_lastSubmitted = s.searchQuery().trimmed();
+    m_searchWasPending = s.isSearchPending() || s.loading();
 
     m_cancel->setText(s.attaching() ? QStringLiteral("Stop") : QStringLiteral("Cancel"));
     m_search->setDisabled(s.attaching());

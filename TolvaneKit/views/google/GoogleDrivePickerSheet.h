@@ -18,6 +18,8 @@
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/stores/google/GoogleDrivePickerStore.h"
 
+#include "TolvaneKit/components/filterable/FilterableReturnCoordinator.h"
+
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -29,6 +31,7 @@ class QStackedWidget;
 namespace tolvane {
 
 class Clipboard;
+class FilterableKeyboardNavigationModifier;
 class FilterableSearchBar;
 class GoogleDriveConnectCard;
 class GoogleDriveFileModel;
@@ -74,6 +77,10 @@ public:
     int face() const;
     /// A click on a row, or Return on it.
     void activateFile(const GoogleDriveFile& file);
+    /// The row the arrow keys moved to (drawn like the others) and whether
+    /// the owner has moved it since the filter was last cleared.
+    qsizetype keyboardRow() const { return m_activeIndex; }
+    bool keyboardRowActive() const { return m_highlightActive; }
 
     static constexpr int kMinimumWidth = 560;
     static constexpr int kMinimumHeight = 500;
@@ -92,6 +99,11 @@ private:
     void attach();
     void dismiss();
     QWidget* buildBrowser();
+    /// One Return, from the search field or the list: a changed query (or
+    /// one still loading) searches at once, else the arrowed row is picked.
+    FilterableReturnAction handleReturn(bool focused);
+    bool rowEnabled(qsizetype row) const;
+    void resetKeyboardRow();
 
     SessionConversationTarget m_target;
     GoogleDrivePickerStore::AttachedHandler m_onAttached;
@@ -114,6 +126,14 @@ private:
     GoogleDriveFileRow* m_row = nullptr;
     TNPillButton* m_loadMore = nullptr;
     GoogleDriveSelectionBar* m_bar = nullptr;
+
+    FilterableKeyboardNavigationModifier* m_keys = nullptr;
+    FilterableReturnCoordinator m_returns;
+    qsizetype m_activeIndex = 0;
+    bool m_highlightActive = false;
+    bool m_searchFocused = false;
+    bool m_searchWasPending = false;
+    QString m_lastSubmitted;
 };
 
 } // namespace tolvane

@@ -3,6 +3,7 @@
 // Escape or the close button end, whose "Stop" stops it.
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/components/TNPillButton.h"
+#include "TolvaneKit/components/filterable/FilterableRecorder.h"
 #include "TolvaneKit/components/filterable/FilterableSearchBar.h"
 #include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/views/google/GoogleDriveFileRow.h"
@@ -155,4 +156,58 @@ TEST_F(GoogleDrivePickerSheetTest, ASignInReturnIsAppliedAndChecksAgain)
              QUrl(QStringLiteral("tolvane://connections/google/done?ok=1&email=demo@example.com")));
     // The applied result reloads the facts, then the check runs again.
     ASSERT_TRUE(waitUntil([&] { return hits(QStringLiteral("/api/connections/google")) >= checks + 2; }));
+}
+
+TEST_F(GoogleDrivePickerSheetTest, ArrowKeysAndReturnPickARowOnceTheQueryIsSearched)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    SheetWindow* dialog = GoogleDrivePickerSheet::present({"server", "claude", "conv-1"}, client(), sheetServices(),
+                                                          [this](const QList<SessionAttachment>& l) { handed.append(l); }, &window);
+    auto* sheet = qobject_cast<GoogleDrivePickerSheet*>(dialog->frame());
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->face() == 2 && sheet->fileModel()->rowCount() == 5 && !sheet->store()->loading(); }));
+    auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("google-drive-search-field"));
+    ASSERT_TRUE(field);
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+
+    // Return with nothing arrowed and nothing new to search does nothing.
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(sheet->store()->selectedCount(), 0);
+    EXPECT_FALSE(sheet->store()->loading());
+
+    // Down, Down, Return: the third row is picked (a file: selected).
+    int fileRow = -1;
+    for (int i = 0; i < sheet->fileModel()->rowCount() && fileRow < 0; ++i)
+        if (!sheet->fileModel()->file(i).isFolder) fileRow = i;
+    ASSERT_GE(fileRow, 0);
+    for (int i = 0; i < fileRow; ++i) QTest::keyClick(field, Qt::Key_Down);
+    if (fileRow == 0) {
+        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(field, Qt::Key_Up);
+    }
+    EXPECT_TRUE(sheet->keyboardRowActive());
+    EXPECT_EQ(sheet->keyboardRow(), fileRow);
+    clock.advance(100); // past the Return window
+    QTest::keyClick(field, Qt::Key_Return);
+    const GoogleDriveFile picked = sheet->fileModel()->file(fileRow);
+    EXPECT_TRUE(sheet->store()->isSelected(picked)) << picked.name.toStdString();
+
+    // A changed query: Return searches at once instead of picking; each
+    // keystroke of the filter is recorded.
+    int filterUses = 0;
+    FilterableRecorder::installShared([&](const FilterableFilterEvent&) { ++filterUses; });
+    QTest::keyClicks(field, QStringLiteral("release"));
+    FilterableRecorder::installShared({});
+    EXPECT_EQ(filterUses, 7);
+    clock.advance(100);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->store()->loading() && !sheet->store()->isSearchPending(); }));
+    EXPECT_EQ(sheet->store()->selectedCount(), 1);
+    ASSERT_GT(sheet->fileModel()->rowCount(), 0);
+    for (int i = 0; i < sheet->fileModel()->rowCount(); ++i)
+        EXPECT_TRUE(sheet->fileModel()->file(i).name.contains(QStringLiteral("release"), Qt::CaseInsensitive));
+    dialog->close();
 }
