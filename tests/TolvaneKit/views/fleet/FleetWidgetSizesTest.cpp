@@ -30,10 +30,10 @@ protected:
         test::DemoFleetTest::SetUp();
         SessionCookieCache::write(std::nullopt);
     }
-    FleetStatusResult read(const char* mode, bool signedIn = true)
+    FleetStatusResult read(const char* mode, bool withCookie = true)
     {
-        EXPECT_EQ(this->signedIn("POST", "/api/homesim/dozozaziviz-status/mode", QJsonObject{{"mode", mode}}).status, 200);
-        const KeychainStore keychain = signedIn ? KeychainStore::inMemory({{QStringLiteral("cli_session"),
+        EXPECT_EQ(signedIn("POST", "/api/homesim/dozozaziviz-status/mode", QJsonObject{{"mode", mode}}).status, 200);
+        const KeychainStore keychain = withCookie ? KeychainStore::inMemory({{QStringLiteral("cli_session"),
                                                                              QString::fromLatin1(cookie.mid(cookie.indexOf('=') + 1))}})
                                                 : KeychainStore::inMemory();
         return test::runTask(FleetStatusService(baseUrl(), keychain).load());
@@ -76,7 +76,7 @@ TEST_F(FleetWidgetSizesTest, EachStateInEverySize)
     EXPECT_EQ(textOf(sizes.medium(), "fleet-widget-message-detail"), "The fleet status report could not be read.");
     EXPECT_EQ(textOf(sizes.rectangular(), "fleet-rectangular-message"), "Fleet status unavailable");
 
-    sizes.setResult(read("report", /*signedIn=*/false));
+    sizes.setResult(read("report", /*withCookie=*/false));
     writeScreen(sizes, QStringLiteral("signed-out"));
     EXPECT_EQ(textOf(sizes.medium(), "fleet-widget-message-title"), "Open Tolvane");
     EXPECT_EQ(textOf(sizes.small(), "fleet-widget-message-detail"), "Sign in so the widget can read your fleet.");
