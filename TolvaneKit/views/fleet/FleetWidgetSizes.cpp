@@ -34,6 +34,7 @@ public:
             delete item;
         }
         held->addWidget(view);
+        if (isVisible()) view->show();
     }
 
 protected:
@@ -94,11 +95,12 @@ void FleetWidgetSizes::setResult(FleetStatusResult result)
 
 void FleetWidgetSizes::build()
 {
-    m_small = new FleetStatusSmallView(m_result);
+    // Made inside their cards, so that their colours follow the scheme the cards are drawn in.
+    m_small = new FleetStatusSmallView(m_result, m_smallCard);
     static_cast<FleetWidgetSizeCard*>(m_smallCard)->hold(m_small);
-    m_medium = new FleetStatusMediumView(m_result);
+    m_medium = new FleetStatusMediumView(m_result, m_mediumCard);
     static_cast<FleetWidgetSizeCard*>(m_mediumCard)->hold(m_medium);
-    m_rectangular = new FleetStatusRectangularView(m_result);
+    m_rectangular = new FleetStatusRectangularView(m_result, m_rectangularCard);
     static_cast<FleetWidgetSizeCard*>(m_rectangularCard)->hold(m_rectangular);
 }
 

@@ -12,6 +12,8 @@
 #include "tests/support/DemoFleetTest.h"
 #include "tests/support/RunTask.h"
 
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonObject>

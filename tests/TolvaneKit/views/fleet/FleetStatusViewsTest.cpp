@@ -12,6 +12,8 @@
 #include "TolvaneKit/views/fleet/FleetStatusSmallView.h"
 #include "TolvaneKit/views/fleet/FleetWidgetChrome.h"
 
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QLabel>

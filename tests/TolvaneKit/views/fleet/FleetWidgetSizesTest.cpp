@@ -2,6 +2,7 @@
 // demo fleet: the report, a server failure, no sign-in and a pending report,
 // each with the texts of its result in every size. With TOLVANE_SCREENS_DIR
 // set each is written there as fleet-widgets-<state>.png.
+#include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/networking/KeychainStore.h"
 #include "TolvaneKit/networking/SessionCookieCache.h"
 #include "TolvaneKit/views/fleet/FleetAttentionRow.h"
@@ -11,6 +12,7 @@
 #include "TolvaneKit/views/fleet/FleetStatusSmallView.h"
 #include "TolvaneKit/views/fleet/FleetWidgetSizes.h"
 #include "tests/support/DemoFleetTest.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,8 @@ protected:
     FleetStatusResult read(const char* mode, bool withCookie = true)
     {
         EXPECT_EQ(signedIn("POST", "/api/homesim/dozozaziviz-status/mode", QJsonObject{{"mode", mode}}).status, 200);
+        // A read keeps the keychain's cookie in the process cache: start from none.
+        SessionCookieCache::write(std::nullopt);
         const KeychainStore keychain = withCookie ? KeychainStore::inMemory({{QStringLiteral("cli_session"),
                                                                              QString::fromLatin1(cookie.mid(cookie.indexOf('=') + 1))}})
                                                 : KeychainStore::inMemory();
@@ -60,6 +64,8 @@ protected:
 TEST_F(FleetWidgetSizesTest, EachStateInEverySize)
 {
     FleetWidgetSizes sizes(read("report"));
+    // The console look is dark first.
+    Appearance::setSchemeOverride(&sizes, ColorScheme::dark);
     ASSERT_NE(sizes.result().report(), nullptr);
     writeScreen(sizes, QStringLiteral("report"));
     EXPECT_EQ(sizes.findChild<QWidget*>("fleet-widget-small")->size(), FleetWidgetSizes::smallSize);
