@@ -3,7 +3,9 @@
 // the kit's fleet store over the demo fleet (its session count, its refresh
 // state and error lines, "Refresh") and the three status widget sizes over
 // the fleet status report; "Refresh" runs a visible pass and reads the status
-// again. Started without the flag nothing of it is built.
+// again. Started without the flag nothing of it is built. With
+// TOLVANE_SCREENS_DIR set the window is written there as fleet-widgets-preview.png.
+#include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/stores/fleet/FleetStore.h"
 #include "TolvaneKit/views/fleet/FleetAttentionRow.h"
 #include "TolvaneKit/views/fleet/FleetStatusMediumView.h"
@@ -21,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -80,7 +84,11 @@ TEST_F(FleetWidgetsPreviewDesktop, StartedWithTheFlagThePreviewShowsTheDemoFleet
     ASSERT_TRUE(test::waitUntil([&] { return store.hasCompletedFirstRefresh() && !store.isRefreshing(); }));
     ASSERT_TRUE(test::waitUntil([&] { return preview->sizes()->isVisible(); }));
 
-    const qsizetype demoRows = homesim::DemoFleet::fixture(QStringLiteral("session-search")).value("sessions").toArray().size();
+    // The demo fleet's whole list, as the server gives it to anyone signed in.
+    const QByteArray cookie = "cli_session=" + SessionCookieCache::read().value_or(QString()).toUtf8();
+    const Reply search = send("GET", QStringLiteral("/api/home/session-search?showWorkersAndAutomation=1&all=1"), {}, {{"Cookie", cookie}});
+    ASSERT_EQ(search.status, 200);
+    const qsizetype demoRows = search.json().toObject().value("sessions").toArray().size();
     ASSERT_GT(demoRows, 1);
     EXPECT_EQ(store.searchSessions().size(), demoRows);
     EXPECT_TRUE(preview->sessionCount()->text().startsWith(QStringLiteral("%1 sessions \u00B7 ").arg(demoRows)))
@@ -96,6 +104,15 @@ TEST_F(FleetWidgetsPreviewDesktop, StartedWithTheFlagThePreviewShowsTheDemoFleet
     EXPECT_EQ(sizes->rectangular()->findChild<QLabel*>("fleet-rectangular-headline")->text(), "1 stuck");
     for (const char* name : {"fleet-widget-small", "fleet-widget-medium", "fleet-widget-rectangular"})
         EXPECT_TRUE(sizes->findChild<QWidget*>(name)->isVisible()) << name;
+
+    const QString screens = qEnvironmentVariable("TOLVANE_SCREENS_DIR");
+    if (!screens.isEmpty()) {
+        QDir().mkpath(screens);
+        Appearance::setSchemeOverride(preview, ColorScheme::dark);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(preview->grab().save(screens + QStringLiteral("/fleet-widgets-preview.png")));
+        Appearance::setSchemeOverride(preview, ColorScheme::unknown);
+    }
 
     // "Refresh": one more visible pass and one more status read.
     const int searches = server().hitCount(kPreviewSearchRoute);
