@@ -40,8 +40,12 @@ TEST_F(FleetStatusDemoTest, EveryModeAnswersItsOwnWay)
             EXPECT_TRUE(body.value("pending").toBool());
             EXPECT_TRUE(body.value("attention").toArray().isEmpty());
         }
-        if (QByteArray(c.mode) == "500") EXPECT_EQ(body.value("error"), "The fleet status report could not be read.");
-        if (QByteArray(c.mode) == "malformed") EXPECT_TRUE(body.value("counts").isString());
+        if (QByteArray(c.mode) == "500") {
+            EXPECT_EQ(body.value("error"), "The fleet status report could not be read.");
+        }
+        if (QByteArray(c.mode) == "malformed") {
+            EXPECT_TRUE(body.value("counts").isString());
+        }
     }
     EXPECT_EQ(signedIn("GET", kStatusRoute).json().toObject(), report);
 
