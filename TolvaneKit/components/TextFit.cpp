@@ -14,14 +14,8 @@ Line fitLine(const QString& text, const QFont& font, qreal width, qreal minimumS
     const qreal natural = metrics.horizontalAdvance(text);
     if (natural <= width || natural <= 0) return {font, text};
     QFont scaled = font;
-    qreal scale = std::max(minimumScale, width / natural);
+    const qreal scale = std::max(minimumScale, width / natural);
     scaled.setPointSizeF(font.pointSizeF() * scale);
-    // Hinted advances do not scale exactly with the size: step down a little
-    // further, to the minimum scale at most, before the text is cut.
-    while (QFontMetricsF(scaled).horizontalAdvance(text) > width && scale > minimumScale) {
-        scale = std::max(minimumScale, scale - 0.02);
-        scaled.setPointSizeF(font.pointSizeF() * scale);
-    }
     const QFontMetricsF scaledMetrics(scaled);
     if (scaledMetrics.horizontalAdvance(text) <= width) return {scaled, text};
     return {scaled, scaledMetrics.elidedText(text, Qt::ElideRight, std::max<qreal>(0, width))};

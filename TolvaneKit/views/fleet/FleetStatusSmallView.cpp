@@ -4,6 +4,7 @@
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/FittedLabel.h"
 #include "TolvaneKit/components/SymbolView.h"
+#include "TolvaneKit/views/fleet/FleetHeadlineLabel.h"
 #include "TolvaneKit/views/fleet/FleetStamp.h"
 #include "TolvaneKit/views/fleet/FleetStatusTint.h"
 #include "TolvaneKit/views/fleet/FleetWidgetChrome.h"
@@ -31,7 +32,7 @@ QWidget* fleetSmallContent(const DozozazivizStatus& report, QWidget* parent)
     symbolRow->addStretch(1);
     column->addLayout(symbolRow);
 
-    auto* headline = new FittedLabel(report.headline(), DesignFont::system(24, QFont::Bold), ConsolePalette::text, 0.6, content);
+    auto* headline = new FleetHeadlineLabel(report.headline(), DesignFont::system(24, QFont::Bold), ConsolePalette::text, 0.6, content);
     headline->setObjectName(QStringLiteral("fleet-small-headline"));
     column->addWidget(headline);
 

@@ -5,7 +5,9 @@
 // of items without a title, an elapsed time or a note. Server texts are
 // plain text.
 #include "TolvaneKit/components/SymbolView.h"
+#include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/views/fleet/FleetAttentionRow.h"
+#include "TolvaneKit/views/fleet/FleetHeadlineLabel.h"
 #include "TolvaneKit/views/fleet/FleetStamp.h"
 #include "TolvaneKit/views/fleet/FleetStatusMediumView.h"
 #include "TolvaneKit/views/fleet/FleetStatusRectangularView.h"
@@ -16,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QFontMetricsF>
 #include <QtWidgets/QLabel>
 
 namespace tolvane {
@@ -181,6 +185,33 @@ TEST(FleetStatusViews, PendingAndClearReports)
         const FleetStatusRectangularView rectangular(result);
         EXPECT_EQ(fleetViewsText(rectangular, "fleet-rectangular-supporting"), c.supporting) << c.name;
     }
+}
+
+TEST(FleetStatusViews, TheHeadlineShrinksBeforeItIsCut)
+{
+    const QFont font = DesignFont::system(24, QFont::Bold);
+    for (const QString& text : {QStringLiteral("Waking up"), QStringLiteral("All clear"), QStringLiteral("12 waiting")}) {
+        const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+        // Every width the minimum scale can reach (with a little room for hinting).
+        for (qreal width = natural; width > natural * 0.65; width -= 1.0) {
+            const FleetHeadlineLabel::Fit line = FleetHeadlineLabel::fit(text, font, width, 0.6);
+            EXPECT_EQ(line.text, text) << text.toStdString() << " at " << width << " of " << natural;
+            EXPECT_LE(QFontMetricsF(line.font).horizontalAdvance(line.text), width) << text.toStdString() << " at " << width;
+            EXPECT_GE(line.font.pointSizeF(), font.pointSizeF() * 0.6 - 0.01);
+        }
+        const FleetHeadlineLabel::Fit cut = FleetHeadlineLabel::fit(text, font, natural * 0.3, 0.6);
+        EXPECT_TRUE(cut.text.endsWith(QChar(0x2026))) << cut.text.toStdString();
+        EXPECT_NEAR(cut.font.pointSizeF(), font.pointSizeF() * 0.6, 0.01);
+    }
+
+    // In the small widget's width the longest headline shows whole.
+    FleetStatusSmallView small(FleetStatusResult::status(fleetViewsReport({}, true)));
+    small.resize(142, 142);
+    small.show();
+    QCoreApplication::processEvents();
+    const auto* headline = small.findChild<FleetHeadlineLabel*>("fleet-small-headline");
+    ASSERT_NE(headline, nullptr);
+    EXPECT_EQ(headline->shown().text, "Waking up");
 }
 
 TEST(FleetStatusViews, TheStampHasADashWithoutATime)
