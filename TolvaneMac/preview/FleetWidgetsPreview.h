@@ -26,7 +26,7 @@ public:
     /// The status the widget sizes show (none yet: "Reading the fleet status…").
     void setStatus(FleetStatusResult result);
 
-    /// "1 session", "N sessions": the fleet's whole list (search rows).
+    /// "1 session" or "N sessions" (the fleet's whole list: its search rows), then " · M live".
     static QString sessionCountText(qsizetype sessions, qsizetype live);
     /// The store's pass state as one line.
     static QString refreshStateText(const FleetStore& store);
