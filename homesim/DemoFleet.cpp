@@ -28,6 +28,7 @@
 #include "homesim/demo/TerminalDemo.h"
 #include "homesim/demo/AskCardsDemo.h"
 #include "homesim/demo/InteractionDemo.h"
+#include "homesim/demo/FleetStatusDemo.h"
 #include "homesim/demo/NotifyFeedDemo.h"
 #include "homesim/demo/AlertChecksDemo.h"
 #include "homesim/demo/NotifySettingsDemo.h"
@@ -218,6 +219,7 @@ void DemoFleet::install(HomeServer& server) const
     installInteractionDemo(server, signedIn);
     installAskCardsDemo(server, signedIn);
     installNotifyFeedDemo(server, signedIn);
+    installFleetStatusDemo(server, signedIn);
     installNotifySettingsDemo(server, signedIn);
     installAlertChecksDemo(server, signedIn);
     installConnectionsDemo(server, signedIn);

@@ -5,6 +5,8 @@
 # the run, signed in with the demo password.
 #   scripts/run.sh                 opens the main window, signed in
 #   scripts/run.sh --signed-out    opens the sign-in screen (any name, the demo password)
+#   scripts/run.sh --widgets       also opens the preview window of the kit's fleet store and
+#                                  status widgets (TOLVANE_HOMESIM_STATUS_MODE picks the report)
 # TOLVANE_RUN_PRESET picks the build (dev by default; ci reuses the test build).
 set -euo pipefail
 cd "$(dirname "$0")/.."

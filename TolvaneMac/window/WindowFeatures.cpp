@@ -7,6 +7,7 @@
 #include "TolvaneMac/notifications/NotificationReplyController.h"
 #include "TolvaneMac/notifications/PendingOpenController.h"
 #include "TolvaneMac/pages/PagesController.h"
+#include "TolvaneMac/preview/FleetWidgetsPreviewController.h"
 #include "TolvaneMac/sessionactions/SessionHandoffController.h"
 #include "TolvaneMac/sessionactions/SessionKillController.h"
 #include "TolvaneMac/sessionactions/SessionNoticeController.h"
@@ -34,6 +35,9 @@ void join(TolvaneMacApp& app, MainWindowContent& window)
     window.addController(new SessionModelsController(app, window, &window));
     window.addController(new SidePanelController(app, window, &window));
     window.addController(new PagesController(app, window, &window));
+    // The widgets preview window, only when the app was started with its flag.
+    if (FleetWidgetsPreviewController::requested(app.arguments()))
+        window.addController(new FleetWidgetsPreviewController(app, window, &window));
     // Last: a pending open selects a tab at once, which every other feature sees.
     window.addController(new PendingOpenController(app.pushCenter(), window, &window));
     window.addController(new NotificationReplyController(app.pushCenter(), app.replySender(), window, &window));

@@ -154,9 +154,6 @@ void installNotifyFeedDemo(HomeServer& server, const DemoSignedIn& signedIn)
     });
     server.route("POST", QStringLiteral("/api/home/notify/reply"),
                  signedIn([state](const SimRequest& request) { return takeReply(*state, request); }));
-    server.route("GET", QStringLiteral("/api/home/dozozaziviz-status"), signedIn([](const SimRequest&) {
-                     return SimResponse::json(DemoFleet::fixture(QStringLiteral("notify/dozozaziviz-status")));
-                 }));
     server.route("POST", QStringLiteral("/api/home/push/apns/register"),
                  signedIn([state](const SimRequest& request) { return registerToken(*state, request, true); }));
     server.route("POST", QStringLiteral("/api/home/push/apns/unregister"),

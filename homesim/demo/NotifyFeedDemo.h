@@ -7,7 +7,6 @@
 //        (TOLVANE_HOMESIM_NOTIFY_INTERVAL_MS, default 7000; 0: none);
 //   POST "/api/home/notify/reply" {machine, cli, id, action, text, clientEventId}: the
 //        scripted answer (ok; refused with or without "error"; a non-JSON page), else ok;
-//   GET  "/api/home/dozozaziviz-status"  the fleet status report of the fixture;
 //   POST "/api/home/push/apns/register" {deviceToken, platform, env, bundleId} and
 //        "/api/home/push/apns/unregister" {deviceToken}: {"ok", "devices"};
 //   POST "/api/homesim/notify/item"  adds the next demo item now (or the payload given);
