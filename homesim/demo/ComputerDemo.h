@@ -20,6 +20,9 @@
 //        set; records every input text frame and answers a click with a "focus" notice.
 //   POST "/api/homesim/computer/focus" {"slot", "editable", "kind"?}: a scripted "focus" notice
 //        on every open stream of the slot
+//   POST "/api/homesim/computer/script" {"slot", "state"?, "controller"?, "agent"?, "needsHuman"?,
+//        "route"?, "homeReason"?, "exitNode"?}: sets the slot's fields as given (null clears one;
+//        "route" overrides the one the exit node's health gives), {"ok", "computer"}
 //   POST "/api/homesim/computer/drop" {"slot", "afterFrames"}: the slot's streams close after
 //        that many more frames, once (TOLVANE_HOMESIM_COMPUTER_DROP_AFTER: every stream, always)
 // Malformed bodies answer 400 {"ok": false, "code": "bad_request", "error"}. Every route
