@@ -13,6 +13,7 @@
 #include "TolvaneMac/sessionmodels/SessionModelsController.h"
 #include "TolvaneMac/sidepanel/SidePanelController.h"
 #include "TolvaneMac/terminal/AttachEndedNotice.h"
+#include "TolvaneMac/window/ComputerLinkHost.h"
 #include "TolvaneMac/window/MainWindowContent.h"
 #include "TolvaneMac/window/PushCenter.h"
 #include "TolvaneMac/window/SessionSheetsController.h"
@@ -34,6 +35,7 @@ void join(TolvaneMacApp& app, MainWindowContent& window)
     window.addController(new SessionModelsController(app, window, &window));
     window.addController(new SidePanelController(app, window, &window));
     window.addController(new PagesController(app, window, &window));
+    window.addController(new ComputerLinkHost(app, window, &window));
     // Last: a pending open selects a tab at once, which every other feature sees.
     window.addController(new PendingOpenController(app.pushCenter(), window, &window));
     window.addController(new NotificationReplyController(app.pushCenter(), app.replySender(), window, &window));

@@ -298,6 +298,8 @@ void installComputerDemo(HomeServer& server, const DemoSignedIn& signedIn)
                      if (mode == QLatin1String("human")) {
                          if (s->agent) s->pausedAgent = s->agent;
                          s->agent.reset();
+                         // The owner has the computer now: it waits for nobody.
+                         s->needsHuman.reset();
                      } else if (mode == QLatin1String("agent")) {
                          QJsonObject agent = body.value(QStringLiteral("agent")).toObject();
                          if (agent.isEmpty() && s->pausedAgent) agent = *s->pausedAgent;

@@ -6,7 +6,8 @@
 //        TOLVANE_HOMESIM_COMPUTER_START_MS (default 1500 ms)
 //   POST "/api/home/computer/stop"   {"slot"}   {"ok", "state": "off"}
 //   POST "/api/home/computer/control" {"mode", "agent"?, "slot"}  {"ok", "controller"}; "human"
-//        pauses the driving agent, "agent" hands back to the agent given (or the paused one)
+//        pauses the driving agent and ends the slot's wait for a person, "agent" hands back to
+//        the agent given (or the paused one)
 //   GET/POST "/api/home/computer/settings"      {"ok", "keepWarm"}; POST takes {"keepWarm": [n...]}
 //   POST "/api/home/computer/recheck-internet" {"slot"}  {"ok", "route", "homeHealthy"}
 //   POST "/api/home/computer/human-input" {"slot", "action", ...}  recorded; {"ok": true}

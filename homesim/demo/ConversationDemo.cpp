@@ -480,6 +480,11 @@ void installConversationDemo(HomeServer& server, const ConversationDemoState::Si
                                                     QStringLiteral("assistant.output"), QStringLiteral("native"),
                                                     QStringLiteral("The sign-up check runs in a browser on "
                                                                    "[Computer 2](tolvane://open?openComputer=2): open it to watch.")));
+    // (The owner's question ends that turn, so the link stays a message of its own.)
+    state->conversation(QStringLiteral("workstation"), QStringLiteral("claude"), QStringLiteral("s-onboarding"))
+        .events.append(ConversationDemoState::event(QStringLiteral("on-links-ask"), QStringLiteral("2026-12-17T09:21:20Z"),
+                                                    QStringLiteral("user.message"), QStringLiteral("protocol"),
+                                                    QStringLiteral("Any links for today?")));
     state->conversation(QStringLiteral("workstation"), QStringLiteral("claude"), QStringLiteral("s-onboarding"))
         .events.append(ConversationDemoState::event(QStringLiteral("on-pages"), QStringLiteral("2026-12-17T09:21:30Z"),
                                                     QStringLiteral("assistant.output"), QStringLiteral("native"),

@@ -9,7 +9,6 @@
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -122,11 +121,6 @@ ComputerNeedsYouBanner::ComputerNeedsYouBanner(Clipboard* clipboard, QWidget* pa
     auto* card = new NeedsYouSurface([this] { return RedesignPalette::statusNeedsYou.resolve(this); }, 14, this);
     m_card = card;
     m_card->setObjectName(QStringLiteral("computer-needs-you-banner"));
-    auto* shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setColor(QColor(0, 0, 0, int(0.45 * 255)));
-    shadow->setBlurRadius(20);
-    shadow->setOffset(0, 6);
-    m_card->setGraphicsEffect(shadow);
     m_cardLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_card);
     m_cardLayout->setContentsMargins(12, 10, 10, 10);
     m_cardLayout->setSpacing(10);
@@ -261,6 +255,23 @@ QSize ComputerNeedsYouBanner::sizeHint() const
 int ComputerNeedsYouBanner::heightForWidth(int width) const
 {
     return layout()->totalHeightForWidth(width);
+}
+
+void ComputerNeedsYouBanner::paintEvent(QPaintEvent*)
+{
+    if (!m_card->isVisibleTo(this)) return;
+    // The card's shadow (black at 0.45, 10 pt soft, 6 pt down), drawn here
+    // so that the button inside keeps its own dimming effect.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(m_card->geometry()).translated(0, 6);
+    constexpr int steps = 5;
+    for (int i = steps; i >= 1; --i) {
+        const double spread = 10.0 * i / steps;
+        QPainterPath shape;
+        shape.addRoundedRect(card.adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2), 14 + spread / 2, 14 + spread / 2);
+        p.fillPath(shape, QColor(0, 0, 0, int(0.45 * 255 / steps)));
+    }
 }
 
 void ComputerNeedsYouBanner::resizeEvent(QResizeEvent* event)

@@ -71,6 +71,7 @@ Q_SIGNALS:
     void acted(const QString& mode, const std::optional<ComputerAgent>& agent);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

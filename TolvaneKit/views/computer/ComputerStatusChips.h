@@ -10,6 +10,7 @@
 
 #include "TolvaneKit/models/computer/ComputerLabels.h"
 #include "TolvaneKit/models/sessionactions/SessionActivity.h"
+#include "TolvaneKit/views/header/SessionHeaderPopover.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -18,8 +19,6 @@ class QAbstractButton;
 class QTimer;
 
 namespace tolvane {
-
-class SessionHeaderPopover;
 
 class ComputerChip : public QWidget {
     Q_OBJECT

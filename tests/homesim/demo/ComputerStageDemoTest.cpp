@@ -149,7 +149,8 @@ TEST_F(ComputerStageDemoTest, AScriptSetsAndClearsASlotsFields)
     ASSERT_EQ(post("/api/homesim/computer/script", R"({"slot": 2, "exitNode": {"name": "studio-mac", "healthy": false,
         "reason": "needs_login"}})").status, 200);
     EXPECT_FALSE(slot(2).value("exitNode").toObject().contains("loginUrl"));
-    EXPECT_EQ(slot(2).value("route").toString(), "server");
+    EXPECT_EQ(slot(2).value("route").toString(), "home") << "the demo's own route stays";
+    EXPECT_EQ(slot(2).value("homeReason").toString(), "needs_login");
 }
 
 } // namespace
