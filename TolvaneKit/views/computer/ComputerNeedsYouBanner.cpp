@@ -9,6 +9,7 @@
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QRegion>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -244,6 +245,19 @@ void ComputerNeedsYouBanner::fitWidth(int width)
 {
     arrangeCard(width);
     setGeometry(x(), y(), width, heightForWidth(width));
+    layout()->activate();
+    followMask();
+}
+
+void ComputerNeedsYouBanner::followMask()
+{
+    // Only the chip and the card (with its shadow) take clicks: the margins
+    // and the gap between them leave the picture below clickable.
+    QRegion region;
+    if (m_chip->isVisibleTo(this)) region += m_chip->geometry();
+    if (m_card->isVisibleTo(this)) region += m_card->geometry().adjusted(-5, -5, 5, 11);
+    if (region.isEmpty()) clearMask();
+    else setMask(region);
 }
 
 QSize ComputerNeedsYouBanner::sizeHint() const
@@ -278,6 +292,7 @@ void ComputerNeedsYouBanner::resizeEvent(QResizeEvent* event)
 {
     arrangeCard(width());
     QWidget::resizeEvent(event);
+    followMask();
 }
 
 } // namespace tolvane

@@ -76,6 +76,7 @@ protected:
 
 private:
     void arrangeCard(int width);
+    void followMask();
 
     Clipboard* m_clipboard;
     std::optional<ComputerStatus> m_status;

@@ -193,6 +193,11 @@ TEST(ComputerNeedsYouBanner, ANarrowStageMovesTheButtonUnderTheWords)
     const QRect button = banner->actButton()->geometry();
     EXPECT_GT(button.left(), banner->sentence()->mapTo(banner->card(), QPoint(0, 0)).x() + 200) << "beside the words";
     needsYouScreen(&stage, QStringLiteral("computer-needs-you"));
+    // The margins leave the picture below clickable; the chip and the card take their clicks.
+    EXPECT_EQ(stage.childAt(QPoint(4, 4)), nullptr);
+    EXPECT_EQ(stage.childAt(QPoint(500, banner->internetChip()->geometry().bottom() + 2)), nullptr) << "the gap between chip and card";
+    EXPECT_TRUE(banner->isAncestorOf(stage.childAt(banner->card()->geometry().center())));
+    EXPECT_TRUE(banner->isAncestorOf(stage.childAt(banner->internetChip()->geometry().center())));
 
     banner->fitWidth(420);
     QApplication::processEvents();
