@@ -16,6 +16,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -111,16 +113,34 @@ void ComputerChip::showNote()
     m_popover->open();
 }
 
+int ComputerChip::lead() const { return m_info ? 9 : 10 + 7 + 6; }
+int ComputerChip::trail() const { return m_info ? 1 + 4 + kComputerChipInfoSide + 9 : 10; }
+
+void ComputerChip::setWrapWidth(int width)
+{
+    if (width == m_wrap) return;
+    m_wrap = width;
+    updateGeometry();
+    update();
+}
+
+bool ComputerChip::isWrapped() const
+{
+    return m_wrap > 0 && lead() + QFontMetrics(wordsFont()).horizontalAdvance(m_text) + trail() > m_wrap;
+}
+
 QSize ComputerChip::sizeHint() const
 {
     const QFontMetrics metrics(wordsFont());
-    if (m_info) return {9 + metrics.horizontalAdvance(m_text) + 1 + 4 + kComputerChipInfoSide + 9, chipHeight};
-    return {10 + 7 + 6 + metrics.horizontalAdvance(m_text) + 10, chipHeight};
+    if (!isWrapped()) return {lead() + metrics.horizontalAdvance(m_text) + trail(), chipHeight};
+    const int room = std::max(1, m_wrap - lead() - trail());
+    const int words = metrics.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, m_text).height();
+    return {m_wrap, std::max(int(chipHeight), words + 10)};
 }
 
 void ComputerChip::resizeEvent(QResizeEvent*)
 {
-    if (m_info) m_info->move(width() - 9 - kComputerChipInfoSide, 0);
+    if (m_info) m_info->move(width() - 9 - kComputerChipInfoSide, (height() - chipHeight) / 2);
 }
 
 void ComputerChip::paintEvent(QPaintEvent*)
@@ -128,25 +148,21 @@ void ComputerChip::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath capsule;
-    capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    const double round = std::min(height(), int(chipHeight)) / 2.0;
+    capsule.addRoundedRect(QRectF(rect()), round, round);
     p.fillPath(capsule, RedesignPalette::surface2.resolve(this));
-    if (m_info) {
-        // The home-internet look: the words, then the info button.
-        p.setFont(wordsFont());
-        p.setPen(m_ink);
-        p.drawText(QRect(9, 0, width() - 9 - 4 - kComputerChipInfoSide - 9 + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);
-        return;
-    }
-    SessionStatusDot(m_dot, 7).paint(p, QRectF(10, height() / 2.0 - 3.5, 7, 7), Appearance::of(this), 0, false);
-    const QRect words(10 + 7 + 6, 0, width() - 23 - 10 + 1, height());
-    if (m_shimmer) {
+    const bool wrapped = isWrapped();
+    const int flags = Qt::AlignVCenter | Qt::AlignLeft | (wrapped ? int(Qt::TextWordWrap) : 0);
+    const QRect words(lead(), 0, width() - lead() - trail() + 1, height());
+    if (!m_info) SessionStatusDot(m_dot, 7).paint(p, QRectF(10, height() / 2.0 - 3.5, 7, 7), Appearance::of(this), 0, false);
+    if (m_shimmer && !wrapped) {
         const bool animate = m_ticker && m_ticker->isActive();
         WorkingWord::paint(p, QRectF(words), m_text, wordsFont(), m_ink, Clock::system()->now().toMSecsSinceEpoch(), true, animate);
         return;
     }
     p.setFont(wordsFont());
     p.setPen(m_ink);
-    p.drawText(words, Qt::AlignVCenter | Qt::AlignLeft, m_text);
+    p.drawText(words, flags, m_text);
 }
 
 namespace ComputerStatusChips {

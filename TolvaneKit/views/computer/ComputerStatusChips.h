@@ -41,6 +41,10 @@ public:
     /// The note's popover while it is open.
     SessionHeaderPopover* notePopover() const { return m_popover.data(); }
     void showNote();
+    /// The compact look: words longer than `width` wrap and the chip grows
+    /// taller instead of wider (0: one line, as wide as the words).
+    void setWrapWidth(int width);
+    bool isWrapped() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -54,9 +58,13 @@ protected:
 private:
     QFont wordsFont() const;
     void followShimmer();
+    /// Room before and after the words.
+    int lead() const;
+    int trail() const;
 
     QString m_text;
     bool m_shimmer = false;
+    int m_wrap = 0;
     QString m_note;
     QAbstractButton* m_info = nullptr;
     QPointer<SessionHeaderPopover> m_popover;

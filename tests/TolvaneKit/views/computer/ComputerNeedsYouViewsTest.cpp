@@ -289,6 +289,34 @@ TEST(ComputerChipFlow, RowsFitWrapAndAWideChipStaysAlone)
     EXPECT_EQ(exit->pos(), QPoint(status->sizeHint().width() + 8, 0));
 }
 
+TEST(ComputerTopBar, OnTheSecondLineLongWordsWrapAndTheChipGrowsTaller)
+{
+    ComputerTopBar bar;
+    bar.setInputs(needsYouStatus(R"({"ok": true, "state": "ready", "controller": "agent",
+                                     "agent": {"title": "Reconcile every invoice of the last quarter against the bank"}})"),
+                  QStringLiteral("Computer 1"), std::nullopt);
+    bar.resize(360, 120);
+    bar.show();
+    bar.resize(360, std::max(bar.sizeHint().height(), bar.heightForWidth(360)));
+    QApplication::processEvents();
+    ASSERT_TRUE(bar.isCompact());
+    EXPECT_EQ(bar.width(), 360) << "the bar does not grow for a long status";
+    EXPECT_TRUE(bar.statusChip()->isWrapped());
+    EXPECT_EQ(bar.statusChip()->width(), 360 - 28);
+    EXPECT_GT(bar.statusChip()->height(), ComputerChip::chipHeight);
+    EXPECT_FALSE(bar.exitChip()->isWrapped());
+    EXPECT_EQ(bar.exitChip()->y(), bar.statusChip()->height() + 8);
+    EXPECT_GE(bar.chipRow()->height(), bar.exitChip()->geometry().bottom() + 1);
+    needsYouScreen(&bar, QStringLiteral("computer-top-bar-compact"));
+
+    // Wide again: one line, however long.
+    bar.resize(900, 60);
+    QApplication::processEvents();
+    EXPECT_FALSE(bar.isCompact());
+    EXPECT_FALSE(bar.statusChip()->isWrapped());
+    EXPECT_EQ(bar.statusChip()->height(), ComputerChip::chipHeight);
+}
+
 class ComputerTitleRowTest : public test::HomesimTest {
 protected:
     void SetUp() override
