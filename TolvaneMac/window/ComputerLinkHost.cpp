@@ -79,7 +79,10 @@ void ComputerLinkHost::present(int slot)
     m_slot = slot;
     ++m_presented;
     // Dismissed by its back button or the platform: idle again.
-    connect(sheet, &QObject::destroyed, this, [this] { m_slot.reset(); });
+    // (A newer screen of this host keeps its slot.)
+    connect(sheet, &QObject::destroyed, this, [this] {
+        if (!m_sheet) m_slot.reset();
+    });
     sheet->present();
 }
 
