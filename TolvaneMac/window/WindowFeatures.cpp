@@ -14,6 +14,7 @@
 #include "TolvaneMac/sessionmodels/SessionModelsController.h"
 #include "TolvaneMac/sidepanel/SidePanelController.h"
 #include "TolvaneMac/terminal/AttachEndedNotice.h"
+#include "TolvaneMac/window/ComputerLinkHost.h"
 #include "TolvaneMac/window/MainWindowContent.h"
 #include "TolvaneMac/window/PushCenter.h"
 #include "TolvaneMac/window/SessionSheetsController.h"
@@ -38,6 +39,7 @@ void join(TolvaneMacApp& app, MainWindowContent& window)
     // The widgets preview window, only when the app was started with its flag.
     if (FleetWidgetsPreviewController::requested(app.arguments()))
         window.addController(new FleetWidgetsPreviewController(app, window, &window));
+    window.addController(new ComputerLinkHost(app, window, &window));
     // Last: a pending open selects a tab at once, which every other feature sees.
     window.addController(new PendingOpenController(app.pushCenter(), window, &window));
     window.addController(new NotificationReplyController(app.pushCenter(), app.replySender(), window, &window));

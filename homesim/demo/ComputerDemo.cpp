@@ -28,6 +28,9 @@ struct ComputerDemoSlot {
     std::optional<QJsonObject> agent;
     std::optional<QJsonObject> pausedAgent;
     std::optional<QJsonObject> exitNode;
+    std::optional<QJsonObject> needsHuman;
+    /// A scripted route; empty: "home" while the exit node is healthy, else "server".
+    QString route;
     QString homeReason;
     qint64 memoryMb = 0;
     qint64 memoryLimitMb = 0;
@@ -81,6 +84,8 @@ std::shared_ptr<ComputerDemoState> computerDemoSeed()
         s.controller = o.value(QStringLiteral("controller")).toString(QStringLiteral("none"));
         if (o.value(QStringLiteral("agent")).isObject()) s.agent = o.value(QStringLiteral("agent")).toObject();
         if (o.value(QStringLiteral("exitNode")).isObject()) s.exitNode = o.value(QStringLiteral("exitNode")).toObject();
+        if (o.value(QStringLiteral("needsHuman")).isObject()) s.needsHuman = o.value(QStringLiteral("needsHuman")).toObject();
+        s.route = o.value(QStringLiteral("route")).toString();
         s.homeReason = o.value(QStringLiteral("homeReason")).toString();
         s.memoryMb = o.value(QStringLiteral("memoryMb")).toInteger();
         s.memoryLimitMb = o.value(QStringLiteral("memoryLimitMb")).toInteger();
@@ -111,8 +116,9 @@ QJsonObject computerDemoSlotJson(const ComputerDemoSlot& s)
     }
     if (s.pausedAgent) o.insert(QStringLiteral("pausedAgent"), *s.pausedAgent);
     if (s.exitNode) o.insert(QStringLiteral("exitNode"), *s.exitNode);
-    o.insert(QStringLiteral("route"), s.exitNode && s.exitNode->value(QStringLiteral("healthy")).toBool()
-                                          ? QStringLiteral("home") : QStringLiteral("server"));
+    if (s.needsHuman) o.insert(QStringLiteral("needsHuman"), *s.needsHuman);
+    const bool home = s.exitNode && s.exitNode->value(QStringLiteral("healthy")).toBool();
+    o.insert(QStringLiteral("route"), !s.route.isEmpty() ? s.route : home ? QStringLiteral("home") : QStringLiteral("server"));
     if (!s.homeReason.isEmpty()) o.insert(QStringLiteral("homeReason"), s.homeReason);
     o.insert(QStringLiteral("networkReady"), s.state == QLatin1String("ready"));
     return o;
@@ -292,6 +298,8 @@ void installComputerDemo(HomeServer& server, const DemoSignedIn& signedIn)
                      if (mode == QLatin1String("human")) {
                          if (s->agent) s->pausedAgent = s->agent;
                          s->agent.reset();
+                         // The owner has the computer now: it waits for nobody.
+                         s->needsHuman.reset();
                      } else if (mode == QLatin1String("agent")) {
                          QJsonObject agent = body.value(QStringLiteral("agent")).toObject();
                          if (agent.isEmpty() && s->pausedAgent) agent = *s->pausedAgent;
@@ -389,6 +397,40 @@ void installComputerDemo(HomeServer& server, const DemoSignedIn& signedIn)
                              ++told;
                          }
                      return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("streams"), told}});
+                 }));
+
+    server.route("POST", QStringLiteral("/api/homesim/computer/script"), signedIn([state](const SimRequest& request) {
+                     const std::optional<qint64> slot = computerDemoBodySlot(request, *state);
+                     const QJsonObject body = request.json().toObject();
+                     if (!slot) return computerDemoRefused(QStringLiteral("No such computer."));
+                     // Every field is checked before any is applied: a refused script changes nothing.
+                     static const QStringList words{QStringLiteral("state"), QStringLiteral("controller"), QStringLiteral("route"),
+                                                    QStringLiteral("homeReason")};
+                     static const QStringList objects{QStringLiteral("agent"), QStringLiteral("exitNode"), QStringLiteral("needsHuman")};
+                     for (const QString& key : words)
+                         if (body.contains(key) && !body.value(key).isString() && !body.value(key).isNull())
+                             return computerDemoRefused(key + QStringLiteral(" must be a string or null."));
+                     for (const QString& key : objects)
+                         if (body.contains(key) && !body.value(key).isObject() && !body.value(key).isNull())
+                             return computerDemoRefused(key + QStringLiteral(" must be an object or null."));
+                     ComputerDemoSlot* s = computerDemoSlot(*state, *slot);
+                     const auto word = [&body](const QString& key, QString& into, const QString& cleared) {
+                         if (body.contains(key)) into = body.value(key).isNull() ? cleared : body.value(key).toString();
+                     };
+                     const auto object = [&body](const QString& key, std::optional<QJsonObject>& into) {
+                         if (!body.contains(key)) return;
+                         if (body.value(key).isNull()) into.reset();
+                         else into = body.value(key).toObject();
+                     };
+                     word(QStringLiteral("state"), s->state, QStringLiteral("off"));
+                     word(QStringLiteral("controller"), s->controller, QStringLiteral("none"));
+                     word(QStringLiteral("route"), s->route, QString());
+                     word(QStringLiteral("homeReason"), s->homeReason, QString());
+                     object(QStringLiteral("agent"), s->agent);
+                     object(QStringLiteral("exitNode"), s->exitNode);
+                     object(QStringLiteral("needsHuman"), s->needsHuman);
+                     ++s->startGeneration;
+                     return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("computer"), computerDemoSlotJson(*s)}});
                  }));
 
     server.route("POST", QStringLiteral("/api/homesim/computer/drop"), signedIn([state](const SimRequest& request) {

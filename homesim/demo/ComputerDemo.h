@@ -6,7 +6,8 @@
 //        TOLVANE_HOMESIM_COMPUTER_START_MS (default 1500 ms)
 //   POST "/api/home/computer/stop"   {"slot"}   {"ok", "state": "off"}
 //   POST "/api/home/computer/control" {"mode", "agent"?, "slot"}  {"ok", "controller"}; "human"
-//        pauses the driving agent, "agent" hands back to the agent given (or the paused one)
+//        pauses the driving agent and ends the slot's wait for a person, "agent" hands back to
+//        the agent given (or the paused one)
 //   GET/POST "/api/home/computer/settings"      {"ok", "keepWarm"}; POST takes {"keepWarm": [n...]}
 //   POST "/api/home/computer/recheck-internet" {"slot"}  {"ok", "route", "homeHealthy"}
 //   POST "/api/home/computer/human-input" {"slot", "action", ...}  recorded; {"ok": true}
@@ -20,6 +21,9 @@
 //        set; records every input text frame and answers a click with a "focus" notice.
 //   POST "/api/homesim/computer/focus" {"slot", "editable", "kind"?}: a scripted "focus" notice
 //        on every open stream of the slot
+//   POST "/api/homesim/computer/script" {"slot", "state"?, "controller"?, "agent"?, "needsHuman"?,
+//        "route"?, "homeReason"?, "exitNode"?}: sets the slot's fields as given (null clears one;
+//        "route" overrides the one the exit node's health gives), {"ok", "computer"}
 //   POST "/api/homesim/computer/drop" {"slot", "afterFrames"}: the slot's streams close after
 //        that many more frames, once (TOLVANE_HOMESIM_COMPUTER_DROP_AFTER: every stream, always)
 // Malformed bodies answer 400 {"ok": false, "code": "bad_request", "error"}. Every route

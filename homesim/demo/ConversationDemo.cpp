@@ -473,7 +473,18 @@ void installConversationDemo(HomeServer& server, const ConversationDemoState::Si
     auto* holder = new QObject(&server);
     auto state = std::make_shared<ConversationDemoState>(server, signedIn);
     state->loadFixtures();
-    // The pages demo's links (a web page of this server and a page).
+    // A link to the demo's second computer, then the pages demo's links (a web
+    // page of this server and a page).
+    state->conversation(QStringLiteral("workstation"), QStringLiteral("claude"), QStringLiteral("s-onboarding"))
+        .events.append(ConversationDemoState::event(QStringLiteral("on-computer"), QStringLiteral("2026-12-17T09:21:15Z"),
+                                                    QStringLiteral("assistant.output"), QStringLiteral("native"),
+                                                    QStringLiteral("The sign-up check runs in a browser on "
+                                                                   "[Computer 2](tolvane://open?openComputer=2): open it to watch.")));
+    // (The owner's question ends that turn, so the link stays a message of its own.)
+    state->conversation(QStringLiteral("workstation"), QStringLiteral("claude"), QStringLiteral("s-onboarding"))
+        .events.append(ConversationDemoState::event(QStringLiteral("on-links-ask"), QStringLiteral("2026-12-17T09:21:20Z"),
+                                                    QStringLiteral("user.message"), QStringLiteral("protocol"),
+                                                    QStringLiteral("Any links for today?")));
     state->conversation(QStringLiteral("workstation"), QStringLiteral("claude"), QStringLiteral("s-onboarding"))
         .events.append(ConversationDemoState::event(QStringLiteral("on-pages"), QStringLiteral("2026-12-17T09:21:30Z"),
                                                     QStringLiteral("assistant.output"), QStringLiteral("native"),

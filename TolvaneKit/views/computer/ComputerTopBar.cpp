@@ -137,6 +137,10 @@ void ComputerTopBar::setInputs(const std::optional<ComputerStatus>& status, cons
 void ComputerTopBar::arrange()
 {
     const bool compact = width() < wideWidth;
+    // On the second line the chips' words wrap at the row's width.
+    const int row = compact ? std::max(1, width() - 28) : 0;
+    m_statusChip->setWrapWidth(row);
+    m_exitChip->setWrapWidth(row);
     if (compact == m_compact && m_firstLine->count() > 0) {
         m_chipRow->updateGeometry();
         return;

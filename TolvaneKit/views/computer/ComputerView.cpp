@@ -10,6 +10,7 @@
 #include "TolvaneKit/views/computer/ComputerControlPill.h"
 #include "TolvaneKit/views/computer/ComputerKeyboardBar.h"
 #include "TolvaneKit/views/computer/ComputerLoginCard.h"
+#include "TolvaneKit/views/computer/ComputerNeedsYouBanner.h"
 #include "TolvaneKit/views/computer/ComputerOffCard.h"
 #include "TolvaneKit/views/computer/ComputerSwitcher.h"
 #include "TolvaneKit/views/computer/ComputerTopBar.h"
@@ -184,6 +185,11 @@ void ComputerView::buildChrome()
     m_loginCard->hide();
     connect(m_loginCard, &ComputerLoginCard::errorRaised, this, [this](const QString& text) { m_model->setMessage(text, true); });
 
+    m_banner = new ComputerNeedsYouBanner(m_services.clipboard, m_stage);
+    connect(m_banner, &ComputerNeedsYouBanner::recheckPressed, this, [this] { m_model->recheckInternet(m_model->activeSlot()); });
+    connect(m_banner, &ComputerNeedsYouBanner::acted, this,
+            [this](const QString& mode, const std::optional<ComputerAgent>& agent) { m_model->act(mode, agent); });
+
     m_reconnect = new ComputerStreamReconnectCard(m_services.reduceMotion, m_stage);
     m_reconnect->hide();
     m_tapRing = new ComputerTapRing(m_services.clock, m_stage);
@@ -329,6 +335,7 @@ void ComputerView::refresh()
     const std::optional<ComputerAgent> remembered =
         m_model->rememberedAgents().contains(active) ? std::optional<ComputerAgent>(m_model->rememberedAgents().value(active)) : std::nullopt;
     m_pill->setInputs({current, remembered, std::nullopt, {}, false});
+    m_banner->setInputs(current, remembered, pendingOp.has_value());
 
     const std::optional<QString>& message = m_model->message();
     m_messageBar->setVisible(message.has_value());
@@ -359,8 +366,12 @@ void ComputerView::layoutContent()
     m_loginCard->adjustSize();
     m_loginCard->move((m_stage->width() - m_loginCard->width()) / 2, (m_stage->height() - m_loginCard->height()) / 2);
     m_offCard->move((m_stage->width() - m_offCard->width()) / 2, (m_stage->height() - m_offCard->height()) / 2);
+    m_banner->move(0, 0);
+    m_banner->fitWidth(m_stage->width());
     m_watching->adjustSize();
-    m_watching->move((m_stage->width() - m_watching->width()) / 2, 14);
+    // Under the banner when it shows.
+    m_watching->move((m_stage->width() - m_watching->width()) / 2,
+                     m_banner->isVisibleTo(m_stage) ? m_banner->height() + 8 : 14);
     m_reconnect->adjustSize();
     m_reconnect->move((m_stage->width() - m_reconnect->width()) / 2, (m_stage->height() - m_reconnect->height()) / 2);
 }

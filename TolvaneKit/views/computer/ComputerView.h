@@ -11,7 +11,9 @@
 // "Watching <agent>" chip; the reconnect card while the ready slot's stream
 // connects), then, while the slot is ready, the dock: the keyboard bar while
 // the owner is in control, the zoom control and the take-control pill.
-// The sign-in card covers the picture while the slot's home internet waits
+// Over the top of the picture, the needs-you banner: the internet chip
+// while the slot browses through the server's internet, the needs-you card
+// while it waits for a person. The sign-in card covers the picture while the slot's home internet waits
 // for the owner's sign-in; else the checking, off or starting card until
 // the slot is ready. Everything is derived from the model on each change. Main thread.
 
@@ -33,6 +35,7 @@ class ComputerControlPill;
 class ComputerDeepLink;
 class ComputerKeyboardBar;
 class ComputerLoginCard;
+class ComputerNeedsYouBanner;
 class ComputerOffCard;
 class ComputerSwitcher;
 class ComputerTopBar;
@@ -80,6 +83,8 @@ public:
     ComputerOffCard* offCard() const { return m_offCard; }
     /// The home-internet sign-in card, shown while the slot waits for that sign-in.
     ComputerLoginCard* loginCard() const { return m_loginCard; }
+    /// The internet chip and the needs-you card over the top of the picture.
+    ComputerNeedsYouBanner* needsYouBanner() const { return m_banner; }
     QWidget* watchingChip() const { return m_watching; }
     ComputerStreamReconnectCard* reconnectCard() const { return m_reconnect; }
     /// The keyboard bar while the owner is in control, else null.
@@ -124,6 +129,7 @@ private:
     QLabel* m_watchingText;
     ComputerOffCard* m_offCard;
     ComputerLoginCard* m_loginCard;
+    ComputerNeedsYouBanner* m_banner;
     ComputerStreamReconnectCard* m_reconnect;
     ComputerTapRing* m_tapRing;
     QWidget* m_dock;

@@ -100,7 +100,7 @@ SessionTitleSheet::SessionTitleSheet(SessionTitleInfo info, SessionConversationT
         card->setObjectName(QStringLiteral("title-sheet-computer-card"));
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(12, 0, 12, 0);
-        m_computerRow = new ComputerTitleRow(card);
+        m_computerRow = new ComputerTitleRow(ComputerClient::live(m_services.client), m_services.clock, card);
         cardLayout->addWidget(m_computerRow);
         column->addWidget(card);
         const std::function<void()> open = m_services.openComputer;

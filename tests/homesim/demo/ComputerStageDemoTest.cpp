@@ -7,6 +7,7 @@
 #include "homesim/DemoFleet.h"
 #include "homesim/demo/ComputerDemo.h"
 
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtNetwork/QNetworkRequest>
@@ -97,6 +98,10 @@ TEST_F(ComputerStageDemoTest, WronglyShapedBodiesAreRefused)
         {"/api/homesim/computer/drop", R"({"slot": 1, "afterFrames": "2"})"},
         {"/api/homesim/computer/drop", R"({"afterFrames": 2})"},
         {"/api/homesim/computer/drop", "not json"},
+        {"/api/homesim/computer/script", R"({"slot": 4, "state": "ready"})"},
+        {"/api/homesim/computer/script", R"({"slot": 1, "state": 3})"},
+        {"/api/homesim/computer/script", R"({"slot": 1, "needsHuman": "captcha"})"},
+        {"/api/homesim/computer/script", R"({"slot": 1, "route": "server", "exitNode": []})"},
     };
     for (const Case& c : cases) {
         const Reply r = post(c.path, c.body);
@@ -104,6 +109,48 @@ TEST_F(ComputerStageDemoTest, WronglyShapedBodiesAreRefused)
         EXPECT_EQ(r.json().toObject().value("code").toString(), "bad_request") << c.body;
     }
     EXPECT_NE(post("/api/homesim/computer/drop", R"({"slot": 1, "afterFrames": 2})", false).status, 200);
+    EXPECT_NE(post("/api/homesim/computer/script", R"({"slot": 1, "state": "off"})", false).status, 200);
+    // A refused script changed nothing: the first computer still needs a person on the home route.
+    const QJsonObject first = send("GET", "/api/home/computer/status", {}, HeaderList{{"Cookie", cookie}}).json().toObject().value("computers").toArray().first().toObject();
+    EXPECT_EQ(first.value("route").toString(), "home");
+    EXPECT_EQ(first.value("state").toString(), "ready");
+    EXPECT_EQ(first.value("needsHuman").toObject().value("kind").toString(), "captcha");
+}
+
+// The demo's statuses can be scripted per slot: what a screen shows for each.
+TEST_F(ComputerStageDemoTest, AScriptSetsAndClearsASlotsFields)
+{
+    const auto slot = [this](int n) {
+        for (const QJsonValue& v : send("GET", "/api/home/computer/status", {}, HeaderList{{"Cookie", cookie}}).json().toObject().value("computers").toArray())
+            if (v.toObject().value("slot").toInt() == n) return v.toObject();
+        return QJsonObject();
+    };
+    ASSERT_EQ(post("/api/homesim/computer/script", R"({"slot": 3, "state": "ready", "controller": "agent",
+        "agent": {"cli": "claude", "title": "Book the venue"}, "needsHuman": {"kind": "sms_code", "count": 2},
+        "route": "server", "homeReason": "sidecar_down"})").status, 200);
+    QJsonObject three = slot(3);
+    EXPECT_EQ(three.value("state").toString(), "ready");
+    EXPECT_EQ(three.value("controller").toString(), "agent");
+    EXPECT_EQ(three.value("agent").toObject().value("title").toString(), "Book the venue");
+    EXPECT_EQ(three.value("needsHuman").toObject().value("count").toInt(), 2);
+    EXPECT_EQ(three.value("route").toString(), "server");
+    EXPECT_EQ(three.value("homeReason").toString(), "sidecar_down");
+
+    // null clears: the route falls back to the exit node's health, the slot stops needing anyone.
+    ASSERT_EQ(post("/api/homesim/computer/script", R"({"slot": 3, "needsHuman": null, "route": null, "homeReason": null,
+        "exitNode": {"name": "workstation", "healthy": true}})").status, 200);
+    three = slot(3);
+    EXPECT_FALSE(three.contains("needsHuman"));
+    EXPECT_FALSE(three.contains("homeReason"));
+    EXPECT_EQ(three.value("route").toString(), "home");
+    EXPECT_EQ(three.value("state").toString(), "ready") << "what the script leaves out stays";
+
+    // A sign-in without its link yet.
+    ASSERT_EQ(post("/api/homesim/computer/script", R"({"slot": 2, "exitNode": {"name": "studio-mac", "healthy": false,
+        "reason": "needs_login"}})").status, 200);
+    EXPECT_FALSE(slot(2).value("exitNode").toObject().contains("loginUrl"));
+    EXPECT_EQ(slot(2).value("route").toString(), "home") << "the demo's own route stays";
+    EXPECT_EQ(slot(2).value("homeReason").toString(), "needs_login");
 }
 
 } // namespace
