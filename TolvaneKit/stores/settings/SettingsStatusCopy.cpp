@@ -4,11 +4,42 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QSet>
 #include <QtCore/QTimeZone>
 
 #include <functional>
 
 namespace tolvane {
+
+const QSet<QString>& StatusCopyFields::passive()
+{
+    static const QSet<QString> fields{"cli", "state", "kind", "label", "providers", "defaultProvider", "unsupported", "longLived"};
+    return fields;
+}
+
+const QSet<QString>& StatusCopyFields::cell()
+{
+    static const QSet<QString> fields{"machine", "cli", "installed", "version", "canInstall", "reason", "auth", "checking"};
+    return fields;
+}
+
+const QSet<QString>& StatusCopyFields::auth()
+{
+    static const QSet<QString> fields{"state", "detail"};
+    return fields;
+}
+
+const QSet<QString>& StatusCopyFields::harness()
+{
+    static const QSet<QString> fields{"id", "label", "hidden"};
+    return fields;
+}
+
+const QSet<QString>& StatusCopyFields::machine()
+{
+    static const QSet<QString> fields{"key", "label"};
+    return fields;
+}
 
 namespace {
 
@@ -20,16 +51,16 @@ std::optional<QJsonObject> statusCopyObject(const QByteArray& bytes)
     return doc.object();
 }
 
-QJsonObject statusCopyKeep(const QJsonObject& from, std::initializer_list<const char*> keys)
+/// Only the keys in `fields`; values are not touched.
+QJsonObject statusCopyKeep(const QJsonObject& from, const QSet<QString>& fields)
 {
     QJsonObject out;
-    for (const char* key : keys) {
-        const QString k = QString::fromLatin1(key);
-        if (from.contains(k)) out.insert(k, from.value(k));
-    }
+    for (auto it = from.begin(); it != from.end(); ++it)
+        if (fields.contains(it.key())) out.insert(it.key(), it.value());
     return out;
 }
 
+/// Every element reduced, in order (none dropped); not an array: empty.
 QJsonArray statusCopyEach(const QJsonValue& list, const std::function<QJsonValue(const QJsonValue&)>& reduce)
 {
     if (!list.isArray()) return {};
@@ -44,23 +75,20 @@ std::optional<QByteArray> SettingsStatusCopy::passiveMatrix(const QByteArray& by
 {
     const std::optional<QJsonObject> o = statusCopyObject(bytes);
     if (!o) return std::nullopt;
+    const QJsonValue cells = o->value(QLatin1String("cells"));
+    if (!cells.isArray()) return std::nullopt;
+    const auto reduceWith = [](const QSet<QString>& fields) {
+        return [&fields](const QJsonValue& v) -> QJsonValue { return statusCopyKeep(v.toObject(), fields); };
+    };
     QJsonObject out;
-    // Lists keep their shape; a wrong shape stays wrong so decoding still fails.
-    for (const char* key : {"machines", "harnesses"})
-        if (o->contains(QLatin1String(key))) out.insert(QLatin1String(key), o->value(QLatin1String(key)));
-    if (o->contains(QLatin1String("cells"))) {
-        const QJsonValue cells = o->value(QLatin1String("cells"));
-        out.insert(QStringLiteral("cells"), cells.isArray() ? QJsonValue(statusCopyEach(cells, [](const QJsonValue& v) -> QJsonValue {
-                                                                if (!v.isObject()) return v;
-                                                                QJsonObject cell = statusCopyKeep(v.toObject(), {"machine", "cli", "installed", "version",
-                                                                                                                 "canInstall", "reason", "auth", "checking"});
-                                                                const QJsonValue auth = cell.value(QLatin1String("auth"));
-                                                                if (auth.isObject())
-                                                                    cell.insert(QStringLiteral("auth"), statusCopyKeep(auth.toObject(), {"state", "detail"}));
-                                                                return cell;
-                                                            }))
-                                                          : cells);
-    }
+    out.insert(QStringLiteral("machines"), statusCopyEach(o->value(QLatin1String("machines")), reduceWith(StatusCopyFields::machine())));
+    out.insert(QStringLiteral("harnesses"), statusCopyEach(o->value(QLatin1String("harnesses")), reduceWith(StatusCopyFields::harness())));
+    out.insert(QStringLiteral("cells"), statusCopyEach(cells, [](const QJsonValue& v) -> QJsonValue {
+                   QJsonObject cell = statusCopyKeep(v.toObject(), StatusCopyFields::cell());
+                   if (cell.contains(QLatin1String("auth")))
+                       cell.insert(QStringLiteral("auth"), statusCopyKeep(cell.value(QLatin1String("auth")).toObject(), StatusCopyFields::auth()));
+                   return cell;
+               }));
     const QJsonValue refreshedAt = o->value(QLatin1String("refreshedAt"));
     if (refreshedAt.isString()) out.insert(QStringLiteral("refreshedAt"), refreshedAt);
     return QJsonDocument(out).toJson(QJsonDocument::Compact);
@@ -73,18 +101,18 @@ std::optional<QByteArray> SettingsStatusCopy::passiveStatus(const QByteArray& by
     QJsonValue clis = o->value(QLatin1String("clis"));
     if (!clis.isObject()) {
         const QJsonValue cached = o->value(QLatin1String("cached"));
-        clis = cached.isObject() ? cached.toObject().value(QLatin1String("clis")) : QJsonValue();
+        if (!cached.isObject()) return std::nullopt;
+        clis = cached.toObject().value(QLatin1String("clis"));
+        if (!clis.isObject()) return std::nullopt;
     }
     QJsonObject reduced;
-    if (clis.isObject()) {
-        const QJsonObject map = clis.toObject();
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            if (!it.value().isObject()) continue;
-            reduced.insert(it.key(), statusCopyKeep(it.value().toObject(), {"cli", "state", "kind", "label", "providers", "defaultProvider",
-                                                                            "unsupported", "longLived"}));
-        }
-    }
-    return QJsonDocument(QJsonObject{{QStringLiteral("clis"), reduced}}).toJson(QJsonDocument::Compact);
+    const QJsonObject map = clis.toObject();
+    for (auto it = map.begin(); it != map.end(); ++it)
+        reduced.insert(it.key(), statusCopyKeep(it.value().toObject(), StatusCopyFields::passive()));
+    QJsonObject out{{QStringLiteral("clis"), reduced}};
+    const QJsonValue refreshedAt = o->value(QLatin1String("refreshedAt"));
+    if (refreshedAt.isString()) out.insert(QStringLiteral("refreshedAt"), refreshedAt);
+    return QJsonDocument(out).toJson(QJsonDocument::Compact);
 }
 
 SettingsStatusCopy::PreparedAnswers SettingsStatusCopy::prepare(const std::optional<QByteArray>& matrix,
