@@ -59,12 +59,16 @@ SharedMCPSettingsView::SharedMCPSettingsView(APIClient client, QUrl target, QStr
     m_failureLabel->setWordWrap(true);
     m_failureLabel->setTextFormat(Qt::PlainText);
     m_failureLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_failureLabel->setContentsMargins(16, 16, 16, 16);
     m_failureLabel->setAlignment(Qt::AlignCenter);
     m_failureLabel->hide();
     m_retry->hide();
-    column->addWidget(m_failureLabel);
-    column->addWidget(m_retry, 0, Qt::AlignHCenter);
+    // The failure rows, with the standard padding around the sentence.
+    auto* failureRows = new QVBoxLayout;
+    failureRows->setContentsMargins(16, 16, 16, 12);
+    failureRows->setSpacing(12);
+    failureRows->addWidget(m_failureLabel);
+    failureRows->addWidget(m_retry, 0, Qt::AlignHCenter);
+    column->addLayout(failureRows);
     column->addWidget(m_area, 1);
 
     // The cover lies over the web view until the page is ready: the page
@@ -83,6 +87,7 @@ SharedMCPSettingsView::SharedMCPSettingsView(APIClient client, QUrl target, QStr
 
 void SharedMCPSettingsView::applyLook()
 {
+    m_failureLabel->setFont(FilterableLook::subheadline());
     QPalette palette = m_failureLabel->palette();
     palette.setColor(QPalette::WindowText, FilterableLook::danger(this));
     m_failureLabel->setPalette(palette);

@@ -249,6 +249,18 @@ TEST_F(SharedSettingsWebTest, LinksOffTheOriginGoToTheOpenerAndOtherSchemesNowhe
     EXPECT_EQ(opener.opened.last(), QUrl(QStringLiteral("http://127.0.0.1:%1/settings").arg(tls->port())));
     EXPECT_EQ(view->surface()->webView()->url(), shown) << "the pane stays on its page";
     EXPECT_TRUE(view->isReady());
+
+    // A new window on the origin loads in the same view; one elsewhere goes to the opener.
+    evaluate(view, "var w = document.createElement('a'); w.target = '_blank'; w.href = 'https://docs.tolvane.example/new';"
+                   "document.body.appendChild(w); w.click(); true");
+    ASSERT_TRUE(test::waitUntil([&] { return opener.opened.size() == 3; }));
+    EXPECT_EQ(opener.opened.last(), QUrl("https://docs.tolvane.example/new"));
+    evaluate(view, "var n = document.createElement('a'); n.target = '_blank'; n.href = '/settings/clis/cli-list?embedded=1';"
+                   "document.body.appendChild(n); n.click(); true");
+    ASSERT_TRUE(test::waitUntil([&] { return view->surface()->webView()->url().path() == "/settings/clis/cli-list"; }))
+        << "loaded in the same view";
+    EXPECT_EQ(opener.opened.size(), 3);
+    EXPECT_EQ(views.size(), 1u);
 }
 
 TEST_F(SharedSettingsWebTest, ASignOutDeletesTheCookiesThenTheSignInPageShowsAndSigningInReloadsTheTarget)
@@ -331,6 +343,39 @@ TEST_F(SharedSettingsWebTest, AnHttpServerOrAnUntrustedCertificateFailsWithoutSh
         QTest::qWait(100);
         plain->grab().save(QDir(screens).filePath("settings-shared-sheet.png"));
     }
+}
+
+TEST(SharedSettingsWebRules, TheOriginIsHttpsOnTheSameHostAndPort)
+{
+    const QUrl origin("https://Home.Example.com/settings/clis/cli-list?embedded=1&nativeChrome=1");
+    const struct {
+        const char* url;
+        bool same;
+    } cases[] = {
+        {"https://home.example.com:443/settings/other", true},
+        {"https://HOME.example.com/x", true},
+        {"https://home.example.com:8443/x", false},
+        {"http://home.example.com/x", false},
+        {"https://owner@home.example.com/x", false},
+        {"https://other.example.com/x", false},
+        {"mailto:owner@home.example.com", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SettingsWebCoordinator::sameOrigin(QUrl(c.url), origin), c.same) << c.url;
+    EXPECT_TRUE(SettingsWebCoordinator::sameOrigin(QUrl("https://h.example:8443/a"), QUrl("https://h.example:8443/b")));
+    EXPECT_FALSE(SettingsWebCoordinator::sameOrigin(QUrl("https://h.example/a"), QUrl("https://h.example:8443/b")));
+}
+
+TEST(SharedSettingsWebRules, OnlyTheSessionPieceOfTheCookieHeaderBecomesACookie)
+{
+    const QList<QNetworkCookie> cookies =
+        SettingsWebCoordinator::sessionCookies("theme=dark; \tcli_session=a=b==c\t ;;other=1; cli_session=; =x", "h.example");
+    ASSERT_EQ(cookies.size(), 1);
+    EXPECT_EQ(cookies[0].name(), "cli_session");
+    EXPECT_EQ(cookies[0].value(), "a=b==c") << "everything after the first =";
+    EXPECT_EQ(cookies[0].domain(), "h.example");
+    EXPECT_EQ(cookies[0].path(), "/");
+    EXPECT_TRUE(cookies[0].isSecure() && cookies[0].isHttpOnly() && cookies[0].isSessionCookie());
+    EXPECT_TRUE(SettingsWebCoordinator::sessionCookies("", "h.example").isEmpty());
 }
 
 } // namespace
