@@ -74,7 +74,9 @@ QWebEngineProfile* get()
     profile->setCachePath(storagePath() + QStringLiteral("/cache"));
     profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-    profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    // A page's new window reaches the coordinator, which never makes one: it
+    // loads an address on the origin in the same view and hands others out.
+    profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     // A failed load is the pane's sentence, not an error page that counts as a finished load.
     profile->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     QWebEngineScript preload;

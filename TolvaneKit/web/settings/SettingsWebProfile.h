@@ -4,7 +4,8 @@
 // <app data>/settings-web/<identifier>, so what the web app keeps (local
 // storage, cookies with an expiry) lasts across panes and runs. It carries the
 // preload script and no web channel: the page cannot reach the app. Unknown
-// URL schemes launch nothing and pages cannot open windows by script.
+// URL schemes launch nothing; a page's request for a window goes to its
+// coordinator, which never opens one.
 // Main thread.
 
 #include <QtCore/QString>

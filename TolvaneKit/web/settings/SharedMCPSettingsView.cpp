@@ -87,7 +87,6 @@ SharedMCPSettingsView::SharedMCPSettingsView(APIClient client, QUrl target, QStr
 
 void SharedMCPSettingsView::applyLook()
 {
-    m_failureLabel->setFont(FilterableLook::subheadline());
     QPalette palette = m_failureLabel->palette();
     palette.setColor(QPalette::WindowText, FilterableLook::danger(this));
     m_failureLabel->setPalette(palette);
