@@ -151,7 +151,8 @@ TEST_F(HomesimExecutable, ServesEveryRouteOverTlsWithTheGivenCertificate)
     reply->deleteLater();
 
     // A client that does not trust the certificate gets no answer.
-    QNetworkReply* untrusted = manager.get(QNetworkRequest(QUrl(QStringLiteral("https://127.0.0.1:%1/login").arg(tlsPort))));
+    QNetworkAccessManager stranger; // no connection of the trusting client to reuse
+    QNetworkReply* untrusted = stranger.get(QNetworkRequest(QUrl(QStringLiteral("https://127.0.0.1:%1/login").arg(tlsPort))));
     ASSERT_TRUE(waitUntil([&] { return untrusted->isFinished(); }, std::chrono::seconds(20)));
     EXPECT_EQ(untrusted->error(), QNetworkReply::SslHandshakeFailedError);
     untrusted->deleteLater();
