@@ -1,5 +1,7 @@
 #include "TolvaneKit/stores/settings/SettingsStatusCopy.h"
 
+#include "TolvaneKit/core/JsonBytes.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -157,7 +159,113 @@ QByteArray SettingsStatusCopy::fileBytes() const
     return QJsonDocument(out).toJson(QJsonDocument::Compact);
 }
 
+namespace {
+
+/// Whether a text is written back by Qt's JSON writer exactly as it stands:
+/// nothing to escape, so the file held it without a backslash.
+bool statusCopyPlainText(std::string_view text)
+{
+    for (const char c : text)
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+
+/// Whether `element` is already in the form Qt writes (compact, keys sorted,
+/// no doubles, no text with escapes), so that simdjson's minified form of it
+/// is byte for byte Qt's compact serialisation.
+bool statusCopyCanonical(simdjson::dom::element element, int depth = 0)
+{
+    if (depth > 64) return false;
+    switch (element.type()) {
+    case simdjson::dom::element_type::OBJECT: {
+        std::string_view previous;
+        bool first = true;
+        for (const simdjson::dom::key_value_pair field : simdjson::dom::object(element)) {
+            for (const char c : field.key)
+                if (static_cast<unsigned char>(c) >= 0x80) return false; // UTF-16 order may differ
+            if (!statusCopyPlainText(field.key)) return false;
+            if (!first && !(previous < field.key)) return false; // unsorted or repeated
+            previous = field.key;
+            first = false;
+            if (!statusCopyCanonical(field.value, depth + 1)) return false;
+        }
+        return true;
+    }
+    case simdjson::dom::element_type::ARRAY:
+        for (const simdjson::dom::element item : simdjson::dom::array(element))
+            if (!statusCopyCanonical(item, depth + 1)) return false;
+        return true;
+    case simdjson::dom::element_type::STRING:
+        return statusCopyPlainText(std::string_view(element));
+    case simdjson::dom::element_type::INT64:
+    case simdjson::dom::element_type::BOOL:
+    case simdjson::dom::element_type::NULL_VALUE:
+        return true;
+    default: // doubles and integers past int64: Qt writes them its own way
+        return false;
+    }
+}
+
+/// The file read with simdjson when every kept value is already canonical;
+/// none sends the bytes to the Qt reader, which decides.
+std::optional<SettingsStatusCopy> statusCopyFastRead(const QByteArray& bytes)
+{
+    thread_local simdjson::dom::parser parser;
+    simdjson::dom::element doc;
+    if (parser.parse(bytes.constData(), size_t(bytes.size())).get(doc) != simdjson::SUCCESS) return std::nullopt;
+    simdjson::dom::object top;
+    if (doc.get_object().get(top) != simdjson::SUCCESS) return std::nullopt;
+    SettingsStatusCopy copy;
+    std::optional<double> savedAt;
+    QSet<QByteArray> keys;
+    for (const simdjson::dom::key_value_pair field : top) {
+        const QByteArray key(field.key.data(), qsizetype(field.key.size()));
+        if (keys.contains(key)) return std::nullopt; // the last one wins in Qt's reader
+        keys.insert(key);
+        if (key == "savedAt") {
+            double value = 0;
+            if (field.value.get_double().get(value) != simdjson::SUCCESS) return std::nullopt;
+            savedAt = value;
+        } else if (key == "account") {
+            std::string_view text;
+            if (field.value.get_string().get(text) == simdjson::SUCCESS) copy.account = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        } else if (key == "matrix") {
+            if (!field.value.is_object() && !field.value.is_array()) continue;
+            if (!statusCopyCanonical(field.value)) return std::nullopt;
+            const std::string compact = simdjson::minify(field.value);
+            copy.matrix = QByteArray(compact.data(), qsizetype(compact.size()));
+        } else if (key == "machines") {
+            simdjson::dom::array list;
+            if (field.value.get_array().get(list) != simdjson::SUCCESS) continue;
+            for (const simdjson::dom::element entry : list)
+                if (!entry.is_object()) return std::nullopt; // not an array of objects: Qt's rules decide
+            for (const simdjson::dom::element entry : list) {
+                std::string_view id;
+                simdjson::dom::element status;
+                if (entry["machine"].get_string().get(id) != simdjson::SUCCESS) continue;
+                if (entry["status"].get(status) != simdjson::SUCCESS || !(status.is_object() || status.is_array())) continue;
+                if (!statusCopyCanonical(status)) return std::nullopt;
+                const std::string compact = simdjson::minify(status);
+                copy.machines.append({QString::fromUtf8(id.data(), qsizetype(id.size())), QByteArray(compact.data(), qsizetype(compact.size()))});
+            }
+        }
+    }
+    if (!savedAt) return std::nullopt;
+    copy.savedAt = QDateTime::fromMSecsSinceEpoch(qint64(*savedAt * 1000.0), QTimeZone::utc());
+    return copy;
+}
+
+} // namespace
+
 std::optional<SettingsStatusCopy> SettingsStatusCopy::fromFileBytes(const QByteArray& bytes, QString* problem)
+{
+    // The file as this app writes it reads straight from its bytes; anything
+    // else (or anything in doubt) goes through Qt's reader below.
+    if (std::optional<SettingsStatusCopy> fast = statusCopyFastRead(bytes)) return fast;
+    return fromFileBytesSlow(bytes, problem);
+}
+
+std::optional<SettingsStatusCopy> SettingsStatusCopy::fromFileBytesSlow(const QByteArray& bytes, QString* problem)
 {
     const auto refuse = [problem](const QString& why) -> std::optional<SettingsStatusCopy> {
         if (problem) *problem = why;

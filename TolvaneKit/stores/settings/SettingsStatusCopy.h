@@ -77,6 +77,9 @@ struct SettingsStatusCopy {
     /// `problem` saying why); a machine entry of the wrong shape is skipped.
     static std::optional<SettingsStatusCopy> read(const QString& path, QString* problem = nullptr);
     static std::optional<SettingsStatusCopy> fromFileBytes(const QByteArray& bytes, QString* problem = nullptr);
+    /// The same through Qt's JSON reader alone (what `fromFileBytes` does
+    /// for any file that is not in the form this app writes).
+    static std::optional<SettingsStatusCopy> fromFileBytesSlow(const QByteArray& bytes, QString* problem = nullptr);
     /// Equal apart from `savedAt`.
     bool hasSameContent(const std::optional<SettingsStatusCopy>& other) const;
 

@@ -173,4 +173,28 @@ TEST(SettingsSkillsCopy, TheFileHoldsTheRecordsInTheirOwnFormAndReadsBackEqual)
     EXPECT_FALSE(bareFile.contains("account"));
 }
 
+TEST(SettingsStatusCopy, TheFileReadsTheSameWhateverFormItIsWrittenIn)
+{
+    // What this app writes reads straight from the bytes; every other form
+    // goes through Qt's reader: both give the same copy.
+    const QList<QByteArray> files{
+        R"({"account":"o","machines":[{"machine":"a","status":{"clis":{"x":{"label":"X","state":"s"}}}}],"matrix":{"cells":[{"cli":"x"}]},"savedAt":1700000000.25,"version":1})",
+        R"({ "savedAt" : 1700000000.25, "machines" : [ { "status" : { "clis" : { "x" : { "state" : "s", "label" : "X" } } }, "machine" : "a" } ],
+             "matrix" : { "cells" : [ { "cli" : "x" } ] }, "account" : "o" })",
+        R"({"savedAt":1700000000.25,"machines":[{"machine":"a","status":{"clis":{"x":{"label":"X\u0041","n":1.50,"big":18446744073709551615}}}}]})",
+        R"({"savedAt":1,"savedAt":2,"machines":[{"machine":"a","status":[1,2]},{"machine":"b","status":"no"},{"machine":3}]})",
+        R"({"savedAt":1,"machines":[{"machine":"a","status":{"b":1,"a":2}},7],"matrix":[true,null,-3]})",
+        R"({"savedAt":1,"machines":{"machine":"a"},"matrix":"m","account":5})",
+    };
+    for (const QByteArray& bytes : files) {
+        const std::optional<SettingsStatusCopy> read = SettingsStatusCopy::fromFileBytes(bytes);
+        const std::optional<SettingsStatusCopy> slow = SettingsStatusCopy::fromFileBytesSlow(bytes);
+        ASSERT_TRUE(slow) << bytes.constData();
+        ASSERT_TRUE(read) << bytes.constData();
+        EXPECT_EQ(*read, *slow) << bytes.constData();
+    }
+    SettingsStatusCopy copy = *SettingsStatusCopy::fromFileBytesSlow(files[1]);
+    EXPECT_EQ(copy.fileBytes(), files[0]) << "the compact, sorted form";
+}
+
 } // namespace
