@@ -1,6 +1,7 @@
 #include "homesim/DemoFleet.h"
 
 #include "homesim/HomeServer.h"
+#include "homesim/demo/SettingsWebDemo.h"
 #include "homesim/demo/AppShellDemo.h"
 #include "homesim/demo/ChecksCleanupDemo.h"
 #include "homesim/demo/RailRowsDemo.h"
@@ -121,7 +122,9 @@ bool DemoFleet::isSameOriginOrAbsent(const SimRequest& request)
     if (!request.headers.contains("origin")) return true;
     const QByteArray origin = request.header("origin").trimmed();
     const QByteArray host = request.header("host").trimmed();
-    return !host.isEmpty() && origin.compare("http://" + host, Qt::CaseInsensitive) == 0;
+    // The TLS listener passes its requests on unchanged: its pages say https.
+    return !host.isEmpty()
+           && (origin.compare("http://" + host, Qt::CaseInsensitive) == 0 || origin.compare("https://" + host, Qt::CaseInsensitive) == 0);
 }
 
 QByteArray DemoFleet::sessionCookie(const SimRequest& request)
@@ -233,6 +236,10 @@ void DemoFleet::install(HomeServer& server) const
     installSkillsDemo(server, signedIn);
     // After the Computer demo: its repair route gives way to the machine list's own.
     installMachineViewsDemo(server, signedIn);
+    installSettingsWebDemo(server, [state](const SimRequest& request) {
+        const QByteArray cookie = sessionCookie(request);
+        return !cookie.isEmpty() && state->sessions.contains(cookie);
+    });
 }
 
 } // namespace tolvane::homesim

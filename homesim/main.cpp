@@ -2,6 +2,7 @@
 // desktop app can be run against something real.
 #include "homesim/DemoFleet.h"
 #include "homesim/HomeServer.h"
+#include "homesim/TlsFront.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/PagesDemo.h"
 #include "homesim/demo/RemoteTerminalsDemo.h"
@@ -78,6 +79,17 @@ int main(int argc, char** argv)
                                                         "page addresses then point there."),
                                          QStringLiteral("port"), QStringLiteral("0"));
     parser.addOption(pagesOption);
+    const QCommandLineOption tlsPortOption(
+        QStringLiteral("tls-port"),
+        QStringLiteral("Also serve every route over TLS on this loopback port (needs --tls-cert and --tls-key)."),
+        QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption tlsCertOption(QStringLiteral("tls-cert"), QStringLiteral("PEM certificate of the TLS listener."),
+                                           QStringLiteral("path"));
+    const QCommandLineOption tlsKeyOption(QStringLiteral("tls-key"), QStringLiteral("PEM RSA key of the TLS listener."),
+                                          QStringLiteral("path"));
+    parser.addOption(tlsPortOption);
+    parser.addOption(tlsCertOption);
+    parser.addOption(tlsKeyOption);
     parser.addOption(listenerOption);
     parser.addOption(listenerTokenOption);
     parser.addOption(ttydOption);
@@ -184,6 +196,22 @@ int main(int argc, char** argv)
             return 1;
         }
         out << "ttyd stand-in on 127.0.0.1:" << ttydPort << "\n";
+    }
+    std::unique_ptr<tolvane::homesim::TlsFront> tls;
+    if (const uint tlsPort = parser.value(tlsPortOption).toUInt(); tlsPort > 0 && tlsPort <= 65535) {
+        QString problem;
+        const std::optional<QSslConfiguration> configuration =
+            tolvane::homesim::TlsFront::configuration(parser.value(tlsCertOption), parser.value(tlsKeyOption), &problem);
+        if (!configuration) {
+            err << "tolvane-homesim: --tls-port needs --tls-cert and --tls-key: " << problem << "\n";
+            return kExitRefused;
+        }
+        tls = std::make_unique<tolvane::homesim::TlsFront>(*configuration, server.port());
+        if (!tls->listen(address, quint16(tlsPort))) {
+            err << "tolvane-homesim: cannot listen on the TLS port " << tlsPort << "\n";
+            return 1;
+        }
+        out << "TLS listener on https://" << address.toString() << ":" << tlsPort << "\n";
     }
     out << "tolvane-homesim listening on " << server.baseUrl().toString() << "\n";
     out << (demoDefault ? "sign-in password: the demo default (see --help)\n"

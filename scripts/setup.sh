@@ -14,6 +14,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libheif-dev libexif-dev
   qt6-webengine-dev qt6-webchannel-dev xvfb xauth
   tzdata
+  openssl libnss3-tools
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,8 @@
 
 #include "TolvaneKit/web/MacWebSheet.h"
 #include "TolvaneKit/web/pages/PagesWebViewsProvider.h"
+#include "TolvaneKit/web/settings/SettingsWebProfile.h"
+#include "TolvaneKit/web/settings/SharedMCPSettingsView.h"
 
 namespace tolvane {
 
@@ -15,12 +17,29 @@ WebSheetView* webViewsMakeSheet(const QUrl& url, URLOpener* opener)
     return new MacWebSheet(url, opener);
 }
 
+/// The web settings pane and its profile's data.
+class SettingsWebViewsOfLibrary final : public SettingsWebViews {
+public:
+    QWidget* makePane(APIClient client, QUrl target, QString title, Services services, QWidget* parent) override
+    {
+        return new SharedMCPSettingsView(std::move(client), std::move(target), std::move(title), std::move(services), parent);
+    }
+    void clearData() override { SettingsWebProfile::clearData(); }
+};
+
+SettingsWebViews* webViewsSettings()
+{
+    static SettingsWebViewsOfLibrary library;
+    return &library;
+}
+
 } // namespace
 
 void provideWebViews()
 {
     WebViews::provide(&webViewsMakeSheet);
     PagesWebViews::provide(PagesWebViewsProvider::views());
+    SettingsWebViews::provide(webViewsSettings());
 }
 
 } // namespace tolvane
@@ -33,4 +52,9 @@ extern "C" Q_DECL_EXPORT tolvane::WebViews::SheetMaker tolvaneWebViewsSheetMaker
 extern "C" Q_DECL_EXPORT tolvane::PagesWebViews* tolvanePagesWebViews()
 {
     return tolvane::PagesWebViewsProvider::views();
+}
+
+extern "C" Q_DECL_EXPORT tolvane::SettingsWebViews* tolvaneSettingsWebViews()
+{
+    return tolvane::webViewsSettings();
 }

@@ -1,14 +1,47 @@
 #include "TolvaneKit/stores/settings/SettingsStatusCopy.h"
 
+#include "TolvaneKit/core/JsonBytes.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QSet>
 #include <QtCore/QTimeZone>
 
 #include <functional>
 
 namespace tolvane {
+
+const QSet<QString>& StatusCopyFields::passive()
+{
+    static const QSet<QString> fields{"cli", "state", "kind", "label", "providers", "defaultProvider", "unsupported", "longLived"};
+    return fields;
+}
+
+const QSet<QString>& StatusCopyFields::cell()
+{
+    static const QSet<QString> fields{"machine", "cli", "installed", "version", "canInstall", "reason", "auth", "checking"};
+    return fields;
+}
+
+const QSet<QString>& StatusCopyFields::auth()
+{
+    static const QSet<QString> fields{"state", "detail"};
+    return fields;
+}
+
+const QSet<QString>& StatusCopyFields::harness()
+{
+    static const QSet<QString> fields{"id", "label", "hidden"};
+    return fields;
+}
+
+const QSet<QString>& StatusCopyFields::machine()
+{
+    static const QSet<QString> fields{"key", "label"};
+    return fields;
+}
 
 namespace {
 
@@ -20,16 +53,16 @@ std::optional<QJsonObject> statusCopyObject(const QByteArray& bytes)
     return doc.object();
 }
 
-QJsonObject statusCopyKeep(const QJsonObject& from, std::initializer_list<const char*> keys)
+/// Only the keys in `fields`; values are not touched.
+QJsonObject statusCopyKeep(const QJsonObject& from, const QSet<QString>& fields)
 {
     QJsonObject out;
-    for (const char* key : keys) {
-        const QString k = QString::fromLatin1(key);
-        if (from.contains(k)) out.insert(k, from.value(k));
-    }
+    for (auto it = from.begin(); it != from.end(); ++it)
+        if (fields.contains(it.key())) out.insert(it.key(), it.value());
     return out;
 }
 
+/// Every element reduced, in order (none dropped); not an array: empty.
 QJsonArray statusCopyEach(const QJsonValue& list, const std::function<QJsonValue(const QJsonValue&)>& reduce)
 {
     if (!list.isArray()) return {};
@@ -44,23 +77,20 @@ std::optional<QByteArray> SettingsStatusCopy::passiveMatrix(const QByteArray& by
 {
     const std::optional<QJsonObject> o = statusCopyObject(bytes);
     if (!o) return std::nullopt;
+    const QJsonValue cells = o->value(QLatin1String("cells"));
+    if (!cells.isArray()) return std::nullopt;
+    const auto reduceWith = [](const QSet<QString>& fields) {
+        return [&fields](const QJsonValue& v) -> QJsonValue { return statusCopyKeep(v.toObject(), fields); };
+    };
     QJsonObject out;
-    // Lists keep their shape; a wrong shape stays wrong so decoding still fails.
-    for (const char* key : {"machines", "harnesses"})
-        if (o->contains(QLatin1String(key))) out.insert(QLatin1String(key), o->value(QLatin1String(key)));
-    if (o->contains(QLatin1String("cells"))) {
-        const QJsonValue cells = o->value(QLatin1String("cells"));
-        out.insert(QStringLiteral("cells"), cells.isArray() ? QJsonValue(statusCopyEach(cells, [](const QJsonValue& v) -> QJsonValue {
-                                                                if (!v.isObject()) return v;
-                                                                QJsonObject cell = statusCopyKeep(v.toObject(), {"machine", "cli", "installed", "version",
-                                                                                                                 "canInstall", "reason", "auth", "checking"});
-                                                                const QJsonValue auth = cell.value(QLatin1String("auth"));
-                                                                if (auth.isObject())
-                                                                    cell.insert(QStringLiteral("auth"), statusCopyKeep(auth.toObject(), {"state", "detail"}));
-                                                                return cell;
-                                                            }))
-                                                          : cells);
-    }
+    out.insert(QStringLiteral("machines"), statusCopyEach(o->value(QLatin1String("machines")), reduceWith(StatusCopyFields::machine())));
+    out.insert(QStringLiteral("harnesses"), statusCopyEach(o->value(QLatin1String("harnesses")), reduceWith(StatusCopyFields::harness())));
+    out.insert(QStringLiteral("cells"), statusCopyEach(cells, [](const QJsonValue& v) -> QJsonValue {
+                   QJsonObject cell = statusCopyKeep(v.toObject(), StatusCopyFields::cell());
+                   if (cell.contains(QLatin1String("auth")))
+                       cell.insert(QStringLiteral("auth"), statusCopyKeep(cell.value(QLatin1String("auth")).toObject(), StatusCopyFields::auth()));
+                   return cell;
+               }));
     const QJsonValue refreshedAt = o->value(QLatin1String("refreshedAt"));
     if (refreshedAt.isString()) out.insert(QStringLiteral("refreshedAt"), refreshedAt);
     return QJsonDocument(out).toJson(QJsonDocument::Compact);
@@ -73,18 +103,18 @@ std::optional<QByteArray> SettingsStatusCopy::passiveStatus(const QByteArray& by
     QJsonValue clis = o->value(QLatin1String("clis"));
     if (!clis.isObject()) {
         const QJsonValue cached = o->value(QLatin1String("cached"));
-        clis = cached.isObject() ? cached.toObject().value(QLatin1String("clis")) : QJsonValue();
+        if (!cached.isObject()) return std::nullopt;
+        clis = cached.toObject().value(QLatin1String("clis"));
+        if (!clis.isObject()) return std::nullopt;
     }
     QJsonObject reduced;
-    if (clis.isObject()) {
-        const QJsonObject map = clis.toObject();
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            if (!it.value().isObject()) continue;
-            reduced.insert(it.key(), statusCopyKeep(it.value().toObject(), {"cli", "state", "kind", "label", "providers", "defaultProvider",
-                                                                            "unsupported", "longLived"}));
-        }
-    }
-    return QJsonDocument(QJsonObject{{QStringLiteral("clis"), reduced}}).toJson(QJsonDocument::Compact);
+    const QJsonObject map = clis.toObject();
+    for (auto it = map.begin(); it != map.end(); ++it)
+        reduced.insert(it.key(), statusCopyKeep(it.value().toObject(), StatusCopyFields::passive()));
+    QJsonObject out{{QStringLiteral("clis"), reduced}};
+    const QJsonValue refreshedAt = o->value(QLatin1String("refreshedAt"));
+    if (refreshedAt.isString()) out.insert(QStringLiteral("refreshedAt"), refreshedAt);
+    return QJsonDocument(out).toJson(QJsonDocument::Compact);
 }
 
 SettingsStatusCopy::PreparedAnswers SettingsStatusCopy::prepare(const std::optional<QByteArray>& matrix,
@@ -129,7 +159,113 @@ QByteArray SettingsStatusCopy::fileBytes() const
     return QJsonDocument(out).toJson(QJsonDocument::Compact);
 }
 
+namespace {
+
+/// Whether a text is written back by Qt's JSON writer exactly as it stands:
+/// nothing to escape, so the file held it without a backslash.
+bool statusCopyPlainText(std::string_view text)
+{
+    for (const char c : text)
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+
+/// Whether `element` is already in the form Qt writes (compact, keys sorted,
+/// no doubles, no text with escapes), so that simdjson's minified form of it
+/// is byte for byte Qt's compact serialisation.
+bool statusCopyCanonical(simdjson::dom::element element, int depth = 0)
+{
+    if (depth > 64) return false;
+    switch (element.type()) {
+    case simdjson::dom::element_type::OBJECT: {
+        std::string_view previous;
+        bool first = true;
+        for (const simdjson::dom::key_value_pair field : simdjson::dom::object(element)) {
+            for (const char c : field.key)
+                if (static_cast<unsigned char>(c) >= 0x80) return false; // UTF-16 order may differ
+            if (!statusCopyPlainText(field.key)) return false;
+            if (!first && !(previous < field.key)) return false; // unsorted or repeated
+            previous = field.key;
+            first = false;
+            if (!statusCopyCanonical(field.value, depth + 1)) return false;
+        }
+        return true;
+    }
+    case simdjson::dom::element_type::ARRAY:
+        for (const simdjson::dom::element item : simdjson::dom::array(element))
+            if (!statusCopyCanonical(item, depth + 1)) return false;
+        return true;
+    case simdjson::dom::element_type::STRING:
+        return statusCopyPlainText(std::string_view(element));
+    case simdjson::dom::element_type::INT64:
+    case simdjson::dom::element_type::BOOL:
+    case simdjson::dom::element_type::NULL_VALUE:
+        return true;
+    default: // doubles and integers past int64: Qt writes them its own way
+        return false;
+    }
+}
+
+/// The file read with simdjson when every kept value is already canonical;
+/// none sends the bytes to the Qt reader, which decides.
+std::optional<SettingsStatusCopy> statusCopyFastRead(const QByteArray& bytes)
+{
+    thread_local simdjson::dom::parser parser;
+    simdjson::dom::element doc;
+    if (parser.parse(bytes.constData(), size_t(bytes.size())).get(doc) != simdjson::SUCCESS) return std::nullopt;
+    simdjson::dom::object top;
+    if (doc.get_object().get(top) != simdjson::SUCCESS) return std::nullopt;
+    SettingsStatusCopy copy;
+    std::optional<double> savedAt;
+    QSet<QByteArray> keys;
+    for (const simdjson::dom::key_value_pair field : top) {
+        const QByteArray key(field.key.data(), qsizetype(field.key.size()));
+        if (keys.contains(key)) return std::nullopt; // the last one wins in Qt's reader
+        keys.insert(key);
+        if (key == "savedAt") {
+            double value = 0;
+            if (field.value.get_double().get(value) != simdjson::SUCCESS) return std::nullopt;
+            savedAt = value;
+        } else if (key == "account") {
+            std::string_view text;
+            if (field.value.get_string().get(text) == simdjson::SUCCESS) copy.account = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        } else if (key == "matrix") {
+            if (!field.value.is_object() && !field.value.is_array()) continue;
+            if (!statusCopyCanonical(field.value)) return std::nullopt;
+            const std::string compact = simdjson::minify(field.value);
+            copy.matrix = QByteArray(compact.data(), qsizetype(compact.size()));
+        } else if (key == "machines") {
+            simdjson::dom::array list;
+            if (field.value.get_array().get(list) != simdjson::SUCCESS) continue;
+            for (const simdjson::dom::element entry : list)
+                if (!entry.is_object()) return std::nullopt; // not an array of objects: Qt's rules decide
+            for (const simdjson::dom::element entry : list) {
+                std::string_view id;
+                simdjson::dom::element status;
+                if (entry["machine"].get_string().get(id) != simdjson::SUCCESS) continue;
+                if (entry["status"].get(status) != simdjson::SUCCESS || !(status.is_object() || status.is_array())) continue;
+                if (!statusCopyCanonical(status)) return std::nullopt;
+                const std::string compact = simdjson::minify(status);
+                copy.machines.append({QString::fromUtf8(id.data(), qsizetype(id.size())), QByteArray(compact.data(), qsizetype(compact.size()))});
+            }
+        }
+    }
+    if (!savedAt) return std::nullopt;
+    copy.savedAt = QDateTime::fromMSecsSinceEpoch(qint64(*savedAt * 1000.0), QTimeZone::utc());
+    return copy;
+}
+
+} // namespace
+
 std::optional<SettingsStatusCopy> SettingsStatusCopy::fromFileBytes(const QByteArray& bytes, QString* problem)
+{
+    // The file as this app writes it reads straight from its bytes; anything
+    // else (or anything in doubt) goes through Qt's reader below.
+    if (std::optional<SettingsStatusCopy> fast = statusCopyFastRead(bytes)) return fast;
+    return fromFileBytesSlow(bytes, problem);
+}
+
+std::optional<SettingsStatusCopy> SettingsStatusCopy::fromFileBytesSlow(const QByteArray& bytes, QString* problem)
 {
     const auto refuse = [problem](const QString& why) -> std::optional<SettingsStatusCopy> {
         if (problem) *problem = why;

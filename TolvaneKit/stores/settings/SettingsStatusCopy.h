@@ -10,11 +10,26 @@
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QPair>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <optional>
 
 namespace tolvane {
+
+/// The keys the passive copy keeps at each level.
+namespace StatusCopyFields {
+/// Each entry of a status answer's "clis" map.
+const QSet<QString>& passive();
+/// Each element of the matrix's "cells".
+const QSet<QString>& cell();
+/// The "auth" object of a kept cell.
+const QSet<QString>& auth();
+/// Each element of the matrix's "harnesses".
+const QSet<QString>& harness();
+/// Each element of the matrix's "machines".
+const QSet<QString>& machine();
+} // namespace StatusCopyFields
 
 struct SettingsStatusCopy {
     struct Machine {
@@ -41,11 +56,15 @@ struct SettingsStatusCopy {
     /// that is not a JSON object is left out.
     static PreparedAnswers prepare(const std::optional<QByteArray>& matrix,
                                    const QList<QPair<QString, QByteArray>>& machines);
-    /// The matrix reduced to the fields the cache knows, without "refresh";
-    /// none when the bytes are not a JSON object.
+    /// The matrix reduced to the fields the cache knows ("cells" with their
+    /// "auth", "harnesses", "machines", "refreshedAt"), without "refresh";
+    /// none when the bytes are not a JSON object with a "cells" array. Lists
+    /// keep their order and length; an element that is not an object becomes
+    /// an empty one.
     static std::optional<QByteArray> passiveMatrix(const QByteArray& bytes);
-    /// Only "clis" (from "cached" when missing), each CLI reduced to the
-    /// fields the cache knows; none when the bytes are not a JSON object.
+    /// {"clis", "refreshedAt"?}: the "clis" object (else "cached"."clis"),
+    /// every CLI kept and reduced to the fields the cache knows; none when
+    /// neither is an object or the bytes are not a JSON object.
     static std::optional<QByteArray> passiveStatus(const QByteArray& bytes);
 
     /// The file form: one compact JSON object {"version": 1, "savedAt":
@@ -58,6 +77,9 @@ struct SettingsStatusCopy {
     /// `problem` saying why); a machine entry of the wrong shape is skipped.
     static std::optional<SettingsStatusCopy> read(const QString& path, QString* problem = nullptr);
     static std::optional<SettingsStatusCopy> fromFileBytes(const QByteArray& bytes, QString* problem = nullptr);
+    /// The same through Qt's JSON reader alone (what `fromFileBytes` does
+    /// for any file that is not in the form this app writes).
+    static std::optional<SettingsStatusCopy> fromFileBytesSlow(const QByteArray& bytes, QString* problem = nullptr);
     /// Equal apart from `savedAt`.
     bool hasSameContent(const std::optional<SettingsStatusCopy>& other) const;
 

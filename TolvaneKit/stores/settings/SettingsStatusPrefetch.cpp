@@ -8,8 +8,13 @@
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
+#include <QtCore/QThreadPool>
+
+#include <algorithm>
 
 namespace tolvane {
 
@@ -39,17 +44,29 @@ SettingsStatusPrefetch::SettingsStatusPrefetch(Clock& clock, std::optional<QStri
     if (!m_sources.machines) m_sources.machines = [] { return MachineRegistrySnapshot::current(); };
     if (!m_sources.registryLoaded) m_sources.registryLoaded = [] { return MachineRegistrySnapshot::loaded(); };
     if (!m_file) return;
-    m_writer = std::make_unique<AtomicFileWriter>();
+    m_writer = std::make_unique<QThreadPool>();
+    m_writer->setMaxThreadCount(1);
+    m_writer->setExpiryTimeout(-1);
     QString problem;
     m_saved = SettingsStatusCopy::read(*m_file, &problem);
     if (!problem.isEmpty()) Log::failure(QStringLiteral("settings status copy ignored: ") + problem);
     m_persisted = m_saved;
+    QString skillsProblem;
+    m_skills = SettingsSkillsCopy::read(*skillsFile(), &skillsProblem);
+    if (!skillsProblem.isEmpty()) Log::failure(QStringLiteral("settings skills copy ignored: ") + skillsProblem);
+    m_persistedSkills = m_skills;
 }
 
 SettingsStatusPrefetch::~SettingsStatusPrefetch()
 {
     if (m_loop) m_loop->cancel();
-    if (m_writer) m_writer->flush();
+    flush();
+}
+
+std::optional<QString> SettingsStatusPrefetch::skillsFile() const
+{
+    if (!m_file) return std::nullopt;
+    return QFileInfo(*m_file).dir().filePath(SettingsSkillsCopy::fileName());
 }
 
 QString SettingsStatusPrefetch::fileIn(const QString& cacheFolder)
@@ -125,37 +142,66 @@ void SettingsStatusPrefetch::keep(SettingsStatusCopy copy, bool writeSynchronous
     if (!writeSynchronously && m_saved->hasSameContent(m_persisted)) return;
     m_persisted = m_saved;
     ++m_diskWritesDone;
-    QFuture<WriteResult> writing = m_writer->write(*m_file, m_saved->fileBytes());
-    if (writeSynchronously) writing.waitForFinished();
-    writing.then(this, [](const WriteResult& result) {
-        if (!result.ok()) Log::failure(QStringLiteral("settings status copy not saved: ") + result.error);
+    queueWrite(*m_file, m_saved->fileBytes(), QStringLiteral("settings status copy not saved: "), writeSynchronously);
+}
+
+void SettingsStatusPrefetch::queueWrite(const QString& path, QByteArray bytes, const QString& what, bool wait)
+{
+    PrefetchGenerationFence* fence = &m_fence;
+    const int generation = m_generation;
+    m_writer->start([fence, generation, path, bytes = std::move(bytes), what] {
+        // A forget since this write was recorded: its copy belongs to a past generation.
+        if (fence->current() != generation) return;
+        const WriteResult result = AtomicFileWriter::writeNow(path, bytes);
+        if (!result.ok()) Log::failure(what + result.error);
     });
+    // Waiting for the whole queue (never running the job here) keeps the order.
+    if (wait) m_writer->waitForDone();
+}
+
+std::optional<SettingsSkillsCopy> SettingsStatusPrefetch::savedSkills() const
+{
+    if (!m_skills) return std::nullopt;
+    if (m_account && m_skills->account != m_account) return std::nullopt;
+    return m_skills;
 }
 
 void SettingsStatusPrefetch::recordSkills(const QList<Skill>& skills, const std::optional<SkillsStatusResponse>& status,
-                                          int generation)
+                                          int generation, bool writeSynchronously)
 {
     if (generation != m_generation) return;
+    const std::optional<SettingsSkillsCopy> before = savedSkills();
     SettingsSkillsCopy copy;
     copy.skills = skills;
     copy.account = m_account ? m_account : (m_skills ? m_skills->account : std::nullopt);
     copy.status = status;
-    if (!status && m_skills && m_skills->account == copy.account) copy.status = m_skills->status;
+    if (!status && before && before->account == copy.account) copy.status = before->status;
     m_skills = std::move(copy);
+    if (!m_file) return;
+    if (!writeSynchronously && m_persistedSkills == m_skills) return;
+    m_persistedSkills = m_skills;
+    queueWrite(*skillsFile(), m_skills->fileBytes(), QStringLiteral("settings skills copy not saved: "), writeSynchronously);
 }
 
 void SettingsStatusPrefetch::forget()
 {
-    ++m_generation;
+    m_generation = m_fence.advance();
     m_skills.reset();
+    m_persistedSkills.reset();
     const bool had = m_saved.has_value();
     m_saved.reset();
     m_persisted.reset();
     if (had) Q_EMIT savedChanged();
     if (!m_file) return;
-    // Queued after every earlier write, so none of them can bring the file back.
-    const WriteResult removed = m_writer->remove(*m_file).result();
-    if (!removed.ok()) Log::failure(QStringLiteral("settings status copy not removed: ") + removed.error);
+    // Queued after every earlier write (which the moved fence now drops), so
+    // none of them can bring a file back.
+    const QStringList files{*m_file, *skillsFile()};
+    m_writer->start([files] {
+        for (const QString& path : files)
+            if (QFile::exists(path) && !QFile::remove(path))
+                Log::failure(QStringLiteral("settings status copy not removed: ") + path);
+    });
+    m_writer->waitForDone();
 }
 
 void SettingsStatusPrefetch::start(APIClient client)
@@ -179,7 +225,8 @@ void SettingsStatusPrefetch::adopt(const QString& account)
     if (m_account == account) return;
     const bool hadAccount = m_account.has_value();
     m_account = account;
-    if (!hadAccount && !(m_saved && m_saved->account != account)) return;
+    const bool foreign = (m_saved && m_saved->account != account) || (m_skills && m_skills->account != account);
+    if (!hadAccount && !foreign) return;
     forget();
     m_lastRead.reset();
     schedule();
@@ -200,7 +247,7 @@ void SettingsStatusPrefetch::resume()
 
 void SettingsStatusPrefetch::flush()
 {
-    if (m_writer) m_writer->flush();
+    if (m_writer) m_writer->waitForDone();
 }
 
 void SettingsStatusPrefetch::schedule()
@@ -217,12 +264,13 @@ QCoro::Task<void> SettingsStatusPrefetch::loop(APIClient client, CancellationTok
 {
     QPointer<SettingsStatusPrefetch> self(this);
     while (!token.isCancelled()) {
-        if (m_lastRead) {
+        // Wall time, in steps: uptime stands still while the machine sleeps.
+        while (m_lastRead) {
             const qint64 left = intervalMs - m_lastRead->msecsTo(m_clock.now());
-            if (left > 0) {
-                auto sleeping = m_clock.sleepFor(left, token);
-                co_await std::move(sleeping);
-            }
+            if (left <= 0) break;
+            auto sleeping = m_clock.sleepFor(std::min(left, waitStepMs), token);
+            co_await std::move(sleeping);
+            if (token.isCancelled() || !self) co_return;
         }
         if (token.isCancelled() || !self) co_return;
         const int generation = m_generation;

@@ -3,24 +3,30 @@
 // so that the "CLIs" page paints at once before any request. One instance is
 // held by the application context.
 //
-// With a file it reads the copy at creation (a missing file is no copy; a
-// malformed one is ignored with a log line) and writes every new content
-// through its own serial writer: atomically, the folder 0700 and the file
-// 0600. While started (a client, the application active) it reads the live
-// state in the background: at once when it never read, then every 15 minutes
-// on the injected clock, with no server refresh.
+// With a file it reads both copies at creation ("settings-status.json" and
+// "settings-skills.json" beside it; a missing file is no copy, a malformed
+// one is ignored with a log line) and writes every new content through its
+// own serial worker: atomically, the folder 0700 and the files 0600. While
+// started (a client, the application active) it reads the live state in the
+// background: at once when it never read, then every 15 minutes of wall time
+// on the injected clock (waited in steps, so a machine that slept through the
+// interval reads soon after it wakes), with no server refresh.
 //
 // Loads record their answers with the generation they started under; a record
 // of an older generation is ignored. Every forget (stop, another account)
-// starts a new generation and removes the file after every write queued
-// before it, so a load begun before the account changed never brings back a
-// copy. Main thread.
+// advances the generation fence and removes both files after every write
+// queued before it; each queued write reads the fence when its turn comes and
+// is dropped when its generation is gone, so a load begun before the account
+// changed never brings back a copy. Main thread (the worker touches only the
+// files and the fence).
 
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/machines/MachineDirectory.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/models/skills/Skill.h"
 #include "TolvaneKit/models/skills/SkillsStatusResponse.h"
+#include "TolvaneKit/stores/settings/PrefetchGenerationFence.h"
+#include "TolvaneKit/stores/settings/SettingsSkillsCopy.h"
 #include "TolvaneKit/stores/settings/SettingsStatusCopy.h"
 
 #include <QtCore/QObject>
@@ -28,26 +34,19 @@
 #include <functional>
 #include <memory>
 
+class QThreadPool;
+
 namespace tolvane {
 
-class AtomicFileWriter;
 class Clock;
 struct CLISignInAnswers;
-
-/// The last skills list and fleet skills status recorded for the Skills page
-/// (kept in memory), with the account it was recorded for.
-struct SettingsSkillsCopy {
-    QList<Skill> skills;
-    std::optional<SkillsStatusResponse> status;
-    std::optional<QString> account;
-
-    friend bool operator==(const SettingsSkillsCopy&, const SettingsSkillsCopy&) = default;
-};
 
 class SettingsStatusPrefetch : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 intervalMs = 900'000;
+    /// The loop re-reads wall time at least this often while it waits.
+    static constexpr qint64 waitStepMs = 60'000;
 
     struct Sources {
         /// The machine registry state a background read asks (default: the process-wide snapshot).
@@ -63,6 +62,8 @@ public:
 
     /// "settings-status.json" in `cacheFolder`.
     static QString fileIn(const QString& cacheFolder);
+    /// The skills file beside the status file in use (none without a file).
+    std::optional<QString> skillsFile() const;
 
     /// The copy when no account is adopted, or when it is the adopted account's.
     std::optional<SettingsStatusCopy> saved() const;
@@ -85,13 +86,17 @@ public:
     /// The same for answers already in the cache's form (no machine failed).
     void record(const SettingsStatusCopy::PreparedAnswers& answers, int generation, bool registryLoaded, bool writeSynchronously = false);
 
-    /// The last skills copy (forgotten with the other copies).
+    /// The last skills copy, whatever its account (forgotten with the other copies).
     const std::optional<SettingsSkillsCopy>& skillsCopy() const { return m_skills; }
+    /// The skills copy under the rule of `saved`.
+    std::optional<SettingsSkillsCopy> savedSkills() const;
     /// Keeps a fresh skills list as the skills copy when `generation` is still
     /// the current one: an absent `status` keeps the previous copy's status
     /// of the same account; the account is the adopted one (else the previous
-    /// copy's). An older generation is ignored.
-    void recordSkills(const QList<Skill>& skills, const std::optional<SkillsStatusResponse>& status, int generation);
+    /// copy's). An older generation is ignored. The skills file is written
+    /// when the copy changed (or always with `writeSynchronously`, waiting).
+    void recordSkills(const QList<Skill>& skills, const std::optional<SkillsStatusResponse>& status, int generation,
+                      bool writeSynchronously = false);
 
     /// Reads in the background with `client` from now on (restarting the loop).
     void start(APIClient client);
@@ -114,6 +119,8 @@ Q_SIGNALS:
 
 private:
     void keep(SettingsStatusCopy copy, bool writeSynchronously);
+    /// Queues the write of `bytes` to `path` for the current generation.
+    void queueWrite(const QString& path, QByteArray bytes, const QString& what, bool wait);
     void forget();
     void schedule();
     QCoro::Task<void> loop(APIClient client, CancellationToken token);
@@ -121,7 +128,8 @@ private:
     Clock& m_clock;
     std::optional<QString> m_file;
     Sources m_sources;
-    std::unique_ptr<AtomicFileWriter> m_writer;
+    std::unique_ptr<QThreadPool> m_writer;
+    PrefetchGenerationFence m_fence;
     int m_generation = 0;
     bool m_paused = false;
     int m_readsDone = 0;
@@ -129,6 +137,7 @@ private:
     std::optional<QString> m_account;
     std::optional<SettingsStatusCopy> m_saved;
     std::optional<SettingsSkillsCopy> m_skills;
+    std::optional<SettingsSkillsCopy> m_persistedSkills;
     std::optional<SettingsStatusCopy> m_persisted;
     std::optional<APIClient> m_client;
     std::optional<CancellationToken> m_loop;

@@ -1,5 +1,7 @@
 #include "TolvaneKit/views/pages/LinkHost.h"
 
+#include "TolvaneKit/views/settings/SettingsWebViews.h"
+
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
@@ -145,6 +147,7 @@ void LinkHost::identityChanged()
 {
     // After everything of the old identity stopped: its website data goes.
     PagesWebViews::clearDataOfAnyRun();
+    SettingsWebViews::clearDataOfAnyRun();
 }
 
 void LinkHost::followAddComputer()

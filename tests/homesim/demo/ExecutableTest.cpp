@@ -10,7 +10,12 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
 
 namespace tolvane::test {
 namespace {
@@ -99,6 +104,58 @@ TEST_F(HomesimExecutable, RefusesNonLoopbackAddressesWithExitCode2)
         EXPECT_EQ(process.exitCode(), 2);
         EXPECT_TRUE(process.readAllStandardError().contains("refusing to listen"));
     }
+}
+
+TEST_F(HomesimExecutable, ServesEveryRouteOverTlsWithTheGivenCertificate)
+{
+    QTemporaryDir folder;
+    const QString cert = folder.filePath("cert.pem");
+    const QString key = folder.filePath("key.pem");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "1", "-subj",
+                              "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0) << "openssl is needed";
+
+    // A TLS port without a certificate is refused.
+    QProcess refused;
+    refused.start(executablePath(), {"--port", "0", "--tls-port", "1"});
+    ASSERT_TRUE(refused.waitForFinished(20000));
+    EXPECT_EQ(refused.exitCode(), 2);
+
+    QByteArray output;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &process, [&] { output += process.readAllStandardOutput(); });
+    // A free port for the TLS listener: one the system just gave out.
+    quint16 tlsPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        tlsPort = probe.serverPort();
+    }
+    process.start(executablePath(), {"--port", "0", "--tls-port", QString::number(tlsPort), "--tls-cert", cert, "--tls-key", key});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return output.contains("listening on"); }, std::chrono::seconds(20)))
+        << output.toStdString() << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("TLS listener on https://127.0.0.1:%1").arg(tlsPort).toUtf8())) << output.toStdString();
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1/settings/clis/instructions?embedded=1&nativeChrome=1").arg(tlsPort)));
+    QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+    trust.setCaCertificates(QSslCertificate::fromPath(cert));
+    request.setSslConfiguration(trust);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = manager.get(request);
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 302) << "signed out: the sign-in page";
+    EXPECT_TRUE(reply->rawHeader("Location").startsWith("/login")) << reply->rawHeader("Location").constData();
+    reply->deleteLater();
+
+    // A client that does not trust the certificate gets no answer.
+    QNetworkAccessManager stranger; // no connection of the trusting client to reuse
+    QNetworkReply* untrusted = stranger.get(QNetworkRequest(QUrl(QStringLiteral("https://127.0.0.1:%1/login").arg(tlsPort))));
+    ASSERT_TRUE(waitUntil([&] { return untrusted->isFinished(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(untrusted->error(), QNetworkReply::SslHandshakeFailedError);
+    untrusted->deleteLater();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/stores/clisignin/CLISignInAnswers.h"
 #include "TolvaneKit/stores/settings/SettingsStatusPrefetch.h"
+#include "homesim/SimResponse.h"
 #include "homesim/demo/CLISignInDemo.h"
 
 #include "support/CookieAuth.h"
@@ -289,6 +290,93 @@ TEST_F(SettingsStatusPrefetchTest, ANewRecordKeepsWhatFailedFromTheSavedCopy)
     ASSERT_TRUE(prefetch->saved());
     EXPECT_TRUE(prefetch->saved()->machines.isEmpty());
     EXPECT_FALSE(prefetch->saved()->matrix);
+}
+
+TEST_F(SettingsStatusPrefetchTest, TheSkillsCopyLivesBesideTheStatusFileAndGoesWithIt)
+{
+    const QString skillsFile = QDir(QFileInfo(file).path()).filePath("settings-skills.json");
+    const QList<Skill> skills{Skill::fromJson(QJsonObject{{"name", "review"}, {"description", "d"}, {"source", "builtin"}})};
+    {
+        auto prefetch = make(file);
+        EXPECT_EQ(prefetch->skillsFile(), skillsFile);
+        prefetch->adopt("owner-a");
+        prefetch->recordSkills(skills, std::nullopt, prefetch->generation(), /*writeSynchronously=*/true);
+        ASSERT_TRUE(QFile::exists(skillsFile));
+        EXPECT_EQ(prefetchMode(skillsFile), 0600);
+    }
+    auto prefetch = make(file);
+    ASSERT_TRUE(prefetch->savedSkills()) << "read back at creation";
+    EXPECT_EQ(prefetch->savedSkills()->skills, skills);
+    EXPECT_EQ(prefetch->savedSkills()->account, QString("owner-a"));
+
+    // The same account keeps it; another one forgets it in memory and on disk.
+    prefetch->adopt("owner-a");
+    EXPECT_TRUE(prefetch->savedSkills());
+    prefetch->record(SettingsStatusCopy::PreparedAnswers{std::nullopt, {{"server", R"({"clis":{}})"}}}, prefetch->generation(), true, true);
+    ASSERT_TRUE(QFile::exists(file));
+    prefetch->adopt("owner-b");
+    EXPECT_FALSE(prefetch->savedSkills());
+    EXPECT_FALSE(prefetch->saved());
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(skillsFile));
+
+    // Sign-out removes both files, also when their writes were still queued.
+    prefetch->recordSkills(skills, std::nullopt, prefetch->generation());
+    prefetch->record(SettingsStatusCopy::PreparedAnswers{std::nullopt, {{"server", R"({"clis":{}})"}}}, prefetch->generation(), true);
+    const int writes = prefetch->diskWritesDone();
+    prefetch->stop();
+    prefetch->flush();
+    EXPECT_EQ(prefetch->diskWritesDone(), writes) << "the queued write still counted";
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(skillsFile));
+    EXPECT_FALSE(make(file)->savedSkills());
+}
+
+TEST_F(SettingsStatusPrefetchTest, AFirstAccountForgetsSkillsOfAnotherAndAReadThatFailsKeepsTheLastCopy)
+{
+    {
+        auto first = make(file);
+        first->adopt("owner-b");
+        first->recordSkills({}, std::nullopt, first->generation(), true);
+    }
+    auto prefetch = make(file);
+    ASSERT_TRUE(prefetch->skillsCopy());
+    prefetch->adopt("owner-a");
+    EXPECT_FALSE(prefetch->skillsCopy()) << "skills of another account are forgotten at the first adopt";
+
+    prefetch->start(client());
+    ASSERT_TRUE(test::waitUntil([&] { return prefetch->readsDone() == 1; }));
+    const std::optional<SettingsStatusCopy> good = prefetch->saved();
+    ASSERT_TRUE(good);
+    ASSERT_FALSE(good->machines.isEmpty());
+    server().script("GET", "/api/home/harnesses", homesim::SimResponse::json(QJsonObject{{"error", "down"}}, 500), -1);
+    server().script("GET", "/api/home/cli-sign-in/status", homesim::SimResponse::json(QJsonObject{{"error", "down"}}, 500), -1);
+    clock.advance(SettingsStatusPrefetch::intervalMs);
+    ASSERT_TRUE(test::waitUntil([&] { return prefetch->readsDone() == 2; }));
+    ASSERT_TRUE(prefetch->saved());
+    EXPECT_TRUE(prefetch->saved()->hasSameContent(good)) << "every status failed: the last copy stands";
+}
+
+TEST_F(SettingsStatusPrefetchTest, TheWaitCountsWallTimeSoASleptMachineReadsWhenItWakes)
+{
+    auto prefetch = make(std::nullopt);
+    prefetch->start(client());
+    ASSERT_TRUE(test::waitUntil([&] { return prefetch->readsDone() == 1; }));
+
+    // Active again 5 minutes after the read: 10 more minutes to wait.
+    prefetch->pause();
+    clock.advance(5 * 60'000);
+    prefetch->resume();
+    clock.advance(10 * 60'000 - SettingsStatusPrefetch::waitStepMs);
+    EXPECT_FALSE(test::waitUntil([&] { return prefetch->readsDone() == 2; }, std::chrono::milliseconds(200)));
+    clock.advance(SettingsStatusPrefetch::waitStepMs);
+    ASSERT_TRUE(test::waitUntil([&] { return prefetch->readsDone() == 2; }));
+
+    // The machine sleeps for an hour (uptime stands still): the next step reads.
+    clock.advanceWallOnly(60 * 60'000);
+    EXPECT_FALSE(test::waitUntil([&] { return prefetch->readsDone() == 3; }, std::chrono::milliseconds(100)));
+    clock.advance(SettingsStatusPrefetch::waitStepMs);
+    ASSERT_TRUE(test::waitUntil([&] { return prefetch->readsDone() == 3; }));
 }
 
 } // namespace
