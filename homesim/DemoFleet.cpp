@@ -11,6 +11,7 @@
 #include "homesim/demo/CLISignInDemo.h"
 #include "homesim/demo/ConnectionsDemo.h"
 #include "homesim/demo/ConnectorsDemo.h"
+#include "homesim/demo/SettingsIntegrationsDemo.h"
 #include "homesim/demo/GoogleDriveDemo.h"
 #include "homesim/demo/HarnessManageDemo.h"
 #include "homesim/demo/ComputerDemo.h"
@@ -222,6 +223,7 @@ void DemoFleet::install(HomeServer& server) const
     installAlertChecksDemo(server, signedIn);
     installConnectionsDemo(server, signedIn);
     installConnectorsDemo(server, signedIn);
+    installSettingsIntegrationsDemo(server, signedIn);
     installGoogleDriveDemo(server, signedIn);
     // CLI management shares its state with the catalogue and the sign-in matrix.
     const auto harnesses = std::make_shared<HarnessDemoState>();
