@@ -133,12 +133,12 @@ HomeInternetSettingsView::HomeInternetSettingsView(HomeInternetStore* store, QWi
     selected->addWidget(m_selectedName);
     selected->addWidget(homeLabel(QStringLiteral("Field with the auth key"), FilterableLook::caption(), m_selectedBox));
     m_authField = new QComboBox(m_selectedBox);
-    m_authField->setObjectName(QStringLiteral("home-internet-auth-field"));
+    m_authField->setObjectName(QStringLiteral("home-internet-auth-pick"));
     m_authField->setAccessibleName(QStringLiteral("Field with the auth key"));
     selected->addWidget(m_authField);
     selected->addWidget(homeLabel(QStringLiteral("Field with the API access token"), FilterableLook::caption(), m_selectedBox));
     m_tokenField = new QComboBox(m_selectedBox);
-    m_tokenField->setObjectName(QStringLiteral("home-internet-token-field"));
+    m_tokenField->setObjectName(QStringLiteral("home-internet-token-pick"));
     m_tokenField->setAccessibleName(QStringLiteral("Field with the API access token"));
     selected->addWidget(m_tokenField);
     m_import = homeButton(TNPillButton::Kind::primary, QStringLiteral("Import"), QStringLiteral("home-internet-import"), m_selectedBox);

@@ -94,7 +94,7 @@ TEST(HelperModelRules, FilterKeepsMatchingCLIsWithTheirMatchingModelsInInputOrde
 {
     const QList<HelperAddChoice> choices{
         {"claude", "Claude Code", {{"claude-haiku", "Claude Haiku", {}}, {"sonnet", "Sonnet", {}}}},
-        {"codex", "Codex", {{"gpt-5-mini", "GPT-5 mini", {}}, {"gpt-5-nano", "GPT-5 nano", {}}}},
+        {"codex", "OpenAI Codex", {{"gpt-5-mini", "GPT-5 mini", {}}, {"gpt-5-nano", "GPT-5 nano", {}}}},
         {"empty", "Nothing here", {}},
     };
     EXPECT_EQ(HelperModelRules::filterAddChoices(choices, " \n "), choices) << "blank keeps everything, empty CLIs too";
@@ -103,7 +103,7 @@ TEST(HelperModelRules, FilterKeepsMatchingCLIsWithTheirMatchingModelsInInputOrde
     EXPECT_EQ(nano[0].cli, "codex");
     ASSERT_EQ(nano[0].models.size(), 1);
     EXPECT_EQ(nano[0].models[0].id, "gpt-5-nano");
-    const QList<HelperAddChoice> byCLI = HelperModelRules::filterAddChoices(choices, "codex");
+    const QList<HelperAddChoice> byCLI = HelperModelRules::filterAddChoices(choices, "openai");
     ASSERT_EQ(byCLI.size(), 1);
     EXPECT_EQ(byCLI[0].models.size(), 2) << "the CLI's own fields make every model match";
     const QList<HelperAddChoice> emptyCLI = HelperModelRules::filterAddChoices(choices, "nothing");
@@ -135,7 +135,7 @@ TEST(HelperModelRules, IDsAndLabelsFollowTheSheetRules)
 {
     const QString allowed = QStringLiteral("aZ09._:/@-~[]");
     EXPECT_TRUE(HelperModelRules::isValidModelID(allowed));
-    for (const QChar mark : QStringLiteral("._:/@-~[]")) EXPECT_TRUE(HelperModelRules::isValidModelID(QStringLiteral("m") + mark)) << mark;
+    for (const QChar mark : QStringLiteral("._:/@-~[]")) EXPECT_TRUE(HelperModelRules::isValidModelID(QStringLiteral("m") + mark)) << QString(mark).toStdString();
     EXPECT_TRUE(HelperModelRules::isValidModelID(QString(120, QLatin1Char('a'))));
     EXPECT_FALSE(HelperModelRules::isValidModelID(QString(121, QLatin1Char('a'))));
     for (const char* bad : {"", "a b", "a+b", "mod\xc3\xa9l", " a"})

@@ -13,7 +13,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QSignalSpy>
+#include <QtTest/QSignalSpy>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ protected:
         for (const HelperModelRow& r : store->flashRows()) out << r.id;
         return out;
     }
-    QList<QJsonObject> puts() const
+    QList<QJsonObject> puts()
     {
         QList<QJsonObject> out;
         for (const auto& r : server().requestsTo(helperStoreRoute))
