@@ -53,8 +53,15 @@ SimResponse integrationsModelsChange(IntegrationsDemoState& state, const QJsonOb
     const QString cli = body.value(QStringLiteral("cli")).toString();
     const QString id = body.value(QStringLiteral("id")).toString();
     if (body.contains(QStringLiteral("lookupModel"))) {
-        state.models.insert(QStringLiteral("lookupModel"), QJsonObject{{QStringLiteral("id"), body.value(QStringLiteral("lookupModel")).toString()},
-                                                                       {QStringLiteral("modelSource"), QStringLiteral("settings")}});
+        const QString chosen = body.value(QStringLiteral("lookupModel")).toString();
+        const QJsonArray choices = state.models.value(QStringLiteral("lookupChoices")).toArray();
+        if (chosen.isEmpty()) {
+            const QString best = choices.isEmpty() ? QString() : choices.first().toObject().value(QStringLiteral("id")).toString();
+            state.models.insert(QStringLiteral("lookupModel"), QJsonObject{{QStringLiteral("id"), best}, {QStringLiteral("modelSource"), QStringLiteral("auto")}});
+            return SimResponse::json(state.models);
+        }
+        if (integrationsIndexOf(choices, chosen) < 0) return SimResponse::error(400, QStringLiteral("That model is not an enabled choice."));
+        state.models.insert(QStringLiteral("lookupModel"), QJsonObject{{QStringLiteral("id"), chosen}, {QStringLiteral("modelSource"), QStringLiteral("settings")}});
         return SimResponse::json(state.models);
     }
     if (action == QLatin1String("reorder")) {

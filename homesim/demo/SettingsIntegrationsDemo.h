@@ -7,7 +7,8 @@
 //   PUT  "/api/home/orchestration-models"   {"cli","id","enabled"} | {"action":"add",...} (409
 //                                           {"error"} for a model already listed, 400 for an id
 //                                           starting "bad") | {"action":"remove"} |
-//                                           {"action":"reorder","order"} | {"lookupModel"};
+//                                           {"action":"reorder","order"} | {"lookupModel"} (of
+//                                           "lookupChoices"; "" is the automatic best);
 //                                           answers the whole new state
 //   GET  "/api/home/mcp/servers"            the connectors' demo servers (a label on each)
 //   POST "/api/home/mcp/servers"            {"label","url","authType","header","secret","enabled"}

@@ -112,16 +112,20 @@ protected:
         QDir().mkpath(screens);
         widget->window()->grab().save(screens + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
-    /// Drags row `key`'s handle by `dy` points in small steps, then releases unless `hold`.
+    /// Drags row `key`'s handle by `dy` points in small steps, then releases
+    /// unless told not to. Positions are taken in the list, which does not
+    /// move, as a pointer's are.
     void drag(const QString& key, int dy, bool release = true)
     {
         HelperModelDragHandle* handle = pane()->list()->handle(key);
         ASSERT_TRUE(handle);
-        const QPoint start = handle->rect().center();
-        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, start);
+        QWidget* list = pane()->list();
+        const QPoint start = handle->mapTo(list, handle->rect().center());
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, handle->rect().center());
         const int steps = 6;
-        for (int i = 1; i <= steps; ++i) QTest::mouseMove(handle, start + QPoint(0, dy * i / steps));
-        if (release) QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, start + QPoint(0, dy));
+        // Sent to the handle, which moves with its row: each point is mapped from the list anew.
+        for (int i = 1; i <= steps; ++i) QTest::mouseMove(handle, handle->mapFrom(list, start + QPoint(0, dy * i / steps)));
+        if (release) QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFrom(list, start + QPoint(0, dy)));
         QApplication::processEvents();
     }
 
@@ -168,7 +172,7 @@ TEST_F(HelperModelsDesktop, ADragPastOneMidpointReordersAndOneJustShortDoesNot)
 {
     open();
     const QStringList start = shownOrder();
-    ASSERT_GE(start.size(), 3);
+    ASSERT_GE(start.size(), 3) << pane()->store()->error().value_or("no error").toStdString();
     const QString a = pane()->list()->rows().at(0).rowKey();
     const QString b = pane()->list()->rows().at(1).rowKey();
     const QHash<QString, QRectF> frames = HelperModelRowFrameReader::read(pane()->list());

@@ -72,8 +72,13 @@ void HelperModelList::setRows(const QList<HelperModelRow>& flashRows, bool savin
 
 void HelperModelList::rebuild()
 {
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w != m_indicator) w->deleteLater();
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == m_indicator) continue;
+        // Gone at once for the frames and the screen; deleted once its signals are done.
+        w->setProperty("helperRowKey", QVariant());
+        w->hide();
+        w->deleteLater();
+    }
     while (QLayoutItem* item = m_column->takeAt(0)) delete item;
     m_rowWidgets.clear();
     m_handles.clear();

@@ -10,22 +10,23 @@
 
 #include "TolvaneKit/models/helpermodels/HelperAddChoice.h"
 
+#include "TolvaneKit/stores/settings/HelperModelsStore.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelAddSheet.h"
+
 #include <QtCore/QPointer>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 
 #include <optional>
 
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QVBoxLayout;
 
 namespace tolvane {
 
 class Clock;
-class HelperModelAddSheet;
 class HelperModelList;
-class HelperModelsStore;
 class InlineSettingsError;
 class InteractionRecorder;
 

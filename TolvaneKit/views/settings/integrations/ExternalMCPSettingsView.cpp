@@ -5,6 +5,7 @@
 #include "TolvaneKit/stores/settings/ExternalMCPStore.h"
 
 #include <QtCore/QUrl>
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>

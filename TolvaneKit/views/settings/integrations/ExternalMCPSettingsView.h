@@ -8,6 +8,8 @@
 // whose scheme is exactly "https". Everything goes through
 // `ExternalMCPStore`; loads each time it is shown. Main thread.
 
+#include "TolvaneKit/stores/settings/ExternalMCPStore.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -21,8 +23,6 @@ class QVBoxLayout;
 
 namespace tolvane {
 
-class ExternalMCPStore;
-struct ExternalMCPServer;
 class TNPillButton;
 
 class ExternalMCPSettingsView final : public QWidget {

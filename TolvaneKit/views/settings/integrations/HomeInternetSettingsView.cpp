@@ -4,6 +4,7 @@
 #include "TolvaneKit/design/FilterableLook.h"
 #include "TolvaneKit/stores/settings/HomeInternetStore.h"
 
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

@@ -10,6 +10,8 @@
 
 #include "TolvaneKit/models/homeinternet/HomeInternetRecords.h"
 
+#include "TolvaneKit/stores/settings/HomeInternetStore.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -22,7 +24,6 @@ class QVBoxLayout;
 
 namespace tolvane {
 
-class HomeInternetStore;
 class TNPillButton;
 
 class HomeInternetSettingsView final : public QWidget {
