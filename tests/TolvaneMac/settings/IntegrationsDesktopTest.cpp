@@ -143,6 +143,29 @@ TEST_F(IntegrationsDesktop, ExternalMCPsAddWithACredentialDisableKeepingItAndTes
     screen(pane, "settings-external-mcps");
 }
 
+TEST_F(IntegrationsDesktop, AnIdWithASlashStaysOneSegmentAndADotIdSendsNothing)
+{
+    server().script("GET", "/api/home/mcp/servers",
+                    homesim::SimResponse::json(QJsonObject{{"servers", QJsonArray{QJsonObject{{"id", "team/a"}, {"label", "Slash"}, {"enabled", true}},
+                                                                                QJsonObject{{"id", ".."}, {"label", "Dots"}, {"enabled", true}}}}}),
+                    -1);
+    server().routeJson("POST", "/api/home/mcp/servers/team/a/test", QJsonObject{{"test", QJsonObject{{"toolCount", 5}}}});
+    auto* pane = openPane<ExternalMCPSettingsView>("external-mcps");
+    ASSERT_TRUE(pane);
+    ASSERT_EQ(pane->store()->servers().size(), 2);
+    click(pane, "mcp-test-team/a");
+    ASSERT_TRUE(test::waitUntil([&] { return pane->store()->notice() == QStringLiteral("Connected \u00b7 5 tools found."); }));
+    EXPECT_EQ(server().requestsTo("/api/home/mcp/servers/team/a/test").last().rawPathAndQuery, "/api/home/mcp/servers/team%2Fa/test");
+
+    server().clearRequests();
+    click(pane, "mcp-remove-..");
+    click(pane, "mcp-confirm-remove-..");
+    ASSERT_TRUE(test::waitUntil([&] { return pane->findChild<QLabel*>("mcp-error")->isVisible(); }));
+    EXPECT_TRUE(pane->findChild<QLabel*>("mcp-error")->text().startsWith("Bad URL: ")) << pane->findChild<QLabel*>("mcp-error")->text().toStdString();
+    for (const auto& r : server().requests()) EXPECT_FALSE(r.rawPathAndQuery.startsWith("/api/home/mcp/servers/")) << r.rawPathAndQuery.toStdString();
+    EXPECT_FALSE(pane->findChild<QLabel*>("mcp-notice")->isVisible()) << "a failure clears the notice";
+}
+
 TEST_F(IntegrationsDesktop, HomeInternetSavesATokenAloneAndNeverShowsOrReportsIt)
 {
     Log::Capture log;

@@ -10,7 +10,6 @@
 #include "TolvaneKit/views/settings/helpermodels/HelperModelRowFrameReader.h"
 
 #include <QtGui/QMouseEvent>
-#include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -88,10 +87,12 @@ void HelperModelList::rebuild()
         QWidget* row = makeRow(m_rows.at(i), i);
         m_column->addWidget(row);
         if (i + 1 < m_rows.size()) {
-            auto* divider = new QFrame(this);
-            divider->setFrameShape(QFrame::HLine);
-            divider->setFrameShadow(QFrame::Plain);
+            auto* divider = new QWidget(this);
             divider->setFixedHeight(1);
+            divider->setAutoFillBackground(true);
+            QPalette line = divider->palette();
+            line.setColor(QPalette::Window, FilterableLook::withAlpha(FilterableLook::secondary(this), 0.25));
+            divider->setPalette(line);
             m_column->addWidget(divider);
         }
     }
@@ -123,6 +124,8 @@ QWidget* HelperModelList::makeRow(const HelperModelRow& row, qsizetype)
 
     auto* wrapper = new SettingsV2SettingHighlight(allowedHelpersID, content, m_highlighted, this);
     wrapper->setProperty("helperRowKey", key);
+    // Opaque, so the dragged row covers the rows it passes over.
+    wrapper->setAutoFillBackground(true);
     m_rowWidgets.insert(key, wrapper);
     m_handles.insert(key, handle);
     m_switches.insert(key, toggle);
@@ -179,12 +182,29 @@ void HelperModelList::dragMoved(const QString& rowKey, double translation)
     if (!m_drag.dragging()) takeFrames();
     m_drag.updateDrag(rowKey, translation, m_rows);
     if (!m_drag.dragging()) return;
-    if (QWidget* row = m_rowWidgets.value(rowKey)) {
-        const QRectF rest = m_drag.frames.value(rowKey);
-        row->move(int(rest.x()), int(rest.y() + m_drag.dragOffsetY));
-        row->raise();
-    }
+    placeDraggedRow();
     placeIndicator();
+}
+
+void HelperModelList::placeDraggedRow()
+{
+    if (!m_drag.draggingKey) return;
+    QWidget* row = m_rowWidgets.value(*m_drag.draggingKey);
+    if (!row) return;
+    const QRectF rest = m_drag.frames.value(*m_drag.draggingKey);
+    row->move(int(rest.x()), int(rest.y() + m_drag.dragOffsetY));
+    row->raise();
+}
+
+bool HelperModelList::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // A layout pass puts every row back in its place; the dragged one follows the pointer.
+    if (event->type() == QEvent::LayoutRequest && m_drag.dragging()) {
+        placeDraggedRow();
+        placeIndicator();
+    }
+    return handled;
 }
 
 void HelperModelList::placeIndicator()
@@ -238,6 +258,10 @@ void HelperModelList::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     takeFrames();
+    if (m_drag.dragging()) {
+        placeDraggedRow();
+        placeIndicator();
+    }
 }
 
 } // namespace tolvane

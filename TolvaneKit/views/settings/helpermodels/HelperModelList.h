@@ -52,6 +52,7 @@ Q_SIGNALS:
     void holdRequested(HelperModelRow row);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -60,6 +61,7 @@ private:
     void refreshStates();
     void takeFrames();
     void placeIndicator();
+    void placeDraggedRow();
     QWidget* makeRow(const HelperModelRow& row, qsizetype index);
 
     Clock* m_clock;

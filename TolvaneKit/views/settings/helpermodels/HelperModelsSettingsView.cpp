@@ -73,8 +73,10 @@ HelperModelsSettingsView::HelperModelsSettingsView(HelperModelsStore* store, Clo
     auto* section = new QVBoxLayout;
     section->setSpacing(10);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(helperPaneLabel(QStringLiteral("Allowed helper models"),
-                                        FilterableLook::withWeight(FilterableLook::body(), QFont::DemiBold), this, false));
+    QLabel* title = helperPaneLabel(QStringLiteral("Allowed helper models"),
+                                    FilterableLook::withWeight(FilterableLook::body(), QFont::DemiBold), this, false);
+    title->setWordWrap(false);
+    titleRow->addWidget(title);
     titleRow->addStretch(1);
     m_add = new QPushButton(QStringLiteral("+"), this);
     m_add->setObjectName(QStringLiteral("helper-model-add"));

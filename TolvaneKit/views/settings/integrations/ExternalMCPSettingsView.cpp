@@ -8,7 +8,6 @@
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -347,8 +346,12 @@ QWidget* ExternalMCPSettingsView::serverRow(const ExternalMCPServer& server, boo
         lines->addWidget(names);
     }
     if (!last) {
-        auto* divider = new QFrame(row);
-        divider->setFrameShape(QFrame::HLine);
+        auto* divider = new QWidget(row);
+        divider->setFixedHeight(1);
+        divider->setAutoFillBackground(true);
+        QPalette line = divider->palette();
+        line.setColor(QPalette::Window, FilterableLook::withAlpha(FilterableLook::secondary(this), 0.25));
+        divider->setPalette(line);
         lines->addWidget(divider);
     }
     return row;

@@ -208,6 +208,7 @@ QWidget* HomeInternetSettingsView::makeKeyRow(KeyRow& row, const QString& title,
     actions->addWidget(row.save);
     row.caption = homeLabel(QString(), FilterableLook::caption(), box, FilterableLook::secondary(this));
     row.caption->setObjectName(objectPrefix + QStringLiteral("-status"));
+    row.caption->setWordWrap(false);
     actions->addWidget(row.caption);
     row.remove = homeButton(TNPillButton::Kind::secondary, QStringLiteral("Remove"), objectPrefix + QStringLiteral("-remove"), box);
     actions->addWidget(row.remove);
@@ -271,7 +272,7 @@ void HomeInternetSettingsView::rebuildResults()
         button->setObjectName(QStringLiteral("home-internet-item-") + item.name);
         button->setFlat(true);
         button->setMinimumHeight(44);
-        button->setStyleSheet(QStringLiteral("text-align: left;"));
+        button->setStyleSheet(QStringLiteral("text-align: left; color: %1;").arg(FilterableLook::accent(this).name()));
         m_resultsColumn->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, item] { select(item); });
     }
