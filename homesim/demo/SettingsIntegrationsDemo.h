@@ -10,7 +10,6 @@
 //                                           {"action":"reorder","order"} | {"lookupModel"} (of
 //                                           "lookupChoices"; "" is the automatic best);
 //                                           answers the whole new state
-//   GET  "/api/home/mcp/servers"            the connectors' demo servers (a label on each)
 //   POST "/api/home/mcp/servers"            {"label","url","authType","header","secret","enabled"}
 //                                           adds one (id from the label); "url" not https: 400
 //   PUT  "/api/home/mcp/servers/<id>"       updates it; "secret" "" keeps the stored credential
@@ -26,8 +25,14 @@
 
 #include "homesim/demo/DraftsDemo.h"
 
+#include <QtCore/QJsonObject>
+
+#include <memory>
+
 namespace tolvane::homesim {
 
-void installSettingsIntegrationsDemo(HomeServer& server, const DemoSignedIn& signedIn);
+/// `mcpServers`: the connectors demo's servers answer, which the MCP writes
+/// edit (a server without "label" gets its "name" as one).
+void installSettingsIntegrationsDemo(HomeServer& server, const DemoSignedIn& signedIn, std::shared_ptr<QJsonObject> mcpServers);
 
 } // namespace tolvane::homesim

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         HomesimTest::SetUp();
-        homesim::installSettingsIntegrationsDemo(server(), [](homesim::DemoHandler h) { return h; });
+        homesim::installSettingsIntegrationsDemo(server(), [](homesim::DemoHandler h) { return h; }, nullptr);
         ASSERT_TRUE(dir.isValid());
         outbox = std::make_unique<ErrorOutbox>(dir.path(), client(), &clock);
         store = std::make_unique<HelperModelsStore>(client(), outbox.get(), nullptr);

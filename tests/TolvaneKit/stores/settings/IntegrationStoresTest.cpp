@@ -33,8 +33,7 @@ protected:
     {
         HomesimTest::SetUp();
         const auto open = [](homesim::DemoHandler h) { return h; };
-        homesim::installConnectorsDemo(server(), open);
-        homesim::installSettingsIntegrationsDemo(server(), open);
+        homesim::installSettingsIntegrationsDemo(server(), open, homesim::installConnectorsDemo(server(), open));
         server().routeJson("POST", "/api/app-log", QJsonObject{{"ok", true}});
         ASSERT_TRUE(dir.isValid());
         outbox = std::make_unique<ErrorOutbox>(dir.path(), client(), &clock);
