@@ -22,9 +22,20 @@ bool HelperModelDragState::takeFrames(const QHash<QString, QRectF>& latest)
     return true;
 }
 
+const QStringList& HelperModelDragState::keysOf(const QList<HelperModelRow>& flashRows)
+{
+    if (!draggingKey || m_keys.size() != flashRows.size()) {
+        m_keys.clear();
+        m_keys.reserve(flashRows.size());
+        for (const HelperModelRow& row : flashRows) m_keys.append(row.rowKey());
+    }
+    return m_keys;
+}
+
 void HelperModelDragState::updateDrag(const QString& rowKey, double translationHeight, const QList<HelperModelRow>& flashRows)
 {
-    const qsizetype f = helperDragIndexOf(flashRows, rowKey);
+    const QStringList& keys = keysOf(flashRows);
+    const qsizetype f = keys.indexOf(rowKey);
     if (f < 0) return;
     const auto own = frames.constFind(rowKey);
     if (own == frames.constEnd()) return;
@@ -32,9 +43,9 @@ void HelperModelDragState::updateDrag(const QString& rowKey, double translationH
     dragOffsetY = translationHeight;
     const double moved = own->center().y() + translationHeight;
     qsizetype passed = 0;
-    for (qsizetype i = 0; i < flashRows.size(); ++i) {
+    for (qsizetype i = 0; i < keys.size(); ++i) {
         if (i == f) continue;
-        const auto frame = frames.constFind(flashRows.at(i).rowKey());
+        const auto frame = frames.constFind(keys.at(i));
         if (frame != frames.constEnd() && frame->center().y() < moved) ++passed;
     }
     targetIndex = std::min(passed, flashRows.size() - 1);

@@ -11,6 +11,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QRectF>
+#include <QtCore/QStringList>
 
 #include <optional>
 
@@ -33,6 +34,10 @@ struct HelperModelDragState {
 
 private:
     void reset();
+    /// The rows' keys, worked out when a drag starts and kept while it runs.
+    const QStringList& keysOf(const QList<HelperModelRow>& flashRows);
+
+    QStringList m_keys;
 };
 
 } // namespace tolvane

@@ -179,9 +179,12 @@ void HelperModelList::takeFrames()
 
 void HelperModelList::dragMoved(const QString& rowKey, double translation)
 {
-    if (!m_drag.dragging()) takeFrames();
+    const bool starting = !m_drag.dragging();
+    if (starting) takeFrames();
     m_drag.updateDrag(rowKey, translation, m_rows);
     if (!m_drag.dragging()) return;
+    if (starting)
+        if (QWidget* row = m_rowWidgets.value(rowKey)) row->raise();
     placeDraggedRow();
     placeIndicator();
 }
@@ -193,7 +196,6 @@ void HelperModelList::placeDraggedRow()
     if (!row) return;
     const QRectF rest = m_drag.frames.value(*m_drag.draggingKey);
     row->move(int(rest.x()), int(rest.y() + m_drag.dragOffsetY));
-    row->raise();
 }
 
 bool HelperModelList::event(QEvent* event)
@@ -219,8 +221,10 @@ void HelperModelList::placeIndicator()
     if (*slot < m_rows.size()) y = m_drag.frames.value(m_rows.at(*slot).rowKey()).top() - gap / 2;
     else y = m_drag.frames.value(m_rows.last().rowKey()).bottom() + gap / 2;
     m_indicator->setGeometry(0, int(y - HelperModelDropIndicator::height / 2.0), width(), HelperModelDropIndicator::height);
-    m_indicator->show();
-    m_indicator->raise();
+    if (!m_indicator->isVisible()) {
+        m_indicator->show();
+        m_indicator->raise();
+    }
 }
 
 void HelperModelList::dragFinished(const QString& rowKey)
