@@ -237,16 +237,21 @@ void HelperModelAddSheet::refillModels()
 {
     m_filling = true;
     m_modelBox->clear();
-    m_modelBox->addItem(QStringLiteral("Choose a model"), QString());
-    const QList<HelperModelRules::ModelGroup> groups = HelperModelRules::groupedModels(currentModels());
-    auto* model = qobject_cast<QStandardItemModel*>(m_modelBox->model());
-    for (const HelperModelRules::ModelGroup& group : groups) {
-        if (group.group && model) {
-            m_modelBox->addItem(*group.group);
-            if (QStandardItem* header = model->item(m_modelBox->count() - 1)) header->setEnabled(false);
-        }
-        for (const HelperAddChoice::Model& m : group.models) m_modelBox->addItem(m.label, m.id);
+    // One insertion for the whole list: a keystroke can offer hundreds of models.
+    QList<QStandardItem*> items;
+    const auto entry = [&items](const QString& text, const QVariant& id) {
+        auto* item = new QStandardItem(text);
+        item->setData(id, Qt::UserRole);
+        items.append(item);
+        return item;
+    };
+    entry(QStringLiteral("Choose a model"), QString());
+    for (const HelperModelRules::ModelGroup& group : HelperModelRules::groupedModels(currentModels())) {
+        if (group.group) entry(*group.group, QVariant())->setEnabled(false);
+        for (const HelperAddChoice::Model& m : group.models) entry(m.label, m.id);
     }
+    if (auto* model = qobject_cast<QStandardItemModel*>(m_modelBox->model())) model->invisibleRootItem()->appendRows(items);
+    else qDeleteAll(items);
     const int at = m_picked.isEmpty() ? 0 : m_modelBox->findData(m_picked);
     m_modelBox->setCurrentIndex(at < 0 ? 0 : at);
     m_filling = false;
