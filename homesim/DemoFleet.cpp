@@ -12,6 +12,7 @@
 #include "homesim/demo/CLISignInDemo.h"
 #include "homesim/demo/ConnectionsDemo.h"
 #include "homesim/demo/ConnectorsDemo.h"
+#include "homesim/demo/SettingsIntegrationsDemo.h"
 #include "homesim/demo/GoogleDriveDemo.h"
 #include "homesim/demo/HarnessManageDemo.h"
 #include "homesim/demo/ComputerDemo.h"
@@ -226,12 +227,14 @@ void DemoFleet::install(HomeServer& server) const
     installNotifySettingsDemo(server, signedIn);
     installAlertChecksDemo(server, signedIn);
     installConnectionsDemo(server, signedIn);
-    installConnectorsDemo(server, signedIn);
+    const std::shared_ptr<QJsonObject> mcpServers = installConnectorsDemo(server, signedIn);
     installGoogleDriveDemo(server, signedIn);
     // CLI management shares its state with the catalogue and the sign-in matrix.
     const auto harnesses = std::make_shared<HarnessDemoState>();
     installCLISignInDemo(server, signedIn, [harnesses](QJsonObject& matrix) { harnesses->decorateMatrix(matrix); });
     installHarnessManageDemo(server, signedIn, harnesses);
+    // After the harness demo: the helper model list owns the whole route, the lookup model included.
+    installSettingsIntegrationsDemo(server, signedIn, mcpServers);
     installComputerDemo(server, signedIn);
     installSkillsDemo(server, signedIn);
     // After the Computer demo: its repair route gives way to the machine list's own.

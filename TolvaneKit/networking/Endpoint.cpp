@@ -553,4 +553,40 @@ double Endpoint::requestTimeoutInterval(QStringView method) const
     return method.compare(u"GET", Qt::CaseInsensitive) == 0 ? m_getTimeout : m_timeout;
 }
 
+Endpoint Endpoint::mcpServer(const QString& id)
+{
+    return settingsNativePath(QStringLiteral("/api/home/mcp/servers/") + seg(Case::settingsNativePath, id, "mcpServer"));
+}
+
+Endpoint Endpoint::mcpServerTest(const QString& id)
+{
+    return settingsNativePath(QStringLiteral("/api/home/mcp/servers/") + seg(Case::settingsNativePath, id, "mcpServerTest") +
+                              QStringLiteral("/test"));
+}
+
+Endpoint Endpoint::orchestrationModels()
+{
+    return settingsNativePath(QStringLiteral("/api/home/orchestration-models"));
+}
+
+Endpoint Endpoint::tailscaleKeys(bool check)
+{
+    return settingsNativePath(check ? QStringLiteral("/api/home/tailscale/keys?check=1") : QStringLiteral("/api/home/tailscale/keys"));
+}
+
+Endpoint Endpoint::tailscaleKey(const QString& name)
+{
+    return settingsNativePath(QStringLiteral("/api/home/tailscale/keys/") + seg(Case::settingsNativePath, name, "tailscaleKey"));
+}
+
+Endpoint Endpoint::tailscaleKeysSearch(const QString& query)
+{
+    return settingsNativePath(QStringLiteral("/api/home/tailscale/keys/search?query=") + q(query));
+}
+
+Endpoint Endpoint::tailscaleKeysImport()
+{
+    return settingsNativePath(QStringLiteral("/api/home/tailscale/keys/import"));
+}
+
 } // namespace tolvane

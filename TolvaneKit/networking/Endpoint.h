@@ -336,6 +336,20 @@ public:
     static Endpoint computerHumanInput();
     /// "/api/verify/models?role=<role>&refresh=<1|0>" (30 s).
     static Endpoint verifyModels(const QString& role, bool refresh);
+    /// "/api/home/mcp/servers/<id>" and ".../<id>/test" (the id one path
+    /// segment, "/" escaped too; "", "." and ".." refused).
+    static Endpoint mcpServer(const QString& id);
+    static Endpoint mcpServerTest(const QString& id);
+    /// "/api/home/orchestration-models" (GET and PUT).
+    static Endpoint orchestrationModels();
+    /// "/api/home/tailscale/keys", with "?check=1" when `check`.
+    static Endpoint tailscaleKeys(bool check);
+    /// "/api/home/tailscale/keys/<name>" ("authKey" or "apiToken", one segment).
+    static Endpoint tailscaleKey(const QString& name);
+    /// "/api/home/tailscale/keys/search?query=<text>" (the text one query value).
+    static Endpoint tailscaleKeysSearch(const QString& query);
+    /// "/api/home/tailscale/keys/import".
+    static Endpoint tailscaleKeysImport();
 
     Case route() const { return m_case; }
     /// The case's name, e.g. "homeTail".

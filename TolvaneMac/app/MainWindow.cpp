@@ -17,6 +17,7 @@
 #include "TolvaneMac/machines/MachineViewsEntry.h"
 #include "TolvaneMac/sidebar/FleetSidebar.h"
 #include "TolvaneMac/settings/checks/ChecksCleanupPanes.h"
+#include "TolvaneMac/settings/integrations/IntegrationsPanes.h"
 #include "TolvaneMac/settings/SettingsStoreFleetBackend.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/settings/SettingsWindowPanes.h"
@@ -203,6 +204,7 @@ void MainWindow::openSettings()
         MachineViewsEntry::addComputersEntry(*m_settings, m_app);
         SkillsSettingsSheet::addPane(m_app, *m_settings);
         ChecksCleanupPanes::addPanes(m_app, *m_settings);
+        IntegrationsPanes::addPanes(m_app, *m_settings);
         DictationSettingsPane::addPane(m_app, *m_settings);
         SettingsWindowPanes::addBuiltIn(*m_settings, m_app, [this]() -> QWidget* {
             return new PagesSettingsView(m_content ? m_content->linkRouter() : nullptr);

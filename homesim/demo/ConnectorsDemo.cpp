@@ -188,7 +188,7 @@ void installConnectorsAppRoutes(HomeServer& server, const std::shared_ptr<Connec
 
 } // namespace
 
-void installConnectorsDemo(HomeServer& server, const DemoSignedIn& signedIn)
+std::shared_ptr<QJsonObject> installConnectorsDemo(HomeServer& server, const DemoSignedIn& signedIn)
 {
     auto state = std::make_shared<ConnectorsDemoState>();
     state->tools = DemoFleet::fixture(QStringLiteral("connectors/tools"));
@@ -221,6 +221,7 @@ void installConnectorsDemo(HomeServer& server, const DemoSignedIn& signedIn)
     installConnectorsCatalogRoutes(server, state, scripted);
     installConnectorsGrantRoutes(server, state, scripted);
     installConnectorsAppRoutes(server, state, scripted);
+    return std::shared_ptr<QJsonObject>(state, &state->servers);
 }
 
 } // namespace tolvane::homesim

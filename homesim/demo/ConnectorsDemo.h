@@ -24,8 +24,14 @@
 
 #include "homesim/demo/DraftsDemo.h"
 
+#include <QtCore/QJsonObject>
+
+#include <memory>
+
 namespace tolvane::homesim {
 
-void installConnectorsDemo(HomeServer& server, const DemoSignedIn& signedIn);
+/// Returns the servers answer of "/api/home/mcp/servers" ({"ok", "servers"}),
+/// which the settings demo edits when the owner adds, changes or removes one.
+std::shared_ptr<QJsonObject> installConnectorsDemo(HomeServer& server, const DemoSignedIn& signedIn);
 
 } // namespace tolvane::homesim

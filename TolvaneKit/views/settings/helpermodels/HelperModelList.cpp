@@ -1,0 +1,271 @@
+#include "TolvaneKit/views/settings/helpermodels/HelperModelList.h"
+
+#include "TolvaneKit/components/AccentSwitch.h"
+#include "TolvaneKit/components/SettingsV2SettingHighlight.h"
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/design/FilterableLook.h"
+#include "TolvaneKit/models/helpermodels/HelperModelOrderLogic.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelDragHandle.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelDropIndicator.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelRowFrameReader.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace tolvane {
+
+namespace {
+
+const QString allowedHelpersID = QStringLiteral("models.allowed-helpers");
+
+QLabel* helperListLabel(const QString& text, const QFont& font, QWidget* parent, bool secondary)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    if (secondary) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, FilterableLook::secondary(parent));
+        label->setPalette(p);
+    }
+    return label;
+}
+
+bool helperListSameShape(const QList<HelperModelRow>& a, const QList<HelperModelRow>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const HelperModelRow& x = a.at(i);
+        const HelperModelRow& y = b.at(i);
+        if (x.rowKey() != y.rowKey() || x.label != y.label || x.cliLabel != y.cliLabel || x.lastLimit != y.lastLimit)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+HelperModelList::HelperModelList(Clock* clock, std::optional<QString> highlightedSetting, QWidget* parent)
+    : QWidget(parent)
+    , m_clock(clock)
+    , m_highlighted(std::move(highlightedSetting))
+{
+    setObjectName(QStringLiteral("helper-models-list"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(10);
+    m_indicator = new HelperModelDropIndicator(this);
+    m_indicator->hide();
+}
+
+void HelperModelList::setRows(const QList<HelperModelRow>& flashRows, bool saving)
+{
+    const bool rebuildNeeded = !helperListSameShape(m_rows, flashRows);
+    m_rows = flashRows;
+    m_saving = saving;
+    if (rebuildNeeded) rebuild();
+    refreshStates();
+}
+
+void HelperModelList::rebuild()
+{
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == m_indicator) continue;
+        // Gone at once for the frames and the screen; deleted once its signals are done.
+        w->setProperty("helperRowKey", QVariant());
+        w->hide();
+        w->deleteLater();
+    }
+    while (QLayoutItem* item = m_column->takeAt(0)) delete item;
+    m_rowWidgets.clear();
+    m_handles.clear();
+    m_switches.clear();
+    m_switchKeys.clear();
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        QWidget* row = makeRow(m_rows.at(i), i);
+        m_column->addWidget(row);
+        if (i + 1 < m_rows.size()) {
+            auto* divider = new QWidget(this);
+            divider->setFixedHeight(1);
+            divider->setAutoFillBackground(true);
+            QPalette line = divider->palette();
+            line.setColor(QPalette::Window, FilterableLook::withAlpha(FilterableLook::secondary(this), 0.25));
+            divider->setPalette(line);
+            m_column->addWidget(divider);
+        }
+    }
+    m_column->activate();
+    takeFrames();
+}
+
+QWidget* HelperModelList::makeRow(const HelperModelRow& row, qsizetype)
+{
+    const QString key = row.rowKey();
+    auto* content = new QWidget;
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    auto* handle = new HelperModelDragHandle(key, row.label, content);
+    line->addWidget(handle);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(helperListLabel(row.label, FilterableLook::body(), content, false));
+    texts->addWidget(helperListLabel(row.cliLabel, FilterableLook::caption(), content, true));
+    if (row.lastLimit)
+        texts->addWidget(helperListLabel(QStringLiteral("Last limit: ") + row.lastLimit->at, FilterableLook::caption(), content, true));
+    line->addLayout(texts, 1);
+    auto* toggle = new AccentSwitch(QString(), content);
+    toggle->setObjectName(QStringLiteral("helper-model-row-") + key);
+    toggle->setAccessibleName(row.label);
+    toggle->installEventFilter(this);
+    line->addWidget(toggle, 0, Qt::AlignVCenter);
+
+    auto* wrapper = new SettingsV2SettingHighlight(allowedHelpersID, content, m_highlighted, this);
+    wrapper->setProperty("helperRowKey", key);
+    // Opaque, so the dragged row covers the rows it passes over.
+    wrapper->setAutoFillBackground(true);
+    m_rowWidgets.insert(key, wrapper);
+    m_handles.insert(key, handle);
+    m_switches.insert(key, toggle);
+    m_switchKeys.insert(toggle, key);
+
+    connect(handle, &HelperModelDragHandle::dragChanged, this, [this, key](double t) { dragMoved(key, t); });
+    connect(handle, &HelperModelDragHandle::dragEnded, this, [this, key] { dragFinished(key); });
+    connect(handle, &HelperModelDragHandle::stepMove, this, [this, key](int step) {
+        qsizetype index = 0;
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            if (m_rows.at(i).rowKey() == key) {
+                index = i;
+                break;
+            }
+        const QList<HelperModelRow> moved = HelperModelOrderLogic::moveFlashRows(m_rows, index, index + step);
+        if (moved != m_rows) Q_EMIT reorderRequested(moved);
+    });
+    connect(toggle, &QAbstractButton::toggled, this, [this, key, toggle](bool on) {
+        // The switch shows the server's value until an answer replaces it.
+        for (const HelperModelRow& r : std::as_const(m_rows))
+            if (r.rowKey() == key) {
+                const QSignalBlocker quiet(toggle);
+                toggle->setOn(r.enabled);
+                Q_EMIT toggleRequested(r, on);
+                return;
+            }
+    });
+    return wrapper;
+}
+
+void HelperModelList::refreshStates()
+{
+    const qsizetype n = m_rows.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const HelperModelRow& row = m_rows.at(i);
+        const QString key = row.rowKey();
+        if (HelperModelDragHandle* h = m_handles.value(key)) h->setAllowed(!m_saving && n > 1, i > 0, i < n - 1);
+        if (AccentSwitch* s = m_switches.value(key)) {
+            const QSignalBlocker quiet(s);
+            s->setOn(row.enabled);
+            s->setEnabled(!m_saving);
+        }
+    }
+}
+
+void HelperModelList::takeFrames()
+{
+    if (m_drag.dragging()) return;
+    m_drag.takeFrames(HelperModelRowFrameReader::read(this));
+}
+
+void HelperModelList::dragMoved(const QString& rowKey, double translation)
+{
+    const bool starting = !m_drag.dragging();
+    if (starting) takeFrames();
+    m_drag.updateDrag(rowKey, translation, m_rows);
+    if (!m_drag.dragging()) return;
+    if (starting)
+        if (QWidget* row = m_rowWidgets.value(rowKey)) row->raise();
+    placeDraggedRow();
+    placeIndicator();
+}
+
+void HelperModelList::placeDraggedRow()
+{
+    if (!m_drag.draggingKey) return;
+    QWidget* row = m_rowWidgets.value(*m_drag.draggingKey);
+    if (!row) return;
+    const QRectF rest = m_drag.frames.value(*m_drag.draggingKey);
+    row->move(int(rest.x()), int(rest.y() + m_drag.dragOffsetY));
+}
+
+bool HelperModelList::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // A layout pass puts every row back in its place; the dragged one follows the pointer.
+    if (event->type() == QEvent::LayoutRequest && m_drag.dragging()) {
+        placeDraggedRow();
+        placeIndicator();
+    }
+    return handled;
+}
+
+void HelperModelList::placeIndicator()
+{
+    const std::optional<qsizetype> slot = m_drag.insertionSlot(m_rows);
+    if (!slot || m_rows.isEmpty()) {
+        m_indicator->hide();
+        return;
+    }
+    const double gap = m_column->spacing();
+    double y = 0;
+    if (*slot < m_rows.size()) y = m_drag.frames.value(m_rows.at(*slot).rowKey()).top() - gap / 2;
+    else y = m_drag.frames.value(m_rows.last().rowKey()).bottom() + gap / 2;
+    m_indicator->setGeometry(0, int(y - HelperModelDropIndicator::height / 2.0), width(), HelperModelDropIndicator::height);
+    if (!m_indicator->isVisible()) {
+        m_indicator->show();
+        m_indicator->raise();
+    }
+}
+
+void HelperModelList::dragFinished(const QString& rowKey)
+{
+    const std::optional<QList<HelperModelRow>> moved = m_drag.finishDrag(rowKey, m_rows);
+    m_indicator->hide();
+    if (QWidget* row = m_rowWidgets.value(rowKey)) {
+        const QRectF rest = m_drag.frames.value(rowKey);
+        row->move(int(rest.x()), int(rest.y()));
+    }
+    m_column->invalidate();
+    if (moved) Q_EMIT reorderRequested(*moved);
+}
+
+bool HelperModelList::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto key = m_switchKeys.constFind(watched);
+    if (key == m_switchKeys.constEnd()) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_pressAt = m_clock->uptimeMs();
+        m_pressPos = static_cast<QMouseEvent*>(event)->globalPosition();
+    } else if (event->type() == QEvent::MouseButtonRelease && m_pressAt) {
+        const qint64 held = m_clock->uptimeMs() - *m_pressAt;
+        const QPointF moved = static_cast<QMouseEvent*>(event)->globalPosition() - m_pressPos;
+        m_pressAt.reset();
+        if (held >= holdMs && moved.manhattanLength() <= holdSlop) {
+            for (const HelperModelRow& r : std::as_const(m_rows))
+                if (r.rowKey() == *key) Q_EMIT holdRequested(r);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HelperModelList::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    takeFrames();
+    if (m_drag.dragging()) {
+        placeDraggedRow();
+        placeIndicator();
+    }
+}
+
+} // namespace tolvane

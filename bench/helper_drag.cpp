@@ -1,0 +1,150 @@
+// One mouse move of a drag over 60 helper rows (the midpoint rule over the
+// frozen frames, the dragged row and the drop indicator moved, and the
+// changed area repainted) against repainting the same indicator rectangle
+// alone; and one keystroke in the add sheet's filter over 2,000 models (the
+// fuzzy search, the selection kept consistent and the pickers refilled)
+// against the bare fuzzy search over the same models and fields.
+#include "TolvaneKit/models/ModelSearch.h"
+#include "TolvaneKit/models/helpermodels/HelperModelRules.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelAddSheet.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelDropIndicator.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelList.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelRowFrameReader.h"
+
+#include "TolvaneKit/core/Clock.h"
+
+#include "support/Ratios.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+
+using namespace tolvane;
+
+namespace {
+
+QList<HelperModelRow> helperDragBenchRows()
+{
+    QList<HelperModelRow> rows;
+    for (int i = 0; i < 60; ++i) {
+        HelperModelRow row;
+        row.cli = QStringLiteral("cli%1").arg(i % 5);
+        row.cliLabel = QStringLiteral("CLI %1").arg(i % 5);
+        row.id = QStringLiteral("model-%1").arg(i);
+        row.label = QStringLiteral("Flash model %1").arg(i);
+        row.tier = QStringLiteral("flash");
+        row.priority = i;
+        row.enabled = i % 3 != 0;
+        rows.append(row);
+    }
+    return rows;
+}
+
+struct HelperDragBench {
+    ManualClock clock;
+    HelperModelList list{&clock, std::nullopt};
+    QString key;
+    HelperDragBench()
+    {
+        list.setRows(helperDragBenchRows(), false);
+        list.resize(640, list.sizeHint().height());
+        list.show();
+        QApplication::processEvents();
+        key = list.rows().at(20).rowKey();
+        list.dragMoved(key, 0); // the frames freeze as the drag starts
+    }
+};
+
+/// Translations that keep crossing midpoints up and down the list.
+double helperDragBenchTranslation(qint64 step)
+{
+    return double((step * 37) % 900) - 450.0;
+}
+
+void BM_HelperDragMove(benchmark::State& state)
+{
+    HelperDragBench bench;
+    qint64 step = 0;
+    qint64 targets = 0;
+    for (auto _ : state) {
+        const QRect indicatorBefore = bench.list.dropIndicator()->geometry();
+        bench.list.dragMoved(bench.key, helperDragBenchTranslation(step++));
+        const QRect indicatorAfter = bench.list.dropIndicator()->geometry();
+        bench.list.repaint(indicatorBefore.united(indicatorAfter));
+        targets += bench.list.dragState().targetIndex.value_or(0);
+    }
+    state.counters["targets"] = benchmark::Counter(double(targets), benchmark::Counter::kAvgIterations);
+}
+
+void BM_HelperIndicatorRepaint(benchmark::State& state)
+{
+    HelperDragBench bench;
+    qint64 step = 0;
+    for (auto _ : state) {
+        // The same rectangles the drag repaints, without the drag's own work.
+        const QRect before = bench.list.dropIndicator()->geometry();
+        const int y = int(helperDragBenchTranslation(step++)) + 600;
+        const QRect after(0, y, bench.list.width(), HelperModelDropIndicator::height);
+        bench.list.repaint(before.united(after));
+    }
+}
+
+QList<HelperAddChoice> helperFilterBenchChoices()
+{
+    static const char* words[] = {"flash", "mini", "nano", "haiku", "lite", "coder", "turbo", "instant"};
+    QList<HelperAddChoice> choices;
+    for (int c = 0; c < 8; ++c) {
+        HelperAddChoice choice{QStringLiteral("cli-%1").arg(c), QStringLiteral("Command line %1").arg(c), {}};
+        for (int m = 0; m < 250; ++m) {
+            const int n = c * 250 + m;
+            choice.models.append({QStringLiteral("vendor%1/%2-%3").arg(n % 13).arg(QString::fromLatin1(words[n % 8])).arg(n),
+                                  QStringLiteral("Model %1 %2").arg(QString::fromLatin1(words[(n / 8) % 8])).arg(n), std::nullopt});
+        }
+        choices.append(choice);
+    }
+    return choices;
+}
+
+const QStringList& helperFilterBenchKeys()
+{
+    static const QStringList keys{"f", "fl", "fla", "flas", "flash", "n", "na", "nan", "nano", "v", "ve", "vendor7", "model 12", "h"};
+    return keys;
+}
+
+void BM_HelperAddFilterKeystroke(benchmark::State& state)
+{
+    HelperModelAddSheet sheet(helperFilterBenchChoices(), nullptr, nullptr, nullptr);
+    auto* filter = sheet.findChild<QLineEdit*>(QStringLiteral("helper-model-add-filter"));
+    qint64 kept = 0;
+    qsizetype i = 0;
+    for (auto _ : state) {
+        filter->setText(helperFilterBenchKeys().at(i++ % helperFilterBenchKeys().size()));
+        for (const HelperAddChoice& c : sheet.filtered()) kept += c.models.size();
+    }
+    state.counters["models"] = benchmark::Counter(double(kept), benchmark::Counter::kAvgIterations);
+}
+
+void BM_HelperModelSearchAlone(benchmark::State& state)
+{
+    const QList<HelperAddChoice> choices = helperFilterBenchChoices();
+    qint64 kept = 0;
+    qsizetype i = 0;
+    for (auto _ : state) {
+        const QString query = helperFilterBenchKeys().at(i++ % helperFilterBenchKeys().size());
+        for (const HelperAddChoice& choice : choices)
+            kept += ModelSearch::search(choice.models, query, [&choice](const HelperAddChoice::Model& m) {
+                        return QStringList{m.label, m.id, choice.cliLabel, choice.cli};
+                    }).size();
+    }
+    state.counters["models"] = benchmark::Counter(double(kept), benchmark::Counter::kAvgIterations);
+}
+
+} // namespace
+
+BENCHMARK(BM_HelperDragMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HelperIndicatorRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HelperAddFilterKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HelperModelSearchAlone)->Unit(benchmark::kMicrosecond);
+TOLVANE_BENCH_RATIO(BM_HelperDragMove, BM_HelperIndicatorRepaint);
+TOLVANE_BENCH_RATIO(BM_HelperAddFilterKeystroke, BM_HelperModelSearchAlone);

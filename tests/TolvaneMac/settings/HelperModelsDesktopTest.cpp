@@ -1,0 +1,261 @@
+// The "Helper & default models" pane through the main window against the
+// demo fleet: "Move down" saves the whole order; a refused reorder comes back
+// in red; a drag past one midpoint reorders and one just short of it does
+// not; the add sheet refuses a 121-character id and keeps its input on a
+// duplicate; a 0.5 s hold opens the confirmation; a flip within 1 s of the
+// hold sends nothing.
+#include "TolvaneKit/components/AccentSwitch.h"
+#include "TolvaneKit/design/FilterableLook.h"
+#include "TolvaneKit/stores/settings/HelperModelsStore.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelAddSheet.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelDragHandle.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelDropIndicator.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelList.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelRowFrameReader.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelsSettingsView.h"
+#include "TolvaneMac/app/MainWindow.h"
+#include "TolvaneMac/settings/SettingsWindow.h"
+#include "homesim/HomeServer.h"
+#include "homesim/SimRequest.h"
+#include "tests/TolvaneMac/app/AppShellSupport.h"
+#include "tests/TolvaneMac/settings/SettingsNavigation.h"
+#include "tests/support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtGui/QAccessible>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+namespace tolvane {
+namespace {
+
+using homesim::SimResponse;
+
+const QString helperDeskRoute = QStringLiteral("/api/home/orchestration-models");
+
+QJsonObject helperDeskRow(const char* cli, const char* id, const char* tier, int priority, bool enabled)
+{
+    return {{"cli", cli}, {"cliLabel", QString::fromLatin1(cli).toUpper()}, {"id", id}, {"label", QString::fromLatin1(id).toUpper()},
+            {"tier", tier}, {"priority", priority}, {"enabled", enabled}};
+}
+
+/// Three flash rows A, B, C (only A on when `oneOn`) and two strong rows.
+QJsonObject helperDeskThree(bool oneOn = false)
+{
+    return {{"models", QJsonArray{helperDeskRow("c", "a", "flash", 1, true), helperDeskRow("c", "b", "flash", 2, !oneOn),
+                                  helperDeskRow("c", "c", "flash", 3, !oneOn), helperDeskRow("c", "s2", "strong", 9, true),
+                                  helperDeskRow("c", "s1", "strong", 1, true)}},
+            {"lookupChoices", QJsonArray{}},
+            {"addChoices", QJsonArray{QJsonObject{{"cli", "c"}, {"cliLabel", "C"}, {"models", QJsonArray{}}}}}};
+}
+
+class HelperModelsDesktop : public test::AppShellTest {
+protected:
+    void SetUp() override
+    {
+        AppShellTest::SetUp();
+        storeDemoSession(false);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        AppShellTest::TearDown();
+    }
+    void open()
+    {
+        makeContext();
+        app = std::make_unique<TolvaneMacApp>(*context, recordingOptions());
+        test::runTask(context->machines().refresh());
+        window = std::make_unique<MainWindow>(*app);
+        window->resize(1280, 800);
+        window->show();
+        window->openSettings();
+        ASSERT_TRUE(test::openSettingsTab(window->settingsWindow(), "models", "helper-models"));
+        ASSERT_TRUE(test::waitUntil([&] { return pane() && !pane()->store()->loading(); }));
+        QApplication::processEvents();
+    }
+    HelperModelsSettingsView* pane() const
+    {
+        for (auto* p : window->settingsWindow()->findChildren<HelperModelsSettingsView*>())
+            if (p->isVisible()) return p;
+        return nullptr;
+    }
+    template <class W> W* in(const QString& name) const { return pane()->findChild<W*>(name); }
+    QStringList shownOrder() const
+    {
+        QStringList out;
+        for (const HelperModelRow& r : pane()->list()->rows()) out << r.id;
+        return out;
+    }
+    QList<QJsonObject> puts()
+    {
+        QList<QJsonObject> out;
+        for (const auto& r : server().requestsTo(helperDeskRoute))
+            if (r.method == "PUT") out << r.json().toObject();
+        return out;
+    }
+    bool saved() { return test::waitUntil([&] { return !pane()->store()->saving(); }); }
+    static void screen(QWidget* widget, const QString& name)
+    {
+        const QString screens = qEnvironmentVariable("TOLVANE_SCREENS_DIR");
+        if (screens.isEmpty()) return;
+        QApplication::processEvents();
+        QDir().mkpath(screens);
+        widget->window()->grab().save(screens + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    /// Drags row `key`'s handle by `dy` points in small steps, then releases
+    /// unless told not to. Positions are taken in the list, which does not
+    /// move, as a pointer's are.
+    void drag(const QString& key, int dy, bool release = true)
+    {
+        HelperModelDragHandle* handle = pane()->list()->handle(key);
+        ASSERT_TRUE(handle);
+        QWidget* list = pane()->list();
+        const QPoint start = handle->mapTo(list, handle->rect().center());
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, handle->rect().center());
+        const int steps = 6;
+        // Sent to the handle, which moves with its row: each point is mapped from the list anew.
+        for (int i = 1; i <= steps; ++i) QTest::mouseMove(handle, handle->mapFrom(list, start + QPoint(0, dy * i / steps)));
+        if (release) QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFrom(list, start + QPoint(0, dy)));
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(HelperModelsDesktop, MoveDownSavesTheWholeOrderAndARefusedReorderComesBackInRed)
+{
+    server().script("GET", helperDeskRoute, SimResponse::json(helperDeskThree()));
+    open();
+    ASSERT_EQ(shownOrder(), (QStringList{"a", "b", "c"}));
+    HelperModelDragHandle* first = pane()->list()->handle("c:a");
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(first);
+    ASSERT_TRUE(access && access->actionInterface());
+    EXPECT_EQ(access->actionInterface()->actionNames(), (QStringList{"Move up", "Move down"}));
+    access->actionInterface()->doAction("Move up"); // the first row cannot step up
+    QApplication::processEvents();
+    EXPECT_TRUE(puts().isEmpty());
+
+    server().script("PUT", helperDeskRoute, SimResponse::json(helperDeskThree()).withDelay(150));
+    access->actionInterface()->doAction("Move down");
+    EXPECT_EQ(shownOrder(), (QStringList{"b", "a", "c"})) << "shown at once";
+    EXPECT_EQ(in<QLabel>("helper-models-status")->text(), QStringLiteral("Saving order\u2026"));
+    ASSERT_TRUE(saved());
+    ASSERT_EQ(puts().size(), 1);
+    QStringList sent;
+    for (const QJsonValue& item : puts().last().value("order").toArray()) sent << item.toObject().value("id").toString();
+    EXPECT_EQ(sent, (QStringList{"b", "a", "c", "s1", "s2"}));
+    EXPECT_EQ(in<QLabel>("helper-models-status")->text(), "Order saved.");
+
+    server().script("PUT", helperDeskRoute, SimResponse::error(500, QStringLiteral("Order store is read-only")));
+    const QStringList before = shownOrder();
+    QAccessible::queryAccessibleInterface(pane()->list()->handle("c:c"))->actionInterface()->doAction("Move up");
+    ASSERT_TRUE(saved());
+    EXPECT_EQ(shownOrder(), before) << "rolled back";
+    QLabel* status = in<QLabel>("helper-models-status");
+    EXPECT_EQ(status->text(), "Could not save order: Order store is read-only");
+    EXPECT_EQ(status->palette().color(QPalette::WindowText), FilterableLook::danger(status));
+}
+
+TEST_F(HelperModelsDesktop, ADragPastOneMidpointReordersAndOneJustShortDoesNot)
+{
+    open();
+    const QStringList start = shownOrder();
+    ASSERT_GE(start.size(), 3) << pane()->store()->error().value_or("no error").toStdString();
+    const QString a = pane()->list()->rows().at(0).rowKey();
+    const QString b = pane()->list()->rows().at(1).rowKey();
+    const QHash<QString, QRectF> frames = HelperModelRowFrameReader::read(pane()->list());
+    const int toMidpoint = int(frames.value(b).center().y() - frames.value(a).center().y());
+
+    drag(a, toMidpoint - 1);
+    EXPECT_TRUE(puts().isEmpty()) << "just above the midpoint: nothing is sent";
+    EXPECT_EQ(shownOrder(), start);
+
+    drag(a, toMidpoint + 3, false);
+    EXPECT_TRUE(pane()->list()->dropIndicator()->isVisible());
+    screen(pane(), "settings-helper-models");
+    QTest::mouseRelease(pane()->list()->handle(a), Qt::LeftButton);
+    ASSERT_TRUE(saved());
+    ASSERT_EQ(puts().size(), 1);
+    EXPECT_EQ(puts().last().value("order").toArray().at(0).toObject().value("id").toString(), start[1]);
+    EXPECT_EQ(shownOrder().mid(0, 2), (QStringList{start[1], start[0]}));
+    EXPECT_FALSE(pane()->list()->dropIndicator()->isVisible());
+}
+
+TEST_F(HelperModelsDesktop, TheAddSheetRefusesLongIdsAndKeepsItsInputOnADuplicate)
+{
+    open();
+    QTest::mouseClick(in<QPushButton>("helper-model-add"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return pane()->addSheet() && pane()->addSheet()->isVisible(); }));
+    HelperModelAddSheet* sheet = pane()->addSheet();
+    auto* id = sheet->findChild<QLineEdit*>("helper-model-add-id");
+    auto* confirm = sheet->findChild<QPushButton*>("helper-model-add-confirm");
+    id->setText(QString(121, QLatin1Char('m')));
+    EXPECT_FALSE(confirm->isEnabled());
+    EXPECT_TRUE(sheet->findChild<QLabel*>("helper-model-add-id-hint")->isVisible());
+    id->setText(QString(120, QLatin1Char('m')));
+    EXPECT_TRUE(confirm->isEnabled());
+
+    QTest::keyClicks(sheet->findChild<QLineEdit*>("helper-model-add-filter"), "haiku");
+    EXPECT_EQ(sheet->selectedCLI(), "claude");
+    id->setText(QStringLiteral("claude-haiku-4-5"));
+    sheet->findChild<QLineEdit*>("helper-model-add-name")->setText(QStringLiteral("Haiku again"));
+    screen(sheet, "settings-helper-add");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    auto* error = sheet->findChild<QLabel*>("helper-model-add-error");
+    ASSERT_TRUE(test::waitUntil([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), "That model is already in the list.");
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(id->text(), "claude-haiku-4-5");
+    EXPECT_EQ(sheet->findChild<QLineEdit*>("helper-model-add-name")->text(), "Haiku again");
+    EXPECT_EQ(puts().last(), (QJsonObject{{"action", "add"}, {"cli", "claude"}, {"id", "claude-haiku-4-5"}, {"label", "Haiku again"}}));
+
+    id->setText(QStringLiteral("claude-3-7-haiku"));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !pane()->addSheet(); }));
+    EXPECT_EQ(in<QLabel>("helper-models-status")->text(), "Added Haiku again.");
+    EXPECT_TRUE(shownOrder().contains("claude-3-7-haiku"));
+}
+
+TEST_F(HelperModelsDesktop, AHoldOpensTheConfirmationAndAFlipWithinASecondSendsNothing)
+{
+    server().script("GET", helperDeskRoute, SimResponse::json(helperDeskThree(true)), -1);
+    open();
+    AccentSwitch* toggle = pane()->list()->toggle("c:a");
+    ASSERT_TRUE(toggle);
+    const QPoint knob = toggle->rect().center() + QPoint(toggle->width() / 2 - 12, 0);
+    QTest::mousePress(toggle, Qt::LeftButton, Qt::NoModifier, knob);
+    clock.advance(500);
+    QTest::mouseRelease(toggle, Qt::LeftButton, Qt::NoModifier, knob);
+    ASSERT_TRUE(test::waitUntil([&] { return pane()->confirmation() && pane()->confirmation()->isVisible(); }));
+    QMessageBox* box = pane()->confirmation();
+    EXPECT_EQ(box->text(), "Helpers will not use this model. You can add it back with +. No helper model will be left on.");
+    EXPECT_EQ(box->windowTitle(), "Remove A?");
+    EXPECT_TRUE(puts().isEmpty()) << "the hold's own click is not a flip";
+    box->findChild<QPushButton*>("helper-model-remove-confirm-cancel")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !pane()->confirmation(); }));
+
+    clock.advance(400);
+    QTest::mouseClick(pane()->list()->toggle("c:b"), Qt::LeftButton, Qt::NoModifier, knob);
+    QApplication::processEvents();
+    EXPECT_TRUE(puts().isEmpty()) << "within 1 s of the hold";
+    EXPECT_FALSE(pane()->list()->toggle("c:b")->isOn()) << "the switch keeps the server's value";
+
+    clock.advance(700);
+    QTest::mouseClick(pane()->list()->toggle("c:b"), Qt::LeftButton, Qt::NoModifier, knob);
+    ASSERT_TRUE(test::waitUntil([&] { return puts().size() == 1; }));
+    EXPECT_EQ(puts().last(), (QJsonObject{{"cli", "c"}, {"id", "b"}, {"enabled", true}}));
+}
+
+} // namespace tolvane
