@@ -104,7 +104,11 @@ protected:
     {
         ASSERT_TRUE(button);
         ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
-        if (auto* area = button->window()->findChild<QScrollArea*>()) area->ensureWidgetVisible(button);
+        for (QWidget* up = button->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                area->ensureWidgetVisible(button);
+                break;
+            }
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         QApplication::processEvents();
     }

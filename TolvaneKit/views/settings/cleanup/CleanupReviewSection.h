@@ -11,12 +11,12 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 
 #include <functional>
 
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QVBoxLayout;
 

@@ -8,6 +8,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,25 @@ TEST(FullSuiteReportSectionView, ShowsWhatTheReportHolds)
     const QStringList texts = section.shownTexts();
     EXPECT_TRUE(texts.contains("Failed tests"));
     EXPECT_TRUE(texts.contains("t.py \u00b7 2 failures"));
+}
+
+TEST(FullSuiteReportSectionView, AnOpenGroupStaysOpenWhenTheReportIsShownAgain)
+{
+    FullSuiteReportSection section;
+    const VerifyFullSuite failed{"failed", 1, 2, 3, std::nullopt};
+    const QList<VerifyFailureBacklog> backlog{{"a.py", "A", 1, std::nullopt, QStringList{"test_a"}},
+                                              {"b.py", "B", 1, std::nullopt, QStringList{"test_b"}}};
+    section.setReport(failed, std::nullopt, backlog, std::nullopt);
+    section.show();
+    const auto toggles = [&] { return section.findChildren<QToolButton*>("full-suite-group"); };
+    ASSERT_EQ(toggles().size(), 2);
+    QTest::mouseClick(toggles().at(1), Qt::LeftButton);
+    EXPECT_TRUE(section.shownTexts().contains("test_b"));
+    section.setReport(failed, std::nullopt, backlog, std::nullopt); // what every store change does
+    EXPECT_TRUE(section.shownTexts().contains("test_b")) << "the owner's open group stays open";
+    EXPECT_FALSE(section.shownTexts().contains("test_a"));
+    section.setReport(failed, std::nullopt, {backlog.at(0)}, std::nullopt);
+    EXPECT_FALSE(section.shownTexts().contains("test_a")) << "a group that was closed stays closed";
 }
 
 TEST(VerifyModelPickerView, CurrentChoiceFirstThenModelsFilteredBySearch)
