@@ -89,7 +89,7 @@ void BM_CleanupPreviewFill(benchmark::State& state)
     CleanupRetentionStore store(cleanupBenchClient(), nullptr);
     CleanupPreviewModel model(&store);
     CleanupPreviewDelegate delegate;
-    QListView view;
+    CleanupPreviewRowsView view;
     view.setUniformItemSizes(true);
     view.setItemDelegate(&delegate);
     view.setModel(&model);
@@ -110,7 +110,7 @@ void BM_CleanupChoiceToggle(benchmark::State& state)
     store.takePreview(CleanupPreview::fromBytes(cleanupBenchBytes()));
     CleanupPreviewModel model(&store);
     CleanupPreviewDelegate delegate;
-    QListView view;
+    CleanupPreviewRowsView view;
     view.setUniformItemSizes(true);
     view.setItemDelegate(&delegate);
     view.setModel(&model);

@@ -122,7 +122,7 @@ protected:
         });
         return box;
     }
-    QList<QJsonObject> posted(const char* path) const
+    QList<QJsonObject> posted(const char* path)
     {
         QList<QJsonObject> out;
         for (const auto& r : server().requestsTo(QString::fromLatin1(path))) out.append(QJsonDocument::fromJson(r.body).object());

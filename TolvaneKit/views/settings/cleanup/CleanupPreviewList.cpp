@@ -8,6 +8,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -189,6 +191,26 @@ bool CleanupPreviewDelegate::editorEvent(QEvent* event, QAbstractItemModel* mode
             return true;
         }
     return false;
+}
+
+CleanupPreviewRowsView::CleanupPreviewRowsView(QWidget* parent)
+    : QListView(parent)
+{
+    setUniformItemSizes(true);
+}
+
+void CleanupPreviewRowsView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    const bool choiceOnly = !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
+        return role == CleanupPreviewModel::ChoiceRole || role == CleanupPreviewModel::EditableRole;
+    });
+    if (choiceOnly && topLeft.isValid() && topLeft.parent() == bottomRight.parent()) {
+        // Same rows, same sizes: draw the changed rows where they are.
+        const QRect changed = visualRect(topLeft).united(visualRect(bottomRight));
+        if (viewport()->rect().intersects(changed)) viewport()->update(changed);
+        return;
+    }
+    QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
 } // namespace tolvane

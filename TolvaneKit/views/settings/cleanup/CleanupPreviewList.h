@@ -9,6 +9,7 @@
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QStyledItemDelegate>
 
 namespace tolvane {
@@ -66,6 +67,18 @@ public:
 
 private:
     mutable qint64 m_paints = 0;
+};
+
+/// The list of preview rows. Rows are all one height, so a change of one
+/// row's choice cannot move the others: only that row is drawn again (the
+/// plain list view lays out and repaints every row in view on any change).
+class CleanupPreviewRowsView final : public QListView {
+    Q_OBJECT
+public:
+    explicit CleanupPreviewRowsView(QWidget* parent = nullptr);
+
+protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
 };
 
 } // namespace tolvane

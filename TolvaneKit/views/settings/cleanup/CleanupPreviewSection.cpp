@@ -66,7 +66,7 @@ CleanupPreviewSection::CleanupPreviewSection(CleanupRetentionStore* store, QWidg
 
     m_model = new CleanupPreviewModel(store, this);
     m_delegate = new CleanupPreviewDelegate(this);
-    m_rows = new QListView(m_body);
+    m_rows = new CleanupPreviewRowsView(m_body);
     m_rows->setObjectName(QStringLiteral("cleanup-preview-rows"));
     m_rows->setModel(m_model);
     m_rows->setItemDelegate(m_delegate);
@@ -75,7 +75,6 @@ CleanupPreviewSection::CleanupPreviewSection(CleanupRetentionStore* store, QWidg
     m_rows->setFocusPolicy(Qt::NoFocus);
     m_rows->setFrameShape(QFrame::NoFrame);
     m_rows->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_rows->viewport()->setAutoFillBackground(false);
     body->addWidget(m_rows);
 
     m_confirm = new QCheckBox(QStringLiteral("I reviewed this list. Back up and delete the selected helpers."), m_body);

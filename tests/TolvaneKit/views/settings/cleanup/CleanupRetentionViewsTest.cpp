@@ -52,8 +52,9 @@ protected:
     }
     QWidget* reviewRow(const QString& agentId) const
     {
+        QApplication::processEvents(); // rows added to a shown pane appear with the next pass of events
         for (QWidget* row : pane->findChildren<QWidget*>("cleanup-review-row"))
-            if (row->property("rowId").toString().endsWith(QLatin1Char(':') + agentId) && !row->isHidden()) return row;
+            if (row->property("rowId").toString().endsWith(QLatin1Char(':') + agentId)) return row;
         return nullptr;
     }
     std::unique_ptr<CleanupRetentionSettingsView> pane;
@@ -120,15 +121,19 @@ TEST_F(CleanupRetentionViews, ChangingOneChoiceRepaintsOneRow)
     auto* delegate = pane->previewSection()->rowsDelegate();
     QModelIndex row;
     for (int i = 0; i < rows->model()->rowCount(); ++i)
-        if (rows->model()->index(i, 0).data(CleanupPreviewModel::EditableRole).toBool()) row = rows->model()->index(i, 0);
+        if (rows->model()->index(i, 0).data(CleanupPreviewModel::IdRole).toString() == "studio:codex:helper-flaky-upload")
+            row = rows->model()->index(i, 0);
     ASSERT_TRUE(row.isValid());
+    ASSERT_TRUE(row.data(CleanupPreviewModel::EditableRole).toBool());
     rows->scrollTo(row);
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    QTest::qWait(100);
     const qint64 settled = delegate->paintCount();
     ASSERT_GT(settled, 1) << "several rows are on screen";
+    QTest::qWait(50);
+    ASSERT_EQ(delegate->paintCount(), settled) << "nothing is drawn while nothing changes";
     // What a press on the row's "Skip this time" segment does.
     ASSERT_TRUE(rows->model()->setData(row, false, CleanupPreviewModel::ChoiceRole));
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    QTest::qWait(100);
     EXPECT_FALSE(row.data(CleanupPreviewModel::ChoiceRole).toBool());
     EXPECT_EQ(delegate->paintCount() - settled, 1) << "only the changed row is drawn again";
     EXPECT_EQ(pane->findChild<TNPillButton*>("cleanup-apply")->text(), "Delete 1 helper");
