@@ -162,7 +162,7 @@ void CleanupPreviewDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QRect chosen = segmentRect(r, remove).adjusted(2, 2, -2, -2);
     QPainterPath knob;
     knob.addRoundedRect(QRectF(chosen), 6, 6);
-    painter->fillPath(knob, remove ? FilterableLook::danger(widget) : option.palette.color(QPalette::Base));
+    painter->fillPath(knob, remove ? FilterableLook::danger(widget) : FilterableLook::withAlpha(secondary, 0.4));
     const QFont segmentFont = FilterableLook::withWeight(FilterableLook::caption(), QFont::Medium);
     painter->setFont(segmentFont);
     for (bool segment : {true, false}) {

@@ -75,6 +75,11 @@ CleanupPreviewSection::CleanupPreviewSection(CleanupRetentionStore* store, QWidg
     m_rows->setFocusPolicy(Qt::NoFocus);
     m_rows->setFrameShape(QFrame::NoFrame);
     m_rows->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The rows sit on the pane's own background.
+    m_rows->viewport()->setAutoFillBackground(false);
+    QPalette clear = m_rows->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_rows->setPalette(clear);
     body->addWidget(m_rows);
 
     m_confirm = new QCheckBox(QStringLiteral("I reviewed this list. Back up and delete the selected helpers."), m_body);
