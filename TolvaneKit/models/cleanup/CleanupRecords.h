@@ -98,6 +98,7 @@ struct CleanupLegacy {
 
     template <class Node> static CleanupLegacy readNode(Node& node);
     static CleanupLegacy fromJson(const QJsonValue& value, const QString& path = {});
+    bool operator==(const CleanupLegacy&) const = default;
 };
 
 struct CleanupPreview {
@@ -112,6 +113,7 @@ struct CleanupPreview {
     static CleanupPreview fromJson(const QJsonValue& value, const QString& path = {});
     /// Reads answer bytes straight into the preview (throws JsonError).
     static CleanupPreview fromBytes(const QByteArray& bytes);
+    bool operator==(const CleanupPreview&) const = default;
 };
 
 /// The body of a keep: all four keys, always.
