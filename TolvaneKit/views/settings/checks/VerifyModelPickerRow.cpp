@@ -11,14 +11,15 @@ namespace tolvane {
 
 namespace {
 
-void addHeader(QListWidget* list, const QString& text)
+QListWidgetItem* addHeader(QListWidget* list, const QString& text)
 {
     auto* item = new QListWidgetItem(text, list);
     item->setFlags(Qt::NoItemFlags);
     item->setFont(FilterableLook::withWeight(FilterableLook::caption(), QFont::DemiBold));
+    return item;
 }
 
-void addModel(QListWidget* list, const VerifyModel& model, bool current)
+QListWidgetItem* addModel(QListWidget* list, const VerifyModel& model, bool current)
 {
     QString text = model.name;
     if (model.isPinned) text += QStringLiteral("  \u00b7 Recommended");
@@ -26,6 +27,12 @@ void addModel(QListWidget* list, const VerifyModel& model, bool current)
     auto* item = new QListWidgetItem(text, list);
     item->setData(Qt::UserRole, model.id);
     item->setToolTip(model.id);
+    return item;
+}
+
+void showItem(QListWidgetItem* item, bool shown)
+{
+    if (item && item->isHidden() == shown) item->setHidden(!shown);
 }
 
 } // namespace
@@ -59,6 +66,7 @@ VerifyModelPickerSheet::VerifyModelPickerSheet(const QString& title, const QStri
         const QVariant id = item->data(Qt::UserRole);
         if (id.isValid()) pick(id.toString());
     });
+    build();
     refill();
     m_search->setFocus();
 }
@@ -74,32 +82,43 @@ void VerifyModelPickerSheet::pick(const QString& id)
     accept();
 }
 
-void VerifyModelPickerSheet::refill()
+void VerifyModelPickerSheet::build()
 {
-    m_list->clear();
-    const QString query = m_search->text().trimmed();
-    const auto matches = [&](const VerifyModel& m) {
-        return query.isEmpty() || m.name.contains(query, Qt::CaseInsensitive) || m.id.contains(query, Qt::CaseInsensitive);
-    };
+    // Every row is made once; a keystroke only shows and hides rows.
     const VerifyModel* current = nullptr;
     for (const VerifyModel& m : m_models)
         if (m.id == m_selection) {
             current = &m;
             break;
         }
-    if (current && matches(*current)) {
-        addHeader(m_list, QStringLiteral("CURRENT CHOICE"));
-        addModel(m_list, *current, true);
+    if (current) {
+        m_currentHeader = addHeader(m_list, QStringLiteral("CURRENT CHOICE"));
+        m_rows.append({addModel(m_list, *current, true), current, true});
     }
-    bool headed = false;
-    int shown = current && matches(*current) ? 1 : 0;
     for (const VerifyModel& m : m_models) {
-        if (m.id == m_selection || !matches(m)) continue;
-        if (!headed) addHeader(m_list, QStringLiteral("MODELS"));
-        headed = true;
-        addModel(m_list, m, false);
-        ++shown;
+        if (&m == current || m.id == m_selection) continue;
+        if (!m_modelsHeader) m_modelsHeader = addHeader(m_list, QStringLiteral("MODELS"));
+        m_rows.append({addModel(m_list, m, false), &m, false});
     }
+}
+
+void VerifyModelPickerSheet::refill()
+{
+    const QString query = m_search->text().trimmed();
+    const auto matches = [&](const VerifyModel& m) {
+        return query.isEmpty() || m.name.contains(query, Qt::CaseInsensitive) || m.id.contains(query, Qt::CaseInsensitive);
+    };
+    bool currentShown = false;
+    int shown = 0;
+    for (const Row& row : std::as_const(m_rows)) {
+        const bool match = matches(*row.model);
+        showItem(row.item, match);
+        if (!match) continue;
+        ++shown;
+        if (row.current) currentShown = true;
+    }
+    showItem(m_currentHeader, currentShown);
+    showItem(m_modelsHeader, shown > (currentShown ? 1 : 0));
     if (m_models.isEmpty()) m_empty->setText(QStringLiteral("Model catalog unavailable. Refresh models on the settings page."));
     else m_empty->setText(shown == 0 ? QStringLiteral("No matches") : QString());
     m_empty->setVisible(!m_empty->text().isEmpty());

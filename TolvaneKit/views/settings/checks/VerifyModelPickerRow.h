@@ -14,6 +14,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QLabel;
 
 namespace tolvane {
@@ -35,6 +36,12 @@ Q_SIGNALS:
     void picked(const QString& id);
 
 private:
+    struct Row {
+        QListWidgetItem* item;
+        const VerifyModel* model;
+        bool current;
+    };
+    void build();
     void refill();
 
     QString m_selection;
@@ -42,6 +49,9 @@ private:
     QLineEdit* m_search;
     QListWidget* m_list;
     QLabel* m_empty;
+    QListWidgetItem* m_currentHeader = nullptr;
+    QListWidgetItem* m_modelsHeader = nullptr;
+    QList<Row> m_rows;
 };
 
 class VerifyModelPickerRow final : public QPushButton {

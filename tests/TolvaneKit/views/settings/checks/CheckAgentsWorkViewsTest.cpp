@@ -106,12 +106,21 @@ TEST(VerifyModelPickerView, CurrentChoiceFirstThenModelsFilteredBySearch)
 
     VerifyModelPickerSheet sheet("Overnight improver", "a", models);
     QStringList rows;
-    for (int i = 0; i < sheet.list()->count(); ++i) rows << sheet.list()->item(i)->text();
+    const auto shownRows = [&] {
+        QStringList out;
+        for (int i = 0; i < sheet.list()->count(); ++i)
+            if (!sheet.list()->item(i)->isHidden()) out << sheet.list()->item(i)->text();
+        return out;
+    };
+    rows = shownRows();
     EXPECT_EQ(rows, (QStringList{"CURRENT CHOICE", "\u2713 Alpha", "MODELS", "Beta  \u00b7 Recommended", "Gamma"}));
     sheet.searchField()->setText("gam");
-    rows.clear();
-    for (int i = 0; i < sheet.list()->count(); ++i) rows << sheet.list()->item(i)->text();
+    rows = shownRows();
     EXPECT_EQ(rows, (QStringList{"MODELS", "Gamma"}));
+    sheet.searchField()->setText("alp");
+    EXPECT_EQ(shownRows(), (QStringList{"CURRENT CHOICE", "\u2713 Alpha"})) << "no models heading over nothing";
+    sheet.searchField()->setText("zzz");
+    EXPECT_TRUE(shownRows().isEmpty());
     QString picked;
     QObject::connect(&sheet, &VerifyModelPickerSheet::picked, [&](const QString& id) { picked = id; });
     sheet.pick("g/c");
