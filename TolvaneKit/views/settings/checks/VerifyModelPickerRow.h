@@ -13,8 +13,8 @@
 #include <QtWidgets/QPushButton>
 
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
+class QAbstractListModel;
+class QListView;
 class QLabel;
 
 namespace tolvane {
@@ -25,7 +25,8 @@ public:
     VerifyModelPickerSheet(const QString& title, const QString& selection, const QList<VerifyModel>& models,
                            QWidget* parent = nullptr);
     QLineEdit* searchField() const { return m_search; }
-    QListWidget* list() const { return m_list; }
+    /// The shown lines: headings ("CURRENT CHOICE", "MODELS") and models (id under Qt::UserRole).
+    QListView* list() const { return m_list; }
     /// Picks the model with `id` (as a click on its row does).
     void pick(const QString& id);
 
@@ -36,22 +37,14 @@ Q_SIGNALS:
     void picked(const QString& id);
 
 private:
-    struct Row {
-        QListWidgetItem* item;
-        const VerifyModel* model;
-        bool current;
-    };
-    void build();
     void refill();
 
     QString m_selection;
     QList<VerifyModel> m_models;
     QLineEdit* m_search;
-    QListWidget* m_list;
+    QListView* m_list;
     QLabel* m_empty;
-    QListWidgetItem* m_currentHeader = nullptr;
-    QListWidgetItem* m_modelsHeader = nullptr;
-    QList<Row> m_rows;
+    QAbstractListModel* m_lines = nullptr;
 };
 
 class VerifyModelPickerRow final : public QPushButton {

@@ -108,8 +108,8 @@ TEST(VerifyModelPickerView, CurrentChoiceFirstThenModelsFilteredBySearch)
     QStringList rows;
     const auto shownRows = [&] {
         QStringList out;
-        for (int i = 0; i < sheet.list()->count(); ++i)
-            if (!sheet.list()->item(i)->isHidden()) out << sheet.list()->item(i)->text();
+        const QAbstractItemModel* lines = sheet.list()->model();
+        for (int i = 0; i < lines->rowCount(); ++i) out << lines->index(i, 0).data().toString();
         return out;
     };
     rows = shownRows();
@@ -127,7 +127,7 @@ TEST(VerifyModelPickerView, CurrentChoiceFirstThenModelsFilteredBySearch)
     EXPECT_EQ(picked, "g/c");
 
     VerifyModelPickerSheet empty("Judge", "", {});
-    EXPECT_EQ(empty.list()->count(), 0);
+    EXPECT_EQ(empty.list()->model()->rowCount(), 0);
 }
 
 } // namespace
