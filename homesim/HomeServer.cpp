@@ -872,6 +872,11 @@ void HomeServer::removeRoute(const QByteArray& method, const QString& path)
     d->heldRoutes.remove(routeKey(method, path));
 }
 
+HomeServer::Handler HomeServer::handler(const QByteArray& method, const QString& path) const
+{
+    return d->routes.value(routeKey(method, path));
+}
+
 void HomeServer::clearScripts()
 {
     d->scripts.clear();

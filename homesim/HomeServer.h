@@ -62,6 +62,9 @@ public:
     /// hit), taking precedence over the route's handler.
     void script(const QByteArray& method, const QString& path, const SimResponse& response, int times = 1);
     void removeRoute(const QByteArray& method, const QString& path);
+    /// The handler registered for exactly this method and path (none: empty),
+    /// so a demo can answer one form of a route and hand the rest on.
+    Handler handler(const QByteArray& method, const QString& path) const;
     /// Drops every scripted answer not used yet.
     void clearScripts();
 

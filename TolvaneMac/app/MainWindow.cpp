@@ -203,7 +203,7 @@ void MainWindow::openSettings()
         // The computers list comes first on its tab, above what the built-in panes add.
         MachineViewsEntry::addComputersEntry(*m_settings, m_app);
         SkillsSettingsSheet::addPane(m_app, *m_settings);
-        ChecksCleanupPanes::addPanes(m_app, *m_settings);
+        ChecksCleanupPanes::addPanes(m_app, *m_settings, [this] { return m_content ? m_content->linkRouter() : nullptr; });
         IntegrationsPanes::addPanes(m_app, *m_settings);
         DictationSettingsPane::addPane(m_app, *m_settings);
         SettingsWindowPanes::addBuiltIn(*m_settings, m_app, [this]() -> QWidget* {

@@ -1,6 +1,7 @@
 #include "TolvaneKit/views/settings/checks/CheckAgentsWorkSettingsView.h"
 
 #include "TolvaneKit/components/SettingsV2SettingHighlight.h"
+#include "TolvaneKit/components/filterable/FilterablePickerRow.h"
 #include "TolvaneKit/design/FilterableLook.h"
 #include "TolvaneKit/stores/settings/CheckAgentsWorkStore.h"
 #include "TolvaneKit/views/settings/InlineSettingsError.h"
@@ -10,7 +11,6 @@
 
 #include <QtCore/QLocale>
 #include <QtWidgets/QCheckBox>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -71,6 +71,34 @@ QLabel* redCaption(QWidget* parent)
 QWidget* lit(const QString& settingID, QWidget* content)
 {
     return new SettingsV2SettingHighlight(settingID, content, std::nullopt);
+}
+
+/// A choice among a few fixed values, as the shared picker field.
+FilterablePickerRow<QString>* choicePicker(const QString& title, const QList<QPair<QString, QString>>& choices,
+                                           std::function<QString()> get, std::function<void(const QString&)> set,
+                                           QWidget* parent)
+{
+    FilterablePickerRow<QString>::Options options;
+    options.title = title;
+    options.showsLabel = false;
+    options.selection = {[get] { return std::optional<QString>(get()); },
+                         [set](const std::optional<QString>& v) {
+                             if (v) set(*v);
+                         }};
+    for (const auto& [id, text] : choices) {
+        FilterableOption<QString> option;
+        option.id = id;
+        option.title = text;
+        options.options.append(option);
+    }
+    options.placeholder = QStringLiteral("Choose\u2026");
+    options.prompt = QStringLiteral("Filter");
+    options.emptyMessage = QStringLiteral("No matches");
+    options.fallbackTitle = [](const QString& value) { return value; };
+    auto* picker = new FilterablePickerRow<QString>(options, parent);
+    picker->setMinimumWidth(340);
+    picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return picker;
 }
 
 void showCaption(QLabel* label, const std::optional<QString>& text)
@@ -139,10 +167,19 @@ CheckAgentsWorkSettingsView::CheckAgentsWorkSettingsView(CheckAgentsWorkStore* s
     auto* enforcementLine = new QHBoxLayout(enforcementRow);
     enforcementLine->setContentsMargins(0, 0, 0, 0);
     enforcementLine->addWidget(new QLabel(QStringLiteral("Enforcement"), enforcementRow));
-    m_enforcement = new QComboBox(enforcementRow);
+    m_enforcement = choicePicker(
+        QStringLiteral("Enforcement"),
+        {{QStringLiteral("block"), QStringLiteral("Block: require checks to pass")},
+         {QStringLiteral("warn"), QStringLiteral("Warn only: show problems")}},
+        [this] { return m_store ? m_store->settings().enforcement : QString(); },
+        [this](const QString& value) {
+            if (!m_store) return;
+            VerifySettings s = m_store->settings();
+            s.enforcement = value;
+            m_store->setSettings(s);
+        },
+        enforcementRow);
     m_enforcement->setObjectName(QStringLiteral("checks-enforcement"));
-    m_enforcement->addItem(QStringLiteral("Block: require checks to pass"), QStringLiteral("block"));
-    m_enforcement->addItem(QStringLiteral("Warn only: show problems"), QStringLiteral("warn"));
     enforcementLine->addWidget(m_enforcement);
     enforcementLine->addStretch(1);
     enforcementColumn->addWidget(lit(QStringLiteral("checks.enabled"), enforcementRow));
@@ -238,14 +275,24 @@ CheckAgentsWorkSettingsView::CheckAgentsWorkSettingsView(CheckAgentsWorkStore* s
     bestColumn->addWidget(heading(QStringLiteral("Try 2\u20133 versions and keep the best"), best));
     auto* modeLine = new QHBoxLayout;
     modeLine->addWidget(new QLabel(QStringLiteral("When to try multiple versions"), best));
-    m_bestMode = new QComboBox(best);
+    m_bestMode = choicePicker(
+        QStringLiteral("When to try multiple versions"),
+        {{QStringLiteral("ui-cross-platform"), QStringLiteral("UI & cross-platform only (recommended)")},
+         {QStringLiteral("always"), QStringLiteral("Always")},
+         {QStringLiteral("ask"), QStringLiteral("Only when I ask")}},
+        [this] { return m_store ? m_store->settings().bestOfN.mode : QString(); },
+        [this](const QString& value) {
+            if (!m_store) return;
+            VerifySettings s = m_store->settings();
+            s.bestOfN.mode = value;
+            m_store->setSettings(s);
+        },
+        best);
     m_bestMode->setObjectName(QStringLiteral("checks-best-mode"));
-    m_bestMode->addItem(QStringLiteral("UI & cross-platform only (recommended)"), QStringLiteral("ui-cross-platform"));
-    m_bestMode->addItem(QStringLiteral("Always"), QStringLiteral("always"));
-    m_bestMode->addItem(QStringLiteral("Only when I ask"), QStringLiteral("ask"));
-    modeLine->addWidget(m_bestMode);
     modeLine->addStretch(1);
     bestColumn->addLayout(modeLine);
+    // Under its label: the longest choice needs the row's width.
+    bestColumn->addWidget(m_bestMode, 0, Qt::AlignLeft);
     bestColumn->addWidget(paneLabel(QStringLiteral("Choose when 2\u20133 agents should try the same task."),
                                     FilterableLook::caption(), best, true));
     m_versions = new QSpinBox(best);
@@ -284,14 +331,6 @@ CheckAgentsWorkSettingsView::CheckAgentsWorkSettingsView(CheckAgentsWorkStore* s
         m_store->setSettings(s);
     };
     connect(m_enabled, &QCheckBox::toggled, this, [edit](bool on) { edit([on](VerifySettings& s) { s.enabled = on; }); });
-    connect(m_enforcement, &QComboBox::activated, this, [this, edit](int index) {
-        const QString value = m_enforcement->itemData(index).toString();
-        edit([value](VerifySettings& s) { s.enforcement = value; });
-    });
-    connect(m_bestMode, &QComboBox::activated, this, [this, edit](int index) {
-        const QString value = m_bestMode->itemData(index).toString();
-        edit([value](VerifySettings& s) { s.bestOfN.mode = value; });
-    });
     connect(m_nightly, &QDoubleSpinBox::valueChanged, this, [edit](double v) { edit([v](VerifySettings& s) { s.nightlyBudgetUsd = v; }); });
     connect(m_monthly, &QDoubleSpinBox::valueChanged, this,
             [edit](double v) { edit([v](VerifySettings& s) { s.monthlyJudgeBudgetUsd = v; }); });
@@ -318,8 +357,7 @@ void CheckAgentsWorkSettingsView::refresh()
     const VerifySettings& s = store.settings();
     m_refreshing = true;
     m_enabled->setChecked(s.enabled);
-    const int enforcement = m_enforcement->findData(s.enforcement);
-    m_enforcement->setCurrentIndex(enforcement);
+    m_enforcement->refresh();
     m_enforcementCaption->setText(s.enforcement == QLatin1String("warn")
                                       ? QStringLiteral("Problems appear on the helper card. The helper can still finish.")
                                       : QStringLiteral("The helper cannot finish until checks pass and the scorer accepts the work."));
@@ -330,7 +368,7 @@ void CheckAgentsWorkSettingsView::refresh()
     }
     m_nightly->setValue(s.nightlyBudgetUsd);
     m_monthly->setValue(s.monthlyJudgeBudgetUsd);
-    m_bestMode->setCurrentIndex(m_bestMode->findData(s.bestOfN.mode));
+    m_bestMode->refresh();
     m_versions->setValue(int(s.bestOfN.n));
     m_refreshing = false;
 

@@ -10,7 +10,6 @@
 #include <QtWidgets/QWidget>
 
 class QCheckBox;
-class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
@@ -18,6 +17,7 @@ class QSpinBox;
 
 namespace tolvane {
 
+template <class Value> class FilterablePickerRow;
 class CheckAgentsWorkStore;
 class FullSuiteReportSection;
 class InlineSettingsError;
@@ -42,7 +42,7 @@ private:
     QPushButton* m_reload;
     InlineSettingsError* m_error;
     QCheckBox* m_enabled;
-    QComboBox* m_enforcement;
+    FilterablePickerRow<QString>* m_enforcement;
     QLabel* m_enforcementCaption;
     QPushButton* m_refreshModels;
     QList<VerifyModelPickerRow*> m_pickers;
@@ -52,7 +52,7 @@ private:
     QLabel* m_spendError;
     QDoubleSpinBox* m_nightly;
     QDoubleSpinBox* m_monthly;
-    QComboBox* m_bestMode;
+    FilterablePickerRow<QString>* m_bestMode;
     QSpinBox* m_versions;
     FullSuiteReportSection* m_report;
     QPushButton* m_save;

@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/design/FilterableLook.h"
 
+#include <QtCore/QSet>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -57,6 +58,10 @@ void FullSuiteReportSection::setReport(const std::optional<VerifyFullSuite>& rep
                                   const std::optional<VerifyClassCounts>& classes,
                                   const QList<VerifyFailureBacklog>& backlog, const std::optional<QString>& error)
 {
+    // A store change rebuilds the section: the groups the owner opened stay open.
+    QSet<QString> open;
+    for (QToolButton* toggle : findChildren<QToolButton*>(QStringLiteral("full-suite-group")))
+        if (toggle->isChecked()) open.insert(toggle->property("file").toString());
     while (QLayoutItem* item = m_area->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -87,6 +92,7 @@ void FullSuiteReportSection::setReport(const std::optional<VerifyFullSuite>& rep
                     toggle->setCheckable(true);
                     toggle->setAutoRaise(true);
                     toggle->setFont(FilterableLook::subheadline());
+                    toggle->setProperty("file", entry.file);
                     groupColumn->addWidget(toggle);
                     auto* content = new QWidget(group);
                     auto* lines = new QVBoxLayout(content);
@@ -105,6 +111,7 @@ void FullSuiteReportSection::setReport(const std::optional<VerifyFullSuite>& rep
                         content->setVisible(open);
                     });
                     m_area->addWidget(group);
+                    if (open.contains(entry.file)) toggle->setChecked(true);
                 }
             }
         }

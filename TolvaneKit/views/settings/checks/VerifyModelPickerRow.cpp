@@ -4,28 +4,68 @@
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QListWidget>
+#include <QtCore/QAbstractListModel>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
 
 namespace {
 
-void addHeader(QListWidget* list, const QString& text)
-{
-    auto* item = new QListWidgetItem(text, list);
-    item->setFlags(Qt::NoItemFlags);
-    item->setFont(FilterableLook::withWeight(FilterableLook::caption(), QFont::DemiBold));
-}
+/// One line of the picker: a heading or a model.
+struct VerifyPickerLine {
+    QString text;
+    QString id; // empty for a heading
+};
 
-void addModel(QListWidget* list, const VerifyModel& model, bool current)
+/// The shown lines of the picker, replaced whole on each keystroke. Every
+/// line is one height, so the list never measures its rows again.
+class VerifyPickerLinesModel final : public QAbstractListModel {
+public:
+    VerifyPickerLinesModel(QSize lineSize, QObject* parent)
+        : QAbstractListModel(parent)
+        , m_size(lineSize)
+        , m_headingFont(FilterableLook::withWeight(FilterableLook::caption(), QFont::DemiBold))
+    {
+    }
+    void setLines(QList<VerifyPickerLine> lines)
+    {
+        beginResetModel();
+        m_lines = std::move(lines);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_lines.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_lines.size()) return {};
+        const VerifyPickerLine& line = m_lines.at(index.row());
+        switch (role) {
+        case Qt::DisplayRole: return line.text;
+        case Qt::UserRole: return line.id.isEmpty() ? QVariant() : QVariant(line.id);
+        case Qt::ToolTipRole: return line.id.isEmpty() ? QVariant() : QVariant(line.id);
+        case Qt::FontRole: return line.id.isEmpty() ? QVariant(m_headingFont) : QVariant();
+        case Qt::SizeHintRole: return m_size;
+        default: return {};
+        }
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid() || m_lines.at(index.row()).id.isEmpty()) return Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+
+private:
+    QSize m_size;
+    QFont m_headingFont;
+    QList<VerifyPickerLine> m_lines;
+};
+
+QString pickerModelText(const VerifyModel& model, bool current)
 {
     QString text = model.name;
     if (model.isPinned) text += QStringLiteral("  \u00b7 Recommended");
     if (current) text = QStringLiteral("\u2713 ") + text;
-    auto* item = new QListWidgetItem(text, list);
-    item->setData(Qt::UserRole, model.id);
-    item->setToolTip(model.id);
+    return text;
 }
 
 } // namespace
@@ -36,7 +76,7 @@ VerifyModelPickerSheet::VerifyModelPickerSheet(const QString& title, const QStri
     , m_selection(selection)
     , m_models(models)
     , m_search(new QLineEdit(this))
-    , m_list(new QListWidget(this))
+    , m_list(new QListView(this))
     , m_empty(new QLabel(this))
 {
     setObjectName(QStringLiteral("verify-model-picker-sheet"));
@@ -55,8 +95,12 @@ VerifyModelPickerSheet::VerifyModelPickerSheet(const QString& title, const QStri
     connect(done, &QPushButton::clicked, this, &QDialog::reject);
     column->addWidget(done, 0, Qt::AlignRight);
     connect(m_search, &QLineEdit::textChanged, this, &VerifyModelPickerSheet::refill);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const QVariant id = item->data(Qt::UserRole);
+    m_lines = new VerifyPickerLinesModel(QSize(0, m_list->fontMetrics().height() + 10), this);
+    m_list->setModel(m_lines);
+    m_list->setUniformItemSizes(true);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        const QVariant id = index.data(Qt::UserRole);
         if (id.isValid()) pick(id.toString());
     });
     refill();
@@ -76,30 +120,32 @@ void VerifyModelPickerSheet::pick(const QString& id)
 
 void VerifyModelPickerSheet::refill()
 {
-    m_list->clear();
     const QString query = m_search->text().trimmed();
     const auto matches = [&](const VerifyModel& m) {
         return query.isEmpty() || m.name.contains(query, Qt::CaseInsensitive) || m.id.contains(query, Qt::CaseInsensitive);
     };
+    QList<VerifyPickerLine> lines;
     const VerifyModel* current = nullptr;
-    for (const VerifyModel& m : m_models)
+    for (const VerifyModel& m : std::as_const(m_models))
         if (m.id == m_selection) {
             current = &m;
             break;
         }
+    int shown = 0;
     if (current && matches(*current)) {
-        addHeader(m_list, QStringLiteral("CURRENT CHOICE"));
-        addModel(m_list, *current, true);
-    }
-    bool headed = false;
-    int shown = current && matches(*current) ? 1 : 0;
-    for (const VerifyModel& m : m_models) {
-        if (m.id == m_selection || !matches(m)) continue;
-        if (!headed) addHeader(m_list, QStringLiteral("MODELS"));
-        headed = true;
-        addModel(m_list, m, false);
+        lines.append({QStringLiteral("CURRENT CHOICE"), QString()});
+        lines.append({pickerModelText(*current, true), current->id});
         ++shown;
     }
+    bool headed = false;
+    for (const VerifyModel& m : std::as_const(m_models)) {
+        if (m.id == m_selection || !matches(m)) continue;
+        if (!headed) lines.append({QStringLiteral("MODELS"), QString()});
+        headed = true;
+        lines.append({pickerModelText(m, false), m.id});
+        ++shown;
+    }
+    static_cast<VerifyPickerLinesModel*>(m_lines)->setLines(std::move(lines));
     if (m_models.isEmpty()) m_empty->setText(QStringLiteral("Model catalog unavailable. Refresh models on the settings page."));
     else m_empty->setText(shown == 0 ? QStringLiteral("No matches") : QString());
     m_empty->setVisible(!m_empty->text().isEmpty());

@@ -13,7 +13,8 @@
 #include <QtWidgets/QPushButton>
 
 class QLineEdit;
-class QListWidget;
+class QAbstractListModel;
+class QListView;
 class QLabel;
 
 namespace tolvane {
@@ -24,7 +25,8 @@ public:
     VerifyModelPickerSheet(const QString& title, const QString& selection, const QList<VerifyModel>& models,
                            QWidget* parent = nullptr);
     QLineEdit* searchField() const { return m_search; }
-    QListWidget* list() const { return m_list; }
+    /// The shown lines: headings ("CURRENT CHOICE", "MODELS") and models (id under Qt::UserRole).
+    QListView* list() const { return m_list; }
     /// Picks the model with `id` (as a click on its row does).
     void pick(const QString& id);
 
@@ -40,8 +42,9 @@ private:
     QString m_selection;
     QList<VerifyModel> m_models;
     QLineEdit* m_search;
-    QListWidget* m_list;
+    QListView* m_list;
     QLabel* m_empty;
+    QAbstractListModel* m_lines = nullptr;
 };
 
 class VerifyModelPickerRow final : public QPushButton {

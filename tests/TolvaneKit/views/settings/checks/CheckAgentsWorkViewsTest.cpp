@@ -8,6 +8,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,25 @@ TEST(FullSuiteReportSectionView, ShowsWhatTheReportHolds)
     EXPECT_TRUE(texts.contains("t.py \u00b7 2 failures"));
 }
 
+TEST(FullSuiteReportSectionView, AnOpenGroupStaysOpenWhenTheReportIsShownAgain)
+{
+    FullSuiteReportSection section;
+    const VerifyFullSuite failed{"failed", 1, 2, 3, std::nullopt};
+    const QList<VerifyFailureBacklog> backlog{{"a.py", "A", 1, std::nullopt, QStringList{"test_a"}},
+                                              {"b.py", "B", 1, std::nullopt, QStringList{"test_b"}}};
+    section.setReport(failed, std::nullopt, backlog, std::nullopt);
+    section.show();
+    const auto toggles = [&] { return section.findChildren<QToolButton*>("full-suite-group"); };
+    ASSERT_EQ(toggles().size(), 2);
+    QTest::mouseClick(toggles().at(1), Qt::LeftButton);
+    EXPECT_TRUE(section.shownTexts().contains("test_b"));
+    section.setReport(failed, std::nullopt, backlog, std::nullopt); // what every store change does
+    EXPECT_TRUE(section.shownTexts().contains("test_b")) << "the owner's open group stays open";
+    EXPECT_FALSE(section.shownTexts().contains("test_a"));
+    section.setReport(failed, std::nullopt, {backlog.at(0)}, std::nullopt);
+    EXPECT_FALSE(section.shownTexts().contains("test_a")) << "a group that was closed stays closed";
+}
+
 TEST(VerifyModelPickerView, CurrentChoiceFirstThenModelsFilteredBySearch)
 {
     const QList<VerifyModel> models{{"b", "Beta", true}, {"a", "Alpha", false}, {"g/c", "Gamma", false}};
@@ -86,19 +106,28 @@ TEST(VerifyModelPickerView, CurrentChoiceFirstThenModelsFilteredBySearch)
 
     VerifyModelPickerSheet sheet("Overnight improver", "a", models);
     QStringList rows;
-    for (int i = 0; i < sheet.list()->count(); ++i) rows << sheet.list()->item(i)->text();
+    const auto shownRows = [&] {
+        QStringList out;
+        const QAbstractItemModel* lines = sheet.list()->model();
+        for (int i = 0; i < lines->rowCount(); ++i) out << lines->index(i, 0).data().toString();
+        return out;
+    };
+    rows = shownRows();
     EXPECT_EQ(rows, (QStringList{"CURRENT CHOICE", "\u2713 Alpha", "MODELS", "Beta  \u00b7 Recommended", "Gamma"}));
     sheet.searchField()->setText("gam");
-    rows.clear();
-    for (int i = 0; i < sheet.list()->count(); ++i) rows << sheet.list()->item(i)->text();
+    rows = shownRows();
     EXPECT_EQ(rows, (QStringList{"MODELS", "Gamma"}));
+    sheet.searchField()->setText("alp");
+    EXPECT_EQ(shownRows(), (QStringList{"CURRENT CHOICE", "\u2713 Alpha"})) << "no models heading over nothing";
+    sheet.searchField()->setText("zzz");
+    EXPECT_TRUE(shownRows().isEmpty());
     QString picked;
     QObject::connect(&sheet, &VerifyModelPickerSheet::picked, [&](const QString& id) { picked = id; });
     sheet.pick("g/c");
     EXPECT_EQ(picked, "g/c");
 
     VerifyModelPickerSheet empty("Judge", "", {});
-    EXPECT_EQ(empty.list()->count(), 0);
+    EXPECT_EQ(empty.list()->model()->rowCount(), 0);
 }
 
 } // namespace
