@@ -163,10 +163,9 @@ void SettingsWindow::becameKey()
     if (!context) return;
     if (context->recorder().signature().screen != screenName()) m_previousScreen = context->recorder().pushScreen(screenName());
     if (m_routingAddHarness || m_sheets->routingAddHarness()) return;
-    // Key status that comes back while one of the window's sheets is still up
-    // (one sheet of two closed) belongs to that sheet: nothing is reset.
-    for (SheetWindow* sheet : findChildren<SheetWindow*>(Qt::FindDirectChildrenOnly))
-        if (sheet->isVisible()) return;
+    // Key status coming back from one of the window's own sheets as it
+    // closes is not the owner coming back: the other sheets stay.
+    if (m_sheets->takeReturnFromSheet()) return;
     context->notifications().post(SettingsV2DeepLink::showRootNotificationName());
 }
 

@@ -7,6 +7,7 @@
 #include "TolvaneKit/components/SystemColors.h"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
@@ -117,6 +118,7 @@ SheetWindow* SettingsWindowSheets::present(QWidget* frame)
 {
     auto* sheet = new SheetWindow(frame, m_window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->installEventFilter(this);
     sheet->present();
     return sheet;
 }
@@ -161,16 +163,55 @@ QWidget* SettingsWindowSheets::sharedFrameFor(const SharedSettingsDestination& d
                               8, [this] { setSharedDestination(std::nullopt); });
 }
 
+bool SettingsWindowSheets::takeReturnFromSheet()
+{
+    const bool returning = m_returnFromSheet;
+    m_returnFromSheet = false;
+    return returning;
+}
+
+bool SettingsWindowSheets::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::WindowDeactivate && qobject_cast<SheetWindow*>(watched)) {
+        // Key status went elsewhere (another app window, another app): a later return is the owner's.
+        QWidget* active = QApplication::activeWindow();
+        const bool ours = active && (active == m_window || active->parentWidget() == m_window);
+        if (!ours) m_returnFromSheet = false;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SettingsWindowSheets::closeSheet(SettingsSheet sheet, bool byItself)
+{
+    SheetWindow* open = m_sheets.take(sheet);
+    if (!open) return;
+    if (byItself) m_returnFromSheet = true;
+    open->disconnect(this);
+    open->removeEventFilter(this);
+    open->reject();
+    Q_EMIT changed();
+}
+
+void SettingsWindowSheets::closeShared(bool byItself)
+{
+    if (!m_sharedSheet && !m_destination) return;
+    if (m_sharedSheet) {
+        SheetWindow* old = m_sharedSheet;
+        m_sharedSheet = nullptr;
+        if (byItself) m_returnFromSheet = true;
+        old->disconnect(this);
+        old->removeEventFilter(this);
+        old->reject();
+    }
+    m_destination.reset();
+    Q_EMIT changed();
+}
+
 void SettingsWindowSheets::setShown(SettingsSheet sheet, bool shown)
 {
     if (shown == isShown(sheet)) return;
     if (!shown) {
-        SheetWindow* open = m_sheets.take(sheet);
-        if (open) {
-            open->disconnect(this);
-            open->reject();
-        }
-        Q_EMIT changed();
+        closeSheet(sheet, true);
         return;
     }
     SheetWindow* open = present(frameFor(sheet));
@@ -179,6 +220,7 @@ void SettingsWindowSheets::setShown(SettingsSheet sheet, bool shown)
     connect(open, &QDialog::finished, this, [this, sheet, open] {
         if (m_sheets.value(sheet) != open) return;
         m_sheets.remove(sheet);
+        m_returnFromSheet = true;
         Q_EMIT changed();
     });
     Q_EMIT changed();
@@ -186,32 +228,37 @@ void SettingsWindowSheets::setShown(SettingsSheet sheet, bool shown)
 
 void SettingsWindowSheets::setSharedDestination(std::optional<SharedSettingsDestination> destination)
 {
-    if (destination == m_destination && (destination.has_value() == !m_sharedSheet.isNull())) return;
+    if (destination == m_destination && destination.has_value() == !m_sharedSheet.isNull()) return;
+    if (!destination) {
+        closeShared(true);
+        return;
+    }
     if (m_sharedSheet) {
+        // A new destination replaces the shown one.
         SheetWindow* old = m_sharedSheet;
         m_sharedSheet = nullptr;
         old->disconnect(this);
+        old->removeEventFilter(this);
         old->reject();
     }
     m_destination = destination;
-    if (destination) {
-        SheetWindow* open = present(sharedFrameFor(*destination));
-        m_sharedSheet = open;
-        connect(open, &QDialog::finished, this, [this, open] {
-            if (m_sharedSheet != open) return;
-            m_sharedSheet = nullptr;
-            m_destination.reset();
-            Q_EMIT changed();
-        });
-    }
+    SheetWindow* open = present(sharedFrameFor(*destination));
+    m_sharedSheet = open;
+    connect(open, &QDialog::finished, this, [this, open] {
+        if (m_sharedSheet != open) return;
+        m_sharedSheet = nullptr;
+        m_destination.reset();
+        m_returnFromSheet = true;
+        Q_EMIT changed();
+    });
     Q_EMIT changed();
 }
 
 void SettingsWindowSheets::resetToRoot()
 {
     for (SettingsSheet sheet : allSheets())
-        if (!keepsOnReset(sheet)) setShown(sheet, false);
-    setSharedDestination(std::nullopt);
+        if (!keepsOnReset(sheet)) closeSheet(sheet, false);
+    closeShared(false);
 }
 
 void SettingsWindowSheets::routeAddHarnessToConnections()

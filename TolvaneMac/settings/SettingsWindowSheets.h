@@ -80,12 +80,20 @@ public:
     void resetToRoot();
     void routeAddHarnessToConnections();
     bool routingAddHarness() const { return m_routingAddHarness; }
+    /// Whether one of the sheets closed by itself (Done, Escape) since the
+    /// window was last key, so that key status now comes back from it; clears it.
+    bool takeReturnFromSheet();
 
 Q_SIGNALS:
     /// A flag or the destination changed.
     void changed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void closeSheet(SettingsSheet sheet, bool byItself);
+    void closeShared(bool byItself);
     SheetWindow* present(QWidget* frame);
     QWidget* frameFor(SettingsSheet sheet);
     QWidget* sharedFrameFor(const SharedSettingsDestination& destination);
@@ -98,6 +106,7 @@ private:
     std::optional<SharedSettingsDestination> m_destination;
     QPointer<SheetWindow> m_sharedSheet;
     bool m_routingAddHarness = false;
+    bool m_returnFromSheet = false;
 };
 
 } // namespace tolvane

@@ -67,9 +67,7 @@ QString SharedSettingsDestination::webPath() const { return QString::fromLatin1(
 std::optional<QUrl> SharedSettingsDestination::url(const QUrl& baseURL) const
 {
     if (!baseURL.isValid() || baseURL.isRelative()) return std::nullopt;
-    // Exactly "https": QUrl lower-cases the scheme it parses, so the text is read as written.
-    const QString written = baseURL.toString(QUrl::FullyEncoded);
-    if (!written.startsWith(QLatin1String("https:"))) return std::nullopt;
+    if (baseURL.scheme() != QLatin1String("https")) return std::nullopt;
     if (baseURL.host().isEmpty() || sharedSettingsHasCredentials(baseURL)) return std::nullopt;
     QUrl page;
     page.setScheme(QStringLiteral("https"));
@@ -86,7 +84,7 @@ std::optional<QUrl> SharedSettingsDestination::url(const QUrl& baseURL) const
 
 bool SharedSettingsDestination::sameOrigin(const QUrl& url, const QUrl& origin)
 {
-    if (!url.isValid() || !url.toString(QUrl::FullyEncoded).startsWith(QLatin1String("https:"))) return false;
+    if (!url.isValid() || url.scheme() != QLatin1String("https")) return false;
     const QString host = url.host().toLower();
     const QString originHost = origin.host().toLower();
     if (host != originHost) return false;

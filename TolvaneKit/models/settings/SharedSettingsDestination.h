@@ -42,7 +42,8 @@ struct SharedSettingsDestination {
     QString webPath() const;
 
     /// The page on `baseURL`'s origin; none unless the base is https with a
-    /// host and without user name or password.
+    /// host and without user name or password. (QUrl keeps a scheme in
+    /// lower case, so a base written "HTTPS://" counts as https.)
     std::optional<QUrl> url(const QUrl& baseURL) const;
     /// Whether `url` is on `origin`'s https origin.
     static bool sameOrigin(const QUrl& url, const QUrl& origin);

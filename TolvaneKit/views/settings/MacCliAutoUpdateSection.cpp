@@ -6,6 +6,7 @@
 #include "TolvaneKit/components/ConsolePrimaryButton.h"
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/DesignLabel.h"
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/components/SystemColors.h"
 #include "TolvaneKit/components/filterable/FilterablePickerRow.h"
 #include "TolvaneKit/core/Log.h"

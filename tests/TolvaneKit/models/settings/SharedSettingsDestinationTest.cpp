@@ -49,6 +49,8 @@ TEST(SharedSettingsDestination, PageAddressKeepsOnlyTheOriginAndAddsTheExactQuer
         {"http://home.example.org", std::nullopt},
         {"http://127.0.0.1:8080", std::nullopt},
         {"ftp://home.example.org", std::nullopt},
+        // QUrl keeps schemes in lower case: a base written "HTTPS" is the https origin.
+        {"HTTPS://home.example.org", QStringLiteral("https://home.example.org/settings/clis/instructions?embedded=1&nativeChrome=1")},
         {"https://owner@home.example.org", std::nullopt},
         {"https://owner:secret@home.example.org", std::nullopt},
         {"https:///nohost", std::nullopt},
