@@ -9,6 +9,7 @@
 #include "TolvaneKit/telemetry/InteractionEvent.h"
 
 #include <QtCore/QList>
+#include <QtCore/QMetaType>
 #include <QtCore/QString>
 
 #include <optional>
@@ -39,3 +40,5 @@ bool isAmber(InteractionOutcome outcome);
 
 } // namespace LiveActivityLines
 } // namespace tolvane
+
+Q_DECLARE_METATYPE(tolvane::LiveActivityLine)

@@ -119,6 +119,8 @@ SheetWindow* SettingsWindowSheets::present(QWidget* frame)
     auto* sheet = new SheetWindow(frame, m_window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->installEventFilter(this);
+    // The window's own reset of other sheets leaves these to `resetToRoot` here.
+    sheet->setProperty("settingsKeepsOnReset", true);
     sheet->present();
     return sheet;
 }

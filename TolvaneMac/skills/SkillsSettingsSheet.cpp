@@ -33,7 +33,6 @@ QWidget* makeView(TolvaneMacApp& app)
 
 QWidget* makeFrame(TolvaneMacApp& app)
 {
-    AppContext& context = app.context();
     auto* frame = new QWidget;
     frame->setObjectName(QStringLiteral("skills-settings-sheet"));
     frame->setAccessibleName(QStringLiteral("Skills"));

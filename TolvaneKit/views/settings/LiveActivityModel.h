@@ -30,5 +30,3 @@ private:
 };
 
 } // namespace tolvane
-
-Q_DECLARE_METATYPE(tolvane::LiveActivityLine)

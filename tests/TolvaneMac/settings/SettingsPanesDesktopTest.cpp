@@ -96,6 +96,14 @@ protected:
             if (body.value("kind").toString() == kind) ++n;
         return n;
     }
+    static void screen(QWidget* widget, const QString& name)
+    {
+        const QString screens = qEnvironmentVariable("TOLVANE_SCREENS_DIR");
+        if (screens.isEmpty()) return;
+        QApplication::processEvents();
+        QDir().mkpath(screens);
+        widget->window()->grab().save(screens + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
     void runNow(MacCliAutoUpdateSection* section)
     {
         ASSERT_TRUE(section->runButton()->isEnabled());
@@ -119,9 +127,16 @@ TEST_F(SettingsPanesDesktop, RunAtSavesOnceAndTheScheduleIsReadAgain)
     ASSERT_TRUE(test::waitUntil([&] { return section->toggle()->isEnabled() && section->status().has_value(); }));
     FilterablePickerRow<qint64>* picker = section->hourPicker();
     EXPECT_EQ(picker->displayValue(), "4:00 AM");
-    EXPECT_FALSE(text("cli-auto-update-next-run").isEmpty());
+    EXPECT_TRUE(text("cli-auto-update-next-run").isEmpty()) << "no next run while the daily update is off";
+    // The daily update on: saved, and the schedule read again shows the next run.
+    QTest::mouseClick(section->toggle(), Qt::LeftButton, {}, section->toggle()->trackRect().center());
+    ASSERT_TRUE(test::waitUntil([&] { return text("cli-auto-update-next-run").startsWith("Next run: "); }))
+        << text("cli-auto-update-next-run").toStdString();
+    ASSERT_EQ(bodiesTo("/api/cli-settings", "PUT").last(), (QJsonObject{{"cliAutoUpdate", QJsonObject{{"enabled", true}, {"hour", 4}}}}));
+    ASSERT_TRUE(test::waitUntil([&] { return text("cli-auto-update-saving") == "Saved."; }));
     const int reads = server().hitCount("/api/home/update/schedule");
     const qsizetype putsBefore = bodiesTo("/api/cli-settings", "PUT").size();
+    const QString nextAtFour = text("cli-auto-update-next-run");
 
     QTest::mouseClick(picker, Qt::LeftButton);
     QWidget* list = picker->presentedList();
@@ -137,10 +152,15 @@ TEST_F(SettingsPanesDesktop, RunAtSavesOnceAndTheScheduleIsReadAgain)
     ASSERT_TRUE(test::waitUntil([&] { return server().hitCount("/api/home/update/schedule") > reads; })) << "read again after the save";
     const QList<QJsonObject> puts = bodiesTo("/api/cli-settings", "PUT");
     ASSERT_EQ(puts.size(), putsBefore + 1) << "saved once";
-    EXPECT_EQ(puts.last(), (QJsonObject{{"cliAutoUpdate", QJsonObject{{"enabled", false}, {"hour", 5}}}}));
+    EXPECT_EQ(puts.last(), (QJsonObject{{"cliAutoUpdate", QJsonObject{{"enabled", true}, {"hour", 5}}}}));
     EXPECT_TRUE(test::waitUntil([&] { return text("cli-auto-update-saving") == "Saved."; }));
+    EXPECT_TRUE(test::waitUntil([&] { return text("cli-auto-update-next-run") != nextAtFour; }))
+        << "the next run follows the saved hour: " << text("cli-auto-update-next-run").toStdString();
     QApplication::processEvents();
     EXPECT_EQ(bodiesTo("/api/cli-settings", "PUT").size(), putsBefore + 1);
+    runNow(section);
+    EXPECT_EQ(text("cli-auto-update-note"), "Update started");
+    screen(section, QStringLiteral("settings-auto-updates"));
 }
 
 TEST_F(SettingsPanesDesktop, RunNowReadsTheSameForAReusedAndARefusedRunAndReportsA500Once)
@@ -151,13 +171,6 @@ TEST_F(SettingsPanesDesktop, RunNowReadsTheSameForAReusedAndARefusedRunAndReport
     ASSERT_TRUE(test::waitUntil([&] { return section->status().has_value(); }));
     runNow(section); // the demo: started, then reused, then 409
     EXPECT_EQ(text("cli-auto-update-note"), "Update started");
-    {
-        const QString screens = qEnvironmentVariable("TOLVANE_SCREENS_DIR");
-        if (!screens.isEmpty()) {
-            QDir().mkpath(screens);
-            section->window()->grab().save(screens + QStringLiteral("/settings-auto-updates.png"));
-        }
-    }
     runNow(section);
     EXPECT_EQ(text("cli-auto-update-note"), "An update is already running");
     runNow(section);
@@ -206,7 +219,7 @@ TEST_F(SettingsPanesDesktop, QueueWithAFailingSaveGoesBackToSteerAndRefusesASeco
     window->openSettings();
     ASSERT_TRUE(test::openSettingsTab(settings(), "general", "chat"));
     SendWhileWorkingSetting* row = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (row = shown<SendWhileWorkingSetting>()) != nullptr && row->pickerEnabled(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return (row = settings()->findChild<SendWhileWorkingSetting*>()) != nullptr && row->isVisible() && row->pickerEnabled(); }));
     EXPECT_EQ(row->shownChoice(), SendWhileWorkingSetting::Choice::steer);
     EXPECT_TRUE(row->errorLine()->isHidden());
     homesim::SimResponse refused = homesim::SimResponse::error(503, QStringLiteral("The profile store is not answering."));

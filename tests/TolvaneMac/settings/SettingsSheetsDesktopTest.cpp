@@ -7,6 +7,7 @@
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/views/clisignin/CLISignInSettingsView.h"
 #include "TolvaneKit/views/harness/AddHarnessView.h"
+#include "TolvaneKit/views/harness/ManageHarnessRow.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/settings/SettingsSheetPanes.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
@@ -121,7 +122,9 @@ TEST_F(SettingsSheetsDesktop, EveryTabButtonOpensItsSheetAndDoneClosesIt)
         EXPECT_EQ(title->text(), c.title);
         auto* line = f->findChild<QLabel*>("settings-sheet-placeholder");
         EXPECT_EQ(line != nullptr, c.placeholder);
-        if (line) EXPECT_TRUE(line->text().startsWith(QString::fromUtf8(c.title))) << line->text().toStdString();
+        if (line) {
+            EXPECT_TRUE(line->text().startsWith(QString::fromUtf8(c.title))) << line->text().toStdString();
+        }
         done(c.frame);
         for (SettingsSheet sheet : SettingsWindowSheets::allSheets()) EXPECT_FALSE(sheets().isShown(sheet));
         EXPECT_FALSE(sheets().sharedDestination());

@@ -137,7 +137,7 @@ TEST_F(LiveActivityViewTest, SwitchAndDroppedLineFollowTheRecorder)
     EXPECT_TRUE(view.reportSwitch()->isOn());
     EXPECT_TRUE(view.droppedLine()->isHidden());
     for (int i = 0; i < 5; ++i) click(QString::number(i));
-    QTest::mouseClick(view.reportSwitch(), Qt::LeftButton);
+    QTest::mouseClick(view.reportSwitch(), Qt::LeftButton, {}, view.reportSwitch()->trackRect().center());
     EXPECT_FALSE(recorder.enabled());
     EXPECT_FALSE(prefs.value(InteractionRecorder::enabledKey).toBool());
     EXPECT_EQ(recorder.droppedCount(), 5) << "turning reporting off drops the queue";
