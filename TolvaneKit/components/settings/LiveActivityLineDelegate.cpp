@@ -44,7 +44,8 @@ void LiveActivityLineDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const bool dark = Appearance::of(option.widget) == ColorScheme::dark;
     const ColorScheme scheme = dark ? ColorScheme::dark : ColorScheme::light;
     painter->save();
-    const QRect r = option.rect.adjusted(0, liveActivityPadY, 0, -liveActivityPadY);
+    // A few points clear of the scroll bar on the right.
+    const QRect r = option.rect.adjusted(0, liveActivityPadY, -6, -liveActivityPadY);
     int right = r.right();
     if (line.outcome) {
         const QString word = LiveActivityLines::outcomeWord(*line.outcome);

@@ -21,7 +21,7 @@ namespace tolvane {
 
 namespace {
 
-DesignLabel* liveActivityCaption(const QString& text, const DynamicColor& color, const QString& objectName, QWidget* parent)
+DesignLabel* liveActivityPanelCaption(const QString& text, const DynamicColor& color, const QString& objectName, QWidget* parent)
 {
     auto* label = new DesignLabel(text, DesignFont::system(11), color, parent);
     label->setObjectName(objectName);
@@ -62,9 +62,9 @@ LiveActivityView::LiveActivityView(InteractionRecorder* recorder, bool previewRo
         if (m_recorder && m_recorder->enabled() != on) m_recorder->setEnabled(on);
     });
     column->addWidget(m_switch, 0, Qt::AlignLeft);
-    column->addWidget(liveActivityCaption(QStringLiteral("Tolvane records actions and outcomes. It never records typed text."),
+    column->addWidget(liveActivityPanelCaption(QStringLiteral("Tolvane records actions and outcomes. It never records typed text."),
                                           ConsolePalette::muted, QStringLiteral("live-activity-note"), this));
-    m_dropped = liveActivityCaption(QString(), ConsolePalette::danger, QStringLiteral("live-activity-dropped"), this);
+    m_dropped = liveActivityPanelCaption(QString(), ConsolePalette::danger, QStringLiteral("live-activity-dropped"), this);
     column->addWidget(m_dropped);
 
     m_model = new LiveActivityModel(this);
@@ -108,8 +108,9 @@ QLabel* LiveActivityView::droppedLine() const { return m_dropped; }
 
 void LiveActivityView::togglePause()
 {
-    if (m_recorder && m_recorder->isPaused()) {
-        m_recorder->resume();
+    const bool paused = m_recorder ? m_recorder->isPaused() : m_frozen.has_value();
+    if (paused) {
+        if (m_recorder) m_recorder->resume();
         m_frozen.reset();
     } else {
         m_frozen = rows();
@@ -175,6 +176,7 @@ LiveActivityFixtureView::LiveActivityFixtureView(const QStringList& arguments, Q
     inner->addWidget(m_panel);
     inner->addStretch(1);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false); // setWidget turns it on: the console background shows through
     column->addWidget(scroll, 1);
     resize(480, 440);
 }

@@ -167,6 +167,8 @@ TEST_F(LiveActivityViewTest, FixtureShowsTheCannedLinesLightOrDark)
     EXPECT_EQ(dark.panel()->model()->lines(), LiveActivityLines::preview());
     EXPECT_EQ(dark.panel()->pauseButton()->text(), "Resume");
     dark.panel()->togglePause();
+    EXPECT_EQ(dark.panel()->pauseButton()->text(), "Pause");
+    EXPECT_FALSE(dark.panel()->frozenRows());
     EXPECT_EQ(LiveActivityLineDelegate::outcomeColor(InteractionOutcome::error, true), QColor::fromRgbF(1.0f, 0.62f, 0.3f));
     EXPECT_EQ(LiveActivityLineDelegate::outcomeColor(InteractionOutcome::noStateChange, false), QColor::fromRgbF(0.48f, 0.16f, 0.0f));
     dark.show();
