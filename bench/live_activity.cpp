@@ -5,6 +5,7 @@
 // Counters per iteration, both measured: `inserted` and `removed` rows and
 // `resets` of the model, and `painted_lines`, the lines the delegate drew.
 #include "TolvaneKit/components/settings/LiveActivityLineDelegate.h"
+#include "TolvaneKit/components/settings/LiveActivityListView.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
@@ -16,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QListView>
 
 namespace {
 
@@ -48,7 +48,7 @@ struct LiveActivityBench {
         for (int i = 0; i < 500; ++i) record();
         view = std::make_unique<LiveActivityView>(&recorder, false);
         delegate = new LiveActivityCountingDelegate(view->list());
-        view->list()->setItemDelegate(delegate);
+        view->list()->setDelegate(delegate);
         view->resize(480, 360);
         view->show();
         QApplication::processEvents();

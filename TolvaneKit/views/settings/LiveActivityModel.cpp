@@ -69,4 +69,36 @@ void LiveActivityModel::setLines(QList<LiveActivityLine> lines)
     }
 }
 
+void LiveActivityModel::follow(const QList<InteractionEvent>& recent)
+{
+    if (m_lines.isEmpty() || recent.isEmpty()) {
+        setLines(LiveActivityLines::fromRecent(recent));
+        return;
+    }
+    // New events are those after the shown head; the ring drops from its front.
+    const qint64 head = m_lines.first().id;
+    qsizetype fresh = 0;
+    while (fresh < recent.size() && recent.at(recent.size() - 1 - fresh).seq > head) ++fresh;
+    const qsizetype kept = recent.size() - fresh;
+    const bool tail = kept > 0 && kept <= m_lines.size() && recent.at(kept - 1).seq == head
+                      && m_lines.at(kept - 1).id == recent.first().seq;
+    if (!tail) {
+        setLines(LiveActivityLines::fromRecent(recent));
+        return;
+    }
+    if (kept < m_lines.size()) {
+        beginRemoveRows({}, int(kept), int(m_lines.size() - 1));
+        m_lines.resize(kept);
+        endRemoveRows();
+    }
+    if (fresh > 0) {
+        QList<LiveActivityLine> added;
+        added.reserve(fresh);
+        for (qsizetype i = recent.size() - 1; i >= kept; --i) added.append(LiveActivityLines::lineOf(recent.at(i)));
+        beginInsertRows({}, 0, int(fresh - 1));
+        m_lines = added + m_lines;
+        endInsertRows();
+    }
+}
+
 } // namespace tolvane

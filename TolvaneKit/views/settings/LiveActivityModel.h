@@ -19,6 +19,10 @@ public:
 
     const QList<LiveActivityLine>& lines() const { return m_lines; }
     void setLines(QList<LiveActivityLine> lines);
+    /// Follows the recorder's `recent` (oldest first): when the shown lines are
+    /// the tail of what it holds now, only the new events are turned into lines
+    /// and only the lines that left the ring are removed; otherwise `setLines`.
+    void follow(const QList<InteractionEvent>& recent);
     /// Row `row`'s line (a copy); null past the end.
     std::optional<LiveActivityLine> line(int row) const;
 

@@ -5,7 +5,7 @@
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/components/TNPillButton.h"
-#include "TolvaneKit/components/settings/LiveActivityLineDelegate.h"
+#include "TolvaneKit/components/settings/LiveActivityListView.h"
 #include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 #include "TolvaneKit/views/settings/LiveActivityModel.h"
@@ -13,7 +13,6 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
@@ -68,20 +67,10 @@ LiveActivityView::LiveActivityView(InteractionRecorder* recorder, bool previewRo
     column->addWidget(m_dropped);
 
     m_model = new LiveActivityModel(this);
-    m_list = new QListView(this);
+    m_list = new LiveActivityListView(this);
     m_list->setObjectName(QStringLiteral("live-activity-list"));
     m_list->setAccessibleName(QStringLiteral("Recorded events"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new LiveActivityLineDelegate(m_list));
-    m_list->setUniformItemSizes(true);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
-    m_list->setSpacing(0);
     m_list->setMinimumHeight(listMinimumHeight);
     m_list->setMaximumHeight(listMaximumHeight);
     m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -132,7 +121,9 @@ void LiveActivityView::refresh()
     const std::optional<QString> dropped = droppedText(m_recorder ? m_recorder->droppedCount() : 0);
     m_dropped->setText(dropped.value_or(QString()));
     m_dropped->setVisible(dropped.has_value());
-    m_model->setLines(m_frozen ? *m_frozen : rows());
+    if (m_frozen) m_model->setLines(*m_frozen);
+    else if (m_previewRows || !m_recorder) m_model->setLines(LiveActivityLines::preview());
+    else m_model->follow(m_recorder->recent());
 }
 
 void LiveActivityView::paintEvent(QPaintEvent* event)

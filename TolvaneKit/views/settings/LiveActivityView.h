@@ -23,13 +23,13 @@
 #include <optional>
 
 class QLabel;
-class QListView;
 
 namespace tolvane {
 
 class AccentSwitch;
 class DesignLabel;
 class InteractionRecorder;
+class LiveActivityListView;
 class LiveActivityModel;
 class TNPillButton;
 
@@ -50,7 +50,7 @@ public:
     TNPillButton* pauseButton() const { return m_pause; }
     AccentSwitch* reportSwitch() const { return m_switch; }
     QLabel* droppedLine() const;
-    QListView* list() const { return m_list; }
+    LiveActivityListView* list() const { return m_list; }
     LiveActivityModel* model() const { return m_model; }
 
     /// Pause or Resume, as the button does.
@@ -68,7 +68,7 @@ private:
     TNPillButton* m_pause = nullptr;
     AccentSwitch* m_switch = nullptr;
     DesignLabel* m_dropped = nullptr;
-    QListView* m_list = nullptr;
+    LiveActivityListView* m_list = nullptr;
     LiveActivityModel* m_model = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "TolvaneKit/components/ConsolePrimaryButton.h"
 #include "TolvaneKit/components/TNPillButton.h"
 #include "TolvaneKit/components/filterable/FilterablePickerRow.h"
+#include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/stores/account/AccountProfileStore.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 #include "TolvaneKit/views/clisignin/CLISignInSettingsView.h"
@@ -47,6 +48,7 @@ protected:
     {
         InteractionRecorder::shared().resume();
         window.reset();
+        recorder = nullptr;
         AppShellTest::TearDown();
     }
     void open()
@@ -115,6 +117,9 @@ protected:
     }
 
     std::unique_ptr<MainWindow> window;
+    Preferences ownPrefs;
+    /// Outlives the context (the base's TearDown ends it first).
+    std::unique_ptr<InteractionRecorder> ownRecorder;
 };
 
 } // namespace
@@ -250,11 +255,16 @@ TEST_F(SettingsPanesDesktop, QueueWithAFailingSaveGoesBackToSteerAndRefusesASeco
 
 TEST_F(SettingsPanesDesktop, LiveActivityListsAMainWindowClickAndPauseFreezesTheList)
 {
+    // A recorder on the test's clock: its rate window (30 events a second) opens when the clock moves.
+    ownRecorder = std::make_unique<InteractionRecorder>(&ownPrefs, std::nullopt, QStringLiteral("device"), &clock);
+    recorder = ownRecorder.get();
     open();
     InteractionRecorder& recorder = context->recorder();
+    ASSERT_EQ(&recorder, ownRecorder.get());
     recorder.setEnabled(true);
     QAbstractButton* gear = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (gear = shown<QAbstractButton>("rail-settings-gear")) != nullptr; }));
+    clock.advance(1000);
     QTest::mouseClick(gear, Qt::LeftButton); // opens Settings
     ASSERT_TRUE(settings());
     ASSERT_TRUE(test::openSettingsTab(settings(), "workspace", "diagnostics"));
@@ -273,6 +283,7 @@ TEST_F(SettingsPanesDesktop, LiveActivityListsAMainWindowClickAndPauseFreezesThe
     EXPECT_EQ(live->pauseButton()->text(), "Resume");
     const QList<LiveActivityLine> frozen = live->model()->lines();
     const qsizetype kept = recorder.recent().size();
+    clock.advance(1000);
     QTest::mouseClick(gear, Qt::LeftButton); // another click in the main window
     ASSERT_TRUE(test::waitUntil([&] { return recorder.recent().size() > kept; })) << "recording goes on";
     EXPECT_EQ(live->model()->lines(), frozen) << "the list stands still";

@@ -5,6 +5,7 @@
 #include "TolvaneKit/components/AccentSwitch.h"
 #include "TolvaneKit/components/TNPillButton.h"
 #include "TolvaneKit/components/settings/LiveActivityLineDelegate.h"
+#include "TolvaneKit/components/settings/LiveActivityListView.h"
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/design/Appearance.h"
@@ -19,7 +20,6 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QListView>
 
 using namespace tolvane;
 
