@@ -42,7 +42,14 @@ bool ButtonClickProbe::eventFilter(QObject* watched, QEvent* event)
     const QString label = !button->accessibleName().isEmpty() ? button->accessibleName() : button->text();
     if (!label.isEmpty()) target.label = label;
     target.role = QStringLiteral("button");
-    m_recorder->record(InteractionKind::click, target);
+    // Recorded once the click has been handled: nothing the recorder tells its
+    // observers runs in the middle of delivering the event.
+    QPointer<InteractionRecorder> recorder = m_recorder;
+    QMetaObject::invokeMethod(
+        this, [recorder, target] {
+            if (recorder) recorder->record(InteractionKind::click, target);
+        },
+        Qt::QueuedConnection);
     return false;
 }
 

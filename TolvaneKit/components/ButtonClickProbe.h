@@ -2,7 +2,8 @@
 // Records a "click" interaction for every button pressed and released with
 // the mouse inside one window: the target's action is the button's object
 // name and its label the button's accessible name (else its text), never
-// anything typed. Installed once per window; it lives as long as the window.
+// anything typed. The click is recorded after it has been handled. Installed
+// once per window; it lives as long as the window.
 // Main thread.
 
 #include <QtCore/QObject>
