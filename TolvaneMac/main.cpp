@@ -14,6 +14,7 @@
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 #include "TolvaneKit/platform/linux/LocalSocketSingleInstance.h"
+#include "TolvaneKit/views/settings/LiveActivityView.h"
 #include "TolvaneMac/app/AppIconCacheRefresh.h"
 #include "TolvaneMac/app/DemoProfile.h"
 #include "TolvaneMac/app/DesktopContext.h"
@@ -124,6 +125,12 @@ int main(int argc, char** argv)
                                                         {QStringLiteral("CFBundleVersion"), QStringLiteral(TOLVANE_BUILD_NUMBER)}});
     tolvane::ConnectionTraceBus::shared().setAppVersion(tolvane::AppVersionIdentity::current().display());
     tolvane::FilterableTelemetry::installShared();
+    // "--interaction-telemetry-fixture[-dark]": the live activity panel on canned lines, alone.
+    if (tolvane::LiveActivityFixtureView::wanted(QCoreApplication::arguments())) {
+        tolvane::LiveActivityFixtureView fixture(QCoreApplication::arguments());
+        fixture.show();
+        return app.exec();
+    }
     // "--open-url <link>": hand the link to the running app and leave; with
     // none running, this process starts and opens it itself.
     const QStringList given = QCoreApplication::arguments();

@@ -34,6 +34,20 @@ QWidget* MachineViewsEntry::machineDisplaySheet(TolvaneMacApp& app)
     return WindowSheets::frame(QStringLiteral("machine-display-sheet"), QStringLiteral("Machine icons & names"), scroll);
 }
 
+QWidget* MachineViewsEntry::machineDisplayPage(TolvaneMacApp& app, MachineDisplayStore* store)
+{
+    AppContext& context = app.context();
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("machine-display-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    MachineControlContext controls{app.makeClient(), &context.clock(), &context.errors()};
+    auto* page = new MachineDisplaySettingsView(store, &context.machines(), std::move(controls), true);
+    page->setContentsMargins(0, 0, 8, 0);
+    scroll->setWidget(page);
+    return scroll;
+}
+
 void MachineViewsEntry::addComputersEntry(SettingsWindow& settings, TolvaneMacApp& app)
 {
     TolvaneMacApp* a = &app;

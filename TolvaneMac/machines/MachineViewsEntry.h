@@ -8,6 +8,7 @@ class QWidget;
 
 namespace tolvane {
 
+class MachineDisplayStore;
 class SettingsWindow;
 class TolvaneMacApp;
 
@@ -16,6 +17,9 @@ namespace MachineViewsEntry {
 /// The frame of the "Machine icons & names" sheet ("machine-display-sheet",
 /// with "Done"); a new, parentless widget.
 QWidget* machineDisplaySheet(TolvaneMacApp& app);
+/// The page alone, scrolling, over `store` (the Settings window keeps one
+/// store for its sheet, so what it loaded stays between openings).
+QWidget* machineDisplayPage(TolvaneMacApp& app, MachineDisplayStore* store);
 /// Adds the "Computers" heading and `ComputersListView` to the "clis/machines"
 /// pane of `settings` (before the panes added after it).
 void addComputersEntry(SettingsWindow& settings, TolvaneMacApp& app);

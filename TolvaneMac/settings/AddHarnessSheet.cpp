@@ -23,6 +23,19 @@ QUrl webPage(const QUrl& serverBase)
     return QUrl(ServerOrigin::originText(serverBase) + QStringLiteral("/settings/clis/cli-list"));
 }
 
+AddHarnessView* makeView(TolvaneMacApp& app, std::function<void()> openWeb, QWidget* parent)
+{
+    AppContext& context = app.context();
+    AddHarnessView::Services services;
+    services.store.catalog = &context.catalog();
+    services.store.prefetch = &context.settingsStatus();
+    services.store.errors = &context.errors();
+    services.store.clock = &context.clock();
+    services.filePicker = context.platform().filePicker.get();
+    services.openWeb = std::move(openWeb);
+    return new AddHarnessView(app.makeClient(), [] { return FleetAPI::refreshHarnessCatalog(); }, std::move(services), parent);
+}
+
 QWidget* makeFrame(TolvaneMacApp& app)
 {
     AppContext& context = app.context();
@@ -49,32 +62,29 @@ QWidget* makeFrame(TolvaneMacApp& app)
     layout->addLayout(header);
 
     const APIClient client = app.makeClient();
-    AddHarnessView::Services services;
-    services.store.catalog = &context.catalog();
-    services.store.prefetch = &context.settingsStatus();
-    services.store.errors = &context.errors();
-    services.store.clock = &context.clock();
-    services.filePicker = context.platform().filePicker.get();
     URLOpener* opener = context.platform().urlOpener.get();
     const QUrl page = webPage(client.baseURL());
     QPointer<QPushButton> closer(done);
-    services.openWeb = [closer, opener, page] {
+    auto* view = makeView(app, [closer, opener, page] {
         if (closer) closer->click();
         if (opener) opener->open(page);
-    };
-    auto* view = new AddHarnessView(client, [] { return FleetAPI::refreshHarnessCatalog(); }, std::move(services), frame);
+    }, frame);
     layout->addWidget(view, 1);
     frame->resize(minimumWidth, minimumHeight);
     return frame;
 }
 
-QWidget* makeButton(TolvaneMacApp& app, QWidget* parent)
+QWidget* makeButton(TolvaneMacApp& app, QWidget* parent, std::function<void()> open)
 {
     auto* button = new QPushButton(QStringLiteral("Add or manage CLIs"), parent);
     button->setObjectName(QStringLiteral("cli-add-manage"));
     button->setAccessibleName(QStringLiteral("Add or manage CLIs"));
     TolvaneMacApp* a = &app;
-    QObject::connect(button, &QPushButton::clicked, button, [a, button] {
+    QObject::connect(button, &QPushButton::clicked, button, [a, button, open] {
+        if (open) {
+            open();
+            return;
+        }
         auto* sheet = new SheetWindow(makeFrame(*a), button->window());
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         if (auto* done = sheet->frame()->findChild<QPushButton*>(QStringLiteral("sheet-done")))

@@ -9,6 +9,8 @@
 
 #include <QtCore/QUrl>
 
+#include <functional>
+
 class QWidget;
 
 namespace tolvane {
@@ -23,10 +25,13 @@ inline constexpr int minimumHeight = 680;
 
 /// The web page of the CLIs: the server's origin + "/settings/clis/cli-list".
 QUrl webPage(const QUrl& serverBase);
+/// The screen alone; `openWeb` is what "Open CLI Connections on the web" does.
+AddHarnessView* makeView(TolvaneMacApp& app, std::function<void()> openWeb, QWidget* parent = nullptr);
 /// The screen in its sheet frame; the frame's "sheet-done" closes the sheet.
 QWidget* makeFrame(TolvaneMacApp& app);
-/// The button of the "CLIs" page that presents the sheet over `parent`'s window.
-QWidget* makeButton(TolvaneMacApp& app, QWidget* parent);
+/// The button of the "CLIs" page that presents the sheet over `parent`'s
+/// window, or, given `open`, runs it instead (the Settings window's sheet).
+QWidget* makeButton(TolvaneMacApp& app, QWidget* parent, std::function<void()> open = {});
 
 } // namespace AddHarnessSheet
 } // namespace tolvane

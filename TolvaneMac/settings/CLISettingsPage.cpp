@@ -5,6 +5,7 @@
 #include "TolvaneKit/views/clisignin/CLISignInSettingsView.h"
 #include "TolvaneKit/views/cliupdates/CLIUpdatesPageParts.h"
 #include "TolvaneKit/views/cliupdates/SubscriptionsCard.h"
+#include "TolvaneKit/views/settings/MacCliAutoUpdateSection.h"
 #include "TolvaneKit/networking/cli/TolvaneSubscriptionsClient.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
@@ -17,7 +18,7 @@
 namespace tolvane {
 namespace CLISettingsPage {
 
-CLISignInSettingsView* makeView(TolvaneMacApp& app, QWidget* parent)
+CLISignInSettingsView* makeView(TolvaneMacApp& app, QWidget* parent, std::function<void()> openAddHarness)
 {
     AppContext& context = app.context();
     CLISignInSettingsView::Services services{{app.makeClient()}};
@@ -29,12 +30,32 @@ CLISignInSettingsView* makeView(TolvaneMacApp& app, QWidget* parent)
     AppContext* ctx = &context;
     services.brand = [ctx](const CLIKind& kind) { return ctx->brandColor(kind); };
     // The CLI updates card, the update pills and "Settings for all CLIs".
-    auto* updates = new CLIUpdatesPageParts({app.makeClient(), &context.clock(), &context.errors(), services.brand, std::nullopt});
+    CLIUpdatesPageParts::Services parts{app.makeClient(), &context.clock(), &context.errors(), services.brand, std::nullopt, {}};
+    // "Automatic updates" with the server's schedule and "Run now".
+    const APIClient scheduleClient = app.makeClient();
+    ErrorOutbox* errors = &context.errors();
+    parts.autoUpdateContent = [scheduleClient, errors](CLIUpdatesStore* store) -> QWidget* {
+        return new MacCliAutoUpdateSection(store, {scheduleClient, errors, true, std::nullopt, std::nullopt});
+    };
+    auto* updates = new CLIUpdatesPageParts(std::move(parts));
     services.updatePill = updates->updatePill();
     auto* page = new CLISignInSettingsView(std::move(services), std::nullopt, parent);
-    page->setSlotContent(CLISignInSettingsView::Slot::addManage, AddHarnessSheet::makeButton(app, page));
+    page->setSlotContent(CLISignInSettingsView::Slot::addManage, AddHarnessSheet::makeButton(app, page, std::move(openAddHarness)));
     updates->attach(page);
     return page;
+}
+
+QWidget* makeScrollingView(TolvaneMacApp& app, std::function<void()> openAddHarness)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("cli-settings-scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(makeView(app, scroll, std::move(openAddHarness)));
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->widget()->setAutoFillBackground(false);
+    return scroll;
 }
 
 QWidget* makeFrame(TolvaneMacApp& app)

@@ -4,6 +4,8 @@
 // error outbox, settings status cache and platform links and clipboard, in a
 // sheet frame "cli-settings-sheet" with "Done". Main thread.
 
+#include <functional>
+
 class QWidget;
 
 namespace tolvane {
@@ -13,8 +15,11 @@ class TolvaneMacApp;
 
 namespace CLISettingsPage {
 
-/// The page alone.
-CLISignInSettingsView* makeView(TolvaneMacApp& app, QWidget* parent = nullptr);
+/// The page alone. `openAddHarness`, when given, is what "Add or manage
+/// CLIs" does (the Settings window's sheet); otherwise it presents its own.
+CLISignInSettingsView* makeView(TolvaneMacApp& app, QWidget* parent = nullptr, std::function<void()> openAddHarness = {});
+/// The page in a scroll area of its own (the Settings window's "CLIs" sheet).
+QWidget* makeScrollingView(TolvaneMacApp& app, std::function<void()> openAddHarness);
 /// The page in a sheet frame whose "sheet-done" button closes the sheet.
 QWidget* makeFrame(TolvaneMacApp& app);
 /// The "Subscriptions" card of the Settings window's "Models" section: the

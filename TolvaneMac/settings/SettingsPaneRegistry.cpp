@@ -3,6 +3,7 @@
 #include "TolvaneKit/components/SettingsV2SettingHighlight.h"
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "TolvaneMac/settings/SettingsWindowSheets.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QPushButton>
@@ -44,6 +45,40 @@ QWidget* SettingsPaneRegistry::sheetButton(const QString& title, const QString& 
         if (auto* done = sheet->frame()->findChild<QPushButton*>(QStringLiteral("sheet-done")))
             QObject::connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
         sheet->present();
+    });
+    return button;
+}
+
+namespace {
+
+QPushButton* settingsPaneRegistryButton(const QString& title, const QString& objectName)
+{
+    auto* button = new QPushButton(title);
+    button->setObjectName(objectName);
+    button->setAccessibleName(QString(title).remove(QStringLiteral("…")));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+} // namespace
+
+QWidget* SettingsPaneRegistry::flagButton(const QString& title, const QString& objectName, SettingsWindow* window, SettingsSheet sheet)
+{
+    QPushButton* button = settingsPaneRegistryButton(title, objectName);
+    QPointer<SettingsWindow> owner(window);
+    QObject::connect(button, &QPushButton::clicked, button, [owner, sheet] {
+        if (owner) owner->sheets().setShown(sheet, true);
+    });
+    return button;
+}
+
+QWidget* SettingsPaneRegistry::sharedButton(const QString& title, const QString& objectName, SettingsWindow* window,
+                                            const SharedSettingsDestination& destination)
+{
+    QPushButton* button = settingsPaneRegistryButton(title, objectName);
+    QPointer<SettingsWindow> owner(window);
+    QObject::connect(button, &QPushButton::clicked, button, [owner, destination] {
+        if (owner) owner->sheets().setSharedDestination(destination);
     });
     return button;
 }

@@ -17,6 +17,8 @@ class QWidget;
 namespace tolvane {
 
 class SettingsWindow;
+struct SharedSettingsDestination;
+enum class SettingsSheet;
 
 struct SettingsPaneContext {
     /// The window the pane sits in (sheets are presented over it).
@@ -44,6 +46,12 @@ public:
     /// stays open when the window returns to its root.
     static QWidget* sheetButton(const QString& title, const QString& objectName, SettingsWindow* window,
                                 std::function<QWidget*()> frame, bool keepsOnReset = false);
+
+    /// A button that sets the window's flag for `sheet` (opens that sheet).
+    static QWidget* flagButton(const QString& title, const QString& objectName, SettingsWindow* window, SettingsSheet sheet);
+    /// A button that opens the window's shared-settings sheet for `destination`.
+    static QWidget* sharedButton(const QString& title, const QString& objectName, SettingsWindow* window,
+                                 const SharedSettingsDestination& destination);
 
 private:
     QHash<QString, QList<Factory>> m_factories;

@@ -11,6 +11,7 @@
 #include "TolvaneKit/stores/settings/SettingsV2DeepLink.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 #include "TolvaneMac/settings/SettingsV2MacRoot.h"
+#include "TolvaneMac/settings/SettingsWindowSheets.h"
 
 #include <QtCore/QDataStream>
 #include "TolvaneKit/core/Preferences.h"
@@ -33,6 +34,7 @@ SettingsWindow::SettingsWindow(FleetOps& ops, DesktopUpdateStore& desktopUpdate,
     setWindowTitle(tr("Settings"));
     setAccessibleName(tr("Settings"));
     m_store = new SettingsStore(m_services.backend, this);
+    m_sheets = new SettingsWindowSheets(this);
 
     SettingsV2MacRoot::Services root;
     AppContext* context = m_services.context;
@@ -70,6 +72,7 @@ SettingsWindow::~SettingsWindow()
 
 void SettingsWindow::resetToRoot()
 {
+    m_sheets->resetToRoot();
     for (SheetWindow* sheet : findChildren<SheetWindow*>(Qt::FindDirectChildrenOnly)) {
         if (sheet->property("settingsKeepsOnReset").toBool()) continue;
         if (sheet->isVisible()) sheet->reject();
@@ -118,6 +121,12 @@ void SettingsWindow::saveFrame()
     if (m_framed) Preferences().setValue(frameKey(), saveGeometry());
 }
 
+void SettingsWindow::reopen()
+{
+    if (!isVisible()) return; // the first show resets in showEvent
+    if (AppContext* context = m_services.context; context && !context->settingsLink().pendingURL()) resetToRoot();
+}
+
 void SettingsWindow::showEvent(QShowEvent* event)
 {
     if (!m_framed) {
@@ -153,7 +162,10 @@ void SettingsWindow::becameKey()
     AppContext* context = m_services.context;
     if (!context) return;
     if (context->recorder().signature().screen != screenName()) m_previousScreen = context->recorder().pushScreen(screenName());
-    if (m_routingAddHarness) return;
+    if (m_routingAddHarness || m_sheets->routingAddHarness()) return;
+    // Key status coming back from one of the window's own sheets as it
+    // closes is not the owner coming back: the other sheets stay.
+    if (m_sheets->takeReturnFromSheet()) return;
     context->notifications().post(SettingsV2DeepLink::showRootNotificationName());
 }
 

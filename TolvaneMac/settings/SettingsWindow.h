@@ -13,7 +13,8 @@
 // - its frame: the saved one under "TolvaneSettingsWindow" fitted to the
 //   screen (one wholly off every screen opens centred instead), or 24
 //   points inside the screen; the minimum size follows the screen.
-// `openURL` forwards a settings link to the root. Main thread.
+// `openURL` forwards a settings link to the root. The window's sheets and
+// their flags are `sheets()` (SettingsWindowSheets). Main thread.
 
 #include "TolvaneKit/stores/settings/SettingsStore.h"
 #include "TolvaneKit/networking/APIClient.h"
@@ -32,6 +33,7 @@ class AppContext;
 class DesktopUpdateStore;
 class FleetOps;
 class SettingsV2MacRoot;
+class SettingsWindowSheets;
 
 class SettingsWindow : public QWidget {
     Q_OBJECT
@@ -55,14 +57,20 @@ public:
     SettingsPaneRegistry& panes() { return m_panes; }
     SettingsStore& store() { return *m_store; }
     SettingsV2MacRoot* root() const { return m_root; }
+    /// One flag per sheet, the shared destination and the add-CLI route.
+    SettingsWindowSheets& sheets() const { return *m_sheets; }
     FleetOps& ops() const { return m_ops; }
     DesktopUpdateStore& desktopUpdate() const { return m_desktopUpdate; }
     AccountProfileStore* profile() const { return m_profile; }
     AppContext* context() const { return m_services.context; }
     APIClient makeClient() const { return m_services.makeClient(); }
 
-    /// Closes the window's sheets (the pages sheet stays); the section, tab and search stay.
+    /// Closes the window's sheets (the connection speed and pages sheets
+    /// stay); the section, tab and search stay.
     void resetToRoot();
+    /// Settings is opened again while shown: without a waiting settings
+    /// link the window returns to its root, as when it first opens.
+    void reopen();
     /// Hands a settings link to the root; false (ignored) for any other URL.
     bool openURL(const QUrl& url);
     /// While true, becoming active does not reset the window.
@@ -91,6 +99,7 @@ private:
     SettingsPaneRegistry m_panes;
     SettingsStore* m_store = nullptr;
     SettingsV2MacRoot* m_root = nullptr;
+    SettingsWindowSheets* m_sheets = nullptr;
     QString m_previousScreen = QStringLiteral("other");
     bool m_framed = false;
     bool m_routingAddHarness = false;

@@ -20,6 +20,7 @@
 #include "TolvaneKit/views/continuity/ResumeOnRestartList.h"
 #include "TolvaneKit/views/harness/HostedProviderPicker.h"
 #include "TolvaneKit/views/settings/HelperMessagesSetting.h"
+#include "TolvaneKit/views/settings/SendWhileWorkingSetting.h"
 #include "TolvaneMac/app/FleetOps.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/arrivals/ArrivalController.h"
@@ -28,7 +29,9 @@
 #include "TolvaneMac/settings/HostedProviderSettings.h"
 #include "TolvaneMac/settings/NotificationsSettingsPage.h"
 #include "TolvaneMac/settings/SettingsRestartPane.h"
+#include "TolvaneMac/settings/SettingsSheetPanes.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "TolvaneMac/settings/SettingsWindowSheets.h"
 #include "TolvaneMac/update/DesktopUpdateStore.h"
 
 #include <QtCore/QPointer>
@@ -114,25 +117,6 @@ QWidget* settingsDesktopUpdates(SettingsWindow& window)
     return settingsPaneMark(QStringLiteral("windows.desktop-updates"), check);
 }
 
-QWidget* settingsPagesSheetFrame(const std::function<QWidget*()>& pagesList)
-{
-    auto* frame = new QWidget;
-    frame->setObjectName(QStringLiteral("settings-pages-sheet"));
-    frame->resize(560, 600);
-    frame->setMinimumSize(560, 600);
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 12);
-    column->addWidget(pagesList(), 1);
-    auto* done = new QPushButton(QStringLiteral("Done"), frame);
-    done->setObjectName(QStringLiteral("sheet-done"));
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(done);
-    row->setContentsMargins(0, 0, 16, 0);
-    column->addLayout(row);
-    return frame;
-}
-
 } // namespace
 
 QWidget* makeDeviceArrivalsRow()
@@ -153,9 +137,12 @@ void addBuiltIn(SettingsWindow& window, TolvaneMacApp& app, std::function<QWidge
     panes.add(QStringLiteral("general/account-devices"), [w](const SettingsPaneContext&) { return settingsDesktopUpdates(*w); });
     panes.add(QStringLiteral("general/chat"), [w](const SettingsPaneContext&) -> QWidget* {
         if (!w->profile()) return nullptr;
+        auto* sendWhileWorking = new SendWhileWorkingSetting(w->profile());
+        sendWhileWorking->setMaximumWidth(420);
         auto* helpers = new HelperMessagesSetting(w->profile());
         helpers->setMaximumWidth(420);
-        return settingsPaneMark(QStringLiteral("chat.helper-messages"), helpers);
+        return settingsPaneColumn({settingsPaneMark(QStringLiteral("chat.send-while-working"), sendWhileWorking),
+                                   settingsPaneMark(QStringLiteral("chat.helper-messages"), helpers)});
     });
     panes.add(QStringLiteral("general/notifications"), [w, a](const SettingsPaneContext&) {
         return settingsPaneColumn({settingsPaneMark(QStringLiteral("notifications.arrivals"), makeDeviceArrivalsRow()),
@@ -180,10 +167,10 @@ void addBuiltIn(SettingsWindow& window, TolvaneMacApp& app, std::function<QWidge
         keepWarm->setMinimumWidth(420);
         return settingsPaneMark(QStringLiteral("computer.keep-running"), keepWarm);
     });
-    panes.add(QStringLiteral("clis/cli-list"), [w, a](const SettingsPaneContext&) {
+    panes.add(QStringLiteral("clis/cli-list"), [w](const SettingsPaneContext&) {
         return settingsPaneMark(QStringLiteral("clis.versions"),
-                                SettingsPaneRegistry::sheetButton(QStringLiteral("CLIs…"), QStringLiteral("settings-clis"), w,
-                                                                  [a] { return CLISettingsPage::makeFrame(*a); }));
+                                SettingsPaneRegistry::sharedButton(QStringLiteral("CLIs…"), QStringLiteral("settings-clis"), w,
+                                                                   SharedSettingsDestination::connections()));
     });
     panes.add(QStringLiteral("sessions/after-restart"), [w, a](const SettingsPaneContext&) {
         auto* restart = new SettingsRestartPane(w->store());
@@ -212,12 +199,13 @@ void addBuiltIn(SettingsWindow& window, TolvaneMacApp& app, std::function<QWidge
                                    settingsPaneMark(QStringLiteral("sessions.resume-list"), resume),
                                    settingsPaneMark(QStringLiteral("sessions.restore-history"), history)});
     });
-    panes.add(QStringLiteral("workspace/pages"), [w, pagesList](const SettingsPaneContext&) {
-        auto* button = static_cast<QPushButton*>(SettingsPaneRegistry::sheetButton(
-            QStringLiteral("Pages"), QStringLiteral("settings-pages"), w, [pagesList] { return settingsPagesSheetFrame(pagesList); },
-            true)); // the pages sheet stays open when the window returns to its root
-        return settingsPaneMark(QStringLiteral("workspace.pages"), button);
+    // The pages sheet stays open when the window returns to its root.
+    window.sheets().setContent(SettingsSheet::pages, pagesList);
+    panes.add(QStringLiteral("workspace/pages"), [w](const SettingsPaneContext&) {
+        return settingsPaneMark(QStringLiteral("workspace.pages"),
+                                SettingsPaneRegistry::flagButton(QStringLiteral("Pages"), QStringLiteral("settings-pages"), w, SettingsSheet::pages));
     });
+    SettingsSheetPanes::install(window, app);
     panes.add(QStringLiteral("workspace/fleet-supervisor"), [w](const SettingsPaneContext&) {
         QPushButton* open = settingsPaneButton(QStringLiteral("Fleet Supervisor…"), QStringLiteral("settings-fleet-supervisor"));
         FleetOps* ops = &w->ops();

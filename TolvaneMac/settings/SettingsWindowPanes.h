@@ -2,14 +2,15 @@
 // The panes of the Settings window's tabs that the desktop has today, each
 // added to the window's pane registry under its route key:
 //   "general/account-devices"  the account box and "Check for Updates…"
-//   "general/chat"             the helper messages choice
+//   "general/chat"             "When the AI is working, Send:" and the helper messages choice
 //   "general/notifications"    "Show new-session notices on this Mac" and "Notifications…"
 //   "models/providers"         the subscriptions card and the OpenCode provider
 //   "clis/machines"            "Keep Computer 1 running"
-//   "clis/cli-list"            "CLIs…"
+//   "clis/cli-list"            "CLIs…" (the shared sheet of the CLIs)
 //   "sessions/after-restart"   the restart settings, the resume list, "Restore history"
 //   "workspace/pages"          "Pages"
 //   "workspace/fleet-supervisor" "Fleet Supervisor…"
+// and what SettingsSheetPanes adds (the window's other sheets and their buttons).
 // Other features add their own keys the same way (`SettingsWindow::panes()`).
 
 #include <functional>

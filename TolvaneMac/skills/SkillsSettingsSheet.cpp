@@ -2,6 +2,7 @@
 
 #include "TolvaneMac/settings/SettingsPaneRegistry.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "TolvaneMac/settings/SettingsWindowSheets.h"
 
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/components/DesignFont.h"
@@ -18,9 +19,20 @@
 namespace tolvane {
 namespace SkillsSettingsSheet {
 
-QWidget* makeFrame(TolvaneMacApp& app)
+QWidget* makeView(TolvaneMacApp& app)
 {
     AppContext& context = app.context();
+    AppContext* ctx = &context;
+    SkillsSettingsView::Services services{app.makeClient()};
+    services.prefetch = &context.settingsStatus();
+    services.errors = &context.errors();
+    services.clock = &context.clock();
+    services.brand = [ctx](const QString& cli) { return ctx->brandColor(CLIKind(cli)); };
+    return new SkillsSettingsView(std::move(services), std::nullopt);
+}
+
+QWidget* makeFrame(TolvaneMacApp& app)
+{
     auto* frame = new QWidget;
     frame->setObjectName(QStringLiteral("skills-settings-sheet"));
     frame->setAccessibleName(QStringLiteral("Skills"));
@@ -29,13 +41,9 @@ QWidget* makeFrame(TolvaneMacApp& app)
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);
-    AppContext* ctx = &context;
-    SkillsSettingsView::Services services{app.makeClient()};
-    services.prefetch = &context.settingsStatus();
-    services.errors = &context.errors();
-    services.clock = &context.clock();
-    services.brand = [ctx](const QString& cli) { return ctx->brandColor(CLIKind(cli)); };
-    column->addWidget(new SkillsSettingsView(std::move(services), std::nullopt, frame), 1);
+    QWidget* view = makeView(app);
+    view->setParent(frame);
+    column->addWidget(view, 1);
     auto* done = new QPushButton(QStringLiteral("Done"), frame);
     done->setObjectName(QStringLiteral("sheet-done"));
     done->setAccessibleName(QStringLiteral("Done"));
@@ -51,13 +59,14 @@ QWidget* makeFrame(TolvaneMacApp& app)
 void addPane(TolvaneMacApp& app, SettingsWindow& settings)
 {
     TolvaneMacApp* a = &app;
-    settings.panes().add(QStringLiteral("clis/skills"), [a](const SettingsPaneContext& context) -> QWidget* {
+    settings.sheets().setContent(SettingsSheet::skills, [a] { return makeView(*a); });
+    settings.panes().add(QStringLiteral("clis/skills"), [](const SettingsPaneContext& context) -> QWidget* {
         auto* box = new QWidget;
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
-        column->addWidget(SettingsPaneRegistry::sheetButton(QStringLiteral("Skills"), QStringLiteral("settings-skills"), context.window,
-                                                            [a] { return makeFrame(*a); }),
+        column->addWidget(SettingsPaneRegistry::flagButton(QStringLiteral("Skills"), QStringLiteral("settings-skills"), context.window,
+                                                           SettingsSheet::skills),
                           0, Qt::AlignLeft);
         auto* help = new DesignLabel(QStringLiteral("See and sync the skills your CLIs can use."), DesignFont::body(),
                                      SystemColors::secondary, box);

@@ -17,9 +17,11 @@ namespace SkillsSettingsSheet {
 inline constexpr int width = 760;
 inline constexpr int height = 640;
 
+/// The pane alone (the Settings window's "Skills" sheet frames it).
+QWidget* makeView(TolvaneMacApp& app);
 /// The pane in its sheet frame; the frame's "sheet-done" closes the sheet.
 QWidget* makeFrame(TolvaneMacApp& app);
-/// Adds the "clis/skills" pane to `settings`: the button that opens the sheet over it.
+/// Adds the "clis/skills" pane to `settings`: the button that opens its "Skills" sheet.
 void addPane(TolvaneMacApp& app, SettingsWindow& settings);
 
 } // namespace SkillsSettingsSheet

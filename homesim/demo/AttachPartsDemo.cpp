@@ -29,6 +29,10 @@ void AccountProfileDemoState::install(HomeServer& server, const std::function<Ho
                      const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
                      if (error.error != QJsonParseError::NoError || !doc.isObject())
                          return SimResponse::error(400, QStringLiteral("The profile change is not a JSON object."));
+                     if (m_failingSaves > 0) {
+                         --m_failingSaves;
+                         return SimResponse::error(503, QStringLiteral("The profile store is not answering."));
+                     }
                      const QJsonObject patch = doc.object();
                      if (!patch.value(QStringLiteral("revision")).isDouble())
                          return SimResponse::error(400, QStringLiteral("The profile change has no revision."));
@@ -42,6 +46,12 @@ void AccountProfileDemoState::install(HomeServer& server, const std::function<Ho
                      }
                      m_profile.insert(QStringLiteral("revision"), m_profile.value(QStringLiteral("revision")).toInteger() + 1);
                      return answer();
+                 }));
+    server.route("POST", QStringLiteral("/api/homesim/account-profile/fail-saves"), guard([this](const SimRequest& request) {
+                     const QJsonValue times = request.json().toObject().value(QStringLiteral("times"));
+                     if (!times.isDouble()) return SimResponse::error(400, QStringLiteral("times must be a number."));
+                     failSaves(times.toInt());
+                     return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("failingSaves"), m_failingSaves}});
                  }));
     server.route("POST", QStringLiteral("/api/home/auth/callback"), guard([this](const SimRequest& request) {
                      const QJsonObject body = QJsonDocument::fromJson(request.body).object();

@@ -4,11 +4,15 @@
 // applies the fields it names and raises the revision), and POST
 // "/api/home/auth/callback", which answers {"ok": true} for a body with the
 // four texts "machine", "cli", "id" and "callbackUrl" and 400 otherwise.
-// Tests make a PUT fail with `server.script("PUT", path, ...)`.
+// The next N saves fail with 503 after `failSaves(N)` or POST
+// "/api/homesim/account-profile/fail-saves" {"times": N} (the demo's way of
+// showing "Could not save: "); tests may also use `server.script`.
 
 #include "homesim/HomeServer.h"
 
 #include <QtCore/QJsonObject>
+
+#include <algorithm>
 
 #include <functional>
 #include <memory>
@@ -22,12 +26,16 @@ public:
     void setProfile(const QJsonObject& profile) { m_profile = profile; }
     /// The callback bodies delivered so far.
     const QList<QJsonObject>& callbacks() const { return m_callbacks; }
+    /// The next `times` PUTs of the profile fail with 503 and change nothing.
+    void failSaves(int times) { m_failingSaves = std::max(0, times); }
+    int failingSaves() const { return m_failingSaves; }
 
     void install(HomeServer& server, const std::function<HomeServer::Handler(HomeServer::Handler)>& guard);
 
 private:
     QJsonObject m_profile;
     QList<QJsonObject> m_callbacks;
+    int m_failingSaves = 0;
 };
 
 /// Installs the routes over a state that lives as long as the server.

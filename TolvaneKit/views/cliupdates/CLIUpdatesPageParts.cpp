@@ -46,7 +46,8 @@ void CLIUpdatesPageParts::attach(CLISignInSettingsView* page)
     CLIUpdatesCardView::Options options;
     options.highlightedSetting = m_services.highlightedSetting;
     options.brand = m_services.brand;
-    options.autoUpdateContent = new CLIAutoUpdateControls(m_store);
+    options.autoUpdateContent = m_services.autoUpdateContent ? m_services.autoUpdateContent(m_store) : nullptr;
+    if (!options.autoUpdateContent) options.autoUpdateContent = new CLIAutoUpdateControls(m_store);
     QPointer<CLISignInSettingsView> pageRef = page;
     options.onRefreshMatrix = [pageRef]() -> QCoro::Task<void> {
         // The list store lives with the page: reload it while it is there.

@@ -40,6 +40,9 @@ public:
         ErrorOutbox* errors = nullptr;
         std::function<QColor(const CLIKind&)> brand;
         std::optional<QString> highlightedSetting;
+        /// The automatic-update block under the card, given the page's store;
+        /// without it, the kit's own controls.
+        std::function<QWidget*(CLIUpdatesStore*)> autoUpdateContent;
     };
 
     explicit CLIUpdatesPageParts(Services services);

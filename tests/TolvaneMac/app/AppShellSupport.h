@@ -102,7 +102,7 @@ protected:
         AppContext::Parts parts{FleetAPI::makeClient(false)};
         parts.clock = &clock;
         parts.appearance = &appearance;
-        parts.recorder = &InteractionRecorder::shared();
+        parts.recorder = recorder ? recorder : &InteractionRecorder::shared();
         parts.catalog = &HarnessCatalogStore::shared();
         // Clients of the configured server, made per use as the application does.
         DesktopContext::connectToConfiguredServer(parts, outbox.path(), &clock);
@@ -162,6 +162,8 @@ protected:
     }
 
     ManualClock clock;
+    /// The interaction recorder of the next context (none: the shared one).
+    InteractionRecorder* recorder = nullptr;
     Appearance appearance;
     QTemporaryDir outbox;
     QTemporaryDir copies;

@@ -27,6 +27,7 @@
 
 #include <QtCore/QJsonDocument>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -105,7 +106,7 @@ TEST_F(AddHarnessDesktop, HidingACLIDropsItFromTheRailFilters)
     ASSERT_TRUE(sheet);
     EXPECT_GE(sheet->width(), AddHarnessSheet::minimumWidth);
     EXPECT_GE(sheet->height(), AddHarnessSheet::minimumHeight);
-    EXPECT_EQ(sheet->findChild<QLabel*>("add-harness-title")->text(), "Add or manage CLIs");
+    EXPECT_EQ(sheet->findChild<QLabel*>("add-harness-sheet-title")->text(), "Add or manage CLIs");
     AddHarnessView* screen = shown<AddHarnessView>("add-harness");
     ASSERT_TRUE(test::waitUntil([&] { return screen->store()->readsDone() >= 1 && screen->row("claude"); }));
     EXPECT_EQ(screen->row("crush")->originTag()->text(), "Added");
@@ -119,7 +120,7 @@ TEST_F(AddHarnessDesktop, HidingACLIDropsItFromTheRailFilters)
     EXPECT_FALSE(FilterCLIList::clis(HarnessCatalogStore::shared().catalog(), {CLIKind::claude(), CLIKind::codex()}, {}, std::nullopt)
                      .contains(CLIKind::claude()));
     ASSERT_TRUE(test::waitUntil([&] { return screen->row("claude") && screen->row("claude")->hiddenTag()->isVisible(); }));
-    sheet->findChild<QPushButton*>("sheet-done")->click();
+    sheet->findChild<QAbstractButton*>("sheet-done")->click();
     ASSERT_TRUE(test::waitUntil([&] { return shown("add-harness-sheet") == nullptr; }));
 
     // The rail's Filters dialog offers the CLI no more.

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
@@ -116,7 +117,7 @@ TEST_F(SkillsDesktop, SettingsSkillsAddsASkillFromALink)
     EXPECT_GE(pane->list()->model()->rowOf("changelog-helper"), 0);
     EXPECT_EQ(pane->selectedName(), "changelog-helper");
     EXPECT_TRUE(pane->detail()->isVisible());
-    sheet->findChild<QPushButton*>("sheet-done")->click();
+    sheet->findChild<QAbstractButton*>("sheet-done")->click();
     ASSERT_TRUE(test::waitUntil([&] { return shown("skills-settings-sheet") == nullptr; }));
 }
 

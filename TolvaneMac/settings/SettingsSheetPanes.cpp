@@ -1,0 +1,156 @@
+#include "TolvaneMac/settings/SettingsSheetPanes.h"
+
+#include "TolvaneKit/app/AppContext.h"
+#include "TolvaneKit/components/DesignFont.h"
+#include "TolvaneKit/components/DesignLabel.h"
+#include "TolvaneKit/components/SystemColors.h"
+#include "TolvaneKit/networking/ServerOrigin.h"
+#include "TolvaneKit/networking/transport/URLSession.h"
+#include "TolvaneKit/platform/URLOpener.h"
+#include "TolvaneKit/stores/machines/MachineDisplayStore.h"
+#include "TolvaneKit/views/harness/AddHarnessView.h"
+#include "TolvaneKit/views/settings/LiveActivityView.h"
+#include "TolvaneMac/app/TolvaneMacApp.h"
+#include "TolvaneMac/machines/MachineViewsEntry.h"
+#include "TolvaneMac/settings/AddHarnessSheet.h"
+#include "TolvaneMac/settings/CLISettingsPage.h"
+#include "TolvaneMac/settings/SettingsPaneRegistry.h"
+#include "TolvaneMac/settings/SettingsWindow.h"
+#include "TolvaneMac/settings/SettingsWindowSheets.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QUrlQuery>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace tolvane::SettingsSheetPanes {
+
+namespace {
+
+QWidget* sheetPanesColumn(std::initializer_list<QWidget*> parts, int spacing = 10)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    for (QWidget* part : parts) column->addWidget(part, 0, Qt::AlignLeft);
+    return box;
+}
+
+/// The connected-apps page (a line until it lands) and its footer link.
+QWidget* connectedAppsContent(TolvaneMacApp& app)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(12);
+    auto* line = new DesignLabel(SettingsWindowSheets::placeholderText(QStringLiteral("Connected apps")), DesignFont::body(),
+                                 SystemColors::secondary, box);
+    line->setObjectName(QStringLiteral("settings-sheet-placeholder"));
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    column->addWidget(line);
+    column->addStretch(1);
+    auto* footer = new QPushButton(QStringLiteral("External MCP servers (web)"), box);
+    footer->setObjectName(QStringLiteral("connected-apps-external-mcps"));
+    footer->setAccessibleName(footer->text());
+    footer->setFlat(true);
+    footer->setCursor(Qt::PointingHandCursor);
+    URLOpener* opener = app.context().platform().urlOpener.get();
+    const QUrl page = externalMCPsPage(app.makeClient().baseURL());
+    QObject::connect(footer, &QPushButton::clicked, footer, [opener, page] {
+        if (opener && page.isValid()) opener->open(page);
+    });
+    column->addWidget(footer, 0, Qt::AlignLeft);
+    return box;
+}
+
+QWidget* diagnosticsPane(SettingsWindow* window, TolvaneMacApp& app)
+{
+    auto* live = new LiveActivityView(&app.context().recorder(), false);
+    live->setMinimumWidth(420);
+    auto* buttons = new QWidget;
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(SettingsPaneRegistry::flagButton(QStringLiteral("Remote diagnostics…"), QStringLiteral("settings-remote-diagnostics"),
+                                                    window, SettingsSheet::remoteDiagnostics));
+    row->addWidget(SettingsPaneRegistry::flagButton(QStringLiteral("Connection speed…"), QStringLiteral("settings-connection-speed"), window,
+                                                    SettingsSheet::connectionSpeed));
+    row->addStretch(1);
+    return SettingsPaneRegistry::marked(QStringLiteral("workspace.diagnostics"), sheetPanesColumn({live, buttons}, 14));
+}
+
+} // namespace
+
+QUrl externalMCPsPage(const QUrl& base)
+{
+    QUrl page(ServerOrigin::originText(base) + QStringLiteral("/"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("openSettings"), QStringLiteral("mcps"));
+    page.setQuery(query);
+    return page;
+}
+
+void install(SettingsWindow& window, TolvaneMacApp& app)
+{
+    SettingsWindowSheets& sheets = window.sheets();
+    SettingsWindow* w = &window;
+    TolvaneMacApp* a = &app;
+    QPointer<SettingsWindowSheets> s(&sheets);
+
+    // The machine names store lives as long as the window: what it loaded stays between openings.
+    auto* session = new URLSession({}, &window);
+    auto* machineDisplay = new MachineDisplayStore(app.makeClient(), session, app.context().errors(), &window);
+    sheets.setContent(SettingsSheet::machineDisplays, [a, machineDisplay] {
+        QWidget* page = MachineViewsEntry::machineDisplayPage(*a, machineDisplay);
+        page->setMinimumSize(0, 0);
+        return page;
+    });
+    sheets.setContent(SettingsSheet::connectedApps, [a] { return connectedAppsContent(*a); });
+    sheets.setContent(SettingsSheet::addHarness, [a, s]() -> QWidget* {
+        return AddHarnessSheet::makeView(*a, [s] {
+            if (s) s->routeAddHarnessToConnections();
+        });
+    });
+    sheets.setCLIsContent([a, s] {
+        return CLISettingsPage::makeScrollingView(*a, [s] {
+            if (s) s->setShown(SettingsSheet::addHarness, true);
+        });
+    });
+
+    SettingsPaneRegistry& panes = window.panes();
+    using Registry = SettingsPaneRegistry;
+    panes.add(QStringLiteral("clis/machines"), [w](const SettingsPaneContext&) {
+        return Registry::marked(QStringLiteral("machines.display"),
+                                Registry::flagButton(QStringLiteral("Machine icons & names…"), QStringLiteral("settings-machine-displays"), w,
+                                                     SettingsSheet::machineDisplays));
+    });
+    panes.add(QStringLiteral("clis/instructions"), [w](const SettingsPaneContext&) {
+        return Registry::marked(QStringLiteral("instructions.master-rules"),
+                                Registry::sharedButton(QStringLiteral("Instructions"), QStringLiteral("settings-instructions"), w,
+                                                       SharedSettingsDestination::instructions()));
+    });
+    panes.add(QStringLiteral("connections/tolvane-mcp"), [w](const SettingsPaneContext&) {
+        return Registry::marked(QStringLiteral("connections.mcp"),
+                                Registry::sharedButton(QStringLiteral("Tolvane MCP"), QStringLiteral("settings-tolvane-mcp"), w,
+                                                       SharedSettingsDestination::tolvaneMCP()));
+    });
+    panes.add(QStringLiteral("connections/google"), [w](const SettingsPaneContext&) {
+        return Registry::marked(QStringLiteral("connections.google"),
+                                Registry::flagButton(QStringLiteral("Google connections"), QStringLiteral("settings-google-connections"), w,
+                                                     SettingsSheet::connectedApps));
+    });
+    panes.add(QStringLiteral("connections/password-manager"), [w](const SettingsPaneContext&) {
+        return Registry::marked(QStringLiteral("connections.vault"),
+                                Registry::sharedButton(QStringLiteral("Password manager"), QStringLiteral("settings-password-manager"), w,
+                                                       SharedSettingsDestination::passwordManager()));
+    });
+    panes.add(QStringLiteral("workspace/errors"), [w](const SettingsPaneContext&) {
+        return Registry::marked(QStringLiteral("workspace.errors"),
+                                Registry::flagButton(QStringLiteral("Errors…"), QStringLiteral("settings-errors"), w, SettingsSheet::errors));
+    });
+    panes.add(QStringLiteral("workspace/diagnostics"), [w, a](const SettingsPaneContext&) { return diagnosticsPane(w, *a); });
+}
+
+} // namespace tolvane::SettingsSheetPanes
