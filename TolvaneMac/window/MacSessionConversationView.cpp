@@ -23,6 +23,7 @@
 #include "TolvaneKit/stores/attachments/SessionVideoCompressionReporter.h"
 #include "TolvaneKit/views/google/GoogleDrivePickerSheet.h"
 #include "TolvaneMac/attachments/MacAttachmentSources.h"
+#include "TolvaneMac/composer/MacAttachmentComposer.h"
 #include "TolvaneMac/attachments/LinuxCameraPlatform.h"
 #include "TolvaneMac/composer/ConversationAttachmentStaging.h"
 #include "TolvaneMac/composer/MacAttachmentTextView.h"
@@ -205,10 +206,14 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
     m_dock->followDictation(engine);
     MacAttachmentTextView* field = m_composer->textView();
     ChatDictationButton::Binding binding;
-    binding.text = [field] { return field->toPlainText(); };
     // Dictated text is the draft's text: the field applies it and takes the
-    // caret dictation published for it.
+    // caret dictation published for it. Reading the text first sends the
+    // caret report typing left waiting, so words go where the owner put the caret.
     MacComposerCard* card = m_composer;
+    binding.text = [card, field] {
+        card->field()->reportCaretNow();
+        return field->toPlainText();
+    };
     binding.setText = [card](const QString& text) { card->setDraftText(text); };
     binding.cache = words;
     binding.clock = dockServices.clock;

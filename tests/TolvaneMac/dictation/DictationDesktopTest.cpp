@@ -77,7 +77,9 @@ protected:
     {
         MacSessionConversationView* view = test::selectChatTab(*window, chat, title);
         EXPECT_TRUE(view && view->composer());
-        if (view) EXPECT_TRUE(test::waitUntil([&] { return view->composer()->isVisible(); }));
+        if (view) {
+            EXPECT_TRUE(test::waitUntil([&] { return view->composer()->isVisible(); }));
+        }
         return view;
     }
     /// The owner types `text` into the composer and leaves the caret at `caret`.
