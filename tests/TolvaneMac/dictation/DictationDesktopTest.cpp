@@ -79,6 +79,8 @@ protected:
         EXPECT_TRUE(view && view->composer());
         if (view) {
             EXPECT_TRUE(test::waitUntil([&] { return view->composer()->isVisible(); }));
+            // Drafts outlive a test: each starts from an empty composer.
+            view->composer()->setDraftText(QString());
         }
         return view;
     }
@@ -87,7 +89,9 @@ protected:
     {
         MacAttachmentTextView* field = view->composer()->textView();
         field->window()->activateWindow();
+        QTest::mouseClick(field->viewport(), Qt::LeftButton);
         field->setFocus();
+        EXPECT_TRUE(test::waitUntil([&] { return field->hasFocus(); }));
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_End);
         for (int i = int(text.size()); i > caret; --i) QTest::keyClick(field, Qt::Key_Left);
@@ -103,7 +107,7 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(test::waitUntil([&] { return view->dictation() && view->dictation()->isRecording(); }));
         EXPECT_EQ(button->accessibleName(), QStringLiteral("Stop dictation"));
-        test::FakeDictationDriver* driver = drivers ? drivers->last() : nullptr;
+        auto* driver = dynamic_cast<test::FakeDictationDriver*>(view->dictation()->driver());
         EXPECT_TRUE(driver && driver->audioOpen);
         return driver;
     }
@@ -139,6 +143,8 @@ TEST_F(DictationDesktop, DictatedWordsLandAtTheCaretWithSpokenPunctuation)
     ASSERT_TRUE(driver);
     MacAttachmentTextView* field = view->composer()->textView();
 
+    // The demo's words arrive from homesim while dictation already runs.
+    ASSERT_TRUE(test::waitUntil([&] { return view->dictation()->words().contains(DictationWord{"jason", "JSON"}); }));
     driver->say(QStringLiteral("there comma"), false);
     ASSERT_TRUE(test::waitUntil([&] { return field->toPlainText() == QStringLiteral("Hello there comma world"); }))
         << field->toPlainText().toStdString();
@@ -148,13 +154,22 @@ TEST_F(DictationDesktop, DictatedWordsLandAtTheCaretWithSpokenPunctuation)
     EXPECT_EQ(field->textCursor().position(), 24) << "the caret sits behind the dictated words";
     EXPECT_EQ(driver->tasks.size(), 2) << "the final result started the next task";
 
-    // The meter shows the microphone while recording.
-    const std::vector<float> voice = desktopDictationSine(0.1);
-    driver->feed(voice, DictationCaretHint::uptimeNs());
-    EXPECT_NEAR(view->dictation()->inputLevel(), 0.354, 0.01);
+    // The meter shows the microphone while recording, sampled on the app's clock.
     auto* meter = view->composer()->findChild<MicLevelMeter*>();
     ASSERT_TRUE(meter);
     EXPECT_TRUE(meter->isVisible());
+    EXPECT_TRUE(meter->isRecording());
+    const qint64 at = DictationCaretHint::uptimeNs();
+    const std::vector<float> quiet = desktopDictationSine(0.1);
+    driver->feed(quiet, at);
+    EXPECT_NEAR(view->dictation()->inputLevel(), 0.354, 0.01);
+    const std::vector<float> voice = desktopDictationSine(0.2);
+    driver->feed(voice, at + 40'000'000);
+    EXPECT_NEAR(view->dictation()->inputLevel(), 0.707, 0.01);
+    ASSERT_TRUE(test::waitUntil([&] {
+        clock.advance(MicLevelMeter::sampleIntervalMs);
+        return meter->level() > 0.5;
+    }));
     screen(view->composer(), QStringLiteral("dictation-recording"));
 
     // The microphone button stops it and closes the input.
@@ -174,6 +189,8 @@ TEST_F(DictationDesktop, SendStopsDictationFirst)
     driver->say(QStringLiteral("ship the release notes"), false);
     MacAttachmentTextView* field = view->composer()->textView();
     ASSERT_TRUE(test::waitUntil([&] { return field->toPlainText() == QStringLiteral("ship the release notes"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return view->store()->hasCaughtUpHistory(); }));
+    const qsizetype sendsBefore = server().requestsTo("/api/home/chat/send").size();
     QTest::mouseClick(view->composer()->sendButton(), Qt::LeftButton);
     EXPECT_FALSE(view->dictation()->isRecording());
     EXPECT_FALSE(driver->audioOpen);
@@ -181,6 +198,12 @@ TEST_F(DictationDesktop, SendStopsDictationFirst)
     driver->say(QStringLiteral("ship the release notes now"), false);
     QApplication::processEvents();
     EXPECT_FALSE(field->toPlainText().contains(QStringLiteral("now")));
+    // The draft went as dictation left it.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return server().requestsTo("/api/home/chat/send").size() == sendsBefore + 1 && !view->store()->isSending()
+               && field->toPlainText().isEmpty();
+    }));
+    EXPECT_TRUE(server().requestsTo("/api/home/chat/send").last().body.contains("ship the release notes"));
 }
 
 TEST_F(DictationDesktop, ClosingTheTabReleasesTheMicrophone)
