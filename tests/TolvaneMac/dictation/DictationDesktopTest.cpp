@@ -166,9 +166,12 @@ TEST_F(DictationDesktop, DictatedWordsLandAtTheCaretWithSpokenPunctuation)
     const std::vector<float> voice = desktopDictationSine(0.2);
     driver->feed(voice, at + 40'000'000);
     EXPECT_NEAR(view->dictation()->inputLevel(), 0.707, 0.01);
+    clock.advance(MicLevelMeter::sampleIntervalMs);
+    ASSERT_TRUE(test::waitUntil([&] { return meter->level() > 0.5; }));
+    // The card settles at its natural height before its picture is taken.
     ASSERT_TRUE(test::waitUntil([&] {
-        clock.advance(MicLevelMeter::sampleIntervalMs);
-        return meter->level() > 0.5;
+        QApplication::processEvents();
+        return view->composer()->height() >= view->composer()->sizeHint().height();
     }));
     screen(view->composer(), QStringLiteral("dictation-recording"));
 
