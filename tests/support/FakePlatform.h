@@ -270,7 +270,7 @@ struct FakePlatform {
     FakeColorSchemePortal* colorScheme = nullptr;
     FakeHostSystem* host = nullptr;
     FakeSingleInstance* singleInstance = nullptr;
-    /// The speech drivers the app made (each chat makes one).
+    /// The speech drivers the app made (each chat makes one) after `useFakeDictation`.
     std::shared_ptr<FakeDictationDrivers> dictation;
 };
 
@@ -303,10 +303,17 @@ inline FakePlatform fakePlatform()
     auto instance = std::make_unique<FakeSingleInstance>();
     fake.singleInstance = instance.get();
     fake.services.singleInstance = std::move(instance);
+    // No speech driver unless a test asks for the scripted one (below): chats
+    // use the stand-in engine, as on a computer without a speech model.
     fake.dictation = std::make_shared<FakeDictationDrivers>();
+    return fake;
+}
+
+/// Chats get scripted speech drivers, kept in `fake.dictation`.
+inline void useFakeDictation(FakePlatform& fake)
+{
     std::shared_ptr<FakeDictationDrivers> drivers = fake.dictation;
     fake.services.dictationDrivers = [drivers] { return drivers->factory()(); };
-    return fake;
 }
 
 } // namespace tolvane::test

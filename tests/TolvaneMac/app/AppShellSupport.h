@@ -99,6 +99,7 @@ protected:
     void makeContext()
     {
         fake = fakePlatform();
+        if (scriptedDictation) useFakeDictation(fake);
         AppContext::Parts parts{FleetAPI::makeClient(false)};
         parts.clock = &clock;
         parts.appearance = &appearance;
@@ -162,6 +163,8 @@ protected:
     }
 
     ManualClock clock;
+    /// Chats dictate through scripted speech drivers (`fake.dictation`) instead of the stand-in.
+    bool scriptedDictation = false;
     Appearance appearance;
     QTemporaryDir outbox;
     QTemporaryDir copies;

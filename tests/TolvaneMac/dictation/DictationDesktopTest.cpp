@@ -48,6 +48,7 @@ protected:
     void SetUp() override
     {
         AppShellTest::SetUp();
+        scriptedDictation = true;
         storeDemoSession(false);
         DictationCaretHint::reset();
         SessionConversationStore::Services services;
