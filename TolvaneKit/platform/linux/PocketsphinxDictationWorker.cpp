@@ -91,8 +91,7 @@ DictationDriver::AudioStart PocketsphinxDictationWorker::open(quint64 generation
         m_pump = new QTimer(this);
         m_pump->setInterval(0);
         connect(m_pump, &QTimer::timeout, this, &PocketsphinxDictationWorker::readRecording);
-        m_pump->start();
-        return {};
+        return {}; // read from the first task on, so none of it is dropped
     }
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     QAudioFormat format;
@@ -120,6 +119,7 @@ void PocketsphinxDictationWorker::startTask(quint64 generation, quint64 epoch)
     if (m_inUtterance && m_heardSpeech) endUtterance(false);
     m_epoch = epoch;
     if (!m_inUtterance) startUtterance();
+    if (m_pump && !m_pump->isActive() && m_recording && !m_recording->atEnd()) m_pump->start();
 }
 
 void PocketsphinxDictationWorker::close()
