@@ -4,6 +4,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QFuture>
+#include <QtCore/QPromise>
+
+#include <qcoro/qcorofuture.h>
 
 namespace tolvane {
 
@@ -56,7 +60,23 @@ DictationDriverFactory PocketsphinxDictationDriver::factory()
 
 QCoro::Task<bool> PocketsphinxDictationDriver::requestSpeechAuthorization()
 {
-    co_return true; // Linux has no speech permission
+    // Linux has no speech permission. The step waits instead for the worker
+    // to load the model, so the main thread never blocks on it (the button
+    // shows "Starting dictation" meanwhile); a model that fails to load is
+    // reported when the audio starts.
+    auto loaded = std::make_shared<QPromise<bool>>();
+    QFuture<bool> ready = loaded->future();
+    loaded->start();
+    PocketsphinxDictationWorker* worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker,
+        [worker, loaded] {
+            loaded->addResult(worker->preload());
+            loaded->finish();
+        },
+        Qt::QueuedConnection);
+    co_await std::move(ready);
+    co_return true;
 }
 
 QCoro::Task<bool> PocketsphinxDictationDriver::requestMicrophoneAuthorization()

@@ -72,6 +72,12 @@ bool PocketsphinxDictationWorker::loadDecoder(QString* why)
     return true;
 }
 
+bool PocketsphinxDictationWorker::preload()
+{
+    QString why;
+    return loadDecoder(&why);
+}
+
 DictationDriver::AudioStart PocketsphinxDictationWorker::open(quint64 generation)
 {
     close();

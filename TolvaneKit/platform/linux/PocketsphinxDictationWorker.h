@@ -30,6 +30,8 @@ public:
     PocketsphinxDictationWorker(QString modelDir, QString recordingPath);
     ~PocketsphinxDictationWorker() override;
 
+    /// Loads the decoder now (the first load reads the model for a second or so).
+    bool preload();
     DictationDriver::AudioStart open(quint64 generation);
     void startTask(quint64 generation, quint64 epoch);
     void close();
