@@ -8,7 +8,8 @@
 // as queued signals carrying the generation and epoch they belong to.
 //
 // Linux asks no permission for speech or the microphone: both steps answer
-// granted. The decoder's own log is switched off, so no heard word reaches
+// granted, the speech step once the worker has loaded the model (so the
+// first press never blocks the window). The decoder's own log is switched off, so no heard word reaches
 // a log line; audio is never kept beyond the block being decoded.
 
 #include "TolvaneKit/platform/DictationDriver.h"
