@@ -11,6 +11,7 @@ packages=(
   libsimdjson-dev libqrencode-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   qt6-multimedia-dev qt6-pdf-dev
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us pocketsphinx-testdata
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libheif-dev libexif-dev
   qt6-webengine-dev qt6-webchannel-dev xvfb xauth
   tzdata

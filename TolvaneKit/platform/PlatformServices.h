@@ -5,6 +5,7 @@
 
 #include "TolvaneKit/platform/Clipboard.h"
 #include "TolvaneKit/platform/ColorSchemePortal.h"
+#include "TolvaneKit/platform/DictationDriver.h"
 #include "TolvaneKit/platform/DesktopNotifier.h"
 #include "TolvaneKit/platform/FilePicker.h"
 #include "TolvaneKit/platform/HostSystem.h"
@@ -29,6 +30,9 @@ struct PlatformServices {
     std::unique_ptr<ReduceMotionSetting> reduceMotion = std::make_unique<ReduceMotionSetting>();
     /// The one running app's link socket; none where links are not handed over (tests).
     std::unique_ptr<SingleInstance> singleInstance;
+    /// Makes each chat's speech driver; none where this computer has none
+    /// (dictation then says it is not available).
+    DictationDriverFactory dictationDrivers;
 
     /// Every service is present.
     bool isComplete() const

@@ -242,14 +242,9 @@ void MacAttachmentComposer::sendCaretReport()
 {
     m_caretReportOwed = false;
     const QTextCursor cursor = m_view->textCursor();
-    static QElapsedTimer uptime = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
     // The whole text only matters to dictation, which compares it with what it wrote.
     DictationCaretHint::report(currentText(), cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(),
-                               uptime.nsecsElapsed());
+                               DictationCaretHint::uptimeNs());
 }
 
 bool MacAttachmentComposer::eventFilter(QObject* watched, QEvent* event)

@@ -236,6 +236,7 @@ MacComposerCard::MacComposerCard(MacComposerController* controller, QWidget* par
     view->setAttachmentsEnabled(true);
     connect(view, &MacAttachmentTextView::attachmentsPasted, m_controller, &MacComposerController::stage);
     connect(view, &MacAttachmentTextView::sendRequested, m_controller, [this] {
+        Q_EMIT sendPressed();
         m_controller->setComposerSize(ComposerSizeState::fit);
         m_controller->sendDraft();
     });
@@ -354,6 +355,12 @@ void MacComposerCard::setDictationControl(QWidget* control)
             m_field->reportCaretNow();
         });
     }
+}
+
+void MacComposerCard::setDraftText(const QString& text)
+{
+    SessionDraftWorkspace* drafts = m_controller->drafts();
+    if (drafts->text() != text) drafts->setText(text);
 }
 
 void MacComposerCard::refresh()

@@ -56,6 +56,8 @@ public:
     /// and the dictation control before the send button. The card takes them.
     void setAttachControl(QWidget* control);
     void setDictationControl(QWidget* control);
+    /// Writes `text` as the draft's text (dictation); the field applies it.
+    void setDraftText(const QString& text);
     /// The skills picker (the attach menu's "Skills"): commits pending typing
     /// first; a chosen skill is inserted with a space after it.
     void showSkillsPicker();
@@ -68,7 +70,7 @@ public:
     int shadowRenders() const { return m_shadowRenders; }
 
 Q_SIGNALS:
-    /// The send button was pressed, before the send (a running dictation stops here).
+    /// The send button or Return was pressed, before the send (a running dictation stops here).
     void sendPressed();
 
 protected:

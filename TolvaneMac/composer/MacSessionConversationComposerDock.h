@@ -24,6 +24,7 @@
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/models/dictation/DictationWord.h"
+#include "TolvaneKit/platform/DictationDriver.h"
 #include "TolvaneKit/models/sessions/SessionAccessTarget.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
@@ -84,6 +85,8 @@ struct MacComposerDockServices {
     std::function<std::unique_ptr<MacCameraPlatform>()> camera;
     /// The owner's dictation words kept on this device; null: the words are not loaded.
     DictationWordsCache* dictationWords = nullptr;
+    /// Makes the chat's speech driver; none: dictation says it is not available.
+    DictationDriverFactory dictationDrivers;
     /// Told of a failed words refresh; null: nothing recorded.
     InteractionRecorder* recorder = nullptr;
     /// Opens the sign-in card's checked link; null: not opened.

@@ -13,6 +13,7 @@
 #include "TolvaneKit/views/chat/ChatActivityIndicator.h"
 #include "TolvaneKit/views/interaction/SessionInteractionView.h"
 #include "TolvaneMac/composer/MacComposerCard.h"
+#include "TolvaneKit/stores/dictation/DictationCaretHint.h"
 #include "TolvaneKit/stores/dictation/DictationEngine.h"
 #include "TolvaneKit/stores/dictation/DictationWordsCache.h"
 #include "TolvaneKit/platform/ReduceMotionSetting.h"
@@ -22,6 +23,7 @@
 #include "TolvaneKit/stores/attachments/SessionVideoCompressionReporter.h"
 #include "TolvaneKit/views/google/GoogleDrivePickerSheet.h"
 #include "TolvaneMac/attachments/MacAttachmentSources.h"
+#include "TolvaneMac/composer/MacAttachmentComposer.h"
 #include "TolvaneMac/attachments/LinuxCameraPlatform.h"
 #include "TolvaneMac/composer/ConversationAttachmentStaging.h"
 #include "TolvaneMac/composer/MacAttachmentTextView.h"
@@ -190,33 +192,51 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
     });
     m_composer->setAttachControl(sources);
 
-    // The microphone and its level meter beside Send.
-    // The application's words cache when the host gives one, else one of this tab's own.
+    // The microphone and its level meter beside Send. Dictation starts from
+    // the application's words cache (one list per account, shared by every
+    // chat), with this computer's speech driver when it has one.
     DictationWordsCache* words = dockServices.dictationWords;
-    if (!words) {
-        m_dictationWords = std::make_unique<DictationWordsCache>();
-        words = m_dictationWords.get();
+    DictationEngine* engine = nullptr;
+    if (dockServices.dictationDrivers) {
+        if (std::unique_ptr<DictationDriver> driver = dockServices.dictationDrivers())
+            engine = new DictationEngine(std::move(driver), dockServices.recorder, this);
     }
-    auto* engine = new StandInDictationEngine(this);
+    if (!engine) engine = new StandInDictationEngine(this);
+    m_dictation = engine;
     m_dock->followDictation(engine);
     MacAttachmentTextView* field = m_composer->textView();
     ChatDictationButton::Binding binding;
-    binding.text = [field] { return field->toPlainText(); };
-    binding.setText = [field](const QString& text) { field->setPlainText(text); };
+    // Dictated text is the draft's text: the field applies it and takes the
+    // caret dictation published for it. Reading the text first sends the
+    // caret report typing left waiting, so words go where the owner put the caret.
+    MacComposerCard* card = m_composer;
+    binding.text = [card, field] {
+        card->field()->reportCaretNow();
+        return field->toPlainText();
+    };
+    binding.setText = [card](const QString& text) { card->setDraftText(text); };
     binding.cache = words;
     binding.clock = dockServices.clock;
-    if (dockServices.dictationWords) {
+    binding.nowNs = [] { return DictationCaretHint::uptimeNs(); };
+    if (words) {
         // A start refreshes the words through the dock, which shows a failure.
         QPointer<MacSessionConversationComposerDock> dock = m_dock;
         binding.refreshWords = [dock] { return conversationDockWords(dock); };
     }
+    // Sending stops dictation first: the draft goes as it reads now.
+    connect(m_composer, &MacComposerCard::sendPressed, engine, &DictationEngine::stop);
     auto* dictation = new QWidget;
     auto* row = new QHBoxLayout(dictation);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     // The button first, then the meter, then (the card's) Send.
     auto* button = new ChatDictationButton(engine, std::move(binding), dictation);
-    button->setWords(words->words());
+    if (words) {
+        // Every press starts from the cache as it is now: words saved in
+        // Settings or loaded by another chat count at once.
+        button->setWords(words->words());
+        connect(button, &ChatDictationButton::aboutToStart, button, [button, words] { button->setWords(words->words()); });
+    }
     connect(m_dock, &MacSessionConversationComposerDock::dictationWordsLoaded, button, &ChatDictationButton::setWords);
     row->addWidget(button);
     auto* meter = new MicLevelMeter(dictation);
@@ -229,6 +249,11 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
         connect(reduce, &ReduceMotionSetting::changed, meter, &MicLevelMeter::setReduceMotion);
     }
     m_composer->setDictationControl(dictation);
+}
+
+void MacSessionConversationView::stopDictation()
+{
+    if (m_dictation && (m_dictation->isRecording() || m_dictation->isStarting())) m_dictation->stop();
 }
 
 bool MacSessionConversationView::focusNextPrevChild(bool next)

@@ -31,7 +31,7 @@ namespace tolvane {
 
 class ChatDockLayout;
 class ConversationLiveActivity;
-class DictationWordsCache;
+class DictationEngine;
 class MacCameraPlatform;
 class MacComposerCard;
 class SessionConversationStore;
@@ -60,6 +60,10 @@ public:
     QLabel* noticeLine() const;
     /// The composer under the transcript (none without a conversation store).
     MacComposerCard* composer() const { return m_composer; }
+    /// The chat's dictation (null without a composer card).
+    DictationEngine* dictation() const { return m_dictation; }
+    /// Ends a running dictation and releases the microphone.
+    void stopDictation();
     /// The background pulse of this conversation's surfaces.
     WorkingPulseCoordinator* pulse() const { return m_pulse; }
     /// "Done selecting", shown only while the transcript is in selection mode.
@@ -87,7 +91,7 @@ private:
     QPointer<ReduceMotionSetting> m_reduceMotion;
     bool m_surfaceActive = false;
     std::unique_ptr<MacCameraPlatform> m_camera;
-    std::unique_ptr<DictationWordsCache> m_dictationWords;
+    DictationEngine* m_dictation = nullptr;
 
     void placeComposerControls(const MacSessionConversationComposerDock::Services& dockServices, const APIClient& client);
 

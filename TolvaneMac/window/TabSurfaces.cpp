@@ -246,6 +246,7 @@ QWidget* TabSurfaces::conversationSurface(const SessionAccessTarget& target, Tab
     const TolvaneMacApp* application = &m_app;
     dock.camera = [application] { return application->makeCamera(); };
     dock.dictationWords = &app.dictationWords();
+    dock.dictationDrivers = app.platform().dictationDrivers;
     dock.recorder = &app.recorder();
     dock.urlOpener = app.platform().urlOpener.get();
     dock.clipboard = app.platform().clipboard.get();
@@ -257,6 +258,10 @@ QWidget* TabSurfaces::conversationSurface(const SessionAccessTarget& target, Tab
     composer.profile = &m_app.accountProfile();
     composer.recorder = &app.recorder();
     auto* view = new MacSessionConversationView(target, m_app.makeClient(), context, services, dock, composer);
+    // Signing out closes the microphone of every chat.
+    connect(&m_app, &TolvaneMacApp::signedOutChanged, view, [view](bool signedOut) {
+        if (signedOut) view->stopDictation();
+    });
     // Queued: opening the terminal may replace this very tab, and its
     // surface must not be deleted under the key press or click that asked.
     connect(view, &MacSessionConversationView::terminalInput, this,

@@ -4,6 +4,14 @@
 // set and keeps raw pointers for the test to inspect.
 
 #include "TolvaneKit/platform/PlatformServices.h"
+#include "TolvaneKit/stores/dictation/MicInputLevelReporter.h"
+
+#include <QtCore/QPointer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+#include <span>
 
 #include <QtCore/QList>
 #include <QtCore/QPair>
@@ -138,6 +146,120 @@ public:
     QStringList forwarded;
 };
 
+/// A speech driver whose permissions, audio start and recognition results
+/// the test scripts. `say` answers for the running task, as the recogniser
+/// of this computer would; `sayTo` for any epoch (a late answer).
+class FakeDictationDriver final : public DictationDriver {
+public:
+    struct Gate {
+        bool speech = true;
+        bool microphone = true;
+        /// While held, both permission steps wait.
+        bool held = false;
+        int asks = 0;
+    };
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    bool recognizer = true;
+    AudioStart nextAudio;
+    bool audioOpen = false;
+    int audioOpens = 0;
+    int audioCloses = 0;
+    /// Audio inputs open now, shared by the drivers of one factory.
+    std::shared_ptr<int> openInputs = std::make_shared<int>(0);
+    quint64 generation = 0;
+    quint64 epoch = 0;
+    /// The contextual strings of every task started, in order.
+    QList<QStringList> tasks;
+    MicInputLevelReporter levels;
+
+    QCoro::Task<bool> requestSpeechAuthorization() override
+    {
+        const std::shared_ptr<Gate> g = gate;
+        ++g->asks;
+        while (g->held) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return g->speech;
+    }
+    QCoro::Task<bool> requestMicrophoneAuthorization() override
+    {
+        const std::shared_ptr<Gate> g = gate;
+        while (g->held) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return g->microphone;
+    }
+    bool recognizerAvailable() const override { return recognizer; }
+    AudioStart startAudio(quint64 gen) override
+    {
+        if (nextAudio.status != AudioStatus::started) return nextAudio;
+        generation = gen;
+        audioOpen = true;
+        ++audioOpens;
+        ++*openInputs;
+        levels.reset();
+        return nextAudio;
+    }
+    void startTask(quint64 gen, quint64 taskEpoch, const QStringList& contextualStrings) override
+    {
+        generation = gen;
+        epoch = taskEpoch;
+        tasks.append(contextualStrings);
+    }
+    void stopAudio() override
+    {
+        if (audioOpen) {
+            ++audioCloses;
+            --*openInputs;
+        }
+        audioOpen = false;
+    }
+    bool isAudioOpen() const override { return audioOpen; }
+
+    /// A result of the running task; `span` none: no word times.
+    void say(const QString& text, bool isFinal, std::optional<std::pair<double, double>> span = std::nullopt)
+    {
+        sayTo(epoch, text, isFinal, span);
+    }
+    void sayTo(quint64 taskEpoch, const QString& text, bool isFinal,
+               std::optional<std::pair<double, double>> span = std::nullopt)
+    {
+        DictationRecognition result;
+        result.text = text;
+        result.isFinal = isFinal;
+        if (span) result.segments = {{span->first, span->second - span->first}};
+        Q_EMIT recognized(generation, taskEpoch, result);
+    }
+    /// The recogniser gives up on the running task.
+    void failTask(const QString& description)
+    {
+        DictationRecognition result;
+        result.hasResult = false;
+        result.error = description;
+        Q_EMIT recognized(generation, epoch, result);
+    }
+    /// One block of microphone samples at `nowNs`.
+    void feed(std::span<const float> samples, qint64 nowNs)
+    {
+        if (!audioOpen) return;
+        if (const std::optional<double> level = levels.observe(samples, nowNs)) Q_EMIT levelMeasured(generation, *level);
+    }
+};
+
+/// Makes fake speech drivers and keeps each one for the test (the newest last).
+struct FakeDictationDrivers {
+    QList<QPointer<FakeDictationDriver>> made;
+    /// Microphones open now across all drivers made (a destroyed driver that
+    /// never closed its input still counts).
+    std::shared_ptr<int> openInputs = std::make_shared<int>(0);
+    FakeDictationDriver* last() const { return made.isEmpty() ? nullptr : made.last().data(); }
+    DictationDriverFactory factory()
+    {
+        return [this] {
+            auto driver = std::make_unique<FakeDictationDriver>();
+            driver->openInputs = openInputs;
+            made.append(driver.get());
+            return std::unique_ptr<DictationDriver>(std::move(driver));
+        };
+    }
+};
+
 struct FakePlatform {
     PlatformServices services;
     FakeSystemTray* tray = nullptr;
@@ -148,6 +270,8 @@ struct FakePlatform {
     FakeColorSchemePortal* colorScheme = nullptr;
     FakeHostSystem* host = nullptr;
     FakeSingleInstance* singleInstance = nullptr;
+    /// The speech drivers the app made (each chat makes one) after `useFakeDictation`.
+    std::shared_ptr<FakeDictationDrivers> dictation;
 };
 
 /// A full set of fakes; the pointers stay valid while `services` lives
@@ -179,7 +303,17 @@ inline FakePlatform fakePlatform()
     auto instance = std::make_unique<FakeSingleInstance>();
     fake.singleInstance = instance.get();
     fake.services.singleInstance = std::move(instance);
+    // No speech driver unless a test asks for the scripted one (below): chats
+    // use the stand-in engine, as on a computer without a speech model.
+    fake.dictation = std::make_shared<FakeDictationDrivers>();
     return fake;
+}
+
+/// Chats get scripted speech drivers, kept in `fake.dictation`.
+inline void useFakeDictation(FakePlatform& fake)
+{
+    std::shared_ptr<FakeDictationDrivers> drivers = fake.dictation;
+    fake.services.dictationDrivers = [drivers] { return drivers->factory()(); };
 }
 
 } // namespace tolvane::test

@@ -41,25 +41,53 @@ QList<WordEntry> usableEntries(const QList<DictationWord>& words)
     return entries;
 }
 
+/// The pattern and replacements of one word list.
+struct CompiledDictationWords {
+    QList<DictationWord> words;
+    QRegularExpression pattern;
+    QHash<QString, QString> replacements;
+    bool usable = false;
+};
+
+CompiledDictationWords compileDictationWords(const QList<DictationWord>& words)
+{
+    CompiledDictationWords compiled;
+    compiled.words = words;
+    const QList<WordEntry> entries = usableEntries(words);
+    if (entries.isEmpty()) return compiled;
+    QStringList alternatives;
+    for (const WordEntry& entry : entries) {
+        alternatives.append(QRegularExpression::escape(entry.phrase));
+        const QString key = entry.phrase.toLower();
+        if (!compiled.replacements.contains(key)) compiled.replacements.insert(key, entry.replacement);
+    }
+    compiled.pattern = QRegularExpression(QStringLiteral("(?<![\\p{L}\\p{N}_])(?:") + alternatives.join(QLatin1Char('|'))
+                                              + QStringLiteral(")(?![\\p{L}\\p{N}_])"),
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::UseUnicodePropertiesOption);
+    compiled.pattern.optimize();
+    compiled.usable = compiled.pattern.isValid();
+    return compiled;
+}
+
+/// The last list's compiled pattern, per thread: a list is compiled once
+/// while it stays the list in use.
+const CompiledDictationWords& compiledDictationWordsFor(const QList<DictationWord>& words)
+{
+    thread_local CompiledDictationWords last;
+    if (last.words != words) last = compileDictationWords(words);
+    return last;
+}
+
 } // namespace
 
 QString apply(const QString& text, const QList<DictationWord>& words)
 {
-    const QList<WordEntry> entries = usableEntries(words);
-    if (entries.isEmpty() || text.isEmpty()) return text;
-
-    QStringList alternatives;
-    QHash<QString, QString> replacements;
-    for (const WordEntry& entry : entries) {
-        alternatives.append(QRegularExpression::escape(entry.phrase));
-        const QString key = entry.phrase.toLower();
-        if (!replacements.contains(key)) replacements.insert(key, entry.replacement);
-    }
-    const QRegularExpression pattern(QStringLiteral("(?<![\\p{L}\\p{N}_])(?:") + alternatives.join(QLatin1Char('|'))
-                                         + QStringLiteral(")(?![\\p{L}\\p{N}_])"),
-                                     QRegularExpression::CaseInsensitiveOption
-                                         | QRegularExpression::UseUnicodePropertiesOption);
-    if (!pattern.isValid()) return text;
+    if (text.isEmpty() || words.isEmpty()) return text;
+    const CompiledDictationWords& compiled = compiledDictationWordsFor(words);
+    if (!compiled.usable) return text;
+    const QRegularExpression& pattern = compiled.pattern;
+    const QHash<QString, QString>& replacements = compiled.replacements;
 
     struct Range {
         qsizetype start;

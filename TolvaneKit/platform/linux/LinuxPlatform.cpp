@@ -1,6 +1,9 @@
 #include "TolvaneKit/platform/linux/LinuxPlatform.h"
 
 #include "TolvaneKit/platform/linux/FreedesktopNotifier.h"
+#ifdef TOLVANE_HAVE_POCKETSPHINX
+#include "TolvaneKit/platform/linux/PocketsphinxDictationDriver.h"
+#endif
 
 
 #include <QtDBus/QDBusConnection>
@@ -147,6 +150,9 @@ PlatformServices LinuxPlatform::make()
     services.filePicker = std::make_unique<LinuxFilePicker>();
     services.colorScheme = std::make_unique<LinuxColorSchemePortal>();
     services.host = std::make_unique<HostSystem>();
+#ifdef TOLVANE_HAVE_POCKETSPHINX
+    services.dictationDrivers = PocketsphinxDictationDriver::factory();
+#endif
     return services;
 }
 

@@ -1,6 +1,7 @@
 #include "TolvaneKit/stores/dictation/DictationCaretHint.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace tolvane::DictationCaretHint {
 
@@ -33,12 +34,25 @@ void report(const QString& text, qsizetype location, qsizetype length, qint64 no
     state.reported = Selection{text, location, length, nowNs};
 }
 
+qint64 uptimeNs()
+{
+    return qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
 void publishCaret(const QString& text, qsizetype caret, qint64 nowNs)
 {
     DictationCaretState& state = dictationCaretState();
     state.publishedText = text;
-    state.publishedCaret = caret;
+    state.publishedCaret = std::clamp<qsizetype>(caret, 0, text.size());
     state.publishedAtNs = nowNs;
+    state.reported = Selection{text, state.publishedCaret, 0, nowNs};
+}
+
+void clearPublished()
+{
+    dictationCaretState().publishedText.reset();
 }
 
 std::optional<qsizetype> takePublishedCaret(const QString& text)

@@ -21,9 +21,15 @@ struct Selection {
     qint64 atNs = 0;
 };
 
+/// The monotonic nanoseconds both sides stamp their reports and publishes with.
+qint64 uptimeNs();
+
 void report(const QString& text, qsizetype location, qsizetype length, qint64 nowNs);
-/// Dictation's caret (a UTF-16 offset) for `text`.
+/// Dictation's caret (a UTF-16 offset, clamped to the text) for `text`; it
+/// is also recorded as the reported caret of that text.
 void publishCaret(const QString& text, qsizetype caret, qint64 nowNs);
+/// Forgets the published caret (dictation stopped).
+void clearPublished();
 /// The published caret for exactly `text`, clamped to 0...length; consumed
 /// and recorded as the reported selection.
 std::optional<qsizetype> takePublishedCaret(const QString& text);

@@ -99,6 +99,7 @@ protected:
     void makeContext()
     {
         fake = fakePlatform();
+        if (scriptedDictation) useFakeDictation(fake);
         AppContext::Parts parts{FleetAPI::makeClient(false)};
         parts.clock = &clock;
         parts.appearance = &appearance;
@@ -164,6 +165,8 @@ protected:
     ManualClock clock;
     /// The interaction recorder of the next context (none: the shared one).
     InteractionRecorder* recorder = nullptr;
+    /// Chats dictate through scripted speech drivers (`fake.dictation`) instead of the stand-in.
+    bool scriptedDictation = false;
     Appearance appearance;
     QTemporaryDir outbox;
     QTemporaryDir copies;

@@ -1,16 +1,22 @@
 // Dictation starts: the stand-in engine's one failure, the coordinator's
 // word choice and background refresh, and the caret hint.
+#include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/telemetry/InteractionRecorder.h"
 #include "TolvaneKit/stores/dictation/DictationCaretHint.h"
 #include "TolvaneKit/stores/dictation/DictationEngine.h"
 #include "TolvaneKit/stores/dictation/DictationStartCoordinator.h"
 #include "TolvaneKit/stores/dictation/DictationWordsCache.h"
+#include "support/FakePlatform.h"
 #include "support/QtPrinters.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -188,6 +194,110 @@ TEST(DictationCaretHint, GivesTheCaretOnlyForTheReportedText)
     DictationCaretHint::report("ab", 9, 9, 0); // clamped to the text
     EXPECT_EQ(DictationCaretHint::capture("ab")->selection, std::make_pair(2, 0));
     DictationCaretHint::reset();
+}
+
+/// The real engine over a fake driver, started through a coordinator whose
+/// refresh the test answers.
+struct CoordinatedDictation {
+    QTemporaryDir dir;
+    QSettings settings{dir.path() + QStringLiteral("/prefs.ini"), QSettings::IniFormat};
+    Preferences prefs{&settings};
+    ManualClock clock;
+    InteractionRecorder recorder{&prefs, std::nullopt, QStringLiteral("device"), &clock};
+    DictationWordsCache cache;
+    test::FakeDictationDriver* driver = nullptr;
+    std::unique_ptr<DictationEngine> engine;
+    std::unique_ptr<DictationStartCoordinator> coordinator;
+    QString composer;
+    int writes = 0;
+    int updates = 0;
+
+    CoordinatedDictation()
+    {
+        DictationCaretHint::reset();
+        auto fake = std::make_unique<test::FakeDictationDriver>();
+        driver = fake.get();
+        engine = std::make_unique<DictationEngine>(std::move(fake), &recorder);
+        coordinator = std::make_unique<DictationStartCoordinator>(&cache);
+    }
+    ~CoordinatedDictation() { DictationCaretHint::reset(); }
+    void press(ManualRefresh& refresh)
+    {
+        DictationStartCoordinator::Request request;
+        request.startingText = composer;
+        request.currentText = [this] { return composer; };
+        request.onText = [this](const QString& text) {
+            composer = text;
+            ++writes;
+        };
+        request.refresh = refresh.callback();
+        request.onWordsUpdated = [this](const QList<DictationWord>&) { ++updates; };
+        coordinator->start(engine.get(), std::move(request));
+    }
+};
+
+const QList<DictationWord> kJason{{"jason", "JSON"}};
+
+TEST(DictationStartCoordinator, TheCachedWordsReachTheDriverBeforeAnyAnswer)
+{
+    CoordinatedDictation d;
+    d.cache.save(kSaved);
+    ManualRefresh refresh;
+    d.press(refresh);
+    ASSERT_TRUE(test::waitUntil([&] { return d.engine->isRecording(); }));
+    EXPECT_EQ(refresh.calls, 1);
+    ASSERT_EQ(d.driver->tasks.size(), 1);
+    EXPECT_EQ(d.driver->tasks[0], QStringList{"Tolvane"}) << "the refresh has not answered yet";
+    d.driver->say("tolvane rocks", false);
+    EXPECT_EQ(d.composer, "Tolvane rocks");
+    // The same list again: nothing is re-written and the caller is not told.
+    refresh.answered(kSaved);
+    ASSERT_TRUE(test::waitUntil([&] { return !d.coordinator->isRefreshing(); }));
+    EXPECT_EQ(d.writes, 1);
+    EXPECT_EQ(d.updates, 0);
+}
+
+TEST(DictationStartCoordinator, ANewListRewritesTheLivePartialOnce)
+{
+    CoordinatedDictation d;
+    ManualRefresh refresh;
+    d.press(refresh);
+    ASSERT_TRUE(test::waitUntil([&] { return d.engine->isRecording(); }));
+    d.driver->say("the jason answer", false);
+    ASSERT_EQ(d.composer, "the jason answer");
+    refresh.answered(kJason);
+    ASSERT_TRUE(test::waitUntil([&] { return !d.coordinator->isRefreshing(); }));
+    EXPECT_EQ(d.composer, "the JSON answer");
+    EXPECT_EQ(d.writes, 2);
+    EXPECT_EQ(d.updates, 1);
+    EXPECT_EQ(d.cache.words(), kJason);
+    // The next task asks for the new words' hints.
+    d.driver->say("the jason answer", true);
+    ASSERT_EQ(d.driver->tasks.size(), 2);
+    EXPECT_EQ(d.driver->tasks[1], QStringList{"JSON"});
+}
+
+TEST(DictationStartCoordinator, ASecondPressCancelsTheFirstRefreshOfARealEngine)
+{
+    CoordinatedDictation d;
+    ManualRefresh first;
+    d.press(first);
+    ASSERT_TRUE(test::waitUntil([&] { return d.engine->isRecording(); }));
+    d.driver->say("the jason answer", false);
+    d.engine->stop();
+    ManualRefresh second;
+    d.press(second);
+    ASSERT_TRUE(test::waitUntil([&] { return d.engine->isRecording(); }));
+    first.answered(kJason); // cancelled: arrives, changes nothing
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(d.engine->words().isEmpty());
+    EXPECT_TRUE(d.cache.words().isEmpty());
+    EXPECT_EQ(d.updates, 0);
+    second.answered({});
+    ASSERT_TRUE(test::waitUntil([&] { return !d.coordinator->isRefreshing(); }));
+    EXPECT_EQ(d.updates, 0);
 }
 
 } // namespace
