@@ -4,12 +4,16 @@
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/components/SystemColors.h"
+#include "TolvaneKit/models/settings/SharedSettingsDestination.h"
+#include "TolvaneKit/networking/DeviceIdentity.h"
+#include "TolvaneKit/networking/KeychainStore.h"
 #include "TolvaneKit/networking/ServerOrigin.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
 #include "TolvaneKit/platform/URLOpener.h"
 #include "TolvaneKit/stores/machines/MachineDisplayStore.h"
 #include "TolvaneKit/views/harness/AddHarnessView.h"
 #include "TolvaneKit/views/settings/LiveActivityView.h"
+#include "TolvaneKit/views/settings/SettingsWebViews.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/machines/MachineViewsEntry.h"
 #include "TolvaneMac/settings/AddHarnessSheet.h"
@@ -112,6 +116,20 @@ void install(SettingsWindow& window, TolvaneMacApp& app)
         return AddHarnessSheet::makeView(*a, [s] {
             if (s) s->routeAddHarnessToConnections();
         });
+    });
+    // The web-backed pages (Instructions, Tolvane MCP, Password manager): the
+    // web module's pane over the configured server; without a display or the
+    // module the sheet keeps its one line.
+    sheets.setWebContent([a](const SharedSettingsDestination& destination) -> QWidget* {
+        SettingsWebViews* views = SettingsWebViews::get();
+        if (!views) return nullptr;
+        APIClient client = a->makeClient();
+        SettingsWebViews::Services services;
+        services.opener = a->context().platform().urlOpener.get();
+        services.clock = &a->context().clock();
+        services.deviceId = [] { return DeviceIdentity::id(KeychainStore::application()); };
+        const QUrl target = destination.url(client.baseURL()).value_or(QUrl());
+        return views->makePane(std::move(client), target, destination.title(), services, nullptr);
     });
     sheets.setCLIsContent([a, s] {
         return CLISettingsPage::makeScrollingView(*a, [s] {
