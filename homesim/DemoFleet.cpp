@@ -32,6 +32,7 @@
 #include "homesim/demo/AlertChecksDemo.h"
 #include "homesim/demo/NotifySettingsDemo.h"
 #include "homesim/demo/SettingsDemo.h"
+#include "homesim/demo/FleetStoreDemo.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -208,6 +209,7 @@ void DemoFleet::install(HomeServer& server) const
     installTerminalDemo(server, signedIn);
     installDesktopServicesDemo(server, signedIn);
     installSettingsDemo(server, signedIn);
+    installFleetStoreDemo(server, signedIn);
     installChecksCleanupDemo(server, signedIn);
     installAppShellDemo(server, signedIn);
     installRailRowsDemo(server, signedIn);
