@@ -9,6 +9,7 @@
 // Main thread; it includes no widget.
 
 #include "TolvaneKit/models/RequestProgress.h"
+#include "TolvaneKit/models/continuity/ContinuitySessionState.h"
 #include "TolvaneKit/models/cli/CLIInfo.h"
 #include "TolvaneKit/models/organizer/SessionOrganizationMessages.h"
 #include "TolvaneKit/models/rail/RailErrorPolicy.h"
@@ -43,7 +44,6 @@ class MachineRegistryStore;
 class RailConnectionErrorReporter;
 class SessionTagsStore;
 class SessionTitleBook;
-struct ContinuitySessionState;
 
 class FleetStore : public QObject, public FleetSessionSource {
     Q_OBJECT

@@ -4,6 +4,7 @@
 // helpers to answer the search with chosen rows.
 
 #include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/stores/fleet/FleetStore.h"
 #include "tests/support/CookieAuth.h"
 #include "tests/support/HomesimFixture.h"
@@ -16,6 +17,8 @@
 #include <QtCore/QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace tolvane::test {
 
@@ -91,8 +94,37 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    /// A task left running while the test answers its requests.
+    struct Running {
+        bool done = false;
+        std::exception_ptr error;
+    };
+    std::shared_ptr<Running> start(QCoro::Task<void> task)
+    {
+        auto out = std::make_shared<Running>();
+        m_running.push_back(drive(std::move(task), out));
+        return out;
+    }
+    /// The error text a task or call failed with ("" when it did not fail).
+    static QString failureText(const std::exception_ptr& error)
+    {
+        return error ? APIError::from(error).errorDescription() : QString();
+    }
+
     ManualClock clock;
     std::unique_ptr<FleetStore> store;
+
+private:
+    static QCoro::Task<void> drive(QCoro::Task<void> task, std::shared_ptr<Running> out)
+    {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            out->error = std::current_exception();
+        }
+        out->done = true;
+    }
+    std::vector<QCoro::Task<void>> m_running;
 };
 
 } // namespace tolvane::test
