@@ -11,6 +11,7 @@
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 #include "TolvaneKit/stores/instantload/SessionListCache.h"
 #include "TolvaneKit/stores/machines/MachineDisplayStore.h"
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
 #include "TolvaneKit/stores/tags/SessionTagsStore.h"
@@ -129,8 +130,7 @@ std::optional<QString> FleetStore::refreshSummaryError() const
     for (const FleetStatusNotice& notice : searchStatusNotices()) {
         if (!notice.isError) continue;
         QString owner = MachineDisplayStore::defaultName(notice.owner);
-        if (m_parts.registry)
-            if (const std::optional<MachineRow> row = m_parts.registry->row(MachineID(notice.owner))) owner = row->name;
+        if (const std::optional<MachineRow> row = MachineRegistrySnapshot::row(MachineID(notice.owner))) owner = row->name;
         if (owner.isEmpty()) owner = notice.owner;
         parts.append(notice.labeledMessage(owner));
     }
