@@ -3,7 +3,10 @@
 // thread and the merge keeps them), against the same pass when every tenth
 // title changed (the rows are replaced and the changed ones marked), each as
 // the main thread's processor time of the pass (goal: unchanged ≤ 1 ms and
-// ≤ 0.6× changed). And `allSessions` over 5,000 live rows against a bare
+// ≤ 0.6× changed). The same pass over a search answering no rows is the
+// pass's fixed cost (the other request families, the event loop); the
+// unchanged pass less it is what the unchanged search answer itself costs.
+// And `allSessions` over 5,000 live rows against a bare
 // `std::stable_sort` of the same merged rows (goal ≤ 2×).
 // The stand-in server runs on a thread of its own, so its work is not counted.
 #include "TolvaneKit/core/Clock.h"
@@ -72,6 +75,7 @@ public:
     }
     QUrl baseUrl() const { return m_baseUrl; }
     std::atomic<bool> alternating{false};
+    std::atomic<bool> emptySearch{false};
     std::atomic<int> liveRows{0};
 
 protected:
@@ -81,11 +85,12 @@ protected:
         server.listen();
         const QByteArray plain = fleetStoreSearchBytes(false);
         const QByteArray renamed = fleetStoreSearchBytes(true);
+        const QByteArray none = R"({"ok":true,"errors":{},"sessions":[]})";
         auto flip = std::make_shared<bool>(false);
-        server.route("GET", QStringLiteral("/api/home/session-search"), [this, plain, renamed, flip](const homesim::SimRequest&) {
+        server.route("GET", QStringLiteral("/api/home/session-search"), [this, plain, renamed, none, flip](const homesim::SimRequest&) {
             homesim::SimResponse response;
             if (alternating) *flip = !*flip;
-            response.body = alternating && *flip ? renamed : plain;
+            response.body = emptySearch ? none : alternating && *flip ? renamed : plain;
             return response;
         });
         const QJsonArray live = fleetStoreLiveRows(kFleetStoreRows);
@@ -134,11 +139,13 @@ bool fleetStorePass(FleetStore& store)
 }
 
 /// One pass measured as the main thread's processor time.
-void fleetStoreMeasurePasses(benchmark::State& state, bool alternating)
+void fleetStoreMeasurePasses(benchmark::State& state, bool alternating, bool empty = false)
 {
     ManualClock clock;
     fleetStoreServer().liveRows = 0;
     fleetStoreServer().alternating = false;
+    fleetStoreServer().emptySearch = empty;
+    const qsizetype expected = empty ? 0 : kFleetStoreRows;
     auto store = fleetStoreMake(&clock);
     fleetStorePass(*store); // the first load
     fleetStoreServer().alternating = alternating;
@@ -148,12 +155,13 @@ void fleetStoreMeasurePasses(benchmark::State& state, bool alternating)
         const qint64 before = bench::threadCpuNs();
         if (!fleetStorePass(*store)) state.SkipWithError("the pass was folded");
         state.SetIterationTime(double(bench::threadCpuNs() - before) / 1e9);
-        if (store->searchSessions().size() != kFleetStoreRows) state.SkipWithError("the rows were not kept");
+        if (store->searchSessions().size() != expected) state.SkipWithError("the rows were not kept");
     }
     state.counters["row_changes"] = benchmark::Counter(changes, benchmark::Counter::kAvgIterations);
     state.counters["marked_rows"] = double(store->recentlyChangedRows().size());
     if (!alternating && changes != 0) state.SkipWithError("an unchanged answer changed the rows");
     if (alternating && changes == 0) state.SkipWithError("a changed answer did not change the rows");
+    fleetStoreServer().emptySearch = false;
 }
 
 void BM_PassUnchangedSearch(benchmark::State& state)
@@ -164,6 +172,11 @@ void BM_PassUnchangedSearch(benchmark::State& state)
 void BM_PassChangedSearch(benchmark::State& state)
 {
     fleetStoreMeasurePasses(state, true);
+}
+
+void BM_PassEmptySearch(benchmark::State& state)
+{
+    fleetStoreMeasurePasses(state, false, true);
 }
 
 void BM_AllSessions(benchmark::State& state)
@@ -206,7 +219,9 @@ void BM_StableSortSameRows(benchmark::State& state)
 
 BENCHMARK(BM_PassUnchangedSearch)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassChangedSearch)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassEmptySearch)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllSessions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StableSortSameRows)->Unit(benchmark::kMillisecond);
 TOLVANE_BENCH_RATIO(BM_PassUnchangedSearch, BM_PassChangedSearch);
+TOLVANE_BENCH_RATIO(BM_PassUnchangedSearch, BM_PassEmptySearch);
 TOLVANE_BENCH_RATIO(BM_AllSessions, BM_StableSortSameRows);

@@ -19,6 +19,8 @@ void fleetOrganizationStoreEntry(FleetStore& store, QMap<QString, SessionOrganiz
 
 } // namespace
 
+FleetOrganizationActions::FleetOrganizationActions(FleetStore* store) : m_store(store) {}
+
 QString FleetOrganizationActions::archiveRefusal()
 {
     return QStringLiteral("Cannot archive an active/live terminal session. Detach or close the session first.");

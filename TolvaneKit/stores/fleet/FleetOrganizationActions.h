@@ -24,7 +24,7 @@ class FleetStore;
 
 class FleetOrganizationActions {
 public:
-    explicit FleetOrganizationActions(FleetStore* store) : m_store(store) {}
+    explicit FleetOrganizationActions(FleetStore* store);
 
     /// "Cannot archive an active/live terminal session. Detach or close the session first."
     static QString archiveRefusal();

@@ -39,6 +39,8 @@ void fleetStartsBackgroundPass(FleetStore* store)
 
 } // namespace
 
+FleetRuntimeStarts::FleetRuntimeStarts(FleetStore* store) : m_store(store) {}
+
 QByteArray FleetOpenCodeCreateBody::toJsonBytes() const
 {
     QJsonObject object{{QStringLiteral("workspace"), workspace}};

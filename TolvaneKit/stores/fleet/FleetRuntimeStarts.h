@@ -40,7 +40,7 @@ struct FleetOpenCodeCreated {
 
 class FleetRuntimeStarts {
 public:
-    explicit FleetRuntimeStarts(FleetStore* store) : m_store(store) {}
+    explicit FleetRuntimeStarts(FleetStore* store);
 
     static QString openCodeRefusal();
     static QString deliveryUnconfirmed();

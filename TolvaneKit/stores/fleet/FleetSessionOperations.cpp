@@ -31,6 +31,8 @@ std::exception_ptr fleetOperationsTitleFailure(std::exception_ptr failure)
 
 } // namespace
 
+FleetSessionOperations::FleetSessionOperations(FleetStore* store) : m_store(store) {}
+
 QString FleetSessionOperations::terminalKeptOldNamePrefix()
 {
     return QStringLiteral("renamed in the chat list, but the terminal session kept its old name: ");

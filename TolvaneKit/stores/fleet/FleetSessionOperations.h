@@ -28,7 +28,7 @@ class FleetStore;
 
 class FleetSessionOperations {
 public:
-    explicit FleetSessionOperations(FleetStore* store) : m_store(store) {}
+    explicit FleetSessionOperations(FleetStore* store);
 
     static QString terminalKeptOldNamePrefix();
     static QString chatKeptOldNamePrefix();

@@ -464,13 +464,15 @@ QCoro::Task<FleetStore::Outcome<FleetStore::SearchAnswer>> FleetStore::fetchSess
     Outcome<SearchAnswer> outcome;
     try {
         const Endpoint route = force ? Endpoint::homeSessionSearchRefresh() : Endpoint::homeSessionSearch();
-        const ConditionalResponse answer = co_await client.getConditional(route, sentTag);
+        ConditionalResponse answer = co_await client.getConditional(route, sentTag);
         SearchAnswer result;
         if (answer.status == 304) {
             result.notModified = true;
         } else {
-            result.payload = co_await FleetSearchDecoder::decodeSearch(answer.data, std::move(shown));
+            // An unchanged answer's rows are freed on the worker: the rows
+            // shown stay, and the main thread frees nothing.
             result.etag = answer.etag;
+            result.payload = co_await FleetSearchDecoder::decodeSearch(std::move(answer.data), std::move(shown), false);
         }
         outcome.value = std::move(result);
     } catch (...) {

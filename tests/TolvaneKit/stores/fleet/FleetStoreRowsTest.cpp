@@ -4,6 +4,7 @@
 #include "TolvaneKit/stores/fleet/FleetOrganizationActions.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
+#include "TolvaneKit/stores/rail/RailConnectionErrorReporter.h"
 #include "tests/TolvaneKit/stores/fleet/FleetStoreFixture.h"
 
 using namespace tolvane;
@@ -110,6 +111,38 @@ TEST_F(FleetStoreRowsTest, AMachineNoticeIsShownOnlyFromTheSecondFailureEightSec
     EXPECT_EQ(store->machineProgress("never").phase, RequestProgress::Phase::idle);
 }
 
+TEST_F(FleetStoreRowsTest, AFleetFailureShowsAtEightSecondsAndIsReportedAsTheSecondAttempt)
+{
+    server().routeJson("POST", "/api/app-log", QJsonObject{{"ok", true}});
+    server().routeJson("GET", "/api/home/health", QJsonObject{{"error", "x"}}, 500);
+    RailConnectionErrorReporter reporter(nullptr, &clock);
+    FleetStore::Parts p = parts();
+    p.reporter = &reporter;
+    p.displayName = [](const MachineID& m) { return m.isServer() ? QString("Home") : m.rawValue; };
+    makeStore(std::move(p));
+    struct Step {
+        const char* name;
+        qint64 advanceMs;
+        bool shown;
+    };
+    for (const Step& step : {Step{"first failure", 0, false}, Step{"7.9 s later", 7'900, false}, Step{"8.0 s later", 100, true}}) {
+        SCOPED_TRACE(step.name);
+        advance(step.advanceMs);
+        pass();
+        EXPECT_EQ(store->railConnectionNotice().has_value(), step.shown);
+        if (!step.shown) {
+            EXPECT_EQ(server().hitCount("/api/app-log"), 0);
+        }
+    }
+    EXPECT_TRUE(store->railConnectionNotice()->startsWith("Couldn't reach Home: "));
+    EXPECT_EQ(store->railProgress().phase, RequestProgress::Phase::failed);
+    ASSERT_TRUE(test::waitUntil([&] { return server().hitCount("/api/app-log") == 1; }));
+    const QJsonObject report = bodiesTo("/api/app-log").first();
+    EXPECT_EQ(report.value("endpoint").toString(), "/api/home/health");
+    EXPECT_EQ(report.value("attempt").toInt(), 2);
+    EXPECT_FALSE(report.contains("machine")) << "a fleet-wide request names no machine";
+}
+
 TEST_F(FleetStoreRowsTest, WorkerAndAutomationRowsAreHiddenByTheFirstListThatKnowsTheirType)
 {
     QJsonObject searchWorker = row("w", "W", "server");
@@ -163,6 +196,22 @@ TEST_F(FleetStoreRowsTest, LiveTitlesAndStartableCLIs)
     EXPECT_EQ(FleetStore::tagIdentity(onServer).rowKey(), "server|claude|x");
     EXPECT_TRUE(store->sessionTags(onServer).isEmpty());
     EXPECT_FALSE(store->continuityState(onServer));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FleetStoreRowsTest, RetryingTheMachinesAsksTheServerToRebuildItsListOnce)
+{
+    makeStore();
+    test::runTask(store->retryMachines());
+    pass();
+    const QList<homesim::SimRequest> asked = server().requestsTo(searchPath);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].queryValue("refresh"), "1");
+    EXPECT_FALSE(asked[0].hasHeader("if-none-match"));
+    EXPECT_TRUE(asked[1].queryValue("refresh").isEmpty()) << "only once";
 }
 
 } // namespace
