@@ -115,32 +115,34 @@ TEST_F(FleetStoreRowsTest, AFleetFailureShowsAtEightSecondsAndIsReportedAsTheSec
 {
     server().routeJson("POST", "/api/app-log", QJsonObject{{"ok", true}});
     server().routeJson("GET", "/api/home/health", QJsonObject{{"error", "x"}}, 500);
-    RailConnectionErrorReporter reporter(nullptr, &clock);
-    FleetStore::Parts p = parts();
-    p.reporter = &reporter;
-    p.displayName = [](const MachineID& m) { return m.isServer() ? QString("Home") : m.rawValue; };
-    makeStore(std::move(p));
-    struct Step {
-        const char* name;
-        qint64 advanceMs;
-        bool shown;
-    };
-    for (const Step& step : {Step{"first failure", 0, false}, Step{"7.9 s later", 7'900, false}, Step{"8.0 s later", 100, true}}) {
-        SCOPED_TRACE(step.name);
-        advance(step.advanceMs);
+    for (const qint64 laterMs : {qint64(7'900), qint64(8'000)}) {
+        const bool shows = laterMs >= 8'000;
+        SCOPED_TRACE(laterMs);
+        server().clearRequests();
+        RailConnectionErrorReporter reporter(nullptr, &clock);
+        FleetStore::Parts p = parts();
+        p.reporter = &reporter;
+        p.displayName = [](const MachineID& m) { return m.isServer() ? QString("Home") : m.rawValue; };
+        makeStore(std::move(p));
         pass();
-        EXPECT_EQ(store->railConnectionNotice().has_value(), step.shown);
-        if (!step.shown) {
-            EXPECT_EQ(server().hitCount("/api/app-log"), 0);
+        EXPECT_FALSE(store->railConnectionNotice()) << "a first failure is hidden";
+        advance(laterMs);
+        pass();
+        ASSERT_EQ(store->railConnectionNotice().has_value(), shows);
+        if (!shows) {
+            EXPECT_EQ(server().hitCount("/api/app-log"), 0) << "nothing shown, nothing reported";
+            store.reset();
+            continue;
         }
+        EXPECT_TRUE(store->railConnectionNotice()->startsWith("Couldn't reach Home: "));
+        EXPECT_EQ(store->railProgress().phase, RequestProgress::Phase::failed);
+        ASSERT_TRUE(test::waitUntil([&] { return server().hitCount("/api/app-log") == 1; }));
+        const QJsonObject report = bodiesTo("/api/app-log").first();
+        EXPECT_EQ(report.value("endpoint").toString(), "/api/home/health");
+        EXPECT_EQ(report.value("attempt").toInt(), 2);
+        EXPECT_FALSE(report.contains("machine")) << "a fleet-wide request names no machine";
+        store.reset();
     }
-    EXPECT_TRUE(store->railConnectionNotice()->startsWith("Couldn't reach Home: "));
-    EXPECT_EQ(store->railProgress().phase, RequestProgress::Phase::failed);
-    ASSERT_TRUE(test::waitUntil([&] { return server().hitCount("/api/app-log") == 1; }));
-    const QJsonObject report = bodiesTo("/api/app-log").first();
-    EXPECT_EQ(report.value("endpoint").toString(), "/api/home/health");
-    EXPECT_EQ(report.value("attempt").toInt(), 2);
-    EXPECT_FALSE(report.contains("machine")) << "a fleet-wide request names no machine";
 }
 
 TEST_F(FleetStoreRowsTest, WorkerAndAutomationRowsAreHiddenByTheFirstListThatKnowsTheirType)
