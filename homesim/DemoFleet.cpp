@@ -35,6 +35,7 @@
 #include "homesim/demo/AlertChecksDemo.h"
 #include "homesim/demo/NotifySettingsDemo.h"
 #include "homesim/demo/SettingsDemo.h"
+#include "homesim/demo/FleetStoreDemo.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -213,6 +214,7 @@ void DemoFleet::install(HomeServer& server) const
     installTerminalDemo(server, signedIn);
     installDesktopServicesDemo(server, signedIn);
     installSettingsDemo(server, signedIn);
+    installFleetStoreDemo(server, signedIn);
     installChecksCleanupDemo(server, signedIn);
     installAppShellDemo(server, signedIn);
     installRailRowsDemo(server, signedIn);

@@ -446,7 +446,7 @@ QCoro::Task<void> FleetSidebarStore::reorderPinned(QList<SessionTagIdentity> vis
         if (!alive) co_return;
         token.throwIfCancelled();
         if (!saved.ok)
-            throw FleetError::http(200, saved.error.value_or(QStringLiteral("The pinned session order was not saved.")));
+            throw FleetError::http(200, saved.error.value_or(SessionOrganizationReorderPinsRequest::notSavedMessage()));
         if (saved.entries) {
             adopted = *saved.entries;
         } else {
@@ -454,7 +454,7 @@ QCoro::Task<void> FleetSidebarStore::reorderPinned(QList<SessionTagIdentity> vis
             if (!alive) co_return;
             token.throwIfCancelled();
             if (!reread.ok)
-                throw FleetError::http(200, reread.error.value_or(QStringLiteral("The pinned order was not confirmed.")));
+                throw FleetError::http(200, reread.error.value_or(SessionOrganizationReorderPinsRequest::notConfirmedMessage()));
             adopted = reread.entries.value_or(QList<SessionOrganizationEntry>{});
         }
     } catch (const CancelledError&) {

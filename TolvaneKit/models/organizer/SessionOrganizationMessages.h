@@ -43,6 +43,10 @@ struct SessionOrganizationReorderPinsRequest {
     QList<SessionTagIdentity> order;
 
     static QString action() { return QStringLiteral("reorder-pins"); }
+    /// A refused save without a reason of its own.
+    static QString notSavedMessage() { return QStringLiteral("The pinned session order was not saved."); }
+    /// A save whose re-read of the organisation was refused without a reason.
+    static QString notConfirmedMessage() { return QStringLiteral("The pinned order was not confirmed."); }
     QJsonObject toJson() const;
     QByteArray toBytes() const;
 };

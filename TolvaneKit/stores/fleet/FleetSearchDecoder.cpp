@@ -26,16 +26,19 @@ SearchPayload searchPayload(const QByteArray& data, const QList<FleetSearchSessi
     return compareSearch(FleetSessionSearchResponse::fromBytes(data), currentRows);
 }
 
-QCoro::Task<SearchPayload> decodeSearch(QByteArray data, QList<FleetSearchSession> currentRows)
+QCoro::Task<SearchPayload> decodeSearch(QByteArray data, QList<FleetSearchSession> currentRows, bool keepUnchangedRows)
 {
     // The worker owns its copies; an error crosses back as text. The result
     // travels behind a pointer and is moved out of it here, so the future's
     // own copy is empty and no rows are freed when the future goes away.
     using Result = std::variant<SearchPayload, QString>;
     QFuture<std::shared_ptr<Result>> future =
-        QtConcurrent::run([data = std::move(data), rows = std::move(currentRows)]() -> std::shared_ptr<Result> {
+        QtConcurrent::run([data = std::move(data), rows = std::move(currentRows),
+                           keepUnchangedRows]() -> std::shared_ptr<Result> {
             try {
-                return std::make_shared<Result>(searchPayload(data, rows));
+                SearchPayload payload = searchPayload(data, rows);
+                if (!payload.rowsChanged && !keepUnchangedRows) payload.response.sessions = {};
+                return std::make_shared<Result>(std::move(payload));
             } catch (const std::exception& e) {
                 return std::make_shared<Result>(QString::fromUtf8(e.what()));
             } catch (...) {

@@ -29,7 +29,10 @@ struct SearchPayload {
 /// Decodes `data` on a worker thread (value copies) and compares. Throws the
 /// decoding error (an `APIError` of the decoding kind for "session search").
 /// Cancelling the caller does not stop the worker; its result is delivered.
-QCoro::Task<SearchPayload> decodeSearch(QByteArray data, QList<FleetSearchSession> currentRows);
+/// Without `keepUnchangedRows`, an answer equal to the rows passed in comes
+/// back with no rows: the worker frees them, so the caller's thread does not.
+QCoro::Task<SearchPayload> decodeSearch(QByteArray data, QList<FleetSearchSession> currentRows,
+                                        bool keepUnchangedRows = true);
 
 // ---- The work itself, on whatever thread calls it ----
 /// Decodes and compares (throws the decoder's error).

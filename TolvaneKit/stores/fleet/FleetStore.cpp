@@ -12,6 +12,9 @@
 #include "TolvaneKit/networking/sessionlifecycle/LaunchService.h"
 #include "TolvaneKit/networking/transport/ResumeNetworkPolicy.h"
 #include "TolvaneKit/stores/fleet/FleetSearchDecoder.h"
+#include "TolvaneKit/stores/instantload/SessionListCache.h"
+#include "TolvaneKit/stores/machines/MachineDisplayStore.h"
+#include "TolvaneKit/stores/rail/SessionTitleBook.h"
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 
@@ -46,13 +49,13 @@ bool fleetStoreCancelled(const std::exception_ptr& failure)
     }
 }
 
-MergedSession fleetStoreLiveRow(const LiveHomeSession& live, std::optional<MachineID> machine)
+MergedSession fleetStoreLiveRow(const LiveHomeSession& live, MachineID machine, QString title)
 {
     MergedSession row;
     row.tmuxName = live.name;
     row.cli = live.cli;
     row.sessionID = live.id;
-    row.title = live.title.value_or(QString()).isEmpty() ? live.name : *live.title;
+    row.title = std::move(title);
     row.attached = live.attached;
     row.created = live.created;
     row.machine = std::move(machine);
@@ -76,9 +79,13 @@ struct FleetStore::CatalogAnswer {
 FleetStore::FleetStore(Parts parts, QObject* parent)
     : QObject(parent), m_parts(std::move(parts)),
       m_gate(FleetConnectionGate::Parts{m_parts.clock, m_parts.reporter, m_parts.client, m_parts.displayName,
-                                        [this] { return m_hasCompletedFirstRefresh; }, m_parts.clock->uptimeMs()})
+                                        [this] { return m_hasCompletedFirstRefresh; }, m_parts.clock->uptimeMs()}),
+      m_createdUptimeMs(m_parts.clock->uptimeMs())
 {
+    // A saved-list store makes the search conditional.
+    if (m_parts.instantLoad) m_parts.conditionalSearch = true;
     observeMachineConnectionChanges();
+    paintSavedList();
 }
 
 void FleetStore::observeMachineConnectionChanges()
@@ -104,11 +111,11 @@ void FleetStore::noteState()
 
 QList<MergedSession> FleetStore::allSessions() const
 {
-    QList<MergedSession> rows;
-    rows.reserve(m_serverLive.size());
-    for (const LiveHomeSession& live : m_serverLive) rows.append(fleetStoreLiveRow(live, std::nullopt));
-    for (auto it = m_machines.cbegin(); it != m_machines.cend(); ++it)
-        for (const LiveHomeSession& live : it->live) rows.append(fleetStoreLiveRow(live, MachineID(it.key())));
+    QList<MergedSession> rows = mergedSessions();
+    for (auto it = m_machines.cbegin(); it != m_machines.cend(); ++it) {
+        const MachineID machine(it.key());
+        for (const LiveHomeSession& live : it->live) rows.append(fleetStoreLiveRow(live, machine, titleForLive(live, machine)));
+    }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const MergedSession& a, const MergedSession& b) { return a.created > b.created; });
     return rows;
@@ -189,13 +196,24 @@ QCoro::Task<bool> FleetStore::refresh(bool silent)
         } else if (generation >= m_appliedSearchGeneration) {
             m_appliedSearchGeneration = generation;
             FleetSearchDecoder::SearchPayload& payload = *outcome.value->payload;
+            const QList<FleetStatusNotice> previousNotices = searchStatusNotices();
+            if (m_searchSessions.isEmpty() && !payload.response.sessions.isEmpty())
+                Log::line(QStringLiteral("DROVANIX instant load: rows from the network after %1 ms")
+                              .arg(double(m_parts.clock->uptimeMs() - m_createdUptimeMs), 0, 'f', 0));
             if (payload.rowsChanged) {
+                glow(payload.changedKeys);
                 m_searchSessions = std::move(payload.response.sessions);
+                if (m_parts.titleBook) m_parts.titleBook->update(m_searchSessions);
                 Q_EMIT sessionsChanged();
             }
-            if (m_searchErrors != payload.response.errors) m_searchErrors = payload.response.errors;
             etagChanged = outcome.value->etag != m_listETag;
             m_listETag = outcome.value->etag;
+            if (m_searchErrors != payload.response.errors) m_searchErrors = payload.response.errors;
+            if (m_searchNotices != payload.response.notices) m_searchNotices = payload.response.notices;
+            for (const FleetStatusNotice& notice : searchStatusNotices())
+                if (notice.isError && !previousNotices.contains(notice))
+                    Log::line(QStringLiteral("DROVANIX fleet catalog: %1: %2")
+                                  .arg(MachineDisplayStore::defaultName(notice.owner), notice.message));
         }
     }
     {
@@ -289,7 +307,7 @@ QCoro::Task<bool> FleetStore::refresh(bool silent)
         m_lastSuccessfulRefresh = ended;
         m_hasSucceededRefresh = true;
     }
-    Q_UNUSED(etagChanged) // the saved list's write is not kept by this store yet
+    saveList(etagChanged);
     m_isQuietRefreshing = false;
 
     // End of pass.
@@ -389,16 +407,13 @@ void FleetStore::mergeOrganization(Outcome<SessionOrganizationResponse> outcome)
     const SessionOrganizationResponse& answer = *outcome.value;
     if (answer.entries) {
         QMap<QString, SessionOrganizationEntry> byKey;
-        QStringList pinned;
-        for (const SessionOrganizationEntry& entry : *answer.entries) {
-            byKey.insert(entry.orgKey(), entry);
-            if (entry.pinned.value_or(false)) pinned.append(entry.orgKey());
-        }
+        for (const SessionOrganizationEntry& entry : *answer.entries) byKey.insert(entry.orgKey(), entry);
         if (byKey != m_organizationEntries) {
-            m_organizationEntries = std::move(byKey);
-            Q_EMIT sessionsChanged();
+            QSet<QString> changed = m_recentlyChangedRows;
+            changed.unite(SessionListCache::changedOrganization(m_organizationEntries.values(), *answer.entries));
+            glow(std::move(changed));
         }
-        m_pinnedSessionOrder = std::move(pinned);
+        setOrganizationEntries(*answer.entries);
     }
     m_organizationPolicy = answer.policy;
     m_organizationError.reset();
@@ -449,13 +464,15 @@ QCoro::Task<FleetStore::Outcome<FleetStore::SearchAnswer>> FleetStore::fetchSess
     Outcome<SearchAnswer> outcome;
     try {
         const Endpoint route = force ? Endpoint::homeSessionSearchRefresh() : Endpoint::homeSessionSearch();
-        const ConditionalResponse answer = co_await client.getConditional(route, sentTag);
+        ConditionalResponse answer = co_await client.getConditional(route, sentTag);
         SearchAnswer result;
         if (answer.status == 304) {
             result.notModified = true;
         } else {
-            result.payload = co_await FleetSearchDecoder::decodeSearch(answer.data, std::move(shown));
+            // An unchanged answer's rows are freed on the worker: the rows
+            // shown stay, and the main thread frees nothing.
             result.etag = answer.etag;
+            result.payload = co_await FleetSearchDecoder::decodeSearch(std::move(answer.data), std::move(shown), false);
         }
         outcome.value = std::move(result);
     } catch (...) {

@@ -9,6 +9,7 @@
 // Main thread; it includes no widget.
 
 #include "TolvaneKit/models/RequestProgress.h"
+#include "TolvaneKit/models/continuity/ContinuitySessionState.h"
 #include "TolvaneKit/models/cli/CLIInfo.h"
 #include "TolvaneKit/models/organizer/SessionOrganizationMessages.h"
 #include "TolvaneKit/models/rail/RailErrorPolicy.h"
@@ -16,7 +17,11 @@
 #include "TolvaneKit/models/sessions/HomeSession.h"
 #include "TolvaneKit/models/sessions/LiveHomeSession.h"
 #include "TolvaneKit/models/sessions/OpenCodeSession.h"
+#include "TolvaneKit/models/sessions/FleetCatalogNotice.h"
+#include "TolvaneKit/models/sessions/FleetStatusNotice.h"
 #include "TolvaneKit/models/sessions/ServerCatalogConversation.h"
+#include "TolvaneKit/models/organizer/SessionTagIdentity.h"
+#include "TolvaneKit/models/organizer/SessionTags.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/stores/fleet/FleetConnectionGate.h"
 #include "TolvaneKit/stores/fleet/FleetSessionSource.h"
@@ -27,13 +32,18 @@
 #include <QtCore/QSet>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tolvane {
 
 class Clock;
+class ContinuityStore;
+class InstantLoadStore;
 class MachineRegistryStore;
 class RailConnectionErrorReporter;
+class SessionTagsStore;
+class SessionTitleBook;
 
 class FleetStore : public QObject, public FleetSessionSource {
     Q_OBJECT
@@ -42,6 +52,8 @@ public:
     static constexpr double emptyListBudgetSeconds = 30.0;
     static constexpr double machineBudgetSeconds = 30.0;
     static constexpr qint64 slowMarkerMs = 1'000;
+    static constexpr qint64 glowMs = 2'000;
+    static constexpr qint64 listSaveSpacingMs = 30'000;
 
     /// One machine's catalog state.
     struct MachineFleet {
@@ -68,6 +80,15 @@ public:
         RailConnectionErrorReporter* reporter = nullptr;
         /// The owner's name of a machine; without one the raw key.
         std::function<QString(const MachineID&)> displayName;
+        /// The saved list ("session-list.all"): painted at construction,
+        /// written after passes, and its entity tag sent with the search.
+        /// None paints and saves nothing.
+        std::shared_ptr<InstantLoadStore> instantLoad;
+        /// Learns the titles of fresh search rows; none skips that.
+        SessionTitleBook* titleBook = nullptr;
+        /// Row tags and continuity state; none answers no tags / no state.
+        SessionTagsStore* tags = nullptr;
+        ContinuityStore* continuity = nullptr;
     };
 
     explicit FleetStore(Parts parts, QObject* parent = nullptr);
@@ -120,6 +141,47 @@ public:
     std::optional<QString> railConnectionNotice() const { return m_gate.railNotice(); }
     /// The next search asks the server to rebuild its list.
     void forceNextSearchRefresh() { m_forceSearchRefresh = true; }
+    /// Forces the server to rebuild its list and runs a visible pass.
+    QCoro::Task<void> retryMachines();
+
+    // ---- Notices for views --------------------------------------------------
+    /// The shown failure of one machine's loads.
+    std::optional<QString> machineConnectionNotice(const MachineID& machine) const
+    {
+        return m_gate.machineNotice(machine);
+    }
+    /// The per-machine search errors and catalog notices, one per machine key.
+    QList<FleetStatusNotice> searchStatusNotices() const;
+    /// Everything wrong with the list, in this order: the last pass's error
+    /// line, each connected polled machine's own load failure, the search
+    /// notices that are errors, the organisation failure; joined with " · ".
+    std::optional<QString> refreshSummaryError() const;
+    const std::optional<QMap<QString, FleetCatalogNotice>>& searchNotices() const { return m_searchNotices; }
+    /// The warning of the last runtime start.
+    const std::optional<QString>& lastLaunchWarning() const { return m_lastLaunchWarning; }
+
+    // ---- The saved list and changed rows ------------------------------------
+    /// Keys of the rows marked as changed, for 2 s after a change.
+    const QSet<QString>& recentlyChangedRows() const { return m_recentlyChangedRows; }
+    /// When the saved list was painted at construction.
+    const std::optional<QDateTime>& savedListPaintedAt() const { return m_savedListPaintedAt; }
+    const std::optional<QDateTime>& listSavedAt() const { return m_listSavedAt; }
+    int pinnedOrderRevision() const { return m_pinnedOrderRevision; }
+
+    // ---- Row answers ----------------------------------------------------------
+    /// The server's own live sessions, in order (title, else the id).
+    QList<MergedSession> mergedSessions() const;
+    /// A live row's title: its own, else the saved session's label of the
+    /// same CLI on that machine, else its id.
+    QString titleForLive(const LiveHomeSession& live, const MachineID& machine) const;
+    /// The machine's startable CLIs, in its order.
+    QList<CLIInfo> availableCLIs(const MachineID& machine) const;
+    static SessionTagIdentity tagIdentity(const MergedSession& session);
+    QList<SessionTag> sessionTags(const MergedSession& session) const;
+    std::optional<ContinuitySessionState> continuityState(const MergedSession& session) const;
+    /// Whether a row is a worker or automation session hidden from the list.
+    bool hidesWorkerOrAutomation(const QString& machine, const QString& cli, const QString& id,
+                                 bool showWorkers) const;
 
 Q_SIGNALS:
     /// Any of the session lists changed (search rows, live rows, catalogs).
@@ -130,8 +192,17 @@ Q_SIGNALS:
     void machineProgressChanged();
     /// A pass ended (after its last state change).
     void refreshFinished();
+    /// The organisation entries, the pinned order or the organisation error changed.
+    void organizationChanged();
+    /// The set of rows marked as changed was replaced.
+    void recentlyChangedRowsChanged();
+    void launchWarningChanged();
 
 private:
+    friend class FleetOrganizationActions;
+    friend class FleetSessionOperations;
+    friend class FleetRuntimeStarts;
+
     template <class T> struct Outcome {
         std::optional<T> value;
         std::exception_ptr failure;
@@ -151,6 +222,10 @@ private:
     QList<QString> polledMachineIDs() const;
     void setMachine(const QString& id, MachineFleet fleet);
     void noteState();
+    void paintSavedList();
+    void saveList(bool etagChanged);
+    void glow(QSet<QString> keys);
+    void setOrganizationEntries(const QList<SessionOrganizationEntry>& entries);
 
     Parts m_parts;
     FleetConnectionGate m_gate;
@@ -161,6 +236,13 @@ private:
     QMap<QString, MachineFleet> m_machines;
     QList<FleetSearchSession> m_searchSessions;
     QMap<QString, QString> m_searchErrors;
+    std::optional<QMap<QString, FleetCatalogNotice>> m_searchNotices;
+    int m_pinnedOrderRevision = 0;
+    std::optional<QString> m_lastLaunchWarning;
+    std::optional<QDateTime> m_listSavedAt;
+    std::optional<QDateTime> m_savedListPaintedAt;
+    QSet<QString> m_recentlyChangedRows;
+    qint64 m_createdUptimeMs = 0;
     QMap<QString, SessionOrganizationEntry> m_organizationEntries;
     QStringList m_pinnedSessionOrder;
     std::optional<SessionOrganizationPolicy> m_organizationPolicy;
