@@ -110,7 +110,7 @@ void BM_CommentsTree100k(benchmark::State& s) { tree(s, comments(100'000)); }
 void BM_CommentsTree200k(benchmark::State& s) { tree(s, comments(200'000)); }
 void BM_CommentsSplit100k(benchmark::State& s) { bareSplit(s, comments(100'000)); }
 
-QStringList rows()
+QStringList messageTextRows()
 {
     QStringList out;
     for (int i = 0; i < 300; ++i)
@@ -122,7 +122,7 @@ QStringList rows()
 
 void BM_RichTextCold300(benchmark::State& state)
 {
-    const QStringList texts = rows();
+    const QStringList texts = messageTextRows();
     for (auto _ : state) {
         state.PauseTiming();
         ChatRenderCache::clear();
@@ -133,7 +133,7 @@ void BM_RichTextCold300(benchmark::State& state)
 
 void BM_RichTextWarm300(benchmark::State& state)
 {
-    const QStringList texts = rows();
+    const QStringList texts = messageTextRows();
     ChatRenderCache::clear();
     for (const QString& t : texts) ChatBubbleStyle::richText(t, false, false, std::nullopt);
     for (auto _ : state)
