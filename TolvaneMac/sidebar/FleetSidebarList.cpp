@@ -14,6 +14,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTimeZone>
+#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
 
@@ -33,8 +34,10 @@ FleetSidebarList::FleetSidebarList(AppContext& context, QWidget* parent, Continu
     MacSessionOrganizer::Parts parts;
     parts.continuity = continuity;
     parts.restartCenter = &context.restartProgress();
-    Clock* clock = &context.clock();
-    parts.now = [clock] { return clock->now(); };
+    // The list may outlive its context by a deferred delete, and a store the
+    // organiser listens to may still announce a change while it goes.
+    QPointer<Clock> clock(&context.clock());
+    parts.now = [clock] { return clock ? clock->now() : QDateTime::currentDateTimeUtc(); };
     m_organizer = new MacSessionOrganizer(std::move(parts), this);
     m_organizer->setSortMode(context.railSort().sortMode());
     m_organizer->setPinnedManual(context.railSort().pinnedManual());

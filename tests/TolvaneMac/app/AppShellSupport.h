@@ -25,6 +25,7 @@
 #include "tests/support/FakePlatform.h"
 #include "tests/support/HomesimFixture.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 
 #include <memory>
@@ -75,7 +76,9 @@ protected:
     void TearDown() override
     {
         app.reset();
+        flushDeferredDeletes();
         context.reset();
+        flushDeferredDeletes();
         resetSession();
         Preferences().remove(QString::fromLatin1(ServerConfig::baseURLDefaultsKey));
         Preferences().remove(QStringLiteral("tolvane.rememberDevice"));
@@ -88,10 +91,15 @@ protected:
         FleetAPI::forgetListenerToken();
         Preferences().remove(QString::fromLatin1(FleetAPI::signedOutKey));
     }
+    /// Widgets a closed window handed to `deleteLater` go now, while the
+    /// context they read is still there: left pending, they would outlive it
+    /// and the application, and a late network answer would reach them.
+    static void flushDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     /// As if the process started again: nothing but the keychain and settings remain.
     void restartProcess()
     {
         app.reset();
+        flushDeferredDeletes();
         context.reset();
         SessionCookieCache::write(std::nullopt);
     }

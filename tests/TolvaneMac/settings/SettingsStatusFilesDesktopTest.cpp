@@ -57,7 +57,9 @@ protected:
     {
         window.reset();
         app.reset();
+        flushDeferredDeletes();
         context.reset();
+        flushDeferredDeletes();
     }
     CLISignInSettingsView* openCLIs()
     {
