@@ -63,6 +63,10 @@ FleetWidgetsPreview::FleetWidgetsPreview(const FleetStore& store, QWidget* paren
     column->addWidget(m_statusNote);
     m_sizes = new FleetWidgetSizes(FleetStatusResult::failed(QStringLiteral("Reading the fleet status\u2026")), this);
     // Shown once the first status is read.
+    // Hidden until the first read answers, but counted in the window's size.
+    QSizePolicy policy = m_sizes->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_sizes->setSizePolicy(policy);
     m_sizes->hide();
     column->addWidget(m_sizes);
     column->addStretch(1);

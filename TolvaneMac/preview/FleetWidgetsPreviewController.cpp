@@ -8,7 +8,10 @@
 #include "TolvaneMac/preview/FleetWidgetsPreview.h"
 #include "TolvaneMac/window/WindowHost.h"
 
+#include <QtGui/QScreen>
 #include <QtWidgets/QWidget>
+
+#include <algorithm>
 
 namespace tolvane {
 
@@ -39,10 +42,19 @@ FleetWidgetsPreviewController::FleetWidgetsPreviewController(TolvaneMacApp& app,
     , m_window(std::make_unique<FleetWidgetsPreview>(*m_store))
 {
     connect(m_window.get(), &FleetWidgetsPreview::refreshRequested, this, &FleetWidgetsPreviewController::refresh);
-    m_window->resize(700, 400);
-    // Beside the main window.
-    if (QWidget* main = host.alertParent() ? host.alertParent()->window() : nullptr)
-        m_window->move(main->frameGeometry().topRight() + QPoint(16, 0));
+    m_window->resize(m_window->sizeHint().expandedTo(QSize(700, 400)));
+    // Beside the main window, kept on its screen (over the window's edge
+    // when the screen has no room beside it).
+    if (QWidget* main = host.alertParent() ? host.alertParent()->window() : nullptr) {
+        QPoint at = main->frameGeometry().topRight() + QPoint(16, 0);
+        if (const QScreen* screen = main->screen()) {
+            const QRect room = screen->availableGeometry();
+            const QSize size = m_window->size();
+            if (at.x() + size.width() > room.right()) at.setX(std::max(room.left(), room.right() - size.width()));
+            if (at.y() + size.height() > room.bottom()) at.setY(std::max(room.top(), room.bottom() - size.height()));
+        }
+        m_window->move(at);
+    }
     m_window->show();
     refresh();
 }
