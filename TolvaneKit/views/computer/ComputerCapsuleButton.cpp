@@ -1,5 +1,6 @@
 #include "TolvaneKit/views/computer/ComputerCapsuleButton.h"
 
+#include "TolvaneKit/components/ActivitySpinner.h"
 #include "TolvaneKit/components/SymbolIcon.h"
 
 #include <QtGui/QPainter>
@@ -28,13 +29,27 @@ void ComputerCapsuleButton::setLook(Look look)
     update();
 }
 
+bool ComputerCapsuleButton::isBusy() const
+{
+    return m_spinner && !m_spinner->isHidden();
+}
+
+void ComputerCapsuleButton::setBusy(bool busy)
+{
+    if (busy == isBusy()) return;
+    if (busy && !m_spinner) m_spinner = new ActivitySpinner(this, m_look.symbolSide);
+    if (m_spinner) m_spinner->setVisible(busy);
+    updateGeometry();
+    update();
+}
+
 QSize ComputerCapsuleButton::sizeHint() const
 {
     if (m_look.fixedWidth > 0) return {m_look.fixedWidth, m_look.height};
     const QFontMetricsF metrics(m_look.font, this);
     // A point of slack: the label never elides at its own size.
     int w = text().isEmpty() ? 0 : int(std::ceil(metrics.horizontalAdvance(text()))) + 2;
-    if (!m_symbol.isEmpty()) w += m_look.symbolSide + (text().isEmpty() ? 0 : m_look.spacing);
+    if (!m_symbol.isEmpty() || isBusy()) w += m_look.symbolSide + (text().isEmpty() ? 0 : m_look.spacing);
     return {w + 2 * m_look.padding, m_look.height};
 }
 
@@ -58,13 +73,16 @@ void ComputerCapsuleButton::paintEvent(QPaintEvent*)
     if (!isEnabled()) ink.setAlphaF(ink.alphaF() * 0.4);
     const QFontMetricsF metrics(m_look.font, this);
     const qreal textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
-    const int symbolWidth = m_symbol.isEmpty() ? 0 : m_look.symbolSide;
+    const bool busy = isBusy();
+    const int symbolWidth = m_symbol.isEmpty() && !busy ? 0 : m_look.symbolSide;
     const int gap = symbolWidth && textWidth > 0 ? m_look.spacing : 0;
     const qreal available = std::max<qreal>(width() - 2 * m_look.padding, 0);
     const qreal content = std::min(symbolWidth + gap + textWidth, available);
     qreal x = (width() - content) / 2.0;
     if (symbolWidth) {
-        SymbolIcon::paint(p, QRectF(x, (height() - symbolWidth) / 2.0, symbolWidth, symbolWidth), m_symbol, ink);
+        const QRectF place(x, (height() - symbolWidth) / 2.0, symbolWidth, symbolWidth);
+        if (busy) m_spinner->move(place.topLeft().toPoint());
+        else SymbolIcon::paint(p, place, m_symbol, ink);
         x += symbolWidth + gap;
     }
     if (textWidth > 0) {

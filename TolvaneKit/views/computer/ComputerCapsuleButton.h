@@ -10,6 +10,8 @@
 
 namespace tolvane {
 
+class ActivitySpinner;
+
 class ComputerCapsuleButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -32,6 +34,9 @@ public:
     void setLook(Look look);
     const Look& look() const { return m_look; }
     QString symbol() const { return m_symbol; }
+    /// A small spinner in the symbol's place (the symbol is not drawn while busy).
+    void setBusy(bool busy);
+    bool isBusy() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -42,6 +47,7 @@ protected:
 private:
     QString m_symbol;
     Look m_look;
+    ActivitySpinner* m_spinner = nullptr;
 };
 
 } // namespace tolvane

@@ -50,6 +50,7 @@ void ComputerOffCard::setMode(Mode mode)
     m_spinner->setVisible(mode == Mode::checking);
     m_button->setVisible(mode != Mode::checking);
     m_button->setEnabled(mode == Mode::off);
+    m_button->setBusy(mode == Mode::starting);
     m_button->setText(mode == Mode::starting ? QStringLiteral("Starting…") : QStringLiteral("Turn on"));
     ComputerCapsuleButton::Look look = m_button->look();
     const bool primary = mode == Mode::off;

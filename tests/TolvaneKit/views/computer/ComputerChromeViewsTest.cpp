@@ -88,6 +88,8 @@ TEST(ComputerOffCard, EachModeHasItsWordsAndOnlyOffTurnsOn)
         EXPECT_EQ(card.button()->isEnabled(), c.enabled);
         EXPECT_EQ(card.button()->text(), c.label);
         EXPECT_EQ(card.button()->height(), 38);
+        // Starting: a small spinner in the button where the power symbol was.
+        EXPECT_EQ(card.button()->isBusy(), c.mode == ComputerOffCard::Mode::starting);
         QTest::mouseClick(card.button(), Qt::LeftButton);
         EXPECT_EQ(pressed, c.pressesAfterClick);
         EXPECT_EQ(card.mode(), c.mode) << "the card changes only when the screen says so";
