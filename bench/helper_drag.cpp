@@ -1,12 +1,14 @@
 // One mouse move of a drag over 60 helper rows (the midpoint rule over the
-// frozen frames, the dragged row and the drop indicator moved, and the
-// changed area repainted) against repainting the same indicator rectangle
-// alone; and one keystroke in the add sheet's filter over 2,000 models (the
+// frozen frames, the dragged row's picture window and the drop indicator
+// moved, the changed area of the list repainted and the window system's
+// answer to the window's move handled) against repainting the same indicator
+// rectangle alone; and one keystroke in the add sheet's filter over 2,000 models (the
 // fuzzy search, the selection kept consistent and the pickers refilled)
 // against the bare fuzzy search over the same models and fields.
 #include "TolvaneKit/models/ModelSearch.h"
 #include "TolvaneKit/models/helpermodels/HelperModelRules.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelAddSheet.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelDragImage.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelDropIndicator.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelList.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelRowFrameReader.h"
@@ -19,6 +21,8 @@
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtGui/QPaintEvent>
+#include <QtCore/QDebug>
 
 using namespace tolvane;
 
@@ -53,6 +57,26 @@ struct HelperDragBench {
         QApplication::processEvents();
         key = list.rows().at(20).rowKey();
         list.dragMoved(key, 0); // the frames freeze as the drag starts
+        QApplication::processEvents();
+    }
+};
+
+/// Counts paint events of the list's rows and their contents (everything but
+/// the drop indicator and the dragged row's picture).
+class HelperDragPaintCounter final : public QObject {
+public:
+    explicit HelperDragPaintCounter(HelperModelList& list)
+    {
+        for (QWidget* w : list.findChildren<QWidget*>())
+            if (w != list.dropIndicator() && w != list.dragImage()) w->installEventFilter(this);
+    }
+    qint64 paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) { ++paints; if (qEnvironmentVariableIsSet("DBGP") && paints < 20) qWarning() << watched->metaObject()->className() << watched->objectName() << static_cast<QWidget*>(watched)->geometry() << static_cast<QPaintEvent*>(event)->rect(); }
+        return QObject::eventFilter(watched, event);
     }
 };
 
@@ -67,14 +91,25 @@ void BM_HelperDragMove(benchmark::State& state)
     HelperDragBench bench;
     qint64 step = 0;
     qint64 targets = 0;
+    qint64 imageMoves = 0;
+    QPoint imageAt = bench.list.dragImage()->pos();
+    HelperDragPaintCounter rowPaints(bench.list);
     for (auto _ : state) {
         const QRect indicatorBefore = bench.list.dropIndicator()->geometry();
         bench.list.dragMoved(bench.key, helperDragBenchTranslation(step++));
         const QRect indicatorAfter = bench.list.dropIndicator()->geometry();
         bench.list.repaint(indicatorBefore.united(indicatorAfter));
+        // The picture's window: its geometry change and expose come back through the event loop.
+        QCoreApplication::processEvents();
         targets += bench.list.dragState().targetIndex.value_or(0);
+        if (bench.list.dragImage()->pos() != imageAt) {
+            imageAt = bench.list.dragImage()->pos();
+            ++imageMoves;
+        }
     }
     state.counters["targets"] = benchmark::Counter(double(targets), benchmark::Counter::kAvgIterations);
+    state.counters["row_paints"] = benchmark::Counter(double(rowPaints.paints), benchmark::Counter::kAvgIterations);
+    state.counters["image_moves"] = benchmark::Counter(double(imageMoves), benchmark::Counter::kAvgIterations);
 }
 
 void BM_HelperIndicatorRepaint(benchmark::State& state)
