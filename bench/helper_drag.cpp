@@ -21,8 +21,6 @@
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
-#include <QtGui/QPaintEvent>
-#include <QtCore/QDebug>
 
 using namespace tolvane;
 
@@ -75,7 +73,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) { ++paints; if (qEnvironmentVariableIsSet("DBGP") && paints < 20) qWarning() << watched->metaObject()->className() << watched->objectName() << static_cast<QWidget*>(watched)->geometry() << static_cast<QPaintEvent*>(event)->rect(); }
+        if (event->type() == QEvent::Paint) ++paints;
         return QObject::eventFilter(watched, event);
     }
 };
