@@ -22,6 +22,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
+#include <vector>
+
 using namespace tolvane;
 
 namespace {
@@ -78,10 +80,12 @@ protected:
     }
 };
 
-/// Translations that keep crossing midpoints up and down the list.
+/// Translations that keep crossing midpoints up and down the list; they
+/// repeat after `helperDragBenchPeriod` moves.
+constexpr qint64 helperDragBenchPeriod = 900;
 double helperDragBenchTranslation(qint64 step)
 {
-    return double((step * 37) % 900) - 450.0;
+    return double((step * 37) % helperDragBenchPeriod) - 450.0;
 }
 
 void BM_HelperDragMove(benchmark::State& state)
@@ -90,13 +94,16 @@ void BM_HelperDragMove(benchmark::State& state)
     qint64 step = 0;
     qint64 targets = 0;
     qint64 imageMoves = 0;
+    qint64 area = 0;
     QPoint imageAt = bench.list.dragImage()->pos();
     HelperDragPaintCounter rowPaints(bench.list);
     for (auto _ : state) {
         const QRect indicatorBefore = bench.list.dropIndicator()->geometry();
         bench.list.dragMoved(bench.key, helperDragBenchTranslation(step++));
         const QRect indicatorAfter = bench.list.dropIndicator()->geometry();
-        bench.list.repaint(indicatorBefore.united(indicatorAfter));
+        const QRect changed = indicatorBefore.united(indicatorAfter);
+        bench.list.repaint(changed);
+        area += qint64(changed.width()) * changed.height();
         // The picture's window: its geometry change and expose come back through the event loop.
         QCoreApplication::processEvents();
         targets += bench.list.dragState().targetIndex.value_or(0);
@@ -107,20 +114,32 @@ void BM_HelperDragMove(benchmark::State& state)
     }
     state.counters["targets"] = benchmark::Counter(double(targets), benchmark::Counter::kAvgIterations);
     state.counters["row_paints"] = benchmark::Counter(double(rowPaints.paints), benchmark::Counter::kAvgIterations);
+    state.counters["repainted_px"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
     state.counters["image_moves"] = benchmark::Counter(double(imageMoves), benchmark::Counter::kAvgIterations);
 }
 
 void BM_HelperIndicatorRepaint(benchmark::State& state)
 {
     HelperDragBench bench;
-    qint64 step = 0;
-    for (auto _ : state) {
-        // The same rectangles the drag repaints, without the drag's own work.
+    // The rectangles the drag repaints, move by move over one period of the
+    // translations, taken before timing starts; then the drag is back where it began.
+    std::vector<QRect> rects;
+    rects.reserve(helperDragBenchPeriod);
+    for (qint64 s = 0; s < helperDragBenchPeriod; ++s) {
         const QRect before = bench.list.dropIndicator()->geometry();
-        const int y = int(helperDragBenchTranslation(step++)) + 600;
-        const QRect after(0, y, bench.list.width(), HelperModelDropIndicator::height);
-        bench.list.repaint(before.united(after));
+        bench.list.dragMoved(bench.key, helperDragBenchTranslation(s));
+        rects.push_back(before.united(bench.list.dropIndicator()->geometry()));
     }
+    bench.list.dragMoved(bench.key, 0);
+    QApplication::processEvents();
+    qint64 step = 0;
+    qint64 area = 0;
+    for (auto _ : state) {
+        const QRect& rect = rects[size_t(step++ % helperDragBenchPeriod)];
+        bench.list.repaint(rect);
+        area += qint64(rect.width()) * rect.height();
+    }
+    state.counters["repainted_px"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
 }
 
 QList<HelperAddChoice> helperFilterBenchChoices()
