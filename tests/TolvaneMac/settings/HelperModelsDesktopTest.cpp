@@ -220,6 +220,32 @@ TEST_F(HelperModelsDesktop, ADragPastOneMidpointReordersAndOneJustShortDoesNot)
     EXPECT_FALSE(pane()->list()->dropIndicator()->isVisible());
 }
 
+TEST_F(HelperModelsDesktop, TheDropIndicatorShowsInsideTheListAtBothEnds)
+{
+    server().script("GET", helperDeskRoute, SimResponse::json(helperDeskThree()), -1);
+    server().script("PUT", helperDeskRoute, SimResponse::json(helperDeskThree()), -1);
+    open();
+    HelperModelList* list = pane()->list();
+    ASSERT_EQ(shownOrder(), (QStringList{"a", "b", "c"}));
+    const int span = list->height();
+    for (const auto& [key, dy] : {std::pair{QStringLiteral("c:c"), -span}, std::pair{QStringLiteral("c:a"), span}}) {
+        drag(key, dy, false);
+        HelperModelDropIndicator* indicator = list->dropIndicator();
+        ASSERT_TRUE(indicator->isVisible()) << key.toStdString();
+        EXPECT_TRUE(list->rect().contains(indicator->geometry())) << key.toStdString() << " drawn where the list shows it";
+        QTest::mouseRelease(list->handle(key), Qt::LeftButton);
+        ASSERT_TRUE(saved());
+    }
+    ASSERT_EQ(puts().size(), 2);
+    QList<QStringList> sent;
+    for (const QJsonObject& put : puts()) {
+        sent.append(QStringList());
+        for (const QJsonValue& item : put.value("order").toArray()) sent.last() << item.toObject().value("id").toString();
+    }
+    EXPECT_EQ(sent.at(0).mid(0, 3), (QStringList{"c", "a", "b"})) << "c to the top";
+    EXPECT_EQ(sent.at(1).mid(0, 3), (QStringList{"b", "c", "a"})) << "a to the bottom";
+}
+
 TEST_F(HelperModelsDesktop, TheAddSheetRefusesLongIdsAndKeepsItsInputOnADuplicate)
 {
     open();

@@ -55,8 +55,9 @@ HelperModelList::HelperModelList(Clock* clock, std::optional<QString> highlighte
 {
     setObjectName(QStringLiteral("helper-models-list"));
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(10);
+    // Room above the first row and below the last for the indicator of a drop at either end.
+    m_column->setContentsMargins(0, m_column->spacing(), 0, m_column->spacing());
     m_indicator = new HelperModelDropIndicator(this);
     m_indicator->hide();
     m_slot = new HelperModelDragSlot(this);
