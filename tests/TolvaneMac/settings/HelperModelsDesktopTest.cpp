@@ -246,6 +246,22 @@ TEST_F(HelperModelsDesktop, TheDropIndicatorShowsInsideTheListAtBothEnds)
     EXPECT_EQ(sent.at(1).mid(0, 3), (QStringList{"b", "c", "a"})) << "a to the bottom";
 }
 
+TEST_F(HelperModelsDesktop, ClosingSettingsMidDragTakesTheRowPictureAwayAndSendsNothing)
+{
+    server().script("GET", helperDeskRoute, SimResponse::json(helperDeskThree()), -1);
+    open();
+    HelperModelList* list = pane()->list();
+    drag(QStringLiteral("c:a"), list->height(), false);
+    ASSERT_TRUE(list->dragImage()->isVisible());
+    window->settingsWindow()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(list->dragImage()->isVisible());
+    EXPECT_FALSE(list->dragState().dragging());
+    QTest::mouseRelease(list->handle(QStringLiteral("c:a")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(puts().isEmpty());
+}
+
 TEST_F(HelperModelsDesktop, TheAddSheetRefusesLongIdsAndKeepsItsInputOnADuplicate)
 {
     open();

@@ -281,6 +281,16 @@ bool HelperModelList::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void HelperModelList::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // The picture is a window of its own: it must not float on once the list is gone from the screen.
+    if (m_drag.dragging()) {
+        m_drag.finishDrag(QString(), {});
+        endDragLook();
+    }
+}
+
 void HelperModelList::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
