@@ -134,7 +134,7 @@ QWidget* HelperModelList::makeRow(const HelperModelRow& row, qsizetype)
 
     auto* wrapper = new SettingsV2SettingHighlight(allowedHelpersID, content, m_highlighted, this);
     wrapper->setProperty("helperRowKey", key);
-    // Opaque, so the dragged row's picture covers the rows it passes over.
+    // Opaque: repainting a row's area paints the row alone, not what lies beneath it.
     wrapper->setAutoFillBackground(true);
     m_rowWidgets.insert(key, wrapper);
     m_handles.insert(key, handle);
