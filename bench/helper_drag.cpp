@@ -1,12 +1,14 @@
 // One mouse move of a drag over 60 helper rows (the midpoint rule over the
-// frozen frames, the dragged row and the drop indicator moved, and the
-// changed area repainted) against repainting the same indicator rectangle
-// alone; and one keystroke in the add sheet's filter over 2,000 models (the
+// frozen frames, the dragged row's picture window and the drop indicator
+// moved, the changed area of the list repainted and the window system's
+// answer to the window's move handled) against repainting the same indicator
+// rectangle alone; and one keystroke in the add sheet's filter over 2,000 models (the
 // fuzzy search, the selection kept consistent and the pickers refilled)
 // against the bare fuzzy search over the same models and fields.
 #include "TolvaneKit/models/ModelSearch.h"
 #include "TolvaneKit/models/helpermodels/HelperModelRules.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelAddSheet.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelDragImage.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelDropIndicator.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelList.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelRowFrameReader.h"
@@ -19,6 +21,8 @@
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+
+#include <vector>
 
 using namespace tolvane;
 
@@ -53,13 +57,35 @@ struct HelperDragBench {
         QApplication::processEvents();
         key = list.rows().at(20).rowKey();
         list.dragMoved(key, 0); // the frames freeze as the drag starts
+        QApplication::processEvents();
     }
 };
 
-/// Translations that keep crossing midpoints up and down the list.
+/// Counts paint events of the list's rows and their contents (everything but
+/// the drop indicator and the dragged row's picture).
+class HelperDragPaintCounter final : public QObject {
+public:
+    explicit HelperDragPaintCounter(HelperModelList& list)
+    {
+        for (QWidget* w : list.findChildren<QWidget*>())
+            if (w != list.dropIndicator() && w != list.dragImage()) w->installEventFilter(this);
+    }
+    qint64 paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+/// Translations that keep crossing midpoints up and down the list; they
+/// repeat after `helperDragBenchPeriod` moves.
+constexpr qint64 helperDragBenchPeriod = 900;
 double helperDragBenchTranslation(qint64 step)
 {
-    return double((step * 37) % 900) - 450.0;
+    return double((step * 37) % helperDragBenchPeriod) - 450.0;
 }
 
 void BM_HelperDragMove(benchmark::State& state)
@@ -67,27 +93,53 @@ void BM_HelperDragMove(benchmark::State& state)
     HelperDragBench bench;
     qint64 step = 0;
     qint64 targets = 0;
+    qint64 imageMoves = 0;
+    qint64 area = 0;
+    QPoint imageAt = bench.list.dragImage()->pos();
+    HelperDragPaintCounter rowPaints(bench.list);
     for (auto _ : state) {
         const QRect indicatorBefore = bench.list.dropIndicator()->geometry();
         bench.list.dragMoved(bench.key, helperDragBenchTranslation(step++));
         const QRect indicatorAfter = bench.list.dropIndicator()->geometry();
-        bench.list.repaint(indicatorBefore.united(indicatorAfter));
+        const QRect changed = indicatorBefore.united(indicatorAfter);
+        bench.list.repaint(changed);
+        area += qint64(changed.width()) * changed.height();
+        // The picture's window: its geometry change and expose come back through the event loop.
+        QCoreApplication::processEvents();
         targets += bench.list.dragState().targetIndex.value_or(0);
+        if (bench.list.dragImage()->pos() != imageAt) {
+            imageAt = bench.list.dragImage()->pos();
+            ++imageMoves;
+        }
     }
     state.counters["targets"] = benchmark::Counter(double(targets), benchmark::Counter::kAvgIterations);
+    state.counters["row_paints"] = benchmark::Counter(double(rowPaints.paints), benchmark::Counter::kAvgIterations);
+    state.counters["repainted_px"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
+    state.counters["image_moves"] = benchmark::Counter(double(imageMoves), benchmark::Counter::kAvgIterations);
 }
 
 void BM_HelperIndicatorRepaint(benchmark::State& state)
 {
     HelperDragBench bench;
-    qint64 step = 0;
-    for (auto _ : state) {
-        // The same rectangles the drag repaints, without the drag's own work.
+    // The rectangles the drag repaints, move by move over one period of the
+    // translations, taken before timing starts; then the drag is back where it began.
+    std::vector<QRect> rects;
+    rects.reserve(helperDragBenchPeriod);
+    for (qint64 s = 0; s < helperDragBenchPeriod; ++s) {
         const QRect before = bench.list.dropIndicator()->geometry();
-        const int y = int(helperDragBenchTranslation(step++)) + 600;
-        const QRect after(0, y, bench.list.width(), HelperModelDropIndicator::height);
-        bench.list.repaint(before.united(after));
+        bench.list.dragMoved(bench.key, helperDragBenchTranslation(s));
+        rects.push_back(before.united(bench.list.dropIndicator()->geometry()));
     }
+    bench.list.dragMoved(bench.key, 0);
+    QApplication::processEvents();
+    qint64 step = 0;
+    qint64 area = 0;
+    for (auto _ : state) {
+        const QRect& rect = rects[size_t(step++ % helperDragBenchPeriod)];
+        bench.list.repaint(rect);
+        area += qint64(rect.width()) * rect.height();
+    }
+    state.counters["repainted_px"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
 }
 
 QList<HelperAddChoice> helperFilterBenchChoices()

@@ -28,6 +28,13 @@ const QStringList& HelperModelDragState::keysOf(const QList<HelperModelRow>& fla
         m_keys.clear();
         m_keys.reserve(flashRows.size());
         for (const HelperModelRow& row : flashRows) m_keys.append(row.rowKey());
+        // Frames do not change while a drag runs: each row's resting midpoint is looked up once.
+        m_midpoints.clear();
+        m_midpoints.reserve(m_keys.size());
+        for (const QString& key : std::as_const(m_keys)) {
+            const auto frame = frames.constFind(key);
+            m_midpoints.append(frame == frames.constEnd() ? std::nullopt : std::optional<double>(frame->center().y()));
+        }
     }
     return m_keys;
 }
@@ -43,10 +50,10 @@ void HelperModelDragState::updateDrag(const QString& rowKey, double translationH
     dragOffsetY = translationHeight;
     const double moved = own->center().y() + translationHeight;
     qsizetype passed = 0;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
+    for (qsizetype i = 0; i < m_midpoints.size(); ++i) {
         if (i == f) continue;
-        const auto frame = frames.constFind(keys.at(i));
-        if (frame != frames.constEnd() && frame->center().y() < moved) ++passed;
+        const std::optional<double>& mid = m_midpoints.at(i);
+        if (mid && *mid < moved) ++passed;
     }
     targetIndex = std::min(passed, flashRows.size() - 1);
 }
@@ -64,7 +71,9 @@ std::optional<QList<HelperModelRow>> HelperModelDragState::finishDrag(const QStr
 std::optional<qsizetype> HelperModelDragState::insertionSlot(const QList<HelperModelRow>& flashRows) const
 {
     if (!draggingKey || flashRows.isEmpty()) return std::nullopt;
-    const qsizetype f = helperDragIndexOf(flashRows, *draggingKey);
+    // The keys taken when the drag started, checked against these rows.
+    qsizetype f = m_keys.size() == flashRows.size() ? m_keys.indexOf(*draggingKey) : -1;
+    if (f < 0 || flashRows.at(f).rowKey() != *draggingKey) f = helperDragIndexOf(flashRows, *draggingKey);
     if (f < 0 || !targetIndex || *targetIndex == f) return std::nullopt;
     return f > *targetIndex ? *targetIndex : *targetIndex + 1;
 }

@@ -38,6 +38,7 @@ private:
     const QStringList& keysOf(const QList<HelperModelRow>& flashRows);
 
     QStringList m_keys;
+    QList<std::optional<double>> m_midpoints;
 };
 
 } // namespace tolvane

@@ -82,6 +82,20 @@ QList<HelperAddChoice> filterAddChoices(const QList<HelperAddChoice>& choices, c
 
 QList<ModelGroup> groupedModels(const QList<HelperAddChoice::Model>& models)
 {
+    // Most lists name at most one group: found out before anything is copied.
+    QString firstNamed;
+    bool twoNamed = false;
+    for (const HelperAddChoice::Model& model : models) {
+        if (!model.group) continue;
+        const QString key = model.group->trimmed();
+        if (key.isEmpty()) continue;
+        if (firstNamed.isEmpty()) firstNamed = key;
+        else if (key != firstNamed) {
+            twoNamed = true;
+            break;
+        }
+    }
+    if (!twoNamed) return {ModelGroup{std::nullopt, models}};
     QStringList keys;
     QList<QList<HelperAddChoice::Model>> members;
     int named = 0;

@@ -9,6 +9,7 @@
 #include "TolvaneKit/stores/settings/HelperModelsStore.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelAddSheet.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelDragHandle.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelDragImage.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelDropIndicator.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelList.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelRowFrameReader.h"
@@ -28,6 +29,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtGui/QAccessible>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -110,7 +112,16 @@ protected:
         if (screens.isEmpty()) return;
         QApplication::processEvents();
         QDir().mkpath(screens);
-        widget->window()->grab().save(screens + QLatin1Char('/') + name + QStringLiteral(".png"));
+        QWidget* window = widget->window();
+        QPixmap shot = window->grab();
+        // Windows floating over this one (a dragged row's picture) as the screen shows them.
+        QPainter painter(&shot);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != window && top->isVisible() && top->windowType() == Qt::ToolTip && top->parentWidget()
+                && top->parentWidget()->window() == window)
+                painter.drawPixmap(window->mapFromGlobal(top->pos()), top->grab());
+        painter.end();
+        shot.save(screens + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
     /// Drags row `key`'s handle by `dy` points in small steps, then releases
     /// unless told not to. Positions are taken in the list, which does not
@@ -182,15 +193,73 @@ TEST_F(HelperModelsDesktop, ADragPastOneMidpointReordersAndOneJustShortDoesNot)
     EXPECT_TRUE(puts().isEmpty()) << "just above the midpoint: nothing is sent";
     EXPECT_EQ(shownOrder(), start);
 
+    HelperModelList* list = pane()->list();
+    const QPoint handleAtRest = list->handle(a)->mapTo(list, QPoint());
     drag(a, toMidpoint + 3, false);
-    EXPECT_TRUE(pane()->list()->dropIndicator()->isVisible());
+    EXPECT_TRUE(list->dropIndicator()->isVisible());
+    // The row's picture follows the pointer in a window of its own; the row stays put under an empty slot.
+    HelperModelDragImage* image = list->dragImage();
+    ASSERT_TRUE(image->isVisible());
+    EXPECT_TRUE(image->isWindow());
+    EXPECT_FALSE(image->picture().isNull());
+    EXPECT_EQ(image->size(), frames.value(a).size().toSize());
+    EXPECT_EQ(image->pos() - list->mapToGlobal(QPoint()), frames.value(a).topLeft().toPoint() + QPoint(0, toMidpoint + 3));
+    EXPECT_EQ(list->handle(a)->mapTo(list, QPoint()), handleAtRest);
+    auto* slot = list->findChild<QWidget*>(QStringLiteral("helper-model-drag-slot"));
+    ASSERT_TRUE(slot);
+    EXPECT_TRUE(slot->isVisible());
+    EXPECT_EQ(QRectF(slot->geometry()), frames.value(a));
     screen(pane(), "settings-helper-models");
     QTest::mouseRelease(pane()->list()->handle(a), Qt::LeftButton);
+    EXPECT_FALSE(image->isVisible());
+    EXPECT_FALSE(slot->isVisible());
     ASSERT_TRUE(saved());
     ASSERT_EQ(puts().size(), 1);
     EXPECT_EQ(puts().last().value("order").toArray().at(0).toObject().value("id").toString(), start[1]);
     EXPECT_EQ(shownOrder().mid(0, 2), (QStringList{start[1], start[0]}));
     EXPECT_FALSE(pane()->list()->dropIndicator()->isVisible());
+}
+
+TEST_F(HelperModelsDesktop, TheDropIndicatorShowsInsideTheListAtBothEnds)
+{
+    server().script("GET", helperDeskRoute, SimResponse::json(helperDeskThree()), -1);
+    server().script("PUT", helperDeskRoute, SimResponse::json(helperDeskThree()), -1);
+    open();
+    HelperModelList* list = pane()->list();
+    ASSERT_EQ(shownOrder(), (QStringList{"a", "b", "c"}));
+    const int span = list->height();
+    for (const auto& [key, dy] : {std::pair{QStringLiteral("c:c"), -span}, std::pair{QStringLiteral("c:a"), span}}) {
+        drag(key, dy, false);
+        HelperModelDropIndicator* indicator = list->dropIndicator();
+        ASSERT_TRUE(indicator->isVisible()) << key.toStdString();
+        EXPECT_TRUE(list->rect().contains(indicator->geometry())) << key.toStdString() << " drawn where the list shows it";
+        QTest::mouseRelease(list->handle(key), Qt::LeftButton);
+        ASSERT_TRUE(saved());
+    }
+    ASSERT_EQ(puts().size(), 2);
+    QList<QStringList> sent;
+    for (const QJsonObject& put : puts()) {
+        sent.append(QStringList());
+        for (const QJsonValue& item : put.value("order").toArray()) sent.last() << item.toObject().value("id").toString();
+    }
+    EXPECT_EQ(sent.at(0).mid(0, 3), (QStringList{"c", "a", "b"})) << "c to the top";
+    EXPECT_EQ(sent.at(1).mid(0, 3), (QStringList{"b", "c", "a"})) << "a to the bottom";
+}
+
+TEST_F(HelperModelsDesktop, ClosingSettingsMidDragTakesTheRowPictureAwayAndSendsNothing)
+{
+    server().script("GET", helperDeskRoute, SimResponse::json(helperDeskThree()), -1);
+    open();
+    HelperModelList* list = pane()->list();
+    drag(QStringLiteral("c:a"), list->height(), false);
+    ASSERT_TRUE(list->dragImage()->isVisible());
+    window->settingsWindow()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(list->dragImage()->isVisible());
+    EXPECT_FALSE(list->dragState().dragging());
+    QTest::mouseRelease(list->handle(QStringLiteral("c:a")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(puts().isEmpty());
 }
 
 TEST_F(HelperModelsDesktop, TheAddSheetRefusesLongIdsAndKeepsItsInputOnADuplicate)

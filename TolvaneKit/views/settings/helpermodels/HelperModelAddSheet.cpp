@@ -5,7 +5,7 @@
 #include "TolvaneKit/stores/settings/HelperModelsStore.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 
-#include <QtGui/QStandardItemModel>
+#include <QtCore/QAbstractListModel>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -33,6 +33,58 @@ QLabel* addSheetRedLabel(QWidget* parent, const QFont& font)
 }
 
 } // namespace
+
+/// The entries of one picker: a first entry, group headings (not selectable)
+/// and the offered models, with the id as Qt::UserRole. Replaced as a whole,
+/// and only when an entry differs, so a keystroke that leaves a picker as it
+/// was costs one comparison and no rebuilt items.
+class HelperAddPickerModel final : public QAbstractListModel {
+public:
+    struct Entry {
+        QString text;
+        QString id;
+        bool heading = false;
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+
+    explicit HelperAddPickerModel(QObject* parent)
+        : QAbstractListModel(parent)
+    {
+    }
+
+    /// False when `entries` are the ones shown already.
+    bool setEntries(QList<Entry> entries)
+    {
+        if (entries == m_entries) return false;
+        beginResetModel();
+        m_entries = std::move(entries);
+        endResetModel();
+        return true;
+    }
+    int indexOfID(const QString& id) const
+    {
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            if (!m_entries.at(i).heading && m_entries.at(i).id == id) return int(i);
+        return -1;
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_entries.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_entries.size()) return {};
+        const Entry& e = m_entries.at(index.row());
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return e.text;
+        if (role == Qt::UserRole) return e.heading ? QVariant() : QVariant(e.id);
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid() || index.row() >= m_entries.size()) return Qt::NoItemFlags;
+        return m_entries.at(index.row()).heading ? Qt::NoItemFlags : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+
+private:
+    QList<Entry> m_entries;
+};
 
 QWidget* HelperModelAddSheet::makeFrame()
 {
@@ -81,10 +133,14 @@ HelperModelAddSheet::HelperModelAddSheet(QList<HelperAddChoice> choices, HelperM
     m_cliBox = new QComboBox(m_form);
     m_cliBox->setObjectName(QStringLiteral("helper-model-add-cli"));
     m_cliBox->setAccessibleName(QStringLiteral("CLI"));
+    m_cliItems = new HelperAddPickerModel(m_cliBox);
+    m_cliBox->setModel(m_cliItems);
     form->addRow(QStringLiteral("CLI"), m_cliBox);
     m_modelBox = new QComboBox(m_form);
     m_modelBox->setObjectName(QStringLiteral("helper-model-add-model"));
     m_modelBox->setAccessibleName(QStringLiteral("Model"));
+    m_modelItems = new HelperAddPickerModel(m_modelBox);
+    m_modelBox->setModel(m_modelItems);
     form->addRow(QStringLiteral("Model"), m_modelBox);
     m_id = new QLineEdit(m_form);
     m_id->setObjectName(QStringLiteral("helper-model-add-id"));
@@ -226,34 +282,30 @@ void HelperModelAddSheet::setCLI(const QString& cli, bool clearsPicked)
 
 void HelperModelAddSheet::refillCLIs()
 {
+    QList<HelperAddPickerModel::Entry> entries;
+    entries.reserve(m_filtered.size());
+    for (const HelperAddChoice& choice : std::as_const(m_filtered)) entries.append({choice.cliLabel, choice.cli});
     m_filling = true;
-    m_cliBox->clear();
-    for (const HelperAddChoice& choice : std::as_const(m_filtered)) m_cliBox->addItem(choice.cliLabel, choice.cli);
-    m_cliBox->setCurrentIndex(m_cliBox->findData(m_cli));
+    m_cliItems->setEntries(std::move(entries));
+    const int at = m_cliItems->indexOfID(m_cli);
+    if (m_cliBox->currentIndex() != at) m_cliBox->setCurrentIndex(at);
     m_filling = false;
 }
 
 void HelperModelAddSheet::refillModels()
 {
-    m_filling = true;
-    m_modelBox->clear();
-    // One insertion for the whole list: a keystroke can offer hundreds of models.
-    QList<QStandardItem*> items;
-    const auto entry = [&items](const QString& text, const QVariant& id) {
-        auto* item = new QStandardItem(text);
-        item->setData(id, Qt::UserRole);
-        items.append(item);
-        return item;
-    };
-    entry(QStringLiteral("Choose a model"), QString());
-    for (const HelperModelRules::ModelGroup& group : HelperModelRules::groupedModels(currentModels())) {
-        if (group.group) entry(*group.group, QVariant())->setEnabled(false);
-        for (const HelperAddChoice::Model& m : group.models) entry(m.label, m.id);
+    QList<HelperAddPickerModel::Entry> entries;
+    const QList<HelperAddChoice::Model> models = currentModels();
+    entries.reserve(models.size() + 1);
+    entries.append({QStringLiteral("Choose a model"), QString()});
+    for (const HelperModelRules::ModelGroup& group : HelperModelRules::groupedModels(models)) {
+        if (group.group) entries.append({*group.group, QString(), true});
+        for (const HelperAddChoice::Model& m : group.models) entries.append({m.label, m.id});
     }
-    if (auto* model = qobject_cast<QStandardItemModel*>(m_modelBox->model())) model->invisibleRootItem()->appendRows(items);
-    else qDeleteAll(items);
-    const int at = m_picked.isEmpty() ? 0 : m_modelBox->findData(m_picked);
-    m_modelBox->setCurrentIndex(at < 0 ? 0 : at);
+    m_filling = true;
+    m_modelItems->setEntries(std::move(entries));
+    const int at = m_picked.isEmpty() ? 0 : m_modelItems->indexOfID(m_picked);
+    if (m_modelBox->currentIndex() != std::max(at, 0)) m_modelBox->setCurrentIndex(std::max(at, 0));
     m_filling = false;
 }
 

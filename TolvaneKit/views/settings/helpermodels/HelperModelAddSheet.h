@@ -24,6 +24,7 @@ class QToolButton;
 
 namespace tolvane {
 
+class HelperAddPickerModel;
 class HelperModelsStore;
 class InteractionRecorder;
 
@@ -67,6 +68,8 @@ private:
     QWidget* m_form;
     QComboBox* m_cliBox;
     QComboBox* m_modelBox;
+    HelperAddPickerModel* m_cliItems;
+    HelperAddPickerModel* m_modelItems;
     QLineEdit* m_id;
     QLabel* m_hint;
     QLineEdit* m_name;

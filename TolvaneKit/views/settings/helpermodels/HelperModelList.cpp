@@ -6,6 +6,7 @@
 #include "TolvaneKit/design/FilterableLook.h"
 #include "TolvaneKit/models/helpermodels/HelperModelOrderLogic.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelDragHandle.h"
+#include "TolvaneKit/views/settings/helpermodels/HelperModelDragImage.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelDropIndicator.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelRowFrameReader.h"
 
@@ -54,10 +55,14 @@ HelperModelList::HelperModelList(Clock* clock, std::optional<QString> highlighte
 {
     setObjectName(QStringLiteral("helper-models-list"));
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(10);
+    // Room above the first row and below the last for the indicator of a drop at either end.
+    m_column->setContentsMargins(0, m_column->spacing(), 0, m_column->spacing());
     m_indicator = new HelperModelDropIndicator(this);
     m_indicator->hide();
+    m_slot = new HelperModelDragSlot(this);
+    m_slot->hide();
+    m_image = new HelperModelDragImage(this);
 }
 
 void HelperModelList::setRows(const QList<HelperModelRow>& flashRows, bool saving)
@@ -72,11 +77,16 @@ void HelperModelList::setRows(const QList<HelperModelRow>& flashRows, bool savin
 void HelperModelList::rebuild()
 {
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (w == m_indicator) continue;
+        if (w == m_indicator || w == m_slot || w == m_image) continue;
         // Gone at once for the frames and the screen; deleted once its signals are done.
         w->setProperty("helperRowKey", QVariant());
         w->hide();
         w->deleteLater();
+    }
+    if (m_drag.dragging()) {
+        // The dragged row's handle goes with the old rows, and its release with it.
+        m_drag.finishDrag(QString(), {});
+        endDragLook();
     }
     while (QLayoutItem* item = m_column->takeAt(0)) delete item;
     m_rowWidgets.clear();
@@ -124,7 +134,7 @@ QWidget* HelperModelList::makeRow(const HelperModelRow& row, qsizetype)
 
     auto* wrapper = new SettingsV2SettingHighlight(allowedHelpersID, content, m_highlighted, this);
     wrapper->setProperty("helperRowKey", key);
-    // Opaque, so the dragged row covers the rows it passes over.
+    // Opaque: repainting a row's area paints the row alone, not what lies beneath it.
     wrapper->setAutoFillBackground(true);
     m_rowWidgets.insert(key, wrapper);
     m_handles.insert(key, handle);
@@ -183,25 +193,43 @@ void HelperModelList::dragMoved(const QString& rowKey, double translation)
     if (starting) takeFrames();
     m_drag.updateDrag(rowKey, translation, m_rows);
     if (!m_drag.dragging()) return;
-    if (starting)
-        if (QWidget* row = m_rowWidgets.value(rowKey)) row->raise();
+    if (starting) {
+        // Drawn once; from here on a move only moves the picture's window.
+        if (QWidget* row = m_rowWidgets.value(rowKey)) {
+            m_image->showRow(row, draggedRowTopLeft());
+            m_slot->setGeometry(row->geometry());
+            m_slot->show();
+            m_slot->raise();
+        }
+    }
     placeDraggedRow();
     placeIndicator();
 }
 
+QPoint HelperModelList::draggedRowTopLeft() const
+{
+    const QRectF rest = m_drag.draggingKey ? m_drag.frames.value(*m_drag.draggingKey) : QRectF();
+    return mapToGlobal(QPoint(int(rest.x()), int(rest.y() + m_drag.dragOffsetY)));
+}
+
 void HelperModelList::placeDraggedRow()
 {
-    if (!m_drag.draggingKey) return;
-    QWidget* row = m_rowWidgets.value(*m_drag.draggingKey);
-    if (!row) return;
-    const QRectF rest = m_drag.frames.value(*m_drag.draggingKey);
-    row->move(int(rest.x()), int(rest.y() + m_drag.dragOffsetY));
+    if (!m_drag.draggingKey || !m_image->isVisible()) return;
+    m_image->moveTo(draggedRowTopLeft());
+    if (QWidget* row = m_rowWidgets.value(*m_drag.draggingKey)) m_slot->setGeometry(row->geometry());
+}
+
+void HelperModelList::endDragLook()
+{
+    m_image->dismiss();
+    m_slot->hide();
+    m_indicator->hide();
 }
 
 bool HelperModelList::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
-    // A layout pass puts every row back in its place; the dragged one follows the pointer.
+    // A layout pass may move the rows: the slot and the picture follow.
     if (event->type() == QEvent::LayoutRequest && m_drag.dragging()) {
         placeDraggedRow();
         placeIndicator();
@@ -230,12 +258,7 @@ void HelperModelList::placeIndicator()
 void HelperModelList::dragFinished(const QString& rowKey)
 {
     const std::optional<QList<HelperModelRow>> moved = m_drag.finishDrag(rowKey, m_rows);
-    m_indicator->hide();
-    if (QWidget* row = m_rowWidgets.value(rowKey)) {
-        const QRectF rest = m_drag.frames.value(rowKey);
-        row->move(int(rest.x()), int(rest.y()));
-    }
-    m_column->invalidate();
+    endDragLook();
     if (moved) Q_EMIT reorderRequested(*moved);
 }
 
@@ -256,6 +279,16 @@ bool HelperModelList::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void HelperModelList::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // The picture is a window of its own: it must not float on once the list is gone from the screen.
+    if (m_drag.dragging()) {
+        m_drag.finishDrag(QString(), {});
+        endDragLook();
+    }
 }
 
 void HelperModelList::resizeEvent(QResizeEvent* event)

@@ -3,8 +3,9 @@
 // "flash" model (drag handle, name, CLI, last usage limit, on/off switch),
 // dividers between rows and the drop indicator while a drag would move a row.
 // A drag compares the dragged row's moved centre with the resting midpoints
-// of the other rows (frames frozen when it starts); the dragged row follows
-// the pointer and the indicator sits in the gap it would land in. The list
+// of the other rows (frames frozen when it starts); a picture of the dragged
+// row follows the pointer in a window of its own, its resting place shows an
+// empty slot, and the indicator sits in the gap it would land in. The list
 // only reports what the owner asked for; the pane decides and the store
 // saves. A press of 0.5 s or longer on a switch, moving at most 10 points,
 // is a hold (timed on the injected clock). Main thread.
@@ -24,6 +25,8 @@ namespace tolvane {
 class AccentSwitch;
 class Clock;
 class HelperModelDragHandle;
+class HelperModelDragImage;
+class HelperModelDragSlot;
 class HelperModelDropIndicator;
 
 class HelperModelList final : public QWidget {
@@ -39,6 +42,8 @@ public:
     const QList<HelperModelRow>& rows() const { return m_rows; }
     const HelperModelDragState& dragState() const { return m_drag; }
     HelperModelDropIndicator* dropIndicator() const { return m_indicator; }
+    /// The dragged row's picture, shown only while a drag runs.
+    HelperModelDragImage* dragImage() const { return m_image; }
     HelperModelDragHandle* handle(const QString& rowKey) const { return m_handles.value(rowKey); }
     AccentSwitch* toggle(const QString& rowKey) const { return m_switches.value(rowKey); }
 
@@ -55,6 +60,7 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void rebuild();
@@ -62,12 +68,16 @@ private:
     void takeFrames();
     void placeIndicator();
     void placeDraggedRow();
+    QPoint draggedRowTopLeft() const;
+    void endDragLook();
     QWidget* makeRow(const HelperModelRow& row, qsizetype index);
 
     Clock* m_clock;
     std::optional<QString> m_highlighted;
     QVBoxLayout* m_column;
     HelperModelDropIndicator* m_indicator;
+    HelperModelDragSlot* m_slot;
+    HelperModelDragImage* m_image;
     QList<HelperModelRow> m_rows;
     bool m_saving = false;
     HelperModelDragState m_drag;
