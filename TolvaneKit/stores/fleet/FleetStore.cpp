@@ -4,7 +4,9 @@
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/models/cli/CLIsResponse.h"
+#include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/models/machines/HealthResponse.h"
+#include "TolvaneKit/models/machines/OfflineMachineHides.h"
 #include "TolvaneKit/models/sessions/FleetSessionCatalogResponse.h"
 #include "TolvaneKit/models/sessions/OpenCodeSessionsResponse.h"
 #include "TolvaneKit/networking/APIError.h"
@@ -14,6 +16,7 @@
 #include "TolvaneKit/stores/fleet/FleetSearchDecoder.h"
 #include "TolvaneKit/stores/instantload/SessionListCache.h"
 #include "TolvaneKit/stores/machines/MachineDisplayStore.h"
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
@@ -210,6 +213,17 @@ QCoro::Task<bool> FleetStore::refresh(bool silent)
             m_listETag = outcome.value->etag;
             if (m_searchErrors != payload.response.errors) m_searchErrors = payload.response.errors;
             if (m_searchNotices != payload.response.notices) m_searchNotices = payload.response.notices;
+            QSet<QString> disconnected;
+            for (const MachineRow& row : MachineRegistrySnapshot::allRows())
+                if (MachineRegistrySnapshot::isDisconnected(row.id)) disconnected.insert(row.id.rawValue);
+            QList<MachineReachLine> reach = MachineReachLine::lines(payload.response.machines, m_parts.clock->now(), disconnected);
+            if (m_machineReachLines != reach) {
+                m_machineReachLines = std::move(reach);
+                Q_EMIT machineReachLinesChanged();
+            }
+            // A machine that answered again is no longer hidden as offline.
+            Preferences defaults;
+            OfflineMachineHides::forgetAnswered(payload.response.machines, defaults);
             for (const FleetStatusNotice& notice : searchStatusNotices())
                 if (notice.isError && !previousNotices.contains(notice))
                     Log::line(QStringLiteral("DROVANIX fleet catalog: %1: %2")
