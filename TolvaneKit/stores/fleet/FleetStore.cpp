@@ -16,6 +16,7 @@
 #include "TolvaneKit/stores/fleet/FleetSearchDecoder.h"
 #include "TolvaneKit/stores/instantload/SessionListCache.h"
 #include "TolvaneKit/stores/machines/MachineDisplayStore.h"
+#include "TolvaneKit/stores/sessionlifecycle/SessionTouchService.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
@@ -85,6 +86,7 @@ FleetStore::FleetStore(Parts parts, QObject* parent)
                                         [this] { return m_hasCompletedFirstRefresh; }, m_parts.clock->uptimeMs()}),
       m_createdUptimeMs(m_parts.clock->uptimeMs())
 {
+    m_sessionTouch = new SessionTouchService(m_parts.client, m_parts.clock, this);
     // A saved-list store makes the search conditional.
     if (m_parts.instantLoad) m_parts.conditionalSearch = true;
     observeMachineConnectionChanges();

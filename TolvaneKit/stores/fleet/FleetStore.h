@@ -38,6 +38,8 @@
 
 namespace tolvane {
 
+class SessionTouchService;
+
 class Clock;
 class ContinuityStore;
 class InstantLoadStore;
@@ -161,6 +163,9 @@ public:
     /// The offline and slow machines of the last search answer (machines the
     /// owner disconnected give none).
     const QList<MachineReachLine>& machineReachLines() const { return m_machineReachLines; }
+    /// Touches sessions through this store's client, for the store's clients;
+    /// the store's own operations do not use it.
+    SessionTouchService& sessionTouch() const { return *m_sessionTouch; }
     /// The warning of the last runtime start.
     const std::optional<QString>& lastLaunchWarning() const { return m_lastLaunchWarning; }
 
@@ -233,6 +238,7 @@ private:
     void setOrganizationEntries(const QList<SessionOrganizationEntry>& entries);
 
     Parts m_parts;
+    SessionTouchService* m_sessionTouch = nullptr;
     FleetConnectionGate m_gate;
     QList<MachineHealth> m_health;
     QList<LiveHomeSession> m_serverLive;

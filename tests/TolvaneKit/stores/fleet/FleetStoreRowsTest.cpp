@@ -4,6 +4,7 @@
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/models/machines/OfflineMachineHides.h"
 #include "TolvaneKit/stores/fleet/FleetOrganizationActions.h"
+#include "TolvaneKit/stores/sessionlifecycle/SessionTouchService.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/stores/rail/RailConnectionErrorReporter.h"
@@ -252,6 +253,20 @@ TEST_F(FleetStoreRowsTest, TheSearchAnswersMachineReachLinesAndForgetsHiddenMach
     pass();
     EXPECT_EQ(store->machineReachLines().size(), 2);
     EXPECT_TRUE(store->refreshSummaryError().has_value()) << "the unreadable answer says so";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FleetStoreRowsTest, ItsSessionTouchGoesThroughTheStoresClient)
+{
+    makeStore();
+    server().routeJson("POST", "/api/home/sessions/touch", QJsonObject{{"ok", true}});
+    EXPECT_TRUE(test::runTask(store->sessionTouch().touch(
+        SessionAccessTarget{MachineID("ws1"), CLIKind("claude"), "s1", "Title s1"})));
+    ASSERT_EQ(server().requestsTo("/api/home/sessions/touch").size(), 1);
+    EXPECT_TRUE(server().requestsTo(searchPath).isEmpty()) << "touching is not a pass";
 }
 
 } // namespace
