@@ -4,7 +4,9 @@
 #include "TolvaneKit/core/Log.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/models/cli/CLIsResponse.h"
+#include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/models/machines/HealthResponse.h"
+#include "TolvaneKit/models/machines/OfflineMachineHides.h"
 #include "TolvaneKit/models/sessions/FleetSessionCatalogResponse.h"
 #include "TolvaneKit/models/sessions/OpenCodeSessionsResponse.h"
 #include "TolvaneKit/networking/APIError.h"
@@ -14,6 +16,8 @@
 #include "TolvaneKit/stores/fleet/FleetSearchDecoder.h"
 #include "TolvaneKit/stores/instantload/SessionListCache.h"
 #include "TolvaneKit/stores/machines/MachineDisplayStore.h"
+#include "TolvaneKit/stores/sessionlifecycle/SessionTouchService.h"
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
 #include "TolvaneKit/stores/machines/MachineNotifications.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
@@ -82,6 +86,7 @@ FleetStore::FleetStore(Parts parts, QObject* parent)
                                         [this] { return m_hasCompletedFirstRefresh; }, m_parts.clock->uptimeMs()}),
       m_createdUptimeMs(m_parts.clock->uptimeMs())
 {
+    m_sessionTouch = new SessionTouchService(m_parts.client, m_parts.clock, this);
     // A saved-list store makes the search conditional.
     if (m_parts.instantLoad) m_parts.conditionalSearch = true;
     observeMachineConnectionChanges();
@@ -210,6 +215,17 @@ QCoro::Task<bool> FleetStore::refresh(bool silent)
             m_listETag = outcome.value->etag;
             if (m_searchErrors != payload.response.errors) m_searchErrors = payload.response.errors;
             if (m_searchNotices != payload.response.notices) m_searchNotices = payload.response.notices;
+            QSet<QString> disconnected;
+            for (const MachineRow& row : MachineRegistrySnapshot::allRows())
+                if (MachineRegistrySnapshot::isDisconnected(row.id)) disconnected.insert(row.id.rawValue);
+            QList<MachineReachLine> reach = MachineReachLine::lines(payload.response.machines, m_parts.clock->now(), disconnected);
+            if (m_machineReachLines != reach) {
+                m_machineReachLines = std::move(reach);
+                Q_EMIT machineReachLinesChanged();
+            }
+            // A machine that answered again is no longer hidden as offline.
+            Preferences defaults;
+            OfflineMachineHides::forgetAnswered(payload.response.machines, defaults);
             for (const FleetStatusNotice& notice : searchStatusNotices())
                 if (notice.isError && !previousNotices.contains(notice))
                     Log::line(QStringLiteral("DROVANIX fleet catalog: %1: %2")

@@ -14,6 +14,7 @@
 #include "TolvaneKit/models/organizer/SessionOrganizationMessages.h"
 #include "TolvaneKit/models/rail/RailErrorPolicy.h"
 #include "TolvaneKit/models/machines/MachineHealth.h"
+#include "TolvaneKit/models/machines/MachineReachLine.h"
 #include "TolvaneKit/models/sessions/HomeSession.h"
 #include "TolvaneKit/models/sessions/LiveHomeSession.h"
 #include "TolvaneKit/models/sessions/OpenCodeSession.h"
@@ -36,6 +37,8 @@
 #include <optional>
 
 namespace tolvane {
+
+class SessionTouchService;
 
 class Clock;
 class ContinuityStore;
@@ -157,6 +160,12 @@ public:
     /// notices that are errors, the organisation failure; joined with " · ".
     std::optional<QString> refreshSummaryError() const;
     const std::optional<QMap<QString, FleetCatalogNotice>>& searchNotices() const { return m_searchNotices; }
+    /// The offline and slow machines of the last search answer (machines the
+    /// owner disconnected give none).
+    const QList<MachineReachLine>& machineReachLines() const { return m_machineReachLines; }
+    /// Touches sessions through this store's client, for the store's clients;
+    /// the store's own operations do not use it.
+    SessionTouchService& sessionTouch() const { return *m_sessionTouch; }
     /// The warning of the last runtime start.
     const std::optional<QString>& lastLaunchWarning() const { return m_lastLaunchWarning; }
 
@@ -197,6 +206,7 @@ Q_SIGNALS:
     /// The set of rows marked as changed was replaced.
     void recentlyChangedRowsChanged();
     void launchWarningChanged();
+    void machineReachLinesChanged();
 
 private:
     friend class FleetOrganizationActions;
@@ -228,6 +238,7 @@ private:
     void setOrganizationEntries(const QList<SessionOrganizationEntry>& entries);
 
     Parts m_parts;
+    SessionTouchService* m_sessionTouch = nullptr;
     FleetConnectionGate m_gate;
     QList<MachineHealth> m_health;
     QList<LiveHomeSession> m_serverLive;
@@ -237,6 +248,7 @@ private:
     QList<FleetSearchSession> m_searchSessions;
     QMap<QString, QString> m_searchErrors;
     std::optional<QMap<QString, FleetCatalogNotice>> m_searchNotices;
+    QList<MachineReachLine> m_machineReachLines;
     int m_pinnedOrderRevision = 0;
     std::optional<QString> m_lastLaunchWarning;
     std::optional<QDateTime> m_listSavedAt;

@@ -1,11 +1,16 @@
 // What the fleet store tells views about its list: the summary of what went
 // wrong (its parts and their order), a machine's shown failure, and the
 // per-row answers (hidden workers, titles of live rows, startable CLIs).
+#include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/models/machines/OfflineMachineHides.h"
 #include "TolvaneKit/stores/fleet/FleetOrganizationActions.h"
+#include "TolvaneKit/stores/sessionlifecycle/SessionTouchService.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/stores/rail/RailConnectionErrorReporter.h"
 #include "tests/TolvaneKit/stores/fleet/FleetStoreFixture.h"
+
+#include <QtTest/QSignalSpy>
 
 using namespace tolvane;
 
@@ -214,6 +219,54 @@ TEST_F(FleetStoreRowsTest, RetryingTheMachinesAsksTheServerToRebuildItsListOnce)
     EXPECT_EQ(asked[0].queryValue("refresh"), "1");
     EXPECT_FALSE(asked[0].hasHeader("if-none-match"));
     EXPECT_TRUE(asked[1].queryValue("refresh").isEmpty()) << "only once";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FleetStoreRowsTest, TheSearchAnswersMachineReachLinesAndForgetsHiddenMachinesThatAnswered)
+{
+    Preferences defaults;
+    OfflineMachineHides::hide({"ws1", "ws2"}, defaults);
+    makeStore();
+    QSignalSpy changed(store.get(), &FleetStore::machineReachLinesChanged);
+    answerSearch(QJsonArray{row("a")}, {},
+                 QJsonObject{{"machines", QJsonObject{{"ws2", QJsonObject{{"state", "ok"}, {"elapsedMs", 40}}},
+                                                      {"ws3", QJsonObject{{"state", "offline"}, {"elapsedMs", 90000}}},
+                                                      {"ws1", QJsonObject{{"state", "slow"}, {"elapsedMs", 3000}}}}}});
+    pass();
+    const QList<MachineReachLine>& lines = store->machineReachLines();
+    ASSERT_EQ(lines.size(), 2) << "an answering machine gives no line";
+    EXPECT_EQ(lines[0].owner, "ws1");
+    EXPECT_TRUE(lines[0].slow);
+    EXPECT_EQ(lines[0].since, clock.now().addMSecs(-3000));
+    EXPECT_EQ(lines[1].owner, "ws3");
+    EXPECT_FALSE(lines[1].slow);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(OfflineMachineHides::load(defaults).isEmpty()) << "slow and answering machines are no longer hidden";
+
+    // The same answer again changes nothing; a wrongly shaped reach keeps the lines.
+    pass();
+    EXPECT_EQ(changed.count(), 1);
+    answerSearch(QJsonArray{row("a")}, {}, QJsonObject{{"machines", QJsonObject{{"ws3", QJsonObject{{"state", 7}}}}}});
+    pass();
+    EXPECT_EQ(store->machineReachLines().size(), 2);
+    EXPECT_TRUE(store->refreshSummaryError().has_value()) << "the unreadable answer says so";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FleetStoreRowsTest, ItsSessionTouchGoesThroughTheStoresClient)
+{
+    makeStore();
+    server().routeJson("POST", "/api/home/sessions/touch", QJsonObject{{"ok", true}});
+    EXPECT_TRUE(test::runTask(store->sessionTouch().touch(
+        SessionAccessTarget{MachineID("ws1"), CLIKind("claude"), "s1", "Title s1"})));
+    ASSERT_EQ(server().requestsTo("/api/home/sessions/touch").size(), 1);
+    EXPECT_TRUE(server().requestsTo(searchPath).isEmpty()) << "touching is not a pass";
 }
 
 } // namespace
