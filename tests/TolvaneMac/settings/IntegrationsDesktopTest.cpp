@@ -154,7 +154,11 @@ TEST_F(IntegrationsDesktop, AnIdWithASlashStaysOneSegmentAndADotIdSendsNothing)
     ASSERT_TRUE(pane);
     ASSERT_EQ(pane->store()->servers().size(), 2);
     click(pane, "mcp-test-team/a");
-    ASSERT_TRUE(test::waitUntil([&] { return pane->store()->notice() == QStringLiteral("Connected \u00b7 5 tools found."); }));
+    // The test's answer reloads the list: the rows are rebuilt once it ends.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return pane->store()->notice() == QStringLiteral("Connected \u00b7 5 tools found.") && !pane->store()->loading()
+            && !pane->store()->isBusy("team/a");
+    }));
     EXPECT_EQ(server().requestsTo("/api/home/mcp/servers/team/a/test").last().rawPathAndQuery, "/api/home/mcp/servers/team%2Fa/test");
 
     server().clearRequests();
