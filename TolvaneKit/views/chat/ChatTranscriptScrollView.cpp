@@ -53,6 +53,11 @@ ChatTranscriptScrollView::ChatTranscriptScrollView(ChatTranscriptRowProvider* pr
 ChatTranscriptScrollView::~ChatTranscriptScrollView()
 {
     m_highlightTask.cancel();
+    // The tracker filters this view's events: it goes before the base
+    // classes take the view apart, so none of their events reaches a view
+    // that is no longer whole.
+    delete m_interaction;
+    m_interaction = nullptr;
 }
 
 void ChatTranscriptScrollView::setModel(QAbstractItemModel* model)
