@@ -225,7 +225,8 @@ void SessionInteractionView::setTarget(SessionConversationTarget target)
     // The sign-in card belongs to one session: another session gets a new one.
     SessionSignInView* old = m_signIn;
     m_signIn = makeSignIn();
-    m_columnLayout->replaceWidget(old, m_signIn);
+    // The layout hands back the old card's item, which is ours to delete.
+    delete m_columnLayout->replaceWidget(old, m_signIn);
     m_signIn->show();
     old->hide();
     old->deleteLater();
