@@ -48,7 +48,7 @@ else
   # that reads a dead frame is reported; the first report stops the test.
   export ASAN_OPTIONS="detect_stack_use_after_return=1:detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
   export LSAN_OPTIONS="suppressions=$supp/lsan-qt.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan-qt.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
   ctest --preset sanitize -j"$jobs" "$@"
 fi
 echo "Sanitized build and test time ($preset): $(( $(date +%s) - start )) s"

@@ -16,11 +16,20 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <vector>
+
 #include <functional>
 
 using namespace tolvane;
 
 namespace {
+
+/// The reports as a standard vector: Qt 6.4 compares two empty QList<bool>
+/// with memcmp on null pointers, which the undefined-behaviour checks refuse.
+std::vector<bool> trackingReports(const QList<bool>& reports)
+{
+    return std::vector<bool>(reports.begin(), reports.end());
+}
 
 /// A window with a read-only "transcript" on the left, an editable
 /// "composer" under it and a side list on the right.
@@ -112,18 +121,18 @@ TEST_F(ScrollTrackingWindow, EachGestureReportsItsStartAndEndsAfterItsDelay)
         SCOPED_TRACE(c.name);
         reports.clear();
         c.act();
-        EXPECT_EQ(reports, c.atOnce);
+        EXPECT_EQ(trackingReports(reports), trackingReports(c.atOnce));
         if (c.endsAfterMs < 0) {
             wait(2000);
-            EXPECT_EQ(reports, c.atOnce) << "nothing ends what never began";
+            EXPECT_EQ(trackingReports(reports), trackingReports(c.atOnce)) << "nothing ends what never began";
             continue;
         }
         wait(c.endsAfterMs - 1);
-        EXPECT_EQ(reports, c.atOnce) << "not yet";
+        EXPECT_EQ(trackingReports(reports), trackingReports(c.atOnce)) << "not yet";
         wait(1);
         QList<bool> ended = c.atOnce;
         ended.append(false);
-        EXPECT_EQ(reports, ended);
+        EXPECT_EQ(trackingReports(reports), trackingReports(ended));
     }
 }
 
