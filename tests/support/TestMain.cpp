@@ -101,6 +101,9 @@ int main(int argc, char** argv)
     tolvane::VideoTranscoder::setModuleFolder(QStringLiteral(TOLVANE_MEDIA_MODULE_DIR));
     QTemporaryDir settingsDir;
     tolvane::Preferences::setUserFolder(settingsDir.path());
+    // Scheduled desktop update checks stay off unless a test turns them on,
+    // so a launch does not ask every test's server for a release.
+    tolvane::Preferences().setValue(QStringLiteral("tolvane.desktopUpdate.automatic"), false);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new PhaseListener);
     const int result = RUN_ALL_TESTS();
