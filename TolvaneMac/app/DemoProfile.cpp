@@ -4,6 +4,7 @@
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/models/pages/TolvanePagesHost.h"
 #include "TolvaneKit/networking/AuthService.h"
+#include "TolvaneKit/networking/EndpointContract.h"
 #include "TolvaneKit/networking/KeychainStore.h"
 #include "TolvaneKit/networking/ServerConfig.h"
 #include "TolvaneKit/platform/KeychainBacking.h"
@@ -39,6 +40,11 @@ void prepare(const Settings& settings)
     prefs.sync();
     if (!settings.pagesOrigin.isEmpty() && !TolvanePagesHost::setOrigin(QUrl(settings.pagesOrigin)))
         Log::failure(QStringLiteral("demo pages origin is not a pages origin; using the built-in one"));
+    // The demo server is the deployment's app host, so its signed demo release
+    // names a trusted artifact address.
+    EndpointContract::Origins origins = EndpointContract::builtInOrigins();
+    origins.newApp = QUrl(settings.server);
+    if (!EndpointContract::setOrigins(origins)) Log::failure(QStringLiteral("demo server is not a server origin"));
 }
 
 QCoro::Task<bool> signIn(Settings settings)

@@ -19,6 +19,7 @@
 #include "TolvaneMac/notifications/PushReplySender.h"
 #include "TolvaneMac/window/PushCenter.h"
 #include "TolvaneMac/auth/FleetAPI.h"
+#include "TolvaneMac/update/DesktopUpdateAppServices.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -42,7 +43,7 @@ TolvaneMacApp::TolvaneMacApp(AppContext& context, Options options, QObject* pare
     m_store = std::make_unique<TmuxStore>(&context.clock(), m_options.listSessions);
     if (m_options.listOpenCodeSessions) m_store->setOpenCodeLister(m_options.listOpenCodeSessions);
     m_ops = std::make_unique<FleetOps>();
-    m_desktopUpdate = std::make_unique<DesktopUpdateStore>(m_options.updateCheck);
+    m_desktopUpdate = std::make_unique<DesktopUpdateStore>(desktopUpdateAppServices(m_options.updateServices, context));
     DesktopNotifier* const desktop = context.platform().notifier.get();
     m_pushCenter = std::make_unique<PushCenter>(desktop);
     m_replySender = std::make_unique<PushReplySender>(desktop, &context.errors());

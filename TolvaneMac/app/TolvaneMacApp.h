@@ -71,7 +71,8 @@ public:
         /// Installs the interaction monitors that feed the telemetry recorder
         /// (once, when the window's content first shows).
         std::function<void()> installInteractionMonitor;
-        DesktopUpdateStore::Check updateCheck;
+        /// The update store's services (empty members: the application's).
+        DesktopUpdateStore::Services updateServices;
         /// Whether the machine registry has its first answer (default: the
         /// process-wide registry snapshot).
         std::function<bool()> registryLoaded;

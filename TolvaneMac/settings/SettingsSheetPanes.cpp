@@ -14,6 +14,7 @@
 #include "TolvaneKit/views/harness/AddHarnessView.h"
 #include "TolvaneKit/views/settings/LiveActivityView.h"
 #include "TolvaneKit/views/settings/SettingsWebViews.h"
+#include "TolvaneMac/errorinbox/ErrorInboxSheet.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/machines/MachineViewsEntry.h"
 #include "TolvaneMac/settings/AddHarnessSheet.h"
@@ -112,6 +113,7 @@ void install(SettingsWindow& window, TolvaneMacApp& app)
         return page;
     });
     sheets.setContent(SettingsSheet::connectedApps, [a] { return connectedAppsContent(*a); });
+    ErrorInboxSheet::install(window, app);
     sheets.setContent(SettingsSheet::addHarness, [a, s]() -> QWidget* {
         return AddHarnessSheet::makeView(*a, [s] {
             if (s) s->routeAddHarnessToConnections();

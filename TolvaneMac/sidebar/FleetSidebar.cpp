@@ -52,6 +52,7 @@
 #include "TolvaneMac/sidebar/MacSessionJumpBackChip.h"
 #include "TolvaneMac/sidebar/MacSessionTouch.h"
 #include "TolvaneMac/sidebar/RailLoadGate.h"
+#include "TolvaneMac/update/DesktopUpdateBanner.h"
 #include "TolvaneMac/update/DesktopUpdateStore.h"
 
 #include <QtWidgets/QMenu>
@@ -111,17 +112,8 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // The update banner: only while a downloaded update waits for a restart.
-    auto* update = new QPushButton(QStringLiteral("Update ready — Restart"), this);
-    update->setObjectName(QStringLiteral("desktop-update-banner"));
-    update->setFlat(true);
-    DesktopUpdateStore* updates = &app.desktopUpdate();
-    const auto showUpdate = [update, updates] { update->setVisible(updates->updateReady()); };
-    connect(updates, &DesktopUpdateStore::changed, update, showUpdate);
-    connect(update, &QPushButton::clicked, this, [this, updates] {
-        OwnedTask::start(this, QStringLiteral("update restart"), [updates](CancellationToken) { return updates->restartNow(); });
-    });
-    showUpdate();
+    // The update banner: a ready, failing or restarting update, or the last check's result.
+    auto* update = new DesktopUpdateBanner(app.desktopUpdate(), std::nullopt, this);
     layout->addWidget(buildTopInset(update));
 
     m_notices = new FleetSidebarNotices(app.store(), *m_store, this);

@@ -5,6 +5,7 @@
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QWidget>
 
 namespace tolvane {
@@ -112,7 +113,9 @@ QString ErrorInboxRowDelegate::sampleText(const ErrorInboxGroup& group)
 QSize ErrorInboxRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const ErrorInboxRow row = inboxRowOf(index);
-    const int width = std::max(200, option.rect.width() > 0 ? option.rect.width() : 400);
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int available = view ? view->viewport()->width() : option.rect.width();
+    const int width = std::max(200, available > 0 ? available : 400);
     const int h = row.kind == ErrorInboxRow::Kind::app ? kInboxMinHeight : inboxGroupLayout(row, width).height;
     return QSize(width, h + kGap);
 }

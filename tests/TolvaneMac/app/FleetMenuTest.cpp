@@ -80,11 +80,17 @@ TEST_F(FleetMenuTest, UpdateItemsFollowTheUpdateStore)
 {
     if (!context) makeContext();
     TolvaneMacApp::Options options = recordingOptions();
-    auto release = std::make_shared<bool>(false);
+    auto fails = std::make_shared<bool>(false);
     ManualClock* c = &clock;
-    options.updateCheck = [c, release]() -> QCoro::Task<bool> {
+    options.updateServices.clock = c;
+    options.updateServices.audit = [](QString) -> QCoro::Task<void> { co_return; };
+    options.updateServices.fetchRelease = [c, fails]() -> QCoro::Task<DesktopRelease> {
         co_await c->sleepFor(1000, CancellationToken::none());
-        co_return *release;
+        if (*fails) throw std::runtime_error("offline");
+        DesktopRelease none;
+        none.ok = true;
+        none.platform = QStringLiteral("mac");
+        co_return none;
     };
     app = std::make_unique<TolvaneMacApp>(*context, std::move(options));
     MainWindow window(*app);
@@ -102,11 +108,14 @@ TEST_F(FleetMenuTest, UpdateItemsFollowTheUpdateStore)
     EXPECT_EQ(app->desktopUpdate().checkCount(), 1);
     // No release is offered: the restart item stays away.
     EXPECT_FALSE(window.restartAction()->isVisible());
-    *release = true;
+    EXPECT_EQ(app->desktopUpdate().checkResult(), QString("Tolvane Desktop is up to date."));
+    // A failed check shows no restart either and leaves the check item usable.
+    *fails = true;
     check->trigger();
     clock.advance(1000);
-    EXPECT_TRUE(window.restartAction()->isVisible());
-    EXPECT_EQ(window.restartAction()->text(), "Update ready — Restart");
+    EXPECT_FALSE(window.restartAction()->isVisible());
+    EXPECT_TRUE(check->isEnabled());
+    EXPECT_EQ(app->desktopUpdate().error(), QString("Could not check for a desktop update — offline"));
 }
 
 TEST(MacSettingsStatusPrefetch, WaitsForTheRegistryInOneSecondStepsAndStopsOnSignOut)

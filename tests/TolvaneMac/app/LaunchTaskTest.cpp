@@ -20,6 +20,22 @@ using namespace tolvane;
 
 namespace {
 
+DesktopUpdateStore::Services launchRigUpdateServices(ManualClock& clock)
+{
+    Preferences().setValue(QString::fromLatin1(DesktopUpdateStore::automaticKey), true);
+    DesktopUpdateStore::Services services;
+    services.clock = &clock;
+    services.resultFile = QString();
+    services.audit = [](QString) -> QCoro::Task<void> { co_return; };
+    services.fetchRelease = []() -> QCoro::Task<DesktopRelease> {
+        DesktopRelease none;
+        none.ok = true;
+        none.platform = QStringLiteral("mac");
+        co_return none;
+    };
+    return services;
+}
+
 struct LaunchRig {
     explicit LaunchRig(QStringList arguments = {})
     {
@@ -56,11 +72,14 @@ struct LaunchRig {
         task = std::make_unique<LaunchTask>(*store, update, clock, [] { return APIClient(QUrl("http://127.0.0.1:9"), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false); },
                                             [this] { return signedIn; }, std::move(arguments), hooks);
     }
+    ~LaunchRig() { Preferences().setValue(QString::fromLatin1(DesktopUpdateStore::automaticKey), false); }
     /// Lets the listings that were started finish.
     void settle() { QCoreApplication::processEvents(); }
 
     ManualClock clock;
-    DesktopUpdateStore update;
+    // Scheduled checks on (the suite turns them off), against a server that
+    // publishes nothing.
+    DesktopUpdateStore update{launchRigUpdateServices(clock)};
     std::unique_ptr<TmuxStore> store;
     std::unique_ptr<LaunchTask> task;
     bool signedIn = true;

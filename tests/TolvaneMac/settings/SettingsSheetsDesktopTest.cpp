@@ -102,7 +102,7 @@ TEST_F(SettingsSheetsDesktop, EveryTabButtonOpensItsSheetAndDoneClosesIt)
         {"workspace", "pages", "settings-pages", "settings-pages-sheet", "Pages", {560, 600}, false},
         {"connections", "google", "settings-google-connections", "connected-apps-sheet", "Connected apps", {560, 560}, true},
         {"clis", "skills", "settings-skills", "skills-settings-sheet", "Skills", {760, 640}, false},
-        {"workspace", "errors", "settings-errors", "errors-sheet", "Errors", {640, 640}, true},
+        {"workspace", "errors", "settings-errors", "errors-sheet", "Errors", {640, 640}, false},
         {"clis", "instructions", "settings-instructions", "settings-shared-sheet", "Instructions", {760, 680}, true},
         {"connections", "tolvane-mcp", "settings-tolvane-mcp", "settings-shared-sheet", "Tolvane MCP", {760, 680}, true},
         {"connections", "password-manager", "settings-password-manager", "settings-shared-sheet", "Password Manager", {760, 680}, true},
