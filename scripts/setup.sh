@@ -16,6 +16,7 @@ packages=(
   qt6-webengine-dev qt6-webchannel-dev xvfb xauth
   tzdata
   openssl libnss3-tools
+  libssl-dev unzip zip
 )
 missing=()
 for p in "${packages[@]}"; do

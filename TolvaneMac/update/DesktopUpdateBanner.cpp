@@ -105,7 +105,7 @@ DesktopUpdateBanner::DesktopUpdateBanner(DesktopUpdateStore& store, std::optiona
     outer->addWidget(m_checkLine);
 
     DesktopUpdateStore* s = &m_store;
-    connect(m_restart, &QPushButton::clicked, this, [this, s] {
+    connect(m_restart, &QAbstractButton::clicked, this, [this, s] {
         const bool failed = shownState().kind == DesktopUpdateBannerState::Kind::failed;
         OwnedTask::start(this, QStringLiteral("update banner restart"), [s, failed](CancellationToken) {
             return failed ? s->tryAgain() : s->restartNow();

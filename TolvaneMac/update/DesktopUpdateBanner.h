@@ -17,6 +17,7 @@
 #include <optional>
 
 class QLabel;
+class QAbstractButton;
 class QPushButton;
 
 namespace tolvane {
@@ -44,7 +45,7 @@ private:
     QLabel* m_note = nullptr;
     DesignLabel* m_downloading = nullptr;
     QWidget* m_buttons = nullptr;
-    QPushButton* m_restart = nullptr;
+    QAbstractButton* m_restart = nullptr;
     QPushButton* m_later = nullptr;
     QWidget* m_checkLine = nullptr;
     DesignLabel* m_checkText = nullptr;

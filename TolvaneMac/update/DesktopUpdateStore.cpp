@@ -63,8 +63,8 @@ DesktopUpdateStore::DesktopUpdateStore(Services services, QObject* parent)
     if (!s.session) s.session = FleetAPI::networkSession();
     if (!s.processId) s.processId = qint64(::getpid());
 
-    const auto stored = Preferences().value(QString::fromLatin1(automaticKey));
-    m_automatic = stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
+    // Absent, or anything but a boolean: on.
+    m_automatic = Preferences().boolean(QString::fromLatin1(automaticKey), true);
     readResultFile(s.resultFile ? *s.resultFile : defaultResultFile());
 }
 

@@ -29,7 +29,7 @@
 #include <functional>
 #include <optional>
 
-class QProcess;
+#include <QtCore/QProcess>
 
 namespace tolvane {
 

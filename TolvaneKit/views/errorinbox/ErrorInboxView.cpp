@@ -71,13 +71,13 @@ void ErrorInboxView::build()
     help->setObjectName(QStringLiteral("errors-help"));
     column->addWidget(help);
 
-    auto* refresh = new TNPillButton(TNPillButton::Kind::secondary, QStringLiteral("Refresh"), this);
-    refresh->setSymbol(QStringLiteral("arrow.clockwise"));
-    refresh->setObjectName(QStringLiteral("errors-refresh"));
-    refresh->setAccessibleName(QStringLiteral("Refresh"));
-    m_refresh = refresh;
-    column->addWidget(refresh, 0, Qt::AlignLeft);
-    connect(refresh, &QPushButton::clicked, this, [this] {
+    auto* refreshButton = new TNPillButton(TNPillButton::Kind::secondary, QStringLiteral("Refresh"), this);
+    refreshButton->setSymbol(QStringLiteral("arrow.clockwise"));
+    refreshButton->setObjectName(QStringLiteral("errors-refresh"));
+    refreshButton->setAccessibleName(QStringLiteral("Refresh"));
+    m_refresh = refreshButton;
+    column->addWidget(refreshButton, 0, Qt::AlignLeft);
+    connect(refreshButton, &QAbstractButton::clicked, this, [this] {
         ErrorInboxStore* store = m_store;
         OwnedTask::start(this, QStringLiteral("error inbox refresh"),
                          [store](CancellationToken token) { return store->load(token); });

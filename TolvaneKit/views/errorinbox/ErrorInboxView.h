@@ -20,6 +20,7 @@
 #include <optional>
 
 class QListView;
+class QAbstractButton;
 class QPushButton;
 
 namespace tolvane {
@@ -60,7 +61,7 @@ private:
     ErrorInboxStore* m_store;
     Clock& m_clock;
     ErrorInboxListModel* m_model = nullptr;
-    QPushButton* m_refresh = nullptr;
+    QAbstractButton* m_refresh = nullptr;
     DesignLabel* m_status = nullptr;
     QPushButton* m_back = nullptr;
     DesignLabel* m_header = nullptr;

@@ -22,6 +22,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
@@ -104,7 +105,7 @@ TEST_F(DesktopUpdateDesktop, CheckForUpdatesEndsInTheBannerAndLaterHidesIt)
     ASSERT_TRUE(label);
     EXPECT_TRUE(label->text().endsWith("Tolvane 1.5.0+313 is ready.")) << label->text().toStdString();
     EXPECT_EQ(banner->findChild<QLabel*>("desktop-update-note")->text(), "Your sessions and background services keep running.");
-    auto* restart = banner->findChild<QPushButton*>("desktop-update-restart");
+    auto* restart = banner->findChild<QAbstractButton*>("desktop-update-restart");
     ASSERT_TRUE(restart);
     EXPECT_EQ(restart->text(), "Restart Tolvane");
     EXPECT_TRUE(restart->isEnabled());
@@ -129,7 +130,7 @@ TEST_F(DesktopUpdateDesktop, CheckForUpdatesEndsInTheBannerAndLaterHidesIt)
     failed.resize(280, failed.sizeHint().height());
     failed.show();
     QApplication::processEvents();
-    EXPECT_EQ(failed.findChild<QPushButton*>("desktop-update-restart")->text(), "Try again");
+    EXPECT_EQ(failed.findChild<QAbstractButton*>("desktop-update-restart")->text(), "Try again");
     EXPECT_TRUE(failed.findChild<QLabel*>("desktop-update-label")->text().endsWith("The Tolvane update did not finish."));
     saveUpdateScreen(&failed, "update-banner-failed.png");
 }

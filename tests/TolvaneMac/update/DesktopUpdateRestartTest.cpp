@@ -60,12 +60,12 @@ TEST_F(DesktopUpdateRestartTest, RestartRunsTheHelperWithTheExactArgumentsAndAsk
                                  "then tap Try again."));
     EXPECT_TRUE(s.updateReady());
     // A scheduled check leaves a failure beside a ready update alone.
-    Preferences().setValue(DesktopUpdateStore::automaticKey, true);
+    s.setAutomaticUpdates(true);
     const int checks = s.checkCount();
     test::runTask(s.checkAndApplyIfEnabled());
     EXPECT_EQ(s.checkCount(), checks);
     EXPECT_TRUE(s.error());
-    Preferences().setValue(DesktopUpdateStore::automaticKey, false);
+    s.setAutomaticUpdates(false);
 }
 
 TEST_F(DesktopUpdateRestartTest, TheHelpersEndWhileTheAppRuns)

@@ -245,7 +245,7 @@ TEST_F(DesktopUpdateStoreTest, ScheduledChecksFollowTheSettingAndKeepAFailureBes
 {
     DesktopUpdateStore& s = make();
     s.setAutomaticUpdates(false);
-    EXPECT_EQ(Preferences().value(DesktopUpdateStore::automaticKey), QVariant(false));
+    EXPECT_FALSE(Preferences().boolean(DesktopUpdateStore::automaticKey, true));
     test::runTask(s.checkAndApplyIfEnabled());
     EXPECT_EQ(s.checkCount(), 0);
     check();
@@ -266,7 +266,7 @@ TEST_F(DesktopUpdateStoreTest, ScheduledChecksFollowTheSettingAndKeepAFailureBes
     const int checks = s.checkCount();
     test::runTask(s.checkAndApplyIfEnabled());
     EXPECT_EQ(s.checkCount(), checks + 1) << "with nothing ready the scheduled check clears the error and checks";
-    Preferences().setValue(DesktopUpdateStore::automaticKey, false);
+    s.setAutomaticUpdates(false);
 }
 
 TEST_F(DesktopUpdateStoreTest, CheckNowWhilePreparingStartsNothing)
