@@ -45,6 +45,11 @@ QString desktopUpdateHelperBesideProgram()
 
 } // namespace
 
+DesktopUpdateStore::DesktopUpdateStore()
+    : DesktopUpdateStore(Services{})
+{
+}
+
 DesktopUpdateStore::DesktopUpdateStore(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))

@@ -66,7 +66,9 @@ public:
         qint64 processId = 0;                      // this process
     };
 
-    explicit DesktopUpdateStore(Services services = {}, QObject* parent = nullptr);
+    /// With the application's defaults for everything.
+    DesktopUpdateStore();
+    explicit DesktopUpdateStore(Services services, QObject* parent = nullptr);
     ~DesktopUpdateStore() override;
 
     static QString defaultCacheFolder();

@@ -89,8 +89,10 @@ DesktopUpdateArtifact DesktopUpdateDemo::buildArtifact(const QString& folder, co
                       .toJson());
     release.close();
     const QString program = QStandardPaths::findExecutable(QStringLiteral("true"));
+    QFile::remove(tree + QStringLiteral("/tolvane-desktop"));
     if (program.isEmpty() || !QFile::copy(program, tree + QStringLiteral("/tolvane-desktop"))) return {};
     const QString zipPath = folder + QStringLiteral("/Tolvane-") + build + QStringLiteral(".zip");
+    QFile::remove(zipPath); // zip would add to an archive already there
     QProcess zip;
     zip.setWorkingDirectory(tree);
     zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-r"), zipPath,

@@ -10,7 +10,6 @@
 #include "TolvaneKit/stores/errorinbox/ErrorInboxStore.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
-#include "TolvaneMac/settings/SettingsWindowSheets.h"
 #include "TolvaneMac/update/DesktopUpdateBanner.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/TolvaneMac/settings/SettingsNavigation.h"
@@ -101,6 +100,8 @@ TEST_F(DesktopUpdateDesktop, CheckForUpdatesEndsInTheBannerAndLaterHidesIt)
     QWidget* banner = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (banner = shown("desktop-update-banner")) != nullptr; }, std::chrono::seconds(30)))
         << app->desktopUpdate().error().value_or("").toStdString();
+    // The store is ready before its last audit ends; the flags clear after it.
+    ASSERT_TRUE(test::waitUntil([&] { return !app->desktopUpdate().checking(); }));
     auto* label = banner->findChild<QLabel*>("desktop-update-label");
     ASSERT_TRUE(label);
     EXPECT_TRUE(label->text().endsWith("Tolvane 1.5.0+313 is ready.")) << label->text().toStdString();

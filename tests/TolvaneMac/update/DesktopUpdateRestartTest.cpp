@@ -90,7 +90,9 @@ TEST_F(DesktopUpdateRestartTest, TheHelpersEndWhileTheAppRuns)
         EXPECT_EQ(s.error(), c.error) << c.exit;
         EXPECT_TRUE(s.updateReady()) << "the update stays ready";
         QTest::qWait(50);
-        if (c.stage) EXPECT_TRUE(stages.contains(*c.stage)) << c.exit;
+        if (c.stage) {
+            EXPECT_TRUE(stages.contains(*c.stage)) << c.exit;
+        }
         EXPECT_FALSE(stages.contains("apply_failed") && !c.stage);
         // The watch, 15 s later, finds nothing to do.
         const auto before = s.error();

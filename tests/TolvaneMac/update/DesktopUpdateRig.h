@@ -115,15 +115,17 @@ protected:
         return homesim::DesktopUpdateDemo::signedManifest(baseUrl().toString(QUrl::StripTrailingSlash), version, artifact);
     }
     /// Serves a built artifact's bytes at the artifact route (optionally cut or grown).
-    void serveArtifact(int lengthChange = 0, int status = 200)
+    void serveArtifact(int lengthChange = 0, int status = 200, int delayMs = 0)
     {
         QFile f(builtArtifact.path);
         f.open(QIODevice::ReadOnly);
         QByteArray body = f.readAll();
         if (lengthChange < 0) body.chop(-lengthChange);
         if (lengthChange > 0) body.append(QByteArray(lengthChange, 'x'));
-        server().route("GET", "/api/home/desktop-release/artifact", [body, status](const homesim::SimRequest&) {
-            return homesim::SimResponse::text(body, status, "application/zip");
+        server().route("GET", "/api/home/desktop-release/artifact", [body, status, delayMs](const homesim::SimRequest&) {
+            homesim::SimResponse answer = homesim::SimResponse::text(body, status, "application/zip");
+            answer.delayMs = delayMs;
+            return answer;
         });
     }
     void check() { test::runTask(store->checkNow(), std::chrono::seconds(30)); }

@@ -57,15 +57,16 @@ TEST_F(DesktopUpdateStoreTest, UnpublishedAndUpToDateAnswersSetTheStatus)
     check();
     EXPECT_EQ(s.status(), "No desktop release is published yet.");
     EXPECT_EQ(s.checkResult(), s.status());
-    server().routeJson("GET", "/api/home/desktop-release", QJsonObject{{"ok", true}, {"published", false}, {"platform", "mac"}});
-    check();
-    EXPECT_EQ(s.status(), "Tolvane Desktop is up to date.");
     // Build 312 offered to build 312: up to date, nothing downloaded.
     offer("current");
     check();
     EXPECT_EQ(s.status(), "Tolvane Desktop is up to date (build 312).");
     EXPECT_EQ(s.checkResult(), "Tolvane Desktop is up to date (build 312).");
     EXPECT_EQ(server().hitCount("/api/home/desktop-release/artifact"), 0);
+    // Nothing published and no message (the demo route is replaced from here).
+    server().routeJson("GET", "/api/home/desktop-release", QJsonObject{{"ok", true}, {"published", false}, {"platform", "mac"}});
+    check();
+    EXPECT_EQ(s.status(), "Tolvane Desktop is up to date.");
     EXPECT_FALSE(s.updateReady());
     EXPECT_TRUE(stages.isEmpty());
     // A wrongly shaped answer is a failed check.
@@ -273,21 +274,14 @@ TEST_F(DesktopUpdateStoreTest, CheckNowWhilePreparingStartsNothing)
 {
     DesktopUpdateStore& s = make();
     serve(nextManifest());
-    // The artifact is held until the test answers it.
-    std::optional<homesim::HomeServer::Responder> held;
-    const QString artifactPath = builtArtifact.path;
-    server().heldRoute("GET", "/api/home/desktop-release/artifact",
-                       [&held](const homesim::SimRequest&, homesim::HomeServer::Responder respond) { held = respond; });
+    // The artifact answers after a while.
+    serveArtifact(0, 200, 1500);
     auto first = s.checkNow();
-    ASSERT_TRUE(test::waitUntil([&] { return held.has_value(); }));
-    EXPECT_TRUE(s.downloading());
+    ASSERT_TRUE(test::waitUntil([&] { return s.downloading(); }));
     EXPECT_TRUE(s.applying());
     test::runTask(s.checkNow());
     EXPECT_EQ(s.checkCount(), 1);
     EXPECT_EQ(s.checkResult(), QString("Downloading verified update…"));
-    QFile f(artifactPath);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    (*held)(homesim::SimResponse::text(f.readAll(), 200, "application/zip"));
     test::runTask(std::move(first), std::chrono::seconds(30));
     EXPECT_TRUE(s.updateReady());
 }
