@@ -76,7 +76,9 @@ DesktopUpdateBanner::DesktopUpdateBanner(DesktopUpdateStore& store, std::optiona
     auto* row = new QHBoxLayout(m_buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_restart = new TNPillButton(TNPillButton::Kind::primary, QString(), m_buttons);
+    auto* restart = new TNPillButton(TNPillButton::Kind::primary, QString(), m_buttons);
+    restart->setCompact(true);
+    m_restart = restart;
     m_restart->setObjectName(QStringLiteral("desktop-update-restart"));
     m_later = new QPushButton(QStringLiteral("Later"), m_buttons);
     m_later->setObjectName(QStringLiteral("desktop-update-later"));
