@@ -9,6 +9,8 @@
 #include "TolvaneKit/views/errorinbox/ErrorInboxView.h"
 #include "TolvaneKit/stores/errorinbox/ErrorInboxStore.h"
 #include "TolvaneMac/app/MainWindow.h"
+#include "homesim/HomeServer.h"
+#include "homesim/SimRequest.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/update/DesktopUpdateBanner.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
@@ -167,6 +171,44 @@ TEST_F(DesktopUpdateDesktop, OpenErrorsShowsTheAppsAGroupAndItsSample)
     QTest::mouseClick(view->findChild<QPushButton*>("errors-back"), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return view->store().screen().isApps() && view->model().rowCount() == 3; }));
     EXPECT_EQ(view->store().groups(), std::nullopt);
+}
+
+TEST_F(DesktopUpdateDesktop, AFailedLoadShowsItsTextAndIsReportedOnce)
+{
+    open();
+    server().routeJson("GET", "/api/home/errors/summary", QJsonObject{{"ok", false}, {"error", "Inbox is resting."}}, 503);
+    ErrorInboxView view(app->context(), app->makeClient());
+    view.resize(640, 640);
+    view.show();
+    auto* status = view.findChild<QLabel*>("errors-status");
+    auto* empty = view.findChild<QLabel*>("errors-empty");
+    auto* refresh = view.findChild<QAbstractButton*>("errors-refresh");
+    ASSERT_TRUE(status && empty && refresh);
+    ASSERT_TRUE(test::waitUntil([&] { return view.store().loadedOnce() && !view.store().loading(); }));
+    EXPECT_EQ(status->text(), "Inbox is resting.");
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_FALSE(empty->isVisible()) << "no empty text over a failure";
+    EXPECT_TRUE(refresh->isEnabled());
+    const auto reports = [&] {
+        int n = 0;
+        for (const homesim::SimRequest& r : server().requests())
+            if (r.path == "/api/app-log" && r.body.contains("errors_view_error") && r.body.contains("Errors view: Inbox is resting."))
+                ++n;
+        return n;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return reports() == 1; }));
+    // The same failure again is not reported again.
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !view.store().loading(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(reports(), 1);
+    // An empty inbox after that: the text goes, the empty line shows.
+    server().routeJson("GET", "/api/home/errors/summary", QJsonObject{{"ok", true}, {"apps", QJsonArray{}}});
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !view.store().error().has_value() && !view.store().loading(); }));
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->text(), "No errors reported yet.");
 }
 
 } // namespace

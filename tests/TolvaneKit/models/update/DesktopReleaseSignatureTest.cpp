@@ -180,6 +180,7 @@ TEST_F(DesktopReleaseSignatureTest, ASignedManifestVerifiesAndAnyChangeBreaksIt)
         [](DesktopRelease& r) { r.size = *r.size + 1; },
         [](DesktopRelease& r) { r.publishedAt = QStringLiteral("2025-03-04T05:06:07.090Z"); },
         [](DesktopRelease& r) { r.sha256 = r.sha256->toUpper(); },
+        [](DesktopRelease& r) { r.artifactUrl = QString(*r.artifactUrl).replace("%2B", "%2b"); },
     };
     for (const auto& change : changes) {
         DesktopRelease r = good;
