@@ -59,6 +59,9 @@ protected:
             m_reports.append(r.json().toObject());
             return SimResponse::json(QJsonObject{{"ok", true}});
         });
+        // The launch's update check finds nothing published (and so reports nothing).
+        server().routeJson("GET", "/api/home/desktop-release",
+                           QJsonObject{{"ok", true}, {"published", false}, {"platform", "mac"}});
     }
 
     QString program() const { return m_root.filePath("bin/tolvane-desktop"); }
