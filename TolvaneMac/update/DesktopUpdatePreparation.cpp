@@ -5,6 +5,7 @@
 #include "TolvaneMac/update/DesktopUpdateStore.h"
 
 #include "TolvaneKit/core/Log.h"
+#include "TolvaneKit/core/PrivateFiles.h"
 #include "TolvaneKit/models/update/DesktopArtifactDigest.h"
 #include "TolvaneKit/networking/EndpointContract.h"
 #include "TolvaneKit/networking/transport/URLSession.h"
@@ -167,7 +168,9 @@ QCoro::Task<void> DesktopUpdateStore::downloadAndPrepare(DesktopRelease release)
     } clear{self};
 
     const QString folder = m_services.cacheFolder;
-    if (!QDir().mkpath(folder)) throw std::runtime_error(("could not create " + folder).toStdString());
+    QString folderError;
+    if (!PrivateFiles::makeFolder(folder, &folderError))
+        throw std::runtime_error(("could not create " + folder + ": " + folderError).toStdString());
     const QString destination =
         folder + QStringLiteral("/Tolvane-") + QString::number(release.buildNumber().value_or(0)) + QStringLiteral(".zip");
     // The session cookie goes only to the home server itself.
