@@ -72,6 +72,7 @@ QCoro::Task<void> DesktopUpdateStore::restartNow()
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
     QPointer<QProcess> watched(process);
+    m_applyProcess = process;
     connect(process, &QProcess::finished, this, [self, process](int code, QProcess::ExitStatus exit) {
         process->deleteLater();
         if (self) self->finishRestart(exit != QProcess::NormalExit || code != 0);

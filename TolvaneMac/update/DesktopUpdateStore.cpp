@@ -76,6 +76,14 @@ DesktopUpdateStore::DesktopUpdateStore(Services services, QObject* parent)
 DesktopUpdateStore::~DesktopUpdateStore()
 {
     if (m_laterExpiry) m_laterExpiry->cancel();
+    // The app is quitting for the update: a QProcess kills its process when
+    // it is destroyed, so the running helper's object is let go instead and
+    // the helper outlives this process to install the update.
+    if (m_applyProcess && m_applyProcess->state() != QProcess::NotRunning) {
+        m_applyProcess->disconnect(this);
+        m_applyProcess->setParent(nullptr);
+        m_applyProcess.clear();
+    }
 }
 
 QString DesktopUpdateStore::defaultCacheFolder()

@@ -148,6 +148,7 @@ private:
     std::optional<QDateTime> m_laterUntil;
     int m_laterTick = 0;
     std::optional<CancellationToken> m_laterExpiry;
+    QPointer<QProcess> m_applyProcess; // the helper in apply mode while it runs
     std::optional<QString> m_checkResult;
     std::optional<DesktopRelease> m_readyRelease;
     std::optional<QString> m_readyArtifact;

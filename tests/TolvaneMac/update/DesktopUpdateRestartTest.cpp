@@ -102,6 +102,18 @@ TEST_F(DesktopUpdateRestartTest, TheHelpersEndWhileTheAppRuns)
     }
 }
 
+TEST_F(DesktopUpdateRestartTest, TheHelperOutlivesTheStoreOfAQuittingApp)
+{
+    DesktopUpdateStore& s = ready();
+    write("apply-hold", "");
+    test::runTask(s.restartNow());
+    ASSERT_TRUE(test::waitUntil([&] { return calls().size() == 2; }));
+    store.reset(); // the app quits
+    QFile::remove(path("apply-hold"));
+    EXPECT_TRUE(test::waitUntil([&] { return QFileInfo::exists(path("applied")); }, std::chrono::seconds(5)))
+        << "the helper was stopped with the store";
+}
+
 TEST_F(DesktopUpdateRestartTest, AnArtifactChangedAfterItVerifiedNeverReachesTheHelper)
 {
     DesktopUpdateStore& s = ready();

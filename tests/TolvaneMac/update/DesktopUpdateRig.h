@@ -3,7 +3,7 @@
 // update store whose helper is a test script that records its arguments:
 // each call appends one line (the arguments joined by "|") to calls.txt and
 // exits with the number in verify-exit or apply-exit (0 when missing);
-// apply mode first waits while apply-hold exists. Time is a ManualClock.
+// apply mode first waits while apply-hold exists, then touches "applied". Time is a ManualClock.
 
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Preferences.h"
@@ -44,6 +44,7 @@ protected:
                      "(IFS='|'; echo \"$0|$*\") >> \"$d/calls.txt\"\n"
                      "if [ \"$5\" = --verify ]; then echo verify-said-no; exit $(cat \"$d/verify-exit\" 2>/dev/null || echo 0); fi\n"
                      "while [ -e \"$d/apply-hold\" ]; do sleep 0.05; done\n"
+                     "touch \"$d/applied\"\n"
                      "exit $(cat \"$d/apply-exit\" 2>/dev/null || echo 0)\n");
     }
     void TearDown() override
