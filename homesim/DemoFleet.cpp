@@ -26,6 +26,7 @@
 #include "homesim/demo/DraftsDemo.h"
 #include "homesim/demo/ComposerDemo.h"
 #include "homesim/demo/DesktopServicesDemo.h"
+#include "homesim/demo/DiagnosticsDemo.h"
 #include "homesim/demo/ConversationDemo.h"
 #include "homesim/demo/TerminalDemo.h"
 #include "homesim/demo/AskCardsDemo.h"
@@ -213,6 +214,7 @@ void DemoFleet::install(HomeServer& server) const
 
     installTerminalDemo(server, signedIn);
     installDesktopServicesDemo(server, signedIn);
+    installDiagnosticsDemo(server, signedIn);
     installSettingsDemo(server, signedIn);
     installFleetStoreDemo(server, signedIn);
     installChecksCleanupDemo(server, signedIn);
