@@ -15,6 +15,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
@@ -28,9 +29,10 @@ QFont speedViewCaption(QFont::Weight weight = QFont::Normal)
     return DesignFont::system(11, weight);
 }
 
-DesignLabel* speedViewLabel(const QString& text, const QFont& font, const DynamicColor& color, const QString& name)
+DesignLabel* speedViewLabel(const QString& text, const QFont& font, const DynamicColor& color, const QString& name,
+                            QWidget* parent = nullptr)
 {
-    auto* label = new DesignLabel(text, font, color);
+    auto* label = new DesignLabel(text, font, color, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     return label;
@@ -101,6 +103,11 @@ MacConnectionSpeedView::MacConnectionSpeedView(ConnectionSpeedRunner::Services s
     waiting->addStretch(1);
     m_column->addWidget(m_placeholder);
     m_column->addStretch(1);
+}
+
+QSize MacConnectionSpeedView::sizeHint() const
+{
+    return QWidget::sizeHint().expandedTo(QSize(600, 680));
 }
 
 MacConnectionSpeedView::~MacConnectionSpeedView() = default;
@@ -181,9 +188,19 @@ void MacConnectionSpeedView::appear()
     m_note = new SymbolLabel(QStringLiteral("checkmark.circle.fill"), SystemColors::green);
     m_note->setObjectName(QStringLiteral("connection-speed-note"));
     body->addWidget(m_note);
+    body->addStretch(1);
 
     m_placeholder->hide();
-    m_column->insertWidget(3, m_body);
+    delete m_column->takeAt(m_column->count() - 1); // the placeholder's stretch
+    // The column scrolls when the window is smaller than all of it.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("connection-speed-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_body);
+    m_column->addWidget(scroll, 1);
+    scroll->show();
 
     connect(m_run, &QPushButton::clicked, this, [this] { run(); });
     connect(m_send, &QPushButton::clicked, this, [this] { sendTraces(); });
@@ -266,10 +283,10 @@ void MacConnectionSpeedView::renderResults()
 
     auto* header = new QHBoxLayout;
     header->addWidget(speedViewLabel(ConnectionSpeedLabels::networkName(summary->networkType), speedViewCaption(QFont::DemiBold),
-                                     SystemColors::primary, QStringLiteral("connection-speed-network")));
+                                     SystemColors::primary, QStringLiteral("connection-speed-network"), m_results));
     header->addStretch(1);
     header->addWidget(speedViewLabel(QString::number(summary->traceCount) + QStringLiteral(" traces"), speedViewCaption(),
-                                     SystemColors::secondary, QStringLiteral("connection-speed-trace-count")));
+                                     SystemColors::secondary, QStringLiteral("connection-speed-trace-count"), m_results));
     m_resultsColumn->addLayout(header);
 
     for (const ConnectionSpanSummary& span : summary->spans) {
@@ -277,19 +294,21 @@ void MacConnectionSpeedView::renderResults()
         auto* row = new QHBoxLayout;
         auto* name = speedViewLabel(ConnectionSpeedLabels::friendly(span.name), speedViewCaption(),
                                     slowest ? SystemColors::primary : SystemColors::secondary,
-                                    QStringLiteral("connection-speed-span-") + span.name);
+                                    QStringLiteral("connection-speed-span-") + span.name, m_results);
         row->addWidget(name);
         row->addStretch(1);
         row->addWidget(speedViewLabel(QStringLiteral("p50 ") + ConnectionSpeedLabels::ms(span.p50Ms) + QStringLiteral(" \u00B7 max ")
                                           + ConnectionSpeedLabels::ms(span.maxMs),
                                       DesignFont::monospaced(10), slowest ? SystemColors::orange : SystemColors::secondary,
-                                      QStringLiteral("connection-speed-figures-") + span.name));
+                                      QStringLiteral("connection-speed-figures-") + span.name, m_results));
         m_resultsColumn->addLayout(row);
     }
     if (summary->slowestSpan)
         m_resultsColumn->addWidget(speedViewLabel(QStringLiteral("Slowest step: ") + ConnectionSpeedLabels::friendly(*summary->slowestSpan),
                                                   speedViewCaption(QFont::DemiBold), SystemColors::orange,
-                                                  QStringLiteral("connection-speed-slowest")));
+                                                  QStringLiteral("connection-speed-slowest"), m_results));
+    // Children made while the block shows are shown now, not a turn later.
+    for (QWidget* w : m_results->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) w->show();
 }
 
 } // namespace tolvane

@@ -37,6 +37,8 @@ public:
     /// One option per session, for both pickers: "<title> · <CLI> · <machine>".
     static QList<FilterableOption<QString>> sessionOptions(const QList<FleetSearchSession>& sessions);
 
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -231,7 +231,11 @@ void MacRemoteConnectionDiagnosticsView::render()
     }
     if (!m_snapshot) return;
     int at = 0;
-    for (const RemoteConnectionDiagnostic& machine : m_snapshot->machines) m_listColumn->insertWidget(at++, machineRow(machine));
+    for (const RemoteConnectionDiagnostic& machine : m_snapshot->machines) {
+        QWidget* row = machineRow(machine);
+        m_listColumn->insertWidget(at++, row);
+        row->show();
+    }
 }
 
 } // namespace tolvane

@@ -104,11 +104,14 @@ protected:
             },
             limit);
     }
+    /// At the sheet's own size (the test screen is smaller than a desktop's).
     static void saveScreen(QWidget* sheet, const QString& name)
     {
         const QString screens = qEnvironmentVariable("TOLVANE_SCREENS_DIR");
         if (screens.isEmpty()) return;
         QDir().mkpath(screens);
+        sheet->window()->resize(sheet->window()->size().expandedTo(sheet->sizeHint()));
+        QApplication::processEvents();
         sheet->window()->repaint();
         EXPECT_TRUE(sheet->window()->grab().save(screens + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
@@ -155,6 +158,9 @@ TEST_F(ConnectionDiagnosticsDesktop, ASpeedTestRunsAndItsTracesAreSentIntoASessi
     EXPECT_FALSE(view->targetPicker()->isEnabled());
     ASSERT_TRUE(whileClockRuns([&] { return run->text() == "Run test"; })) << "the test ends";
     EXPECT_FALSE(visible(view, "connection-speed-error"));
+    ASSERT_TRUE(view->runner()->lastRun());
+    for (const ConnectionSpeedTestRunner::CycleResult& cycle : view->runner()->lastRun()->cycles)
+        EXPECT_TRUE(cycle.ok) << cycle.error.value_or("").toStdString();
     EXPECT_TRUE(visible(view, "connection-speed-results"));
     EXPECT_EQ(text(view, "connection-speed-trace-count"), "4 traces");
     EXPECT_EQ(text(view, "connection-speed-span-speedtest_download"), "1 MB download");

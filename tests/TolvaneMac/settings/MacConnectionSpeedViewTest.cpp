@@ -27,7 +27,9 @@ namespace {
 
 QJsonObject speedViewSession(const QString& machine, const QString& cli, const QString& id, const QString& title)
 {
-    return QJsonObject{{"machine", machine}, {"cli", cli}, {"id", id}, {"title", title}, {"live", true}};
+    return QJsonObject{{"machine", machine}, {"machineName", machine}, {"cli", cli},       {"cliName", cli},
+                       {"id", id},           {"title", title},         {"live", true},      {"resumable", true},
+                       {"local", false},     {"attached", false},      {"cwd", "/srv/work"}};
 }
 
 class MacConnectionSpeedViewTest : public test::HomesimTest {
