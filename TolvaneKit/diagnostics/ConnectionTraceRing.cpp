@@ -61,8 +61,10 @@ ConnectionTraceRing::ConnectionTraceRing(std::optional<QString> filePath, Persis
 
 ConnectionTraceRing::~ConnectionTraceRing()
 {
+    // Queued writes would each write the same newest list: one write does.
     m_writeQueue->clear();
     m_writeQueue->waitForDone();
+    flushLatestIfDirty();
 }
 
 QList<ConnectionTrace> ConnectionTraceRing::recent() const

@@ -53,7 +53,8 @@ public:
 
     /// Loads `filePath` (none: a ring in memory only, which never writes).
     explicit ConnectionTraceRing(std::optional<QString> filePath, Persistence persistence = Persistence::asynchronous);
-    /// Waits for a write in progress; a write still queued is skipped.
+    /// Waits for a write in progress, then writes what is not yet on disk
+    /// (once, in place of the writes still queued).
     ~ConnectionTraceRing() override;
     ConnectionTraceRing(const ConnectionTraceRing&) = delete;
     ConnectionTraceRing& operator=(const ConnectionTraceRing&) = delete;

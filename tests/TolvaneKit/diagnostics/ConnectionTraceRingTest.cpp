@@ -129,10 +129,11 @@ TEST_F(ConnectionTraceRingTest, QueuedWritesEndWithTheNewestContents)
         EXPECT_TRUE(ring.isWritten());
         EXPECT_EQ(ringIds(onDisk()), ringIds(ring.recent()));
         ring.append(ringTrace(21));
-    } // the destructor waits for a write in progress
+    } // the ring goes with a write of the 21st perhaps still queued
     const ConnectionTraceRing again(path(), ConnectionTraceRing::Persistence::synchronous);
     const QStringList ids = ringIds(again.recent());
-    ASSERT_GE(ids.size(), 20);
+    ASSERT_EQ(ids.size(), 21) << "nothing appended is lost";
+    EXPECT_EQ(ids.first(), ringTrace(21).traceId);
     EXPECT_EQ(ids.last(), ringTrace(1).traceId);
 }
 
