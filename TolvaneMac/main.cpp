@@ -16,6 +16,7 @@
 #include "TolvaneKit/platform/linux/LocalSocketSingleInstance.h"
 #include "TolvaneKit/views/settings/LiveActivityView.h"
 #include "TolvaneMac/app/AppIconCacheRefresh.h"
+#include "TolvaneMac/app/ConnectionTraceWiring.h"
 #include "TolvaneMac/app/DemoProfile.h"
 #include "TolvaneMac/app/DesktopContext.h"
 #include "TolvaneMac/app/MainWindow.h"
@@ -157,6 +158,7 @@ int main(int argc, char** argv)
     options.notifications = true;
     options.account = accountHooks(*context);
     wireSessionServices(*context);
+    tolvane::ConnectionTraceWiring::wire(*context);
     tolvane::TolvaneMacApp shell(*context, std::move(options));
     tolvane::MainWindow window(shell);
     QObject::connect(&window, &tolvane::MainWindow::quitRequested, &app, &QCoreApplication::quit);

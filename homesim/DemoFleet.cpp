@@ -27,6 +27,7 @@
 #include "homesim/demo/ComposerDemo.h"
 #include "homesim/demo/DesktopServicesDemo.h"
 #include "homesim/demo/DesktopUpdateDemo.h"
+#include "homesim/demo/DiagnosticsDemo.h"
 #include "homesim/demo/ConversationDemo.h"
 #include "homesim/demo/TerminalDemo.h"
 #include "homesim/demo/AskCardsDemo.h"
@@ -215,6 +216,7 @@ void DemoFleet::install(HomeServer& server) const
     installTerminalDemo(server, signedIn);
     installDesktopServicesDemo(server, signedIn);
     installDesktopUpdateDemo(server, signedIn);
+    installDiagnosticsDemo(server, signedIn);
     installSettingsDemo(server, signedIn);
     installFleetStoreDemo(server, signedIn);
     installChecksCleanupDemo(server, signedIn);

@@ -25,6 +25,8 @@
 #include "TolvaneKit/stores/rail/SessionTitleBook.h"
 #include "TolvaneKit/models/chat/ChatRowLabel.h"
 #include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/diagnostics/ConnectionNetworkMonitor.h"
+#include "TolvaneKit/diagnostics/ConnectionTraceRing.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
 #include "TolvaneKit/stores/HarnessCatalogStore.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
@@ -60,10 +62,17 @@ AppContext::AppContext(Parts parts)
     m_pagesIdentity = std::make_unique<PagesIdentity>(m_notifications.get(), m_pageMetadata.get());
     m_computerLink = std::make_unique<ComputerDeepLink>();
     m_settingsStatus = std::make_unique<SettingsStatusPrefetch>(*m_parts.clock, m_parts.settingsStatusFile);
+    m_traceRing = std::make_shared<ConnectionTraceRing>(m_parts.traceRingFile);
     m_parts.appearance->followPortal(m_parts.platform.colorScheme.get());
 }
 
 AppContext::~AppContext() = default;
+
+ConnectionNetworkMonitor& AppContext::connectionNetwork() const
+{
+    if (!m_connectionNetwork) m_connectionNetwork = std::make_unique<ConnectionNetworkMonitor>();
+    return *m_connectionNetwork;
+}
 
 QColor AppContext::brandColor(const CLIKind& kind) const
 {

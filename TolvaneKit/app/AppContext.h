@@ -27,6 +27,8 @@
 //   settings link the settings link that waits for the settings window
 //   pages       the page metadata cache and the pages identity (told of
 //               account changes), and the one computer link
+//   diagnostics the connection-trace ring and the network path of its
+//               traces
 //   session     the working-animation gate (typing and visibility), the
 //               dictation words of the signed-in account, the RUDEZ link
 //               cache, the workspace surface choices and the window's rail
@@ -48,6 +50,8 @@ class Appearance;
 struct CLIKind;
 class Clock;
 class ComputerDeepLink;
+class ConnectionNetworkMonitor;
+class ConnectionTraceRing;
 class DictationWordsCache;
 class ErrorOutbox;
 class HarnessCatalogStore;
@@ -94,6 +98,8 @@ public:
         std::shared_ptr<InstantLoadStore> instantLoad;
         /// The settings status copy's file; none: kept in memory only.
         std::optional<QString> settingsStatusFile;
+        /// The connection-trace ring's file; none: kept in memory only.
+        std::optional<QString> traceRingFile;
     };
 
     /// Every part must be given (a missing one is a programming error and
@@ -138,6 +144,10 @@ public:
     PagesIdentity& pagesIdentity() const { return *m_pagesIdentity; }
     /// The pending request to show a remote computer (links and notifications).
     ComputerDeepLink& computerLink() const { return *m_computerLink; }
+    /// The newest connection traces (every session open, every speed test).
+    const std::shared_ptr<ConnectionTraceRing>& traceRing() const { return m_traceRing; }
+    /// The network path traces record (made on first use).
+    ConnectionNetworkMonitor& connectionNetwork() const;
 
     /// The brand colour of `kind` from the current catalogue.
     QColor brandColor(const CLIKind& kind) const;
@@ -166,6 +176,8 @@ private:
     std::unique_ptr<PagesIdentity> m_pagesIdentity;
     std::unique_ptr<ComputerDeepLink> m_computerLink;
     std::unique_ptr<SettingsStatusPrefetch> m_settingsStatus;
+    std::shared_ptr<ConnectionTraceRing> m_traceRing;
+    mutable std::unique_ptr<ConnectionNetworkMonitor> m_connectionNetwork;
 };
 
 } // namespace tolvane

@@ -39,6 +39,11 @@ void ConnectionTraceBus::setAppVersion(QString version)
     m_services.appVersion = std::move(version);
 }
 
+void ConnectionTraceBus::setNetwork(std::function<ConnectionTrace::Network()> network)
+{
+    m_services.network = std::move(network);
+}
+
 QString ConnectionTraceBus::key(const std::optional<QString>& machine, const QString& cli, const QString& sessionID)
 {
     return machine.value_or(QStringLiteral("server")) + QLatin1Char('|') + cli + QLatin1Char('|') + sessionID;

@@ -61,6 +61,8 @@ public:
     void setSink(std::shared_ptr<ConnectionTraceSink> sink);
     /// The application's "<version> (<build>)", recorded in every trace.
     void setAppVersion(QString version);
+    /// Where the network path of each new trace comes from.
+    void setNetwork(std::function<ConnectionTrace::Network()> network);
 
     /// "<machine or server>|<cli>|<session id>".
     static QString key(const std::optional<QString>& machine, const QString& cli, const QString& sessionID);

@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/diagnostics/ConnectionTraceRing.h"
 #include "TolvaneKit/networking/ErrorReportPost.h"
 #include "TolvaneKit/platform/linux/LinuxPlatform.h"
 #include "TolvaneKit/stores/ErrorOutbox.h"
@@ -35,6 +36,7 @@ std::unique_ptr<AppContext> make()
     parts.instantLoad = InstantLoadStore::shared();
     if (const QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation); !caches.isEmpty())
         parts.settingsStatusFile = SettingsStatusPrefetch::fileIn(caches);
+    parts.traceRingFile = ConnectionTraceRing::defaultFilePath();
     return std::make_unique<AppContext>(std::move(parts));
 }
 

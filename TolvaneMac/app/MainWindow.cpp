@@ -23,6 +23,7 @@
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/settings/SettingsWindowPanes.h"
 #include "TolvaneMac/skills/SkillsSettingsSheet.h"
+#include "TolvaneMac/settings/ConnectionDiagnosticsSheets.h"
 #include "TolvaneMac/dictation/DictationSettingsPane.h"
 #include "TolvaneMac/signin/MacAccountSignedOutView.h"
 #include "TolvaneMac/tray/MenuBarContent.h"
@@ -205,6 +206,7 @@ void MainWindow::openSettings()
         // The computers list comes first on its tab, above what the built-in panes add.
         MachineViewsEntry::addComputersEntry(*m_settings, m_app);
         SkillsSettingsSheet::addPane(m_app, *m_settings);
+        ConnectionDiagnosticsSheets::install(m_app, *m_settings);
         ChecksCleanupPanes::addPanes(m_app, *m_settings, [this] { return m_content ? m_content->linkRouter() : nullptr; });
         IntegrationsPanes::addPanes(m_app, *m_settings);
         DictationSettingsPane::addPane(m_app, *m_settings);

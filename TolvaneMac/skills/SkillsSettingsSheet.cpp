@@ -9,6 +9,7 @@
 #include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/components/SystemColors.h"
+#include "TolvaneKit/models/CLIKind.h"
 #include "TolvaneKit/views/skills/SkillsSettingsView.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 

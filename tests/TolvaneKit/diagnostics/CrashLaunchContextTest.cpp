@@ -15,7 +15,7 @@ namespace {
 
 const QString kKey = QStringLiteral("tolvane.crash.launch-marker");
 
-QDateTime at(qint64 seconds)
+QDateTime launchAt(qint64 seconds)
 {
     return QDateTime::fromSecsSinceEpoch(1'800'000'000 + seconds, Qt::UTC);
 }
@@ -51,7 +51,7 @@ protected:
 TEST_F(CrashLaunchContextTest, FirstLaunchFilesNothingAndWritesOnlyTheMarker)
 {
     auto c = launch();
-    EXPECT_FALSE(c->begin("mac-1+1", "os", "mac", at(0)));
+    EXPECT_FALSE(c->begin("mac-1+1", "os", "mac", launchAt(0)));
     EXPECT_TRUE(c->pendingUncleanMarkers().isEmpty());
     EXPECT_FALSE(stored(kKey).isEmpty());
     EXPECT_TRUE(stored(kKey + ".crash-history").isEmpty());
@@ -62,23 +62,23 @@ TEST_F(CrashLaunchContextTest, AMarkerLeftBehindIsFiledOnceAndClearedOnesAreNot)
 {
     {
         auto c = launch();
-        c->begin("mac-1+1", "os", "mac", at(0));
-        c->record("screen", "home", at(1));
-        c->record("scene", "background", at(2));
+        c->begin("mac-1+1", "os", "mac", launchAt(0));
+        c->record("screen", "home", launchAt(1));
+        c->record("scene", "background", launchAt(2));
     } // killed: the marker stays
     auto second = launch();
-    const std::optional<CrashLaunchMarker> previous = second->begin("mac-1+1", "os", "mac", at(10));
+    const std::optional<CrashLaunchMarker> previous = second->begin("mac-1+1", "os", "mac", launchAt(10));
     ASSERT_TRUE(previous);
     EXPECT_EQ(previous->breadcrumbs, (QStringList{"screen:home", "scene:background"}));
     EXPECT_EQ(previous->exitDisposition(), CrashLaunchExitDisposition::uncleanExit);
     EXPECT_FALSE(previous->nextLaunchBuild);
-    EXPECT_EQ(previous->idempotencyKey(), QStringLiteral("unclean-%1").arg(at(0).toMSecsSinceEpoch()));
+    EXPECT_EQ(previous->idempotencyKey(), QStringLiteral("unclean-%1").arg(launchAt(0).toMSecsSinceEpoch()));
     ASSERT_EQ(second->pendingUncleanMarkers().size(), 1);
     second->completeUncleanReport(*previous);
     second->clear(true);
 
     auto third = launch();
-    EXPECT_FALSE(third->begin("mac-1+1", "os", "mac", at(20)));
+    EXPECT_FALSE(third->begin("mac-1+1", "os", "mac", launchAt(20)));
     EXPECT_TRUE(third->pendingUncleanMarkers().isEmpty());
     EXPECT_EQ(third->history().size(), 1);
 }
@@ -106,11 +106,11 @@ TEST_F(CrashLaunchContextTest, DispositionTable)
         const auto s = CrashLaunchContext::settingsFile(dir.filePath("s.ini"));
         {
             CrashLaunchContext c(s, kKey);
-            c.begin(k.build, "os", "mac", at(0));
-            for (const QString& e : k.events) c.record(e.section(':', 0, 0), e.section(':', 1), at(1));
+            c.begin(k.build, "os", "mac", launchAt(0));
+            for (const QString& e : k.events) c.record(e.section(':', 0, 0), e.section(':', 1), launchAt(1));
         }
         CrashLaunchContext next(s, kKey);
-        const auto previous = next.begin(k.nextBuild, "os", "mac", at(5));
+        const auto previous = next.begin(k.nextBuild, "os", "mac", launchAt(5));
         ASSERT_TRUE(previous) << k.name;
         EXPECT_EQ(previous->exitDisposition(), k.expected) << k.name;
         EXPECT_EQ(next.pendingUncleanMarkers().first(), *previous) << k.name;
@@ -121,18 +121,18 @@ TEST_F(CrashLaunchContextTest, DispositionTable)
 TEST_F(CrashLaunchContextTest, BreadcrumbsAreFilteredCappedAndWriteOnlyOnChange)
 {
     auto c = launch();
-    c->begin("b", "os", "mac", at(0));
+    c->begin("b", "os", "mac", launchAt(0));
     const int before = *m_writes;
-    c->record("route", "home", at(1));   // not a route name
-    c->record("unknown", "home", at(1)); // not a category
+    c->record("route", "home", launchAt(1));   // not a route name
+    c->record("unknown", "home", launchAt(1)); // not a category
     EXPECT_EQ(*m_writes, before);
-    for (int i = 0; i < 21; ++i) c->record("session", i % 2 ? "opened" : "closed", at(i));
+    for (int i = 0; i < 21; ++i) c->record("session", i % 2 ? "opened" : "closed", launchAt(i));
     EXPECT_EQ(c->currentLaunchMarker()->breadcrumbs.size(), 20);
     EXPECT_EQ(c->currentLaunchMarker()->breadcrumbs.first(), "session:opened"); // the first "closed" fell out
     c->clear(true);
     EXPECT_TRUE(stored(kKey).isEmpty());
     const int afterClear = *m_writes;
-    c->record("screen", "home", at(30)); // after clear: nothing
+    c->record("screen", "home", launchAt(30)); // after clear: nothing
     EXPECT_EQ(*m_writes, afterClear);
     EXPECT_FALSE(c->currentLaunchMarker());
 }
@@ -140,13 +140,13 @@ TEST_F(CrashLaunchContextTest, BreadcrumbsAreFilteredCappedAndWriteOnlyOnChange)
 TEST_F(CrashLaunchContextTest, SecondBeginRearmsOnlyAfterClear)
 {
     auto c = launch();
-    c->begin("b", "os", "mac", at(0));
-    c->record("screen", "home", at(1));
-    EXPECT_FALSE(c->begin("b", "os", "mac", at(2)));
-    EXPECT_EQ(c->currentLaunchMarker()->startedAt, at(0));
+    c->begin("b", "os", "mac", launchAt(0));
+    c->record("screen", "home", launchAt(1));
+    EXPECT_FALSE(c->begin("b", "os", "mac", launchAt(2)));
+    EXPECT_EQ(c->currentLaunchMarker()->startedAt, launchAt(0));
     c->clear(false);
-    EXPECT_FALSE(c->begin("b", "os", "mac", at(3)));
-    EXPECT_EQ(c->currentLaunchMarker()->startedAt, at(3));
+    EXPECT_FALSE(c->begin("b", "os", "mac", launchAt(3)));
+    EXPECT_EQ(c->currentLaunchMarker()->startedAt, launchAt(3));
     EXPECT_TRUE(c->currentLaunchMarker()->breadcrumbs.isEmpty());
     EXPECT_TRUE(c->pendingUncleanMarkers().isEmpty());
 }
@@ -155,14 +155,14 @@ TEST_F(CrashLaunchContextTest, PendingAndHistoryKeepTheNewestTenAndDoNotDuplicat
 {
     for (int i = 0; i < 12; ++i) {
         auto c = launch();
-        c->begin("b", "os", "mac", at(i * 10));
+        c->begin("b", "os", "mac", launchAt(i * 10));
     }
     auto c = launch();
-    c->begin("b", "os", "mac", at(200));
+    c->begin("b", "os", "mac", launchAt(200));
     const QList<CrashLaunchMarker> pending = c->pendingUncleanMarkers();
     ASSERT_EQ(pending.size(), 10);
-    EXPECT_EQ(pending.first().startedAt, at(20));
-    EXPECT_EQ(pending.last().startedAt, at(110));
+    EXPECT_EQ(pending.first().startedAt, launchAt(20));
+    EXPECT_EQ(pending.last().startedAt, launchAt(110));
     EXPECT_EQ(c->history().size(), 10);
 }
 
@@ -170,16 +170,16 @@ TEST_F(CrashLaunchContextTest, MatchingIntervalNeedsExactlyOneOverlap)
 {
     for (int i = 0; i < 2; ++i) {
         auto c = launch();
-        c->begin("b", "os", "mac", at(i * 100));
+        c->begin("b", "os", "mac", launchAt(i * 100));
     }
     auto c = launch();
-    c->begin("b", "os", "mac", at(200));
+    c->begin("b", "os", "mac", launchAt(200));
     // Intervals: [0, 100) and [100, 200).
-    EXPECT_EQ(c->matchingPreviousInterval(at(50), at(60))->marker.startedAt, at(0));
-    EXPECT_EQ(c->matchingPreviousInterval(at(150), at(150))->marker.startedAt, at(100));
-    EXPECT_FALSE(c->matchingPreviousInterval(at(50), at(150)));   // both overlap
-    EXPECT_FALSE(c->matchingPreviousInterval(at(200), at(250)));  // starts at recoveredAt
-    EXPECT_EQ(c->matchingPreviousInterval(at(-10), at(0))->marker.startedAt, at(0)); // ends at the start
+    EXPECT_EQ(c->matchingPreviousInterval(launchAt(50), launchAt(60))->marker.startedAt, launchAt(0));
+    EXPECT_EQ(c->matchingPreviousInterval(launchAt(150), launchAt(150))->marker.startedAt, launchAt(100));
+    EXPECT_FALSE(c->matchingPreviousInterval(launchAt(50), launchAt(150)));   // both overlap
+    EXPECT_FALSE(c->matchingPreviousInterval(launchAt(200), launchAt(250)));  // starts at recoveredAt
+    EXPECT_EQ(c->matchingPreviousInterval(launchAt(-10), launchAt(0))->marker.startedAt, launchAt(0)); // ends at the start
 }
 
 TEST_F(CrashLaunchContextTest, UnreadableValuesCountAsAbsent)
@@ -188,7 +188,7 @@ TEST_F(CrashLaunchContextTest, UnreadableValuesCountAsAbsent)
     s.write(kKey, "{not json");
     s.write(kKey + ".pending-unclean", "[{\"startedAt\":\"x\"}]");
     auto c = launch();
-    EXPECT_FALSE(c->begin("b", "os", "mac", at(0)));
+    EXPECT_FALSE(c->begin("b", "os", "mac", launchAt(0)));
     EXPECT_TRUE(c->pendingUncleanMarkers().isEmpty());
 }
 
@@ -196,19 +196,19 @@ TEST_F(CrashLaunchContextTest, RecordBeforeBeginAmendsTheLeftOverMarkerAndClearB
 {
     {
         auto c = launch();
-        c->begin("b", "os", "mac", at(0));
+        c->begin("b", "os", "mac", launchAt(0));
     }
     {
         auto c = launch();
-        c->record("memory", "warning", at(5));
-        const auto previous = c->begin("b", "os", "mac", at(6));
+        c->record("memory", "warning", launchAt(5));
+        const auto previous = c->begin("b", "os", "mac", launchAt(6));
         ASSERT_TRUE(previous);
         EXPECT_TRUE(previous->receivedMemoryWarning);
         EXPECT_EQ(previous->breadcrumbs, QStringList{"memory:warning"});
     }
     auto c = launch();
     c->clear(true);
-    EXPECT_FALSE(c->begin("b", "os", "mac", at(10)));
+    EXPECT_FALSE(c->begin("b", "os", "mac", launchAt(10)));
 }
 
 TEST_F(CrashLaunchContextTest, MarkerJsonUsesReferenceDateSecondsAndKeepsTwentyCrumbs)
@@ -234,10 +234,10 @@ TEST_F(CrashLaunchContextTest, MarkerJsonUsesReferenceDateSecondsAndKeepsTwentyC
 TEST_F(CrashLaunchContextTest, SelectionBreadcrumbs)
 {
     auto c = launch();
-    c->begin("b", "os", "mac", at(0));
-    c->recordMacSelection(SelectedTabKind::remote, at(1));
-    c->recordMacSelection(SelectedTabKind::none, at(2));
-    c->recordMacSelection(SelectedTabKind::viewOnly, at(3));
+    c->begin("b", "os", "mac", launchAt(0));
+    c->recordMacSelection(SelectedTabKind::remote, launchAt(1));
+    c->recordMacSelection(SelectedTabKind::none, launchAt(2));
+    c->recordMacSelection(SelectedTabKind::viewOnly, launchAt(3));
     EXPECT_EQ(c->currentLaunchMarker()->breadcrumbs,
               (QStringList{"screen:remote_session", "route:remote_session", "session:opened", "screen:home",
                            "screen:view_only", "route:view_only", "session:opened"}));

@@ -223,8 +223,17 @@ TEST_F(FleetSessionTest, CookieAuthAddsCookieAndTheRequestsOwnOrigin)
     // The cookie goes to the configured server only: a request for any other
     // origin (the server before the address changed, another port, no host)
     // is refused before the cookie is read, and carries none.
+    // A terminal socket of the server is the server's own origin: "wss" for
+    // "https" (never "ws", the same server unencrypted).
+    URLRequest socket;
+    socket.url = QUrl("wss://home.example.org/t/home/studio/ws?arg=claude&arg=s1");
+    socket = test::runTask(auth.authorize(socket));
+    EXPECT_EQ(socket.header("Cookie"), "cli_session=c1");
+    EXPECT_EQ(socket.header("Origin"), "https://home.example.org");
+
     for (const char* other : {"https://home.example.org:8443/api/home/health", "http://home.example.org/api/home/x",
-                              "https://old.example.org/api/home/sessions", "/relative"}) {
+                              "https://old.example.org/api/home/sessions", "/relative", "ws://home.example.org/t/ws",
+                              "wss://old.example.org/t/ws"}) {
         SCOPED_TRACE(other);
         URLRequest elsewhere;
         elsewhere.url = QUrl(other);
