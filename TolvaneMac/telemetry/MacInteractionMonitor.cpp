@@ -91,7 +91,20 @@ bool MacInteractionMonitor::eventFilter(QObject* watched, QEvent* event)
     // and only the window-level copy of an input event is read (the widget
     // deliveries and propagations that follow are the same press).
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::KeyPress) return false;
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::KeyPress
+        && type != QEvent::Shortcut)
+        return false;
+    if (type == QEvent::Shortcut) {
+        // A key that triggers a shortcut never arrives as a key press: its
+        // combination is the key.
+        const QKeySequence sequence = static_cast<const QShortcutEvent*>(event)->key();
+        if (sequence.isEmpty()) return false;
+        const QKeyCombination combination = sequence[0];
+        const int code = combination.key();
+        const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+        QMetaObject::invokeMethod(this, [this, code, modifiers] { handleKey(code, modifiers); }, Qt::QueuedConnection);
+        return false;
+    }
     auto* window = qobject_cast<QWindow*>(watched);
     if (!window) return false;
     if (type == QEvent::KeyPress) {

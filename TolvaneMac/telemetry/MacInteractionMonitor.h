@@ -5,7 +5,8 @@
 // lets the event go on unchanged: it never consumes or delays one.
 //
 // - A key press becomes a `key` event carrying only its class (KeyClass,
-//   from the key code: never the typed text).
+//   from the key code: never the typed text); so does a key that triggers a
+//   shortcut (it never arrives as a key press).
 // - A press takes the state signature and the control under the pointer; 1.5
 //   seconds (of the injected clock) after the release the signature is taken
 //   again, and a `click` event records the control with outcome "responded"

@@ -187,7 +187,9 @@ TEST(TypingLatencyWindowTest, EveryTwentyKeysGiveOneSummary)
         std::optional<TypingLatencyWindow::Summary> summary;
         for (qsizetype i = 0; i < c.values.size(); ++i) {
             summary = window.add(c.values[i]);
-            if (i < 19) EXPECT_FALSE(summary) << c.name << " at " << i;
+            if (i < 19) {
+                EXPECT_FALSE(summary) << c.name << " at " << i;
+            }
         }
         ASSERT_TRUE(summary) << c.name;
         EXPECT_EQ(*summary, c.expected) << c.name << ": " << summary->p50Ms << " " << summary->p95Ms << " " << summary->maxMs;

@@ -138,7 +138,8 @@ TEST_F(TelemetryUploadTest, EachKindOfAnswerKeepsOrGivesUpTheBatch)
         EXPECT_EQ(recorder->retryDelayMs(), c.retryDelayMs);
         EXPECT_EQ(recorder->isRetryScheduled(), c.retryScheduled);
         // What is kept is the newest, in order.
-        if (!recorder->pending().isEmpty()) EXPECT_EQ(recorder->pending().last().seq, 35);
+        ASSERT_FALSE(recorder->pending().isEmpty());
+        EXPECT_EQ(recorder->pending().last().seq, 35);
         EXPECT_EQ(recorder->pending().first().seq, c.pendingAfter == 35 ? 1 : 31);
     }
 }
