@@ -11,7 +11,9 @@
 
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QEventLoop>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -177,8 +179,10 @@ TEST_F(HangAndTypingProbesTest, TheDefaultReportRecordsATypingEvent)
     for (int i = 0; i < 20; ++i) {
         TypingLatencySampler::noteComposerKeystroke();
         clock.advance(3);
-        // The main thread goes idle: the sampler's one-shot wake-up runs.
-        QTest::qWait(1);
+        // The main thread goes idle and waits: the sampler's one-shot wake-up runs.
+        QEventLoop idle;
+        QTimer::singleShot(5, &idle, &QEventLoop::quit);
+        idle.exec();
     }
     TypingLatencySampler::setInstalled(nullptr);
     const QList<InteractionEvent> typing = eventsOf(InteractionKind::typing);

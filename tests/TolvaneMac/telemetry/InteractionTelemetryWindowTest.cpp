@@ -79,11 +79,14 @@ protected:
         window->content()->state().setSelected(chat);
         return window->content()->detail()->surface(chat);
     }
-    /// A left click where the owner would click, through the window system.
+    /// A left click where the owner would click, through the window system:
+    /// the press and the release come in turns of their own, as a hand makes them.
     void click(QWidget* widget)
     {
         const QPoint at = widget->mapTo(window.get(), widget->rect().center());
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
     }
     void key(Qt::Key code, Qt::KeyboardModifiers modifiers = {})
@@ -143,18 +146,26 @@ TEST_F(InteractionTelemetryWindow, ATaggedButtonRecordsItsTagAndASheetItOpensRes
     click(header->shell()->moreButton());
     ASSERT_TRUE(test::waitUntil([&] { return sidebar->presentedSheet() && sidebar->presentedSheet()->isVisible(); }));
     settle();
-    clicks = eventsOf(InteractionKind::click);
-    ASSERT_EQ(clicks.size(), 2);
-    ASSERT_TRUE(clicks.last().target);
-    EXPECT_EQ(clicks.last().target->path, "session-header-actions");
-    EXPECT_EQ(clicks.last().outcome, InteractionOutcome::responded);
+    // (The action sheet records clicks of its own; the monitor's is the one with the tag.)
+    std::optional<InteractionEvent> actions;
+    for (const InteractionEvent& event : eventsOf(InteractionKind::click))
+        if (event.target && event.target->path == "session-header-actions") actions = event;
+    ASSERT_TRUE(actions);
+    EXPECT_EQ(actions->target->role, "button");
+    EXPECT_EQ(actions->outcome, InteractionOutcome::responded);
     EXPECT_EQ(ownRecorder->signature().presentedSheets, QStringList{"sheet"});
+    const auto monitorClicks = [&] {
+        qsizetype n = 0;
+        for (const InteractionEvent& event : eventsOf(InteractionKind::click))
+            if (event.outcome) ++n;
+        return n;
+    };
+    const qsizetype before = monitorClicks();
 
     // While the sheet is open a click on the window behind names nothing.
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, send->mapTo(window.get(), send->rect().center()));
-    QCoreApplication::processEvents();
+    click(send);
     settle();
-    EXPECT_EQ(eventsOf(InteractionKind::click).size(), 2);
+    EXPECT_EQ(monitorClicks(), before);
 }
 
 TEST_F(InteractionTelemetryWindow, TheComposerRecordsKeyClassesAndNeverItsText)
