@@ -4,10 +4,13 @@
 #include "TolvaneKit/telemetry/TelemetryTapTag.h"
 
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QWidget>
+
+#include <algorithm>
 
 namespace tolvane::MacTelemetryTagRegistry {
 
@@ -36,10 +39,20 @@ const QWidget* tagRegion(const QWidget* widget, const QWidget* window)
     return nullptr;
 }
 
+/// Shown at all: not hidden and not faded out (an opacity effect or a window
+/// opacity of 0.01 or below).
+bool tagIsShown(const QWidget* widget)
+{
+    if (widget->isHidden()) return false;
+    if (const auto* fade = qobject_cast<const QGraphicsOpacityEffect*>(widget->graphicsEffect()))
+        if (fade->isEnabled() && fade->opacity() <= 0.01) return false;
+    return !widget->isWindow() || widget->windowOpacity() > 0.01;
+}
+
 std::optional<TelemetryTagCandidate> tagCandidate(const QWidget* view, qint64 order, QPoint pointInWindow,
                                                   const QWidget* window, const TelemetryTapTag& tag)
 {
-    if (!view->isVisible() || view->width() <= 0 || view->height() <= 0) return std::nullopt;
+    if (!view->isVisible() || !tagIsShown(view) || view->width() <= 0 || view->height() <= 0) return std::nullopt;
     const QPoint local = view->mapFrom(window, pointInWindow);
     if (!view->rect().contains(local)) return std::nullopt;
     // Every ancestor clips its children: the point must lie inside each one
@@ -47,6 +60,7 @@ std::optional<TelemetryTagCandidate> tagCandidate(const QWidget* view, qint64 or
     int depth = 1;
     for (const QWidget* w = view->parentWidget(); w && depth <= kTagWalkLimit; w = w->parentWidget()) {
         ++depth;
+        if (!tagIsShown(w)) return std::nullopt;
         if (!w->rect().contains(w->mapFrom(window, pointInWindow)) && w != window) return std::nullopt;
         if (w == window) break;
     }
