@@ -14,6 +14,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -254,6 +255,36 @@ TEST_F(TelemetryUploadTest, EventsRecordedDuringAPostGoWithTheNextBatch)
     EXPECT_EQ(recorder->pendingCount(), 2);
     flushOnce(signedInClient());
     EXPECT_EQ(postedBatches(), (QList<QList<qint64>>{seqRange(1, 5), seqRange(6, 7)}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TelemetryUploadTest, AScheduledRetryHoldsBackEarlyUploadsUntilRecordingIsTurnedOff)
+{
+    recordClicks(5);
+    script({"503"});
+    flushOnce(signedInClient());
+    ASSERT_TRUE(recorder->isRetryScheduled());
+    QSignalSpy due(recorder.get(), &InteractionRecorder::batchUploadDue);
+    recordClicks(30);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(due.count(), 0) << "35 wait, but a retry is scheduled";
+    EXPECT_EQ(posts(), 1);
+
+    // Turning recording off empties the queue, counts it, and puts the retry away.
+    recorder->setEnabled(false);
+    EXPECT_EQ(recorder->droppedCount(), 35);
+    EXPECT_FALSE(recorder->isRetryScheduled());
+    EXPECT_EQ(recorder->retryDelayMs(), 2000);
+    clock.advance(10'000);
+    EXPECT_EQ(posts(), 1);
+
+    // On again: 30 waiting events ask for an upload at once.
+    recorder->setEnabled(true);
+    recordClicks(30);
+    EXPECT_EQ(due.count(), 1);
 }
 
 } // namespace

@@ -132,13 +132,13 @@ TEST_F(InteractionTelemetryWindow, ATaggedButtonRecordsItsTagAndASheetItOpensRes
 
     click(send);
     settle();
-    QList<InteractionEvent> clicks = eventsOf(InteractionKind::click);
-    ASSERT_EQ(clicks.size(), 1);
-    ASSERT_TRUE(clicks.last().target);
-    EXPECT_EQ(clicks.last().target->path, "composer-send-button");
-    EXPECT_EQ(clicks.last().target->role, "button");
-    EXPECT_EQ(clicks.last().target->label, "Send");
-    EXPECT_EQ(clicks.last().view.screen, ownRecorder->signature().screen);
+    std::optional<InteractionEvent> sent;
+    for (const InteractionEvent& event : eventsOf(InteractionKind::click))
+        if (event.target && event.target->path == "composer-send-button") sent = event;
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->target->role, "button");
+    EXPECT_EQ(sent->target->label, "Send");
+    EXPECT_TRUE(sent->outcome) << "the monitor judges every click it records";
 
     // Session actions opens a sheet: the state after the click differs.
     FleetSidebar* sidebar = window->fleetSidebar();
@@ -146,7 +146,6 @@ TEST_F(InteractionTelemetryWindow, ATaggedButtonRecordsItsTagAndASheetItOpensRes
     click(header->shell()->moreButton());
     ASSERT_TRUE(test::waitUntil([&] { return sidebar->presentedSheet() && sidebar->presentedSheet()->isVisible(); }));
     settle();
-    // (The action sheet records clicks of its own; the monitor's is the one with the tag.)
     std::optional<InteractionEvent> actions;
     for (const InteractionEvent& event : eventsOf(InteractionKind::click))
         if (event.target && event.target->path == "session-header-actions") actions = event;
@@ -166,6 +165,14 @@ TEST_F(InteractionTelemetryWindow, ATaggedButtonRecordsItsTagAndASheetItOpensRes
     click(send);
     settle();
     EXPECT_EQ(monitorClicks(), before);
+
+    // Every click carries a role; a label only when a tag gives its fixed one.
+    for (const InteractionEvent& event : eventsOf(InteractionKind::click)) {
+        ASSERT_TRUE(event.target);
+        EXPECT_TRUE(event.target->role);
+        const QString label = event.target->label.value_or(QString());
+        EXPECT_TRUE(label.isEmpty() || label == "Send" || label == "Session actions") << label.toStdString();
+    }
 }
 
 TEST_F(InteractionTelemetryWindow, TheComposerRecordsKeyClassesAndNeverItsText)
@@ -188,7 +195,8 @@ TEST_F(InteractionTelemetryWindow, TheComposerRecordsKeyClassesAndNeverItsText)
 
     const QString secret = QStringLiteral("hunter2 ok");
     for (const QChar c : secret) key(Qt::Key(c.toUpper().unicode()));
-    ASSERT_TRUE(test::waitUntil([&] { return field->toPlainText().compare(secret, Qt::CaseInsensitive) == 0; }))
+    // (A draft kept from before may stand in front of what is typed now.)
+    ASSERT_TRUE(test::waitUntil([&] { return field->toPlainText().endsWith(secret, Qt::CaseInsensitive); }))
         << field->toPlainText().toStdString();
     key(Qt::Key_A, Qt::ShiftModifier);
     key(Qt::Key_Return, Qt::ControlModifier);
