@@ -106,22 +106,46 @@ bool MacInteractionMonitor::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     auto* window = qobject_cast<QWindow*>(watched);
-    if (!window) return false;
     if (type == QEvent::KeyPress) {
+        if (!window) return false;
         const auto* key = static_cast<const QKeyEvent*>(event);
         const int code = key->key();
         const Qt::KeyboardModifiers modifiers = key->modifiers();
-        // A lone modifier key press is not a key of its own.
-        if (code == Qt::Key_Shift || code == Qt::Key_Control || code == Qt::Key_Alt || code == Qt::Key_Meta) return false;
+        // A modifier (or Caps Lock) pressed alone is not a key of its own.
+        switch (code) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_CapsLock: return false;
+        default: break;
+        }
         QMetaObject::invokeMethod(this, [this, code, modifiers] { handleKey(code, modifiers); }, Qt::QueuedConnection);
         return false;
     }
     const auto* mouse = static_cast<const QMouseEvent*>(event);
     const Qt::MouseButton button = mouse->button();
     if (button != Qt::LeftButton && button != Qt::RightButton) return false;
-    const QPointer<QWidget> widget = monitorWidgetOf(window);
+    // A press goes to the window, then to the widget under it and up its
+    // parents, all with one time stamp: the first delivery is read (a press
+    // sent straight to a widget has no window-level copy).
+    const MouseStamp stamp{static_cast<int>(type), mouse->timestamp(), static_cast<int>(button)};
+    if (m_lastMouse && *m_lastMouse == stamp) return false;
+    QPointer<QWidget> widget;
+    QPoint position;
+    if (window) {
+        widget = monitorWidgetOf(window);
+        position = mouse->position().toPoint();
+    } else if (watched->isWidgetType()) {
+        auto* receiver = static_cast<QWidget*>(watched);
+        widget = receiver->window();
+        position = receiver->mapTo(widget, mouse->position().toPoint());
+    }
     if (!widget) return false;
-    const QPoint position = mouse->position().toPoint();
+    m_lastMouse = stamp;
     const int number = button == Qt::LeftButton ? 0 : 1;
     if (type == QEvent::MouseButtonPress)
         QMetaObject::invokeMethod(this, [this, widget, number, position] { handlePress(widget, number, position); }, Qt::QueuedConnection);

@@ -2,7 +2,9 @@
 // The one application event filter of interaction telemetry. It sees the
 // left and right mouse presses and releases and the key presses that reach
 // our own windows (nothing is grabbed), copies a few values out of each and
-// lets the event go on unchanged: it never consumes or delays one.
+// lets the event go on unchanged: it never consumes or delays one. Each
+// press is read once, at its first delivery (the window's, or the widget's
+// when it was sent straight to one).
 //
 // - A key press becomes a `key` event carrying only its class (KeyClass,
 //   from the key code: never the typed text); so does a key that triggers a
@@ -69,8 +71,16 @@ private:
     void handlePress(QPointer<QWidget> window, int button, QPoint position);
     void handleRelease(QPointer<QWidget> window, int button, QPoint position);
 
+    struct MouseStamp {
+        int type = 0;
+        quint64 timestamp = 0;
+        int button = 0;
+        bool operator==(const MouseStamp&) const = default;
+    };
+
     InteractionRecorder* m_recorder;
     Clock* m_clock;
+    std::optional<MouseStamp> m_lastMouse;
     bool m_installed = false;
     QHash<int, ClickStart> m_clickStarts;
 };

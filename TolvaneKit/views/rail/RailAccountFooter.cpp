@@ -69,7 +69,7 @@ RailAccountFooter::RailAccountFooter(Options options, QWidget* parent) : QWidget
 
     connect(m_account, &QAbstractButton::clicked, this, [this] { presentMenu(); });
     TelemetryTapTag::set(m_account, QStringLiteral("rail-footer-account"), QStringLiteral("button"), QStringLiteral("Account"));
-    TelemetryTapTag::set(m_gear, QStringLiteral("rail-footer-settings"), QStringLiteral("button"), QStringLiteral("Settings"));
+    TelemetryTapTag::set(m_gear, QStringLiteral("rail-settings-gear"), QStringLiteral("button"), QStringLiteral("Settings"));
     connect(m_gear, &QAbstractButton::clicked, this, [this] { Q_EMIT settingsRequested(); });
     if (m_options.profile)
         connect(m_options.profile, &AccountProfileStore::profileChanged, this, [this] { updateProfile(); });

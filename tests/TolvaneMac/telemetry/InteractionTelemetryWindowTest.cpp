@@ -48,7 +48,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        telemetry.reset();
         SessionConversationWorkspaceRegistry::shared().reset();
         SessionConversationWorkspaceRegistry::shared().setFactory({});
         test::AppShellTest::TearDown();
@@ -59,12 +58,8 @@ protected:
     {
         makeContext();
         storeDemoSession(true);
-        TolvaneMacApp::Options options = recordingOptions();
-        options.installInteractionMonitor = [this] {
-            telemetry = std::make_unique<InteractionTelemetry>(*context);
-            telemetry->start();
-        };
-        app = std::make_unique<TolvaneMacApp>(*context, std::move(options));
+        realTelemetry = true;
+        app = std::make_unique<TolvaneMacApp>(*context, recordingOptions());
         window = std::make_unique<MainWindow>(*app);
         window->resize(1280, 860);
         window->show();
@@ -114,7 +109,6 @@ protected:
     QSettings telemetrySettings{telemetryDir.path() + "/telemetry.ini", QSettings::IniFormat};
     Preferences telemetryPrefs{&telemetrySettings};
     std::unique_ptr<InteractionRecorder> ownRecorder;
-    std::unique_ptr<InteractionTelemetry> telemetry;
     std::unique_ptr<MainWindow> window;
 };
 
