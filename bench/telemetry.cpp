@@ -2,7 +2,8 @@
 //
 // - The application event filter on 100,000 mouse moves sent through the
 //   window (`BM_MouseMovesWithTelemetryFilter`) against the same moves with
-//   no filter installed (`BM_MouseMovesWithoutFilter`); goal ≤ 1.1×.
+//   no filter installed (`BM_MouseMovesWithoutFilter`), main-thread
+//   processor time; goal ≤ 1.1×.
 //   Counter `moves`: the moves the window's widget received.
 // - One tag lookup under a click among 500 tagged buttons
 //   (`BM_TagLookupAmong500`, goal ≤ 1 ms) against hit-testing the same point
@@ -17,6 +18,7 @@
 #include "TolvaneMac/telemetry/MacInteractionMonitor.h"
 #include "TolvaneMac/telemetry/MacTelemetryTagRegistry.h"
 #include "support/Ratios.h"
+#include "support/ThreadCpu.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,12 +70,20 @@ void telemetryBenchMoves(benchmark::State& state, bool withFilter)
     MacInteractionMonitor monitor(&telemetryBenchWorld().recorder, &telemetryBenchWorld().clock);
     if (withFilter) monitor.install();
     QWindow* handle = window.windowHandle();
-    for (auto _ : state) {
-        for (int i = 0; i < 100'000; ++i) {
+    const auto sendMoves = [&](int count) {
+        for (int i = 0; i < count; ++i) {
             const QPointF at(i % 800, (i / 800) % 600);
             QMouseEvent move(QEvent::MouseMove, at, at, window.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(handle, &move);
         }
+    };
+    sendMoves(10'000); // warm caches and the window's first deliveries
+    window.moves = 0;
+    for (auto _ : state) {
+        // The main thread's processor time: other work on the shared cores does not count.
+        const qint64 started = bench::threadCpuNs();
+        sendMoves(100'000);
+        state.SetIterationTime(double(bench::threadCpuNs() - started) / 1e9);
     }
     state.counters["moves"] = benchmark::Counter(double(window.moves) / double(state.iterations()));
 }
@@ -82,13 +92,13 @@ void BM_MouseMovesWithTelemetryFilter(benchmark::State& state)
 {
     telemetryBenchMoves(state, true);
 }
-BENCHMARK(BM_MouseMovesWithTelemetryFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MouseMovesWithTelemetryFilter)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MouseMovesWithoutFilter(benchmark::State& state)
 {
     telemetryBenchMoves(state, false);
 }
-BENCHMARK(BM_MouseMovesWithoutFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MouseMovesWithoutFilter)->UseManualTime()->Unit(benchmark::kMillisecond);
 TOLVANE_BENCH_RATIO(BM_MouseMovesWithTelemetryFilter, BM_MouseMovesWithoutFilter);
 
 /// A window of 500 tagged buttons, 25 × 20.

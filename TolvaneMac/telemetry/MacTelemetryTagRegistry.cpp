@@ -94,7 +94,10 @@ QList<TelemetryTagCandidate> candidates(QPoint pointInWindow, const QWidget* win
     const QWidget* hitRegion = hitWidget ? tagRegion(hitWidget, window) : nullptr;
     for (const TelemetryTapTag::Entry& entry : TelemetryTapTag::registered()) {
         const auto* view = qobject_cast<const QWidget*>(entry.control.data());
-        if (!view || view->window() != window || !TelemetryTapTag::isEnabled(view)) continue;
+        if (!view || view->window() != window || !view->isVisible()) continue;
+        // Most tags are not under the point: that test is the cheap one, so it comes first.
+        if (!view->rect().contains(view->mapFrom(window, pointInWindow))) continue;
+        if (!TelemetryTapTag::isEnabled(view)) continue;
         const std::optional<TelemetryTapTag> tag = TelemetryTapTag::of(view);
         if (!tag) continue;
         const QWidget* region = tagRegion(view, window);
