@@ -25,6 +25,7 @@
 #include "TolvaneMac/auth/FleetAPI.h"
 #include "TolvaneMac/diagnostics/MacCrashReporter.h"
 #include "TolvaneMac/services/DesktopServicesLaunch.h"
+#include "TolvaneMac/telemetry/InteractionTelemetry.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QWindow>
@@ -159,6 +160,12 @@ int main(int argc, char** argv)
     options.account = accountHooks(*context);
     wireSessionServices(*context);
     tolvane::ConnectionTraceWiring::wire(*context);
+    // Clicks, keys, hangs and typing latency, from the first window on.
+    std::unique_ptr<tolvane::InteractionTelemetry> telemetry;
+    options.installInteractionMonitor = [&telemetry, &context] {
+        telemetry = std::make_unique<tolvane::InteractionTelemetry>(*context);
+        telemetry->start();
+    };
     tolvane::TolvaneMacApp shell(*context, std::move(options));
     tolvane::MainWindow window(shell);
     QObject::connect(&window, &tolvane::MainWindow::quitRequested, &app, &QCoreApplication::quit);

@@ -33,6 +33,7 @@
 #include "homesim/demo/AskCardsDemo.h"
 #include "homesim/demo/InteractionDemo.h"
 #include "homesim/demo/FleetStatusDemo.h"
+#include "homesim/demo/TelemetryDemo.h"
 #include "homesim/demo/NotifyFeedDemo.h"
 #include "homesim/demo/AlertChecksDemo.h"
 #include "homesim/demo/NotifySettingsDemo.h"
@@ -230,6 +231,7 @@ void DemoFleet::install(HomeServer& server) const
     installAskCardsDemo(server, signedIn);
     installNotifyFeedDemo(server, signedIn);
     installFleetStatusDemo(server, signedIn);
+    installTelemetryDemo(server, signedIn);
     installNotifySettingsDemo(server, signedIn);
     installAlertChecksDemo(server, signedIn);
     installConnectionsDemo(server, signedIn);

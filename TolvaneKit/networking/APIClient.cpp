@@ -239,7 +239,18 @@ TelemetryClient APIClient::telemetryClient() const
     TelemetryClient client;
     client.baseURL = m_baseURL;
     client.postEvents = [self](QByteArray body) -> QCoro::Task<QByteArray> {
-        co_return co_await self.postData(Endpoint::interactionTelemetry(), std::move(body));
+        // A refused batch (4xx, signed out) is given up by the recorder; every
+        // other failure is retried, so only those two are told apart here.
+        std::optional<QString> refused;
+        try {
+            co_return co_await self.postData(Endpoint::interactionTelemetry(), std::move(body));
+        } catch (const APIError& error) {
+            const bool clientError = (error.kind() == APIError::Case::httpStatus && error.status() >= 400 && error.status() <= 499)
+                || error.kind() == APIError::Case::notAuthenticated;
+            if (!clientError) throw;
+            refused = error.errorDescription();
+        }
+        throw TelemetryBatchRefused(refused->toStdString());
     };
     return client;
 }

@@ -95,6 +95,7 @@ InteractionRecorder::InteractionRecorder(Preferences* defaults,
     else m_deviceID = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     // An id already stored is never replaced.
     if (!stored) m_defaults->setValue(deviceIDKey, m_deviceID);
+    startBatchLoop();
 }
 
 InteractionRecorder::~InteractionRecorder()
@@ -209,7 +210,10 @@ std::optional<InteractionEvent> InteractionRecorder::record(InteractionKind kind
     }
     Q_EMIT changed();
 
-    if (m_pending.size() >= earlyUploadThreshold && !m_retryTask && !m_isFlushing) Q_EMIT batchUploadDue();
+    if (m_pending.size() >= earlyUploadThreshold && !m_retryTask && !m_isFlushing) {
+        Q_EMIT batchUploadDue();
+        startEarlyUpload();
+    }
     return event;
 }
 
@@ -318,9 +322,32 @@ QString InteractionRecorder::pushScreen(const QString& name)
     const QString screen = TelemetryText::prefix(name, kScreenLimit);
     const auto fallback = [&] { return m_activeSession ? QStringLiteral("chat") : QStringLiteral("other"); };
     QString replaced = m_signature.screen;
-    if (replaced == screen) replaced = m_underlyingScreen == screen || m_underlyingScreen.isEmpty() ? fallback() : m_underlyingScreen;
-    setScreen(screen);
+    if (replaced == screen) {
+        replaced = m_underlyingScreen == screen || m_underlyingScreen.isEmpty() ? fallback() : m_underlyingScreen;
+    } else {
+        // The screen pushed over becomes the one underneath, whatever it is.
+        m_underlyingScreen = replaced;
+    }
+    updateSignature([&](StateSignature& s) { s.screen = screen; });
     return replaced;
+}
+
+void InteractionRecorder::setPresentedSheets(const QStringList& names)
+{
+    QStringList cutNames;
+    cutNames.reserve(names.size());
+    for (const QString& name : names) cutNames.append(TelemetryText::prefix(name, kScreenLimit));
+    updateSignature([&](StateSignature& s) { s.presentedSheets = cutNames; });
+}
+
+void InteractionRecorder::setComposerLength(qint64 length)
+{
+    updateSignature([&](StateSignature& s) { s.composerLength = std::max<qint64>(0, length); });
+}
+
+void InteractionRecorder::setFirstResponder(bool focused)
+{
+    updateSignature([&](StateSignature& s) { s.firstResponder = focused; });
 }
 
 void InteractionRecorder::popScreen(const QString& expected, const QString& restoring)

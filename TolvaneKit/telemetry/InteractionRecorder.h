@@ -28,6 +28,9 @@
 #include <QtCore/QLatin1String>
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -149,6 +152,28 @@ public:
     const std::optional<InteractionEvent::Session>& activeSession() const { return m_activeSession; }
     const QString& underlyingScreen() const { return m_underlyingScreen; }
 
+    /// Uploads the oldest waiting events (at most 30) through `client`, or
+    /// through `senderClient()` when none is given; one upload at a time.
+    /// A receipt removes the batch and counts its "dropped"; a refused batch
+    /// (4xx, signed out) is given up and counted; any other failure keeps the
+    /// batch and schedules a retry after 4, 8, 16, 32, then 60 seconds.
+    /// Never throws. The recorder also runs it every 2 seconds of its clock
+    /// and as soon as 30 events wait.
+    QCoro::Task<void> flush(std::optional<TelemetryClient> client = std::nullopt);
+    /// The wait of the next retry, doubled before each one is scheduled.
+    qint64 retryDelayMs() const { return m_retryDelayMs; }
+    bool isRetryScheduled() const { return m_retryTask.has_value(); }
+    bool isFlushing() const { return m_isFlushing; }
+    /// Events waiting for upload, oldest first.
+    const QList<InteractionEvent>& pending() const { return m_pending; }
+
+    /// Names of the sheets presented, each cut to 60 characters, in order.
+    void setPresentedSheets(const QStringList& names);
+    /// The composer's text length (never below 0).
+    void setComposerLength(qint64 length);
+    /// Whether a text input holds the keyboard focus.
+    void setFirstResponder(bool focused);
+
     /// The client uploads go through: the newest one given to `recordRequest`
     /// whose host is not a reserved test host.
     const std::optional<TelemetryClient>& senderClient() const { return m_senderClient; }
@@ -173,6 +198,11 @@ private:
     bool acceptRate();
     std::optional<InteractionDetail> safeDetail(const std::optional<InteractionDetail>& detail) const;
     void resetUploadRetry();
+    void startBatchLoop();
+    void startEarlyUpload();
+    void scheduleRetry();
+    /// Removes the events with these numbers from the queue; returns how many were found.
+    qsizetype removePending(const QList<qint64>& sequences);
 
     Preferences* m_defaults;
     Clock* m_clock;
@@ -198,6 +228,9 @@ private:
     qint64 m_retryGeneration = 0;
     std::optional<CancellationToken> m_retryTask;
     bool m_isFlushing = false;
+    static constexpr qint64 maxRetryDelayMs = 60'000;
+    static constexpr qint64 batchLoopIntervalMs = 2000;
+    static constexpr qsizetype batchLimit = 30;
 };
 
 } // namespace tolvane

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <stdexcept>
 
 namespace tolvane {
 
@@ -23,6 +24,14 @@ struct TelemetryClient {
     /// the client's authorisation and returns the answer body. Throws the
     /// client's request errors. May be empty in tests.
     std::function<QCoro::Task<QByteArray>(QByteArray body)> postEvents;
+};
+
+/// Thrown by `TelemetryClient::postEvents` when the server refused the batch
+/// for good (a 4xx status, or the sign-in is gone): sending it again would be
+/// refused again, so the recorder gives it up.
+class TelemetryBatchRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 } // namespace tolvane

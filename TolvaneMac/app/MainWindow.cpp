@@ -4,7 +4,6 @@
 
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/components/AppVersionIdentity.h"
-#include "TolvaneKit/components/ButtonClickProbe.h"
 #include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/core/OwnedTask.h"
@@ -53,7 +52,6 @@ MainWindow::MainWindow(TolvaneMacApp& app, QWidget* parent)
     resize(kDefaultWidth, kDefaultHeight);
     DesignQtPalette::follow(this);
     DesignQtPalette::followEveryWindow(); // sheets, popups and message boxes too
-    ButtonClickProbe::install(m_app.context().recorder(), this); // clicks reach the interaction telemetry
 
     m_signedOutMenu->setObjectName(QStringLiteral("tray-signed-out"));
     m_signedOutMenu->addAction(QStringLiteral("Signed out"))->setEnabled(false);

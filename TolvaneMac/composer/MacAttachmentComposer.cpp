@@ -5,6 +5,7 @@
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
 #include "TolvaneKit/stores/dictation/DictationCaretHint.h"
 #include "TolvaneMac/composer/MacAttachmentTextView.h"
+#include "TolvaneMac/telemetry/TypingLatencySampler.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QFontMetricsF>
@@ -96,6 +97,7 @@ void MacAttachmentComposer::textDidChange()
 {
     if (m_applying) return;
     if (m_gate) m_gate->noteKeystroke();
+    TypingLatencySampler::noteComposerKeystroke();
     updateNaturalHeight();
     if (!m_commitPauseMs) return write(currentText());
     if (m_onEdit && m_onEdit(summary())) return write(currentText());

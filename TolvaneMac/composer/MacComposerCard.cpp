@@ -15,6 +15,7 @@
 #include "TolvaneMac/composer/MacComposerController.h"
 #include "TolvaneKit/views/skills/SkillsPickerSheet.h"
 #include "TolvaneKit/components/SheetWindow.h"
+#include "TolvaneKit/telemetry/TelemetryTapTag.h"
 #include "TolvaneKit/views/dictation/ChatDictationButton.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 
@@ -207,6 +208,7 @@ MacComposerCard::MacComposerCard(MacComposerController* controller, QWidget* par
     m_dictationSlot->setContentsMargins(0, 0, 0, 0);
     trailing->addLayout(m_dictationSlot);
     m_send = new ComposerSendButton(m_card);
+    TelemetryTapTag::set(m_send, QStringLiteral("composer-send-button"), QStringLiteral("button"), QStringLiteral("Send"));
     trailing->addWidget(m_send);
     controls->addLayout(trailing);
     card->addLayout(controls);
@@ -339,12 +341,14 @@ void MacComposerCard::setAttachControl(QWidget* control)
 {
     control->setParent(m_card);
     m_attachSlot->addWidget(control);
+    TelemetryTapTag::set(control, QStringLiteral("composer-attach-button"), QStringLiteral("button"), QStringLiteral("Attach"));
 }
 
 void MacComposerCard::setDictationControl(QWidget* control)
 {
     control->setParent(m_card);
     m_dictationSlot->addWidget(control);
+    TelemetryTapTag::set(control, QStringLiteral("composer-dictation-button"), QStringLiteral("button"), QStringLiteral("Dictation"));
     // Dictation starts from the draft and the caret: pending typing is
     // written, and a caret report still waiting for the text goes out.
     QList<ChatDictationButton*> buttons = control->findChildren<ChatDictationButton*>();

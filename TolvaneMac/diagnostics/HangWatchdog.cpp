@@ -1,8 +1,55 @@
 #include "TolvaneMac/diagnostics/HangWatchdog.h"
 
+#include <QtCore/QList>
 #include <QtCore/QMetaObject>
 
+#include <utility>
+
 namespace tolvane {
+
+namespace {
+
+struct HangTickListeners {
+    std::mutex lock;
+    QList<std::pair<int, std::shared_ptr<std::function<void()>>>> listeners;
+    int nextID = 0;
+};
+
+HangTickListeners& hangTickListeners()
+{
+    static HangTickListeners listeners;
+    return listeners;
+}
+
+} // namespace
+
+int HangWatchdog::addTickListener(std::function<void()> listener)
+{
+    HangTickListeners& all = hangTickListeners();
+    std::lock_guard guard(all.lock);
+    const int id = ++all.nextID;
+    all.listeners.append({id, std::make_shared<std::function<void()>>(std::move(listener))});
+    return id;
+}
+
+void HangWatchdog::removeTickListener(int id)
+{
+    HangTickListeners& all = hangTickListeners();
+    std::lock_guard guard(all.lock);
+    all.listeners.removeIf([id](const auto& entry) { return entry.first == id; });
+}
+
+void HangWatchdog::notifyTickListeners()
+{
+    QList<std::shared_ptr<std::function<void()>>> listeners;
+    {
+        HangTickListeners& all = hangTickListeners();
+        std::lock_guard guard(all.lock);
+        for (const auto& entry : all.listeners) listeners.append(entry.second);
+    }
+    // Called without the lock, so a listener may add or remove listeners.
+    for (const auto& listener : listeners) (*listener)();
+}
 
 std::optional<qint64> HangDetector::observe(qint64 nowMs, qint64 lastAnswerMs)
 {
@@ -54,6 +101,7 @@ void HangWatchdog::run()
         QMetaObject::invokeMethod(m_target, [last] { last->store(steadyMs()); }, Qt::QueuedConnection);
         if (const std::optional<qint64> length = m_detector.observe(steadyMs(), m_lastAnswerMs->load()); length && m_onHang)
             m_onHang(*length);
+        notifyTickListeners();
         guard.lock();
         m_wake.wait_for(guard, m_interval, [this] { return m_stop; });
     }

@@ -32,6 +32,12 @@ private:
 
 class HangWatchdog {
 public:
+    /// Runs on the watchdog thread at every tick of every watchdog (after its
+    /// ping is posted), so other probes of the main thread share its thread.
+    /// Must be quick and thread-safe. Returns an id for `removeTickListener`.
+    static int addTickListener(std::function<void()> listener);
+    static void removeTickListener(int id);
+
     /// `onHang` runs on the watchdog thread with the hang's length in ms.
     HangWatchdog(QObject* mainThreadObject, std::chrono::milliseconds interval, std::chrono::milliseconds threshold,
                  std::function<void(qint64)> onHang);
@@ -39,6 +45,7 @@ public:
 
 private:
     static qint64 steadyMs();
+    static void notifyTickListeners();
     void run();
 
     QObject* m_target;

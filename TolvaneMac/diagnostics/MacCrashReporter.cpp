@@ -42,7 +42,7 @@ namespace tolvane {
 
 namespace {
 
-constexpr std::chrono::milliseconds kHangWatchInterval{500};
+constexpr std::chrono::milliseconds kHangWatchInterval{100}; // also the tick of the telemetry hang reporter
 constexpr std::chrono::milliseconds kHangThreshold{2000};
 
 // The terminate handler's outbox: set once by an enabled start, never cleared

@@ -1,6 +1,7 @@
 #include "TolvaneMac/settings/SettingsV2MacRoot.h"
 
 #include "TolvaneKit/components/DesignFont.h"
+#include "TolvaneKit/telemetry/TelemetryTapTag.h"
 #include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/components/SystemColors.h"
 #include "TolvaneKit/core/Clock.h"
@@ -228,6 +229,7 @@ void SettingsV2MacRoot::sync()
         for (const SettingsV2Tab& t : section.tabs) {
             auto* button = new QPushButton(QString(t.title).replace(QLatin1Char('&'), QStringLiteral("&&")), m_tabRows);
             button->setObjectName(QStringLiteral("settings-tab-") + t.id);
+            TelemetryTapTag::set(button, QStringLiteral("settings-tab-") + t.id, QStringLiteral("tab"));
             button->setAccessibleName(t.title);
             button->setCheckable(true);
             button->setFlat(true);

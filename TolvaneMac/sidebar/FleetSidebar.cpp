@@ -29,6 +29,7 @@
 #include "TolvaneKit/stores/organizer/RailSortSettings.h"
 #include "TolvaneKit/stores/organizer/SessionJumpBackTracker.h"
 #include "TolvaneKit/stores/sessionlifecycle/SessionTouchService.h"
+#include "TolvaneKit/telemetry/TelemetryTapTag.h"
 #include "TolvaneKit/views/rail/RailAccountFooter.h"
 #include "TolvaneKit/views/rail/RailSearchPanel.h"
 #include "TolvaneKit/views/rail/SessionDrawerHeader.h"
@@ -126,6 +127,7 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     m_continuity = m_live;
     m_list = new FleetSidebarList(context, this, m_continuity, [appPtr = &app] { return appPtr->makeClient(); });
     layout->addWidget(m_list, 1);
+    TelemetryTapTag::set(m_list, QStringLiteral("rail-session-row"), QStringLiteral("row"), QStringLiteral("Session row"));
     // Under the list: the machines that did not answer the last search.
     m_reachLines = new MachineReachLines(&context.clock(), [](const QString& machine) { return MachineDisplayStore::defaultName(machine); },
                                          nullptr, &context.animationGate(), this);
@@ -147,6 +149,7 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     connect(m_emptySpace, &QPushButton::clicked, this,
             [hub] { RailFleetDisclosure::notifyCollapse(*hub, RailFleetDisclosure::CollapseTrigger::listBackgroundTapped); });
     layout->addWidget(m_emptySpace);
+    TelemetryTapTag::set(m_emptySpace, QStringLiteral("rail-empty-space"), QStringLiteral("button"), QStringLiteral("Empty rail space"));
     layout->addWidget(m_controls->footer());
     connect(m_controls, &RailSidebarControls::settingsRequested, this, &FleetSidebar::settingsRequested);
     FleetSidebarList* rowsList = m_list;

@@ -2,6 +2,7 @@
 
 #include "TolvaneKit/components/RedesignPalette.h"
 #include "TolvaneKit/components/rail/SessionRoundButton.h"
+#include "TolvaneKit/telemetry/TelemetryTapTag.h"
 #include "TolvaneKit/views/header/SessionHeaderPopover.h"
 #include "TolvaneKit/views/header/SessionHeaderTitleButton.h"
 
@@ -24,14 +25,17 @@ SessionHeaderShell::SessionHeaderShell(Content content, QWidget* parent)
     m_left = new SessionRoundButton(content.leftSystemImage, content.leftLabel, QStringLiteral("session-header-left"),
                                     this);
     connect(m_left, &QAbstractButton::clicked, this, &SessionHeaderShell::leftPressed);
+    TelemetryTapTag::set(m_left, QStringLiteral("session-header-left"), QStringLiteral("button"), QStringLiteral("Sessions"));
 
     m_titleButton = new SessionHeaderTitleButton(content.logo, content.clock, this);
     m_titleButton->setTexts(m_title, m_subtitle, m_status);
+    TelemetryTapTag::set(m_titleButton, QStringLiteral("session-header-title-button"), QStringLiteral("button"), QStringLiteral("Session title"));
 
     m_more = SessionPillButton::moreGlyph();
     m_more->setObjectName(QStringLiteral("session-header-actions"));
     m_more->setToolTip(QStringLiteral("Session actions"));
     m_more->setAccessibleName(QStringLiteral("Session actions"));
+    TelemetryTapTag::set(m_more, QStringLiteral("session-header-actions"), QStringLiteral("button"), QStringLiteral("Session actions"));
     m_pill = new SessionHeaderPill(content.mode, content.railToggle, m_more, this);
     connect(m_pill, &SessionHeaderPill::modePressed, this, &SessionHeaderShell::modePressed);
 

@@ -3,6 +3,7 @@
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/telemetry/TelemetryTapTag.h"
 #include "TolvaneKit/components/filterable/FilterablePopover.h"
 #include "TolvaneKit/components/filterable/FilterablePopoverMenuList.h"
 #include "TolvaneKit/components/rail/AccountAvatar.h"
@@ -67,6 +68,8 @@ RailAccountFooter::RailAccountFooter(Options options, QWidget* parent) : QWidget
     row->addWidget(m_gear);
 
     connect(m_account, &QAbstractButton::clicked, this, [this] { presentMenu(); });
+    TelemetryTapTag::set(m_account, QStringLiteral("rail-footer-account"), QStringLiteral("button"), QStringLiteral("Account"));
+    TelemetryTapTag::set(m_gear, QStringLiteral("rail-settings-gear"), QStringLiteral("button"), QStringLiteral("Settings"));
     connect(m_gear, &QAbstractButton::clicked, this, [this] { Q_EMIT settingsRequested(); });
     if (m_options.profile)
         connect(m_options.profile, &AccountProfileStore::profileChanged, this, [this] { updateProfile(); });

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace tolvane;
 
@@ -104,6 +105,77 @@ TEST_F(InteractionLocationTest, EchoProbeTimesEveryEnterUntilOutputOrTimeout)
     QCoreApplication::processEvents();
     EXPECT_EQ(echoes().size(), 3);
     EXPECT_EQ(probe.pendingCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InteractionLocationTest, SettingsPushedOverAScreenGivesItBackWhenPopped)
+{
+    struct Step {
+        const char* name;
+        std::function<void(InteractionRecorder&)> before;
+        QString pushed;
+        QString expectedReturn;
+        QString expectedUnder;
+    };
+    const QList<Step> steps{
+        {"over chat", [](InteractionRecorder& r) { r.setScreen("chat"); }, "settings", "chat", "chat"},
+        {"over a terminal, without the settings rule", [](InteractionRecorder& r) { r.setScreen("terminal"); }, "chat", "terminal",
+         "terminal"},
+        {"settings again", [](InteractionRecorder& r) { r.setScreen("chat"); r.pushScreen("settings"); }, "settings", "chat", "chat"},
+        {"the same screen, a session active",
+         [](InteractionRecorder& r) {
+             r.setActiveSession("m", "claude", "s1");
+             r.setScreen("chat");
+         },
+         "chat", "chat", "chat"},
+    };
+    for (const Step& step : steps) {
+        InteractionRecorder r(&prefs, std::nullopt, QStringLiteral("device"), &clock);
+        step.before(r);
+        EXPECT_EQ(r.pushScreen(step.pushed), step.expectedReturn) << step.name;
+        EXPECT_EQ(r.signature().screen, step.pushed) << step.name;
+        EXPECT_EQ(r.underlyingScreen(), step.expectedUnder) << step.name;
+    }
+
+    // The same screen pushed with no session: "other".
+    InteractionRecorder plain(&prefs, std::nullopt, QStringLiteral("device"), &clock);
+    plain.setScreen("chat");
+    EXPECT_EQ(plain.pushScreen("chat"), "other");
+
+    // Popping restores, unless another screen took over meanwhile.
+    recorder.setScreen("chat");
+    const QString back = recorder.pushScreen("settings");
+    recorder.popScreen("settings", back);
+    EXPECT_EQ(recorder.signature().screen, "chat");
+    const QString again = recorder.pushScreen("settings");
+    recorder.setScreen("terminal");
+    recorder.popScreen("settings", again);
+    EXPECT_EQ(recorder.signature().screen, "terminal");
+    // Restoring "settings" itself falls back to the screen underneath.
+    recorder.pushScreen("settings");
+    recorder.popScreen("settings", "settings");
+    EXPECT_EQ(recorder.signature().screen, "terminal");
+}
+
+TEST_F(InteractionLocationTest, SheetsComposerAndFocusChangeTheSignature)
+{
+    const StateSignature start = recorder.signature();
+    recorder.setPresentedSheets({"sheet", QString(70, 's'), "sheet"});
+    EXPECT_EQ(recorder.signature().presentedSheets, (QStringList{"sheet", QString(60, 's'), "sheet"}));
+    recorder.setComposerLength(-5);
+    EXPECT_EQ(recorder.signature().composerLength, 0);
+    recorder.setComposerLength(12);
+    EXPECT_EQ(recorder.signature().composerLength, 12);
+    recorder.setFirstResponder(true);
+    EXPECT_TRUE(recorder.signature().firstResponder);
+    EXPECT_EQ(recorder.signature().outcome(start), InteractionOutcome::responded);
+    recorder.setPresentedSheets({});
+    recorder.setComposerLength(0);
+    recorder.setFirstResponder(false);
+    EXPECT_EQ(recorder.signature().outcome(start), InteractionOutcome::noStateChange);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "TolvaneMac/app/DesktopContext.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/auth/FleetAPI.h"
+#include "TolvaneMac/telemetry/InteractionTelemetry.h"
 #include "homesim/DemoFleet.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/HomesimFixture.h"
@@ -77,6 +78,7 @@ protected:
     {
         app.reset();
         flushDeferredDeletes();
+        telemetry.reset();
         context.reset();
         flushDeferredDeletes();
         resetSession();
@@ -147,6 +149,14 @@ protected:
         options.prefetch.adopt = [r](QString account) { r->prefetchAdopted.append(account); };
         options.registryLoaded = [] { return true; };
         options.installInteractionMonitor = [r] { ++r->monitorInstalls; };
+        // As `main` does: clicks, keys, hangs and typing reach the context's recorder.
+        if (realTelemetry) {
+            options.installInteractionMonitor = [this, r] {
+                ++r->monitorInstalls;
+                telemetry = std::make_unique<InteractionTelemetry>(*context);
+                telemetry->start();
+            };
+        }
         options.listSessions = []() -> QCoro::Task<TmuxListResult> {
             TmuxListResult result;
             result.success = true;
@@ -173,6 +183,9 @@ protected:
     ManualClock clock;
     /// The interaction recorder of the next context (none: the shared one).
     InteractionRecorder* recorder = nullptr;
+    /// The application installs the real interaction telemetry (`telemetry`) when it begins.
+    bool realTelemetry = false;
+    std::unique_ptr<InteractionTelemetry> telemetry;
     /// Chats dictate through scripted speech drivers (`fake.dictation`) instead of the stand-in.
     bool scriptedDictation = false;
     Appearance appearance;

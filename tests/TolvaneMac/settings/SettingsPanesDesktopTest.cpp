@@ -258,6 +258,7 @@ TEST_F(SettingsPanesDesktop, LiveActivityListsAMainWindowClickAndPauseFreezesThe
     // A recorder on the test's clock: its rate window (30 events a second) opens when the clock moves.
     ownRecorder = std::make_unique<InteractionRecorder>(&ownPrefs, std::nullopt, QStringLiteral("device"), &clock);
     recorder = ownRecorder.get();
+    realTelemetry = true;
     open();
     InteractionRecorder& recorder = context->recorder();
     ASSERT_EQ(&recorder, ownRecorder.get());
@@ -266,6 +267,8 @@ TEST_F(SettingsPanesDesktop, LiveActivityListsAMainWindowClickAndPauseFreezesThe
     ASSERT_TRUE(test::waitUntil([&] { return (gear = shown<QAbstractButton>("rail-settings-gear")) != nullptr; }));
     clock.advance(1000);
     QTest::mouseClick(gear, Qt::LeftButton); // opens Settings
+    QCoreApplication::processEvents();       // the interaction monitor reads the click
+    clock.advance(1500);                     // and judges its outcome 1.5 s after it
     ASSERT_TRUE(settings());
     ASSERT_TRUE(test::openSettingsTab(settings(), "workspace", "diagnostics"));
     LiveActivityView* live = nullptr;
@@ -285,6 +288,8 @@ TEST_F(SettingsPanesDesktop, LiveActivityListsAMainWindowClickAndPauseFreezesThe
     const qsizetype kept = recorder.recent().size();
     clock.advance(1000);
     QTest::mouseClick(gear, Qt::LeftButton); // another click in the main window
+    QCoreApplication::processEvents();
+    clock.advance(1500);
     ASSERT_TRUE(test::waitUntil([&] { return recorder.recent().size() > kept; })) << "recording goes on";
     EXPECT_EQ(live->model()->lines(), frozen) << "the list stands still";
 
