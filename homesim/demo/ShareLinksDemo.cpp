@@ -68,13 +68,16 @@ QJsonObject shareDemoSessionRow(const ShareDemoLink& link)
     return row;
 }
 
+/// The account-wide list writes its times to the second (the session list keeps milliseconds).
 QJsonObject shareDemoAccountRow(const ShareDemoLink& link)
 {
     QJsonObject row{{QStringLiteral("token"), link.token},
                     {QStringLiteral("title"), link.title},
                     {QStringLiteral("cli"), link.cli},
                     {QStringLiteral("status"), link.status}};
-    if (link.expiresAt) row.insert(QStringLiteral("expiresAt"), *link.expiresAt);
+    if (link.expiresAt)
+        row.insert(QStringLiteral("expiresAt"),
+                   QDateTime::fromString(*link.expiresAt, Qt::ISODateWithMs).toUTC().toString(Qt::ISODate));
     return row;
 }
 

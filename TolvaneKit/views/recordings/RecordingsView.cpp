@@ -152,6 +152,12 @@ RecordingsView::RecordingsView(RecordingsStore* store, QWidget* parent)
     updateView();
 }
 
+QSize RecordingsView::sizeHint() const
+{
+    const QSize content = widget() ? widget()->sizeHint() : QSize();
+    return {content.width() + 2 * frameWidth(), content.height() + 2 * frameWidth()};
+}
+
 void RecordingsView::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
@@ -168,7 +174,11 @@ void RecordingsView::rebuildRows()
     if (keys == m_shownRows) return;
     m_shownRows = keys;
     while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            // Gone from view now, deleted when the event loop gets to it.
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     const QList<RecordingsStore::Recording>& recordings = m_store->recordings();
@@ -209,6 +219,7 @@ void RecordingsView::rebuildRows()
 
 void RecordingsView::updateView()
 {
+    updateGeometry();
     m_refresh->setEnabled(!m_store->isLoading());
     m_loading->setVisible(m_store->isLoading() && m_store->recordings().isEmpty());
     m_error->setText(m_store->error().value_or(QString()));

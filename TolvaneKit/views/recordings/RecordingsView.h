@@ -32,6 +32,9 @@ public:
     /// "12 KB · 2026-12-18T10:15:00Z": the size with SI units, then the time as received.
     static QString detailText(qint64 size, const QString& modified);
 
+    /// As tall as its content: inside another scrolling page it never scrolls on its own.
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

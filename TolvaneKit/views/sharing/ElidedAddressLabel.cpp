@@ -19,6 +19,7 @@ ElidedAddressLabel::ElidedAddressLabel(QString text, Qt::TextElideMode mode, con
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
     setFocusPolicy(Qt::ClickFocus);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     const DynamicColor ink = color;
     Appearance::follow(this, [this, ink] {

@@ -281,7 +281,11 @@ void ShareLinkSheet::copy(const ShareLink& link)
 void ShareLinkSheet::rebuildCards()
 {
     while (QLayoutItem* item = m_cardsLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            // Gone from view now, deleted when the event loop gets to it.
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     for (const ShareLink& link : m_links) {

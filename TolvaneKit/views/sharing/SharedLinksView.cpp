@@ -119,6 +119,12 @@ SharedLinksView::SharedLinksView(SharedLinksStore* store, QUrl webOrigin, QWidge
     updateView();
 }
 
+QSize SharedLinksView::sizeHint() const
+{
+    const QSize content = widget() ? widget()->sizeHint() : QSize();
+    return {content.width() + 2 * frameWidth(), content.height() + 2 * frameWidth()};
+}
+
 void SharedLinksView::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
@@ -142,7 +148,11 @@ void SharedLinksView::rebuildRows()
     if (m_shownLinks == m_store->links()) return;
     m_shownLinks = m_store->links();
     while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            // Gone from view now, deleted when the event loop gets to it.
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     const QList<WorkspaceShareLink>& links = m_store->links();
@@ -162,8 +172,10 @@ void SharedLinksView::rebuildRows()
         url->setObjectName(QStringLiteral("shared-link-url"));
         v->addWidget(url);
         auto* line = new QHBoxLayout;
-        line->addWidget(sharedLinksLine(link.statusLabel(), DesignFont::system(10), SystemColors::secondary,
-                                        QStringLiteral("shared-link-state"), row));
+        DesignLabel* state = sharedLinksLine(link.statusLabel(), DesignFont::system(10), SystemColors::secondary,
+                                             QStringLiteral("shared-link-state"), row);
+        state->setWordWrap(false);
+        line->addWidget(state);
         line->addStretch(1);
         if (link.isActive()) {
             auto* revoke = new TNPillButton(TNPillButton::Kind::secondary, QStringLiteral("Revoke"), row);
@@ -188,6 +200,7 @@ void SharedLinksView::rebuildRows()
 
 void SharedLinksView::updateView()
 {
+    updateGeometry();
     const bool anyActive = m_store->hasActiveLink();
     m_refresh->setEnabled(!m_store->loading());
     m_revokeAll->setVisible(anyActive && !m_confirmingAll);

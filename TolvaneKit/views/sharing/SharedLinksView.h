@@ -31,6 +31,9 @@ public:
     /// The revoke-all button's press (the first only asks, the second sends).
     void pressRevokeAll();
 
+    /// As tall as its content: inside another scrolling page it never scrolls on its own.
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -29,6 +29,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 namespace tolvane {
 namespace {
@@ -155,9 +157,15 @@ TEST_F(WorkspaceTabsDesktop, SharedLinksRevokeOneThenAllAfterTwoPresses)
     auto* pane = waitShown<SharedLinksView>("settings-shared-links");
     ASSERT_TRUE(pane);
     ASSERT_TRUE(test::waitUntil([&] { return pane->store()->links().size() == 3 && !pane->store()->loading(); }));
-    QList<QWidget*> revokes = pane->findChildren<QWidget*>("shared-link-revoke");
-    ASSERT_EQ(revokes.size(), 1) << "only the active link offers Revoke";
-    EXPECT_EQ(pane->findChildren<QWidget*>("shared-link-divider").size(), 2) << "no divider under the last row";
+    const auto shownCount = [pane](const char* name) {
+        QApplication::processEvents();
+        int n = 0;
+        for (QWidget* w : pane->findChildren<QWidget*>(name)) n += w->isVisible();
+        return n;
+    };
+    ASSERT_EQ(shownCount("shared-link-revoke"), 1) << "only the active link offers Revoke";
+    EXPECT_EQ(shownCount("shared-link-row"), 3);
+    EXPECT_EQ(shownCount("shared-link-divider"), 2) << "no divider under the last row";
 
     ASSERT_TRUE(click("shared-link-revoke"));
     ASSERT_TRUE(test::waitUntil([&] { return labelText("shared-links-notice") == "Link revoked."; }));
@@ -241,6 +249,9 @@ TEST_F(WorkspaceTabsDesktop, RecordingsOpenPlayPauseAndRestartADemoCast)
     EXPECT_EQ(labelText("recording-counter"), "7 events · 7 played");
     EXPECT_EQ(play->text(), "Play");
     EXPECT_FALSE(output->toPlainText().contains(QChar(0x1B))) << "no control sequence reaches the output";
+    // The page scrolls as a whole: bring the player's output into view for the capture.
+    for (QWidget* up = pane->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up)) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     screen(pane, "settings-recordings-player");
 
     ASSERT_TRUE(click("recording-restart"));

@@ -67,11 +67,19 @@ protected:
         });
         return sheet;
     }
-    QList<QPushButton*> buttons(ShareLinkSheet* sheet, const char* name) { return sheet->findChildren<QPushButton*>(name); }
+    /// The shown controls named `name` (replaced cards go hidden before they are deleted).
+    QList<QPushButton*> buttons(ShareLinkSheet* sheet, const char* name)
+    {
+        QList<QPushButton*> out;
+        for (QPushButton* b : sheet->findChildren<QPushButton*>(name))
+            if (b->isVisible()) out << b;
+        return out;
+    }
     QString label(ShareLinkSheet* sheet, const char* name)
     {
-        auto* l = sheet->findChild<QLabel*>(name);
-        return l && l->isVisible() ? l->text() : QString();
+        for (QLabel* l : sheet->findChildren<QLabel*>(name))
+            if (l->isVisible()) return l->text();
+        return QString();
     }
     QList<QByteArray> sharePosts()
     {
@@ -87,13 +95,16 @@ TEST_F(ShareLinkSheetDesktop, CreateCopyAndRevokeFromADemoRowsCard)
 {
     FleetSidebar* sidebar = open();
     ASSERT_TRUE(sidebar);
-    ShareLinkSheet* sheet = shareFromCard(sidebar, "workstation|codex|w-2291");
+    ShareLinkSheet* sheet = shareFromCard(sidebar, "server|claude|5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11");
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(test::waitUntil([&] { return sheet->loaded(); }));
     ASSERT_EQ(sheet->links().size(), 1);
-    EXPECT_EQ(label(sheet, "share-link-title"), "Speed up the image resizer");
-    EXPECT_EQ(sheet->findChild<QWidget*>("share-link-sheet") != nullptr, true);
+    EXPECT_EQ(label(sheet, "share-link-title"), "Fix the nightly backup job");
+    EXPECT_TRUE(sheet->findChild<QWidget*>("share-link-sheet"));
     EXPECT_EQ(label(sheet, "share-link-empty"), "");
+    ASSERT_EQ(buttons(sheet, "share-link-revoke").size(), 1);
+    EXPECT_FALSE(buttons(sheet, "share-link-revoke").first()->isEnabled()) << "the demo's revoked link";
+    EXPECT_EQ(label(sheet, "share-link-state"), "Revoked");
 
     fake.clipboard->setText("before");
     ASSERT_TRUE(buttons(sheet, "share-link-create").value(0));
@@ -101,11 +112,14 @@ TEST_F(ShareLinkSheetDesktop, CreateCopyAndRevokeFromADemoRowsCard)
     EXPECT_FALSE(buttons(sheet, "share-link-create").first()->isEnabled()) << "busy while creating";
     ASSERT_TRUE(test::waitUntil([&] { return !sheet->busy(); }));
     ASSERT_FALSE(sharePosts().isEmpty());
-    EXPECT_EQ(sharePosts().last(),
-              R"({"machine":"workstation","cli":"codex","id":"w-2291","title":"Speed up the image resizer","expires":"7d"})");
+    EXPECT_EQ(sharePosts().last(), R"({"machine":"server","cli":"claude","id":"5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11",)"
+                                   R"("title":"Fix the nightly backup job","expires":"7d"})");
     EXPECT_EQ(label(sheet, "share-link-status"), "Link created.");
     ASSERT_EQ(sheet->links().size(), 2) << "the new card after the reload";
-    EXPECT_EQ(buttons(sheet, "share-link-revoke").size(), 2);
+    QList<QPushButton*> revokes = buttons(sheet, "share-link-revoke");
+    ASSERT_EQ(revokes.size(), 2);
+    EXPECT_TRUE(revokes.first()->isEnabled()) << "the new link is active";
+    EXPECT_FALSE(revokes.last()->isEnabled());
     EXPECT_EQ(fake.clipboard->text(), "before") << "creating copies nothing";
 
     const ShareLink created = sheet->links().first();
@@ -122,11 +136,12 @@ TEST_F(ShareLinkSheetDesktop, CreateCopyAndRevokeFromADemoRowsCard)
     ASSERT_TRUE(test::waitUntil([&] { return !sheet->busy() && label(sheet, "share-link-status") == "Link revoked."; }));
     EXPECT_EQ(sharePosts().last(), QStringLiteral(R"({"action":"revoke","token":"%1"})").arg(created.token).toUtf8());
     ASSERT_EQ(sheet->links().first().status, "revoked");
-    const QList<QPushButton*> revokes = buttons(sheet, "share-link-revoke");
+    revokes = buttons(sheet, "share-link-revoke");
     ASSERT_EQ(revokes.size(), 2);
-    EXPECT_FALSE(revokes.first()->isEnabled()) << "a revoked link cannot be revoked again";
-    EXPECT_TRUE(revokes.last()->isEnabled());
-    EXPECT_TRUE(buttons(sheet, "share-link-copy").first()->isEnabled()) << "a revoked link still copies";
+    for (QPushButton* revoke : revokes) EXPECT_FALSE(revoke->isEnabled()) << "a revoked link cannot be revoked again";
+    QTest::mouseClick(buttons(sheet, "share-link-copy").last(), Qt::LeftButton);
+    EXPECT_EQ(fake.clipboard->text(), EndpointContract::origins().newApp.toString(QUrl::StripTrailingSlash) + "/s/demo-backup-19c0")
+        << "a revoked link still copies";
 
     QTest::mouseClick(buttons(sheet, "share-link-close-button").first(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !sheet->isVisible(); }));

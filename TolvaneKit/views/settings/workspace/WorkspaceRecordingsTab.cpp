@@ -15,7 +15,7 @@ WorkspaceRecordingsTab::WorkspaceRecordingsTab(APIClient client, ErrorOutbox* er
     QVBoxLayout* column = WorkspaceTabParts::column(this, 0);
     column->setAlignment(Qt::Alignment());
     m_pane = new RecordingsView(new RecordingsStore(std::move(client), errors, clock), this);
-    m_pane->setMinimumSize(480, 420);
+    m_pane->setMinimumWidth(360);
     column->addWidget(m_pane);
 }
 

@@ -15,7 +15,7 @@ WorkspaceSharedLinksTab::WorkspaceSharedLinksTab(APIClient client, ErrorOutbox* 
     QVBoxLayout* column = WorkspaceTabParts::column(this, 0);
     column->setAlignment(Qt::Alignment());
     m_pane = new SharedLinksView(new SharedLinksStore(std::move(client), errors), std::move(webOrigin), this);
-    m_pane->setMinimumSize(480, 420);
+    m_pane->setMinimumWidth(360);
     column->addWidget(m_pane);
 }
 
