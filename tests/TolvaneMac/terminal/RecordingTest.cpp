@@ -133,6 +133,24 @@ TEST_F(RecordingFetch, GetsAndParsesTheCast)
     EXPECT_EQ(requests[0].header("Cookie"), "cli_session=cookie-1");
 }
 
+TEST_F(RecordingFetch, TakesTheSharedRecordingRouteAndRefusesNamesThatWouldLeaveIt)
+{
+    server().route("GET", "/api/recordings/team/a b.cast", [](const homesim::SimRequest&) {
+        return homesim::SimResponse::text("{}\n[0,\"o\",\"hi\"]\n");
+    });
+    const Asciicast cast = test::runTask(RecordingAPI::recordingCast("team/a b.cast"));
+    EXPECT_EQ(cast.events.size(), 1);
+    const auto requests = server().requestsTo("/api/recordings/team/a b.cast");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].rawPathAndQuery, "/api/recordings/team%2Fa%20b.cast") << "one escaped segment, as the settings player sends";
+
+    server().clearRequests();
+    for (const char* refused : {"", "..", "bell\a.cast"}) {
+        EXPECT_THROW(test::runTask(RecordingAPI::recordingCast(QString::fromUtf8(refused))), APIError) << refused;
+    }
+    EXPECT_TRUE(server().requests().isEmpty()) << "a refused name sends nothing";
+}
+
 TEST_F(RecordingFetch, NonTextAndMissingRecordingsFailWithTheirSentences)
 {
     server().route("GET", "/api/recordings/bin.cast", [](const homesim::SimRequest&) {
