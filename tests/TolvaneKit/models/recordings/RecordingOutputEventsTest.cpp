@@ -15,14 +15,14 @@ namespace {
 
 const QString kCastHeader = QStringLiteral(R"({"version":2,"width":80,"height":24})");
 
-QString castOf(const QStringList& lines, const QString& end = QStringLiteral("\n"))
+QString recordingEventsCastOf(const QStringList& lines, const QString& end = QStringLiteral("\n"))
 {
     return kCastHeader + end + lines.join(end) + end;
 }
 
 TEST(RecordingOutputEvents, OnlyOutputEventsCountAndKeepTheirLinePositions)
 {
-    const QString text = castOf({R"([0.5,"o","A"])", R"([0.7,"i","typed"])", R"([3.0,"o","B"])"});
+    const QString text = recordingEventsCastOf({R"([0.5,"o","A"])", R"([0.7,"i","typed"])", R"([3.0,"o","B"])"});
     const QList<RecordingOutputEvent> events = RecordingOutputEvents::fromText(text);
     EXPECT_EQ(events, (QList<RecordingOutputEvent>{{0, 0.5, "A"}, {2, 3.0, "B"}}));
 
@@ -35,13 +35,13 @@ TEST(RecordingOutputEvents, OnlyOutputEventsCountAndKeepTheirLinePositions)
         {"header only", kCastHeader + "\n", {}},
         {"blank lines use no position", kCastHeader + "\n\n\n" + R"([1,"o","x"])" + "\n\n" + R"([2,"o","y"])", {{0, 1, "x"}, {1, 2, "y"}}},
         {"a leading line feed is no header", "\n" + kCastHeader + "\n" + R"([1,"o","x"])", {{0, 1, "x"}}},
-        {"whole-number time", castOf({R"([3,"o","x"])"}), {{0, 3.0, "x"}}},
-        {"a fourth element is ignored", castOf({R"([1,"o","x",{"k":1}])"}), {{0, 1, "x"}}},
-        {"two elements are skipped", castOf({R"([1,"o"])", R"([2,"o","y"])"}), {{1, 2, "y"}}},
-        {"wrong types are skipped", castOf({R"(["1","o","x"])", R"([1,"O","x"])", R"([1,"o",5])", R"({"t":1})", R"([2,"o","y"])"}),
+        {"whole-number time", recordingEventsCastOf({R"([3,"o","x"])"}), {{0, 3.0, "x"}}},
+        {"a fourth element is ignored", recordingEventsCastOf({R"([1,"o","x",{"k":1}])"}), {{0, 1, "x"}}},
+        {"two elements are skipped", recordingEventsCastOf({R"([1,"o"])", R"([2,"o","y"])"}), {{1, 2, "y"}}},
+        {"wrong types are skipped", recordingEventsCastOf({R"(["1","o","x"])", R"([1,"O","x"])", R"([1,"o",5])", R"({"t":1})", R"([2,"o","y"])"}),
          {{4, 2, "y"}}},
-        {"a cut last line is skipped", castOf({R"([1,"o","x"])"}) + R"([2,"o","unfinish)", {{0, 1, "x"}}},
-        {"unsorted times are kept", castOf({R"([5,"o","a"])", R"([1,"o","b"])"}), {{0, 5, "a"}, {1, 1, "b"}}},
+        {"a cut last line is skipped", recordingEventsCastOf({R"([1,"o","x"])"}) + R"([2,"o","unfinish)", {{0, 1, "x"}}},
+        {"unsorted times are kept", recordingEventsCastOf({R"([5,"o","a"])", R"([1,"o","b"])"}), {{0, 5, "a"}, {1, 1, "b"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,9 +52,9 @@ TEST(RecordingOutputEvents, OnlyOutputEventsCountAndKeepTheirLinePositions)
 TEST(RecordingOutputEvents, ACRLFCastReadsLikeItsLFCopy)
 {
     const QStringList lines{R"([0.1,"o","C:\\build> "])", R"([0.8,"i","msbuild\r"])", R"([1.2,"o","ok\r\n"])"};
-    const QList<RecordingOutputEvent> lf = RecordingOutputEvents::fromText(castOf(lines));
+    const QList<RecordingOutputEvent> lf = RecordingOutputEvents::fromText(recordingEventsCastOf(lines));
     ASSERT_EQ(lf.size(), 2);
-    EXPECT_EQ(RecordingOutputEvents::fromText(castOf(lines, "\r\n")), lf);
+    EXPECT_EQ(RecordingOutputEvents::fromText(recordingEventsCastOf(lines, "\r\n")), lf);
     EXPECT_EQ(RecordingOutputEvents::fromText(kCastHeader + "\r\n\r\n" + lines.join("\r\n\r\n") + "\r\n"), lf)
         << "CR LF blank lines are blank lines";
 }
@@ -84,7 +84,7 @@ TEST(RecordingOutputEvents, CleaningRemovesTheThreeKindsOfSequenceAndEveryCR)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RecordingOutputEvents::cleaned(c.data), c.cleaned);
     }
-    const QString line = castOf({QStringLiteral(R"([1,"o","\u001b[1mBold\u001b[0m\r\n"])")});
+    const QString line = recordingEventsCastOf({QStringLiteral(R"([1,"o","\u001b[1mBold\u001b[0m\r\n"])")});
     EXPECT_EQ(RecordingOutputEvents::fromText(line).value(0).text, "Bold\n") << "events carry the cleaned text";
 }
 
