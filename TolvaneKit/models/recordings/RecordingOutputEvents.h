@@ -12,6 +12,8 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <optional>
+
 namespace tolvane {
 
 struct RecordingOutputEvent {
@@ -24,7 +26,11 @@ struct RecordingOutputEvent {
 namespace RecordingOutputEvents {
 
 /// Every output event of `text` in file order; unusable lines are skipped.
+/// The common line, `[number, "code", "data"]`, is read directly; any other
+/// goes through `fromLine`, with the same result.
 QList<RecordingOutputEvent> fromText(const QString& text);
+/// One event line read by the JSON document reader (none when it is no output event).
+std::optional<RecordingOutputEvent> fromLine(QStringView line, int id);
 /// The cleaning above applied to one event's data.
 QString cleaned(const QString& data);
 /// The wait before the event after one at `time` when the next is at

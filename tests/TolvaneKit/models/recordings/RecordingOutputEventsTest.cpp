@@ -110,3 +110,63 @@ TEST(RecordingOutputEvents, RecordingsAreKeyedByTheirFile)
 }
 
 } // namespace
+
+namespace {
+
+/// The same text read line by line through the JSON document reader alone.
+QList<RecordingOutputEvent> recordingEventsByDocument(const QString& text)
+{
+    QList<RecordingOutputEvent> events;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    lines.removeAll(QString());
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (std::optional<RecordingOutputEvent> event = RecordingOutputEvents::fromLine(lines[i], int(i - 1))) events.append(*event);
+    return events;
+}
+
+TEST(RecordingOutputEvents, TheDirectReaderAgreesWithTheJSONDocumentReader)
+{
+    const QStringList lines{
+        R"([0.5,"o","plain"])",
+        R"([ 1 , "o" , "spaced" ] )",
+        "\t[2,\"o\",\"tabs around\"]\t",
+        R"([3,"o","\" \\ \/ \b \f \n \r \t"])",
+        R"([4,"o","\u0041\u00e9\u2713"])",
+        R"([5,"o","\ud83d\ude80 escaped pair"])",
+        QStringLiteral(u"[6,\"o\",\"raw pair \U0001F680\"]"),
+        R"([7,"o","\ud83d lone escape"])",
+        R"([8,"o","nul \u0000 inside"])",
+        R"([9,"o","bad \x escape"])",
+        R"([1e1,"o","exponent"])",
+        R"([-0.25,"o","negative"])",
+        R"([0.1000000000000000055511151231257827,"o","many digits"])",
+        R"([01,"o","leading zero"])",
+        R"([1.,"o","bare point"])",
+        R"([.5,"o","no integer part"])",
+        R"([12,"o","four",{"x":1}])",
+        R"([13,"o","trailing"] junk)",
+        R"([14,"o","unterminated])",
+        R"([15,"o",["nested"]])",
+        R"([16,"o","raw	tab"])",
+        R"([17,"r","80x24"])",
+        R"([18,"o","]"])",
+        R"([19,"o",""])",
+        R"([20,"o","\u001b[1mbold\u001b[0m\r\n"])",
+        R"([21, "o", "\uD800\uDC00 upper-case escapes"])",
+    };
+    const QString text = recordingEventsCastOf(lines);
+    const QList<RecordingOutputEvent> direct = RecordingOutputEvents::fromText(text);
+    EXPECT_EQ(direct, recordingEventsByDocument(text));
+    EXPECT_GE(direct.size(), 15) << "most lines are events";
+    for (const RecordingOutputEvent& e : direct) EXPECT_FALSE(e.text.contains(QChar(0x1B)));
+
+    // Byte for byte on a long generated cast too.
+    QString generated = kCastHeader + "\n";
+    for (int i = 0; i < 2000; ++i)
+        generated += QStringLiteral(R"([%1,"o","\u001b[3%2mstep %3\u001b[0m ok \"q\" \\ \ud83d\ude80\r\n"])").arg(i * 0.013, 0, 'f', 3).arg(i % 8).arg(i) + "\n";
+    EXPECT_EQ(RecordingOutputEvents::fromText(generated), recordingEventsByDocument(generated));
+}
+
+} // namespace
