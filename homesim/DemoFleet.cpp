@@ -30,6 +30,8 @@
 #include "homesim/demo/DiagnosticsDemo.h"
 #include "homesim/demo/ConversationDemo.h"
 #include "homesim/demo/TerminalDemo.h"
+#include "homesim/demo/RecordingsDemo.h"
+#include "homesim/demo/ShareLinksDemo.h"
 #include "homesim/demo/AskCardsDemo.h"
 #include "homesim/demo/InteractionDemo.h"
 #include "homesim/demo/FleetStatusDemo.h"
@@ -215,6 +217,9 @@ void DemoFleet::install(HomeServer& server) const
     installPagesDemo(server, signedIn);
 
     installTerminalDemo(server, signedIn);
+    // After the terminal and tags demos: the recordings list replaces theirs.
+    installRecordingsDemo(server, signedIn);
+    installShareLinksDemo(server, signedIn);
     installDesktopServicesDemo(server, signedIn);
     installDesktopUpdateDemo(server, signedIn);
     installDiagnosticsDemo(server, signedIn);

@@ -12,7 +12,6 @@
 #include "TolvaneKit/platform/URLOpener.h"
 #include "TolvaneKit/stores/machines/MachineDisplayStore.h"
 #include "TolvaneKit/views/harness/AddHarnessView.h"
-#include "TolvaneKit/views/settings/LiveActivityView.h"
 #include "TolvaneKit/views/settings/SettingsWebViews.h"
 #include "TolvaneMac/errorinbox/ErrorInboxSheet.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
@@ -25,23 +24,12 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrlQuery>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane::SettingsSheetPanes {
 
 namespace {
-
-QWidget* sheetPanesColumn(std::initializer_list<QWidget*> parts, int spacing = 10)
-{
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    for (QWidget* part : parts) column->addWidget(part, 0, Qt::AlignLeft);
-    return box;
-}
 
 /// The connected-apps page (a line until it lands) and its footer link.
 QWidget* connectedAppsContent(TolvaneMacApp& app)
@@ -69,21 +57,6 @@ QWidget* connectedAppsContent(TolvaneMacApp& app)
     });
     column->addWidget(footer, 0, Qt::AlignLeft);
     return box;
-}
-
-QWidget* diagnosticsPane(SettingsWindow* window, TolvaneMacApp& app)
-{
-    auto* live = new LiveActivityView(&app.context().recorder(), false);
-    live->setMinimumWidth(420);
-    auto* buttons = new QWidget;
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(SettingsPaneRegistry::flagButton(QStringLiteral("Remote diagnostics…"), QStringLiteral("settings-remote-diagnostics"),
-                                                    window, SettingsSheet::remoteDiagnostics));
-    row->addWidget(SettingsPaneRegistry::flagButton(QStringLiteral("Connection speed…"), QStringLiteral("settings-connection-speed"), window,
-                                                    SettingsSheet::connectionSpeed));
-    row->addStretch(1);
-    return SettingsPaneRegistry::marked(QStringLiteral("workspace.diagnostics"), sheetPanesColumn({live, buttons}, 14));
 }
 
 } // namespace
@@ -166,11 +139,6 @@ void install(SettingsWindow& window, TolvaneMacApp& app)
                                 Registry::sharedButton(QStringLiteral("Password manager"), QStringLiteral("settings-password-manager"), w,
                                                        SharedSettingsDestination::passwordManager()));
     });
-    panes.add(QStringLiteral("workspace/errors"), [w](const SettingsPaneContext&) {
-        return Registry::marked(QStringLiteral("workspace.errors"),
-                                Registry::flagButton(QStringLiteral("Errors…"), QStringLiteral("settings-errors"), w, SettingsSheet::errors));
-    });
-    panes.add(QStringLiteral("workspace/diagnostics"), [w, a](const SettingsPaneContext&) { return diagnosticsPane(w, *a); });
 }
 
 } // namespace tolvane::SettingsSheetPanes

@@ -5,8 +5,8 @@
 //   "connections/tolvane-mcp"     "Tolvane MCP"             the shared sheet "Tolvane MCP"
 //   "connections/google"          "Google connections"      "Connected apps"
 //   "connections/password-manager" "Password manager"       the shared sheet "Password Manager"
-//   "workspace/errors"            "Errors…"                 "Errors"
-//   "workspace/diagnostics"       the live activity panel, "Remote diagnostics…" and "Connection speed…"
+// (The Workspace tabs that open the errors, diagnostics and connection
+// speed sheets are WorkspaceSettingsPanes'.)
 // The add-CLI sheet's "Open CLI Connections on the web" takes the owner to
 // the "CLIs" sheet (the native CLIs page, whose "Add or manage CLIs" opens
 // the add-CLI sheet again). The connected-apps sheet ends with the link

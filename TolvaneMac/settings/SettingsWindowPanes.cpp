@@ -32,6 +32,7 @@
 #include "TolvaneMac/settings/SettingsSheetPanes.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/settings/SettingsWindowSheets.h"
+#include "TolvaneMac/settings/WorkspaceSettingsPanes.h"
 #include "TolvaneMac/update/DesktopUpdateStore.h"
 
 #include <QtCore/QPointer>
@@ -201,17 +202,8 @@ void addBuiltIn(SettingsWindow& window, TolvaneMacApp& app, std::function<QWidge
     });
     // The pages sheet stays open when the window returns to its root.
     window.sheets().setContent(SettingsSheet::pages, pagesList);
-    panes.add(QStringLiteral("workspace/pages"), [w](const SettingsPaneContext&) {
-        return settingsPaneMark(QStringLiteral("workspace.pages"),
-                                SettingsPaneRegistry::flagButton(QStringLiteral("Pages"), QStringLiteral("settings-pages"), w, SettingsSheet::pages));
-    });
     SettingsSheetPanes::install(window, app);
-    panes.add(QStringLiteral("workspace/fleet-supervisor"), [w](const SettingsPaneContext&) {
-        QPushButton* open = settingsPaneButton(QStringLiteral("Fleet Supervisor…"), QStringLiteral("settings-fleet-supervisor"));
-        FleetOps* ops = &w->ops();
-        QObject::connect(open, &QPushButton::clicked, open, [ops] { ops->setShowSupervisor(true); });
-        return settingsPaneMark(QStringLiteral("workspace.fleet-supervisor"), open);
-    });
+    WorkspaceSettingsPanes::install(window, app, pagesList);
 }
 
 } // namespace tolvane::SettingsWindowPanes

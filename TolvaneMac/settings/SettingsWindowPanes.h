@@ -8,9 +8,8 @@
 //   "clis/machines"            "Keep Computer 1 running"
 //   "clis/cli-list"            "CLIs…" (the shared sheet of the CLIs)
 //   "sessions/after-restart"   the restart settings, the resume list, "Restore history"
-//   "workspace/pages"          "Pages"
-//   "workspace/fleet-supervisor" "Fleet Supervisor…"
-// and what SettingsSheetPanes adds (the window's other sheets and their buttons).
+// and what SettingsSheetPanes adds (the window's other sheets and their buttons)
+// and WorkspaceSettingsPanes (the six Workspace tabs).
 // Other features add their own keys the same way (`SettingsWindow::panes()`).
 
 #include <functional>

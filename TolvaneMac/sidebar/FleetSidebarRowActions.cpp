@@ -7,7 +7,9 @@
 #include "TolvaneKit/stores/sessionlifecycle/LaunchWait.h"
 #include "TolvaneKit/stores/tags/SessionTagsStore.h"
 #include "TolvaneKit/views/rudez/SessionRudezSheet.h"
+#include "TolvaneKit/networking/EndpointContract.h"
 #include "TolvaneKit/views/sessionrows/SessionTagCleanupControl.h"
+#include "TolvaneKit/views/sharing/ShareLinkSheet.h"
 #include "TolvaneMac/sessionactions/MacSessionActionCard.h"
 #include "TolvaneMac/sessionactions/MacSessionActionContextMenu.h"
 #include "TolvaneMac/sidebar/FleetSidebarList.h"
@@ -72,7 +74,9 @@ void FleetSidebarRowActions::decorate(MacSessionActionPerformer& p, const QStrin
     p.onRestartBusy = [self, key] {
         if (self) self->showCard(key);
     };
-    p.onShareLink = [key] { qInfo().noquote() << "Share links are not available yet; nothing opened for" << key; };
+    p.onShareLink = [self, key] {
+        if (self) self->showShareLink(key);
+    };
     p.onRudezLink = [self, key] {
         if (self) self->showRudez(key);
     };
@@ -215,6 +219,18 @@ void FleetSidebarRowActions::showRudez(const QString& key)
     SessionRudezSheet* frame = SessionRudezSheet::forRow(*row, m_parts.makeClient(), m_session.get(), &m_parts.context->rudez());
     frame->setMinimumSize(420, 420);
     presentSheet(frame);
+}
+
+void FleetSidebarRowActions::showShareLink(const QString& key)
+{
+    const OrganizedSession* row = m_parts.list->organizer().organized(key);
+    if (!row) return;
+    Clipboard* clipboard = m_parts.context ? m_parts.context->platform().clipboard.get() : nullptr;
+    ShareLinkSheet* frame = ShareLinkSheet::forRow(*row, m_parts.makeClient(), m_session.get(),
+                                                   EndpointContract::origins().newApp, clipboard);
+    presentSheet(frame);
+    SheetWindow* sheet = m_sheet;
+    connect(frame, &ShareLinkSheet::closeRequested, sheet, &QDialog::accept);
 }
 
 } // namespace tolvane

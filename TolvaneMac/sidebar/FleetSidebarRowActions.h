@@ -2,10 +2,10 @@
 // What a rail row opens: its action card (from "⋯", from the context menu's
 // kill entry with the kill confirmation open, or after a restart the server
 // refused because the session works), its context menu, the archive
-// confirmation, the clean-up and RUDEZ sheets, and its status line. Each
-// opening builds the row's `MacSessionActionPerformer` afresh from the
-// organizer's row, the sidebar's actions and the continuity store; the row's
-// callbacks land here. "Share link…" logs one line and opens nothing.
+// confirmation, the clean-up, RUDEZ and share-link sheets, and its status
+// line. Each opening builds the row's `MacSessionActionPerformer` afresh from
+// the organizer's row, the sidebar's actions and the continuity store; the
+// row's callbacks land here.
 
 #include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/networking/APIClient.h"
@@ -68,6 +68,7 @@ private:
     void presentSheet(QWidget* frame);
     void showCleanup(const QString& key);
     void showRudez(const QString& key);
+    void showShareLink(const QString& key);
 
     Parts m_parts;
     std::unique_ptr<URLSession> m_session;

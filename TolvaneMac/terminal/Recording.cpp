@@ -1,6 +1,7 @@
 #include "TolvaneMac/terminal/Recording.h"
 
 #include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/networking/recordings/RecordingRoute.h"
 #include "TolvaneMac/auth/FleetAPI.h"
 #include "TolvaneMac/auth/FleetError.h"
 
@@ -117,8 +118,7 @@ namespace RecordingAPI {
 
 QString castPath(const QString& file)
 {
-    return QStringLiteral("/api/recordings/") +
-           QString::fromLatin1(QUrl::toPercentEncoding(file, QByteArrayLiteral("!$&'()*+,;=:/@")));
+    return RecordingRoute::content(file).path();
 }
 
 QCoro::Task<Asciicast> recordingCast(QString file)

@@ -50,7 +50,9 @@ namespace RecordingAPI {
 inline constexpr double fetchTimeoutSeconds = 120;
 inline constexpr const char* notTextBody = "recording is not text";
 
-/// "/api/recordings/" and the file name percent-encoded for a path ("/" kept).
+/// "/api/recordings/" and the file name as one escaped path segment ("/"
+/// escaped too), the same route the settings player reads. Throws
+/// APIError::badURL for "", ".", ".." and names holding a control character.
 QString castPath(const QString& file);
 /// GETs a recording's text from the home server and parses it. A body that
 /// is not UTF-8 throws FleetError::http(200, "recording is not text").

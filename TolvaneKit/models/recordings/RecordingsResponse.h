@@ -18,6 +18,9 @@ struct RecordingsResponse {
         qint64 size = 0;
         QString modified;
 
+        /// Rows and the selection are keyed by the file name.
+        const QString& id() const { return file; }
+
         /// All three keys required; "size" a whole number.
         static Recording fromJson(const QJsonValue& value, const QString& path);
         QJsonObject toJson() const;

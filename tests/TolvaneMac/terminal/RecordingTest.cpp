@@ -9,6 +9,7 @@
 #include "TolvaneKit/core/Json.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/models/terminal/TerminalEmulator.h"
+#include "TolvaneKit/networking/APIError.h"
 #include "TolvaneKit/networking/ServerConfig.h"
 #include "TolvaneKit/networking/SessionCookieCache.h"
 #include "TolvaneKit/platform/KeychainBacking.h"
@@ -91,7 +92,10 @@ TEST(Recording, DecodesItsRecord)
     for (const char* bad : {R"({"size":1})", R"({"file":1})", R"({"file":"a","size":"1"})",
                             R"({"file":"a","modified":2})", R"([])", R"({"file":"a","size":1.5})"})
         EXPECT_THROW(Recording::fromJson(json::parse(bad)), JsonError) << bad;
-    EXPECT_EQ(RecordingAPI::castPath("my rec/100%?#é.cast"), "/api/recordings/my%20rec/100%25%3F%23%C3%A9.cast");
+    // One path segment: "/" is escaped too, so a name never reaches another route.
+    EXPECT_EQ(RecordingAPI::castPath("my rec/100%?#é.cast"), "/api/recordings/my%20rec%2F100%25%3F%23%C3%A9.cast");
+    for (const char* refused : {"", ".", "..", "a\nb.cast", "tab\t.cast"})
+        EXPECT_THROW(RecordingAPI::castPath(QString::fromUtf8(refused)), APIError) << refused;
 }
 
 class RecordingFetch : public test::HomesimTest {
@@ -127,6 +131,24 @@ TEST_F(RecordingFetch, GetsAndParsesTheCast)
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].rawPathAndQuery, "/api/recordings/my%20rec.cast");
     EXPECT_EQ(requests[0].header("Cookie"), "cli_session=cookie-1");
+}
+
+TEST_F(RecordingFetch, TakesTheSharedRecordingRouteAndRefusesNamesThatWouldLeaveIt)
+{
+    server().route("GET", "/api/recordings/team/a b.cast", [](const homesim::SimRequest&) {
+        return homesim::SimResponse::text("{}\n[0,\"o\",\"hi\"]\n");
+    });
+    const Asciicast cast = test::runTask(RecordingAPI::recordingCast("team/a b.cast"));
+    EXPECT_EQ(cast.events.size(), 1);
+    const auto requests = server().requestsTo("/api/recordings/team/a b.cast");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].rawPathAndQuery, "/api/recordings/team%2Fa%20b.cast") << "one escaped segment, as the settings player sends";
+
+    server().clearRequests();
+    for (const char* refused : {"", "..", "bell\a.cast"}) {
+        EXPECT_THROW(test::runTask(RecordingAPI::recordingCast(QString::fromUtf8(refused))), APIError) << refused;
+    }
+    EXPECT_TRUE(server().requests().isEmpty()) << "a refused name sends nothing";
 }
 
 TEST_F(RecordingFetch, NonTextAndMissingRecordingsFailWithTheirSentences)

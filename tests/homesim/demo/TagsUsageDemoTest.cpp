@@ -98,8 +98,10 @@ TEST_F(TagsUsageDemoTest, TagsWithLimitsAndServerReads)
     const auto history = HomeSessionsResponse::fromJson(signedIn("GET", "/api/home/sessions?machine=server&cli=codex").json(), {});
     EXPECT_GE(history.sessions.size(), 2);
     const auto recordings = RecordingsResponse::fromJson(signedIn("GET", "/api/recordings").json(), {});
-    ASSERT_EQ(recordings.recordings.size(), 1);
-    EXPECT_EQ(recordings.recordings[0].file, QString::fromLatin1(homesim::kDemoRecordingFile));
+    // The recordings demo lists the terminal demo's cast among its own.
+    QStringList files;
+    for (const auto& r : recordings.recordings) files << r.file;
+    EXPECT_TRUE(files.contains(QString::fromLatin1(homesim::kDemoRecordingFile))) << files.join(", ").toStdString();
 
     const auto chat = ChatSessionDetail::fromJson(signedIn("GET", "/chat/api/sessions/s-api-rate").json());
     EXPECT_EQ(chat.messages.size(), 2);
