@@ -32,6 +32,7 @@
 #include "TolvaneMac/settings/SettingsSheetPanes.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/settings/SettingsWindowSheets.h"
+#include "TolvaneMac/settings/account/AccountProfilePanes.h"
 #include "TolvaneMac/update/DesktopUpdateStore.h"
 
 #include <QtCore/QPointer>
@@ -206,6 +207,7 @@ void addBuiltIn(SettingsWindow& window, TolvaneMacApp& app, std::function<QWidge
                                 SettingsPaneRegistry::flagButton(QStringLiteral("Pages"), QStringLiteral("settings-pages"), w, SettingsSheet::pages));
     });
     SettingsSheetPanes::install(window, app);
+    AccountProfilePanes::install(window, app);
     panes.add(QStringLiteral("workspace/fleet-supervisor"), [w](const SettingsPaneContext&) {
         QPushButton* open = settingsPaneButton(QStringLiteral("Fleet Supervisor…"), QStringLiteral("settings-fleet-supervisor"));
         FleetOps* ops = &w->ops();

@@ -10,7 +10,7 @@
 //   "sessions/after-restart"   the restart settings, the resume list, "Restore history"
 //   "workspace/pages"          "Pages"
 //   "workspace/fleet-supervisor" "Fleet Supervisor…"
-// and what SettingsSheetPanes adds (the window's other sheets and their buttons).
+// and what SettingsSheetPanes and AccountProfilePanes ("general/profile") add (the window's other sheets and their buttons).
 // Other features add their own keys the same way (`SettingsWindow::panes()`).
 
 #include <functional>
