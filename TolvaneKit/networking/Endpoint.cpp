@@ -571,6 +571,17 @@ Endpoint Endpoint::orchestrationModels()
     return settingsNativePath(QStringLiteral("/api/home/orchestration-models"));
 }
 
+Endpoint Endpoint::xcodeCloudStatus(bool refresh)
+{
+    return settingsNativePath(refresh ? QStringLiteral("/api/home/xcode-cloud/status?refresh=1")
+                                      : QStringLiteral("/api/home/xcode-cloud/status"));
+}
+
+Endpoint Endpoint::xcodeCloudFill()
+{
+    return settingsNativePath(QStringLiteral("/api/home/xcode-cloud/fill"));
+}
+
 Endpoint Endpoint::tailscaleKeys(bool check)
 {
     return settingsNativePath(check ? QStringLiteral("/api/home/tailscale/keys?check=1") : QStringLiteral("/api/home/tailscale/keys"));

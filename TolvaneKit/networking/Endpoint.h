@@ -344,6 +344,10 @@ public:
     static Endpoint mcpServerTest(const QString& id);
     /// "/api/home/orchestration-models" (GET and PUT).
     static Endpoint orchestrationModels();
+    /// "/api/home/xcode-cloud/status", with "?refresh=1" when asked.
+    static Endpoint xcodeCloudStatus(bool refresh);
+    /// "/api/home/xcode-cloud/fill".
+    static Endpoint xcodeCloudFill();
     /// "/api/home/tailscale/keys", with "?check=1" when `check`.
     static Endpoint tailscaleKeys(bool check);
     /// "/api/home/tailscale/keys/<name>" ("authKey" or "apiToken", one segment).

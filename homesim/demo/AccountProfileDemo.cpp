@@ -1,6 +1,9 @@
 #include "homesim/demo/AccountProfileDemo.h"
 
+#include "homesim/DemoFleet.h"
 #include "homesim/demo/AppShellDemo.h"
+
+#include <QtCore/QJsonArray>
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTimer>
@@ -156,6 +159,57 @@ void AccountProfileDemoState::install(HomeServer& server, const std::function<Ho
                      failSaves(times.toInt());
                      return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("failingSaves"), m_failingSaves}});
                  }));
+}
+
+std::shared_ptr<XcodeCloudDemoState> installXcodeCloudDemo(
+    HomeServer& server, const std::function<HomeServer::Handler(HomeServer::Handler)>& guard)
+{
+    auto state = std::make_shared<XcodeCloudDemoState>();
+    state->status = DemoFleet::fixture(QStringLiteral("account/xcode-cloud-status"));
+    XcodeCloudDemoState* const s = state.get();
+    server.route("GET", QStringLiteral("/api/home/xcode-cloud/status"), guard([s](const SimRequest& request) {
+                     if (request.queryValue(QStringLiteral("refresh")) == QLatin1String("1")) s->checkingReads = std::max(s->checkingReads, 2);
+                     QJsonObject body = s->status;
+                     if (s->checkingReads > 0) {
+                         --s->checkingReads;
+                         body.insert(QStringLiteral("refresh"), QJsonObject{{QStringLiteral("running"), true}});
+                     }
+                     return SimResponse::json(body);
+                 }));
+    server.route("POST", QStringLiteral("/api/home/xcode-cloud/fill"), guard([s](const SimRequest& request) {
+                     const QString bundleId = request.json().toObject().value(QStringLiteral("bundleId")).toString();
+                     QJsonArray apps = s->status.value(QStringLiteral("apps")).toArray();
+                     for (qsizetype i = 0; i < apps.size(); ++i) {
+                         QJsonObject app = apps.at(i).toObject();
+                         if (app.value(QStringLiteral("bundleId")).toString() != bundleId) continue;
+                         QJsonObject steps = app.value(QStringLiteral("steps")).toObject();
+                         const bool ready = steps.value(QStringLiteral("product")).toObject().value(QStringLiteral("state")) == QLatin1String("done")
+                                            && app.contains(QStringLiteral("containerFilePath")) && app.contains(QStringLiteral("scheme"))
+                                            && s->status.value(QStringLiteral("canWrite")).toBool();
+                         if (!ready) return SimResponse::error(409, QStringLiteral("This app is not ready for a workflow."));
+                         for (const char* key : {"workflow", "buildNumber", "firstRun"})
+                             steps.insert(QString::fromLatin1(key), QJsonObject{{QStringLiteral("state"), QStringLiteral("done")}});
+                         app.insert(QStringLiteral("steps"), steps);
+                         app.insert(QStringLiteral("latestRun"), QJsonObject{{QStringLiteral("number"), 3},
+                                                                            {QStringLiteral("executionProgress"), QStringLiteral("RUNNING")}});
+                         apps.replace(i, app);
+                         s->status.insert(QStringLiteral("apps"), apps);
+                         ++s->fills;
+                         return SimResponse::json(QJsonObject{{QStringLiteral("workflowId"), QStringLiteral("W-%1").arg(s->fills)},
+                                                              {QStringLiteral("runId"), QStringLiteral("run-%1").arg(s->fills)},
+                                                              {QStringLiteral("number"), 3},
+                                                              {QStringLiteral("buildNumber"), 12}});
+                     }
+                     return SimResponse::error(404, QStringLiteral("No such app in the Xcode Cloud catalog."));
+                 }));
+    server.route("POST", QStringLiteral("/api/homesim/xcode-cloud/script"), [s](const SimRequest& request) {
+        const QJsonObject body = request.json().toObject();
+        if (body.value(QStringLiteral("canWrite")).isBool()) s->status.insert(QStringLiteral("canWrite"), body.value(QStringLiteral("canWrite")));
+        if (body.value(QStringLiteral("checkingReads")).isDouble()) s->checkingReads = body.value(QStringLiteral("checkingReads")).toInt();
+        return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
+    });
+    QObject::connect(&server, &QObject::destroyed, [state] { Q_UNUSED(state); });
+    return state;
 }
 
 } // namespace tolvane::homesim

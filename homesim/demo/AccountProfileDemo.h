@@ -76,4 +76,19 @@ private:
     QString m_nextAnswer;
 };
 
+/// The Xcode Cloud demo: GET "/api/home/xcode-cloud/status" (the catalogue of
+/// "account/xcode-cloud-status", every reason a fill button can be off for;
+/// "?refresh=1" makes the next N reads carry "refresh": {"running": true}),
+/// POST "/api/home/xcode-cloud/fill" {"bundleId"} (a ready app gets workflow
+/// W-<n>, build number 12 and run #3, and its workflow and first run are
+/// done; any other app is refused with the reason), and POST
+/// "/api/homesim/xcode-cloud/script" {"canWrite": bool, "checkingReads": N}.
+struct XcodeCloudDemoState {
+    QJsonObject status;
+    int checkingReads = 0;
+    int fills = 0;
+};
+std::shared_ptr<XcodeCloudDemoState> installXcodeCloudDemo(
+    HomeServer& server, const std::function<HomeServer::Handler(HomeServer::Handler)>& guard);
+
 } // namespace tolvane::homesim

@@ -17,6 +17,7 @@
 
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/account/AccountProfile.h"
+#include "TolvaneKit/views/account/AvatarCropView.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -32,7 +33,6 @@ namespace tolvane {
 
 class AccountAvatar;
 class AccountProfileStore;
-class AvatarCropView;
 class Clock;
 class FilePicker;
 

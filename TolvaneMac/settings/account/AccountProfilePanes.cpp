@@ -3,6 +3,10 @@
 #include "TolvaneKit/app/AppContext.h"
 #include "TolvaneKit/views/account/AppearanceSettingsView.h"
 #include "TolvaneKit/views/account/ProfileSettingsView.h"
+#include "TolvaneKit/stores/connectors/MCPAppConnectionsStore.h"
+#include "TolvaneKit/stores/settings/XcodeCloudStore.h"
+#include "TolvaneKit/views/settings/integrations/OtherAppsSettingsView.h"
+#include "TolvaneKit/views/settings/integrations/XcodeCloudSettingsView.h"
 #include "TolvaneMac/app/TolvaneMacApp.h"
 #include "TolvaneMac/auth/FleetAPI.h"
 #include "TolvaneMac/settings/SettingsPaneRegistry.h"
@@ -34,6 +38,16 @@ void install(SettingsWindow& window, TolvaneMacApp& app)
         column->addWidget(SettingsPaneRegistry::marked(QStringLiteral("appearance.theme"),
                                                        new AppearanceSettingsView(w->profile(), false)));
         return page;
+    });
+    window.panes().add(QStringLiteral("connections/xcode-cloud"), [a](const SettingsPaneContext&) -> QWidget* {
+        AppContext& context = a->context();
+        auto* store = new XcodeCloudStore(a->makeClient(), &context.errors(), &context.clock());
+        return new XcodeCloudSettingsView(store, context.platform().clipboard.get());
+    });
+    window.panes().add(QStringLiteral("connections/other-apps"), [a](const SettingsPaneContext&) -> QWidget* {
+        AppContext& context = a->context();
+        return new OtherAppsSettingsView(new MCPAppConnectionsStore(a->makeClient(), &context.errors()),
+                                         context.platform().clipboard.get());
     });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The Settings window's account panes:
-//   "general/profile"  "Profile & avatar" (with "Sign out") above the appearance switch
+//   "general/profile"          "Profile & avatar" (with "Sign out") above the appearance switch
+//   "connections/xcode-cloud"  the Xcode Cloud catalogue, its setup steps and the workflow fill
+//   "connections/other-apps"   the apps connected to the hosted MCP endpoint and their permissions
 
 namespace tolvane {
 

@@ -19,7 +19,7 @@ using namespace tolvane;
 namespace {
 
 /// A picture whose left half is red and right half blue, encoded as `format`.
-QByteArray halvesPicture(QSize size, const char* format, QImageIOHandler::Transformations transform = QImageIOHandler::TransformationNone)
+QByteArray halvesPicture(QSize size, const char* format)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::blue);
@@ -28,9 +28,15 @@ QByteArray halvesPicture(QSize size, const char* format, QImageIOHandler::Transf
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
-    writer.setTransformation(transform);
     EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
     return bytes;
+}
+
+/// The JPEG `bytes` with an EXIF block whose orientation is 6 (turn a quarter clockwise to show it).
+QByteArray withTurnRecorded(const QByteArray& jpeg)
+{
+    const QByteArray exif = QByteArray::fromHex("ffe10022" "457869660000" "4d4d002a00000008" "0001" "011200030000000100060000" "00000000");
+    return jpeg.left(2) + exif + jpeg.mid(2);
 }
 
 bool nearColour(QColor a, Qt::GlobalColor b)
@@ -54,17 +60,21 @@ TEST(AvatarImageDecoder, BoundsTheLongerSideAndKeepsSmallPictures)
 
 TEST(AvatarImageDecoder, AppliesTheRecordedRotation)
 {
-    const QByteArray rotated = halvesPicture({40, 20}, "jpeg", QImageIOHandler::TransformationRotate90);
+    const QByteArray rotated = withTurnRecorded(halvesPicture({40, 20}, "jpeg"));
     // The file itself is stored wide; only its orientation says "turn it".
     QByteArray copy = rotated;
     QBuffer probe(&copy);
     probe.open(QIODevice::ReadOnly);
-    ASSERT_EQ(QImageReader(&probe).size(), QSize(40, 20));
+    QImageReader stored(&probe);
+    stored.setAutoTransform(false);
+    ASSERT_EQ(stored.read().size(), QSize(40, 20));
     const QImage upright = AvatarImageDecoder::decode(rotated);
     ASSERT_EQ(upright.size(), QSize(20, 40));
     // Turned a quarter clockwise, the left (red) half is on top.
     EXPECT_TRUE(nearColour(upright.pixelColor(10, 5), Qt::red));
     EXPECT_TRUE(nearColour(upright.pixelColor(10, 35), Qt::blue));
+    // A large turned photo is bounded on its upright longer side.
+    EXPECT_EQ(AvatarImageDecoder::decode(withTurnRecorded(halvesPicture({2000, 1000}, "jpeg"))).size(), QSize(512, 1024));
 }
 
 TEST(AvatarImageDecoder, RefusesWhatIsNoPictureOrTooLarge)
