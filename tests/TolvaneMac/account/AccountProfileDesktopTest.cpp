@@ -38,7 +38,7 @@ protected:
     MainWindow& openWindow(QStringList arguments = {})
     {
         makeContext();
-        context->notifications().observe(AccountProfileStore::machineDisplayChangedNotification(), context.get(),
+        context->notifications().observe(AccountProfileStore::machineDisplayChangedNotification(), &context->notifications(),
                                          [this](const QVariant&) { ++notices; });
         makeApp(std::move(arguments));
         window = std::make_unique<MainWindow>(*app);

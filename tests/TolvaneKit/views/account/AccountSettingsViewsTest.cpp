@@ -17,7 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "TolvaneKit/components/DesignQtPalette.h"
+
+#include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
+#include <QtWidgets/QVBoxLayout>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtWidgets/QLineEdit>
@@ -228,6 +234,68 @@ TEST_F(AccountSettingsViewsTest, AFileOverTwentyMebibytesIsNotRead)
     view->uploadButton()->click();
     EXPECT_EQ(view->errorText(), "Could not read that photo."); // decided before any read
     EXPECT_FALSE(view->cropView());
+}
+
+} // namespace
+
+namespace {
+
+void accountScreen(QWidget* widget, const QString& name)
+{
+    QTest::qWait(250); // the switch's knob finishes its slide
+    const QString screens = qEnvironmentVariable("TOLVANE_SCREENS_DIR");
+    if (screens.isEmpty()) return;
+    QDir().mkpath(screens);
+    EXPECT_TRUE(widget->grab().save(screens + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+TEST_F(AccountSettingsViewsTest, ScreensOfTheProfilePageInBothLooksAndOfTheCrop)
+{
+    state->changeElsewhere(QJsonObject{{"displayName", "Ada Lovelace"}, {"appearance", "light"}}, false);
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        QWidget host;
+        auto* column = new QVBoxLayout(&host);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->setSpacing(20);
+        ProfileSettingsView::Options options;
+        options.store = store.get();
+        options.clock = &clock;
+        options.filePicker = &picker;
+        options.showsSignOut = true;
+        auto* profile = new ProfileSettingsView(options, &host);
+        column->addWidget(profile);
+        auto* look = new AppearanceSettingsView(store.get(), false, &host);
+        column->addWidget(look);
+        column->addStretch(1);
+        DesignQtPalette::follow(&host);
+        Appearance::setSchemeOverride(&host, scheme);
+        host.resize(520, 640);
+        host.show();
+        ASSERT_TRUE(test::waitUntil([&] { return profile->loaded(); }));
+        EXPECT_EQ(profile->accountText(), "owner");
+        EXPECT_EQ(profile->nameField()->text(), "Ada Lovelace");
+        EXPECT_EQ(profile->preview()->profile()->initials(), "AL");
+        EXPECT_EQ(look->showsDark(), false); // the profile says light, whatever the window
+        accountScreen(&host, scheme == ColorScheme::dark ? QStringLiteral("settings-profile-dark") : QStringLiteral("settings-profile"));
+        Appearance::setSchemeOverride(&host, ColorScheme::unknown);
+    }
+
+    QImage picture(1024, 768, QImage::Format_RGB32);
+    picture.fill(QColor(40, 90, 160));
+    {
+        QPainter painter(&picture);
+        painter.setBrush(QColor(250, 210, 60));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(512, 384), 260, 260);
+        painter.setBrush(QColor(30, 30, 30));
+        painter.drawEllipse(QPointF(430, 320), 40, 40);
+        painter.drawEllipse(QPointF(594, 320), 40, 40);
+    }
+    AvatarCropView crop(picture, [](QString) -> QCoro::Task<void> { co_return; });
+    DesignQtPalette::follow(&crop);
+    crop.setFrame(1.4, 0.5, 0.5);
+    crop.show();
+    accountScreen(&crop, QStringLiteral("avatar-crop"));
 }
 
 } // namespace
