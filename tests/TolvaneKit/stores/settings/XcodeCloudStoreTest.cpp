@@ -123,6 +123,15 @@ TEST_F(XcodeCloudStoreTest, AFillSavesTheWorkflowReloadsWithARefreshAndKeepsTheA
     EXPECT_FALSE(store->notice());
     EXPECT_FALSE(store->busyBundleID());
     EXPECT_EQ(log.lines().filter("Xcode Cloud fill workflow failed: This app is not ready").size(), 1);
+
+    // A reply of the wrong shape is a failed fill too; the catalogue is not reloaded.
+    const int reads = hits(kXcodeStatusPath);
+    server().script("POST", "/api/home/xcode-cloud/fill", SimResponse::json(QJsonObject{{"workflowId", 7}}));
+    test::runTask(store->fill(xcodeApp("org.tolvane.remote")));
+    ASSERT_TRUE(store->error());
+    EXPECT_FALSE(store->notice());
+    EXPECT_FALSE(store->busyBundleID());
+    EXPECT_EQ(hits(kXcodeStatusPath), reads);
 }
 
 } // namespace
