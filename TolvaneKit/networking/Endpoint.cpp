@@ -112,10 +112,12 @@ Endpoint Endpoint::googleDriveFiles(const std::optional<QString>& query, const s
     return Endpoint(Case::googleDriveFiles, path, 60);
 }
 
-Endpoint Endpoint::accountProfile(std::optional<qint64> after)
+Endpoint Endpoint::accountProfile(std::optional<qint64> after, std::optional<qint64> machinesAfter)
 {
     QString path = QStringLiteral("/api/home/account-profile");
     if (after) path += QStringLiteral("?after=") + QString::number(*after) + QStringLiteral("&wait=1");
+    if (machinesAfter)
+        path += (after ? QStringLiteral("&machinesAfter=") : QStringLiteral("?machinesAfter=")) + QString::number(*machinesAfter);
     return Endpoint(Case::accountProfile, path, 60);
 }
 
@@ -567,6 +569,17 @@ Endpoint Endpoint::mcpServerTest(const QString& id)
 Endpoint Endpoint::orchestrationModels()
 {
     return settingsNativePath(QStringLiteral("/api/home/orchestration-models"));
+}
+
+Endpoint Endpoint::xcodeCloudStatus(bool refresh)
+{
+    return settingsNativePath(refresh ? QStringLiteral("/api/home/xcode-cloud/status?refresh=1")
+                                      : QStringLiteral("/api/home/xcode-cloud/status"));
+}
+
+Endpoint Endpoint::xcodeCloudFill()
+{
+    return settingsNativePath(QStringLiteral("/api/home/xcode-cloud/fill"));
 }
 
 Endpoint Endpoint::tailscaleKeys(bool check)

@@ -245,7 +245,9 @@ public:
     static Endpoint fsList(const QString& dir);
     static Endpoint googleDriveFiles(const std::optional<QString>& q, const std::optional<QString>& folderId,
                                      const std::optional<QString>& pageToken);
-    static Endpoint accountProfile(std::optional<qint64> after);
+    /// "/api/home/account-profile", then "?after=R&wait=1" with `after`, then
+    /// "machinesAfter=M" (alone, without the wait, when `after` is absent).
+    static Endpoint accountProfile(std::optional<qint64> after, std::optional<qint64> machinesAfter = std::nullopt);
     static Endpoint askCardAnswer(const QString& cardId);
     static Endpoint askCardDecline(const QString& cardId);
     static Endpoint askCardDismiss(const QString& cardId);
@@ -342,6 +344,10 @@ public:
     static Endpoint mcpServerTest(const QString& id);
     /// "/api/home/orchestration-models" (GET and PUT).
     static Endpoint orchestrationModels();
+    /// "/api/home/xcode-cloud/status", with "?refresh=1" when asked.
+    static Endpoint xcodeCloudStatus(bool refresh);
+    /// "/api/home/xcode-cloud/fill".
+    static Endpoint xcodeCloudFill();
     /// "/api/home/tailscale/keys", with "?check=1" when `check`.
     static Endpoint tailscaleKeys(bool check);
     /// "/api/home/tailscale/keys/<name>" ("authKey" or "apiToken", one segment).

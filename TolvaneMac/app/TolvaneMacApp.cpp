@@ -7,6 +7,8 @@
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/core/NotificationHub.h"
+#include "TolvaneKit/stores/account/AccountProfileRoot.h"
 #include "TolvaneKit/stores/account/AccountProfileStore.h"
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
@@ -39,7 +41,11 @@ TolvaneMacApp::TolvaneMacApp(AppContext& context, Options options, QObject* pare
     if (!leavesDeviceCopyUnset(m_options.arguments)) m_deviceCopy = context.instantLoad();
 
     const ClientFactory client = m_options.client;
-    m_accountProfile = std::make_unique<AccountProfileStore>(client);
+    AccountProfileStore::Options profileOptions;
+    profileOptions.clock = &context.clock();
+    profileOptions.notifications = &context.notifications();
+    m_accountProfile = std::make_unique<AccountProfileStore>(client, profileOptions);
+    m_profileRoot = std::make_unique<AccountProfileRoot>(*m_accountProfile);
     m_store = std::make_unique<TmuxStore>(&context.clock(), m_options.listSessions);
     if (m_options.listOpenCodeSessions) m_store->setOpenCodeLister(m_options.listOpenCodeSessions);
     m_ops = std::make_unique<FleetOps>();
@@ -165,10 +171,11 @@ void TolvaneMacApp::begin()
 
 void TolvaneMacApp::connectProfile()
 {
-    if (!profileConnected()) return;
-    AccountProfileStore* profile = m_accountProfile.get();
-    OwnedTask::start(this, QStringLiteral("account profile read"),
-                     [profile](CancellationToken token) { return profile->refresh(token); });
+    const bool connected = profileConnected();
+    const bool wasConnected = m_profileRoot->connected();
+    m_profileRoot->setConnected(connected);
+    // Signed out, the windows follow the system's appearance again.
+    if (wasConnected && !connected) m_context.appearance().setAccountScheme(ColorScheme::unknown);
 }
 
 void TolvaneMacApp::onSignedOutChanged()

@@ -31,6 +31,7 @@
 
 namespace tolvane {
 
+class AccountProfileRoot;
 class AccountProfileStore;
 class AppContext;
 class FleetOps;
@@ -104,6 +105,8 @@ public:
     void reevaluate();
 
     AccountProfileStore& accountProfile() const { return *m_accountProfile; }
+    /// Runs the profile's watch while the owner is connected (`profileConnected`).
+    AccountProfileRoot& profileRoot() const { return *m_profileRoot; }
     TmuxStore& store() const { return *m_store; }
     FleetOps& ops() const { return *m_ops; }
     DesktopUpdateStore& desktopUpdate() const { return *m_desktopUpdate; }
@@ -122,7 +125,7 @@ public:
     const std::shared_ptr<InstantLoadStore>& deviceCopy() const { return m_deviceCopy; }
 
     /// The main window's content was first shown: starts the launch task,
-    /// the settings prefetch and the profile read.
+    /// the settings prefetch and the profile watch.
     void begin();
     bool begun() const { return m_begun; }
 
@@ -147,6 +150,7 @@ private:
     bool m_begun = false;
     std::shared_ptr<InstantLoadStore> m_deviceCopy;
     std::unique_ptr<AccountProfileStore> m_accountProfile;
+    std::unique_ptr<AccountProfileRoot> m_profileRoot; // after the store: destroyed first
     std::unique_ptr<TmuxStore> m_store;
     std::unique_ptr<FleetOps> m_ops;
     std::unique_ptr<DesktopUpdateStore> m_desktopUpdate;

@@ -33,6 +33,7 @@
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/settings/SettingsWindowSheets.h"
 #include "TolvaneMac/settings/WorkspaceSettingsPanes.h"
+#include "TolvaneMac/settings/account/AccountProfilePanes.h"
 #include "TolvaneMac/update/DesktopUpdateStore.h"
 
 #include <QtCore/QPointer>
@@ -204,6 +205,7 @@ void addBuiltIn(SettingsWindow& window, TolvaneMacApp& app, std::function<QWidge
     window.sheets().setContent(SettingsSheet::pages, pagesList);
     SettingsSheetPanes::install(window, app);
     WorkspaceSettingsPanes::install(window, app, pagesList);
+    AccountProfilePanes::install(window, app);
 }
 
 } // namespace tolvane::SettingsWindowPanes

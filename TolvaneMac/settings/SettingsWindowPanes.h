@@ -8,8 +8,8 @@
 //   "clis/machines"            "Keep Computer 1 running"
 //   "clis/cli-list"            "CLIs…" (the shared sheet of the CLIs)
 //   "sessions/after-restart"   the restart settings, the resume list, "Restore history"
-// and what SettingsSheetPanes adds (the window's other sheets and their buttons)
-// and WorkspaceSettingsPanes (the six Workspace tabs).
+// and what SettingsSheetPanes (the window's other sheets and their buttons), WorkspaceSettingsPanes
+// (the six Workspace tabs) and AccountProfilePanes ("general/profile" and two Connections panes) add.
 // Other features add their own keys the same way (`SettingsWindow::panes()`).
 
 #include <functional>

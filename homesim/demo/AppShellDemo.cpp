@@ -10,6 +10,7 @@ void installAppShellDemo(HomeServer& server, const std::function<HomeServer::Han
 {
     // The profile routes are stateful (GET and PUT), with the callback route.
     installAttachPartsDemo(server, guard);
+    installXcodeCloudDemo(server, guard);
 }
 
 } // namespace tolvane::homesim

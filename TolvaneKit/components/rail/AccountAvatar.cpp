@@ -27,12 +27,10 @@ AccountAvatar::AccountAvatar(std::optional<AccountProfile> profile, double size,
 
 std::optional<QImage> AccountAvatar::decodeDataURL(const QString& dataURL)
 {
-    static const QString prefix = QStringLiteral("data:image/png;base64,");
-    if (!dataURL.startsWith(prefix) || dataURL.size() > maxDataURLLength) return std::nullopt;
-    const QByteArray::FromBase64Result decoded =
-        QByteArray::fromBase64Encoding(dataURL.mid(prefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty()) return std::nullopt;
-    QByteArray bytes = decoded.decoded;
+    if (dataURL.size() > maxDataURLLength) return std::nullopt;
+    const std::optional<QByteArray> decoded = account_profile::pngDataOf(dataURL);
+    if (!decoded || decoded->isEmpty()) return std::nullopt;
+    QByteArray bytes = *decoded;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
@@ -90,11 +88,36 @@ void AccountAvatar::paint(QPainter& painter, const QRectF& rect, const std::opti
     painter.restore();
 }
 
+std::optional<QImage> AccountAvatar::cachedPicture(const QString& dataURL)
+{
+    // The few addresses decoded last, shared by every avatar: one decode per
+    // address, not one per profile change or avatar. Main thread only.
+    struct Entry {
+        QString url;
+        std::optional<QImage> picture;
+    };
+    static QList<Entry> recent;
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        if (recent[i].url != dataURL) continue;
+        if (i > 0) recent.move(i, 0);
+        return recent.first().picture;
+    }
+    ++s_decodes;
+    recent.prepend(Entry{dataURL, decodeDataURL(dataURL)});
+    while (recent.size() > kPictureCacheSize) recent.removeLast();
+    return recent.first().picture;
+}
+
+int AccountAvatar::s_decodes = 0;
+
 void AccountAvatar::setProfile(std::optional<AccountProfile> profile)
 {
     m_profile = std::move(profile);
-    m_picture.reset();
-    if (m_profile && m_profile->avatarDataURL) m_picture = decodeDataURL(*m_profile->avatarDataURL);
+    const std::optional<QString> url = m_profile ? m_profile->avatarDataURL : std::nullopt;
+    if (url != m_pictureURL) {
+        m_pictureURL = url;
+        m_picture = url ? cachedPicture(*url) : std::nullopt;
+    }
     update();
 }
 

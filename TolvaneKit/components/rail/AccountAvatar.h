@@ -4,7 +4,9 @@
 // else a monogram, the first letter of the display name on a muted disc
 // (a person symbol when there is no profile or no letter). The picture is
 // decoded under a size and allocation limit; anything that does not decode
-// draws the monogram. Hidden from accessibility.
+// draws the monogram. An address is decoded once (the last few are kept for
+// every avatar), not at every repaint or profile change. Hidden from
+// accessibility.
 
 #include "TolvaneKit/models/account/AccountProfile.h"
 #include "TolvaneKit/platform/ColorScheme.h"
@@ -38,6 +40,8 @@ public:
                       const std::optional<QImage>& picture, ColorScheme scheme);
 
     void setProfile(std::optional<AccountProfile> profile);
+    /// How many addresses have been decoded so far (process-wide).
+    static int decodeCount() { return s_decodes; }
     const std::optional<AccountProfile>& profile() const { return m_profile; }
     /// Whether the decoded picture is drawn (else the monogram).
     bool showsPicture() const { return m_picture.has_value(); }
@@ -48,7 +52,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static constexpr qsizetype kPictureCacheSize = 4;
+    static std::optional<QImage> cachedPicture(const QString& dataURL);
+    static int s_decodes;
+
     std::optional<AccountProfile> m_profile;
+    std::optional<QString> m_pictureURL;
     std::optional<QImage> m_picture;
     double m_size;
 };

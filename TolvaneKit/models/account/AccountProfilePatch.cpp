@@ -14,15 +14,14 @@ AccountProfile AccountProfilePatch::appliedLocally(const AccountProfile& profile
     return changed;
 }
 
-QByteArray AccountProfilePatch::toJsonBytes(qint64 revision) const
+QByteArray AccountProfilePatch::toJsonBytes() const
 {
     json::ObjectWriter w;
-    w.set(QStringLiteral("revision"), revision);
     if (displayName) w.set(QStringLiteral("displayName"), *displayName);
     if (appearance) w.set(QStringLiteral("appearance"), *appearance);
-    if (changesAvatar) w.set(QStringLiteral("avatarDataURL"), avatarDataURL ? QJsonValue(*avatarDataURL) : QJsonValue());
     if (sendWhileWorking) w.set(QStringLiteral("sendWhileWorking"), *sendWhileWorking);
     if (helperMessages) w.set(QStringLiteral("helperMessages"), *helperMessages);
+    if (changesAvatar) w.set(QStringLiteral("avatarDataURL"), avatarDataURL ? QJsonValue(*avatarDataURL) : QJsonValue());
     return w.toOrderedBytes();
 }
 

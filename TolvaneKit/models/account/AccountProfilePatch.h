@@ -1,7 +1,7 @@
 #pragma once
 // A change to the owner's profile: every field left empty keeps that part of
-// the profile as it is. Sent with the profile's revision as the body of a PUT
-// to "/api/home/account-profile".
+// the profile as it is. The body of a PUT to "/api/home/account-profile"; it
+// never carries a revision or an account (the server's answer decides).
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -23,9 +23,10 @@ struct AccountProfilePatch {
     /// The local profile with the fields that apply at once (appearance,
     /// send-while-working, helper messages) already changed.
     AccountProfile appliedLocally(const AccountProfile& profile) const;
-    /// {"revision", then only the fields that are set; "avatarDataURL" only
-    /// when `changesAvatar`}.
-    QByteArray toJsonBytes(qint64 revision) const;
+    /// {"displayName", "appearance", "sendWhileWorking", "helperMessages",
+    /// each only when set, then "avatarDataURL" only when `changesAvatar`
+    /// (null removes the avatar)}; compact, in that order.
+    QByteArray toJsonBytes() const;
 
     bool operator==(const AccountProfilePatch&) const = default;
 };

@@ -74,6 +74,7 @@ QCoro::Task<void> MCPAppConnectionsStore::loadWork(CancellationToken token)
 QCoro::Task<void> MCPAppConnectionsStore::saveWork(QString id, QStringList scopes, CancellationToken token)
 {
     QPointer<MCPAppConnectionsStore> self(this);
+    m_savingIDs.append(id);
     publish(m_savingID, std::optional<QString>(id));
     publish(m_error, std::optional<QString>());
     publish(m_notice, std::optional<QString>());
@@ -97,12 +98,14 @@ QCoro::Task<void> MCPAppConnectionsStore::saveWork(QString id, QStringList scope
         co_await std::move(reload);
     }
     if (!self) co_return;
+    m_savingIDs.removeOne(id);
     publish(m_savingID, std::optional<QString>());
 }
 
 QCoro::Task<void> MCPAppConnectionsStore::removeWork(QString id, QString label, CancellationToken token)
 {
     QPointer<MCPAppConnectionsStore> self(this);
+    m_savingIDs.append(id);
     publish(m_savingID, std::optional<QString>(id));
     publish(m_error, std::optional<QString>());
     publish(m_notice, std::optional<QString>());
@@ -126,6 +129,7 @@ QCoro::Task<void> MCPAppConnectionsStore::removeWork(QString id, QString label, 
         publish(m_connections, std::move(next));
         publish(m_notice, std::optional<QString>(QStringLiteral("Disconnected ") + label + QLatin1Char('.')));
     }
+    m_savingIDs.removeOne(id);
     publish(m_savingID, std::optional<QString>());
 }
 

@@ -42,6 +42,9 @@ public:
     const QString& endpoint() const { return m_endpoint; }
     bool loading() const { return m_loading; }
     const std::optional<QString>& savingID() const { return m_savingID; }
+    /// Whether a save or removal of the app `id` runs (overlapping ones of
+    /// two apps both count, unlike the single `savingID`).
+    bool isSaving(const QString& id) const { return m_savingIDs.contains(id); }
     const std::optional<QString>& error() const { return m_error; }
     const std::optional<QString>& notice() const { return m_notice; }
 
@@ -79,6 +82,7 @@ private:
     QString m_endpoint;
     bool m_loading = false;
     std::optional<QString> m_savingID;
+    QStringList m_savingIDs;
     std::optional<QString> m_error;
     std::optional<QString> m_notice;
 };

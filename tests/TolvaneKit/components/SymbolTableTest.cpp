@@ -34,7 +34,7 @@ const QSet<QString>& dottedNamesThatAreNotSymbols()
         QStringLiteral("org.freedesktop.login1"), QStringLiteral("com.drovanix.tolvane"),
         QStringLiteral("group.com.drovanix.tolvane"), QStringLiteral("pages.tolvane.app"),
         QStringLiteral("rail.session.files.open.v2"), QStringLiteral("rail.session.helpers.open.v2"),
-        QStringLiteral("interaction.command"),
+        QStringLiteral("interaction.command"),   QStringLiteral("com.drovanix.tolvane.desktop"),
         // The scopes an app connection is granted.
         QStringLiteral("tolvane.sessions.read"), QStringLiteral("tolvane.sessions.write"),
         QStringLiteral("tolvane.sessions.mutate"),

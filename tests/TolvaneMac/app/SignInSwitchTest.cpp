@@ -343,7 +343,7 @@ TEST_F(SignInSwitchTest, AccountSwitchLeavesTheOldAccountAndAdoptsTheNewOne)
     const auto profile = [](const QString& account, const QString& appearance) {
         return QJsonObject{{"ok", true},
                            {"profile", QJsonObject{{"account", account}, {"displayName", "Owner"}, {"appearance", appearance}, {"revision", 1}}},
-                           {"changed", true},
+                           {"changed", "profile"},
                            {"machineRevision", 1}};
     };
     server().routeJson("GET", "/api/home/account-profile", profile("acct-a", "dark"));

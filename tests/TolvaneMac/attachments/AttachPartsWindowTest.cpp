@@ -135,7 +135,7 @@ TEST_F(AttachPartsWindow, TheHelperMessagesSettingChangesWhatTheTranscriptShows)
     ASSERT_TRUE(test::waitUntil([&] { return !app->accountProfile().saving(); }));
     EXPECT_EQ(setting->shownMode(), HelperMessagesMode::hidden);
     const QJsonObject patch = QJsonDocument::fromJson(server().requestsTo("/api/home/account-profile").last().body).object();
-    EXPECT_EQ(patch, (QJsonObject{{"revision", 1}, {"helperMessages", "hidden"}}));
+    EXPECT_EQ(patch, (QJsonObject{{"helperMessages", "hidden"}}));
     ASSERT_TRUE(test::waitUntil([&] { return rows->indexOf("si-002") < 0; }));
     EXPECT_GE(rows->indexOf("si-001"), 0);
 

@@ -54,7 +54,8 @@ TEST_F(AccountProfileSaveTest, APatchOfHelperMessagesChangesOnlyThatAndTakesTheS
     EXPECT_TRUE(test::runTask(std::move(task)));
     EXPECT_FALSE(store->saving());
     EXPECT_EQ(saving.count(), 2);
-    EXPECT_EQ(lastPut(), (QJsonObject{{"revision", 1}, {"helperMessages", "hidden"}}));
+    // No revision travels with the patch: the exact body names only the change.
+    EXPECT_EQ(server().requestsTo("/api/home/account-profile").last().body, QByteArray("{\"helperMessages\":\"hidden\"}"));
     EXPECT_EQ(server().requestsTo("/api/home/account-profile").last().header("Content-Type"), "application/json");
     EXPECT_EQ(store->profile()->revision, 2);
     EXPECT_EQ(state->profile().value("helperMessages"), "hidden");
@@ -81,9 +82,8 @@ TEST_F(AccountProfileSaveTest, AFailedOrMisshapenAnswerPutsTheOldProfileBack)
         EXPECT_FALSE(store->saving());
         EXPECT_EQ(log.lines().filter("profile sync failed").size(), 1) << c.what;
     }
-    // The same failure again (a cut answer reads as the same wrong shape) writes no second line;
-    // a good save clears the error.
-    server().script("PUT", "/api/home/account-profile", homesim::SimResponse::text("{\"ok\": tr", 200, "application/json"));
+    // The same failure again writes no second line; a good save clears the error.
+    server().script("PUT", "/api/home/account-profile", homesim::SimResponse::json(QJsonObject{{"ok", true}}));
     Log::Capture log;
     EXPECT_FALSE(test::runTask(store->save(patch)));
     EXPECT_TRUE(log.lines().filter("profile sync failed").isEmpty());
@@ -92,24 +92,54 @@ TEST_F(AccountProfileSaveTest, AFailedOrMisshapenAnswerPutsTheOldProfileBack)
     EXPECT_FALSE(store->error());
 }
 
-TEST_F(AccountProfileSaveTest, NoSaveBeforeTheProfileIsKnown)
+TEST_F(AccountProfileSaveTest, ASaveBeforeTheProfileIsKnownIsSentAndTakesTheServersProfile)
 {
     store->clear();
     AccountProfilePatch patch;
     patch.helperMessages = "hidden";
-    EXPECT_FALSE(test::runTask(store->save(patch)));
-    EXPECT_TRUE(lastPut().isEmpty());
+    auto task = store->save(patch);
+    EXPECT_FALSE(store->profile().has_value()); // nothing to apply at once
+    EXPECT_TRUE(test::runTask(std::move(task)));
+    EXPECT_EQ(lastPut(), (QJsonObject{{"helperMessages", "hidden"}}));
+    ASSERT_TRUE(store->profile());
+    EXPECT_EQ(store->profile()->helperMessages, "hidden");
 }
 
-TEST(AccountProfilePatchBody, NamesOnlyWhatItChanges)
+TEST_F(AccountProfileSaveTest, TheServerRefusesAPatchThatCarriesARevision)
 {
-    AccountProfilePatch patch;
-    EXPECT_EQ(patch.toJsonBytes(4), QByteArray("{\"revision\":4}"));
-    patch.displayName = "Ann";
-    patch.sendWhileWorking = "queue";
-    patch.changesAvatar = true;
-    EXPECT_EQ(patch.toJsonBytes(5),
-              QByteArray("{\"revision\":5,\"displayName\":\"Ann\",\"avatarDataURL\":null,\"sendWhileWorking\":\"queue\"}"));
+    const Reply refused =
+        send("PUT", "/api/home/account-profile", R"({"revision":1,"appearance":"dark"})",
+             {{"Cookie", "cli_session=c00kie"}, {"Content-Type", "application/json"}});
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_FALSE(state->profile().contains("appearance"));
+}
+
+TEST(AccountProfilePatchBody, NamesOnlyWhatItChangesAndNeverARevision)
+{
+    struct Case {
+        const char* name;
+        AccountProfilePatch patch;
+        const char* bytes;
+    };
+    AccountProfilePatch dark;
+    dark.appearance = "dark";
+    AccountProfilePatch rename;
+    rename.displayName = "Ann";
+    rename.sendWhileWorking = "queue";
+    rename.changesAvatar = true;
+    AccountProfilePatch avatarIgnored;
+    avatarIgnored.avatarDataURL = "data:image/png;base64,AAAA";
+    AccountProfilePatch avatarSet = avatarIgnored;
+    avatarSet.changesAvatar = true;
+    avatarSet.helperMessages = "expanded";
+    const Case cases[] = {
+        {"empty", AccountProfilePatch{}, "{}"},
+        {"dark only", dark, R"({"appearance":"dark"})"},
+        {"rename and remove the avatar", rename, R"({"displayName":"Ann","sendWhileWorking":"queue","avatarDataURL":null})"},
+        {"avatar without changesAvatar", avatarIgnored, "{}"},
+        {"avatar set", avatarSet, R"({"helperMessages":"expanded","avatarDataURL":"data:image/png;base64,AAAA"})"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.patch.toJsonBytes(), QByteArray(c.bytes)) << c.name;
 }
 
 } // namespace

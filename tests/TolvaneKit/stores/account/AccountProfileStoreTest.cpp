@@ -19,7 +19,7 @@ QJsonObject answer(const QString& account, const QString& appearance)
 {
     return QJsonObject{{"ok", true},
                        {"profile", QJsonObject{{"account", account}, {"displayName", "Owner"}, {"appearance", appearance}, {"revision", 3}}},
-                       {"changed", true},
+                       {"changed", "profile"},
                        {"machineRevision", 1}};
 }
 
