@@ -55,7 +55,10 @@ SessionConversationStore::~SessionConversationStore()
     if (m_streamTask) m_streamTask->cancel();
     if (m_activityTask) m_activityTask->cancel();
     if (m_savedCopyRestoreTask) m_savedCopyRestoreTask->cancel();
-    if (m_openStream) m_openStream->cancel();
+    // The stream's reader ends now, while this store is whole: the event
+    // loop that would resume it later may never run again (the window or
+    // the application closing), which would keep its frame and queue.
+    if (m_openStream) m_openStream->cancelNow();
     if (const std::shared_ptr<Waker> waker = std::exchange(m_restoreEnded, {})) waker->wake();
 }
 

@@ -175,7 +175,7 @@ QCoro::Task<void> SessionConversationStore::receiveStream(QUuid generation,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) co_return;
+    if (!self || m_lifetime.isCancelled()) co_return; // gone, or ending the stream from its destructor
     if (m_openStream == frames.get()) m_openStream = nullptr;
     if (m_streamGeneration != generation) co_return;
     if (failure && !m_lifetime.isCancelled() && APIError::from(failure).kind() != APIError::Case::cancelled) {
