@@ -62,14 +62,19 @@ SessionConversationStore::~SessionConversationStore()
     if (const std::shared_ptr<Waker> waker = std::exchange(m_restoreEnded, {})) waker->wake();
 }
 
+Clock* SessionConversationStore::liveClock(const QPointer<Clock>& clock)
+{
+    return clock ? clock.data() : Clock::system();
+}
+
 QDateTime SessionConversationStore::now() const
 {
-    return m_clock->now();
+    return liveClock(m_clock)->now();
 }
 
 qint64 SessionConversationStore::uptime() const
 {
-    return m_clock->uptimeMs();
+    return liveClock(m_clock)->uptimeMs();
 }
 
 SessionConversationOutbox& SessionConversationStore::outbox()
@@ -99,7 +104,7 @@ QCoro::Task<void> SessionConversationStore::start()
     assign(m_streamGeneration, generation, Field::streamGeneration);
 
     QPointer<SessionConversationStore> self(this);
-    Clock* clock = m_clock;
+    const QPointer<Clock> clock = m_clock;
     CancellationToken activity;
     m_activityTask = activity;
     OwnedTask::start(
@@ -109,7 +114,7 @@ QCoro::Task<void> SessionConversationStore::start()
                 co_await self->readActivity(generation);
                 if (!self || token.isCancelled() || self->m_streamGeneration != generation) break;
                 try {
-                    co_await clock->sleepFor(activityIntervalMs, token);
+                    co_await liveClock(clock)->sleepFor(activityIntervalMs, token);
                 } catch (const CancelledError&) {
                     break;
                 }
