@@ -11,6 +11,9 @@
 // - Destroying the queue while a reader waits makes that reader throw
 //   CancelledError (values still queued are dropped); the reader keeps the
 //   shared state alive, so this is safe.
+// - `cancelNow` is the one exception to resuming from the event loop: an
+//   owner that is going away (and may never see the event loop again) ends
+//   the reader inside the call, so its coroutine frame is freed with it.
 // Main thread only.
 
 #include "TolvaneKit/core/Cancellation.h"
@@ -87,6 +90,19 @@ public:
 
     /// Drops the values not taken yet.
     void clear() { m_state->clear(); }
+
+    /// Ends the queue as cancelled, drops what is queued and resumes a
+    /// waiting reader now, inside this call: its `next()` throws
+    /// CancelledError. The reader may destroy the queue (and its owner)
+    /// before this returns; nothing of either is read after the resumption.
+    void cancelNow()
+    {
+        const std::shared_ptr<State> state = m_state;
+        state->dropped = true;
+        state->clear();
+        state->finished = true;
+        if (const std::shared_ptr<Waker> waiter = std::exchange(state->waiter, {})) waiter->wake();
+    }
 
     bool isFinished() const { return m_state->finished; }
     qsizetype size() const { return m_state->count; }

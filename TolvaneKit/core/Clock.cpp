@@ -38,9 +38,13 @@ QCoro::Task<void> SystemClock::sleepFor(qint64 ms, CancellationToken token)
         QTimer timer;
         timer.setSingleShot(true);
         timer.setTimerType(Qt::PreciseTimer);
-        // Queued, so the timer is not destroyed inside its own signal.
+        // The timeout is queued, so the timer is not destroyed inside its own
+        // signal. A cancel wakes the sleeper inside `cancel()`, as the manual
+        // clock does: an owner that cancels while it goes (and a closing
+        // application's event loop may never run again) leaves no sleeper
+        // behind. The timer is only the connection's scope, not its sender.
         QObject::connect(&timer, &QTimer::timeout, &timer, [&waker] { waker.wake(); }, Qt::QueuedConnection);
-        QObject::connect(token.state(), &CancellationState::cancelled, &timer, [&waker] { waker.wake(); }, Qt::QueuedConnection);
+        QObject::connect(token.state(), &CancellationState::cancelled, &timer, [&waker] { waker.wake(); });
         timer.start(std::chrono::milliseconds(ms));
         co_await waker.wait();
     }

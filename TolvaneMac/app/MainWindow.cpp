@@ -74,6 +74,9 @@ MainWindow::~MainWindow()
 {
     // The tray may outlive the window: it must not keep a menu that goes away with it.
     m_app.context().platform().tray->setMenu(nullptr);
+    // Taken-down content still waiting for its deferred deletion would
+    // otherwise outlive the window and the application it reads.
+    for (const QPointer<QWidget>& old : std::exchange(m_takenDown, {})) delete old.data();
 }
 
 QString MainWindow::windowTitleText()
@@ -149,7 +152,12 @@ void MainWindow::showContent()
     tray.setMenu(signedOut ? m_signedOutMenu.get() : m_menuBarContent->menu());
     if (m_shownSignedOut == signedOut) return;
     m_shownSignedOut = signedOut;
-    if (QWidget* old = takeCentralWidget()) old->deleteLater();
+    if (QWidget* old = takeCentralWidget()) {
+        old->hide();
+        m_takenDown.removeIf([](const QPointer<QWidget>& taken) { return taken.isNull(); });
+        m_takenDown.append(old);
+        old->deleteLater();
+    }
     m_sidebar = nullptr;
     if (signedOut) {
         if (m_tabs) m_tabs->deleteLater();

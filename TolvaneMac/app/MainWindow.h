@@ -87,6 +87,9 @@ private:
     FleetSidebar* m_sidebar = nullptr;
     std::optional<bool> m_shownSignedOut;
     QPointer<MainWindowContent> m_content;
+    // Content a sign-in change took down, until its deferred deletion: it
+    // reads the application, so it goes with the window at the latest.
+    QList<QPointer<QWidget>> m_takenDown;
 };
 
 } // namespace tolvane

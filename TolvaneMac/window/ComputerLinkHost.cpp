@@ -76,12 +76,15 @@ void ComputerLinkHost::present(int slot)
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->resize(ComputerView::idealWidth, ComputerView::idealHeight);
     m_sheet = sheet;
+    m_presentedSheet = sheet;
     m_slot = slot;
     ++m_presented;
     // Dismissed by its back button or the platform: idle again.
     // (A newer screen of this host keeps its slot.)
-    connect(sheet, &QObject::destroyed, this, [this] {
-        if (!m_sheet) m_slot.reset();
+    connect(sheet, &QObject::destroyed, this, [this](QObject* gone) {
+        if (gone != m_presentedSheet) return;
+        m_presentedSheet = nullptr;
+        m_slot.reset();
     });
     sheet->present();
 }
@@ -91,6 +94,7 @@ void ComputerLinkHost::close()
     if (!m_sheet) return;
     SheetWindow* sheet = m_sheet;
     m_sheet = nullptr;
+    m_presentedSheet = nullptr;
     m_slot.reset();
     sheet->close();
 }

@@ -49,6 +49,10 @@ private:
     WindowHost& m_host;
     QPointer<QWidget> m_window;
     QPointer<SheetWindow> m_sheet;
+    // The presented screen as an object, for its `destroyed`: that signal
+    // comes from inside the screen's base destructor, where reading
+    // `m_sheet` would treat a half-destroyed object as a SheetWindow.
+    const QObject* m_presentedSheet = nullptr;
     std::optional<int> m_slot;
     int m_presented = 0;
 };

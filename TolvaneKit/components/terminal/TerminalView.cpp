@@ -79,6 +79,9 @@ TerminalView::TerminalView(TerminalEmulator* emulator, Clock* clock, QWidget* pa
 TerminalView::~TerminalView()
 {
     *m_alive = false;
+    // A deferred take's wait ends now rather than at its timer, which may
+    // never fire once the view is gone (a closing application).
+    m_takeWait.cancel();
 }
 
 void TerminalView::setColors(const QColor& background, const QColor& foreground)

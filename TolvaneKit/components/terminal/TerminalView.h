@@ -13,6 +13,7 @@
 // Shift-wheel always act locally. A link the program marks shows its address
 // as the tool tip and opens on Ctrl+click.
 
+#include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/terminal/TerminalEmulator.h"
 #include "TolvaneKit/models/terminal/TerminalScrollAccumulator.h"
 #include "TolvaneKit/models/terminal/TerminalSelection.h"
@@ -255,6 +256,7 @@ private:
     URLOpener* m_linkOpener = nullptr;
     QString m_hoveredLink;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    CancellationToken m_takeWait; // the wait before a deferred take; ended with the view
 };
 
 } // namespace tolvane

@@ -17,10 +17,11 @@ namespace tolvane {
 
 namespace {
 
-QCoro::Task<void> takeLater(Clock* clock, qint64 ms, std::weak_ptr<bool> alive, std::function<void()> take)
+QCoro::Task<void> takeLater(Clock* clock, qint64 ms, CancellationToken wait, std::weak_ptr<bool> alive,
+                            std::function<void()> take)
 {
     try {
-        QCoro::Task<void> sleep = clock->sleepFor(ms);
+        QCoro::Task<void> sleep = clock->sleepFor(ms, wait);
         co_await sleep;
     } catch (...) {
         co_return;
@@ -45,7 +46,7 @@ void TerminalView::requestFrame()
     }
     if (m_takeScheduled) return;
     m_takeScheduled = true;
-    takeLater(m_clock, m_frameIntervalMs - elapsed, m_alive, [this] {
+    takeLater(m_clock, m_frameIntervalMs - elapsed, m_takeWait, m_alive, [this] {
         m_takeScheduled = false;
         requestFrame();
     });

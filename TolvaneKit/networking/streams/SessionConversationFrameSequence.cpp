@@ -94,6 +94,12 @@ void SessionConversationFrameSequence::cancel()
     m_reader->end(std::make_exception_ptr(CancelledError()));
 }
 
+void SessionConversationFrameSequence::cancelNow()
+{
+    m_reader->end(std::make_exception_ptr(CancelledError()));
+    m_queue.cancelNow(); // last: the reader may delete this sequence
+}
+
 void SessionConversationFrameSequence::requestStarting(const APIClient& client, const QString& path)
 {
     InteractionRecorder* recorder = m_telemetry.recorder;

@@ -64,6 +64,10 @@ public:
     QCoro::Task<std::optional<SessionConversationStreamFrame>> next();
     /// Stops the stream; a waiting or later `next()` throws CancelledError.
     void cancel();
+    /// Stops the stream and resumes a waiting `next()` now rather than from
+    /// the event loop (it throws CancelledError), for an owner that goes
+    /// away. The reader may destroy this sequence before the call returns.
+    void cancelNow();
 
     bool isFinished() const { return m_queue.isFinished(); }
     /// The HTTP status of an answer that was not an event stream (a 401 shows

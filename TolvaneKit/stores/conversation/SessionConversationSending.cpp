@@ -427,7 +427,7 @@ void SessionConversationStore::showAcknowledgedInput(const SessionConversationSe
 void SessionConversationStore::startDeliveryVerification(SessionConversationSendPost request)
 {
     QPointer<SessionConversationStore> self(this);
-    Clock* clock = m_clock;
+    const QPointer<Clock> clock = m_clock;
     request.verifying = true;
     request.retryOf.reset();
     request.undoOf.reset();
@@ -438,7 +438,7 @@ void SessionConversationStore::startDeliveryVerification(SessionConversationSend
         [self, clock, request, intervalMs, deadline](CancellationToken token) -> QCoro::Task<void> {
             while (self && self->now() < deadline) {
                 try {
-                    co_await clock->sleepFor(intervalMs, token);
+                    co_await liveClock(clock)->sleepFor(intervalMs, token);
                 } catch (...) {
                     // A cancelled pause does not end the check; a gone store does.
                 }

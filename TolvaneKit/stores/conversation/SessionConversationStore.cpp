@@ -55,18 +55,26 @@ SessionConversationStore::~SessionConversationStore()
     if (m_streamTask) m_streamTask->cancel();
     if (m_activityTask) m_activityTask->cancel();
     if (m_savedCopyRestoreTask) m_savedCopyRestoreTask->cancel();
-    if (m_openStream) m_openStream->cancel();
+    // The stream's reader ends now, while this store is whole: the event
+    // loop that would resume it later may never run again (the window or
+    // the application closing), which would keep its frame and queue.
+    if (m_openStream) m_openStream->cancelNow();
     if (const std::shared_ptr<Waker> waker = std::exchange(m_restoreEnded, {})) waker->wake();
+}
+
+Clock* SessionConversationStore::liveClock(const QPointer<Clock>& clock)
+{
+    return clock ? clock.data() : Clock::system();
 }
 
 QDateTime SessionConversationStore::now() const
 {
-    return m_clock->now();
+    return liveClock(m_clock)->now();
 }
 
 qint64 SessionConversationStore::uptime() const
 {
-    return m_clock->uptimeMs();
+    return liveClock(m_clock)->uptimeMs();
 }
 
 SessionConversationOutbox& SessionConversationStore::outbox()
@@ -96,7 +104,7 @@ QCoro::Task<void> SessionConversationStore::start()
     assign(m_streamGeneration, generation, Field::streamGeneration);
 
     QPointer<SessionConversationStore> self(this);
-    Clock* clock = m_clock;
+    const QPointer<Clock> clock = m_clock;
     CancellationToken activity;
     m_activityTask = activity;
     OwnedTask::start(
@@ -106,7 +114,7 @@ QCoro::Task<void> SessionConversationStore::start()
                 co_await self->readActivity(generation);
                 if (!self || token.isCancelled() || self->m_streamGeneration != generation) break;
                 try {
-                    co_await clock->sleepFor(activityIntervalMs, token);
+                    co_await liveClock(clock)->sleepFor(activityIntervalMs, token);
                 } catch (const CancelledError&) {
                     break;
                 }

@@ -418,6 +418,10 @@ private:
     void startUndoNote(const QString& userEventID);
     QDateTime now() const;
     qint64 uptime() const;
+    /// The clock a task captured, or the system clock once it is gone: a
+    /// send in flight keeps its store alive, and so its tasks, past the
+    /// window and the context whose clock the store was given.
+    static Clock* liveClock(const QPointer<Clock>& clock);
     void takeFrameIntoHold(QList<SessionConversationEvent>& batch, const std::optional<QString>& next, bool hasMore,
                            const std::optional<SessionLiveOutput>& output,
                            const std::optional<SessionOwnerWarning>& warning);
@@ -435,7 +439,7 @@ private:
     APIClient m_client;
     SessionConversationTarget m_target;
     Services m_services;
-    Clock* m_clock = nullptr;
+    QPointer<Clock> m_clock;
     CancellationToken m_lifetime;
 
     qint64 m_contentRevision = 0;

@@ -84,13 +84,13 @@ bool SessionConversationStore::holdStreamCursorIfTyping(QList<SessionConversatio
     const auto applyBurst = [self, burst] {
         if (self && self->m_held.hasHeldFrames && self->m_held.burstID == burst) self->flushHeldStreamFrames(true);
     };
-    Clock* clock = m_clock;
+    const QPointer<Clock> clock = m_clock;
     CancellationToken deadline;
     m_held.deadlineTask = deadline;
     OwnedTask::start(
         this, QStringLiteral("typing hold deadline"),
         [applyBurst, clock](CancellationToken token) -> QCoro::Task<void> {
-            co_await clock->sleepFor(maximumTypingStreamDeferralMs, token);
+            co_await liveClock(clock)->sleepFor(maximumTypingStreamDeferralMs, token);
             if (token.isCancelled()) co_return;
             applyBurst();
         },
@@ -175,7 +175,7 @@ QCoro::Task<void> SessionConversationStore::receiveStream(QUuid generation,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) co_return;
+    if (!self || m_lifetime.isCancelled()) co_return; // gone, or ending the stream from its destructor
     if (m_openStream == frames.get()) m_openStream = nullptr;
     if (m_streamGeneration != generation) co_return;
     if (failure && !m_lifetime.isCancelled() && APIError::from(failure).kind() != APIError::Case::cancelled) {
@@ -217,7 +217,7 @@ void SessionConversationStore::noteReadOutcome()
 void SessionConversationStore::runStreamTask(QUuid generation)
 {
     QPointer<SessionConversationStore> self(this);
-    Clock* clock = m_clock;
+    const QPointer<Clock> clock = m_clock;
     CancellationToken task;
     m_streamTask = task;
     OwnedTask::start(
@@ -259,7 +259,7 @@ void SessionConversationStore::runStreamTask(QUuid generation)
                     continue;
                 }
                 try {
-                    co_await clock->sleepFor(self->passPauseMs(), token);
+                    co_await liveClock(clock)->sleepFor(self->passPauseMs(), token);
                 } catch (const CancelledError&) {
                     break;
                 }

@@ -40,6 +40,7 @@ std::function<std::optional<QString>(const CLISignInRow&)> CLIUpdatesPageParts::
 void CLIUpdatesPageParts::attach(CLISignInSettingsView* page)
 {
     m_page = page;
+    m_watched = page;
     setParent(page);
     page->installEventFilter(this);
 
@@ -94,7 +95,7 @@ void CLIUpdatesPageParts::matrixChanged()
 
 bool CLIUpdatesPageParts::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_page) {
+    if (watched == m_watched) {
         if (event->type() == QEvent::Show) loadOnShow();
         else if (event->type() == QEvent::Hide && m_appear) {
             m_appear->cancel();

@@ -70,6 +70,11 @@ private:
     Services m_services;
     CLIUpdatesStore* m_store;
     QPointer<CLISignInSettingsView> m_page;
+    // The page as the watched object: compared without reading `m_page`,
+    // whose downcast is wrong once the page's own destructor has run (its
+    // base still sends events while it takes itself apart). The page owns
+    // these parts, so it outlives them.
+    const QObject* m_watched = nullptr;
     CLIUpdatesCardView* m_card = nullptr;
     QPointer<SheetWindow> m_sheet;
     std::optional<CancellationToken> m_appear;

@@ -41,7 +41,8 @@ QCoro::Task<void> resumeListLoad(QPointer<ResumeOnRestartList> list, ResumeOnRes
     } catch (...) {
         failure = ErrorUserText::of(std::current_exception());
     }
-    if (!list) co_return;
+    // The token first: a list whose own destructor has run is no list to read.
+    if (token.isCancelled() || !list) co_return;
     apply(std::move(sessions), failure);
 }
 
@@ -123,7 +124,12 @@ void ResumeOnRestartList::refresh()
             },
             token);
         co_await std::move(load);
-    });
+    }, m_lifetime);
+}
+
+ResumeOnRestartList::~ResumeOnRestartList()
+{
+    m_lifetime.cancel();
 }
 
 void ResumeOnRestartList::resumeNow(int index)

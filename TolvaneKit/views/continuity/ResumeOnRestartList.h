@@ -10,6 +10,7 @@
 // its reload ended. Actions outlive the view: they hold copies and a guarded
 // pointer and touch nothing once the list is gone.
 
+#include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/networking/continuity/ResumeOnRestartAPI.h"
 
 #include <QtCore/QHash>
@@ -27,6 +28,7 @@ class ResumeOnRestartList : public QWidget {
     Q_OBJECT
 public:
     ResumeOnRestartList(APIClient client, bool embedded, QWidget* parent = nullptr);
+    ~ResumeOnRestartList() override;
 
     /// machine|cli|id with "server" for a missing machine, "" for a missing cli or id.
     static QString key(const SessionResumeOnRestart& record);
@@ -66,6 +68,9 @@ private:
     void rebuild();
 
     ResumeOnRestartAPI m_api;
+    // The list's loads: cancelled by the destructor, so a load that resumes
+    // at the cancel finds the list whole and its token cancelled.
+    CancellationToken m_lifetime;
     bool m_embedded;
     QList<SessionResumeOnRestart> m_sessions;
     bool m_loaded = false;

@@ -75,6 +75,11 @@ MachineDisplaySettingsView::MachineDisplaySettingsView(MachineDisplayStore* stor
     render();
 }
 
+MachineDisplaySettingsView::~MachineDisplaySettingsView()
+{
+    m_lifetime.cancel();
+}
+
 void MachineDisplaySettingsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -91,18 +96,18 @@ void MachineDisplaySettingsView::load()
         }
         QCoro::Task<void> rows = self->m_registry->refresh(token);
         co_await std::move(rows);
-        if (!self || token.isCancelled()) co_return;
+        if (token.isCancelled() || !self) co_return;
         QCoro::Task<void> names = self->m_store->refresh(token);
         co_await std::move(names);
-        if (!self || token.isCancelled()) co_return;
+        if (token.isCancelled() || !self) co_return;
         self->m_draft = self->m_store->machines();
         self->render();
         QCoro::Task<void> check = self->m_repair->refresh();
         co_await std::move(check);
-        if (!self || token.isCancelled()) co_return;
+        if (token.isCancelled() || !self) co_return;
         self->m_loaded = true;
         Q_EMIT self->loaded();
-    });
+    }, m_lifetime);
 }
 
 std::optional<MachineRow> MachineDisplaySettingsView::row(const QString& machine) const
@@ -184,10 +189,10 @@ void MachineDisplaySettingsView::saveMachineDisplay()
     render();
     QPointer<MachineDisplaySettingsView> self(this);
     const QMap<QString, MachineDisplay> draft = m_draft;
-    OwnedTask::start(this, QStringLiteral("machine display save"), [self, draft](CancellationToken) -> QCoro::Task<void> {
+    OwnedTask::start(this, QStringLiteral("machine display save"), [self, draft](CancellationToken token) -> QCoro::Task<void> {
         QCoro::Task<std::optional<QString>> saving = self->m_store->save(draft);
         const std::optional<QString> failure = co_await std::move(saving);
-        if (!self) co_return;
+        if (token.isCancelled() || !self) co_return;
         if (!failure) {
             self->m_editing.reset();
             self->m_statusMessage = savedMessage();
@@ -196,7 +201,7 @@ void MachineDisplaySettingsView::saveMachineDisplay()
         }
         self->m_saving = false;
         self->render();
-    });
+    }, m_lifetime);
 }
 
 void MachineDisplaySettingsView::updateConfirmation(const QString& machine, const QString& control, bool isOpen)

@@ -12,6 +12,7 @@
 // icons, resets the draft and runs the connection check. The page reads the
 // application's registry store (the registry snapshot's one writer).
 
+#include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/machines/MachineDisplay.h"
 #include "TolvaneKit/views/machines/MachineControlContext.h"
 
@@ -40,6 +41,7 @@ class MachineDisplaySettingsView : public QWidget {
 public:
     MachineDisplaySettingsView(MachineDisplayStore* store, MachineRegistryStore* registry,
                                MachineControlContext context, bool embedded = false, QWidget* parent = nullptr);
+    ~MachineDisplaySettingsView() override;
 
     MachineDisplayStore* store() const { return m_store; }
     MachineRegistryStore* registry() const { return m_registry; }
@@ -111,6 +113,10 @@ private:
     QMap<QString, MachineDisplayCard*> m_cards;
     QLabel* m_storeError;
     QLabel* m_status;
+    // The page's loads and saves: cancelled by the destructor, so a task
+    // that resumes at the cancel finds the page whole and its token
+    // cancelled, never a page its base classes are taking apart.
+    CancellationToken m_lifetime;
 };
 
 } // namespace tolvane

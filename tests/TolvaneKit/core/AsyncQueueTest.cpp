@@ -117,6 +117,48 @@ TEST(AsyncQueue, DestroyingTheQueueCancelsAWaitingReader)
     EXPECT_THROW(std::rethrow_exception(failure), CancelledError);
 }
 
+// An owner that goes away ends its reader at once: the reader's coroutine has
+// thrown and finished before `cancelNow` returns, with no event loop run, and
+// the values still queued are dropped (a later read throws too). The reader
+// may destroy the queue while it ends, as a stream's reader destroys its
+// stream.
+TEST(AsyncQueue, CancelNowEndsAWaitingReaderInsideTheCall)
+{
+    auto queue = std::make_unique<AsyncQueue<int>>(4);
+    std::exception_ptr failure;
+    bool ended = false;
+    auto reader = [&]() -> QCoro::Task<void> {
+        try {
+            while (co_await queue->next()) {
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        queue.reset(); // the reader owns the queue, as a stream's reader does
+        ended = true;
+    };
+    queue->push(1);
+    auto running = reader(); // takes 1, then waits
+    ASSERT_FALSE(ended);
+    queue->push(2);
+    ASSERT_TRUE(test::waitUntil([&] { return queue->size() == 0; })); // takes 2, waits again
+    queue->push(3);
+    queue->cancelNow();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(queue);
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), CancelledError);
+
+    // With no reader waiting: nothing to resume, and the next read is refused.
+    AsyncQueue<int> idle(4);
+    idle.push(1);
+    idle.cancelNow();
+    EXPECT_TRUE(idle.isFinished());
+    EXPECT_EQ(idle.size(), 0);
+    EXPECT_EQ(idle.push(2), AsyncQueue<int>::Push::ended);
+    EXPECT_EQ(drainAsyncQueue(idle), QStringList{"cancelled"});
+}
+
 // Values wait in a ring of slots that grows and wraps around: the order holds
 // through growth while the ring is wrapped, a burst far past the kept size,
 // and values pushed as copies or moved in.

@@ -97,3 +97,32 @@ TEST(Cancellation, SystemClockSleepIsCancellable)
     EXPECT_THROW(test::runTask(Clock::system()->sleepFor(60'000, token)), CancelledError);
     EXPECT_NO_THROW(test::runTask(Clock::system()->sleepFor(5)));
 }
+
+// Both clocks end a cancelled sleep inside `cancel()`: the sleeper has thrown
+// and finished before it returns, with no event loop run. A sleeper left for
+// the event loop stays suspended for good when none runs again (a closing
+// application), keeping its frame and whatever it holds.
+TEST(Cancellation, ACancelledSleepEndsInsideTheCancelOnEitherClock)
+{
+    ManualClock manual;
+    for (Clock* clock : {static_cast<Clock*>(&manual), Clock::system()}) {
+        SCOPED_TRACE(clock == &manual ? "manual clock" : "system clock");
+        CancellationToken token;
+        bool cancelled = false;
+        bool woke = false;
+        const auto sleeper = [&]() -> QCoro::Task<void> {
+            try {
+                co_await clock->sleepFor(60'000, token);
+                woke = true;
+            } catch (const CancelledError&) {
+                cancelled = true;
+            }
+        };
+        auto task = sleeper();
+        ASSERT_FALSE(task.isReady());
+        token.cancel();
+        EXPECT_TRUE(cancelled);
+        EXPECT_FALSE(woke);
+        EXPECT_TRUE(task.isReady());
+    }
+}

@@ -8,6 +8,7 @@
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/views/rail/RailAccountFooter.h"
 #include "TolvaneMac/app/MainWindow.h"
+#include "TolvaneMac/sidebar/FleetSidebar.h"
 #include "TolvaneMac/signin/MacSignInView.h"
 #include "TolvaneMac/tray/MenuBarContent.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
@@ -334,6 +335,31 @@ TEST_F(SignInSwitchTest, ASessionTheServerEndedSaysSoOnTheSignInScreen)
     FleetAPI::signOut();
     ASSERT_TRUE(test::waitUntil([&] { return signIn(window) != nullptr && signIn(window)->isVisible(); }));
     EXPECT_EQ(signIn(window)->error(), std::nullopt);
+}
+
+// The signed-in content a sign-out takes down waits for its deferred deletion
+// hidden, and goes with the window at the latest: left pending, it outlived
+// the window and the application, and its own teardown then read the freed
+// application.
+TEST_F(SignInSwitchTest, ContentASignOutTookDownGoesWithTheWindow)
+{
+    storeDemoSession(true);
+    QPointer<QWidget> content;
+    QPointer<FleetSidebar> rail;
+    {
+        MainWindow window(makeApp());
+        window.show();
+        ASSERT_TRUE(showsMainContent(window));
+        content = window.centralWidget();
+        rail = window.fleetSidebar();
+        ASSERT_TRUE(content && rail);
+        FleetAPI::signOut();
+        ASSERT_TRUE(test::waitUntil([&] { return signIn(window) != nullptr && signIn(window)->isVisible(); }));
+        ASSERT_TRUE(content) << "still waiting for its deferred deletion";
+        EXPECT_FALSE(content->isVisible());
+    }
+    EXPECT_TRUE(content.isNull());
+    EXPECT_TRUE(rail.isNull());
 }
 
 // A change of the profile's account: the old one is left, the new one adopted

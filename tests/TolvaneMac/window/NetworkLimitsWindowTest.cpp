@@ -83,6 +83,11 @@ protected:
     {
         window.reset();
         app.reset();
+        // The messages these tests leave unsent stay in the session's
+        // retained outbox: the tests after them start with it empty.
+        SessionDraftWorkspace* drafts = SessionDraftWorkspace::retained(
+            SessionConversationTarget{QStringLiteral("server"), QStringLiteral("claude"), target.sessionID});
+        for (const SessionDraftSubmission& left : drafts->outbox()) drafts->finishOutbox(left.requestID);
         Preferences().remove(MainWindowContent::railHiddenKey);
         SessionConversationWorkspaceRegistry::shared().reset();
         SessionConversationWorkspaceRegistry::shared().setFactory({});

@@ -129,6 +129,23 @@ TEST_F(TerminalViewTest, TakesTheNewestFrameAtMostEvery16Milliseconds)
     EXPECT_EQ(view.shownFrame()->lines[0]->text(), "one two three");
 }
 
+// A view that goes with a take still deferred ends that wait with it, rather
+// than leaving a sleeper behind for a timer a closing application never fires.
+TEST_F(TerminalViewTest, AViewThatGoesEndsItsDeferredTake)
+{
+    TerminalEmulator shown{24, 80};
+    auto gone = std::make_unique<TerminalView>(&shown, &clock);
+    shown.feed("one");
+    shown.waitForIdle();
+    const int before = clock.pendingSleepers();
+    shown.feed(" two");
+    shown.waitForIdle();
+    ASSERT_EQ(clock.pendingSleepers(), before + 1) << "the second take waits for the rest of its interval";
+    gone.reset();
+    EXPECT_EQ(clock.pendingSleepers(), before);
+    clock.advance(TerminalView::frameIntervalMs); // nothing of the view is left to run
+}
+
 TEST_F(TerminalViewTest, RepaintsOnlyTheRowsThatChanged)
 {
     feed("\x1b[6;1Hrow five");

@@ -322,6 +322,29 @@ TEST_F(ConversationSend, ACutSendIsPostedAgainUnderTheSameIdAndStoredOnce)
     EXPECT_EQ(sends().size(), cut + 1) << "the check ended";
 }
 
+// A send in flight keeps its store alive past the window and the context
+// whose clock the store was given. Once that clock is gone, the delivery
+// check goes on by the system clock instead of reading the freed one.
+TEST_F(ConversationSend, ADeliveryCheckOutlivingItsClockGoesOnByTheSystemClock)
+{
+    auto manual = std::make_unique<ManualClock>();
+    manual->setNow(QDateTime::currentDateTimeUtc()); // the check's deadline is read on both clocks
+    clock = manual.get();
+    SessionConversationStore::deliveryVerifyInterval = 0.01;
+    auto store = makeStore();
+    demo->scriptSends({"cut"});
+    const SessionDraftSubmission s = submission("outlived");
+    EXPECT_FALSE(test::runTask(store->send(s.text, s, false)));
+    ASSERT_TRUE(test::waitUntil([&] { return manual->pendingSleepers() == 1; })) << "the check pauses on its clock";
+    const int cut = sends().size();
+    manual.reset(); // the pause ends; that attempt is cut too, and the next pause is on the system clock
+    ASSERT_TRUE(test::waitUntil([&] { return sends().size() == cut + 1; }));
+    demo->healCuts();
+    ASSERT_TRUE(test::waitUntil([&] { return outbox->entries.isEmpty(); })) << "the check posted again and was confirmed";
+    EXPECT_EQ(demo->storedCount(s.requestID), 1);
+    EXPECT_GE(store->events().size(), 1);
+}
+
 TEST_F(ConversationSend, SilenceEndsTheCheckAfterSixtySecondsWithAFailedEntry)
 {
     ManualClock manual;

@@ -241,6 +241,50 @@ TEST_F(ConversationStoreNetwork, TheScreenAndWarningFollowTheCursorFramesOfAnOpe
     store->stop();
 }
 
+// A store that goes while its stream is open ends the stream's reader with
+// it, with no event loop run: the reader's frames, its queue and the client
+// copies they hold are freed at once. Left for the event loop, they stayed
+// for good when the window or the application closed right after. The
+// measure is what a store leaves of its client once its stream has ended
+// before it went: the same, right away, for one that goes mid-stream.
+TEST_F(ConversationStoreNetwork, AStoreThatGoesEndsItsOpenStreamAtOnce)
+{
+    seed(5);
+    const auto streamingStore = [&](std::weak_ptr<test::CookieAuth>& held) {
+        auto auth = std::make_shared<test::CookieAuth>();
+        held = auth;
+        SessionConversationStore::Services services;
+        services.outbox = outbox;
+        auto store = std::make_unique<SessionConversationStore>(
+            APIClient(baseUrl(), std::move(auth), nullptr, nullptr, false),
+            SessionConversationTarget{kNetMachine, kNetCli, kNetID}, services);
+        test::runTask(store->start());
+        EXPECT_TRUE(test::waitUntil([&] { return store->isStreaming(); }));
+        return store;
+    };
+    const auto openStreams = [&] { return server().openStreams(QStringLiteral("/api/home/chat/stream")).size(); };
+
+    std::weak_ptr<test::CookieAuth> stoppedAuth;
+    auto stopped = streamingStore(stoppedAuth);
+    ASSERT_TRUE(test::waitUntil([&] { return openStreams() == 1; }));
+    stopped->stop();
+    ASSERT_TRUE(test::waitUntil([&] { return openStreams() == 0; }));
+    QCoreApplication::processEvents();
+    stopped.reset();
+    QCoreApplication::processEvents();
+    const long floor = stoppedAuth.use_count();
+
+    std::weak_ptr<test::CookieAuth> goneAuth;
+    auto gone = streamingStore(goneAuth);
+    ASSERT_TRUE(test::waitUntil([&] { return openStreams() == 1; }));
+    // The stream has carried a frame, so its queue holds memory of its own.
+    demo->append(kNetMachine, kNetCli, kNetID, {test::conversationEventJson("s1", 100)});
+    ASSERT_TRUE(test::waitUntil([&] { return gone->cursor() == "s1"; }));
+    ASSERT_TRUE(gone->isStreaming());
+    gone.reset();
+    EXPECT_EQ(goneAuth.use_count(), floor) << "the stream's reader still holds copies of the client";
+}
+
 TEST_F(ConversationStoreNetwork, StopDuringAReadAppliesNothing)
 {
     seed(50);
