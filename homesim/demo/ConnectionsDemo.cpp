@@ -147,6 +147,21 @@ QString connectionsDemoPage(const QStringList& services, const QString& state)
 
 } // namespace
 
+namespace {
+
+bool& connectionsDemoStartsFresh()
+{
+    static bool fresh = false;
+    return fresh;
+}
+
+} // namespace
+
+void setConnectionsDemoStartsFresh(bool fresh)
+{
+    connectionsDemoStartsFresh() = fresh;
+}
+
 void installConnectionsDemo(HomeServer& server, const DemoSignedIn& signedIn)
 {
     auto state = std::make_shared<ConnectionsDemoState>();
@@ -155,6 +170,12 @@ void installConnectionsDemo(HomeServer& server, const DemoSignedIn& signedIn)
     state->accounts = seed.value(QStringLiteral("accounts")).toArray();
     state->cloud = seed.value(QStringLiteral("cloud")).toObject();
     state->connections = seed.value(QStringLiteral("connections")).toArray();
+    if (connectionsDemoStartsFresh()) {
+        state->google = QJsonObject{{QStringLiteral("clientConfigured"), false}};
+        state->accounts = QJsonArray();
+        state->cloud = QJsonObject();
+        state->connections = QJsonArray();
+    }
 
     // A handler that takes a scripted answer of `route` first.
     const auto scripted = [state, signedIn](const QString& route, HomeServer::Handler handler) {

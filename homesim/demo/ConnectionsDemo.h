@@ -32,4 +32,8 @@ namespace tolvane::homesim {
 
 void installConnectionsDemo(HomeServer& server, const DemoSignedIn& signedIn);
 
+/// Servers installed after this start as "/api/homesim/connections/fresh"
+/// leaves them (`tolvane-homesim --connections fresh`), or seeded (the default).
+void setConnectionsDemoStartsFresh(bool fresh);
+
 } // namespace tolvane::homesim

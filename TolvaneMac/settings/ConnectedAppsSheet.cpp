@@ -1,0 +1,23 @@
+#include "TolvaneMac/settings/ConnectedAppsSheet.h"
+
+#include "TolvaneKit/app/AppContext.h"
+#include "TolvaneKit/views/connections/ConnectionsSettingsView.h"
+#include "TolvaneKit/views/connections/GoogleSignIn.h"
+#include "TolvaneMac/app/TolvaneMacApp.h"
+
+namespace tolvane::ConnectedAppsSheet {
+
+QWidget* page(TolvaneMacApp& app, QWidget* footer)
+{
+    AppContext& context = app.context();
+    ConnectionsSettingsView::Services services;
+    services.errors = &context.errors();
+    services.webAuth = GoogleSignIn::lazyWindow();
+    services.clipboard = context.platform().clipboard.get();
+    services.opener = context.platform().urlOpener.get();
+    services.clock = &context.clock();
+    services.notifications = &context.notifications();
+    return new ConnectionsSettingsView(app.makeClient(), services, footer);
+}
+
+} // namespace tolvane::ConnectedAppsSheet
