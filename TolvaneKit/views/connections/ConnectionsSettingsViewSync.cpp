@@ -55,7 +55,7 @@ void ConnectionsSettingsView::sync()
     const bool configured = s.clientConfigured();
     const bool nothingKnown = s.loaded() && !configured && s.accounts().isEmpty() && s.connections().isEmpty() && !s.error();
     m_google->setVisible(!nothingKnown);
-    if (s.error()) m_loadError->setText(QStringLiteral("Could not load connections: ") + *s.error());
+    ConnectionsViewParts::showOptional(m_loadError, s.error() ? std::optional(QStringLiteral("Could not load connections: ") + *s.error()) : std::nullopt);
     m_loadErrorRow->setVisible(s.error().has_value());
     m_loading->setVisible(!s.error() && !s.loaded());
     m_empty->setVisible(!s.error() && s.loaded() && s.accounts().isEmpty() && s.connections().isEmpty());

@@ -37,7 +37,8 @@ protected:
         services.webAuth = &webAuth;
         services.clipboard = &clipboard;
         services.opener = &opener;
-        services.clock = &clock;
+        // The system clock, as the connections store's read times use it: both readings on one clock.
+        services.clock = nullptr;
         page = std::make_unique<ConnectionsSettingsView>(client(), services, nullptr);
         page->resize(560, 900);
         page->show();
@@ -203,7 +204,9 @@ TEST_F(ConnectedAppsPage, GoogleCloudCodeProjectAndSignOut)
     cloudState("signed-in");
     click("connections-refresh");
     auto* project = find<QLineEdit>("google-cloud-project-field");
-    ASSERT_TRUE(test::waitUntil([&] { return project->isVisibleTo(page.get()) && project->text() == "tolvane-demo-fleet"; }));
+    const bool filled = test::waitUntil([&] { return project->isVisibleTo(page.get()) && project->text() == "tolvane-demo-fleet"; });
+    ASSERT_TRUE(filled) << page->gcloud().phase().index() << " signedIn=" << (page->gcloud().status() ? page->gcloud().status()->signedIn : -1)
+                        << " text=" << project->text().toStdString() << " visible=" << project->isVisibleTo(page.get());
     EXPECT_EQ(find<QLabel>("google-cloud-ready-line")->text(), "Google Cloud ready: owner@example.com, project tolvane-demo-fleet");
     project->setText("  other-project ");
     click("google-cloud-save-project");
