@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     parser.addOption(localTmuxOption);
     const QCommandLineOption connectionsOption(
         QStringLiteral("connections"),
-        QStringLiteral("The demo Google connection: \"connected\" (a saved client and a connected account) or \"fresh\" (nothing set up)."),
+        QStringLiteral("The demo Google connection: \"connected\" (a saved client, a connected account and Google Cloud signed in with a project) or \"fresh\" (nothing set up)."),
         QStringLiteral("state"), QStringLiteral("connected"));
     parser.addOption(connectionsOption);
     parser.process(app);
@@ -118,6 +118,7 @@ int main(int argc, char** argv)
         return kExitRefused;
     }
     tolvane::homesim::setConnectionsDemoStartsFresh(connections == QLatin1String("fresh"));
+    tolvane::homesim::setConnectionsDemoCloudSignedIn(connections == QLatin1String("connected"));
     const QHostAddress address = parseAddress(parser.value(addressOption));
     if (address.isNull() || !address.isLoopback()) {
         err << "tolvane-homesim: refusing to listen on " << parser.value(addressOption)

@@ -29,6 +29,24 @@ namespace tolvane {
 
 namespace {
 
+/// Blocks sit inside the list, whose style sheet reaches their labels: the
+/// colour is set the same way.
+void connectorsTint(QLabel* label, const DynamicColor& color)
+{
+    const QColor c = color.resolve(label);
+    label->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()));
+}
+
+SymbolLabel* connectorsFailureLine(const QString& id, const QString& text, QWidget* parent)
+{
+    SymbolLabel* line = ConnectionsViewParts::failureLine(id, parent);
+    line->setText(text);
+    line->setAccessibleName(text);
+    connectorsTint(line->label(), ConsolePalette::danger);
+    line->show();
+    return line;
+}
+
 /// A failure line with a secondary Retry beside it.
 QWidget* connectorsRetryRow(const QString& id, const QString& text, std::function<void()> retry)
 {
@@ -37,10 +55,7 @@ QWidget* connectorsRetryRow(const QString& id, const QString& text, std::functio
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 4, 16, 4);
     layout->setSpacing(8);
-    SymbolLabel* line = ConnectionsViewParts::failureLine(id + QStringLiteral("-text"), row);
-    line->setText(text);
-    line->show();
-    layout->addWidget(line, 1);
+    layout->addWidget(connectorsFailureLine(id + QStringLiteral("-text"), text, row), 1);
     TNPillButton* button = ConnectionsViewParts::pill(TNPillButton::Kind::secondary, QStringLiteral("Retry"),
                                                       QStringLiteral("arrow.clockwise"), id + QStringLiteral("-retry"), row);
     QObject::connect(button, &QAbstractButton::clicked, row, std::move(retry));
@@ -53,10 +68,7 @@ QWidget* connectorsFailure(const QString& id, const QString& text)
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 4, 16, 4);
-    SymbolLabel* line = ConnectionsViewParts::failureLine(id, row);
-    line->setText(text);
-    line->show();
-    layout->addWidget(line, 1);
+    layout->addWidget(connectorsFailureLine(id, text, row), 1);
     return row;
 }
 
@@ -75,6 +87,7 @@ QWidget* connectorsNote(const QString& id, const QString& text, bool spinner)
     }
     QLabel* label = ConnectionsViewParts::text(text, spinner ? DesignFont::footnote() : DesignFont::system(11), SystemColors::secondary, row);
     label->setObjectName(id);
+    connectorsTint(label, SystemColors::secondary);
     layout->addWidget(label, 1);
     return row;
 }
