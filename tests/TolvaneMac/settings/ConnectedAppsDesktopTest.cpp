@@ -180,6 +180,11 @@ TEST_F(ConnectedAppsDesktop, TheConnectedAccountTestsAndConfirmsItsDisconnectInP
     ASSERT_TRUE(test::waitUntil([&] { return shown("google-account-row-owner@example.com") != nullptr; }));
     click("google-test-owner@example.com");
     ASSERT_TRUE(test::waitUntil([&] { return requests("/api/home/connections/conn-owner/test") == 1; }));
+    // The row's buttons stay disabled until the test's answer is shown.
+    ASSERT_TRUE(test::waitUntil([&] {
+        QWidget* disconnect = shown("google-disconnect-owner@example.com");
+        return disconnect && disconnect->isEnabled();
+    }));
     click("google-disconnect-owner@example.com");
     auto* prompt = shown<QLabel>("google-disconnect-prompt");
     ASSERT_TRUE(prompt);
