@@ -15,7 +15,9 @@ QWidget* page(TolvaneMacApp& app, QWidget* footer)
     services.webAuth = GoogleSignIn::lazyWindow();
     services.clipboard = context.platform().clipboard.get();
     services.opener = context.platform().urlOpener.get();
-    services.clock = &context.clock();
+    // The Google Cloud status is stamped on the system clock, as the connections
+    // store stamps its own readings: the newer of the two must be found on one clock.
+    services.clock = nullptr;
     services.notifications = &context.notifications();
     return new ConnectionsSettingsView(app.makeClient(), services, footer);
 }

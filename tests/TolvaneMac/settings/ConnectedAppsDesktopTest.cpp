@@ -5,6 +5,7 @@
 // connected demo account's rows.
 #include "TolvaneKit/components/AccentSwitch.h"
 #include "TolvaneKit/components/SymbolLabel.h"
+#include "TolvaneKit/views/connections/GoogleCloudCodeField.h"
 #include "TolvaneKit/platform/linux/LocalSocketSingleInstance.h"
 #include "TolvaneKit/stores/connections/GoogleWebAuth.h"
 #include "TolvaneKit/web/connections/GoogleWebAuthSession.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -194,6 +197,52 @@ TEST_F(ConnectedAppsDesktop, TheConnectedAccountTestsAndConfirmsItsDisconnectInP
     click("google-disconnect-owner@example.com");
     click("google-confirm-disconnect-owner@example.com");
     ASSERT_TRUE(test::waitUntil([&] { return requests("/api/connections/google/disconnect") == 1; }));
+}
+
+TEST_F(ConnectedAppsDesktop, GoogleCloudBlankCodeSendsNothingThenProjectAndSignOutReachTheServer)
+{
+    const QByteArray cookie = signInToDemo(QString::fromLatin1(test::kShellDemoPassword));
+    const auto post = [&](const QString& path, const QJsonObject& body) {
+        return send("POST", path, QJsonDocument(body).toJson(), {{"Cookie", cookie}, {"Content-Type", "application/json"}}).status;
+    };
+    // A waiting Google Cloud link shows while no Google account is connected.
+    ASSERT_EQ(post("/api/homesim/connections/fresh", {}), 200);
+    ASSERT_EQ(post("/api/homesim/google/cloud-state", {{"state", "waiting"}}), 200);
+    open();
+    GoogleCloudCodeField* code = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (code = shown<GoogleCloudCodeField>("google-cloud-code")) != nullptr; }));
+    EXPECT_EQ(code->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(code, "   ");
+    click("google-cloud-finish");
+    ASSERT_TRUE(test::waitUntil([&] { return line("google-cloud-message") == "Paste the code Google shows you."; }));
+    EXPECT_EQ(requests("/api/home/google-cloud/login/code"), 0);
+
+    // Signed in: the project goes to the server trimmed; the sign-out only once confirmed.
+    ASSERT_EQ(post("/api/homesim/google/cloud-state", {{"state", "signed-in"}}), 200);
+    const int statusReads = requests("/api/home/google-cloud/status");
+    click("connections-refresh");
+    QLineEdit* project = nullptr;
+    const bool filled = test::waitUntil([&] {
+        project = shown<QLineEdit>("google-cloud-project-field");
+        return project && project->text() == "tolvane-demo-fleet";
+    });
+    ASSERT_TRUE(filled) << "status reads " << statusReads << " -> " << requests("/api/home/google-cloud/status") << ", field "
+                        << (project ? project->text().toStdString() : std::string("not shown"));
+    project->selectAll();
+    QTest::keyClicks(project, " other-project ");
+    click("google-cloud-save-project");
+    ASSERT_TRUE(test::waitUntil([&] { return requests("/api/home/google-cloud/project") == 1; }));
+    EXPECT_EQ(server().requestsTo("/api/home/google-cloud/project").last().json().toObject().value("project").toString(), "other-project");
+    ASSERT_TRUE(test::waitUntil([&] {
+        QWidget* signOut = shown("google-cloud-sign-out");
+        return signOut && signOut->isEnabled();
+    }));
+    click("google-cloud-sign-out");
+    click("google-cloud-cancel-sign-out");
+    EXPECT_EQ(requests("/api/home/google-cloud/logout"), 0);
+    click("google-cloud-sign-out");
+    click("google-cloud-confirm-sign-out");
+    ASSERT_TRUE(test::waitUntil([&] { return requests("/api/home/google-cloud/logout") == 1; }));
 }
 
 } // namespace tolvane
