@@ -14,6 +14,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QSizePolicy>
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
@@ -135,6 +136,8 @@ GoogleConnectorRow::GoogleConnectorRow(ConnectorItem connector, ConnectorsStore*
     QLabel* title = googleRowLine(m_connector.title, DesignFont::system(12, QFont::DemiBold), ConsolePalette::text, open);
     title->setWordWrap(false);
     title->setObjectName(QStringLiteral("connector-title"));
+    // A long name is cut by the row rather than widening it.
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(title);
     if (m_connector.connected && m_connector.accountEmail) {
         QLabel* status = googleRowLine(QStringLiteral("Connected"), DesignFont::system(11), SystemColors::green, open);
