@@ -395,3 +395,30 @@ TEST_F(ConnectorsSheetView, ConnectFromARowRunsOneSignInForThatService)
     // Opening nothing: the Connect button lies outside the row's button.
     EXPECT_EQ(sheet->depth(), 0);
 }
+
+TEST_F(ConnectorsSheetView, TheMCPSectionSaysWhenItLoadsAndWhenTheServerListsNone)
+{
+    // The first load under way: "Loading MCP servers…" heads the section.
+    script("servers", "stall");
+    ConnectorsSheet::Services services;
+    services.errors = outbox.get();
+    services.webAuth = &webAuth;
+    sheet = std::make_unique<ConnectorsSheet>(client(), services);
+    sheet->resize(580, 720);
+    sheet->show();
+    ASSERT_TRUE(test::waitUntil([&] { return hits(QStringLiteral("/api/home/mcp/servers")) == 1; }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntil([&] { return find<QLabel>("connectors-mcp-loading") != nullptr; }));
+    EXPECT_EQ(find<QLabel>("connectors-mcp-loading")->text(), "Loading MCP servers…");
+    EXPECT_EQ(sectionIDs(), (QStringList{"google", "mcp"}));
+    sheet.reset();
+
+    // A server with no MCP servers: both sections, the MCP one with its sentence only.
+    server().script("GET", QStringLiteral("/api/home/mcp/servers"), homesim::SimResponse::json(QJsonObject{{"servers", QJsonArray{}}}), -1);
+    open();
+    EXPECT_EQ(sectionIDs(), (QStringList{"google", "mcp"}));
+    EXPECT_EQ(sectionRows("mcp"), 0);
+    ASSERT_TRUE(find<QLabel>("connectors-mcp-empty"));
+    EXPECT_EQ(find<QLabel>("connectors-mcp-empty")->text(), "No external MCP servers registered yet.");
+    EXPECT_FALSE(find<QLabel>("connectors-mcp-loading"));
+}
