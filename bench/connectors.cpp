@@ -145,8 +145,12 @@ void BM_ConnectorsBareMatch(benchmark::State& state)
     const QList<ConnectorItem> rows = bench.sheet->list()->items();
     qsizetype i = 0;
     for (auto _ : state) {
+        // The sheet's own fields: the account too on Google rows, not on MCP rows.
         const QList<ConnectorItem> kept = FilterableSearch::filter(rows, connectorsKeystrokes().at(i++ % connectorsKeystrokes().size()),
-                                                                   ConnectorsSheet::googleFields);
+                                                                   [](const ConnectorItem& item) {
+                                                                       return item.kind == ConnectorItem::Kind::google ? ConnectorsSheet::googleFields(item)
+                                                                                                                      : ConnectorsSheet::mcpFields(item);
+                                                                   });
         benchmark::DoNotOptimize(kept.size());
     }
     state.counters["rows"] = double(rows.size());

@@ -32,6 +32,13 @@ QSize ConnectorListDelegate::sizeHint(const QStyleOptionViewItem& option, const 
     return m_fallback ? m_fallback->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
 }
 
+void ConnectorListDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (qobject_cast<GoogleConnectorRow*>(editor)) return;
+    if (m_fallback) m_fallback->destroyEditor(editor, index);
+    else QStyledItemDelegate::destroyEditor(editor, index);
+}
+
 void ConnectorListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const ConnectorItem* item = itemOf(index);

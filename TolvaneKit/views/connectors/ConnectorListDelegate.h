@@ -24,6 +24,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    /// The Google row widgets outlive a replacement of the rows (the sheet
+    /// places them again or deletes them); every other block goes as usual.
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
 private:
     const ConnectorItem* itemOf(const QModelIndex& index) const;

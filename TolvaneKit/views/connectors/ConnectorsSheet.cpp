@@ -269,9 +269,18 @@ void ConnectorsSheet::placeGoogleRows()
         if (entry.kind != FilterableRowsModel::Kind::item || entry.index < 0 || entry.index >= flat.size()) continue;
         const ConnectorItem& item = flat.at(entry.index);
         if (item.kind != ConnectorItem::Kind::google) continue;
-        auto* widget = new GoogleConnectorRow(item, m_store.get());
-        connect(widget, &GoogleConnectorRow::selected, this, [this, item] { openConnector(item); });
-        view->setIndexWidget(model->index(row), widget);
+        // A row built for the same connector and store state is placed again.
+        QPointer<GoogleConnectorRow>& cached = m_googleRowWidgets[item.id];
+        if (cached && (cached->connector() != item || cached->builtFor() != GoogleConnectorRow::stateOf(*m_store))) {
+            cached->deleteLater();
+            cached = nullptr;
+        }
+        if (!cached) {
+            cached = new GoogleConnectorRow(item, m_store.get());
+            connect(cached, &GoogleConnectorRow::selected, this, [this, item] { openConnector(item); });
+        }
+        view->setIndexWidget(model->index(row), cached);
+        cached->show();
     }
 }
 

@@ -19,6 +19,8 @@
 #include "TolvaneKit/models/connectors/ConnectorTools.h"
 #include "TolvaneKit/networking/APIClient.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -105,6 +107,8 @@ private:
     std::unique_ptr<ConnectorsStore> m_store;
     QList<ConnectorItem> m_googleRows;
     QList<ConnectorItem> m_mcpRows;
+    /// The Google row widgets by connector id, kept across row replacements.
+    QHash<QString, QPointer<GoogleConnectorRow>> m_googleRowWidgets;
     bool m_syncPending = false;
 
     QStackedWidget* m_stack = nullptr;

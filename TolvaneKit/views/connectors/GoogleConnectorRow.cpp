@@ -159,7 +159,8 @@ GoogleConnectorRow::GoogleConnectorRow(ConnectorItem connector, ConnectorsStore*
     row->addWidget(open, 1);
     connect(open, &QAbstractButton::clicked, this, &GoogleConnectorRow::selected);
 
-    m_trailing = store ? trailing(m_connector, stateOf(*store)) : Trailing::none;
+    if (store) m_state = stateOf(*store);
+    m_trailing = store ? trailing(m_connector, m_state) : Trailing::none;
     switch (m_trailing) {
     case Trailing::none:
         break;

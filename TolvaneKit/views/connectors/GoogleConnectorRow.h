@@ -33,6 +33,7 @@ public:
         /// The connection status failed to load, or an error stands.
         bool statusFailed = false;
         bool clientConfigured = false;
+        bool operator==(const State&) const = default;
     };
     /// The first case that applies, in the row's order.
     static Trailing trailing(const ConnectorItem& item, const State& state);
@@ -41,6 +42,8 @@ public:
     GoogleConnectorRow(ConnectorItem connector, ConnectorsStore* store, QWidget* parent = nullptr);
 
     const ConnectorItem& connector() const { return m_connector; }
+    /// The store state the row was built for.
+    const State& builtFor() const { return m_state; }
     Trailing shownTrailing() const { return m_trailing; }
     QAbstractButton* openButton() const { return m_open; }
     /// The Connect or Retry pill (null for the other controls).
@@ -59,6 +62,7 @@ private:
 
     ConnectorItem m_connector;
     QPointer<ConnectorsStore> m_store;
+    State m_state;
     Trailing m_trailing = Trailing::none;
     QAbstractButton* m_open = nullptr;
     TNPillButton* m_action = nullptr;

@@ -23,8 +23,10 @@ bool showsError(const ConnectorItem& item) { return item.statusError && !item.st
 
 int height(const ConnectorItem& item)
 {
-    int text = QFontMetrics(mcpTitleFont()).height() + 2 + QFontMetrics(mcpSubtitleFont()).height();
-    if (showsError(item)) text += 2 + QFontMetrics(mcpErrorFont()).height();
+    // Measured once: every row of a long list asks at each layout.
+    static const int plain = QFontMetrics(mcpTitleFont()).height() + 2 + QFontMetrics(mcpSubtitleFont()).height();
+    static const int errorLine = 2 + QFontMetrics(mcpErrorFont()).height();
+    const int text = plain + (showsError(item) ? errorLine : 0);
     return std::max(ConnectorRowLook::kTile, text) + 2 * 2 + 2 * 8;
 }
 

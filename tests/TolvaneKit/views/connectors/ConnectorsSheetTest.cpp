@@ -420,5 +420,5 @@ TEST_F(ConnectorsSheetView, TheMCPSectionSaysWhenItLoadsAndWhenTheServerListsNon
     EXPECT_EQ(sectionRows("mcp"), 0);
     ASSERT_TRUE(find<QLabel>("connectors-mcp-empty"));
     EXPECT_EQ(find<QLabel>("connectors-mcp-empty")->text(), "No external MCP servers registered yet.");
-    EXPECT_FALSE(find<QLabel>("connectors-mcp-loading"));
+    EXPECT_FALSE(shown("connectors-mcp-loading"));
 }
