@@ -422,3 +422,17 @@ TEST_F(ConnectorsSheetView, TheMCPSectionSaysWhenItLoadsAndWhenTheServerListsNon
     EXPECT_EQ(find<QLabel>("connectors-mcp-empty")->text(), "No external MCP servers registered yet.");
     EXPECT_FALSE(shown("connectors-mcp-loading"));
 }
+
+TEST_F(ConnectorsSheetView, ReturnOnTheHighlightedRowOpensItLikeAClick)
+{
+    open();
+    type(QStringLiteral("tracker"));
+    ASSERT_EQ(shownIDs(), QStringList{"mcp-tracker"});
+    QTest::keyClick(sheet->list()->searchBar()->field(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ConnectorToolsDetailView* details = sheet->openDetails();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->liveConnector().id, "mcp-tracker");
+    EXPECT_EQ(details->titleLabel()->text(), "Issue tracker");
+    EXPECT_EQ(sheet->depth(), 1);
+}
