@@ -436,3 +436,30 @@ TEST_F(ConnectorsSheetView, ReturnOnTheHighlightedRowOpensItLikeAClick)
     EXPECT_EQ(details->titleLabel()->text(), "Issue tracker");
     EXPECT_EQ(sheet->depth(), 1);
 }
+
+TEST_F(ConnectorsSheetView, AGoogleDetailConnectsAndShowsItsBusyLabelWhileTheSignInStarts)
+{
+    open();
+    GoogleConnectorRow* calendar = googleRow("google-calendar");
+    ASSERT_TRUE(calendar);
+    QTest::mouseClick(calendar->openButton(), Qt::LeftButton);
+    ConnectorToolsDetailView* details = sheet->openDetails();
+    ASSERT_TRUE(details);
+    auto* connect = details->findChild<TNPillButton*>("connector-detail-connect");
+    ASSERT_TRUE(connect && connect->isVisibleTo(details));
+    EXPECT_FALSE(details->findChild<TNPillButton*>("connector-detail-add-client-first")->isVisibleTo(details));
+    EXPECT_EQ(connect->text(), "Connect");
+    // The start request never answers: the store stays connecting.
+    scriptConnections("start", "stall");
+    QTest::mouseClick(connect, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->store().connectionsStore().connecting(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(connect->text(), "Connecting Google…");
+    EXPECT_FALSE(connect->isEnabled());
+    ASSERT_TRUE(waitForHits(QStringLiteral("/api/connections/google/start"), 1));
+    // A second press starts nothing more.
+    QTest::mouseClick(connect, Qt::LeftButton);
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(hits(QStringLiteral("/api/connections/google/start")), 1);
+    EXPECT_TRUE(webAuth.opened.isEmpty());
+}
