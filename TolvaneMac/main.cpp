@@ -8,6 +8,7 @@
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/networking/ServerConfig.h"
+#include "TolvaneKit/stores/connections/GoogleWebAuth.h"
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/dictation/DictationWordsCache.h"
@@ -152,6 +153,9 @@ int main(int argc, char** argv)
 
     const std::unique_ptr<tolvane::AppContext> context = tolvane::DesktopContext::make();
     if (instance->listen()) context->platform().singleInstance = std::move(instance);
+    // Google sign-in in the system browser, its return forwarded by `--open-url`; the demo
+    // profile keeps the embedded window over the stand-in server's sign-in page.
+    if (!demo) tolvane::GoogleWebAuth::setBrowserOpener(context->platform().urlOpener.get());
     tolvane::TolvaneMacApp::Options options;
     options.arguments = arguments;
     options.launch = launchHooks(reporter);

@@ -3,6 +3,7 @@
 #include "homesim/DemoFleet.h"
 #include "homesim/HomeServer.h"
 #include "homesim/TlsFront.h"
+#include "homesim/demo/ConnectionsDemo.h"
 #include "homesim/demo/OrganizerDemo.h"
 #include "homesim/demo/PagesDemo.h"
 #include "homesim/demo/RemoteTerminalsDemo.h"
@@ -98,6 +99,11 @@ int main(int argc, char** argv)
         QStringLiteral("local-tmux-names"),
         QStringLiteral("Print the tmux names of the demo fleet's live sessions on this computer, one a line, and exit."));
     parser.addOption(localTmuxOption);
+    const QCommandLineOption connectionsOption(
+        QStringLiteral("connections"),
+        QStringLiteral("The demo Google connection: \"connected\" (a saved client, a connected account and Google Cloud signed in with a project) or \"fresh\" (nothing set up)."),
+        QStringLiteral("state"), QStringLiteral("connected"));
+    parser.addOption(connectionsOption);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -106,6 +112,13 @@ int main(int argc, char** argv)
         for (const QString& name : DemoFleet::localTmuxNames()) out << name << "\n";
         return 0;
     }
+    const QString connections = parser.value(connectionsOption);
+    if (connections != QLatin1String("connected") && connections != QLatin1String("fresh")) {
+        err << "tolvane-homesim: --connections is \"connected\" or \"fresh\", not " << connections << "\n";
+        return kExitRefused;
+    }
+    tolvane::homesim::setConnectionsDemoStartsFresh(connections == QLatin1String("fresh"));
+    tolvane::homesim::setConnectionsDemoCloudSignedIn(connections == QLatin1String("connected"));
     const QHostAddress address = parseAddress(parser.value(addressOption));
     if (address.isNull() || !address.isLoopback()) {
         err << "tolvane-homesim: refusing to listen on " << parser.value(addressOption)

@@ -9,6 +9,7 @@
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/platform/SingleInstance.h"
 #include "TolvaneKit/stores/settings/SettingsV2DeepLink.h"
+#include "TolvaneKit/views/connections/GoogleSignIn.h"
 #include "TolvaneKit/views/pages/LinkHost.h"
 #include "TolvaneKit/models/rail/SessionRailRowMetrics.h"
 #include "TolvaneMac/app/FleetOps.h"
@@ -231,6 +232,7 @@ void MainWindow::openLink(const QString& link)
     if (!SingleInstance::accepts(link)) return;
     const QUrl url(link, QUrl::StrictMode);
     if (!url.isValid()) return;
+    if (GoogleSignIn::takeReturnLink(url, m_app.context().notifications())) return;
     if (SettingsV2DeepLink::route(link)) {
         AppContext& context = m_app.context();
         context.settingsLink().setPendingURL(url);

@@ -18,6 +18,7 @@
 #include "TolvaneMac/machines/MachineViewsEntry.h"
 #include "TolvaneMac/settings/AddHarnessSheet.h"
 #include "TolvaneMac/settings/CLISettingsPage.h"
+#include "TolvaneMac/settings/ConnectedAppsSheet.h"
 #include "TolvaneMac/settings/SettingsPaneRegistry.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
 #include "TolvaneMac/settings/SettingsWindowSheets.h"
@@ -31,21 +32,10 @@ namespace tolvane::SettingsSheetPanes {
 
 namespace {
 
-/// The connected-apps page (a line until it lands) and its footer link.
+/// The connected-apps page with its footer link.
 QWidget* connectedAppsContent(TolvaneMacApp& app)
 {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(12);
-    auto* line = new DesignLabel(SettingsWindowSheets::placeholderText(QStringLiteral("Connected apps")), DesignFont::body(),
-                                 SystemColors::secondary, box);
-    line->setObjectName(QStringLiteral("settings-sheet-placeholder"));
-    line->setTextFormat(Qt::PlainText);
-    line->setWordWrap(true);
-    column->addWidget(line);
-    column->addStretch(1);
-    auto* footer = new QPushButton(QStringLiteral("External MCP servers (web)"), box);
+    auto* footer = new QPushButton(QStringLiteral("External MCP servers (web)"));
     footer->setObjectName(QStringLiteral("connected-apps-external-mcps"));
     footer->setAccessibleName(footer->text());
     footer->setFlat(true);
@@ -55,8 +45,7 @@ QWidget* connectedAppsContent(TolvaneMacApp& app)
     QObject::connect(footer, &QPushButton::clicked, footer, [opener, page] {
         if (opener && page.isValid()) opener->open(page);
     });
-    column->addWidget(footer, 0, Qt::AlignLeft);
-    return box;
+    return ConnectedAppsSheet::page(app, footer);
 }
 
 } // namespace

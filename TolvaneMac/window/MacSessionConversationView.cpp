@@ -21,6 +21,7 @@
 #include "TolvaneKit/views/dictation/MicLevelMeter.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/attachments/SessionVideoCompressionReporter.h"
+#include "TolvaneKit/views/connectors/ConnectorsSheet.h"
 #include "TolvaneKit/views/google/GoogleDrivePickerSheet.h"
 #include "TolvaneMac/attachments/MacAttachmentSources.h"
 #include "TolvaneMac/composer/MacAttachmentComposer.h"
@@ -157,6 +158,7 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
     MacAttachmentSources::Options options;
     options.offersSkills = true;
     options.offersDrive = true;
+    options.offersConnectors = true;
     options.photoPicker = dockServices.picker;
     m_camera = dockServices.camera ? dockServices.camera() : nullptr;
     if (!m_camera) m_camera = std::make_unique<LinuxCameraPlatform>();
@@ -190,6 +192,13 @@ void MacSessionConversationView::placeComposerControls(const MacSessionConversat
                                         },
                                         window());
     });
+    // "Connectors": the sheet of what this session's agents can use, with a store of its own.
+    ConnectorsSheet::Services connectors;
+    connectors.errors = dockServices.errors;
+    connectors.clipboard = dockServices.clipboard;
+    connectors.opener = dockServices.urlOpener;
+    connect(sources, &MacAttachmentSources::connectorsRequested, this,
+            [this, connectors, client] { ConnectorsSheet::present(client, connectors, window()); });
     m_composer->setAttachControl(sources);
 
     // The microphone and its level meter beside Send. Dictation starts from

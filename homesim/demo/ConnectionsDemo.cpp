@@ -147,6 +147,41 @@ QString connectionsDemoPage(const QStringList& services, const QString& state)
 
 } // namespace
 
+namespace {
+
+bool& connectionsDemoStartsFresh()
+{
+    static bool fresh = false;
+    return fresh;
+}
+
+} // namespace
+
+void setConnectionsDemoStartsFresh(bool fresh)
+{
+    connectionsDemoStartsFresh() = fresh;
+}
+
+namespace {
+
+bool& connectionsDemoCloudFlag()
+{
+    static bool signedIn = false;
+    return signedIn;
+}
+
+} // namespace
+
+void setConnectionsDemoCloudSignedIn(bool signedIn)
+{
+    connectionsDemoCloudFlag() = signedIn;
+}
+
+bool connectionsDemoCloudSignedIn()
+{
+    return connectionsDemoCloudFlag();
+}
+
 void installConnectionsDemo(HomeServer& server, const DemoSignedIn& signedIn)
 {
     auto state = std::make_shared<ConnectionsDemoState>();
@@ -155,6 +190,25 @@ void installConnectionsDemo(HomeServer& server, const DemoSignedIn& signedIn)
     state->accounts = seed.value(QStringLiteral("accounts")).toArray();
     state->cloud = seed.value(QStringLiteral("cloud")).toObject();
     state->connections = seed.value(QStringLiteral("connections")).toArray();
+    if (connectionsDemoCloudSignedIn() && !connectionsDemoStartsFresh()) {
+        // Google Cloud ready for the connected account: its summary and the account's activation.
+        const QJsonObject cloud = DemoFleet::fixture(QStringLiteral("connections/cloud-signed-in"));
+        state->cloud = cloud.value(QStringLiteral("summary")).toObject();
+        QJsonArray accounts;
+        for (const QJsonValue& v : state->accounts) {
+            QJsonObject account = v.toObject();
+            if (account.value(QStringLiteral("services")).toObject().value(QStringLiteral("cloud")).toBool())
+                account.insert(QStringLiteral("cloudActivation"), cloud.value(QStringLiteral("activation")));
+            accounts.append(account);
+        }
+        state->accounts = accounts;
+    }
+    if (connectionsDemoStartsFresh()) {
+        state->google = QJsonObject{{QStringLiteral("clientConfigured"), false}};
+        state->accounts = QJsonArray();
+        state->cloud = QJsonObject();
+        state->connections = QJsonArray();
+    }
 
     // A handler that takes a scripted answer of `route` first.
     const auto scripted = [state, signedIn](const QString& route, HomeServer::Handler handler) {

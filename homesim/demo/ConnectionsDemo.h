@@ -32,4 +32,15 @@ namespace tolvane::homesim {
 
 void installConnectionsDemo(HomeServer& server, const DemoSignedIn& signedIn);
 
+/// Servers installed after this start as "/api/homesim/connections/fresh"
+/// leaves them (`tolvane-homesim --connections fresh`), or seeded (the default).
+void setConnectionsDemoStartsFresh(bool fresh);
+
+/// Servers installed after this start with Google Cloud signed in for the
+/// connected account and on the CLI, with a project
+/// (fixtures/connections/cloud-signed-in.json; `tolvane-homesim --connections
+/// connected`). Off by default: the seed's Cloud then needs a repair.
+void setConnectionsDemoCloudSignedIn(bool signedIn);
+bool connectionsDemoCloudSignedIn();
+
 } // namespace tolvane::homesim

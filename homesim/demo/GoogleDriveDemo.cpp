@@ -1,5 +1,7 @@
 #include "homesim/demo/GoogleDriveDemo.h"
 
+#include "homesim/demo/ConnectionsDemo.h"
+
 #include "homesim/DemoFleet.h"
 #include "homesim/HomeServer.h"
 #include "homesim/SimRequest.h"
@@ -220,6 +222,13 @@ void installGoogleDriveDemo(HomeServer& server, const DemoSignedIn& signedIn)
     for (const QJsonValue& v : seed.value(QStringLiteral("files")).toArray()) state->files.append(v.toObject());
     state->pageSize = std::max(1, seed.value(QStringLiteral("myDrivePageSize")).toInt(3));
     state->repeatOnLastPage = seed.value(QStringLiteral("repeatOnLastPage")).toString();
+    if (connectionsDemoCloudSignedIn()) {
+        // The CLI signed in as the connected account, with a project.
+        const QJsonObject cli = DemoFleet::fixture(QStringLiteral("connections/cloud-signed-in")).value(QStringLiteral("cli")).toObject();
+        state->signedIn = true;
+        state->account = cli.value(QStringLiteral("account")).toString();
+        state->project = cli.value(QStringLiteral("project")).toString();
+    }
 
     // A handler that takes a scripted answer of `route` first ("delay": the real one, late).
     const auto scripted = [state](const QString& route, DemoHandler handler) {

@@ -113,6 +113,11 @@ MCPServerToolsResponse MCPServerToolsResponse::fromJson(const QJsonValue& value,
     answer.result = r.tolerant<std::optional<NestedResult>>(u"result", std::nullopt);
     answer.tools = r.tolerant<QList<ConnectorToolItem>>(u"tools", {});
     answer.error = r.tolerant<std::optional<QString>>(u"error", std::nullopt);
+    const QJsonObject object = value.toObject();
+    const QJsonValue listed = object.value(QStringLiteral("tools"));
+    const QJsonValue nested = object.value(QStringLiteral("result"));
+    answer.toolsUnreadable = (listed.isArray() && !listed.toArray().isEmpty() && answer.tools.isEmpty())
+        || (nested.isObject() && !answer.result);
     return answer;
 }
 

@@ -73,6 +73,11 @@ struct MCPServerToolsResponse {
     std::optional<NestedResult> result;
     QList<ConnectorToolItem> tools;
     std::optional<QString> error;
+    /// The answer carried a tool list that could not be read: a top-level
+    /// "tools" list with an element that is not a tool (the tolerant read
+    /// leaves it empty), or a "result" object that failed its strict read.
+    /// Not written back by `toJson`.
+    bool toolsUnreadable = false;
 
     static MCPServerToolsResponse fromJson(const QJsonValue& value, const QString& path);
     QJsonObject toJson() const;

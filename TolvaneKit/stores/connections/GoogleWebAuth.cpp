@@ -12,7 +12,23 @@ GoogleWebAuth*& googleWebAuthShared()
     return auth;
 }
 
+URLOpener*& googleWebAuthBrowserOpener()
+{
+    static URLOpener* opener = nullptr;
+    return opener;
+}
+
 } // namespace
+
+URLOpener* GoogleWebAuth::browserOpener()
+{
+    return googleWebAuthBrowserOpener();
+}
+
+void GoogleWebAuth::setBrowserOpener(URLOpener* opener)
+{
+    googleWebAuthBrowserOpener() = opener;
+}
 
 GoogleWebAuth* GoogleWebAuth::shared()
 {
@@ -30,6 +46,16 @@ bool GoogleWebAuth::isAllowedSignInURL(const QUrl& url)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https")) return true;
     return scheme == QLatin1String("http") && ServerOrigin::isLoopbackHost(url.host());
+}
+
+bool GoogleWebAuth::isForwardedReturn(const QUrl& link)
+{
+    if (!link.isValid() || link.scheme().compare(QLatin1String("tolvane"), Qt::CaseInsensitive) != 0) return false;
+    const QString host = link.host().toLower();
+    const QString path = link.path();
+    if (host == QLatin1String("connections")) return path.startsWith(QLatin1String("/google/done"));
+    if (host == QLatin1String("google")) return path.startsWith(QLatin1String("/done"));
+    return false;
 }
 
 GoogleCallbackResult GoogleWebAuth::unavailable()

@@ -224,7 +224,13 @@ QCoro::Task<void> ConnectorsStore::serverToolsWork(QString id, CancellationToken
     } else {
         const QList<ConnectorToolItem> tools = answer->resolvedTools();
         const std::optional<QString> errorText = answer->resolvedError();
-        if (!tools.isEmpty() || !errorText) {
+        if (tools.isEmpty() && answer->toolsUnreadable) {
+            // A list the server sent but that could not be read is a failed
+            // load, not an empty one.
+            const QString text = plainConnectorErrorMessage(errorText, fallback);
+            Log::failure(QStringLiteral("connector tools unreadable (%1): %2").arg(id, text));
+            setServerError(id, text);
+        } else if (!tools.isEmpty() || !errorText) {
             // No tools and no error stores an empty list: the next call loads again.
             QMap<QString, QList<ConnectorToolItem>> all = m_serverToolsByID;
             all.insert(id, tools);

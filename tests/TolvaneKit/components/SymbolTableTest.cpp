@@ -38,6 +38,8 @@ const QSet<QString>& dottedNamesThatAreNotSymbols()
         // The scopes an app connection is granted.
         QStringLiteral("tolvane.sessions.read"), QStringLiteral("tolvane.sessions.write"),
         QStringLiteral("tolvane.sessions.mutate"),
+        // The Google Cloud console's host, linked from the OAuth client section.
+        QStringLiteral("console.cloud.google.com"),
     };
     return names;
 }

@@ -100,7 +100,7 @@ TEST_F(SettingsSheetsDesktop, EveryTabButtonOpensItsSheetAndDoneClosesIt)
     const QList<Case> cases{
         {"clis", "machines", "settings-machine-displays", "machine-display-sheet", "Machine icons & names", {560, 680}, false},
         {"workspace", "pages", "settings-pages", "settings-pages-sheet", "Pages", {560, 600}, false},
-        {"connections", "google", "settings-google-connections", "connected-apps-sheet", "Connected apps", {560, 560}, true},
+        {"connections", "google", "settings-google-connections", "connected-apps-sheet", "Connected apps", {560, 560}, false},
         {"clis", "skills", "settings-skills", "skills-settings-sheet", "Skills", {760, 640}, false},
         {"workspace", "errors", "settings-errors", "errors-sheet", "Errors", {640, 640}, false},
         {"clis", "instructions", "settings-instructions", "settings-shared-sheet", "Instructions", {760, 680}, true},

@@ -6,6 +6,7 @@
 #include "support/HomesimFixture.h"
 
 #include "homesim/DemoFleet.h"
+#include "homesim/demo/ConnectionsDemo.h"
 #include "tests/support/DemoFleetTest.h"
 
 #include <QtCore/QJsonArray>
@@ -93,6 +94,51 @@ TEST_F(ConnectionsDemoTest, ScriptedAnswersComeAsManyTimesAsAsked)
         signedIn("PUT", "/api/connections/google/client", QJsonObject{{"clientId", "i"}, {"clientSecret", "topsecret"}});
     EXPECT_EQ(echoed.status, 500);
     EXPECT_TRUE(echoed.body.contains("topsecret")); // the fault the app must not pass on
+}
+
+} // namespace tolvane::test
+
+namespace tolvane::test {
+namespace {
+
+/// A server started as `tolvane-homesim --connections connected` starts it.
+class ConnectionsDemoCloudReady : public DemoFleetTest {
+protected:
+    void SetUp() override
+    {
+        homesim::setConnectionsDemoCloudSignedIn(true);
+        DemoFleetTest::SetUp();
+    }
+    void TearDown() override
+    {
+        DemoFleetTest::TearDown();
+        homesim::setConnectionsDemoCloudSignedIn(false);
+    }
+};
+
+} // namespace
+
+TEST_F(ConnectionsDemoCloudReady, TheAccountAndTheCLIAgreeOnASignedInCloudWithAProject)
+{
+    const QJsonObject connection = signedIn("GET", "/api/connections/google").json().toObject();
+    const QJsonObject cloud = connection.value("cloud").toObject();
+    EXPECT_TRUE(cloud.value("signedIn").toBool());
+    EXPECT_EQ(cloud.value("project").toString(), "tolvane-demo-fleet");
+    EXPECT_FALSE(cloud.contains("reason"));
+    const QJsonObject account = connection.value("accounts").toArray().first().toObject();
+    EXPECT_TRUE(account.value("cloudActivation").toObject().value("ok").toBool());
+
+    const QJsonObject status = signedIn("GET", "/api/home/google-cloud/status").json().toObject();
+    EXPECT_TRUE(status.value("signedIn").toBool());
+    EXPECT_EQ(status.value("account").toString(), cloud.value("account").toString());
+    EXPECT_EQ(status.value("project").toString(), "tolvane-demo-fleet");
+}
+
+TEST_F(ConnectionsDemoTest, WithoutTheFlagTheSeedsCloudNeedsARepair)
+{
+    const QJsonObject cloud = signedIn("GET", "/api/connections/google").json().toObject().value("cloud").toObject();
+    EXPECT_FALSE(cloud.value("signedIn").toBool());
+    EXPECT_FALSE(signedIn("GET", "/api/home/google-cloud/status").json().toObject().value("signedIn").toBool());
 }
 
 } // namespace tolvane::test

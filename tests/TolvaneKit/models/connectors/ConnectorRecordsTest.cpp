@@ -250,6 +250,31 @@ TEST(ConnectorRecords, ToolsAnswerResolvesEitherForm)
     EXPECT_FALSE(connectorRecordRead<MCPServerToolsResponse>(R"({"result": {}})").result->tools);
 }
 
+TEST(ConnectorRecords, ToolsAnswerSaysWhenItsListCouldNotBeRead)
+{
+    struct Row {
+        const char* json;
+        bool unreadable;
+    };
+    const Row rows[] = {
+        {R"({"tools": [{"name": "a"}]})", false},
+        {R"({"tools": []})", false},
+        {R"({})", false},
+        {R"({"tools": "none"})", false}, // not a list: read as absent
+        {R"({"tools": [{"name": "a"}, 42]})", true},
+        {R"({"tools": ["a"]})", true},
+        {R"({"tools": [null]})", true},
+        {R"({"result": {"tools": [{"name": "b"}, 1]}})", true},
+        {R"({"result": {"toolCount": "3"}})", true},
+        {R"({"result": {"tools": [{"name": "b"}]}})", false},
+        {R"({"result": "done"})", false}, // not an object: no nested answer was sent
+    };
+    for (const Row& row : rows) {
+        const auto answer = connectorRecordRead<MCPServerToolsResponse>(row.json);
+        EXPECT_EQ(answer.toolsUnreadable, row.unreadable) << row.json;
+    }
+}
+
 TEST(ConnectorRecords, ConnectorErrorSentences)
 {
     const QString fallback = QStringLiteral("Could not load Google connector tools");

@@ -120,6 +120,34 @@ TEST_F(ConnectorsStoreMCP, ToolAnswersThatCarryNoTools)
     EXPECT_EQ(hits(mcpToolsPath("rack")), 3);
 }
 
+TEST_F(ConnectorsStoreMCP, UnreadableToolListsAreFailedLoadsNotEmptyOnes)
+{
+    refreshAll();
+    struct Case {
+        const char* name;
+        QJsonObject answer;
+    };
+    const QJsonObject goodTool{{"name", "list_issues"}, {"description", "List the open issues."}};
+    const Case cases[] = {
+        {"one tool is a number", QJsonObject{{"ok", true}, {"tools", QJsonArray{goodTool, 42}}}},
+        {"one tool is a text", QJsonObject{{"tools", QJsonArray{"list_issues"}}}},
+        {"nested result with a bad tool", QJsonObject{{"result", QJsonObject{{"tools", QJsonArray{goodTool, QJsonArray{}}}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().script("GET", mcpToolsPath("rack"), SimResponse::json(c.answer));
+        loadTools(row("rack"));
+        EXPECT_EQ(store->serverErrorsByID().value("rack"), ConnectorsStore::plainConnectorErrorMessage(std::nullopt, ConnectorsStore::serverToolsFallback));
+        EXPECT_FALSE(store->serverToolsByID().contains("rack"));
+    }
+    // A readable list after the failure replaces the error.
+    server().script("GET", mcpToolsPath("rack"), SimResponse::json(QJsonObject{{"tools", QJsonArray{goodTool}}}));
+    loadTools(row("rack"));
+    EXPECT_FALSE(store->serverErrorsByID().contains("rack"));
+    ASSERT_EQ(store->serverToolsByID().value("rack").size(), 1);
+    EXPECT_EQ(store->serverToolsByID().value("rack").first().name, "list_issues");
+}
+
 TEST_F(ConnectorsStoreMCP, ToolLoadFailuresKeepTheTools)
 {
     refreshAll();
