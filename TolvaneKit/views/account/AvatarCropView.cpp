@@ -11,6 +11,7 @@
 #include "TolvaneKit/views/account/AvatarImageDecoder.h"
 
 #include <QtCore/QPointer>
+#include <cmath>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QHBoxLayout>
@@ -27,6 +28,10 @@ constexpr int kCropPreviewSide = 256;
 constexpr int kCropSliderSteps = 1000;
 
 /// The round preview: exactly the crop square fills the 256-point circle.
+/// A drag step redraws only the scaled square; what lies over it (the
+/// window's background outside the circle and the accent ring) is drawn
+/// once per colours and pixel ratio, since stroking the antialiased ring
+/// costs more than scaling the picture.
 class AvatarCropPreview final : public QWidget {
 public:
     AvatarCropPreview(const AvatarCropView* view, QWidget* parent)
@@ -35,30 +40,53 @@ public:
         setObjectName(QStringLiteral("avatar-crop-preview"));
         setFixedSize(kCropPreviewSide, kCropPreviewSide);
         setAccessibleName(QString());
+        // Every pixel is painted: the square fills the rectangle and the overlay its corners.
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF circle(0, 0, kCropPreviewSide, kCropPreviewSide);
-        QPainterPath clip;
-        clip.addEllipse(circle);
-        painter.setClipPath(clip);
+        const QColor background = palette().color(QPalette::Window);
+        if (m_view->picture().isNull() || m_view->picture().hasAlphaChannel()) painter.fillRect(circle, background);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         // Only the square's pixels are drawn: the same as drawing the whole
         // picture scaled and moved, without scaling what the circle hides.
         painter.drawImage(circle, m_view->picture(), m_view->square());
-        painter.setClipping(false);
-        QPen ring(ConsolePalette::accent.resolve(Appearance::of(this)), 3);
-        painter.setPen(ring);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(circle.adjusted(1.5, 1.5, -1.5, -1.5));
+        painter.drawImage(QPointF(0, 0), overlay(background, ConsolePalette::accent.resolve(Appearance::of(this)), devicePixelRatioF()));
     }
 
 private:
+    const QImage& overlay(const QColor& background, const QColor& accent, qreal ratio)
+    {
+        if (m_overlay.isNull() || background != m_overlayBackground || accent != m_overlayAccent || ratio != m_overlay.devicePixelRatio()) {
+            const int pixels = int(std::ceil(kCropPreviewSide * ratio));
+            m_overlay = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+            m_overlay.setDevicePixelRatio(ratio);
+            m_overlay.fill(Qt::transparent);
+            QPainter painter(&m_overlay);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF circle(0, 0, kCropPreviewSide, kCropPreviewSide);
+            QPainterPath outside;
+            outside.addRect(circle);
+            QPainterPath inside;
+            inside.addEllipse(circle);
+            painter.fillPath(outside.subtracted(inside), background);
+            painter.setPen(QPen(accent, 3));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(circle.adjusted(1.5, 1.5, -1.5, -1.5));
+            m_overlayBackground = background;
+            m_overlayAccent = accent;
+        }
+        return m_overlay;
+    }
+
     const AvatarCropView* m_view;
+    QImage m_overlay;
+    QColor m_overlayBackground;
+    QColor m_overlayAccent;
 };
 
 QSlider* cropSlider(const QString& objectName, const QString& caption, int minimum, int maximum, int value)
