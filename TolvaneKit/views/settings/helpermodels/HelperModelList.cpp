@@ -191,7 +191,12 @@ void HelperModelList::takeFrames()
 void HelperModelList::dragMoved(const QString& rowKey, double translation)
 {
     const bool starting = !m_drag.dragging();
-    if (starting) takeFrames();
+    if (starting) {
+        // Frames freeze for the drag: read them from rows laid out as they show (a
+        // rebuild's new rows may not have had their layout pass yet).
+        m_column->activate();
+        takeFrames();
+    }
     m_drag.updateDrag(rowKey, translation, m_rows);
     if (!m_drag.dragging()) return;
     if (starting) {
