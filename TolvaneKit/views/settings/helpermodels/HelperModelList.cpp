@@ -97,6 +97,10 @@ void HelperModelList::rebuild()
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         QWidget* row = makeRow(m_rows.at(i), i);
         m_column->addWidget(row);
+        // Shown now, not at the next pass of the event loop: a layout leaves a hidden
+        // widget where it was made, and a drag starting before then would freeze
+        // frames the rows do not have.
+        row->show();
         if (i + 1 < m_rows.size()) {
             auto* divider = new QWidget(this);
             divider->setFixedHeight(1);
@@ -105,6 +109,7 @@ void HelperModelList::rebuild()
             line.setColor(QPalette::Window, FilterableLook::withAlpha(FilterableLook::secondary(this), 0.25));
             divider->setPalette(line);
             m_column->addWidget(divider);
+            divider->show();
         }
     }
     m_column->activate();
@@ -192,8 +197,7 @@ void HelperModelList::dragMoved(const QString& rowKey, double translation)
 {
     const bool starting = !m_drag.dragging();
     if (starting) {
-        // Frames freeze for the drag: read them from rows laid out as they show (a
-        // rebuild's new rows may not have had their layout pass yet).
+        // Frames freeze for the drag: read them from rows laid out as they show.
         m_column->activate();
         takeFrames();
     }
