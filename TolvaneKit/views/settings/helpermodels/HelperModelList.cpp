@@ -71,12 +71,21 @@ void HelperModelList::setRows(const QList<HelperModelRow>& flashRows, bool savin
     const bool rebuildNeeded = !helperListSameShape(m_rows, flashRows);
     m_rows = flashRows;
     m_saving = saving;
-    if (rebuildNeeded) rebuild();
+    const QList<QWidget*> made = rebuildNeeded ? rebuild() : QList<QWidget*>();
     refreshStates();
+    if (made.isEmpty()) return;
+    // Shown now, with their states set (a switch shown first would slide to its
+    // state), not at the next pass of the event loop: a layout leaves a hidden
+    // widget where it was made, and a drag starting before then would freeze
+    // frames the rows do not have.
+    for (QWidget* w : made) w->show();
+    m_column->activate();
+    takeFrames();
 }
 
-void HelperModelList::rebuild()
+QList<QWidget*> HelperModelList::rebuild()
 {
+    QList<QWidget*> made;
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (w == m_slot || w == m_image) continue;
         // Gone at once for the frames and the screen; deleted once its signals are done.
@@ -97,10 +106,7 @@ void HelperModelList::rebuild()
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         QWidget* row = makeRow(m_rows.at(i), i);
         m_column->addWidget(row);
-        // Shown now, not at the next pass of the event loop: a layout leaves a hidden
-        // widget where it was made, and a drag starting before then would freeze
-        // frames the rows do not have.
-        row->show();
+        made.append(row);
         if (i + 1 < m_rows.size()) {
             auto* divider = new QWidget(this);
             divider->setFixedHeight(1);
@@ -109,11 +115,12 @@ void HelperModelList::rebuild()
             line.setColor(QPalette::Window, FilterableLook::withAlpha(FilterableLook::secondary(this), 0.25));
             divider->setPalette(line);
             m_column->addWidget(divider);
-            divider->show();
+            made.append(divider);
         }
     }
     m_column->activate();
     takeFrames();
+    return made;
 }
 
 QWidget* HelperModelList::makeRow(const HelperModelRow& row, qsizetype)

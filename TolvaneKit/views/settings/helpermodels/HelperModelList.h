@@ -65,7 +65,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void rebuild();
+    /// Makes the rows anew; the widgets it made, not yet shown.
+    QList<QWidget*> rebuild();
     void refreshStates();
     void takeFrames();
     void placeIndicator();
