@@ -2,9 +2,12 @@
 // frozen frames, the dragged row's picture window and the drop indicator
 // moved, the changed area of the list repainted and the window system's
 // answer to the window's move handled) against repainting the same indicator
-// rectangle alone; and one keystroke in the add sheet's filter over 2,000 models (the
-// fuzzy search, the selection kept consistent and the pickers refilled)
-// against the bare fuzzy search over the same models and fields.
+// rectangles alone, and against that repaint with a bare frameless window
+// moved to the same places (the floor of a whole move); the picture's window
+// move apart against the bare window's; and one keystroke in the add sheet's
+// filter over 2,000 models (the fuzzy search, the selection kept consistent
+// and the pickers refilled) against the bare fuzzy search over the same
+// models and fields.
 #include "TolvaneKit/models/ModelSearch.h"
 #include "TolvaneKit/models/helpermodels/HelperModelRules.h"
 #include "TolvaneKit/views/settings/helpermodels/HelperModelAddSheet.h"
@@ -62,13 +65,13 @@ struct HelperDragBench {
 };
 
 /// Counts paint events of the list's rows and their contents (everything but
-/// the drop indicator and the dragged row's picture).
+/// the list itself, which draws the drop indicator, and the dragged row's picture).
 class HelperDragPaintCounter final : public QObject {
 public:
     explicit HelperDragPaintCounter(HelperModelList& list)
     {
         for (QWidget* w : list.findChildren<QWidget*>())
-            if (w != list.dropIndicator() && w != list.dragImage()) w->installEventFilter(this);
+            if (w != list.dragImage()) w->installEventFilter(this);
     }
     qint64 paints = 0;
 
@@ -87,6 +90,44 @@ double helperDragBenchTranslation(qint64 step)
 {
     return double((step * 37) % helperDragBenchPeriod) - 450.0;
 }
+
+/// What one period of the drag's moves changes, move by move, recorded by
+/// running the drag once before timing (the drag is then back where it began):
+/// the indicator's old and new rectangles joined, and where the picture's window went.
+struct HelperDragBenchPath {
+    std::vector<QRect> rects;
+    std::vector<QPoint> imageAt;
+    QSize imageSize;
+    explicit HelperDragBenchPath(HelperDragBench& bench)
+    {
+        rects.reserve(helperDragBenchPeriod);
+        imageAt.reserve(helperDragBenchPeriod);
+        for (qint64 s = 0; s < helperDragBenchPeriod; ++s) {
+            const QRect before = bench.list.dropIndicator()->geometry();
+            bench.list.dragMoved(bench.key, helperDragBenchTranslation(s));
+            rects.push_back(before.united(bench.list.dropIndicator()->geometry()));
+            imageAt.push_back(bench.list.dragImage()->pos());
+        }
+        imageSize = bench.list.dragImage()->size();
+        bench.list.dragMoved(bench.key, 0);
+        QApplication::processEvents();
+    }
+};
+
+/// A bare window made as the drag picture's is (frameless, no input, no
+/// focus, never activated) and of its size, drawing nothing but its background.
+struct HelperBareWindow {
+    QWidget window{nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
+                                | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint};
+    explicit HelperBareWindow(QSize size, QPoint at)
+    {
+        window.setAttribute(Qt::WA_ShowWithoutActivating);
+        window.resize(size);
+        window.move(at);
+        window.show();
+        QApplication::processEvents();
+    }
+};
 
 void BM_HelperDragMove(benchmark::State& state)
 {
@@ -121,25 +162,76 @@ void BM_HelperDragMove(benchmark::State& state)
 void BM_HelperIndicatorRepaint(benchmark::State& state)
 {
     HelperDragBench bench;
-    // The rectangles the drag repaints, move by move over one period of the
-    // translations, taken before timing starts; then the drag is back where it began.
-    std::vector<QRect> rects;
-    rects.reserve(helperDragBenchPeriod);
-    for (qint64 s = 0; s < helperDragBenchPeriod; ++s) {
-        const QRect before = bench.list.dropIndicator()->geometry();
-        bench.list.dragMoved(bench.key, helperDragBenchTranslation(s));
-        rects.push_back(before.united(bench.list.dropIndicator()->geometry()));
-    }
-    bench.list.dragMoved(bench.key, 0);
-    QApplication::processEvents();
+    const HelperDragBenchPath path(bench);
     qint64 step = 0;
     qint64 area = 0;
     for (auto _ : state) {
-        const QRect& rect = rects[size_t(step++ % helperDragBenchPeriod)];
+        const QRect& rect = path.rects[size_t(step++ % helperDragBenchPeriod)];
         bench.list.repaint(rect);
         area += qint64(rect.width()) * rect.height();
     }
     state.counters["repainted_px"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
+}
+
+/// The floor of a whole move: the same rectangles repainted and a bare
+/// window moved to the picture's places, with the event loop's pass after it.
+void BM_HelperDragFloor(benchmark::State& state)
+{
+    HelperDragBench bench;
+    const HelperDragBenchPath path(bench);
+    HelperBareWindow bare(path.imageSize, path.imageAt.back());
+    qint64 step = 0;
+    qint64 area = 0;
+    qint64 moves = 0;
+    for (auto _ : state) {
+        const size_t i = size_t(step++ % helperDragBenchPeriod);
+        bench.list.repaint(path.rects[i]);
+        area += qint64(path.rects[i].width()) * path.rects[i].height();
+        if (bare.window.pos() != path.imageAt[i]) {
+            bare.window.move(path.imageAt[i]);
+            ++moves;
+        }
+        QCoreApplication::processEvents();
+    }
+    state.counters["repainted_px"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
+    state.counters["image_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
+}
+
+/// The drag picture's window alone, moved to the places a drag takes it, with the event loop's pass.
+void BM_HelperDragImageMove(benchmark::State& state)
+{
+    HelperDragBench bench;
+    const HelperDragBenchPath path(bench);
+    HelperModelDragImage* image = bench.list.dragImage();
+    qint64 step = 0;
+    qint64 moves = 0;
+    for (auto _ : state) {
+        const QPoint to = path.imageAt[size_t(step++ % helperDragBenchPeriod)];
+        if (image->pos() != to) ++moves;
+        image->moveTo(to);
+        QCoreApplication::processEvents();
+    }
+    state.counters["image_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
+}
+
+/// A bare frameless window moved the same way.
+void BM_HelperBareWindowMove(benchmark::State& state)
+{
+    HelperDragBench bench;
+    const HelperDragBenchPath path(bench);
+    bench.list.dragFinished(bench.key);
+    HelperBareWindow bare(path.imageSize, path.imageAt.back());
+    qint64 step = 0;
+    qint64 moves = 0;
+    for (auto _ : state) {
+        const QPoint to = path.imageAt[size_t(step++ % helperDragBenchPeriod)];
+        if (bare.window.pos() != to) {
+            bare.window.move(to);
+            ++moves;
+        }
+        QCoreApplication::processEvents();
+    }
+    state.counters["image_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
 }
 
 QList<HelperAddChoice> helperFilterBenchChoices()
@@ -196,7 +288,12 @@ void BM_HelperModelSearchAlone(benchmark::State& state)
 
 BENCHMARK(BM_HelperDragMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperIndicatorRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HelperDragFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HelperDragImageMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HelperBareWindowMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperAddFilterKeystroke)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperModelSearchAlone)->Unit(benchmark::kMicrosecond);
 TOLVANE_BENCH_RATIO(BM_HelperDragMove, BM_HelperIndicatorRepaint);
+TOLVANE_BENCH_RATIO(BM_HelperDragMove, BM_HelperDragFloor);
+TOLVANE_BENCH_RATIO(BM_HelperDragImageMove, BM_HelperBareWindowMove);
 TOLVANE_BENCH_RATIO(BM_HelperAddFilterKeystroke, BM_HelperModelSearchAlone);

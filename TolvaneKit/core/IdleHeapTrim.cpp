@@ -19,6 +19,7 @@ IdleHeapTrim::IdleHeapTrim(QObject* parent)
     m_timer.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { trimIfWorthIt(); });
     m_timer.start();
+    QTimer::singleShot(firstCheckMs, Qt::VeryCoarseTimer, this, [this] { trimIfWorthIt(); });
 }
 
 std::size_t IdleHeapTrim::freeBytes()

@@ -2,7 +2,7 @@
 // Hands the heap's free pages back to the kernel now and then. The heap
 // keeps what is freed (HeapTuning) so that the next recompute of a long list
 // reuses it; but with 5,000 sessions every refresh leaves some tens of
-// megabytes free across the threads' heaps, kept for good. Every
+// megabytes free across the threads' heaps, kept for good. Ten seconds after the start and then every
 // `intervalMs`, when at least `minimumFreeBytes` lie free, a pool thread
 // trims them (the pages stay mapped and come back zeroed on the next touch).
 // Free chunks stay counted as free after a trim (a refresh reuses and frees
@@ -24,6 +24,9 @@ class IdleHeapTrim : public QObject {
     Q_OBJECT
 public:
     static constexpr int intervalMs = 30'000;
+    /// The first look comes sooner: what the start decoded, organised, read
+    /// and wrote once is freed by then and need not wait a whole interval.
+    static constexpr int firstCheckMs = 10'000;
     static constexpr std::size_t minimumFreeBytes = 8u * 1024 * 1024;
     static constexpr std::size_t minimumGrowthBytes = 4u * 1024 * 1024;
 

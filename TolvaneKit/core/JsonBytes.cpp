@@ -14,9 +14,11 @@ namespace {
 
 /// Nesting deeper than this is refused (Qt's parser refuses the same depth).
 constexpr int kMaxDepth = 1024;
+/// A thread's reader keeps its buffers for the next document up to this size.
+constexpr size_t kKeptReaderBytes = size_t(1) << 20;
 
 /// The reader of this thread, reused from document to document (its buffers
-/// grow to the largest document once). A read that starts while another is
+/// grow with the documents, up to `kKeptReaderBytes` kept between them). A read that starts while another is
 /// running on the same thread gets its own reader.
 struct ThreadReader {
     simdjson::ondemand::parser parser;
@@ -211,7 +213,14 @@ bool readDocument(const QByteArray& bytes, const std::function<void(BytesNode&)>
     reader->busy = true;
     struct Release {
         ThreadReader* r;
-        ~Release() { r->busy = false; }
+        ~Release()
+        {
+            r->busy = false;
+            // Buffers past this size are let go after their document, so a pool thread
+            // that once read a 5,000-row list does not keep its ten megabytes for good.
+            if (r->padded.capacity() > kKeptReaderBytes) std::string().swap(r->padded);
+            if (r->parser.capacity() > kKeptReaderBytes) r->parser = simdjson::ondemand::parser();
+        }
     } release{reader};
 
     // The reader reads up to SIMDJSON_PADDING bytes past the end: use the

@@ -1,6 +1,7 @@
 #include "TolvaneMac/attachments/PhotoFileFormats.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QLibrary>
 #include <QtCore/QtEndian>
 #include <QtGui/QImageWriter>
 
@@ -8,6 +9,7 @@
 #include <libheif/heif.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace tolvane {
 
@@ -15,14 +17,64 @@ namespace {
 
 const QByteArray exifHeader("Exif\0\0", 6);
 
+/// libheif, opened the first time a picture is checked, so that it and the
+/// codec libraries it pulls in (x265, libde265, dav1d, aom) stay out of the
+/// process's start. Only its header is compiled in; every function used is
+/// resolved here, and a missing library or function leaves `ok` false.
+struct HeifFunctions {
+    bool ok = false;
+    decltype(&heif_check_filetype) checkFiletype = nullptr;
+    decltype(&heif_context_alloc) contextAlloc = nullptr;
+    decltype(&heif_context_free) contextFree = nullptr;
+    decltype(&heif_context_read_from_memory_without_copy) readFromMemory = nullptr;
+    decltype(&heif_context_get_primary_image_handle) primaryHandle = nullptr;
+    decltype(&heif_image_handle_release) handleRelease = nullptr;
+    decltype(&heif_image_handle_get_list_of_metadata_block_IDs) metadataIDs = nullptr;
+    decltype(&heif_image_handle_get_metadata_size) metadataSize = nullptr;
+    decltype(&heif_image_handle_get_metadata) metadata = nullptr;
+    decltype(&heif_decode_image) decodeImage = nullptr;
+    decltype(&heif_image_release) imageRelease = nullptr;
+    decltype(&heif_image_get_plane_readonly) planeReadonly = nullptr;
+    decltype(&heif_image_get_width) imageWidth = nullptr;
+    decltype(&heif_image_get_height) imageHeight = nullptr;
+};
+
+const HeifFunctions& heif()
+{
+    static const HeifFunctions functions = [] {
+        HeifFunctions f;
+        // By its soname, from the system's library folders, as the linker would have.
+        QLibrary library(QStringLiteral("heif"), 1);
+        if (!library.load()) return f;
+        const auto resolve = [&library](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(library.resolve(name));
+            return slot != nullptr;
+        };
+        f.ok = resolve(f.checkFiletype, "heif_check_filetype") && resolve(f.contextAlloc, "heif_context_alloc")
+               && resolve(f.contextFree, "heif_context_free")
+               && resolve(f.readFromMemory, "heif_context_read_from_memory_without_copy")
+               && resolve(f.primaryHandle, "heif_context_get_primary_image_handle")
+               && resolve(f.handleRelease, "heif_image_handle_release")
+               && resolve(f.metadataIDs, "heif_image_handle_get_list_of_metadata_block_IDs")
+               && resolve(f.metadataSize, "heif_image_handle_get_metadata_size")
+               && resolve(f.metadata, "heif_image_handle_get_metadata") && resolve(f.decodeImage, "heif_decode_image")
+               && resolve(f.imageRelease, "heif_image_release")
+               && resolve(f.planeReadonly, "heif_image_get_plane_readonly")
+               && resolve(f.imageWidth, "heif_image_get_width") && resolve(f.imageHeight, "heif_image_get_height");
+        // The library stays loaded for the process's life (QLibrary does not unload on destruction).
+        return f;
+    }();
+    return functions;
+}
+
 struct HeifContextFree {
-    void operator()(heif_context* c) const { heif_context_free(c); }
+    void operator()(heif_context* c) const { heif().contextFree(c); }
 };
 struct HeifHandleFree {
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+    void operator()(heif_image_handle* h) const { heif().handleRelease(h); }
 };
 struct HeifImageFree {
-    void operator()(heif_image* i) const { heif_image_release(i); }
+    void operator()(heif_image* i) const { heif().imageRelease(i); }
 };
 using HeifContext = std::unique_ptr<heif_context, HeifContextFree>;
 using HeifHandle = std::unique_ptr<heif_image_handle, HeifHandleFree>;
@@ -31,13 +83,14 @@ using HeifImage = std::unique_ptr<heif_image, HeifImageFree>;
 /// The primary image handle of HEIF bytes (the context must outlive it).
 HeifHandle heifPrimary(const QByteArray& bytes, HeifContext& context)
 {
-    context.reset(heif_context_alloc());
+    const HeifFunctions& h = heif();
+    if (!h.ok) return nullptr;
+    context.reset(h.contextAlloc());
     if (!context) return nullptr;
-    if (heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr).code !=
-        heif_error_Ok)
+    if (h.readFromMemory(context.get(), bytes.constData(), size_t(bytes.size()), nullptr).code != heif_error_Ok)
         return nullptr;
     heif_image_handle* handle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &handle).code != heif_error_Ok) return nullptr;
+    if (h.primaryHandle(context.get(), &handle).code != heif_error_Ok) return nullptr;
     return HeifHandle(handle);
 }
 
@@ -64,11 +117,12 @@ std::optional<QByteArray> heifExif(const QByteArray& bytes)
     const HeifHandle handle = heifPrimary(bytes, context);
     if (!handle) return std::nullopt;
     heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle.get(), "Exif", &id, 1) < 1) return std::nullopt;
-    const size_t size = heif_image_handle_get_metadata_size(handle.get(), id);
+    const HeifFunctions& h = heif();
+    if (h.metadataIDs(handle.get(), "Exif", &id, 1) < 1) return std::nullopt;
+    const size_t size = h.metadataSize(handle.get(), id);
     if (size < 4) return std::nullopt;
     QByteArray block(qsizetype(size), Qt::Uninitialized);
-    if (heif_image_handle_get_metadata(handle.get(), id, block.data()).code != heif_error_Ok) return std::nullopt;
+    if (h.metadata(handle.get(), id, block.data()).code != heif_error_Ok) return std::nullopt;
     // The block starts with the offset of the TIFF header after its own four bytes.
     const quint32 offset = qFromBigEndian<quint32>(block.constData());
     if (qint64(offset) > qint64(size) - 4) return std::nullopt;
@@ -106,8 +160,10 @@ QString userCommentText(const ExifEntry* entry, ExifByteOrder order)
 bool PhotoFileFormats::isHeif(const QByteArray& bytes)
 {
     if (bytes.size() < 12) return false;
+    const HeifFunctions& h = heif();
+    if (!h.ok) return false;
     const heif_filetype_result type =
-        heif_check_filetype(reinterpret_cast<const uint8_t*>(bytes.constData()), int(std::min<qsizetype>(bytes.size(), 64)));
+        h.checkFiletype(reinterpret_cast<const uint8_t*>(bytes.constData()), int(std::min<qsizetype>(bytes.size(), 64)));
     return type == heif_filetype_yes_supported || type == heif_filetype_maybe;
 }
 
@@ -116,15 +172,15 @@ QImage PhotoFileFormats::decodeHeif(const QByteArray& bytes)
     HeifContext context;
     const HeifHandle handle = heifPrimary(bytes, context);
     if (!handle) return {};
+    const HeifFunctions& h = heif();
     heif_image* raw = nullptr;
-    if (heif_decode_image(handle.get(), &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
-        heif_error_Ok)
+    if (h.decodeImage(handle.get(), &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code != heif_error_Ok)
         return {};
     const HeifImage decoded(raw);
     int stride = 0;
-    const uint8_t* pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    const uint8_t* pixels = h.planeReadonly(decoded.get(), heif_channel_interleaved, &stride);
+    const int width = h.imageWidth(decoded.get(), heif_channel_interleaved);
+    const int height = h.imageHeight(decoded.get(), heif_channel_interleaved);
     if (!pixels || width <= 0 || height <= 0) return {};
     return QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
 }

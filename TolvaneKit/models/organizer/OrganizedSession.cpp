@@ -23,17 +23,35 @@ size_t qHash(const OrganizedSession& row, size_t seed)
 }
 
 SessionOrganizerLookup::SessionOrganizerLookup(const QList<OrganizedSession>& rows)
+    : m_rows(rows)
 {
-    m_byID.reserve(rows.size());
-    for (const OrganizedSession& row : rows) {
-        const QString key = row.id();
-        if (!m_byID.contains(key)) m_byID.insert(key, row);
+    m_index.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        QString key = m_rows.at(i).id();
+        if (!m_index.contains(key)) m_index.insert(std::move(key), i);
     }
+}
+
+QHash<QString, OrganizedSession> SessionOrganizerLookup::byID() const
+{
+    QHash<QString, OrganizedSession> rows;
+    rows.reserve(m_index.size());
+    for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) rows.insert(it.key(), m_rows.at(it.value()));
+    return rows;
 }
 
 void SessionOrganizerLookup::replace(const QList<OrganizedSession>& rows)
 {
-    for (const OrganizedSession& row : rows) m_byID.insert(row.id(), row);
+    for (const OrganizedSession& row : rows) {
+        const QString key = row.id();
+        const auto at = m_index.constFind(key);
+        if (at != m_index.constEnd()) {
+            m_rows[at.value()] = row;
+        } else {
+            m_index.insert(key, m_rows.size());
+            m_rows.append(row);
+        }
+    }
 }
 
 std::shared_ptr<const SessionOrganizerLookup> SessionOrganizerLookup::empty()
@@ -44,8 +62,9 @@ std::shared_ptr<const SessionOrganizerLookup> SessionOrganizerLookup::empty()
 
 const OrganizedSession* SessionOrganizerLookup::row(const QString& key) const
 {
-    const auto it = m_byID.constFind(key);
-    return it == m_byID.constEnd() ? nullptr : &it.value();
+    const auto it = m_index.constFind(key);
+    // The rows are never changed once the lookup is handed out: the address holds while it lives.
+    return it == m_index.constEnd() ? nullptr : &m_rows.at(it.value());
 }
 
 std::optional<FleetSearchSession> SessionOrganizerLookup::session(const MachineID& machine, const CLIKind& cli,

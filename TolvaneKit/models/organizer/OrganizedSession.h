@@ -39,16 +39,29 @@ struct OrganizedSession {
 size_t qHash(const OrganizedSession& row, size_t seed = 0);
 
 /// Rows by session key; built whole, and never changed once handed out. Of
-/// two rows with one key the first wins.
+/// two rows with one key the first wins. The rows are the list it was built
+/// from (shared with it, not copied): the lookup itself holds only an index
+/// per key, so 5,000 rows of 2-3 KB are not held twice.
 class SessionOrganizerLookup {
 public:
     SessionOrganizerLookup() = default;
     explicit SessionOrganizerLookup(const QList<OrganizedSession>& rows);
+    /// Over `rows` with an index already made for rows of the same keys in the same places.
+    SessionOrganizerLookup(const QList<OrganizedSession>& rows, QHash<QString, qsizetype> index)
+        : m_rows(rows)
+        , m_index(std::move(index))
+    {
+    }
 
     /// One shared lookup without rows.
     static std::shared_ptr<const SessionOrganizerLookup> empty();
 
-    const QHash<QString, OrganizedSession>& byID() const { return m_byID; }
+    /// The number of keys.
+    qsizetype size() const { return m_index.size(); }
+    /// Each key's place in the rows.
+    const QHash<QString, qsizetype>& index() const { return m_index; }
+    /// Rows by key, made on each call (for comparing two lookups).
+    QHash<QString, OrganizedSession> byID() const;
     /// Each of `rows` takes the place of the row of its key (keys not listed
     /// are added). Only for the lookup's builder, before it hands it out again.
     void replace(const QList<OrganizedSession>& rows);
@@ -58,7 +71,8 @@ public:
     const OrganizedSession* parentSession(const OrganizedSession& row) const;
 
 private:
-    QHash<QString, OrganizedSession> m_byID;
+    QList<OrganizedSession> m_rows;
+    QHash<QString, qsizetype> m_index;
 };
 
 } // namespace tolvane

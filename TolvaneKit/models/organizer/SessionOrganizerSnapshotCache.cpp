@@ -108,7 +108,7 @@ bool SessionOrganizerSnapshotCache::patchJoin(const QList<FleetSearchSession>& r
 {
     if (!m_hasValue || rows.size() != m_lastRows.size() || m_cachedAll.size() < rows.size()) return false;
     // With a key listed twice the lookup keeps the first row: join whole.
-    if (m_cachedLookup->byID().size() != m_cachedAll.size()) return false;
+    if (m_cachedLookup->size() != m_cachedAll.size()) return false;
     QList<qsizetype> changed;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const FleetSearchSession& was = m_lastRows.at(i);
@@ -129,9 +129,12 @@ bool SessionOrganizerSnapshotCache::patchJoin(const QList<FleetSearchSession>& r
         m_cachedPlacement->all = {};
         m_cachedPlacement->lookup = SessionOrganizerLookup::empty();
     }
+    // The lookup shares the joined rows: let go of it so they change in place.
+    // A patch keeps every key in its place, so the same index serves the patched rows.
+    const QHash<QString, qsizetype> index = m_cachedLookup->index();
+    m_cachedLookup.reset();
     // The joined rows start with the listed rows, in their order.
     QList<OrganizedSession> before;
-    QList<OrganizedSession> replaced;
     QSet<QString> keys;
     for (const qsizetype i : std::as_const(changed)) {
         OrganizedSession& row = m_cachedAll[i];
@@ -141,11 +144,9 @@ bool SessionOrganizerSnapshotCache::patchJoin(const QList<FleetSearchSession>& r
         if (size_t(i) < m_searchTexts.size()
             && !SessionSearchText::sameSearchedTexts(before.constLast().session, row.session))
             m_searchTexts[size_t(i)] = SessionSearchText::of(row.session);
-        replaced.append(row);
         keys.insert(row.id());
     }
-    if (m_cachedLookup.use_count() > 1) m_cachedLookup = std::make_shared<SessionOrganizerLookup>(*m_cachedLookup);
-    m_cachedLookup->replace(replaced);
+    m_cachedLookup = std::make_shared<SessionOrganizerLookup>(m_cachedAll, index);
     m_lastRows = rows;
     const quint64 from = m_snapshotGeneration;
     ++m_snapshotGeneration; // unsigned: wraps

@@ -346,6 +346,31 @@ QByteArray deepList()
 } // namespace
 
 
+TEST(JsonBytes, ReadsAlikeAfterTheThreadsReaderLetsGoOfLargeBuffers)
+{
+    // Past the kept size (1 MB) the reader's buffers go after their document:
+    // large and small documents in turn, bytes without spare room at their end
+    // (copied into the padded buffer) and with it, all read whole.
+    const auto items = [](int n) {
+        QByteArray list;
+        for (int i = 0; i < n; ++i)
+            list += (i ? "," : "") + QByteArray(R"({"name":"n)") + QByteArray::number(i) + R"(","count":)" + QByteArray::number(i) + "}";
+        return R"({"items":[)" + list + "]}";
+    };
+    const QByteArray large = items(60'000);
+    ASSERT_GT(large.size(), 3 * 1024 * 1024 / 2);
+    QByteArray roomy = large;
+    roomy.reserve(large.size() + 4096);
+    for (const QByteArray& bytes : {large, items(3), roomy, items(1), large}) {
+        ASSERT_TRUE(readsBytesDirectly<CounterList>(bytes)) << bytes.size();
+        const CounterList read = json::bytes::decode<CounterList>(bytes);
+        const qsizetype n = bytes.size() > 1000 ? 60'000 : bytes.count("name");
+        ASSERT_EQ(read.items.size(), n);
+        EXPECT_EQ(read.items.last().name, QStringLiteral("n%1").arg(n - 1));
+    }
+    EXPECT_FALSE(readsBytesDirectly<CounterList>(large.left(large.size() - 1))) << "a cut document still fails after a large one";
+}
+
 TEST(ListAnswersBytes, RecordsMatchTheValueForm)
 {
     const QByteArray machines = QJsonDocument(homesim::DemoFleet::fixture(QStringLiteral("machines"))).toJson();

@@ -57,6 +57,12 @@ TEST(IdleHeapTrim, HandsTheHeapsFreePagesBackAndSkipsASmallHeap)
     HeapTuning::apply(HeapTuning::mmapThresholdBytes, HeapTuning::trimThresholdBytes);
     IdleHeapTrim trim;
     IdleHeapTrim::trimNow();
+    if (IdleHeapTrim::freeBytes() >= IdleHeapTrim::minimumFreeBytes) {
+        // Earlier tests of this process left a large heap free (free chunks stay free after
+        // a trim): this trim's first look trims it, and the rest starts from a trimmed heap.
+        EXPECT_TRUE(trim.trimIfWorthIt());
+        QThreadPool::globalInstance()->waitForDone();
+    }
     EXPECT_FALSE(trim.trimIfWorthIt()) << "nothing to trim yet, " << IdleHeapTrim::freeBytes() << " bytes free";
 
     std::vector<std::unique_ptr<char[]>> blocks;

@@ -233,6 +233,14 @@ TEST_F(HelperModelsDesktop, TheDropIndicatorShowsInsideTheListAtBothEnds)
         HelperModelDropIndicator* indicator = list->dropIndicator();
         ASSERT_TRUE(indicator->isVisible()) << key.toStdString();
         EXPECT_TRUE(list->rect().contains(indicator->geometry())) << key.toStdString() << " drawn where the list shows it";
+        // The list draws it in the gap: the dot's centre is the accent, and no row covers the bar.
+        const QImage shot = list->grab(indicator->geometry()).toImage();
+        ASSERT_FALSE(shot.isNull());
+        // Pixels wholly inside the dot (centre 3.5, 4.5; radius 3.5) and the bar (4.5 ± 1 high).
+        const QPoint dot(int(3 * shot.devicePixelRatio()), int(HelperModelDropIndicator::height / 2 * shot.devicePixelRatio()));
+        EXPECT_EQ(shot.pixelColor(dot).rgb(), FilterableLook::accent(list).rgb()) << key.toStdString();
+        const QPoint bar(shot.width() / 2, dot.y());
+        EXPECT_EQ(shot.pixelColor(bar).rgb(), FilterableLook::accent(list).rgb()) << key.toStdString();
         QTest::mouseRelease(list->handle(key), Qt::LeftButton);
         ASSERT_TRUE(saved());
     }

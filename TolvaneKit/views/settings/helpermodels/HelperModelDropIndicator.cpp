@@ -3,38 +3,53 @@
 #include "TolvaneKit/design/FilterableLook.h"
 
 #include <QtGui/QPainter>
+#include <QtWidgets/QWidget>
 
 namespace tolvane {
 
-HelperModelDropIndicator::HelperModelDropIndicator(QWidget* parent)
-    : QWidget(parent)
+HelperModelDropIndicator::HelperModelDropIndicator(QWidget* list)
+    : QObject(list)
+    , m_list(list)
 {
     setObjectName(QStringLiteral("helper-model-drop-indicator"));
-    setAccessibleName(QStringLiteral("Drop indicator"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedHeight(height);
 }
 
-void HelperModelDropIndicator::paintEvent(QPaintEvent*)
+void HelperModelDropIndicator::place(const QRect& rect)
 {
-    const QColor accent = FilterableLook::accent(this);
-    const qreal ratio = devicePixelRatioF();
-    if (m_drawn.isNull() || m_drawn.deviceIndependentSize().toSize() != size() || m_drawn.devicePixelRatio() != ratio
+    if (m_visible && rect == m_geometry) return;
+    if (m_visible) m_list->update(m_geometry);
+    m_geometry = rect;
+    m_visible = true;
+    m_list->update(m_geometry);
+}
+
+void HelperModelDropIndicator::hide()
+{
+    if (!m_visible) return;
+    m_visible = false;
+    m_list->update(m_geometry);
+}
+
+void HelperModelDropIndicator::paint(QPainter& painter)
+{
+    if (!m_visible || m_geometry.isEmpty()) return;
+    const QColor accent = FilterableLook::accent(m_list);
+    const qreal ratio = m_list->devicePixelRatioF();
+    if (m_drawn.isNull() || m_drawn.deviceIndependentSize().toSize() != m_geometry.size() || m_drawn.devicePixelRatio() != ratio
         || m_drawnAccent != accent) {
-        m_drawn = QPixmap(size() * ratio);
+        m_drawn = QPixmap(m_geometry.size() * ratio);
         m_drawn.setDevicePixelRatio(ratio);
         m_drawn.fill(Qt::transparent);
         m_drawnAccent = accent;
-        QPainter painter(&m_drawn);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(accent);
+        QPainter drawing(&m_drawn);
+        drawing.setRenderHint(QPainter::Antialiasing);
+        drawing.setPen(Qt::NoPen);
+        drawing.setBrush(accent);
         const double mid = height / 2.0;
-        painter.drawEllipse(QRectF(0, mid - 3.5, 7, 7));
-        painter.drawRect(QRectF(7, mid - 1, width() - 7, 2));
+        drawing.drawEllipse(QRectF(0, mid - 3.5, 7, 7));
+        drawing.drawRect(QRectF(7, mid - 1, m_geometry.width() - 7, 2));
     }
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, m_drawn);
+    painter.drawPixmap(m_geometry.topLeft(), m_drawn);
 }
 
 } // namespace tolvane

@@ -11,6 +11,8 @@
 #include "TolvaneKit/views/settings/helpermodels/HelperModelRowFrameReader.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPaintEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -59,7 +61,6 @@ HelperModelList::HelperModelList(Clock* clock, std::optional<QString> highlighte
     // Room above the first row and below the last for the indicator of a drop at either end.
     m_column->setContentsMargins(0, m_column->spacing(), 0, m_column->spacing());
     m_indicator = new HelperModelDropIndicator(this);
-    m_indicator->hide();
     m_slot = new HelperModelDragSlot(this);
     m_slot->hide();
     m_image = new HelperModelDragImage(this);
@@ -70,14 +71,23 @@ void HelperModelList::setRows(const QList<HelperModelRow>& flashRows, bool savin
     const bool rebuildNeeded = !helperListSameShape(m_rows, flashRows);
     m_rows = flashRows;
     m_saving = saving;
-    if (rebuildNeeded) rebuild();
+    const QList<QWidget*> made = rebuildNeeded ? rebuild() : QList<QWidget*>();
     refreshStates();
+    if (made.isEmpty()) return;
+    // Shown now, with their states set (a switch shown first would slide to its
+    // state), not at the next pass of the event loop: a layout leaves a hidden
+    // widget where it was made, and a drag starting before then would freeze
+    // frames the rows do not have.
+    for (QWidget* w : made) w->show();
+    m_column->activate();
+    takeFrames();
 }
 
-void HelperModelList::rebuild()
+QList<QWidget*> HelperModelList::rebuild()
 {
+    QList<QWidget*> made;
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (w == m_indicator || w == m_slot || w == m_image) continue;
+        if (w == m_slot || w == m_image) continue;
         // Gone at once for the frames and the screen; deleted once its signals are done.
         w->setProperty("helperRowKey", QVariant());
         w->hide();
@@ -96,6 +106,7 @@ void HelperModelList::rebuild()
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         QWidget* row = makeRow(m_rows.at(i), i);
         m_column->addWidget(row);
+        made.append(row);
         if (i + 1 < m_rows.size()) {
             auto* divider = new QWidget(this);
             divider->setFixedHeight(1);
@@ -104,10 +115,12 @@ void HelperModelList::rebuild()
             line.setColor(QPalette::Window, FilterableLook::withAlpha(FilterableLook::secondary(this), 0.25));
             divider->setPalette(line);
             m_column->addWidget(divider);
+            made.append(divider);
         }
     }
     m_column->activate();
     takeFrames();
+    return made;
 }
 
 QWidget* HelperModelList::makeRow(const HelperModelRow& row, qsizetype)
@@ -190,7 +203,11 @@ void HelperModelList::takeFrames()
 void HelperModelList::dragMoved(const QString& rowKey, double translation)
 {
     const bool starting = !m_drag.dragging();
-    if (starting) takeFrames();
+    if (starting) {
+        // Frames freeze for the drag: read them from rows laid out as they show.
+        m_column->activate();
+        takeFrames();
+    }
     m_drag.updateDrag(rowKey, translation, m_rows);
     if (!m_drag.dragging()) return;
     if (starting) {
@@ -216,7 +233,10 @@ void HelperModelList::placeDraggedRow()
 {
     if (!m_drag.draggingKey || !m_image->isVisible()) return;
     m_image->moveTo(draggedRowTopLeft());
-    if (QWidget* row = m_rowWidgets.value(*m_drag.draggingKey)) m_slot->setGeometry(row->geometry());
+    // Only a real change: setting a child's geometry, even an equal one, makes
+    // Qt work out the list's opaque children again at the next paint.
+    if (QWidget* row = m_rowWidgets.value(*m_drag.draggingKey); row && m_slot->geometry() != row->geometry())
+        m_slot->setGeometry(row->geometry());
 }
 
 void HelperModelList::endDragLook()
@@ -248,11 +268,15 @@ void HelperModelList::placeIndicator()
     double y = 0;
     if (*slot < m_rows.size()) y = m_drag.frames.value(m_rows.at(*slot).rowKey()).top() - gap / 2;
     else y = m_drag.frames.value(m_rows.last().rowKey()).bottom() + gap / 2;
-    m_indicator->setGeometry(0, int(y - HelperModelDropIndicator::height / 2.0), width(), HelperModelDropIndicator::height);
-    if (!m_indicator->isVisible()) {
-        m_indicator->show();
-        m_indicator->raise();
-    }
+    // In the gap between two rows (or the list's margin at either end), which no row covers.
+    m_indicator->place(QRect(0, int(y - HelperModelDropIndicator::height / 2.0), width(), HelperModelDropIndicator::height));
+}
+
+void HelperModelList::paintEvent(QPaintEvent* event)
+{
+    if (!m_indicator->isVisible() || !event->region().intersects(m_indicator->geometry())) return;
+    QPainter painter(this);
+    m_indicator->paint(painter);
 }
 
 void HelperModelList::dragFinished(const QString& rowKey)

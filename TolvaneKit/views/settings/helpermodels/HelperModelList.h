@@ -5,7 +5,8 @@
 // A drag compares the dragged row's moved centre with the resting midpoints
 // of the other rows (frames frozen when it starts); a picture of the dragged
 // row follows the pointer in a window of its own, its resting place shows an
-// empty slot, and the indicator sits in the gap it would land in. The list
+// empty slot, and the indicator sits in the gap it would land in (drawn by
+// the list itself, so a move changes no child's geometry). The list
 // only reports what the owner asked for; the pane decides and the store
 // saves. A press of 0.5 s or longer on a switch, moving at most 10 points,
 // is a hold (timed on the injected clock). Main thread.
@@ -60,10 +61,12 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void rebuild();
+    /// Makes the rows anew; the widgets it made, not yet shown.
+    QList<QWidget*> rebuild();
     void refreshStates();
     void takeFrames();
     void placeIndicator();
