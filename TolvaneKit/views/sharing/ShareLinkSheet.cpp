@@ -319,6 +319,8 @@ void ShareLinkSheet::rebuildCards()
         line->addWidget(revokeButton);
         v->addLayout(line);
         m_cardsLayout->addWidget(card);
+        // Shown now, not at the event loop's next turn, so the new cards and the old ones never both lack.
+        card->show();
     }
 }
 
