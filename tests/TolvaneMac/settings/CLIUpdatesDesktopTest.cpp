@@ -16,6 +16,7 @@
 #include "TolvaneKit/views/cliupdates/SubscriptionsCard.h"
 #include "TolvaneMac/app/MainWindow.h"
 #include "TolvaneMac/settings/SettingsWindow.h"
+#include "tests/TolvaneMac/settings/SettingsDesktopTest.h"
 #include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/RunTask.h"
@@ -31,27 +32,11 @@
 namespace tolvane {
 namespace {
 
-class CLIUpdatesDesktop : public test::AppShellTest {
+class CLIUpdatesDesktop : public test::SettingsDesktopTest {
 protected:
-    void SetUp() override
-    {
-        AppShellTest::SetUp();
-        storeDemoSession(false);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        AppShellTest::TearDown();
-    }
     void open()
     {
-        makeContext();
-        app = std::make_unique<TolvaneMacApp>(*context, recordingOptions());
-        test::runTask(context->machines().refresh());
-        window = std::make_unique<MainWindow>(*app);
-        window->resize(1280, 800);
-        window->show();
-        window->openSettings(); // the rail's account footer
+        openWindowAndSettings();
     }
     CLISignInSettingsView* openCLIs()
     {
@@ -86,7 +71,6 @@ protected:
         return pred();
     }
 
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "homesim/HomeServer.h"
 #include "homesim/SimRequest.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
+#include "tests/TolvaneMac/settings/SettingsDesktopTest.h"
 #include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "tests/support/RunTask.h"
 
@@ -38,34 +39,25 @@ namespace {
 
 using homesim::SimResponse;
 
-class CheckAgentsWorkDesktop : public test::AppShellTest {
+class CheckAgentsWorkDesktop : public test::SettingsDesktopTest {
 protected:
     void SetUp() override
     {
-        AppShellTest::SetUp();
-        storeDemoSession(false);
+        SettingsDesktopTest::SetUp();
         // Amounts follow the owner's locale; the expectations are written for US English.
         previousLocale = QLocale();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
     void TearDown() override
     {
-        window.reset();
+        SettingsDesktopTest::TearDown();
         QLocale::setDefault(previousLocale);
-        AppShellTest::TearDown();
     }
     QLocale previousLocale;
     void open()
     {
-        makeContext();
-        app = std::make_unique<TolvaneMacApp>(*context, recordingOptions());
-        test::runTask(context->machines().refresh());
-        window = std::make_unique<MainWindow>(*app);
-        window->resize(1280, 800);
-        window->show();
-        window->openSettings();
+        openWindowAndSettings();
     }
-    SettingsWindow* settings() const { return window->settingsWindow(); }
     CheckAgentsWorkSettingsView* pane() const
     {
         QApplication::processEvents();
@@ -88,7 +80,6 @@ protected:
         widget->window()->grab().save(screens + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace

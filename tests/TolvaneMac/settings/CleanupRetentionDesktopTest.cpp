@@ -20,6 +20,7 @@
 #include "homesim/HomeServer.h"
 #include "homesim/SimRequest.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
+#include "tests/TolvaneMac/settings/SettingsDesktopTest.h"
 #include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "tests/support/RunTask.h"
 
@@ -45,29 +46,12 @@ namespace {
 
 using homesim::SimResponse;
 
-class CleanupRetentionDesktop : public test::AppShellTest {
+class CleanupRetentionDesktop : public test::SettingsDesktopTest {
 protected:
-    void SetUp() override
-    {
-        AppShellTest::SetUp();
-        storeDemoSession(false);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        AppShellTest::TearDown();
-    }
     void open()
     {
-        makeContext();
-        app = std::make_unique<TolvaneMacApp>(*context, recordingOptions());
-        test::runTask(context->machines().refresh());
-        window = std::make_unique<MainWindow>(*app);
-        window->resize(1280, 800);
-        window->show();
-        window->openSettings();
+        openWindowAndSettings();
     }
-    SettingsWindow* settings() const { return window->settingsWindow(); }
     CleanupRetentionSettingsView* pane() const
     {
         QApplication::processEvents();
@@ -137,7 +121,6 @@ protected:
         widget->window()->grab().save(screens + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "homesim/HomeServer.h"
 #include "homesim/SimRequest.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
+#include "tests/TolvaneMac/settings/SettingsDesktopTest.h"
 #include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "tests/support/RunTask.h"
 
@@ -60,27 +61,11 @@ QJsonObject helperDeskThree(bool oneOn = false)
             {"addChoices", QJsonArray{QJsonObject{{"cli", "c"}, {"cliLabel", "C"}, {"models", QJsonArray{}}}}}};
 }
 
-class HelperModelsDesktop : public test::AppShellTest {
+class HelperModelsDesktop : public test::SettingsDesktopTest {
 protected:
-    void SetUp() override
-    {
-        AppShellTest::SetUp();
-        storeDemoSession(false);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        AppShellTest::TearDown();
-    }
     void open()
     {
-        makeContext();
-        app = std::make_unique<TolvaneMacApp>(*context, recordingOptions());
-        test::runTask(context->machines().refresh());
-        window = std::make_unique<MainWindow>(*app);
-        window->resize(1280, 800);
-        window->show();
-        window->openSettings();
+        openWindowAndSettings();
         ASSERT_TRUE(test::openSettingsTab(window->settingsWindow(), "models", "helper-models"));
         ASSERT_TRUE(test::waitUntil([&] { return pane() && !pane()->store()->loading(); }));
         QApplication::processEvents();
@@ -140,7 +125,6 @@ protected:
         QApplication::processEvents();
     }
 
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace

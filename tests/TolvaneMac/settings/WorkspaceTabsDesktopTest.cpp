@@ -16,6 +16,7 @@
 #include "TolvaneMac/settings/SettingsWindowSheets.h"
 #include "homesim/demo/RecordingsDemo.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
+#include "tests/TolvaneMac/settings/SettingsDesktopTest.h"
 #include "tests/TolvaneMac/settings/SettingsNavigation.h"
 #include "tests/support/RunTask.h"
 
@@ -35,30 +36,13 @@
 namespace tolvane {
 namespace {
 
-class WorkspaceTabsDesktop : public test::AppShellTest {
+class WorkspaceTabsDesktop : public test::SettingsDesktopTest {
 protected:
-    void SetUp() override
-    {
-        AppShellTest::SetUp();
-        storeDemoSession(false);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        AppShellTest::TearDown();
-    }
     void open()
     {
-        makeContext();
-        app = std::make_unique<TolvaneMacApp>(*context, recordingOptions());
-        test::runTask(context->machines().refresh());
-        window = std::make_unique<MainWindow>(*app);
-        window->resize(1280, 800);
-        window->show();
-        window->openSettings();
+        openWindowAndSettings();
         ASSERT_TRUE(settings());
     }
-    SettingsWindow* settings() const { return window->settingsWindow(); }
     template <class W = QWidget> W* shown(const QString& name)
     {
         QApplication::processEvents();
@@ -101,7 +85,6 @@ protected:
         QDir().mkpath(screens);
         widget->window()->grab().save(screens + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(WorkspaceTabsDesktop, TheOpenButtonsOpenTheirSheetsAndTheSupervisor)
