@@ -73,6 +73,18 @@ DesktopUpdateStore::DesktopUpdateStore(Services services, QObject* parent)
     readResultFile(s.resultFile ? *s.resultFile : defaultResultFile());
 }
 
+namespace {
+
+/// The helpers let go at quit, held to the process's end (never destroyed,
+/// so they keep running; held, so nothing counts them as lost).
+QList<QProcess*>& desktopUpdateHelpersLetGo()
+{
+    static auto* helpers = new QList<QProcess*>;
+    return *helpers;
+}
+
+} // namespace
+
 DesktopUpdateStore::~DesktopUpdateStore()
 {
     if (m_laterExpiry) m_laterExpiry->cancel();
@@ -82,6 +94,7 @@ DesktopUpdateStore::~DesktopUpdateStore()
     if (m_applyProcess && m_applyProcess->state() != QProcess::NotRunning) {
         m_applyProcess->disconnect(this);
         m_applyProcess->setParent(nullptr);
+        desktopUpdateHelpersLetGo().append(m_applyProcess.data());
         m_applyProcess.clear();
     }
 }

@@ -17,7 +17,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 
 using namespace tolvane;
 
@@ -26,7 +28,6 @@ namespace {
 /// Answers the view's requests one at a time, when the test says so.
 class RemoteViewServer {
 public:
-    RemoteViewServer() { gate.setSingleShot(true); }
     struct Sent {
         QString path;
         QByteArray method;
@@ -40,8 +41,9 @@ public:
         return [this](QString path, QByteArray method, double timeout) -> QCoro::Task<QByteArray> {
             sent.append({path, method, timeout});
             if (held) {
-                auto released = qCoro(&gate, &QTimer::timeout);
-                co_await std::move(released);
+                // Polled, not a timer's signal: Qt hands a private signal's tag as a null reference.
+                const int at = releases;
+                while (releases == at) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
             }
             const auto answer = answers.takeFirst();
             if (const auto* failure = std::get_if<FleetError>(&answer)) throw *failure;
@@ -50,8 +52,8 @@ public:
     }
     bool held = false;
     /// Fires once to let a held request answer.
-    QTimer gate;
-    void release() { gate.start(0); }
+    int releases = 0;
+    void release() { ++releases; }
 };
 
 QByteArray remoteViewAnswer(const QJsonArray& machines)

@@ -8,7 +8,9 @@
 
 #include <QtCore/QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 
 #include <deque>
 #include <variant>
@@ -25,8 +27,8 @@ struct ErrorInboxFakeLoader final : ErrorInboxLoading {
     std::deque<SummaryAnswer> summaries;
     std::deque<GroupsAnswer> groupAnswers;
     QStringList askedGroups;
-    // While set, a groups call waits for the gate's timeout.
-    QTimer* gate = nullptr;
+    // While set, a groups call waits until the gate opens.
+    bool* gate = nullptr;
 
     QCoro::Task<ErrorInboxSummary> summary(CancellationToken) override
     {
@@ -40,7 +42,11 @@ struct ErrorInboxFakeLoader final : ErrorInboxLoading {
         askedGroups << app;
         GroupsAnswer a = groupAnswers.empty() ? GroupsAnswer(ErrorInboxGroups{}) : groupAnswers.front();
         if (!groupAnswers.empty()) groupAnswers.pop_front();
-        if (gate) co_await qCoro(gate, &QTimer::timeout);
+        if (gate) {
+            // Polled, not a timer's signal: Qt hands a private signal's tag as a null reference.
+            const bool* open = gate;
+            while (!*open) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        }
         if (auto* e = std::get_if<std::exception_ptr>(&a)) std::rethrow_exception(*e);
         co_return std::get<ErrorInboxGroups>(a);
     }
@@ -153,9 +159,8 @@ TEST_F(ErrorInboxStoreTest, ALateGroupsAnswerForAnotherScreenIsDropped)
     test::runTask(store.load());
     ASSERT_EQ(store.error(), QString("Inbox offline."));
     loader->groupAnswers.push_back(inboxGroupsOf("late"));
-    QTimer gate;
-    gate.setSingleShot(true);
-    loader->gate = &gate;
+    bool gateOpen = false;
+    loader->gate = &gateOpen;
     bool opened = false;
     auto opening = [this, &opened]() -> QCoro::Task<void> {
         co_await store.openApp("web");
@@ -166,7 +171,7 @@ TEST_F(ErrorInboxStoreTest, ALateGroupsAnswerForAnotherScreenIsDropped)
     EXPECT_TRUE(store.loading());
     loader->summaries.push_back(ErrorInboxSummary{});
     test::runTask(store.showApps());
-    gate.start(0);
+    gateOpen = true;
     test::runTask(std::move(openingTask));
     EXPECT_TRUE(opened);
     EXPECT_TRUE(store.screen().isApps());
