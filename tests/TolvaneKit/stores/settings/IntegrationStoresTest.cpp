@@ -103,7 +103,8 @@ TEST_F(IntegrationStoresTest, ServerWithoutOptionalsIsEnabledWithDefaultsAndIdsS
     bare.label = QStringLiteral("Bare");
     server().routeJson("PUT", "/api/home/mcp/servers/team/a b", QJsonObject{{"ok", true}});
     store.setEnabled(bare, true);
-    ASSERT_TRUE(test::waitUntil([&] { return store.notice() == QStringLiteral("MCP server updated."); }));
+    // The save's reload answered too, so no request of it arrives after the log is cleared below.
+    ASSERT_TRUE(test::waitUntil([&] { return store.notice() == QStringLiteral("MCP server updated.") && !store.loading(); }));
     EXPECT_EQ(lastBody("PUT", "/api/home/mcp/servers/team/a b"),
               (QJsonObject{{"label", "Bare"}, {"url", ""}, {"authType", "none"}, {"header", "X-Api-Key"}, {"secret", ""}, {"enabled", true}}));
     EXPECT_TRUE(sent("/api/home/mcp/servers/team").contains("PUT /api/home/mcp/servers/team%2Fa%20b"));
