@@ -7,6 +7,7 @@
 #include "TolvaneKit/components/SystemColors.h"
 #include "TolvaneKit/components/TNPillButton.h"
 #include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/views/settings/workspace/WorkspaceTabParts.h"
 #include "TolvaneKit/stores/recordings/RecordingsStore.h"
 
 #include <QtCore/QLocale>
@@ -17,19 +18,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
-
-namespace {
-
-DesignLabel* recordingsLine(const QString& text, const QFont& font, const DynamicColor& color, const QString& name, QWidget* parent)
-{
-    auto* label = new DesignLabel(text, font, color, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-} // namespace
 
 QString RecordingsView::counterText(qsizetype events, int played)
 {
@@ -59,7 +47,7 @@ RecordingsView::RecordingsView(RecordingsStore* store, QWidget* parent)
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    column->addWidget(recordingsLine(QStringLiteral("Replay saved terminal sessions without leaving Settings."), DesignFont::footnote(),
+    column->addWidget(WorkspaceTabParts::plainLine(QStringLiteral("Replay saved terminal sessions without leaving Settings."), DesignFont::footnote(),
                                      SystemColors::secondary, QStringLiteral("recordings-description"), page));
     m_refresh = new TNPillButton(TNPillButton::Kind::secondary, QStringLiteral("Refresh"), page);
     m_refresh->setSymbol(QStringLiteral("arrow.clockwise"));
@@ -68,19 +56,11 @@ RecordingsView::RecordingsView(RecordingsStore* store, QWidget* parent)
     connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_store->load(); });
     column->addWidget(m_refresh, 0, Qt::AlignLeft);
 
-    m_loading = new QWidget(page);
-    m_loading->setObjectName(QStringLiteral("recordings-loading"));
-    auto* loadingRow = new QHBoxLayout(m_loading);
-    loadingRow->setContentsMargins(0, 0, 0, 0);
-    loadingRow->setSpacing(8);
-    loadingRow->addWidget(new ActivitySpinner(m_loading));
-    loadingRow->addWidget(recordingsLine(QStringLiteral("Loading recordings…"), DesignFont::footnote(), SystemColors::secondary,
-                                         QStringLiteral("recordings-loading-text"), m_loading));
-    loadingRow->addStretch(1);
+    m_loading = WorkspaceTabParts::loadingLine(QStringLiteral("Loading recordings…"), QStringLiteral("recordings-loading"), page);
     column->addWidget(m_loading);
-    m_error = recordingsLine(QString(), DesignFont::footnote(), SystemColors::red, QStringLiteral("recordings-error"), page);
+    m_error = WorkspaceTabParts::plainLine(QString(), DesignFont::footnote(), SystemColors::red, QStringLiteral("recordings-error"), page);
     column->addWidget(m_error);
-    m_empty = recordingsLine(QStringLiteral("No saved recordings yet."), DesignFont::footnote(), SystemColors::secondary,
+    m_empty = WorkspaceTabParts::plainLine(QStringLiteral("No saved recordings yet."), DesignFont::footnote(), SystemColors::secondary,
                              QStringLiteral("recordings-empty"), page);
     column->addWidget(m_empty);
     m_rows = new QWidget(page);
@@ -94,7 +74,7 @@ RecordingsView::RecordingsView(RecordingsStore* store, QWidget* parent)
     auto* player = new QVBoxLayout(m_player);
     player->setContentsMargins(0, 8, 0, 0);
     player->setSpacing(8);
-    m_playerTitle = recordingsLine(QString(), DesignFont::headline(), SystemColors::primary, QStringLiteral("recording-player-title"), m_player);
+    m_playerTitle = WorkspaceTabParts::plainLine(QString(), DesignFont::headline(), SystemColors::primary, QStringLiteral("recording-player-title"), m_player);
     player->addWidget(m_playerTitle);
     auto* controls = new QHBoxLayout;
     controls->setSpacing(10);
@@ -107,7 +87,7 @@ RecordingsView::RecordingsView(RecordingsStore* store, QWidget* parent)
     m_restart->setAccessibleName(QStringLiteral("Restart"));
     connect(m_restart, &QAbstractButton::clicked, this, [this] { m_store->restartPlayback(); });
     controls->addWidget(m_restart);
-    m_counter = recordingsLine(QString(), DesignFont::system(10), SystemColors::secondary, QStringLiteral("recording-counter"), m_player);
+    m_counter = WorkspaceTabParts::plainLine(QString(), DesignFont::system(10), SystemColors::secondary, QStringLiteral("recording-counter"), m_player);
     m_counter->setWordWrap(false);
     controls->addWidget(m_counter);
     controls->addStretch(1);
@@ -191,12 +171,12 @@ void RecordingsView::rebuildRows()
         line->setSpacing(12);
         auto* text = new QVBoxLayout;
         text->setSpacing(4);
-        DesignLabel* name = recordingsLine(recording.file, DesignFont::monospaced(13), SystemColors::primary,
+        DesignLabel* name = WorkspaceTabParts::plainLine(recording.file, DesignFont::monospaced(13), SystemColors::primary,
                                            QStringLiteral("recording-file"), row);
         name->setTextInteractionFlags(Qt::TextSelectableByMouse);
         name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
         text->addWidget(name);
-        text->addWidget(recordingsLine(detailText(recording.size, recording.modified), DesignFont::system(10), SystemColors::secondary,
+        text->addWidget(WorkspaceTabParts::plainLine(detailText(recording.size, recording.modified), DesignFont::system(10), SystemColors::secondary,
                                        QStringLiteral("recording-detail"), row));
         line->addLayout(text, 1);
         line->addSpacing(4);

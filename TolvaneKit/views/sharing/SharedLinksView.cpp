@@ -8,6 +8,7 @@
 #include "TolvaneKit/components/SystemColors.h"
 #include "TolvaneKit/components/TNPillButton.h"
 #include "TolvaneKit/design/Appearance.h"
+#include "TolvaneKit/views/settings/workspace/WorkspaceTabParts.h"
 #include "TolvaneKit/stores/sharing/SharedLinksStore.h"
 #include "TolvaneKit/views/sharing/ElidedAddressLabel.h"
 
@@ -16,20 +17,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
-
-namespace {
-
-DesignLabel* sharedLinksLine(const QString& text, const QFont& font, const DynamicColor& color, const QString& name,
-                             QWidget* parent)
-{
-    auto* label = new DesignLabel(text, font, color, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-} // namespace
 
 SharedLinksView::SharedLinksView(SharedLinksStore* store, QUrl webOrigin, QWidget* parent)
     : QScrollArea(parent)
@@ -50,7 +37,7 @@ SharedLinksView::SharedLinksView(SharedLinksStore* store, QUrl webOrigin, QWidge
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    column->addWidget(sharedLinksLine(QStringLiteral("Every public read-only link created from a session\u2019s Share link action. "
+    column->addWidget(WorkspaceTabParts::plainLine(QStringLiteral("Every public read-only link created from a session\u2019s Share link action. "
                                                      "Revoking a link takes it offline immediately."),
                                       DesignFont::footnote(), SystemColors::secondary, QStringLiteral("shared-links-description"), page));
 
@@ -75,26 +62,18 @@ SharedLinksView::SharedLinksView(SharedLinksStore* store, QUrl webOrigin, QWidge
     toolbar->addStretch(1);
     column->addLayout(toolbar);
 
-    m_warning = sharedLinksLine(QStringLiteral("This removes every active public link."), DesignFont::footnote(), SystemColors::red,
+    m_warning = WorkspaceTabParts::plainLine(QStringLiteral("This removes every active public link."), DesignFont::footnote(), SystemColors::red,
                                 QStringLiteral("shared-links-warning"), page);
     column->addWidget(m_warning);
 
-    m_loading = new QWidget(page);
-    m_loading->setObjectName(QStringLiteral("shared-links-loading"));
-    auto* loadingRow = new QHBoxLayout(m_loading);
-    loadingRow->setContentsMargins(0, 0, 0, 0);
-    loadingRow->setSpacing(8);
-    loadingRow->addWidget(new ActivitySpinner(m_loading));
-    loadingRow->addWidget(sharedLinksLine(QStringLiteral("Loading shared links…"), DesignFont::footnote(), SystemColors::secondary,
-                                          QStringLiteral("shared-links-loading-text"), m_loading));
-    loadingRow->addStretch(1);
+    m_loading = WorkspaceTabParts::loadingLine(QStringLiteral("Loading shared links…"), QStringLiteral("shared-links-loading"), page);
     column->addWidget(m_loading);
 
-    m_error = sharedLinksLine(QString(), DesignFont::footnote(), SystemColors::red, QStringLiteral("shared-links-error"), page);
+    m_error = WorkspaceTabParts::plainLine(QString(), DesignFont::footnote(), SystemColors::red, QStringLiteral("shared-links-error"), page);
     column->addWidget(m_error);
-    m_notice = sharedLinksLine(QString(), DesignFont::footnote(), SystemColors::secondary, QStringLiteral("shared-links-notice"), page);
+    m_notice = WorkspaceTabParts::plainLine(QString(), DesignFont::footnote(), SystemColors::secondary, QStringLiteral("shared-links-notice"), page);
     column->addWidget(m_notice);
-    m_empty = sharedLinksLine(QStringLiteral("No share links yet."), DesignFont::footnote(), SystemColors::secondary,
+    m_empty = WorkspaceTabParts::plainLine(QStringLiteral("No share links yet."), DesignFont::footnote(), SystemColors::secondary,
                               QStringLiteral("shared-links-empty"), page);
     column->addWidget(m_empty);
 
@@ -163,7 +142,7 @@ void SharedLinksView::rebuildRows()
         auto* v = new QVBoxLayout(row);
         v->setContentsMargins(0, 12, 0, 12);
         v->setSpacing(8);
-        DesignLabel* heading = sharedLinksLine(link.heading(), DesignFont::headline(), SystemColors::primary,
+        DesignLabel* heading = WorkspaceTabParts::plainLine(link.heading(), DesignFont::headline(), SystemColors::primary,
                                                QStringLiteral("shared-link-heading"), row);
         heading->setMaximumHeight(heading->fontMetrics().lineSpacing() * 2 + 2);
         v->addWidget(heading);
@@ -172,7 +151,7 @@ void SharedLinksView::rebuildRows()
         url->setObjectName(QStringLiteral("shared-link-url"));
         v->addWidget(url);
         auto* line = new QHBoxLayout;
-        DesignLabel* state = sharedLinksLine(link.statusLabel(), DesignFont::system(10), SystemColors::secondary,
+        DesignLabel* state = WorkspaceTabParts::plainLine(link.statusLabel(), DesignFont::system(10), SystemColors::secondary,
                                              QStringLiteral("shared-link-state"), row);
         state->setWordWrap(false);
         line->addWidget(state);

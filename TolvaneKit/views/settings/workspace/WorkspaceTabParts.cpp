@@ -1,9 +1,11 @@
 #include "TolvaneKit/views/settings/workspace/WorkspaceTabParts.h"
 
+#include "TolvaneKit/components/ActivitySpinner.h"
 #include "TolvaneKit/components/DesignFont.h"
 #include "TolvaneKit/components/DesignLabel.h"
 #include "TolvaneKit/components/SystemColors.h"
 
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -44,6 +46,28 @@ QWidget* embedded(const std::function<QWidget*()>& factory, const QString& what,
     line->setObjectName(QStringLiteral("workspace-tab-unavailable"));
     line->setTextFormat(Qt::PlainText);
     line->setWordWrap(true);
+    return line;
+}
+
+DesignLabel* plainLine(const QString& text, const QFont& font, const DynamicColor& color, const QString& objectName, QWidget* parent)
+{
+    auto* label = new DesignLabel(text, font, color, parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget* loadingLine(const QString& text, const QString& objectName, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setObjectName(objectName);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new ActivitySpinner(line));
+    row->addWidget(plainLine(text, DesignFont::footnote(), SystemColors::secondary, objectName + QStringLiteral("-text"), line));
+    row->addStretch(1);
     return line;
 }
 

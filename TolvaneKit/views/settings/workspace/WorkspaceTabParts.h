@@ -7,8 +7,14 @@
 
 #include <functional>
 
+class QFont;
 class QWidget;
 class QVBoxLayout;
+
+namespace tolvane {
+class DesignLabel;
+class DynamicColor;
+}
 
 namespace tolvane::WorkspaceTabParts {
 
@@ -18,5 +24,10 @@ QWidget* openButton(const QString& title, const QString& objectName, std::functi
 QVBoxLayout* column(QWidget* owner, int spacing);
 /// `factory`'s widget, or one secondary line saying `what` is not available here.
 QWidget* embedded(const std::function<QWidget*()>& factory, const QString& what, QWidget* parent);
+
+/// A word-wrapped plain-text line (server texts are never markup) named `objectName`.
+DesignLabel* plainLine(const QString& text, const QFont& font, const DynamicColor& color, const QString& objectName, QWidget* parent);
+/// A spinner beside the secondary footnote `text`: the row is `objectName`, its text `objectName` + "-text".
+QWidget* loadingLine(const QString& text, const QString& objectName, QWidget* parent);
 
 } // namespace tolvane::WorkspaceTabParts
