@@ -59,6 +59,7 @@ TerminalView::TerminalView(TerminalEmulator* emulator, Clock* clock, QWidget* pa
         const QList<quint32> glyphs = face.raw.glyphIndexesForString(ascii);
         if (glyphs.size() != qsizetype(face.ascii.size())) continue;
         std::copy(glyphs.begin(), glyphs.end(), face.ascii.begin());
+        face.run.setRawFont(face.raw);
         face.usable = true;
     }
     TerminalAccessibility::attach(this); // screen readers read the shown screen

@@ -23,6 +23,7 @@
 #include <QtCore/QPointF>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QImage>
 #include <QtGui/QRawFont>
 #include <QtWidgets/QWidget>
@@ -221,7 +222,11 @@ private:
         QRawFont raw;
         std::array<quint32, 95> ascii{};
         bool usable = false;
+        /// Reused for every plain run drawn with this face (its raw font set).
+        QGlyphRun run;
     };
+    std::vector<quint32> m_glyphScratch;
+    std::vector<QPointF> m_positionScratch;
     std::array<Face, 4> m_faces;
     QSizeF m_cell{8, 16};
     qreal m_ascent = 12;

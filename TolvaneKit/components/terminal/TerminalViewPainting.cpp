@@ -117,7 +117,7 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine* line, int y)
         const QRectF rect(column * m_cell.width(), y, (end - column) * m_cell.width(), h);
         if (bg != m_background) painter.fillRect(rect, bg);
         painter.setPen(fg);
-        const Face& face = m_faces[((style.style & TerminalStyle::bold) ? 1 : 0) |
+        Face& face = m_faces[((style.style & TerminalStyle::bold) ? 1 : 0) |
                                    ((style.style & TerminalStyle::italic) ? 2 : 0)];
         bool plainAscii = face.usable && !hasWide;
         for (int c = column; plainAscii && c < end; ++c) {
@@ -126,22 +126,20 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine* line, int y)
         }
         if (!plainAscii) painter.setFont(face.font);
         if (plainAscii) {
-            QList<quint32> glyphs;
-            QList<QPointF> positions;
-            glyphs.reserve(end - column);
-            positions.reserve(end - column);
+            // The glyphs go to the painter from buffers kept between runs,
+            // through one glyph run per face: a run of cells allocates nothing.
+            m_glyphScratch.clear();
+            m_positionScratch.clear();
             for (int c = column; c < end; ++c) {
                 const char32_t ch = line->cells[static_cast<std::size_t>(c)];
                 if (ch == 0 || ch == U' ') continue;
-                glyphs.append(face.ascii[ch - 32]);
-                positions.append(QPointF(c * m_cell.width(), 0));
+                m_glyphScratch.push_back(face.ascii[ch - 32]);
+                m_positionScratch.push_back(QPointF(c * m_cell.width(), 0));
             }
-            if (!glyphs.isEmpty()) {
-                QGlyphRun run;
-                run.setRawFont(face.raw);
-                run.setGlyphIndexes(glyphs);
-                run.setPositions(positions);
-                painter.drawGlyphRun(QPointF(0, y + m_ascent), run);
+            if (!m_glyphScratch.empty()) {
+                face.run.setRawData(m_glyphScratch.data(), m_positionScratch.data(),
+                                    static_cast<int>(m_glyphScratch.size()));
+                painter.drawGlyphRun(QPointF(0, y + m_ascent), face.run);
             }
         } else if (hasWide) {
             for (int c = column; c < end; ++c) {

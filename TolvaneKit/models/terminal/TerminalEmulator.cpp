@@ -77,7 +77,9 @@ void TerminalEmulator::publish(TerminalScreen& screen)
     // queued, a frame is made at most every few milliseconds: views take one
     // per 16 ms at most, and the last chunk of a burst always publishes.
     const bool moreQueued = m_backlog.load() > 0;
-    if (moreQueued && m_worker->sincePublish.elapsed() < busyFrameIntervalMs) {
+    const qint64 sincePublish = m_worker->sincePublish.elapsed();
+    if (moreQueued && (sincePublish < busyFrameIntervalMs ||
+                       (m_frameUntaken.load(std::memory_order_relaxed) && sincePublish < untakenFrameIntervalMs))) {
         const QByteArray bytes = screen.takeOutput();
         if (!bytes.isEmpty())
             QMetaObject::invokeMethod(this, [this, bytes] { Q_EMIT output(bytes); }, Qt::QueuedConnection);
@@ -88,6 +90,7 @@ void TerminalEmulator::publish(TerminalScreen& screen)
         {
             std::lock_guard lock(m_frameMutex);
             m_frame = frame;
+            m_frameUntaken.store(true, std::memory_order_relaxed);
         }
         const bool rang = frame->bells != m_bellsSeen;
         m_bellsSeen = frame->bells;
@@ -159,6 +162,7 @@ void TerminalEmulator::mouseButton(int row, int column, int button, bool pressed
 TerminalFramePtr TerminalEmulator::latestFrame() const
 {
     std::lock_guard lock(m_frameMutex);
+    m_frameUntaken.store(false, std::memory_order_relaxed);
     return m_frame;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // One terminal's state machine on a parser thread of its own. Output of the
 // program is parsed there; after each chunk the thread publishes an immutable
-// frame (while more output waits in the queue, at most one per 8 ms), which
+// frame (while more output waits in the queue, at most one per 8 ms, and one
+// per 16 ms while the one before waits to be taken), which
 // views take with `latestFrame()` when `frameAvailable` fires
 // (one notice is pending at most, however many chunks arrive). Keys, pastes
 // and mouse events are encoded on the same thread and come back as `output`,
@@ -31,6 +32,11 @@ public:
     /// often (half a view's 16 ms, so a view never takes a frame older than
     /// that while output streams in).
     static constexpr qint64 busyFrameIntervalMs = 8;
+    /// While output is queued and nobody took the newest frame yet (a view
+    /// takes at most one per 16 ms, more slowly while painting a flood), the
+    /// next is made only once that one is a view's interval old: rows read
+    /// into frames nobody takes are work the parser thread need not do.
+    static constexpr qint64 untakenFrameIntervalMs = 16;
 
     TerminalEmulator(int rows, int columns, int scrollbackLines = TerminalScrollback::defaultCapacity,
                      QObject* parent = nullptr);
@@ -77,6 +83,8 @@ private:
     Worker* m_worker = nullptr;
     mutable std::mutex m_frameMutex;
     TerminalFramePtr m_frame;
+    /// The newest frame was published and `latestFrame()` not called since.
+    mutable std::atomic<bool> m_frameUntaken{false};
     std::atomic<bool> m_noticePending{false};
     std::atomic<qint64> m_backlog{0};
     std::mutex m_queueMutex;

@@ -8,44 +8,61 @@ namespace tolvane {
 
 std::size_t TerminalInputGuard::passUnchanged(const char* data, std::size_t size)
 {
+    // Nearly all output is text, colour changes and cursor moves: the text up
+    // to the next ESC is skipped with memchr, and a control sequence is read
+    // in one tight loop to its final byte.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     State state = m_state;
     int digits = m_digits;
     std::size_t i = 0;
     while (i < size) {
         if (state == State::text) {
-            const void* found = std::memchr(data + i, 0x1B, size - i);
+            const void* found = std::memchr(bytes + i, 0x1B, size - i);
             if (!found) {
                 i = size;
                 break;
             }
-            i = static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1;
+            i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes) + 1;
             state = State::escape;
             continue;
         }
-        const unsigned char byte = static_cast<unsigned char>(data[i]);
         if (state == State::escape) {
+            const unsigned char byte = bytes[i];
             if (byte == ']') break; // a command: held back, so the bytes change
+            ++i;
             if (byte == '[') {
                 state = State::csi;
                 digits = 0;
             } else if (byte != 0x1B) {
                 state = State::text;
             }
-        } else if (state == State::csi) {
-            if (byte >= '0' && byte <= '9') {
-                if (digits >= TerminalScreen::maximumParameterDigits) break; // cut from here
+            continue;
+        }
+        if (state != State::csi) break;
+        bool cut = false;
+        while (i < size) {
+            const unsigned char byte = bytes[i];
+            if (static_cast<unsigned char>(byte - '0') <= 9) {
+                if (digits >= TerminalScreen::maximumParameterDigits) {
+                    cut = true; // cut from here
+                    break;
+                }
                 ++digits;
-            } else if (byte == ';' || byte == ':') {
+                ++i;
+                continue;
+            }
+            ++i;
+            if (byte == ';' || byte == ':') {
                 digits = 0;
             } else if (byte == 0x1B) {
                 state = State::escape;
+                break;
             } else if ((byte >= 0x40 && byte <= 0x7E) || byte == 0x18 || byte == 0x1A) {
                 state = State::text; // the final byte, or CAN and SUB cancelling the sequence
+                break;
             }
-        } else {
-            break;
         }
-        ++i;
+        if (cut) break;
     }
     m_state = state;
     m_digits = digits;

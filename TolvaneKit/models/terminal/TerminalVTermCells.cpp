@@ -33,6 +33,13 @@ bool isPlain(const TerminalRun& run)
            run.background.kind == TerminalColor::Kind::defaultColor;
 }
 
+/// Whether two cells have the same attributes and colours byte for byte.
+bool sameLook(const VTermScreenCell& a, const VTermScreenCell& b)
+{
+    return std::memcmp(&a.attrs, &b.attrs, sizeof a.attrs) == 0 && std::memcmp(&a.fg, &b.fg, sizeof a.fg) == 0 &&
+           std::memcmp(&a.bg, &b.bg, sizeof a.bg) == 0;
+}
+
 bool isRegionalIndicator(char32_t c)
 {
     return c >= 0x1F1E6 && c <= 0x1F1FF;
@@ -68,45 +75,67 @@ std::shared_ptr<TerminalLine> compactLine(const VTermScreenCell* cells, int colu
 {
     auto line = std::make_shared<TerminalLine>();
     line->width = static_cast<std::uint16_t>(columns);
+    // One pass over the cells gathers the runs and the first code points; a
+    // line is read for every row that scrolls into the scrollback, so this
+    // allocates only the line's own storage, each at its final size.
+    thread_local std::vector<TerminalRun> runs;
+    thread_local std::u32string firsts;
+    runs.clear();
+    firsts.resize(static_cast<std::size_t>(columns));
+    char32_t* first = firsts.data();
     int used = 0;
     TerminalRun current;
     bool open = false;
     auto closeRun = [&](int end) {
         if (open && !isPlain(current)) {
             current.length = static_cast<std::uint16_t>(end - current.start);
-            line->runs.push_back(current);
+            runs.push_back(current);
         }
         open = false;
     };
     // Whether blanks with the current attributes still show (a background,
     // or reversed).
     bool blanksShow = false;
+    // Whether any cell holds several code points or one that may join the
+    // cell before it: only then are clusters looked for.
+    bool mayCluster = false;
     for (int column = 0; column < columns; ++column) {
         const VTermScreenCell& cell = cells[column];
         const char32_t character = cell.chars[0];
+        first[column] = character;
+        if (character >= 0x200D)
+            mayCluster = mayCluster || character == 0x200D || isRegionalIndicator(character) || isSkinTone(character);
+        if (character != 0) mayCluster = mayCluster || cell.chars[1] != 0;
         // Neighbours mostly share their attributes: the same bytes need no
         // conversion (differing bytes may still mean the same attributes).
-        if (open && std::memcmp(&cell.attrs, &cells[column - 1].attrs, sizeof cell.attrs) == 0 &&
-            std::memcmp(&cell.fg, &cells[column - 1].fg, sizeof cell.fg) == 0 &&
-            std::memcmp(&cell.bg, &cells[column - 1].bg, sizeof cell.bg) == 0) {
-            if ((character != 0 && character != U' ') || blanksShow) used = column + 1;
-            continue;
+        if (!(open && sameLook(cell, cells[column - 1]))) {
+            TerminalRun style;
+            style.foreground = toColor(cell.fg, true);
+            style.background = toColor(cell.bg, false);
+            style.style = toStyle(cell.attrs);
+            blanksShow =
+                style.background.kind != TerminalColor::Kind::defaultColor || (style.style & TerminalStyle::reverse);
+            if (!open || style.foreground != current.foreground || style.background != current.background ||
+                style.style != current.style) {
+                closeRun(column);
+                current = style;
+                current.start = static_cast<std::uint16_t>(column);
+                open = true;
+            }
         }
-        TerminalRun style;
-        style.foreground = toColor(cell.fg, true);
-        style.background = toColor(cell.bg, false);
-        style.style = toStyle(cell.attrs);
-        blanksShow = style.background.kind != TerminalColor::Kind::defaultColor || (style.style & TerminalStyle::reverse);
         if ((character != 0 && character != U' ') || blanksShow) used = column + 1;
-        if (!open || style.foreground != current.foreground || style.background != current.background ||
-            style.style != current.style) {
-            closeRun(column);
-            current = style;
-            current.start = static_cast<std::uint16_t>(column);
-            open = true;
-        }
     }
     closeRun(columns);
+    // Runs past the kept cells only colour blanks with default backgrounds.
+    while (!runs.empty() && runs.back().start >= used) runs.pop_back();
+    if (!runs.empty() && runs.back().start + runs.back().length > used)
+        runs.back().length = static_cast<std::uint16_t>(used - runs.back().start);
+    line->runs.assign(runs.begin(), runs.end());
+    if (!mayCluster) {
+        // The common case: one code point per cell, none joining another.
+        line->cells.assign(first, first + used);
+        return line;
+    }
     line->cells.resize(static_cast<std::size_t>(used));
     char32_t* out = line->cells.data();
     // The cell whose cluster later cells may join, and all its code points
@@ -136,7 +165,7 @@ std::shared_ptr<TerminalLine> compactLine(const VTermScreenCell* cells, int colu
         const bool mayJoin = head >= 0 && ((headSingle ? headChar : headPoints.back()) == 0x200D ||
                                            isRegionalIndicator(character) || isSkinTone(character));
         if (!several && !mayJoin) {
-            // The common case: one code point that joins nothing.
+            // One code point that joins nothing.
             out[column] = character;
             head = column;
             headChar = character;
@@ -160,11 +189,6 @@ std::shared_ptr<TerminalLine> compactLine(const VTermScreenCell* cells, int colu
         headPoints = std::move(points);
         if (headPoints.size() > 1) setMarks(head, headPoints.substr(1));
     }
-    // Runs past the kept cells only colour blanks with default backgrounds.
-    while (!line->runs.empty() && line->runs.back().start >= used) line->runs.pop_back();
-    if (!line->runs.empty() && line->runs.back().start + line->runs.back().length > used)
-        line->runs.back().length = static_cast<std::uint16_t>(used - line->runs.back().start);
-    line->runs.shrink_to_fit();
     return line;
 }
 

@@ -83,6 +83,8 @@ TEST(TerminalInputGuard, PassesUnchangedOutputWithoutCopyingAndCutsTheSameAtEver
         {"an ESC before the bracket", "\x1b\x1b[1mz", {}},
         {"five digits exactly", "\x1b[12345;99999H", {}},
         {"a sixth digit", "a\x1b[123456Hb", "a\x1b[12345Hb"},
+        {"a private marker keeps the count going", "\x1b[12?3456h", "\x1b[12?345h"},
+        {"a new sequence inside one starts the count again", "\x1b[12\x1b[1234567m", "\x1b[12\x1b[12345m"},
         {"a title inside text", "a\x1b[1m\x1b]2;t\x07" "b", {}},
         {"a dropped command after a colour", "\x1b[31mr\x1b]0;\x01\x07ok", "\x1b[31mrok"},
     };

@@ -3,12 +3,16 @@
 #include "TolvaneKit/models/terminal/TerminalEmulator.h"
 #include "TolvaneKit/models/terminal/TerminalScreen.h"
 #include "TolvaneKit/models/terminal/TerminalSelection.h"
+#include "TolvaneKit/models/terminal/TerminalVTermCells.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
 #include <QtCore/QSize>
 #include <QtTest/QSignalSpy>
+
+#include <cstring>
+#include <random>
 
 #include <unistd.h>
 
@@ -56,6 +60,132 @@ TEST(TerminalScreen, TextAndColoursLandInRuns)
     EXPECT_TRUE(line.styleAt(12).style & TerminalStyle::bold);
     EXPECT_EQ(frame->cursorRow, 0);
     EXPECT_EQ(frame->cursorColumn, 15);
+}
+
+/// A row of libvterm cells in stretches of one look each, as colourful
+/// output makes them: default, indexed and direct colours, every style bit,
+/// blanks with and without a background, now and then a combining mark.
+std::vector<VTermScreenCell> randomCells(std::mt19937& random, int columns, bool withMarks)
+{
+    std::vector<VTermScreenCell> cells(static_cast<std::size_t>(columns));
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto colour = [&](bool foreground, int defaultWeight) {
+        VTermColor c;
+        const int kind = pick(defaultWeight + 2);
+        if (kind == 0) {
+            vterm_color_indexed(&c, static_cast<uint8_t>(pick(256)));
+        } else if (kind == 1) {
+            vterm_color_rgb(&c, static_cast<uint8_t>(pick(256)), static_cast<uint8_t>(pick(256)), static_cast<uint8_t>(pick(256)));
+        } else {
+            vterm_color_indexed(&c, foreground ? 7 : 0);
+            c.type = static_cast<uint8_t>(c.type | (foreground ? VTERM_COLOR_DEFAULT_FG : VTERM_COLOR_DEFAULT_BG));
+        }
+        return c;
+    };
+    int column = 0;
+    while (column < columns) {
+        VTermScreenCell look;
+        std::memset(&look, 0, sizeof look);
+        look.width = 1;
+        look.attrs.bold = pick(3) == 0;
+        look.attrs.italic = pick(4) == 0;
+        look.attrs.underline = pick(5) == 0 ? 1 + pick(3) : 0;
+        look.attrs.reverse = pick(8) == 0;
+        look.attrs.strike = pick(8) == 0;
+        look.attrs.blink = pick(9) == 0;
+        look.fg = colour(true, 2);
+        look.bg = colour(false, 6);
+        const int blanks = pick(4); // 0: letters, 1: spaces, 2: empty cells, 3: mixed
+        for (int n = 1 + pick(24); n > 0 && column < columns; --n, ++column) {
+            VTermScreenCell& cell = cells[static_cast<std::size_t>(column)];
+            cell = look;
+            const int what = blanks == 3 ? pick(3) : blanks;
+            cell.chars[0] = what == 0 ? static_cast<uint32_t>('a' + pick(26)) : what == 1 ? U' ' : 0;
+            if (withMarks && what == 0 && pick(12) == 0) cell.chars[1] = 0x0301;
+        }
+    }
+    return cells;
+}
+
+TerminalRun expectedLook(const VTermScreenCell& cell)
+{
+    const auto convert = [](const VTermColor& c, bool foreground) {
+        if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return TerminalColor{};
+        if (VTERM_COLOR_IS_INDEXED(&c)) return TerminalColor::indexed(c.indexed.idx);
+        return TerminalColor::rgb((std::uint32_t(c.rgb.red) << 16) | (std::uint32_t(c.rgb.green) << 8) | c.rgb.blue);
+    };
+    TerminalRun run;
+    run.foreground = convert(cell.fg, true);
+    run.background = convert(cell.bg, false);
+    run.style = static_cast<std::uint16_t>((cell.attrs.bold ? TerminalStyle::bold : 0) |
+                                           (cell.attrs.italic ? TerminalStyle::italic : 0) |
+                                           (cell.attrs.underline ? TerminalStyle::underline : 0) |
+                                           (cell.attrs.reverse ? TerminalStyle::reverse : 0) |
+                                           (cell.attrs.strike ? TerminalStyle::strike : 0) |
+                                           (cell.attrs.blink ? TerminalStyle::blink : 0));
+    return run;
+}
+
+TEST(TerminalScreen, CompactLinesKeepEveryCellsCharacterAndLook)
+{
+    // Each cell compared on its own against libvterm's: what a view draws
+    // from the compact line is what the cells held, for every kept column,
+    // and the cells after the last one that shows are left out.
+    std::mt19937 random(54);
+    for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE(trial);
+        const int columns = trial % 5 == 0 ? 1 + static_cast<int>(random() % 9) : 200;
+        const std::vector<VTermScreenCell> cells = randomCells(random, columns, trial % 3 == 0);
+        const std::shared_ptr<TerminalLine> line = TerminalVTermCells::compactLine(cells.data(), columns);
+        int used = 0;
+        for (int column = 0; column < columns; ++column) {
+            const VTermScreenCell& cell = cells[static_cast<std::size_t>(column)];
+            const TerminalRun look = expectedLook(cell);
+            const bool shows = (cell.chars[0] != 0 && cell.chars[0] != U' ') ||
+                               look.background.kind != TerminalColor::Kind::defaultColor ||
+                               (look.style & TerminalStyle::reverse);
+            if (shows) used = column + 1;
+        }
+        ASSERT_EQ(line->width, columns);
+        ASSERT_EQ(static_cast<int>(line->cells.size()), used);
+        for (int column = 0; column < used; ++column) {
+            const VTermScreenCell& cell = cells[static_cast<std::size_t>(column)];
+            EXPECT_EQ(line->cells[static_cast<std::size_t>(column)], cell.chars[0]) << "column " << column;
+            const TerminalRun look = expectedLook(cell);
+            const TerminalRun drawn = line->styleAt(column);
+            EXPECT_TRUE(drawn.foreground == look.foreground && drawn.background == look.background &&
+                        drawn.style == look.style)
+                << "column " << column;
+            const std::u32string* marks = line->marksAt(column);
+            EXPECT_EQ(marks ? *marks : std::u32string(), cell.chars[1] ? std::u32string(1, cell.chars[1]) : std::u32string())
+                << "column " << column;
+        }
+        // Runs are sorted, apart, within the kept cells and never plain.
+        for (std::size_t i = 0; i < line->runs.size(); ++i) {
+            const TerminalRun& run = line->runs[i];
+            EXPECT_GT(run.length, 0);
+            EXPECT_LE(run.start + run.length, used);
+            EXPECT_FALSE(run.style == 0 && run.foreground.kind == TerminalColor::Kind::defaultColor &&
+                         run.background.kind == TerminalColor::Kind::defaultColor);
+            if (i > 0) {
+                EXPECT_LE(line->runs[i - 1].start + line->runs[i - 1].length, run.start);
+            }
+        }
+        // Written back into cells (as when the screen grows taller) and read
+        // again, the line is the same.
+        VTermColor foreground;
+        VTermColor background;
+        vterm_color_indexed(&foreground, 7);
+        foreground.type = static_cast<uint8_t>(foreground.type | VTERM_COLOR_DEFAULT_FG);
+        vterm_color_indexed(&background, 0);
+        background.type = static_cast<uint8_t>(background.type | VTERM_COLOR_DEFAULT_BG);
+        std::vector<VTermScreenCell> back(static_cast<std::size_t>(columns));
+        TerminalVTermCells::fillCells(*line, back.data(), columns, foreground, background);
+        const std::shared_ptr<TerminalLine> again = TerminalVTermCells::compactLine(back.data(), columns);
+        EXPECT_EQ(again->cells, line->cells);
+        EXPECT_EQ(again->clusters, line->clusters);
+        for (int column = 0; column < used; ++column) EXPECT_EQ(again->styleAt(column), line->styleAt(column));
+    }
 }
 
 TEST(TerminalScreen, ScrollbackKeepsTheNewestTenThousandLines)
