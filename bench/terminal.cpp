@@ -15,7 +15,8 @@
 //   reported as max_stall_ms, and the most processor time the main thread
 //   used between two beats as max_busy_ms (what the view's own work can
 //   account for when the machine is busy); frames_painted and rows_painted count the
-//   view's takes and the rows it drew again; parser_cpu_ms and main_cpu_ms the
+//   view's takes and the rows it drew again, frames_made the frames the
+//   parser thread read for it (the last pass each); parser_cpu_ms and main_cpu_ms the
 //   processor time of the parser thread and of the main thread per pass.
 // - Ten terminals with 10,000 scrollback lines of 200 columns each: growth of
 //   the resident set in MB.
@@ -210,6 +211,7 @@ void BM_TerminalPath(benchmark::State& state)
     double maxStall = 0;
     double maxBusy = 0;
     int takes = 0;
+    double framesMade = 0;
     qint64 rowsPainted = 0;
     qint64 parserCpuNs = 0;
     qint64 mainCpuNs = 0;
@@ -219,6 +221,7 @@ void BM_TerminalPath(benchmark::State& state)
         view.resize(int(view.cellSize().width() * kTerminalColumns) + 1, int(view.cellSize().height() * kRows) + 1);
         view.show();
         emulator.waitForIdle();
+        const std::uint64_t sequenceBefore = emulator.latestFrame()->sequence;
         const qint64 parserBefore = namedThreadsCpuNs("terminal-parser");
         const qint64 mainBefore = bench::threadCpuNs();
 
@@ -274,6 +277,7 @@ void BM_TerminalPath(benchmark::State& state)
         maxStall = std::max(maxStall, double(longest) / 1e6);
         maxBusy = std::max(maxBusy, double(longestBusy) / 1e6);
         takes = view.frameTakes();
+        framesMade = double(emulator.latestFrame()->sequence - sequenceBefore);
         rowsPainted = view.rowsPainted();
         benchmark::DoNotOptimize(view.backingImage().constBits());
     }
@@ -281,6 +285,7 @@ void BM_TerminalPath(benchmark::State& state)
     state.counters["max_stall_ms"] = maxStall;
     state.counters["max_busy_ms"] = maxBusy;
     state.counters["frames_painted"] = takes;
+    state.counters["frames_made"] = framesMade;
     state.counters["rows_painted"] = double(rowsPainted);
     state.counters["parser_cpu_ms"] = double(parserCpuNs) / 1e6 / double(std::max<qint64>(state.iterations(), 1));
     state.counters["main_cpu_ms"] = double(mainCpuNs) / 1e6 / double(std::max<qint64>(state.iterations(), 1));

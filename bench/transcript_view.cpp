@@ -114,7 +114,9 @@ TOLVANE_BENCH_RATIO(BM_FirstPaint/100000/iterations:5, BM_NaiveListView/100000/i
 /// event loop's turn before the next arrival (what the append posted: idle
 /// measuring, deferred deletes). `BM_AppendOneFullPaint` paints the whole
 /// viewport after each append instead. `worst_ms` and `cpu_ms` are the same
-/// path; `turn_cpu_ms` the loop turn's share of the processor time.
+/// path; `paint_cpu_ms` and `turn_cpu_ms` the paint's and the loop turn's
+/// shares of the processor time (the rest is the update: snapshot, rows,
+/// model, layout).
 void appendOne(benchmark::State& state, bool fullPaint)
 {
     Prepared& p = prepared(10'000);
@@ -130,6 +132,8 @@ void appendOne(benchmark::State& state, bool fullPaint)
     double worstCpu = 0;
     double cpuTotal = 0;
     double turnTotal = 0;
+    double unmeasuredTotal = 0;
+    double paintTotal = 0;
     for (auto _ : state) {
         state.PauseTiming();
         t.projection.events.clear(); // the append below copies nothing it shares
@@ -141,9 +145,12 @@ void appendOne(benchmark::State& state, bool fullPaint)
         timer.start();
         const qint64 cpu = threadCpuNs();
         t.update(events, index, ++revision);
+        const qint64 painting = threadCpuNs();
         if (fullPaint) t.paint();
         else t.repaintDirty();
         const qint64 turn = threadCpuNs();
+        paintTotal += double(turn - painting) / 1e6;
+        unmeasuredTotal += t.view.unmeasuredCount();
         eventLoopTurn();
         const qint64 end = threadCpuNs();
         const double cpuMs = double(end - cpu) / 1e6;
@@ -156,6 +163,9 @@ void appendOne(benchmark::State& state, bool fullPaint)
     state.counters["worst_ms"] = worst;
     state.counters["cpu_ms"] = cpuTotal / n;
     state.counters["turn_cpu_ms"] = turnTotal / n;
+    state.counters["paint_cpu_ms"] = paintTotal / n;
+    // Rows an append left with an estimated height, for the loop turn to measure.
+    state.counters["unmeasured"] = unmeasuredTotal / n;
     state.counters["worst_cpu_ms"] = worstCpu;
     state.counters["widgets"] = t.view.liveWidgetCount();
     // Events the last append folded again (the activity fold is incremental).
