@@ -183,9 +183,14 @@ void TerminalView::paintEvent(QPaintEvent* event)
     const int h = static_cast<int>(std::ceil(m_cell.height()));
     const qint64 first = firstVisibleLine();
     if (m_scrollOffset == 0 && m_backingValid) {
+        // The image is opaque (every row fills its background): it is copied
+        // onto the window rather than blended, which is most of a frame's
+        // cost in this event when output streams in.
+        if (m_background.alpha() == 255) painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(event->rect(), m_backing,
                           QRectF(QPointF(event->rect().topLeft()) * m_backing.devicePixelRatio(),
                                  QSizeF(event->rect().size()) * m_backing.devicePixelRatio()));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else {
         painter.setFont(m_font);
         for (int row = 0; row < m_frame->rows; ++row) {

@@ -230,6 +230,22 @@ TEST_F(TerminalViewTest, ScrolledOutputMovesThePaintedRowsAndLooksLikeAFullRepai
     EXPECT_TRUE(freshPicture() == view.backingImage());
 }
 
+TEST_F(TerminalViewTest, TheWindowShowsThePaintedImagePixelForPixel)
+{
+    // What reaches the window is the view's image as it is, cell for cell:
+    // coloured text, backgrounds and the blank rows below, once the cursor
+    // is hidden (it is drawn over the image).
+    feed("\x1b[?25l" + colouredLines(0, 20) + "\x1b[1;31;44mbold on blue\x1b[0m plain");
+    finishPainting(view);
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage& painted = view.backingImage();
+    ASSERT_EQ(shown.size(), painted.size());
+    EXPECT_TRUE(shown == painted);
+    // And the text is there: a cell of the coloured rows differs from the background.
+    const QPointF inColour = cellCentre(1, 3) * painted.devicePixelRatio();
+    EXPECT_NE(shown.pixelColor(inColour.toPoint()), TerminalView::defaultBackground);
+}
+
 TEST_F(TerminalViewTest, WithoutMouseReportingADragSelectsAndTheWheelScrollsBack)
 {
     QByteArray lines;
