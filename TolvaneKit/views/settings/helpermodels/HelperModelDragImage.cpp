@@ -1,14 +1,29 @@
 #include "TolvaneKit/views/settings/helpermodels/HelperModelDragImage.h"
 
+#include "TolvaneKit/core/Clock.h"
+#include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/design/FilterableLook.h"
 
 #include <QtGui/QPainter>
 
+#include <algorithm>
+
 namespace tolvane {
 
-HelperModelDragImage::HelperModelDragImage(QWidget* owner)
+namespace HelperModelFramePacing {
+
+qint64 waitMs(std::optional<qint64> lastMoveMs, qint64 nowMs)
+{
+    if (!lastMoveMs || nowMs < *lastMoveMs) return 0;
+    return std::max<qint64>(0, *lastMoveMs + frameMs - nowMs);
+}
+
+} // namespace HelperModelFramePacing
+
+HelperModelDragImage::HelperModelDragImage(Clock* clock, QWidget* owner)
     : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus
                          | Qt::NoDropShadowWindowHint)
+    , m_clock(clock)
 {
     setObjectName(QStringLiteral("helper-model-drag-image"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -23,18 +38,59 @@ void HelperModelDragImage::showRow(QWidget* row, QPoint globalTopLeft)
     m_picture = row->grab();
     setPalette(row->palette());
     resize(row->size());
-    move(globalTopLeft);
+    place(globalTopLeft);
     if (isVisible()) update();
     else show();
 }
 
+void HelperModelDragImage::follow(QPoint globalTopLeft)
+{
+    m_wanted = globalTopLeft;
+    if (pos() == globalTopLeft) return; // a waiting move now finds nothing to do
+    if (HelperModelFramePacing::waitMs(m_lastMoveMs, m_clock->uptimeMs()) == 0) place(globalTopLeft);
+    else if (!m_flushPending) startFlush();
+}
+
 void HelperModelDragImage::moveTo(QPoint globalTopLeft)
 {
+    m_wanted = globalTopLeft;
+    if (pos() != globalTopLeft) place(globalTopLeft);
+}
+
+void HelperModelDragImage::place(QPoint globalTopLeft)
+{
+    m_wanted = globalTopLeft;
+    m_lastMoveMs = m_clock->uptimeMs();
     if (pos() != globalTopLeft) move(globalTopLeft);
+}
+
+void HelperModelDragImage::startFlush()
+{
+    m_flushPending = true;
+    m_flush = CancellationToken();
+    Clock* clock = m_clock;
+    // One waiting move at a time; it takes the latest place when its frame comes.
+    OwnedTask::start(
+        this, QStringLiteral("drag picture move"),
+        [this, clock](CancellationToken token) -> QCoro::Task<void> {
+            for (;;) {
+                const qint64 wait = HelperModelFramePacing::waitMs(m_lastMoveMs, clock->uptimeMs());
+                if (wait == 0) break;
+                co_await clock->sleepFor(wait, token);
+                token.throwIfCancelled(); // dismissed, or the window is gone
+            }
+            m_flushPending = false;
+            if (m_wanted && pos() != *m_wanted) place(*m_wanted);
+        },
+        m_flush);
 }
 
 void HelperModelDragImage::dismiss()
 {
+    // The drag is over: a move still waiting would show nothing anyone wants.
+    m_flush.cancel();
+    m_flushPending = false;
+    m_wanted.reset();
     hide();
     m_picture = QPixmap();
 }

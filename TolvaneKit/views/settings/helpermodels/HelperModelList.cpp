@@ -63,7 +63,7 @@ HelperModelList::HelperModelList(Clock* clock, std::optional<QString> highlighte
     m_indicator = new HelperModelDropIndicator(this);
     m_slot = new HelperModelDragSlot(this);
     m_slot->hide();
-    m_image = new HelperModelDragImage(this);
+    m_image = new HelperModelDragImage(m_clock, this);
 }
 
 void HelperModelList::setRows(const QList<HelperModelRow>& flashRows, bool saving)
@@ -232,7 +232,8 @@ QPoint HelperModelList::draggedRowTopLeft() const
 void HelperModelList::placeDraggedRow()
 {
     if (!m_drag.draggingKey || !m_image->isVisible()) return;
-    m_image->moveTo(draggedRowTopLeft());
+    // At most once a frame; the last place is reached at the next one.
+    m_image->follow(draggedRowTopLeft());
     // Only a real change: setting a child's geometry, even an equal one, makes
     // Qt work out the list's opaque children again at the next paint.
     if (QWidget* row = m_rowWidgets.value(*m_drag.draggingKey); row && m_slot->geometry() != row->geometry())
