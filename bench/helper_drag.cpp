@@ -154,6 +154,7 @@ void BM_HelperDragMove(benchmark::State& state)
     qint64 step = 0;
     qint64 targets = 0;
     qint64 imageMoves = 0;
+    qint64 loopPasses = 0;
     qint64 area = 0;
     QPoint imageAt = bench.list.dragImage()->pos();
     HelperDragPaintCounter rowPaints(bench.list);
@@ -164,18 +165,22 @@ void BM_HelperDragMove(benchmark::State& state)
         const QRect changed = indicatorBefore.united(indicatorAfter);
         bench.list.repaint(changed);
         area += qint64(changed.width()) * changed.height();
-        // The picture's window, when it moved: its geometry change comes back through the event loop.
-        QCoreApplication::processEvents();
+        // What the indicator's update requests posted, delivered as the event loop delivers it.
+        QCoreApplication::sendPostedEvents();
         targets += bench.list.dragState().targetIndex.value_or(0);
         if (bench.list.dragImage()->pos() != imageAt) {
             imageAt = bench.list.dragImage()->pos();
             ++imageMoves;
+            // The picture's window moved: its geometry change comes back through the event loop.
+            QCoreApplication::processEvents();
+            ++loopPasses;
         }
     }
     state.counters["targets"] = benchmark::Counter(double(targets), benchmark::Counter::kAvgIterations);
     state.counters["row_paints"] = benchmark::Counter(double(rowPaints.paints), benchmark::Counter::kAvgIterations);
     state.counters["repainted_px"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
     state.counters["image_moves"] = benchmark::Counter(double(imageMoves), benchmark::Counter::kAvgIterations);
+    state.counters["loop_passes"] = benchmark::Counter(double(loopPasses), benchmark::Counter::kAvgIterations);
 }
 
 /// Takes the rate too, only to stand beside each rate's move; the rectangles are the same at both.
@@ -195,7 +200,7 @@ void BM_HelperIndicatorRepaint(benchmark::State& state)
 
 /// The floor of a whole move: the same rectangles repainted and a bare
 /// window moved to the picture's places at the same rate (only where the
-/// picture moved), with the event loop's pass after it.
+/// picture moved), with the event loop's pass after each window move.
 void BM_HelperDragFloor(benchmark::State& state)
 {
     HelperDragBench bench(state.range(0));
@@ -211,8 +216,8 @@ void BM_HelperDragFloor(benchmark::State& state)
         if (bare.window.pos() != path.imageAt[i]) {
             bare.window.move(path.imageAt[i]);
             ++moves;
+            QCoreApplication::processEvents();
         }
-        QCoreApplication::processEvents();
     }
     state.counters["repainted_px"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
     state.counters["image_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);

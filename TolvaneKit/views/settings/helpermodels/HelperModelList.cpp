@@ -211,6 +211,7 @@ void HelperModelList::dragMoved(const QString& rowKey, double translation)
     m_drag.updateDrag(rowKey, translation, m_rows);
     if (!m_drag.dragging()) return;
     if (starting) {
+        takeGapTops();
         // Drawn once; from here on a move only moves the picture's window.
         if (QWidget* row = m_rowWidgets.value(rowKey)) {
             m_image->showRow(row, draggedRowTopLeft());
@@ -258,19 +259,27 @@ bool HelperModelList::event(QEvent* event)
     return handled;
 }
 
+void HelperModelList::takeGapTops()
+{
+    // The frames stay frozen while the drag runs, and so do the gaps between them.
+    m_gapTops.clear();
+    if (m_rows.isEmpty()) return;
+    m_gapTops.reserve(m_rows.size() + 1);
+    const double gap = m_column->spacing();
+    const auto top = [](double y) { return int(y - HelperModelDropIndicator::height / 2.0); };
+    for (const HelperModelRow& row : std::as_const(m_rows)) m_gapTops.append(top(m_drag.frames.value(row.rowKey()).top() - gap / 2));
+    m_gapTops.append(top(m_drag.frames.value(m_rows.last().rowKey()).bottom() + gap / 2));
+}
+
 void HelperModelList::placeIndicator()
 {
     const std::optional<qsizetype> slot = m_drag.insertionSlot(m_rows);
-    if (!slot || m_rows.isEmpty()) {
+    if (!slot || *slot >= m_gapTops.size()) {
         m_indicator->hide();
         return;
     }
-    const double gap = m_column->spacing();
-    double y = 0;
-    if (*slot < m_rows.size()) y = m_drag.frames.value(m_rows.at(*slot).rowKey()).top() - gap / 2;
-    else y = m_drag.frames.value(m_rows.last().rowKey()).bottom() + gap / 2;
     // In the gap between two rows (or the list's margin at either end), which no row covers.
-    m_indicator->place(QRect(0, int(y - HelperModelDropIndicator::height / 2.0), width(), HelperModelDropIndicator::height));
+    m_indicator->place(QRect(0, m_gapTops.at(*slot), width(), HelperModelDropIndicator::height));
 }
 
 void HelperModelList::paintEvent(QPaintEvent* event)

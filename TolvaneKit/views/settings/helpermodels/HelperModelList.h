@@ -69,6 +69,7 @@ private:
     QList<QWidget*> rebuild();
     void refreshStates();
     void takeFrames();
+    void takeGapTops();
     void placeIndicator();
     void placeDraggedRow();
     QPoint draggedRowTopLeft() const;
@@ -84,6 +85,8 @@ private:
     QList<HelperModelRow> m_rows;
     bool m_saving = false;
     HelperModelDragState m_drag;
+    /// While a drag runs: the indicator's top in each gap (0 above the first row, n below the last).
+    QList<int> m_gapTops;
     QHash<QString, QWidget*> m_rowWidgets;
     QHash<QString, HelperModelDragHandle*> m_handles;
     QHash<QString, AccentSwitch*> m_switches;
