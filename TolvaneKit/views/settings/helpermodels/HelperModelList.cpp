@@ -210,6 +210,11 @@ void HelperModelList::dragMoved(const QString& rowKey, double translation)
     }
     m_drag.updateDrag(rowKey, translation, m_rows);
     if (!m_drag.dragging()) return;
+    if (starting || m_draggedRestKey != *m_drag.draggingKey) {
+        // The dragged row's resting frame, frozen with the others.
+        m_draggedRestKey = *m_drag.draggingKey;
+        m_draggedRest = m_drag.frames.value(m_draggedRestKey).topLeft();
+    }
     if (starting) {
         takeGapTops();
         // Drawn once; from here on a move only moves the picture's window.
@@ -226,8 +231,8 @@ void HelperModelList::dragMoved(const QString& rowKey, double translation)
 
 QPoint HelperModelList::draggedRowTopLeft() const
 {
-    const QRectF rest = m_drag.draggingKey ? m_drag.frames.value(*m_drag.draggingKey) : QRectF();
-    return mapToGlobal(QPoint(int(rest.x()), int(rest.y() + m_drag.dragOffsetY)));
+    // The list is mapped on every move: it may have moved on the screen since the drag began.
+    return mapToGlobal(QPoint(int(m_draggedRest.x()), int(m_draggedRest.y() + m_drag.dragOffsetY)));
 }
 
 void HelperModelList::placeDraggedRow()
@@ -235,6 +240,11 @@ void HelperModelList::placeDraggedRow()
     if (!m_drag.draggingKey || !m_image->isVisible()) return;
     // At most once a frame; the last place is reached at the next one.
     m_image->follow(draggedRowTopLeft());
+}
+
+void HelperModelList::placeSlot()
+{
+    if (!m_drag.draggingKey) return;
     // Only a real change: setting a child's geometry, even an equal one, makes
     // Qt work out the list's opaque children again at the next paint.
     if (QWidget* row = m_rowWidgets.value(*m_drag.draggingKey); row && m_slot->geometry() != row->geometry())
@@ -254,6 +264,7 @@ bool HelperModelList::event(QEvent* event)
     // A layout pass may move the rows: the slot and the picture follow.
     if (event->type() == QEvent::LayoutRequest && m_drag.dragging()) {
         placeDraggedRow();
+        placeSlot();
         placeIndicator();
     }
     return handled;
@@ -331,6 +342,7 @@ void HelperModelList::resizeEvent(QResizeEvent* event)
     takeFrames();
     if (m_drag.dragging()) {
         placeDraggedRow();
+        placeSlot();
         placeIndicator();
     }
 }

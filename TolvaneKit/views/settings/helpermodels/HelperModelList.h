@@ -72,6 +72,8 @@ private:
     void takeGapTops();
     void placeIndicator();
     void placeDraggedRow();
+    /// Keeps the empty slot over the dragged row's place when a layout pass moved the row.
+    void placeSlot();
     QPoint draggedRowTopLeft() const;
     void endDragLook();
     QWidget* makeRow(const HelperModelRow& row, qsizetype index);
@@ -87,6 +89,9 @@ private:
     HelperModelDragState m_drag;
     /// While a drag runs: the indicator's top in each gap (0 above the first row, n below the last).
     QList<int> m_gapTops;
+    /// While a drag runs: the dragged row's resting top-left in the list.
+    QPointF m_draggedRest;
+    QString m_draggedRestKey;
     QHash<QString, QWidget*> m_rowWidgets;
     QHash<QString, HelperModelDragHandle*> m_handles;
     QHash<QString, AccentSwitch*> m_switches;
