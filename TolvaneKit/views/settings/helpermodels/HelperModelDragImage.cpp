@@ -2,11 +2,13 @@
 
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/core/Waker.h"
 #include "TolvaneKit/design/FilterableLook.h"
 
 #include <QtGui/QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace tolvane {
 
@@ -43,12 +45,24 @@ void HelperModelDragImage::showRow(QWidget* row, QPoint globalTopLeft)
     else show();
 }
 
+HelperModelDragImage::~HelperModelDragImage()
+{
+    // A follower waiting for the next move listens to nobody else: end it here.
+    stopFollower();
+}
+
 void HelperModelDragImage::follow(QPoint globalTopLeft)
 {
     m_wanted = globalTopLeft;
     if (pos() == globalTopLeft) return; // a waiting move now finds nothing to do
-    if (HelperModelFramePacing::waitMs(m_lastMoveMs, m_clock->uptimeMs()) == 0) place(globalTopLeft);
-    else if (!m_flushPending) startFlush();
+    if (HelperModelFramePacing::waitMs(m_lastMoveMs, m_clock->uptimeMs()) == 0) {
+        place(globalTopLeft);
+        return;
+    }
+    if (m_flushPending) return; // the waiting move takes this place when it goes
+    m_flushPending = true;
+    if (Waker* idle = std::exchange(m_idle, nullptr)) idle->wake();
+    else if (!m_following) startFollower();
 }
 
 void HelperModelDragImage::moveTo(QPoint globalTopLeft)
@@ -64,32 +78,49 @@ void HelperModelDragImage::place(QPoint globalTopLeft)
     if (pos() != globalTopLeft) move(globalTopLeft);
 }
 
-void HelperModelDragImage::startFlush()
+void HelperModelDragImage::startFollower()
 {
-    m_flushPending = true;
+    m_following = true;
     m_flush = CancellationToken();
     Clock* clock = m_clock;
-    // One waiting move at a time; it takes the latest place when its frame comes.
+    // One follower for the whole drag: it waits for a move that has to wait,
+    // sleeps out that move's frame and makes it to the latest place asked for,
+    // so a frame costs one sleep and no task of its own.
     OwnedTask::start(
         this, QStringLiteral("drag picture move"),
         [this, clock](CancellationToken token) -> QCoro::Task<void> {
             for (;;) {
+                while (!m_flushPending) {
+                    Waker idle;
+                    m_idle = &idle;
+                    co_await idle.wait();
+                    token.throwIfCancelled(); // dismissed, or the window is gone
+                }
                 const qint64 wait = HelperModelFramePacing::waitMs(m_lastMoveMs, clock->uptimeMs());
-                if (wait == 0) break;
-                co_await clock->sleepFor(wait, token);
-                token.throwIfCancelled(); // dismissed, or the window is gone
+                if (wait > 0) {
+                    co_await clock->sleepFor(wait, token);
+                    token.throwIfCancelled();
+                    continue;
+                }
+                m_flushPending = false;
+                if (m_wanted && pos() != *m_wanted) place(*m_wanted);
             }
-            m_flushPending = false;
-            if (m_wanted && pos() != *m_wanted) place(*m_wanted);
         },
         m_flush);
+}
+
+void HelperModelDragImage::stopFollower()
+{
+    m_flush.cancel(); // wakes a sleeping follower
+    m_following = false;
+    m_flushPending = false;
+    if (Waker* idle = std::exchange(m_idle, nullptr)) idle->wake();
 }
 
 void HelperModelDragImage::dismiss()
 {
     // The drag is over: a move still waiting would show nothing anyone wants.
-    m_flush.cancel();
-    m_flushPending = false;
+    stopFollower();
     m_wanted.reset();
     hide();
     m_picture = QPixmap();

@@ -22,6 +22,7 @@
 namespace tolvane {
 
 class Clock;
+class Waker;
 
 namespace HelperModelFramePacing {
 /// One frame of a 60 Hz screen, rounded down.
@@ -37,6 +38,7 @@ public:
     /// A window of its own, transient for `owner`'s window and deleted with
     /// `owner`; its moves are paced on `clock`, which outlives it.
     HelperModelDragImage(Clock* clock, QWidget* owner);
+    ~HelperModelDragImage() override;
 
     /// Takes the picture of `row` and shows it with its top-left corner at `globalTopLeft` at once.
     void showRow(QWidget* row, QPoint globalTopLeft);
@@ -58,13 +60,20 @@ protected:
 
 private:
     void place(QPoint globalTopLeft);
-    void startFlush();
+    void startFollower();
+    void stopFollower();
 
     Clock* m_clock;
     QPixmap m_picture;
     std::optional<QPoint> m_wanted;
     std::optional<qint64> m_lastMoveMs;
+    /// A move waits for its frame.
     bool m_flushPending = false;
+    /// The follower that makes waiting moves runs (from the first move that
+    /// waited until the picture is dismissed); `m_idle` wakes it while it
+    /// waits for the next such move.
+    bool m_following = false;
+    Waker* m_idle = nullptr;
     CancellationToken m_flush;
 };
 
