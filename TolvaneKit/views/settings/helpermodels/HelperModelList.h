@@ -4,7 +4,8 @@
 // dividers between rows and the drop indicator while a drag would move a row.
 // A drag compares the dragged row's moved centre with the resting midpoints
 // of the other rows (frames frozen when it starts); a picture of the dragged
-// row follows the pointer in a window of its own, its resting place shows an
+// row follows the pointer in a window of its own (moved at most once a
+// frame, always to the pointer's last place), its resting place shows an
 // empty slot, and the indicator sits in the gap it would land in (drawn by
 // the list itself, so a move changes no child's geometry). The list
 // only reports what the owner asked for; the pane decides and the store
