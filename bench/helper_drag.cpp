@@ -1,10 +1,13 @@
-// One mouse move of a drag over 60 helper rows (the midpoint rule over the
-// frozen frames, the dragged row's picture window and the drop indicator
-// moved, the changed area of the list repainted and the window system's
-// answer to the window's move handled) against repainting the same indicator
-// rectangles alone, and against that repaint with a bare frameless window
-// moved to the same places (the floor of a whole move); the picture's window
-// move apart against the bare window's; and one keystroke in the add sheet's
+// One mouse move of a drag over 60 helper rows, the moves arriving at a
+// stated rate on a clock that advances (8 ms apart for a 125 Hz mouse, 1 ms
+// for a 1,000 Hz one): the midpoint rule over the frozen frames, the drop
+// indicator moved, the changed area of the list repainted, the dragged row's
+// picture window moved when a frame has passed since its last move (counted
+// as `image_moves` a mouse move) and the window system's answer handled;
+// against repainting the same indicator rectangles alone, and against that
+// repaint with a bare frameless window moved to the places the picture went
+// at the same rate (the floor of a whole move); the picture's window move
+// apart against the bare window's; and one keystroke in the add sheet's
 // filter over 2,000 models (the fuzzy search, the selection kept consistent
 // and the pickers refilled) against the bare fuzzy search over the same
 // models and fields.
@@ -52,7 +55,10 @@ struct HelperDragBench {
     ManualClock clock;
     HelperModelList list{&clock, std::nullopt};
     QString key;
-    HelperDragBench()
+    /// Milliseconds between two mouse moves.
+    qint64 stepMs;
+    explicit HelperDragBench(qint64 msPerMove = 8)
+        : stepMs(msPerMove)
     {
         list.setRows(helperDragBenchRows(), false);
         list.resize(640, list.sizeHint().height());
@@ -60,6 +66,18 @@ struct HelperDragBench {
         QApplication::processEvents();
         key = list.rows().at(20).rowKey();
         list.dragMoved(key, 0); // the frames freeze as the drag starts
+        QApplication::processEvents();
+    }
+    /// The next mouse move, `stepMs` after the last.
+    void move(double translation)
+    {
+        clock.advance(stepMs);
+        list.dragMoved(key, translation);
+    }
+    /// Lets a move still waiting for its frame happen.
+    void settle()
+    {
+        clock.advance(HelperModelFramePacing::frameMs);
         QApplication::processEvents();
     }
 };
@@ -92,8 +110,9 @@ double helperDragBenchTranslation(qint64 step)
 }
 
 /// What one period of the drag's moves changes, move by move, recorded by
-/// running the drag once before timing (the drag is then back where it began):
-/// the indicator's old and new rectangles joined, and where the picture's window went.
+/// running the drag once before timing at the bench's rate (the drag is then
+/// back where it began): the indicator's old and new rectangles joined, and
+/// where the picture's window was after each move.
 struct HelperDragBenchPath {
     std::vector<QRect> rects;
     std::vector<QPoint> imageAt;
@@ -104,13 +123,13 @@ struct HelperDragBenchPath {
         imageAt.reserve(helperDragBenchPeriod);
         for (qint64 s = 0; s < helperDragBenchPeriod; ++s) {
             const QRect before = bench.list.dropIndicator()->geometry();
-            bench.list.dragMoved(bench.key, helperDragBenchTranslation(s));
+            bench.move(helperDragBenchTranslation(s));
             rects.push_back(before.united(bench.list.dropIndicator()->geometry()));
             imageAt.push_back(bench.list.dragImage()->pos());
         }
         imageSize = bench.list.dragImage()->size();
-        bench.list.dragMoved(bench.key, 0);
-        QApplication::processEvents();
+        bench.move(0);
+        bench.settle();
     }
 };
 
@@ -131,37 +150,43 @@ struct HelperBareWindow {
 
 void BM_HelperDragMove(benchmark::State& state)
 {
-    HelperDragBench bench;
+    HelperDragBench bench(state.range(0));
     qint64 step = 0;
     qint64 targets = 0;
     qint64 imageMoves = 0;
+    qint64 loopPasses = 0;
     qint64 area = 0;
     QPoint imageAt = bench.list.dragImage()->pos();
     HelperDragPaintCounter rowPaints(bench.list);
     for (auto _ : state) {
         const QRect indicatorBefore = bench.list.dropIndicator()->geometry();
-        bench.list.dragMoved(bench.key, helperDragBenchTranslation(step++));
+        bench.move(helperDragBenchTranslation(step++));
         const QRect indicatorAfter = bench.list.dropIndicator()->geometry();
         const QRect changed = indicatorBefore.united(indicatorAfter);
         bench.list.repaint(changed);
         area += qint64(changed.width()) * changed.height();
-        // The picture's window: its geometry change and expose come back through the event loop.
-        QCoreApplication::processEvents();
+        // What the indicator's update requests posted, delivered as the event loop delivers it.
+        QCoreApplication::sendPostedEvents();
         targets += bench.list.dragState().targetIndex.value_or(0);
         if (bench.list.dragImage()->pos() != imageAt) {
             imageAt = bench.list.dragImage()->pos();
             ++imageMoves;
+            // The picture's window moved: its geometry change comes back through the event loop.
+            QCoreApplication::processEvents();
+            ++loopPasses;
         }
     }
     state.counters["targets"] = benchmark::Counter(double(targets), benchmark::Counter::kAvgIterations);
     state.counters["row_paints"] = benchmark::Counter(double(rowPaints.paints), benchmark::Counter::kAvgIterations);
     state.counters["repainted_px"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
     state.counters["image_moves"] = benchmark::Counter(double(imageMoves), benchmark::Counter::kAvgIterations);
+    state.counters["loop_passes"] = benchmark::Counter(double(loopPasses), benchmark::Counter::kAvgIterations);
 }
 
+/// Takes the rate too, only to stand beside each rate's move; the rectangles are the same at both.
 void BM_HelperIndicatorRepaint(benchmark::State& state)
 {
-    HelperDragBench bench;
+    HelperDragBench bench(state.range(0));
     const HelperDragBenchPath path(bench);
     qint64 step = 0;
     qint64 area = 0;
@@ -174,10 +199,11 @@ void BM_HelperIndicatorRepaint(benchmark::State& state)
 }
 
 /// The floor of a whole move: the same rectangles repainted and a bare
-/// window moved to the picture's places, with the event loop's pass after it.
+/// window moved to the picture's places at the same rate (only where the
+/// picture moved), with the event loop's pass after each window move.
 void BM_HelperDragFloor(benchmark::State& state)
 {
-    HelperDragBench bench;
+    HelperDragBench bench(state.range(0));
     const HelperDragBenchPath path(bench);
     HelperBareWindow bare(path.imageSize, path.imageAt.back());
     qint64 step = 0;
@@ -190,8 +216,8 @@ void BM_HelperDragFloor(benchmark::State& state)
         if (bare.window.pos() != path.imageAt[i]) {
             bare.window.move(path.imageAt[i]);
             ++moves;
+            QCoreApplication::processEvents();
         }
-        QCoreApplication::processEvents();
     }
     state.counters["repainted_px"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
     state.counters["image_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
@@ -286,9 +312,10 @@ void BM_HelperModelSearchAlone(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_HelperDragMove)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HelperIndicatorRepaint)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HelperDragFloor)->Unit(benchmark::kMicrosecond);
+// The argument is the milliseconds between two mouse moves: 8 for a 125 Hz mouse, 1 for a 1,000 Hz one.
+BENCHMARK(BM_HelperDragMove)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HelperIndicatorRepaint)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HelperDragFloor)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperDragImageMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperBareWindowMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperAddFilterKeystroke)->Unit(benchmark::kMicrosecond);

@@ -6,10 +6,17 @@ namespace tolvane {
 
 namespace {
 
+/// `row.rowKey() == key`, without making the key.
+bool helperDragKeyIs(const HelperModelRow& row, const QString& key)
+{
+    return key.size() == row.cli.size() + 1 + row.id.size() && key.at(row.cli.size()) == QLatin1Char(':')
+           && QStringView(key).first(row.cli.size()) == row.cli && QStringView(key).sliced(row.cli.size() + 1) == row.id;
+}
+
 qsizetype helperDragIndexOf(const QList<HelperModelRow>& rows, const QString& key)
 {
     for (qsizetype i = 0; i < rows.size(); ++i)
-        if (rows.at(i).rowKey() == key) return i;
+        if (helperDragKeyIs(rows.at(i), key)) return i;
     return -1;
 }
 
@@ -28,6 +35,7 @@ const QStringList& HelperModelDragState::keysOf(const QList<HelperModelRow>& fla
         m_keys.clear();
         m_keys.reserve(flashRows.size());
         for (const HelperModelRow& row : flashRows) m_keys.append(row.rowKey());
+        m_draggedIndex = -1;
         // Frames do not change while a drag runs: each row's resting midpoint is looked up once.
         m_midpoints.clear();
         m_midpoints.reserve(m_keys.size());
@@ -42,13 +50,19 @@ const QStringList& HelperModelDragState::keysOf(const QList<HelperModelRow>& fla
 void HelperModelDragState::updateDrag(const QString& rowKey, double translationHeight, const QList<HelperModelRow>& flashRows)
 {
     const QStringList& keys = keysOf(flashRows);
-    const qsizetype f = keys.indexOf(rowKey);
-    if (f < 0) return;
-    const auto own = frames.constFind(rowKey);
-    if (own == frames.constEnd()) return;
-    draggingKey = rowKey;
+    // The dragged row's place and resting centre, looked up on its first move.
+    if (m_draggedIndex < 0 || !draggingKey || *draggingKey != rowKey) {
+        const qsizetype found = keys.indexOf(rowKey);
+        if (found < 0) return;
+        const auto own = frames.constFind(rowKey);
+        if (own == frames.constEnd()) return;
+        m_draggedIndex = found;
+        m_draggedCentreY = own->center().y();
+        draggingKey = rowKey;
+    }
+    const qsizetype f = m_draggedIndex;
     dragOffsetY = translationHeight;
-    const double moved = own->center().y() + translationHeight;
+    const double moved = m_draggedCentreY + translationHeight;
     qsizetype passed = 0;
     for (qsizetype i = 0; i < m_midpoints.size(); ++i) {
         if (i == f) continue;
@@ -73,7 +87,7 @@ std::optional<qsizetype> HelperModelDragState::insertionSlot(const QList<HelperM
     if (!draggingKey || flashRows.isEmpty()) return std::nullopt;
     // The keys taken when the drag started, checked against these rows.
     qsizetype f = m_keys.size() == flashRows.size() ? m_keys.indexOf(*draggingKey) : -1;
-    if (f < 0 || flashRows.at(f).rowKey() != *draggingKey) f = helperDragIndexOf(flashRows, *draggingKey);
+    if (f < 0 || !helperDragKeyIs(flashRows.at(f), *draggingKey)) f = helperDragIndexOf(flashRows, *draggingKey);
     if (f < 0 || !targetIndex || *targetIndex == f) return std::nullopt;
     return f > *targetIndex ? *targetIndex : *targetIndex + 1;
 }
@@ -83,6 +97,7 @@ void HelperModelDragState::reset()
     draggingKey.reset();
     dragOffsetY = 0;
     targetIndex.reset();
+    m_draggedIndex = -1;
 }
 
 } // namespace tolvane

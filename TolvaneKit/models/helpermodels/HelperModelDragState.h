@@ -39,6 +39,9 @@ private:
 
     QStringList m_keys;
     QList<std::optional<double>> m_midpoints;
+    /// The dragged row's index in `m_keys` (-1 until its first move) and its resting centre.
+    qsizetype m_draggedIndex = -1;
+    double m_draggedCentreY = 0;
 };
 
 } // namespace tolvane

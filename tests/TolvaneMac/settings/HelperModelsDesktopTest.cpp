@@ -1,7 +1,8 @@
 // The "Helper & default models" pane through the main window against the
 // demo fleet: "Move down" saves the whole order; a refused reorder comes back
 // in red; a drag past one midpoint reorders and one just short of it does
-// not; the add sheet refuses a 121-character id and keeps its input on a
+// not; the row's picture reaches the pointer's last place at the next frame
+// and a drop before that frame leaves no window behind; the add sheet refuses a 121-character id and keeps its input on a
 // duplicate; a 0.5 s hold opens the confirmation; a flip within 1 s of the
 // hold sends nothing.
 #include "TolvaneKit/components/AccentSwitch.h"
@@ -187,6 +188,8 @@ TEST_F(HelperModelsDesktop, ADragPastOneMidpointReordersAndOneJustShortDoesNot)
     EXPECT_TRUE(image->isWindow());
     EXPECT_FALSE(image->picture().isNull());
     EXPECT_EQ(image->size(), frames.value(a).size().toSize());
+    // The moves came within one frame: the window reaches the last one's place at the next frame.
+    clock.advance(HelperModelFramePacing::frameMs);
     EXPECT_EQ(image->pos() - list->mapToGlobal(QPoint()), frames.value(a).topLeft().toPoint() + QPoint(0, toMidpoint + 3));
     EXPECT_EQ(list->handle(a)->mapTo(list, QPoint()), handleAtRest);
     auto* slot = list->findChild<QWidget*>(QStringLiteral("helper-model-drag-slot"));
@@ -202,6 +205,52 @@ TEST_F(HelperModelsDesktop, ADragPastOneMidpointReordersAndOneJustShortDoesNot)
     EXPECT_EQ(puts().last().value("order").toArray().at(0).toObject().value("id").toString(), start[1]);
     EXPECT_EQ(shownOrder().mid(0, 2), (QStringList{start[1], start[0]}));
     EXPECT_FALSE(pane()->list()->dropIndicator()->isVisible());
+}
+
+TEST_F(HelperModelsDesktop, TheRowPictureEndsUnderThePointerAndADropLeavesNoWindowBehind)
+{
+    server().script("GET", helperDeskRoute, SimResponse::json(helperDeskThree()), -1);
+    server().script("PUT", helperDeskRoute, SimResponse::json(helperDeskThree()), -1);
+    open();
+    HelperModelList* list = pane()->list();
+    const QString a = QStringLiteral("c:a");
+    const QHash<QString, QRectF> frames = HelperModelRowFrameReader::read(list);
+    const auto underPointer = [&](int dy) { return list->mapToGlobal(frames.value(a).topLeft().toPoint() + QPoint(0, dy)); };
+    // A drag's six moves at one instant: the first shows the picture, the others wait for the next frame.
+    drag(a, 30, false);
+    HelperModelDragImage* image = list->dragImage();
+    ASSERT_TRUE(image->isVisible());
+    EXPECT_TRUE(image->movePending());
+    EXPECT_NE(image->pos(), underPointer(30)) << "not moved again within the frame";
+    clock.advance(HelperModelFramePacing::frameMs - 1);
+    EXPECT_TRUE(image->movePending());
+    clock.advance(1);
+    EXPECT_FALSE(image->movePending());
+    EXPECT_EQ(image->pos(), underPointer(30)) << "exactly under the pointer after the last move";
+
+    // One more move within the new frame, then the drop before that frame comes.
+    HelperModelDragHandle* handle = list->handle(a);
+    const QPoint start = handle->mapTo(list, handle->rect().center()); // the row stays put under its slot
+    QTest::mouseMove(handle, handle->mapFrom(list, start + QPoint(0, 36)));
+    ASSERT_TRUE(image->movePending());
+    const QPoint shown = image->pos();
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFrom(list, start + QPoint(0, 36)));
+    const auto floating = [&] {
+        int n = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowType() == Qt::ToolTip && top->parentWidget() && top->parentWidget()->window() == list->window())
+                ++n;
+        return n;
+    };
+    EXPECT_FALSE(image->isVisible());
+    EXPECT_FALSE(image->movePending());
+    EXPECT_EQ(floating(), 0);
+    clock.advance(HelperModelFramePacing::frameMs);
+    QApplication::processEvents();
+    EXPECT_FALSE(image->isVisible()) << "the dropped move shows nothing again";
+    EXPECT_EQ(image->pos(), shown);
+    EXPECT_EQ(floating(), 0);
+    EXPECT_TRUE(saved());
 }
 
 TEST_F(HelperModelsDesktop, TheDropIndicatorShowsInsideTheListAtBothEnds)

@@ -49,7 +49,14 @@ void HelperModelDropIndicator::paint(QPainter& painter)
         drawing.drawEllipse(QRectF(0, mid - 3.5, 7, 7));
         drawing.drawRect(QRectF(7, mid - 1, m_geometry.width() - 7, 2));
     }
-    painter.drawPixmap(m_geometry.topLeft(), m_drawn);
+    // Copied in two parts, the dot and the bar's three rows: the rest of the
+    // drawing is empty, and blending it would only cost time.
+    const int dot = 7;
+    const QRect dotPart(0, 0, dot, height);
+    const QRect barPart(dot, height / 2 - 1, m_geometry.width() - dot, 3);
+    const auto source = [ratio](const QRect& r) { return QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio); };
+    painter.drawPixmap(QRectF(dotPart.translated(m_geometry.topLeft())), m_drawn, source(dotPart));
+    if (barPart.width() > 0) painter.drawPixmap(QRectF(barPart.translated(m_geometry.topLeft())), m_drawn, source(barPart));
 }
 
 } // namespace tolvane

@@ -63,7 +63,7 @@ HelperModelList::HelperModelList(Clock* clock, std::optional<QString> highlighte
     m_indicator = new HelperModelDropIndicator(this);
     m_slot = new HelperModelDragSlot(this);
     m_slot->hide();
-    m_image = new HelperModelDragImage(this);
+    m_image = new HelperModelDragImage(m_clock, this);
 }
 
 void HelperModelList::setRows(const QList<HelperModelRow>& flashRows, bool saving)
@@ -210,7 +210,13 @@ void HelperModelList::dragMoved(const QString& rowKey, double translation)
     }
     m_drag.updateDrag(rowKey, translation, m_rows);
     if (!m_drag.dragging()) return;
+    if (starting || m_draggedRestKey != *m_drag.draggingKey) {
+        // The dragged row's resting frame, frozen with the others.
+        m_draggedRestKey = *m_drag.draggingKey;
+        m_draggedRest = m_drag.frames.value(m_draggedRestKey).topLeft();
+    }
     if (starting) {
+        takeGapTops();
         // Drawn once; from here on a move only moves the picture's window.
         if (QWidget* row = m_rowWidgets.value(rowKey)) {
             m_image->showRow(row, draggedRowTopLeft());
@@ -225,14 +231,20 @@ void HelperModelList::dragMoved(const QString& rowKey, double translation)
 
 QPoint HelperModelList::draggedRowTopLeft() const
 {
-    const QRectF rest = m_drag.draggingKey ? m_drag.frames.value(*m_drag.draggingKey) : QRectF();
-    return mapToGlobal(QPoint(int(rest.x()), int(rest.y() + m_drag.dragOffsetY)));
+    // The list is mapped on every move: it may have moved on the screen since the drag began.
+    return mapToGlobal(QPoint(int(m_draggedRest.x()), int(m_draggedRest.y() + m_drag.dragOffsetY)));
 }
 
 void HelperModelList::placeDraggedRow()
 {
     if (!m_drag.draggingKey || !m_image->isVisible()) return;
-    m_image->moveTo(draggedRowTopLeft());
+    // At most once a frame; the last place is reached at the next one.
+    m_image->follow(draggedRowTopLeft());
+}
+
+void HelperModelList::placeSlot()
+{
+    if (!m_drag.draggingKey) return;
     // Only a real change: setting a child's geometry, even an equal one, makes
     // Qt work out the list's opaque children again at the next paint.
     if (QWidget* row = m_rowWidgets.value(*m_drag.draggingKey); row && m_slot->geometry() != row->geometry())
@@ -252,24 +264,33 @@ bool HelperModelList::event(QEvent* event)
     // A layout pass may move the rows: the slot and the picture follow.
     if (event->type() == QEvent::LayoutRequest && m_drag.dragging()) {
         placeDraggedRow();
+        placeSlot();
         placeIndicator();
     }
     return handled;
 }
 
+void HelperModelList::takeGapTops()
+{
+    // The frames stay frozen while the drag runs, and so do the gaps between them.
+    m_gapTops.clear();
+    if (m_rows.isEmpty()) return;
+    m_gapTops.reserve(m_rows.size() + 1);
+    const double gap = m_column->spacing();
+    const auto top = [](double y) { return int(y - HelperModelDropIndicator::height / 2.0); };
+    for (const HelperModelRow& row : std::as_const(m_rows)) m_gapTops.append(top(m_drag.frames.value(row.rowKey()).top() - gap / 2));
+    m_gapTops.append(top(m_drag.frames.value(m_rows.last().rowKey()).bottom() + gap / 2));
+}
+
 void HelperModelList::placeIndicator()
 {
     const std::optional<qsizetype> slot = m_drag.insertionSlot(m_rows);
-    if (!slot || m_rows.isEmpty()) {
+    if (!slot || *slot >= m_gapTops.size()) {
         m_indicator->hide();
         return;
     }
-    const double gap = m_column->spacing();
-    double y = 0;
-    if (*slot < m_rows.size()) y = m_drag.frames.value(m_rows.at(*slot).rowKey()).top() - gap / 2;
-    else y = m_drag.frames.value(m_rows.last().rowKey()).bottom() + gap / 2;
     // In the gap between two rows (or the list's margin at either end), which no row covers.
-    m_indicator->place(QRect(0, int(y - HelperModelDropIndicator::height / 2.0), width(), HelperModelDropIndicator::height));
+    m_indicator->place(QRect(0, m_gapTops.at(*slot), width(), HelperModelDropIndicator::height));
 }
 
 void HelperModelList::paintEvent(QPaintEvent* event)
@@ -321,6 +342,7 @@ void HelperModelList::resizeEvent(QResizeEvent* event)
     takeFrames();
     if (m_drag.dragging()) {
         placeDraggedRow();
+        placeSlot();
         placeIndicator();
     }
 }

@@ -4,7 +4,8 @@
 // dividers between rows and the drop indicator while a drag would move a row.
 // A drag compares the dragged row's moved centre with the resting midpoints
 // of the other rows (frames frozen when it starts); a picture of the dragged
-// row follows the pointer in a window of its own, its resting place shows an
+// row follows the pointer in a window of its own (moved at most once a
+// frame, always to the pointer's last place), its resting place shows an
 // empty slot, and the indicator sits in the gap it would land in (drawn by
 // the list itself, so a move changes no child's geometry). The list
 // only reports what the owner asked for; the pane decides and the store
@@ -69,8 +70,11 @@ private:
     QList<QWidget*> rebuild();
     void refreshStates();
     void takeFrames();
+    void takeGapTops();
     void placeIndicator();
     void placeDraggedRow();
+    /// Keeps the empty slot over the dragged row's place when a layout pass moved the row.
+    void placeSlot();
     QPoint draggedRowTopLeft() const;
     void endDragLook();
     QWidget* makeRow(const HelperModelRow& row, qsizetype index);
@@ -84,6 +88,11 @@ private:
     QList<HelperModelRow> m_rows;
     bool m_saving = false;
     HelperModelDragState m_drag;
+    /// While a drag runs: the indicator's top in each gap (0 above the first row, n below the last).
+    QList<int> m_gapTops;
+    /// While a drag runs: the dragged row's resting top-left in the list.
+    QPointF m_draggedRest;
+    QString m_draggedRestKey;
     QHash<QString, QWidget*> m_rowWidgets;
     QHash<QString, HelperModelDragHandle*> m_handles;
     QHash<QString, AccentSwitch*> m_switches;

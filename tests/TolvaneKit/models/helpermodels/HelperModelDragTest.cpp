@@ -69,6 +69,36 @@ TEST(HelperModelDrag, AMidpointIsPassedOnlyWhenStrictlyLess)
     }
 }
 
+TEST(HelperModelDrag, SuccessiveMovesOfOneDragFollowTheRowTheyAreFor)
+{
+    DragFixture f;
+    const QList<HelperModelRow> ab{dragRow("A"), dragRow("B")};
+    struct Move {
+        const char* key;
+        double translation;
+        const QList<HelperModelRow>* rows;
+        qsizetype target;
+        std::optional<qsizetype> slot;
+    };
+    const QList<Move> moves{
+        {"c:A", 60, &f.rows, 1, 2},
+        {"c:A", 110.1, &f.rows, 2, 3},
+        {"c:A", -10, &f.rows, 0, std::nullopt},
+        // Another handle's move: B's own centre (70) moves, not A's.
+        {"c:B", 60, &f.rows, 2, 3},
+        {"c:B", -60, &f.rows, 0, 0},
+        // The rows changed under the drag (C gone): B is found again in the new list.
+        {"c:B", 60, &ab, 1, std::nullopt},
+        {"c:A", 60, &ab, 1, 2},
+    };
+    for (const Move& m : moves) {
+        f.state.updateDrag(m.key, m.translation, *m.rows);
+        EXPECT_EQ(f.state.draggingKey, QString::fromLatin1(m.key)) << m.key << " " << m.translation;
+        EXPECT_EQ(f.state.targetIndex, m.target) << m.key << " " << m.translation;
+        EXPECT_EQ(f.state.insertionSlot(*m.rows), m.slot) << m.key << " " << m.translation;
+    }
+}
+
 TEST(HelperModelDrag, FramesFreezeWhileDraggingAndFinishingMovesOrSendsNothing)
 {
     DragFixture f;
