@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtTest/QSignalSpy>
 
 using namespace tolvane;
@@ -225,6 +227,43 @@ TEST_F(MacSessionOrganizerTest, ChangesUpdateOnlyTheRowsThatChanged)
     organizer->setFilter(filter);
     EXPECT_EQ(reset.size(), 0);
     EXPECT_GT(removed.size(), 0);
+}
+
+TEST_F(MacSessionOrganizerTest, SearchingThroughManyRowsKeepsLabelsOfAFewScreensAndRedrawsThemRight)
+{
+    QList<FleetSearchSession> rows = many(2000);
+    organizer->setRows(rows, {});
+    const auto shownTitles = [this] { return texts(Kind::row); };
+    const auto search = [this](const QString& query) {
+        SessionOrganizerFilter filter = organizer->filter();
+        filter.query = query;
+        organizer->setFilter(filter);
+    };
+    // Twenty searches of a hundred rows each draw every row once.
+    qsizetype most = 0;
+    for (int hundred = 0; hundred < 20; ++hundred) {
+        search(QStringLiteral("Row %1").arg(hundred, 2, 10, QLatin1Char('0')));
+        ASSERT_EQ(count(Kind::row), 100);
+        most = std::max(most, organizer->labelCount());
+    }
+    EXPECT_LE(most, 2 * MacSessionOrganizer::labelKeep) << "labels of rows no longer drawn are let go";
+    EXPECT_GE(organizer->labelCount(), 100) << "the rows on screen keep theirs";
+
+    // Rows whose labels were let go come back with their own texts.
+    search(QStringLiteral("Row 00"));
+    QStringList expected;
+    for (int i = 0; i < 100; ++i) expected << QStringLiteral("Row %1").arg(i, 4, 10, QLatin1Char('0'));
+    QStringList shown = shownTitles();
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, expected);
+    // A kept label still follows its row.
+    rows[42].title = QStringLiteral("Row 0042 renamed");
+    organizer->setRows(rows, {});
+    EXPECT_TRUE(shownTitles().contains(QStringLiteral("Row 0042 renamed")));
+    EXPECT_FALSE(shownTitles().contains(QStringLiteral("Row 0042")));
+    for (const MacSessionOrganizerItem& item : organizer->model().items())
+        if (item.kind == Kind::row)
+            EXPECT_TRUE(item.row.title.startsWith("Row " + item.key.section(QLatin1Char('-'), -1))) << "each row draws its own label";
 }
 
 TEST_F(MacSessionOrganizerTest, ErrorLinesComeInKeyOrderBeforeTheRows)
