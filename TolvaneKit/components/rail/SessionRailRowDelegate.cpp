@@ -14,6 +14,9 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QToolTip>
 
+#include <algorithm>
+#include <vector>
+
 namespace tolvane {
 
 SessionRailRowDelegate::SessionRailRowDelegate(QObject* parent)
@@ -51,14 +54,33 @@ const SessionRailRowLayout::Geometry& SessionRailRowDelegate::geometry(const QMo
     const bool sameRow = it != m_cache.end() && it->row == row;
     const QString shown = sameRow && it->shownAt == m_state.now ? it->shownTime : row.shownRelativeTime(m_state.now);
     if (!sameRow || it->width != content.width() || it->narrow != narrow || it->shownTime != shown) {
+        if (it == m_cache.end()) {
+            // A layout pass asks every row of the model once.
+            pruneLayouts(std::max(layoutKeep, 2 * qsizetype(index.model() ? index.model()->rowCount() : 0)));
+        }
         Cached c{row, content.width(), narrow, shown,
                  SessionRailRowLayout::layout(row, QRectF(0, 0, content.width(), 0), narrow, m_state.now), m_state.now};
         ++m_layoutCount;
         it = m_cache.insert(key, std::move(c));
     }
     it->shownAt = m_state.now;
+    it->lastUsed = ++m_uses;
     // Geometry is cached at the origin; callers translate by the content's top-left.
     return it->geometry;
+}
+
+void SessionRailRowDelegate::pruneLayouts(qsizetype keep) const
+{
+    // Called before a layout is added: at most twice `keep` are ever held.
+    if (m_cache.size() < 2 * keep) return;
+    // Each use has its own number, so the newest `keep` are those from the cut on.
+    std::vector<quint64> uses;
+    uses.reserve(size_t(m_cache.size()));
+    for (const Cached& c : std::as_const(m_cache)) uses.push_back(c.lastUsed);
+    const auto cut = uses.end() - keep;
+    std::nth_element(uses.begin(), cut, uses.end());
+    const quint64 oldestKept = *cut;
+    m_cache.removeIf([oldestKept](const QHash<QString, Cached>::iterator& it) { return it->lastUsed < oldestKept; });
 }
 
 void SessionRailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
