@@ -43,10 +43,23 @@ bool SessionRailRowDelegate::isNarrow(double itemWidth) const
                                                             : SessionRailRowMetrics::unmeasuredRowWidth);
 }
 
+const CompactSessionRailRow* SessionRailRowDelegate::lentRow(const QModelIndex&) const
+{
+    return nullptr;
+}
+
+const CompactSessionRailRow& SessionRailRowDelegate::rowAt(const QModelIndex& index, CompactSessionRailRow& scratch) const
+{
+    if (const CompactSessionRailRow* lent = lentRow(index)) return *lent;
+    scratch = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+    return scratch;
+}
+
 const SessionRailRowLayout::Geometry& SessionRailRowDelegate::geometry(const QModelIndex& index, const QRectF& rect) const
 {
     const QString key = index.data(SessionRailListModel::KeyRole).toString();
-    const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+    CompactSessionRailRow scratch;
+    const CompactSessionRailRow& row = rowAt(index, scratch);
     const QRectF content = contentRect(rect);
     const bool narrow = isNarrow(rect.width());
     auto it = m_cache.find(key);
@@ -88,7 +101,8 @@ void SessionRailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QRectF item = option.rect;
     m_lastWidth = item.width();
     const SessionRailRowLayout::Geometry& g = geometry(index, item);
-    const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+    CompactSessionRailRow scratch;
+    const CompactSessionRailRow& row = rowAt(index, scratch);
     const QString key = index.data(SessionRailListModel::KeyRole).toString();
     const QString cli = index.data(SessionRailListModel::CLIRole).toString();
     const ColorScheme scheme = Appearance::of(option.widget);
@@ -128,7 +142,8 @@ QList<CompactSessionRailRowPainter::Moving> SessionRailRowDelegate::moving(const
 {
     if (!m_state.motion.active) return {};
     const SessionRailRowLayout::Geometry& g = geometry(index, rect);
-    const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+    CompactSessionRailRow scratch;
+    const CompactSessionRailRow& row = rowAt(index, scratch);
     const QPointF at = contentRect(rect).topLeft() + g.text.topLeft();
     QList<CompactSessionRailRowPainter::Moving> out = CompactSessionRailRowPainter::moving(row, g.compact, m_state.motion);
     for (CompactSessionRailRowPainter::Moving& m : out) m.rect = m.rect.translated(at).adjusted(-1, -1, 1, 1);
@@ -176,7 +191,8 @@ bool SessionRailRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vie
                                        const QModelIndex& index)
 {
     if (!event || !view || event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+    CompactSessionRailRow scratch;
+    const CompactSessionRailRow& row = rowAt(index, scratch);
     const SessionRailRowLayout::Geometry& g = geometry(index, option.rect);
     const QPointF at = contentRect(option.rect).topLeft() + g.text.topLeft();
     const QPointF local = QPointF(event->pos()) - at;

@@ -79,6 +79,15 @@ Q_SIGNALS:
     void updateMarkPressed(const QString& key, const QRect& anchor);
     void handoffMarkPressed(const QString& key, const QRect& anchor);
 
+protected:
+    /// The row at `index` as its model holds it, when the model lends it
+    /// without a copy; none (the default) reads it through `RowRole`. A
+    /// layout pass and every animation frame read each row, so a model of
+    /// large rows lends them.
+    virtual const CompactSessionRailRow* lentRow(const QModelIndex& index) const;
+    /// The row at `index`: the lent one, else `scratch` filled from `RowRole`.
+    const CompactSessionRailRow& rowAt(const QModelIndex& index, CompactSessionRailRow& scratch) const;
+
 private:
     struct Cached {
         CompactSessionRailRow row;
