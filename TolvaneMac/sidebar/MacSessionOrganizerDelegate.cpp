@@ -164,8 +164,6 @@ void MacSessionOrganizerDelegate::paintItem(QPainter* painter, const QStyleOptio
         const bool hasStatus = index.data(MacSessionOrganizerModel::StatusRole).isValid();
         if (hasStatus) rowOption.rect.setBottom(option.rect.bottom() - statusLineHeight);
         const QString key = index.data(SessionRailListModel::KeyRole).toString();
-        CompactSessionRailRow scratch;
-        const CompactSessionRailRow& row = rowAt(index, scratch);
         const bool open = option.state.testFlag(QStyle::State_Selected);
         const bool hovered = !m_hovered.isEmpty() && m_hovered == key;
         if (open || hovered) {

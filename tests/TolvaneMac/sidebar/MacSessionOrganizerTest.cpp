@@ -261,9 +261,10 @@ TEST_F(MacSessionOrganizerTest, SearchingThroughManyRowsKeepsLabelsOfAFewScreens
     organizer->setRows(rows, {});
     EXPECT_TRUE(shownTitles().contains(QStringLiteral("Row 0042 renamed")));
     EXPECT_FALSE(shownTitles().contains(QStringLiteral("Row 0042")));
-    for (const MacSessionOrganizerItem& item : organizer->model().items())
-        if (item.kind == Kind::row)
-            EXPECT_TRUE(item.row.title.startsWith("Row " + item.key.section(QLatin1Char('-'), -1))) << "each row draws its own label";
+    for (const MacSessionOrganizerItem& item : organizer->model().items()) {
+        if (item.kind != Kind::row) continue;
+        EXPECT_TRUE(item.row.title.startsWith("Row " + item.key.section(QLatin1Char('-'), -1))) << "each row draws its own label";
+    }
 }
 
 TEST_F(MacSessionOrganizerTest, ErrorLinesComeInKeyOrderBeforeTheRows)
