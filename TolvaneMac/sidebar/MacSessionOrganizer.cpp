@@ -246,15 +246,19 @@ const CompactSessionRailRow& MacSessionOrganizer::labelFor(const OrganizedSessio
 
 void MacSessionOrganizer::pruneLabels()
 {
-    if (m_labels.size() <= 2 * labelKeep) return;
+    // Every label of the evaluation just made is kept, however many pinned rows it drew.
+    const qsizetype drawn = std::count_if(m_labels.cbegin(), m_labels.cend(),
+                                          [this](const CachedLabel& label) { return label.lastUsed == m_evaluations; });
+    const qsizetype keep = std::max(labelKeep, drawn);
+    if (m_labels.size() <= 2 * keep) return;
     std::vector<int> used;
     used.reserve(size_t(m_labels.size()));
     for (const CachedLabel& label : std::as_const(m_labels)) used.push_back(label.lastUsed);
-    // The evaluation at which the newest `labelKeep` labels start.
-    const auto cut = used.end() - labelKeep;
+    // The evaluation at which the newest `keep` labels start.
+    const auto cut = used.end() - keep;
     std::nth_element(used.begin(), cut, used.end());
     const int oldestKept = *cut;
-    qsizetype keepAtCut = labelKeep - qsizetype(std::count_if(cut, used.end(), [oldestKept](int e) { return e > oldestKept; }));
+    qsizetype keepAtCut = keep - qsizetype(std::count_if(cut, used.end(), [oldestKept](int e) { return e > oldestKept; }));
     for (auto it = m_labels.begin(); it != m_labels.end();) {
         const bool keep = it->lastUsed > oldestKept || (it->lastUsed == oldestKept && keepAtCut-- > 0);
         it = keep ? std::next(it) : m_labels.erase(it);

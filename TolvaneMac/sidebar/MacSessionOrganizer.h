@@ -138,8 +138,9 @@ private:
     };
     const CompactSessionRailRow& labelFor(const OrganizedSession& row) const;
     /// Lets go of the labels of rows not drawn lately once there are more
-    /// than twice `labelKeep`, keeping the `labelKeep` drawn last: searching
-    /// through 5,000 rows leaves labels of a few screens, not of every row.
+    /// than twice `labelKeep` (or twice the rows just drawn, when more),
+    /// keeping that many drawn last: searching through 5,000 rows leaves
+    /// labels of a few screens, not of every row.
     void pruneLabels();
 
     Parts m_parts;
