@@ -1,7 +1,8 @@
 // The organised rail list over 5,000 sessions. One keystroke in the rail's
 // search: the projection, the model's range update and the repaint of the
 // list's viewport (400×900), against the bare search predicate over the same
-// rows in the same run (goal: under 8 ms and within 8×). One changed title
+// rows in the same run (goal: under 8 ms and within 8×); the same for one
+// backspace (widening: more rows come back to be labelled and laid out). One changed title
 // in a reload of all 5,000 rows: the rows the model reports changed
 // (`rows_changed`, goal 1) and its time against the same bare search (the
 // row keeps its place, so nothing is organised again). Opening the action
@@ -129,6 +130,36 @@ void BM_RailListKeystroke5000(benchmark::State& state)
     state.counters["worst_ms"] = worst;
 }
 
+/// One backspace: the typed query shrinks by a character, each step timed to
+/// the repaint (typing the whole query again, when it is empty, is not timed).
+/// `labels` and `layouts` are the row labels and layouts held at the end.
+void BM_RailListWidenKeystroke5000(benchmark::State& state)
+{
+    RailListFixture f;
+    SessionOrganizerFilter filter = f.organizer.filter();
+    qsizetype length = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        if (length == 0) {
+            state.PauseTiming();
+            length = kRailListTyped.size();
+            filter.query = kRailListTyped;
+            f.organizer.setFilter(filter);
+            f.paint();
+            state.ResumeTiming();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        filter.query = kRailListTyped.left(--length);
+        f.organizer.setFilter(filter);
+        f.paint();
+        worst = std::max(worst, timer.nsecsElapsed() / 1e6);
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["labels"] = double(f.organizer.labelCount());
+    state.counters["layouts"] = double(f.delegate.cachedLayoutCount());
+}
+
 /// One title changes in a reload: the rows the model reports changed.
 void BM_RailListTitleChange5000(benchmark::State& state)
 {
@@ -209,10 +240,12 @@ void BM_RailListCardEveryAction(benchmark::State& state)
 
 BENCHMARK(BM_RailListBareMatchesTrimmed5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RailListKeystroke5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RailListWidenKeystroke5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RailListTitleChange5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RailListCardEveryAction)->Unit(benchmark::kMillisecond);
 
 TOLVANE_BENCH_RATIO(BM_RailListKeystroke5000, BM_RailListBareMatchesTrimmed5000);
+TOLVANE_BENCH_RATIO(BM_RailListWidenKeystroke5000, BM_RailListBareMatchesTrimmed5000);
 TOLVANE_BENCH_RATIO(BM_RailListTitleChange5000, BM_RailListBareMatchesTrimmed5000);
 
 } // namespace

@@ -61,7 +61,7 @@ SessionActionContext contextOf(const FleetSearchSession& row)
     c.attached = row.attached;
     c.placeName = row.machineName;
     c.type = row.type;
-    c.resumeChoice = ResumeOnRestartMenuChoices::make(row.type, row.resumeOnRestart);
+    c.resumeChoice = ResumeOnRestartMenuChoices::make(row.type, row.resumeOnRestart.toOptional());
     c.restartInProgress = SessionRestartPresentation::dimsRow(row.restart);
     c.hasWorkerCleanup = row.workers.has_value();
     const MergedSession merged = row.mergedSession();

@@ -7,7 +7,11 @@
 #           list copy of an earlier run) and cold (a fresh profile every run);
 #   idle    the app's processor time over --idle seconds with the demo fleet,
 #           a conversation open and nothing happening, as a share of one core,
-#           with its resident size at the end.
+#           with its resident size at the end;
+#   memory  (only when asked for) the app's resident and anonymous size 13 s
+#           after the start with no conversation open, then after twenty
+#           searches typed and erased key by key in the rail's search field
+#           (--search-at, window coordinates), and 35 s after that.
 # The app and the bare window run on --cores; the stand-in server (with
 # --sessions extra generated sessions) and the screen watcher on
 # --server-cores. Every figure is the median of --runs runs, printed with the
@@ -15,7 +19,8 @@
 #
 #   scripts/felt.sh [--build DIR] [--runs N] [--idle SECONDS] [--sessions N]
 #                   [--display :N] [--port P] [--cores A,B] [--server-cores C,D]
-#                   [--only start|idle] [--app PATH] [--clicks "X,Y X,Y"]
+#                   [--only start|idle|memory] [--app PATH] [--clicks "X,Y X,Y"]
+#                   [--search-at X,Y]
 #
 # What the user waits for is read from the screen (tolvane-screen-watch polls
 # it every 5 ms): the bare window's area painted, and lines of text in the
@@ -39,6 +44,7 @@ only=all
 app=""
 clicks="150,424 1008,55"
 rows_rect="50,400,250,180"
+search_at="140,255"
 bare_rect="400,300,200,200"
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -54,6 +60,7 @@ while [ $# -gt 0 ]; do
     --app) app=$2; shift 2 ;;
     --clicks) clicks=$2; shift 2 ;;
     --rows-rect) rows_rect=$2; shift 2 ;;
+    --search-at) search_at=$2; shift 2 ;;
     *) echo "felt.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -211,5 +218,37 @@ if [ "$only" = all ] || [ "$only" = idle ]; then
         echo "$rss" >>"$work/rss"
     done
     echo "idle   over ${idle} s: $(median <"$work/idle") % of a core  (runs: $(tr '\n' ' ' <"$work/idle")), resident $(median <"$work/rss") MB (runs: $(tr '\n' ' ' <"$work/rss"))"
+fi
+if [ "$only" = memory ]; then
+    : >"$work/mem-start"; : >"$work/mem-search"; : >"$work/mem-later"
+    # "resident MB anonymous MB" of process $1.
+    sizes() { awk '/VmRSS/ { r = int($2 / 1024) } /RssAnon/ { a = int($2 / 1024) } END { print r " " a }' "/proc/$1/status"; }
+    for i in $(seq "$runs"); do
+        profile="$work/memory-profile-$i"
+        pid=$(start_app "$profile" "$work/memory-$i.log")
+        sleep 13
+        sizes "$pid" >>"$work/mem-start"
+        window=$(xdotool search --pid "$pid" --onlyvisible --name . 2>/dev/null | head -n1 || true)
+        if [ -z "$window" ]; then stop "$pid"; echo "felt.sh: the app's window was not found" >&2; exit 1; fi
+        xdotool windowfocus "$window" 2>/dev/null || true
+        xdotool mousemove --window "$window" "${search_at%,*}" "${search_at#*,}" click 1
+        sleep 0.5
+        # Sessions "gen-NNNN-…": each search names a hundred of them.
+        for n in 00 05 10 15 20 25 30 35 40 45 01 06 11 16 21 26 31 36 41 46; do
+            xdotool type --delay 120 "gen-$n"
+            sleep 1
+            for _ in 1 2 3 4 5 6; do xdotool key --delay 120 BackSpace; done
+            sleep 1
+        done
+        sleep 3
+        sizes "$pid" >>"$work/mem-search"
+        sleep 35
+        sizes "$pid" >>"$work/mem-later"
+        stop "$pid"
+    done
+    for phase in start search later; do
+        f="$work/mem-$phase"
+        echo "memory $phase: resident $(cut -d' ' -f1 "$f" | median) MB, anonymous $(cut -d' ' -f2 "$f" | median) MB  (runs: $(tr '\n' ';' <"$f"))"
+    done
 fi
 echo "felt.sh: load at the end $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -79,8 +79,8 @@ SessionActionContext MacSessionActionPerformer::context(const std::optional<Sess
     }
     c.deleteReason = SessionRowCapabilities::deleteReason(merged);
     c.type = s.type;
-    c.resumeChoice = ResumeOnRestartMenuChoices::make(s.type, s.resumeOnRestart);
-    c.rudezRow = SessionRudezRowInfo::make(s.type, rudez ? rudez->rudez(s.tagIdentity(), s.rudez) : s.rudez);
+    c.resumeChoice = ResumeOnRestartMenuChoices::make(s.type, s.resumeOnRestart.toOptional());
+    c.rudezRow = SessionRudezRowInfo::make(s.type, rudez ? rudez->rudez(s.tagIdentity(), s.rudez.toOptional()) : s.rudez.toOptional());
     c.hasParent = lookup && lookup->parentSession(row) != nullptr;
     c.hasWorkerCleanup = s.type == SessionType::main && s.workers && s.workers->total > 0;
 
@@ -145,7 +145,7 @@ void MacSessionActionPerformer::perform(const SessionActionID& id, const std::op
     case C::moveUp: call(onMovePinned, -1); return;
     case C::moveDown: call(onMovePinned, 1); return;
     case C::resumeOnRestart: {
-        const std::optional<ResumeOnRestartMenuChoice> choice = ResumeOnRestartMenuChoices::make(s.type, s.resumeOnRestart);
+        const std::optional<ResumeOnRestartMenuChoice> choice = ResumeOnRestartMenuChoices::make(s.type, s.resumeOnRestart.toOptional());
         if (!choice || !actions.applyResumeOnRestart) return;
         runTask(QStringLiteral("resume on restart"), [self, choice = *choice]() -> QCoro::Task<void> {
             try {

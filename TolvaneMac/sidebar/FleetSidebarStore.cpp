@@ -249,7 +249,7 @@ QCoro::Task<void> FleetSidebarStore::loadSearch(bool force, CancellationToken to
         } else if (m_searchRows != response.sessions) {
             setSearchRows(response.sessions);
         }
-        if (m_parts.titles) m_parts.titles->update(response.sessions);
+        if (m_parts.titles) m_parts.titles->update(m_searchRows); // the rows kept, so the book shares them
         if (m_searchErrors != response.errors) {
             m_searchErrors = response.errors;
             Q_EMIT searchErrorsChanged();

@@ -211,7 +211,10 @@ const CompactSessionRailRow& MacSessionOrganizer::labelFor(const OrganizedSessio
     const quint64 generation = m_cache.snapshotGeneration();
     auto it = m_labels.find(key);
     if (it != m_labels.end() && it->storeRevision == m_storeRevision && it->painted == painted && it->row == row) {
-        if (it->generation == generation) return it->label;
+        if (it->generation == generation) {
+            it->lastUsed = m_evaluations;
+            return it->label;
+        }
         // A join that only patched other sessions leaves this label as it
         // was, unless its parent's title is one of them.
         const std::optional<SessionOrganizerSnapshotCache::RowPatch>& patch = m_cache.lastPatch();
@@ -219,6 +222,7 @@ const CompactSessionRailRow& MacSessionOrganizer::labelFor(const OrganizedSessio
             const std::optional<ParentSessionReference> parent = row.parent();
             if (!parent || !parent->isKnown() || !patch->keys.contains(parent->sessionKey())) {
                 it->generation = generation;
+                it->lastUsed = m_evaluations;
                 return it->label;
             }
         }
@@ -233,11 +237,32 @@ const CompactSessionRailRow& MacSessionOrganizer::labelFor(const OrganizedSessio
         }
         look = m_machineLooks.insert(row.session.machine.rawValue, {name, icon});
     }
-    CachedLabel cached{row, painted, generation, m_storeRevision,
+    CachedLabel cached{row, painted, generation, m_storeRevision, m_evaluations,
                        MacOrganizedSessionRow::label(row, m_projection.lookup.get(), m_parts.continuity.data(), painted,
                                                      look->first, look->second, m_parts.restartCenter.data())};
     it = m_labels.insert(key, std::move(cached));
     return it->label;
+}
+
+void MacSessionOrganizer::pruneLabels()
+{
+    // Every label of the evaluation just made is kept, however many pinned rows it drew.
+    const qsizetype drawn = std::count_if(m_labels.cbegin(), m_labels.cend(),
+                                          [this](const CachedLabel& label) { return label.lastUsed == m_evaluations; });
+    const qsizetype keep = std::max(labelKeep, drawn);
+    if (m_labels.size() <= 2 * keep) return;
+    std::vector<int> used;
+    used.reserve(size_t(m_labels.size()));
+    for (const CachedLabel& label : std::as_const(m_labels)) used.push_back(label.lastUsed);
+    // The evaluation at which the newest `keep` labels start.
+    const auto cut = used.end() - keep;
+    std::nth_element(used.begin(), cut, used.end());
+    const int oldestKept = *cut;
+    qsizetype keepAtCut = keep - qsizetype(std::count_if(cut, used.end(), [oldestKept](int e) { return e > oldestKept; }));
+    for (auto it = m_labels.begin(); it != m_labels.end();) {
+        const bool keep = it->lastUsed > oldestKept || (it->lastUsed == oldestKept && keepAtCut-- > 0);
+        it = keep ? std::next(it) : m_labels.erase(it);
+    }
 }
 
 void MacSessionOrganizer::appendGrouped(QList<MacSessionOrganizerItem>& items, const QString& block,
@@ -345,6 +370,7 @@ void MacSessionOrganizer::refresh()
         prefetchRows = p.pinned + shown;
     }
     m_model.setItems(std::move(items));
+    pruneLabels();
 
     QList<ContinuityStore::Pair> pairs = uniqueLivePairs(prefetchRows);
     QStringList texts;

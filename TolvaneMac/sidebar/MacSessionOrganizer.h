@@ -102,6 +102,10 @@ public:
     void refresh();
     /// The number of rebuilds of the item list (tests, benchmarks).
     int evaluations() const { return m_evaluations; }
+    /// Row labels kept after a prune (two screens of the sessions block).
+    static constexpr qsizetype labelKeep = 2 * recentLimit;
+    /// The number of row labels held now (tests, benchmarks).
+    qsizetype labelCount() const { return m_labels.size(); }
 
 Q_SIGNALS:
     /// The complete new order of the shown pinned rows after a move.
@@ -121,15 +125,23 @@ private:
     void appendGrouped(QList<MacSessionOrganizerItem>& items, const QString& block, const QList<OrganizedSession>& rows,
                        const QList<SessionOrganizer::DateGroup>& dateGroups) const;
 
-    /// A row's label, kept while its row, painted state, join and store stay the same.
+    /// A row's label, kept while its row, painted state, join and store stay
+    /// the same, for the rows shown lately (see `pruneLabels`).
     struct CachedLabel {
         OrganizedSession row;
         std::optional<ContinuitySessionState> painted;
         quint64 generation = 0;
         quint64 storeRevision = 0;
+        /// The evaluation that last drew it.
+        int lastUsed = 0;
         CompactSessionRailRow label;
     };
     const CompactSessionRailRow& labelFor(const OrganizedSession& row) const;
+    /// Lets go of the labels of rows not drawn lately once there are more
+    /// than twice `labelKeep` (or twice the rows just drawn, when more),
+    /// keeping that many drawn last: searching through 5,000 rows leaves
+    /// labels of a few screens, not of every row.
+    void pruneLabels();
 
     Parts m_parts;
     MacSessionOrganizerModel m_model;

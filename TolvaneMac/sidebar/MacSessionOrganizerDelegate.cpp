@@ -111,6 +111,13 @@ std::optional<QRectF> MacSessionOrganizerDelegate::workersRect(const QModelIndex
     return QRectF(content.left(), top, content.width(), SessionWorkersDisclosurePainter::height(*input));
 }
 
+const CompactSessionRailRow* MacSessionOrganizerDelegate::lentRow(const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const MacSessionOrganizerModel*>(index.model());
+    const MacSessionOrganizerItem* item = model ? model->item(index.row()) : nullptr;
+    return item && item->kind == MacSessionOrganizerItem::Kind::row ? &item->row : nullptr;
+}
+
 QSize MacSessionOrganizerDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const OrganizerKind kind = organizerKindOf(index);
@@ -157,7 +164,6 @@ void MacSessionOrganizerDelegate::paintItem(QPainter* painter, const QStyleOptio
         const bool hasStatus = index.data(MacSessionOrganizerModel::StatusRole).isValid();
         if (hasStatus) rowOption.rect.setBottom(option.rect.bottom() - statusLineHeight);
         const QString key = index.data(SessionRailListModel::KeyRole).toString();
-        const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
         const bool open = option.state.testFlag(QStyle::State_Selected);
         const bool hovered = !m_hovered.isEmpty() && m_hovered == key;
         if (open || hovered) {

@@ -51,6 +51,10 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
+protected:
+    /// A session row of a `MacSessionOrganizerModel`, lent from its item.
+    const CompactSessionRailRow* lentRow(const QModelIndex& index) const override;
+
 private:
     void paintItem(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 

@@ -14,6 +14,9 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QToolTip>
 
+#include <algorithm>
+#include <vector>
+
 namespace tolvane {
 
 SessionRailRowDelegate::SessionRailRowDelegate(QObject* parent)
@@ -40,10 +43,23 @@ bool SessionRailRowDelegate::isNarrow(double itemWidth) const
                                                             : SessionRailRowMetrics::unmeasuredRowWidth);
 }
 
+const CompactSessionRailRow* SessionRailRowDelegate::lentRow(const QModelIndex&) const
+{
+    return nullptr;
+}
+
+const CompactSessionRailRow& SessionRailRowDelegate::rowAt(const QModelIndex& index, CompactSessionRailRow& scratch) const
+{
+    if (const CompactSessionRailRow* lent = lentRow(index)) return *lent;
+    scratch = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+    return scratch;
+}
+
 const SessionRailRowLayout::Geometry& SessionRailRowDelegate::geometry(const QModelIndex& index, const QRectF& rect) const
 {
     const QString key = index.data(SessionRailListModel::KeyRole).toString();
-    const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+    CompactSessionRailRow scratch;
+    const CompactSessionRailRow& row = rowAt(index, scratch);
     const QRectF content = contentRect(rect);
     const bool narrow = isNarrow(rect.width());
     auto it = m_cache.find(key);
@@ -51,14 +67,33 @@ const SessionRailRowLayout::Geometry& SessionRailRowDelegate::geometry(const QMo
     const bool sameRow = it != m_cache.end() && it->row == row;
     const QString shown = sameRow && it->shownAt == m_state.now ? it->shownTime : row.shownRelativeTime(m_state.now);
     if (!sameRow || it->width != content.width() || it->narrow != narrow || it->shownTime != shown) {
+        if (it == m_cache.end()) {
+            // A layout pass asks every row of the model once.
+            pruneLayouts(std::max(layoutKeep, 2 * qsizetype(index.model() ? index.model()->rowCount() : 0)));
+        }
         Cached c{row, content.width(), narrow, shown,
                  SessionRailRowLayout::layout(row, QRectF(0, 0, content.width(), 0), narrow, m_state.now), m_state.now};
         ++m_layoutCount;
         it = m_cache.insert(key, std::move(c));
     }
     it->shownAt = m_state.now;
+    it->lastUsed = ++m_uses;
     // Geometry is cached at the origin; callers translate by the content's top-left.
     return it->geometry;
+}
+
+void SessionRailRowDelegate::pruneLayouts(qsizetype keep) const
+{
+    // Called before a layout is added: at most twice `keep` are ever held.
+    if (m_cache.size() < 2 * keep) return;
+    // Each use has its own number, so the newest `keep` are those from the cut on.
+    std::vector<quint64> uses;
+    uses.reserve(size_t(m_cache.size()));
+    for (const Cached& c : std::as_const(m_cache)) uses.push_back(c.lastUsed);
+    const auto cut = uses.end() - keep;
+    std::nth_element(uses.begin(), cut, uses.end());
+    const quint64 oldestKept = *cut;
+    m_cache.removeIf([oldestKept](const QHash<QString, Cached>::iterator& it) { return it->lastUsed < oldestKept; });
 }
 
 void SessionRailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -66,7 +101,8 @@ void SessionRailRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QRectF item = option.rect;
     m_lastWidth = item.width();
     const SessionRailRowLayout::Geometry& g = geometry(index, item);
-    const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+    CompactSessionRailRow scratch;
+    const CompactSessionRailRow& row = rowAt(index, scratch);
     const QString key = index.data(SessionRailListModel::KeyRole).toString();
     const QString cli = index.data(SessionRailListModel::CLIRole).toString();
     const ColorScheme scheme = Appearance::of(option.widget);
@@ -106,7 +142,8 @@ QList<CompactSessionRailRowPainter::Moving> SessionRailRowDelegate::moving(const
 {
     if (!m_state.motion.active) return {};
     const SessionRailRowLayout::Geometry& g = geometry(index, rect);
-    const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+    CompactSessionRailRow scratch;
+    const CompactSessionRailRow& row = rowAt(index, scratch);
     const QPointF at = contentRect(rect).topLeft() + g.text.topLeft();
     QList<CompactSessionRailRowPainter::Moving> out = CompactSessionRailRowPainter::moving(row, g.compact, m_state.motion);
     for (CompactSessionRailRowPainter::Moving& m : out) m.rect = m.rect.translated(at).adjusted(-1, -1, 1, 1);
@@ -154,7 +191,8 @@ bool SessionRailRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vie
                                        const QModelIndex& index)
 {
     if (!event || !view || event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const auto row = index.data(SessionRailListModel::RowRole).value<CompactSessionRailRow>();
+    CompactSessionRailRow scratch;
+    const CompactSessionRailRow& row = rowAt(index, scratch);
     const SessionRailRowLayout::Geometry& g = geometry(index, option.rect);
     const QPointF at = contentRect(option.rect).topLeft() + g.text.topLeft();
     const QPointF local = QPointF(event->pos()) - at;

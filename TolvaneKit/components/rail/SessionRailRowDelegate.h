@@ -3,7 +3,8 @@
 // row through `SessionRailRowLayout`, with its glow behind it, inset by the
 // glow's horizontal overflow so the glow stays inside the viewport. Layouts
 // are cached per session key and reused while the row, the width and the
-// shown time stay the same.
+// shown time stay the same; only the rows asked for lately keep theirs, so
+// searching through thousands of rows does not keep a layout of each.
 //
 // The hosting view keeps the `State` (rail width, time, motion, glows)
 // current; presses on a row's controls come out as signals with the
@@ -54,6 +55,11 @@ public:
     const CompactSessionRailRowPainter::Piece* pieceAt(const QModelIndex& index, const QRectF& rect, const QPointF& pos) const;
     /// Layouts computed since construction (cache misses).
     int layoutCount() const { return m_layoutCount; }
+    /// Layouts held now: those of the rows asked for last, at most twice the
+    /// larger of `layoutKeep` and two per model row.
+    qsizetype cachedLayoutCount() const { return m_cache.size(); }
+    /// Layouts always kept by a prune (about two screens of rows).
+    static constexpr qsizetype layoutKeep = 256;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -73,6 +79,15 @@ Q_SIGNALS:
     void updateMarkPressed(const QString& key, const QRect& anchor);
     void handoffMarkPressed(const QString& key, const QRect& anchor);
 
+protected:
+    /// The row at `index` as its model holds it, when the model lends it
+    /// without a copy; none (the default) reads it through `RowRole`. A
+    /// layout pass and every animation frame read each row, so a model of
+    /// large rows lends them.
+    virtual const CompactSessionRailRow* lentRow(const QModelIndex& index) const;
+    /// The row at `index`: the lent one, else `scratch` filled from `RowRole`.
+    const CompactSessionRailRow& rowAt(const QModelIndex& index, CompactSessionRailRow& scratch) const;
+
 private:
     struct Cached {
         CompactSessionRailRow row;
@@ -82,12 +97,18 @@ private:
         SessionRailRowLayout::Geometry geometry;
         /// The time `shownTime` was worked out for.
         QDateTime shownAt;
+        /// `m_uses` when it was last asked for.
+        quint64 lastUsed = 0;
     };
+    /// Lets go of the layouts asked for least lately once there are twice
+    /// `keep`, keeping the `keep` newest.
+    void pruneLayouts(qsizetype keep) const;
     LogoPainter m_logo;
     CompactSessionRailRowPainter::MachineIconPainter m_machineIcon;
     State m_state;
     mutable QHash<QString, Cached> m_cache;
     mutable int m_layoutCount = 0;
+    mutable quint64 m_uses = 0;
     /// Width used for size hints when the option carries none.
     mutable double m_lastWidth = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tolvane {
 
@@ -38,6 +39,10 @@ public:
     const T& operator*() const { return *m_value; }
     const T* operator->() const { return m_value.get(); }
     const T& value() const { return *m_value; }
+    template <class U> T value_or(U&& fallback) const
+    {
+        return m_value ? *m_value : static_cast<T>(std::forward<U>(fallback));
+    }
 
     /// The value for writing (a present value is required).
     T& mutate()

@@ -2,6 +2,7 @@
 // One row of the session rail: a fleet session joined with the server's
 // organisation entry for it, and the index of rows by session key.
 
+#include "TolvaneKit/models/chat/SharedOptional.h"
 #include "TolvaneKit/models/organizer/ParentSessionReference.h"
 #include "TolvaneKit/models/organizer/SessionOrganizationEntry.h"
 #include "TolvaneKit/models/sessions/FleetSearchSession.h"
@@ -18,8 +19,9 @@ namespace tolvane {
 struct OrganizedSession {
     /// The row as the fleet lists it, or as rebuilt from an archive snapshot.
     FleetSearchSession session;
-    /// The organisation entry with the same session key, if any.
-    std::optional<SessionOrganizationEntry> entry;
+    /// The organisation entry with the same session key, if any (most rows
+    /// have none: held on the heap, shared by the row's copies).
+    SharedOptional<SessionOrganizationEntry> entry;
     /// False for rows rebuilt from an archive snapshot.
     bool inCatalog = true;
 

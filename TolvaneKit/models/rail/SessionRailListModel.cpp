@@ -125,7 +125,7 @@ CompactSessionRailRow SessionRailListModel::rowFor(const OrganizedSession& organ
     if (type == SessionType::worker) row.typeChip = QStringLiteral("Worker");
     else if (type == SessionType::automation) row.typeChip = QStringLiteral("Automation");
     row.isPinned = organized.isPinned();
-    row.resumeOnRestart = s.resumeOnRestart;
+    row.resumeOnRestart = s.resumeOnRestart.toOptional();
     row.continuity = continuity;
     if (!organized.inCatalog) row.detailNote = QStringLiteral("Not in current catalog · status unknown");
     QStringList accessibility;
@@ -146,7 +146,7 @@ CompactSessionRailRow SessionRailListModel::rowFor(const OrganizedSession& organ
     row.machineName = machineName ? machineName : std::optional<QString>(s.machineName.isEmpty() ? s.machine.rawValue : s.machineName);
     row.machineIcon = machineIcon;
     row.machineIdentity = s.machine.rawValue;
-    row.handoff = s.handoff;
+    row.handoff = s.handoff.toOptional();
     row.canOpenHandoffRef = true;
     row.activity = s.activity;
     row.isAttached = s.attached;

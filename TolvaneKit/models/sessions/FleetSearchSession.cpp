@@ -226,11 +226,11 @@ QJsonObject FleetSearchSession::toJson() const
     if (type) w.set(QStringLiteral("type"), SessionTypes::toString(*type));
     w.setOptional(QStringLiteral("parent"), parent);
     w.setOptional(QStringLiteral("workers"), workers);
-    w.setOptional(QStringLiteral("resumeOnRestart"), resumeOnRestart);
-    w.setOptional(QStringLiteral("handoff"), handoff);
+    w.setOptional(QStringLiteral("resumeOnRestart"), resumeOnRestart.toOptional());
+    w.setOptional(QStringLiteral("handoff"), handoff.toOptional());
     w.setOptional(QStringLiteral("activity"), activity);
     w.setOptional(QStringLiteral("restart"), restart);
-    w.setOptional(QStringLiteral("rudez"), rudez);
+    w.setOptional(QStringLiteral("rudez"), rudez.toOptional());
     return w.toObject();
 }
 

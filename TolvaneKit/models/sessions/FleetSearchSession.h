@@ -9,6 +9,7 @@
 // degrade to none instead of failing.
 
 #include "TolvaneKit/core/JsonNodes.h"
+#include "TolvaneKit/models/chat/SharedOptional.h"
 #include "TolvaneKit/models/organizer/ParentSessionReference.h"
 #include "TolvaneKit/models/organizer/SessionTagIdentity.h"
 #include "TolvaneKit/models/organizer/SessionType.h"
@@ -140,11 +141,13 @@ public:
     std::optional<SessionType> type;
     std::optional<ParentSessionReference> parent;
     std::optional<SessionWorkerCounts> workers;
-    std::optional<SessionResumeOnRestart> resumeOnRestart;
-    std::optional<SessionHandoffAnnotation> handoff;
+    // The three largest members (800 bytes together) are rare: held on the
+    // heap, so a row without them is about half its inline size.
+    SharedOptional<SessionResumeOnRestart> resumeOnRestart;
+    SharedOptional<SessionHandoffAnnotation> handoff;
     std::optional<SessionActivity> activity;
     std::optional<SessionRestartStatus> restart;
-    std::optional<SessionRudezSummary> rudez;
+    SharedOptional<SessionRudezSummary> rudez;
 
     /// Creation time as sent (a JSON number is given as its text, "1234.0").
     std::optional<QString> created() const { return m_created.text(); }

@@ -6,6 +6,8 @@
 //   size_t qHash(const Foo& f, size_t seed = 0)
 //   { return ValueHash::combine(seed, f.a, f.b, f.maybeC, f.listD); }
 
+#include "TolvaneKit/models/chat/SharedOptional.h"
+
 #include <QtCore/QHashFunctions>
 #include <QtCore/QList>
 
@@ -17,8 +19,16 @@ namespace tolvane::ValueHash {
 template <class T> size_t one(size_t seed, const T& value);
 template <class T> size_t one(size_t seed, const std::optional<T>& value);
 template <class T> size_t one(size_t seed, const QList<T>& values);
+template <class T> size_t one(size_t seed, const SharedOptional<T>& value);
 
 template <class T> size_t one(size_t seed, const std::optional<T>& value)
+{
+    if (!value) return QtPrivate::QHashCombine{}(seed, 0u);
+    return one(QtPrivate::QHashCombine{}(seed, 1u), *value);
+}
+
+/// Hashes as the plain optional of the same value does.
+template <class T> size_t one(size_t seed, const SharedOptional<T>& value)
 {
     if (!value) return QtPrivate::QHashCombine{}(seed, 0u);
     return one(QtPrivate::QHashCombine{}(seed, 1u), *value);

@@ -4,6 +4,10 @@
 // session key ("machine|cli|id"). Written by the session-list loaders after
 // each load; read by tab titles, headers, the conversation view and the
 // composer. Main thread only.
+//
+// The rows are the loaded list itself (shared with the loader, not copied),
+// with each key's place in it: 5,000 rows are not held twice. An update with
+// the list it already holds, and no rename since, changes nothing.
 
 #include "TolvaneKit/models/sessions/FleetSearchSession.h"
 
@@ -33,7 +37,8 @@ public:
     bool isRestarting(const QString& key) const;
 
     const QHash<QString, QString>& titles() const { return m_titles; }
-    const QHash<QString, FleetSearchSession>& rows() const { return m_rows; }
+    /// The latest row of each key, made on each call.
+    QHash<QString, FleetSearchSession> rows() const;
     const QSet<QString>& restartingIDs() const { return m_restarting; }
 
 Q_SIGNALS:
@@ -43,8 +48,12 @@ Q_SIGNALS:
 
 private:
     QHash<QString, QString> m_titles;
-    QHash<QString, FleetSearchSession> m_rows;
+    QList<FleetSearchSession> m_list;
+    /// The place in `m_list` of each key's first row.
+    QHash<QString, qsizetype> m_rowAt;
     QSet<QString> m_restarting;
+    /// A title was renamed since the last update.
+    bool m_renamed = false;
 };
 
 } // namespace tolvane

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtTest/QSignalSpy>
 
 using namespace tolvane;
@@ -225,6 +227,40 @@ TEST_F(MacSessionOrganizerTest, ChangesUpdateOnlyTheRowsThatChanged)
     organizer->setFilter(filter);
     EXPECT_EQ(reset.size(), 0);
     EXPECT_GT(removed.size(), 0);
+}
+
+TEST_F(MacSessionOrganizerTest, SearchingThroughManyRowsKeepsLabelsOfAFewScreensAndRedrawsThemRight)
+{
+    // Sessions "r-0000" to "r-1999", titled "Row 0" to "Row 1999".
+    QList<FleetSearchSession> rows = many(2000);
+    organizer->setRows(rows, {});
+    const auto search = [this](const QString& query) {
+        SessionOrganizerFilter filter = organizer->filter();
+        filter.query = query;
+        organizer->setFilter(filter);
+    };
+    const auto titleOf = [](const QString& key) { return "Row " + QString::number(key.section(QLatin1Char('-'), -1).toInt()); };
+    // Twenty searches of a hundred rows each draw every row once.
+    qsizetype most = 0;
+    for (int hundred = 0; hundred < 20; ++hundred) {
+        search(QStringLiteral("r-%1").arg(hundred, 2, 10, QLatin1Char('0')));
+        ASSERT_EQ(count(Kind::row), 100);
+        most = std::max(most, organizer->labelCount());
+    }
+    EXPECT_LE(most, 2 * MacSessionOrganizer::labelKeep) << "labels of rows no longer drawn are let go";
+    EXPECT_GE(organizer->labelCount(), 100) << "the rows on screen keep theirs";
+
+    // Rows whose labels were let go come back with their own texts, and a
+    // kept label still follows its row.
+    search(QStringLiteral("r-00"));
+    rows[42].title = QStringLiteral("Row 42 renamed");
+    organizer->setRows(rows, {});
+    ASSERT_EQ(count(Kind::row), 100);
+    EXPECT_TRUE(texts(Kind::row).contains(QStringLiteral("Row 42 renamed")));
+    for (const MacSessionOrganizerItem& item : organizer->model().items()) {
+        if (item.kind != Kind::row || item.key.endsWith("r-0042")) continue;
+        EXPECT_EQ(item.row.title, titleOf(item.key)) << "each row draws its own label";
+    }
 }
 
 TEST_F(MacSessionOrganizerTest, ErrorLinesComeInKeyOrderBeforeTheRows)

@@ -7,6 +7,7 @@
 #include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/models/rail/SessionRailListModel.h"
+#include "TolvaneKit/stores/organizer/RailFilterSettings.h"
 #include "TolvaneKit/stores/organizer/RailSortSettings.h"
 #include "TolvaneKit/components/filterable/FilterableSearchBar.h"
 #include "TolvaneKit/views/rail/RailSearchPanel.h"
@@ -26,8 +27,11 @@
 #include "TolvaneMac/sidebar/MacSessionActionSheet.h"
 #include "tests/TolvaneMac/app/AppShellSupport.h"
 #include "tests/support/RunTask.h"
+#include "homesim/demo/OrganizerDemo.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QtCore/QDir>
 #include <QtCore/QScopeGuard>
@@ -445,4 +449,76 @@ TEST_F(OrganizedRailWindowTest, ALocalTabsHeaderNamesTheMachineAsTheRailDoes)
     EXPECT_EQ(header->subtitle(), "Workstation \u00B7 Claude Code");
     EXPECT_EQ(header->shell()->titleButton()->subtitle(), "Workstation \u00B7 Claude Code");
     EXPECT_EQ(header->titleInfo().machineName, "Workstation");
+}
+
+namespace {
+
+/// The demo fleet with 1,500 generated sessions besides its own.
+class ManySessionsRailWindowTest : public test::AppShellTest {
+protected:
+    void SetUp() override
+    {
+        homesim::setOrganizerDemoGeneratedSessions(1500);
+        test::AppShellTest::SetUp();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        test::AppShellTest::TearDown();
+        homesim::setOrganizerDemoGeneratedSessions(0);
+    }
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+// Searching a rail of thousands of sessions from its search field: each
+// search draws its own rows with their own titles, and what the rail keeps
+// for drawn rows (labels, layouts) stays a few screens' worth instead of
+// growing with every row ever shown.
+TEST_F(ManySessionsRailWindowTest, SearchingThroughThousandsKeepsAFewScreensOfRowsDrawn)
+{
+    makeContext();
+    storeDemoSession(true);
+    makeApp();
+    window = std::make_unique<MainWindow>(*app);
+    window->resize(1280, 900);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    FleetSidebar* sidebar = window->fleetSidebar();
+    ASSERT_TRUE(test::waitUntil(
+        [sidebar] { return sidebar->store().searchRows().size() > 1500 && !sidebar->store().searchLoading(); }));
+    auto* rail = sidebar->findChild<FleetSidebarList*>(QStringLiteral("rail-list"));
+    auto* panel = sidebar->findChild<RailSearchPanel*>();
+    ASSERT_TRUE(rail && panel);
+    // The delegate keeps at least two layouts per item of the list it draws.
+    int mostItems = rail->rows().rowCount();
+    qsizetype mostLabels = 0;
+    qsizetype mostLayouts = 0;
+    for (int hundred = 0; hundred < 15; ++hundred) {
+        const QString query = QStringLiteral("gen-%1").arg(hundred, 2, 10, QLatin1Char('0'));
+        panel->searchField()->selectAll();
+        QTest::keyClicks(panel->searchField(), query);
+        QTest::qWait(10); // the list lays out and paints what the search left
+        const QStringList keys = rail->rows().keys();
+        ASSERT_FALSE(keys.isEmpty()) << query.toStdString();
+        for (const MacSessionOrganizerItem& item : rail->rows().items()) {
+            if (item.kind != MacSessionOrganizerItem::Kind::row) continue;
+            const auto session = std::find_if(rail->sessions().begin(), rail->sessions().end(),
+                                              [&](const FleetSearchSession& s) { return s.id() == item.key; });
+            ASSERT_NE(session, rail->sessions().end());
+            EXPECT_TRUE(session->matches(query, FleetSearchScope::all)) << item.key.toStdString();
+            EXPECT_EQ(item.row.title, session->displayTitle()) << "the row draws its own label";
+        }
+        mostItems = std::max(mostItems, rail->rows().rowCount());
+        mostLabels = std::max(mostLabels, rail->organizer().labelCount());
+        mostLayouts = std::max(mostLayouts, rail->rowDelegate().cachedLayoutCount());
+    }
+    EXPECT_LE(mostLabels, 2 * MacSessionOrganizer::labelKeep) << "not a label for every row searched";
+    EXPECT_LE(mostLayouts, 2 * std::max(SessionRailRowDelegate::layoutKeep, 2 * qsizetype(mostItems)))
+        << "not a layout for every row searched";
+
+    panel->clearButton()->click();
+    EXPECT_EQ(context->railFilter().search(), "");
+    ASSERT_TRUE(test::waitUntil([&] { return rail->rows().keys().size() > 100; }));
 }

@@ -325,3 +325,43 @@ TEST(SessionRailRowDelegateTest, MarksOpenTheirPopovers)
     EXPECT_EQ(opened.first().at(0).value<SessionHandoffRowRef>().id, "older");
     EXPECT_EQ(SessionRailRowDelegate::escapedTip("a <b>x</b>"), "<qt>a &lt;b&gt;x&lt;/b&gt;</qt>");
 }
+
+// Searching through many rows: each search's layout pass asks its rows once;
+// the delegate keeps the layouts of the rows asked for lately, not of every
+// row it ever laid out, and lays out again only what it let go.
+TEST(SessionRailRowDelegateTest, KeepsTheLayoutsOfTheRowsAskedForLately)
+{
+    SessionRailListModel model;
+    SessionRailRowDelegate delegate;
+    delegate.state().now = kNow;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 400, 0);
+    const auto showBatch = [&](int batch) {
+        SessionRailListModel::Entries entries;
+        for (int i = 0; i < 100; ++i) {
+            CompactSessionRailRow row = busyRow();
+            row.title = QStringLiteral("Row %1-%2").arg(batch).arg(i);
+            entries.append({QStringLiteral("workstation|claude|%1-%2").arg(batch).arg(i), "claude", row});
+        }
+        model.setRows(entries);
+        for (int r = 0; r < model.rowCount(); ++r) delegate.sizeHint(option, model.index(r));
+    };
+    qsizetype most = 0;
+    for (int batch = 0; batch < 30; ++batch) {
+        showBatch(batch);
+        most = std::max(most, delegate.cachedLayoutCount());
+    }
+    EXPECT_EQ(delegate.layoutCount(), 3000);
+    EXPECT_LE(most, 2 * SessionRailRowDelegate::layoutKeep) << "layouts of rows asked for long ago are let go";
+    // The last batches are still laid out; the first was let go and is laid out again.
+    showBatch(29);
+    showBatch(28);
+    EXPECT_EQ(delegate.layoutCount(), 3000);
+    showBatch(0);
+    EXPECT_EQ(delegate.layoutCount(), 3100);
+    const QModelIndex first = model.index(0);
+    const SessionRailRowLayout::Geometry laidOutAgain = delegate.geometry(first, QRectF(0, 0, 400, 0));
+    SessionRailRowDelegate fresh;
+    fresh.state().now = kNow;
+    EXPECT_EQ(laidOutAgain.row, fresh.geometry(first, QRectF(0, 0, 400, 0)).row);
+}

@@ -276,6 +276,28 @@ TEST(FleetSearchSession, EncodedRowsDecodeToEqualRows)
     EXPECT_EQ(bare.keys().size(), 11);
 }
 
+// The rare annotations are shared by a row's copies: a change to one copy's
+// annotation, or dropping it, leaves the other copy's as it was.
+TEST(FleetSearchSession, CopiesKeepTheirOwnAnnotationsWhenOneChanges)
+{
+    QJsonObject o = rowJson();
+    o.insert("handoff", object(R"({"from":{"cli":"codex","id":"h0","title":"Earlier"},"to":[]})"));
+    o.insert("rudez", object(R"({"id":"r1","model":"m"})"));
+    const FleetSearchSession original = row(o);
+    FleetSearchSession copy = original;
+    ASSERT_TRUE(copy.handoff && copy.handoff->from);
+    copy.handoff.mutate().from->title = QStringLiteral("Renamed");
+    copy.rudez = std::nullopt;
+    EXPECT_EQ(original.handoff->from->title, "Earlier");
+    ASSERT_TRUE(original.rudez);
+    EXPECT_EQ(original.rudez->id, "r1");
+    EXPECT_EQ(copy.handoff->from->title, "Renamed");
+    EXPECT_FALSE(copy.rudez);
+    EXPECT_NE(copy, original);
+    EXPECT_EQ(row(copy.toJson()), copy) << "the changed copy encodes what it holds";
+    EXPECT_EQ(original.resumeOnRestart.value_or(SessionResumeOnRestart{}), SessionResumeOnRestart{});
+}
+
 TEST(FleetSearchSession, IdentityKeyAndEquality)
 {
     const FleetSearchSession a = row(rowJson());

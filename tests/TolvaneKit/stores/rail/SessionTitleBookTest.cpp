@@ -92,4 +92,40 @@ TEST(SessionTitleBook, UntitledRowsUseTheDisplayTitle)
     EXPECT_FALSE(book.title("mac|claude|s1")->isEmpty());
 }
 
+// A rename lasts until the next update, even one with the very list the book
+// holds; a reload of an equal list (a fresh copy) changes and signals nothing;
+// a changed row among many is found whatever its place.
+TEST(SessionTitleBook, ARenameLastsUntilTheNextUpdateAndAnEqualReloadChangesNothing)
+{
+    SessionTitleBook book;
+    QList<FleetSearchSession> list;
+    for (int i = 0; i < 50; ++i) list << row("mac", "claude", QStringLiteral("s%1").arg(i), std::nullopt, QStringLiteral("Title %1").arg(i));
+    book.update(list);
+    QSignalSpy titles(&book, &SessionTitleBook::titlesChanged);
+    QSignalSpy rows(&book, &SessionTitleBook::rowsChanged);
+
+    book.rename("mac|claude|s7", "Renamed");
+    EXPECT_EQ(book.title("mac|claude|s7"), "Renamed");
+    EXPECT_EQ(titles.count(), 1);
+    book.update(list);
+    EXPECT_EQ(book.title("mac|claude|s7"), "Title 7") << "the loaded list's title again";
+    EXPECT_EQ(titles.count(), 2);
+    EXPECT_EQ(rows.count(), 0);
+
+    QList<FleetSearchSession> fresh;
+    for (const FleetSearchSession& r : list) fresh << FleetSearchSession(r);
+    book.update(fresh);
+    EXPECT_EQ(titles.count() + rows.count(), 2) << "an equal reload notifies nobody";
+
+    QList<FleetSearchSession> changed = list;
+    changed[41].cwd = QStringLiteral("/elsewhere");
+    book.update(changed);
+    EXPECT_EQ(rows.count(), 1);
+    EXPECT_EQ(titles.count(), 2);
+    ASSERT_TRUE(book.row("mac|claude|s41"));
+    EXPECT_EQ(book.row("mac|claude|s41")->cwd, "/elsewhere");
+    EXPECT_EQ(book.rows().size(), 50);
+    EXPECT_EQ(book.rows().value("mac|claude|s3"), list.at(3));
+}
+
 } // namespace
