@@ -78,7 +78,9 @@ TEST_P(DemoStartTest, MakesTheWindowOnceTheSignInOrTheWaitEnds)
     EXPECT_EQ(openedSignedIn, c.opensSignedIn);
     EXPECT_EQ(madeSignInScreen, !c.opensSignedIn) << "the sign-in screen is made only when the window opens signed out";
     // The late sign-in (or none) arrives; the window is made once.
-    if (c.lateSignIns > 0) ASSERT_TRUE(test::waitUntil([&] { return late == c.lateSignIns; }));
+    if (c.lateSignIns > 0) {
+        ASSERT_TRUE(test::waitUntil([&] { return late == c.lateSignIns; }));
+    }
     clock.advance(kDemoStartWaitMs);
     QCoreApplication::processEvents();
     EXPECT_EQ(readies, 1);
