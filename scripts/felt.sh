@@ -134,7 +134,24 @@ start_watch() {
 }
 
 # Milliseconds from exec to the app's (or program $2's) first rail rows on the screen, profile $1.
+# A reading under 20 ms is the last run's window still on a busy X server
+# (no program shows rows that soon after exec): the run is taken again.
 app_start_ms() {
+    local ms attempt fresh=0
+    [ -d "$1" ] || fresh=1
+    for attempt in 1 2 3; do
+        # A cold run is taken again from a fresh profile too.
+        if [ "$fresh" = 1 ]; then rm -rf "$1"; fi
+        ms=$(app_start_once "$@") || return 1
+        if [ "$ms" -ge 20 ]; then echo "$ms"; return 0; fi
+        echo "felt.sh: a reading of $ms ms was the last window still on the screen; measuring again" >&2
+        sleep 1
+    done
+    echo "felt.sh: no valid reading in three runs" >&2
+    return 1
+}
+
+app_start_once() {
     local profile=$1 program=${2:-$app} log="$work/app-$RANDOM.log" seen="$work/seen-$RANDOM" t0 pid wpid line at
     wpid=$(start_watch "$rows_rect" text "$seen")
     t0=$(now_ms)
@@ -152,6 +169,18 @@ app_start_ms() {
 }
 
 bare_start_ms() {
+    local ms attempt
+    for attempt in 1 2 3; do
+        ms=$(bare_start_once) || return 1
+        if [ "$ms" -ge 10 ]; then echo "$ms"; return 0; fi
+        echo "felt.sh: a bare reading of $ms ms was the last window still on the screen; measuring again" >&2
+        sleep 1
+    done
+    echo "felt.sh: no valid bare reading in three runs" >&2
+    return 1
+}
+
+bare_start_once() {
     local log="$work/bare-$RANDOM.log" seen="$work/seen-$RANDOM" t0 pid wpid line at
     wpid=$(start_watch "$bare_rect" painted "$seen")
     t0=$(now_ms)
