@@ -19,6 +19,18 @@
 
 namespace tolvane::DemoProfile {
 
+namespace {
+
+/// The signed-out state of a run without the demo's sign-in (written only when it changes).
+void markSignedOut()
+{
+    Preferences prefs;
+    const QString key = QString::fromLatin1(FleetAPI::signedOutKey);
+    if (!prefs.contains(key) || !prefs.boolean(key, false)) prefs.setValue(key, true);
+}
+
+} // namespace
+
 std::optional<Settings> fromEnvironment(const QStringList& arguments)
 {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -36,12 +48,15 @@ std::optional<Settings> fromEnvironment(const QStringList& arguments)
 void prepare(const Settings& settings)
 {
     KeychainBacking::setSystem(std::make_shared<KeychainMemoryBacking>());
-    // Held by the process's settings object (every reader in the process
-    // sees them) and written with its next flush, the sign-in's: a flush of
-    // their own would wait on the disk before the window.
+    // Only what changed is written (each change flushes the settings file
+    // at the end of the event-loop turn, waiting on the disk). A profile
+    // that signs in at start leaves the signed-out flag to the sign-in: no
+    // window is made before it ends, and one made without it is signed out
+    // first (`signInBeforeWindow`).
     Preferences prefs;
-    prefs.setValue(QString::fromLatin1(ServerConfig::baseURLDefaultsKey), settings.server);
-    prefs.setValue(QString::fromLatin1(FleetAPI::signedOutKey), true);
+    const QString serverKey = QString::fromLatin1(ServerConfig::baseURLDefaultsKey);
+    if (prefs.value(serverKey).toString() != settings.server) prefs.setValue(serverKey, settings.server);
+    if (!signsIn(settings)) markSignedOut();
     if (!settings.pagesOrigin.isEmpty() && !TolvanePagesHost::setOrigin(QUrl(settings.pagesOrigin)))
         Log::failure(QStringLiteral("demo pages origin is not a pages origin; using the built-in one"));
     // The demo server is the deployment's app host, so its signed demo release
@@ -78,10 +93,13 @@ void signInBeforeWindow(Settings settings, QObject* owner, Clock& clock, qint64 
     struct Race {
         std::function<void()> ready;
         bool readied = false;
-        void finish()
+        void finish(bool signedIn)
         {
             if (readied) return;
             readied = true;
+            // A window made without the sign-in opens signed out, whatever
+            // cookie the process could otherwise find.
+            if (!signedIn) markSignedOut();
             if (ready) ready();
         }
     };
@@ -91,7 +109,7 @@ void signInBeforeWindow(Settings settings, QObject* owner, Clock& clock, qint64 
                                                     [timer, waitMs, race](CancellationToken token) -> QCoro::Task<void> {
                                                         co_await timer->sleepFor(waitMs, token);
                                                         token.throwIfCancelled();
-                                                        race->finish();
+                                                        race->finish(false);
                                                     });
     OwnedTask::start(owner, QStringLiteral("demo sign-in"),
                      [settings, race, wait, late = std::move(signedInLate)](CancellationToken token) -> QCoro::Task<void> {
@@ -102,7 +120,7 @@ void signInBeforeWindow(Settings settings, QObject* owner, Clock& clock, qint64 
                          // Keeping the cookie cleared the signed-out flag: a window made
                          // now opens signed in; one made already is told.
                          if (signedIn && race->readied && late) late();
-                         race->finish();
+                         race->finish(signedIn);
                      });
 }
 
