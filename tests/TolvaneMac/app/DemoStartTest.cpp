@@ -34,8 +34,9 @@ protected:
     void SetUp() override
     {
         test::AppShellTest::SetUp();
-        // As every demo run starts (`DemoProfile::prepare`): signed out, the cookie gone with the last run.
-        Preferences().setValue(QString::fromLatin1(FleetAPI::signedOutKey), true);
+        // As a demo run starts after one that signed in: the flag left clear,
+        // the cookie gone with the last run.
+        Preferences().setValue(QString::fromLatin1(FleetAPI::signedOutKey), false);
     }
     DemoProfile::Settings demo(const QString& password) const
     {
@@ -57,10 +58,12 @@ TEST_P(DemoStartTest, MakesTheWindowOnceTheSignInOrTheWaitEnds)
     std::unique_ptr<MainWindow> window;
     bool openedSignedIn = false;
     bool madeSignInScreen = false;
+    bool flaggedSignedOut = false;
     DemoProfile::signInBeforeWindow(
         demo(QString::fromLatin1(c.password)), &owner, clock, kDemoStartWaitMs,
         [&] {
             ++readies;
+            flaggedSignedOut = Preferences().boolean(QString::fromLatin1(FleetAPI::signedOutKey), false);
             makeApp();
             window = std::make_unique<MainWindow>(*app);
             openedSignedIn = window->fleetSidebar() != nullptr;
@@ -77,6 +80,7 @@ TEST_P(DemoStartTest, MakesTheWindowOnceTheSignInOrTheWaitEnds)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(openedSignedIn, c.opensSignedIn);
     EXPECT_EQ(madeSignInScreen, !c.opensSignedIn) << "the sign-in screen is made only when the window opens signed out";
+    EXPECT_EQ(flaggedSignedOut, !c.opensSignedIn) << "a window made without the sign-in is flagged signed out first";
     // The late sign-in (or none) arrives; the window is made once.
     if (c.lateSignIns > 0) {
         ASSERT_TRUE(test::waitUntil([&] { return late == c.lateSignIns; }));
