@@ -14,6 +14,7 @@
 #include "TolvaneKit/stores/dictation/DictationWordsCache.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
+#include "TolvaneKit/platform/SingleInstance.h"
 #include "TolvaneKit/platform/linux/LocalSocketSingleInstance.h"
 #include "TolvaneKit/views/settings/LiveActivityView.h"
 #include "TolvaneMac/app/AppIconCacheRefresh.h"
@@ -32,6 +33,8 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+
+#include <utility>
 
 namespace {
 
@@ -178,12 +181,21 @@ int main(int argc, char** argv)
     };
     std::unique_ptr<tolvane::TolvaneMacApp> shell;
     std::unique_ptr<tolvane::MainWindow> window;
+    // Links another process hands over before the window exists (while the
+    // demo signs in) wait for it.
+    QStringList handedOver;
+    QMetaObject::Connection early;
+    if (tolvane::SingleInstance* instance = context->platform().singleInstance.get())
+        early = QObject::connect(instance, &tolvane::SingleInstance::received, &app,
+                                 [&handedOver](const QString& link) { handedOver.append(link); });
     const auto showWindow = [&] {
         shell = std::make_unique<tolvane::TolvaneMacApp>(*context, std::move(options));
         window = std::make_unique<tolvane::MainWindow>(*shell);
+        QObject::disconnect(early);
         QObject::connect(window.get(), &tolvane::MainWindow::quitRequested, &app, &QCoreApplication::quit);
         window->show();
         if (openURL) window->openLink(*openURL);
+        for (const QString& link : std::exchange(handedOver, {})) window->openLink(link);
     };
     if (demo && tolvane::DemoProfile::signsIn(*demo)) {
         // The demo's cookie lasts one run, so it signs in before the window
