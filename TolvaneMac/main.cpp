@@ -14,10 +14,12 @@
 #include "TolvaneKit/stores/dictation/DictationWordsCache.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
+#include "TolvaneKit/platform/SingleInstance.h"
 #include "TolvaneKit/platform/linux/LocalSocketSingleInstance.h"
 #include "TolvaneKit/views/settings/LiveActivityView.h"
 #include "TolvaneMac/app/AppIconCacheRefresh.h"
 #include "TolvaneMac/app/ConnectionTraceWiring.h"
+#include "TolvaneMac/app/DeferredIconStyle.h"
 #include "TolvaneMac/app/DemoProfile.h"
 #include "TolvaneMac/app/DesktopContext.h"
 #include "TolvaneMac/app/MainWindow.h"
@@ -31,6 +33,8 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+
+#include <utility>
 
 namespace {
 
@@ -112,6 +116,10 @@ tolvane::LaunchTask::Hooks launchHooks(tolvane::MacCrashReporter* reporter)
     return hooks;
 }
 
+/// How long the window waits for the demo profile's sign-in before it shows
+/// the sign-in screen.
+constexpr qint64 kDemoSignInWaitMs = 1500;
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,6 +128,7 @@ int main(int argc, char** argv)
     // Qt WebEngine is not linked: the web views load as a module the first
     // time a web link opens in the app (views/pages/WebViews.h).
     QApplication app(argc, argv);
+    tolvane::DeferredIconStyle::install();
     const tolvane::IdleHeapTrim heapTrim;
     QCoreApplication::setOrganizationName(QStringLiteral("Tolvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tolvane"));
@@ -170,22 +179,34 @@ int main(int argc, char** argv)
         telemetry = std::make_unique<tolvane::InteractionTelemetry>(*context);
         telemetry->start();
     };
-    tolvane::TolvaneMacApp shell(*context, std::move(options));
-    tolvane::MainWindow window(shell);
-    QObject::connect(&window, &tolvane::MainWindow::quitRequested, &app, &QCoreApplication::quit);
-    window.show();
-    if (openURL) window.openLink(*openURL);
-    if (demo) {
-        const tolvane::DemoProfile::Settings settings = *demo;
-        tolvane::TolvaneMacApp* app = &shell;
-        // As the sign-in screen does: a stored sign-in clears the flag through the application.
-        tolvane::OwnedTask::start(&shell, QStringLiteral("demo sign-in"),
-                                  [settings, app](tolvane::CancellationToken token) -> QCoro::Task<void> {
-                                      auto signIn = tolvane::DemoProfile::signIn(settings);
-                                      const bool signedIn = co_await std::move(signIn);
-                                      token.throwIfCancelled();
-                                      if (signedIn) app->setStoredSignedOut(false);
-                                  });
+    std::unique_ptr<tolvane::TolvaneMacApp> shell;
+    std::unique_ptr<tolvane::MainWindow> window;
+    // Links another process hands over before the window exists (while the
+    // demo signs in) wait for it.
+    QStringList handedOver;
+    QMetaObject::Connection early;
+    if (tolvane::SingleInstance* instance = context->platform().singleInstance.get())
+        early = QObject::connect(instance, &tolvane::SingleInstance::received, &app,
+                                 [&handedOver](const QString& link) { handedOver.append(link); });
+    const auto showWindow = [&] {
+        shell = std::make_unique<tolvane::TolvaneMacApp>(*context, std::move(options));
+        window = std::make_unique<tolvane::MainWindow>(*shell);
+        QObject::disconnect(early);
+        QObject::connect(window.get(), &tolvane::MainWindow::quitRequested, &app, &QCoreApplication::quit);
+        window->show();
+        if (openURL) window->openLink(*openURL);
+        for (const QString& link : std::exchange(handedOver, {})) window->openLink(link);
+    };
+    if (demo && tolvane::DemoProfile::signsIn(*demo)) {
+        // The demo's cookie lasts one run, so it signs in before the window
+        // as a stored sign-in would already be there: the window opens on the
+        // rail, and only a sign-in that takes longer than the wait shows the
+        // sign-in screen first (the sign-in then swaps it, as the screen does).
+        tolvane::DemoProfile::signInBeforeWindow(*demo, &app, context->clock(), kDemoSignInWaitMs, showWindow, [&shell] {
+            if (shell) shell->setStoredSignedOut(false);
+        });
+    } else {
+        showWindow();
     }
     return app.exec();
 }

@@ -19,8 +19,12 @@
 #
 #   scripts/felt.sh [--build DIR] [--runs N] [--idle SECONDS] [--sessions N]
 #                   [--display :N] [--port P] [--cores A,B] [--server-cores C,D]
-#                   [--only start|idle|memory] [--app PATH] [--clicks "X,Y X,Y"]
+#                   [--only start|idle|memory] [--app PATH] [--before PATH] [--clicks "X,Y X,Y"]
 #                   [--search-at X,Y]
+#
+# --before PATH measures a second build of the app (an earlier binary, its
+# modules beside it) in the same start runs, interleaved with the app and the
+# bare window, so a change is compared at one load.
 #
 # What the user waits for is read from the screen (tolvane-screen-watch polls
 # it every 5 ms): the bare window's area painted, and lines of text in the
@@ -38,10 +42,11 @@ idle=60
 sessions=0
 display=:99
 port=18600
-cores=0,1
-server_cores=2,3
+cores=12,13
+server_cores=11,14
 only=all
 app=""
+before=""
 clicks="150,424 1008,55"
 rows_rect="50,400,250,180"
 search_at="140,255"
@@ -58,6 +63,7 @@ while [ $# -gt 0 ]; do
     --server-cores) server_cores=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
     --app) app=$2; shift 2 ;;
+    --before) before=$2; shift 2 ;;
     --clicks) clicks=$2; shift 2 ;;
     --rows-rect) rows_rect=$2; shift 2 ;;
     --search-at) search_at=$2; shift 2 ;;
@@ -68,7 +74,7 @@ app=${app:-$build/TolvaneMac/tolvane-desktop}
 homesim=$build/homesim/tolvane-homesim
 bare=$build/bench/tolvane-bare-window
 watch=$build/bench/tolvane-screen-watch
-for program in "$app" "$homesim" "$bare" "$watch"; do
+for program in "$app" "$homesim" "$bare" "$watch" ${before:+"$before"}; do
     [ -x "$program" ] || { echo "felt.sh: $program is not built (cmake --preset release && cmake --build build/release --target tolvane-desktop tolvane-homesim tolvane-bare-window tolvane-screen-watch)" >&2; exit 2; }
 done
 command -v Xvfb >/dev/null || { echo "felt.sh: Xvfb is needed" >&2; exit 2; }
@@ -110,13 +116,13 @@ wait_line() {
     return 1
 }
 
-# Starts the app in profile $1 (fresh folders unless they exist), output to $2; echoes its pid.
+# Starts the app (or program $3) in profile $1 (fresh folders unless they exist), output to $2; echoes its pid.
 start_app() {
-    local profile=$1 log=$2
+    local profile=$1 log=$2 program=${3:-$app}
     mkdir -p "$profile/config" "$profile/data" "$profile/cache"
     XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" \
     TOLVANE_DEMO_SERVER="http://127.0.0.1:$port" TOLVANE_DEMO_PASSWORD=$password \
-        taskset -c "$cores" "$app" >"$log" 2>&1 &
+        taskset -c "$cores" "$program" >"$log" 2>&1 &
     echo $!
 }
 
@@ -134,25 +140,54 @@ start_watch() {
     echo "$pid"
 }
 
-# Milliseconds from exec to the app's first rail rows on the screen, profile $1.
+# Milliseconds from exec to the app's (or program $2's) first rail rows on the screen, profile $1.
+# A reading under 20 ms is the last run's window still on a busy X server
+# (no program shows rows that soon after exec): the run is taken again.
 app_start_ms() {
-    local profile=$1 log="$work/app-$RANDOM.log" seen="$work/seen-$RANDOM" t0 pid wpid line at
+    local ms attempt fresh=0
+    [ -d "$1" ] || fresh=1
+    for attempt in 1 2 3; do
+        # A cold run is taken again from a fresh profile too.
+        if [ "$fresh" = 1 ]; then rm -rf "$1"; fi
+        ms=$(app_start_once "$@") || return 1
+        if [ "$ms" -ge 20 ]; then echo "$ms"; return 0; fi
+        echo "felt.sh: a reading of $ms ms was the last window still on the screen; measuring again" >&2
+        sleep 1
+    done
+    echo "felt.sh: no valid reading in three runs" >&2
+    return 1
+}
+
+app_start_once() {
+    local profile=$1 program=${2:-$app} log="$work/app-$RANDOM.log" seen="$work/seen-$RANDOM" t0 pid wpid line at
     wpid=$(start_watch "$rows_rect" text "$seen")
     t0=$(now_ms)
-    pid=$(start_app "$profile" "$log")
+    pid=$(start_app "$profile" "$log" "$program")
     if ! line=$(wait_line "$seen" 60 "^seen at"); then
         stop "$pid"; stop "$wpid"; echo "felt.sh: no rows on the screen (see $log)" >&2; return 1
     fi
     at=${line##* }
     # Let the first load finish and the copy be written before the next run.
     sleep 3
-    grep -m1 "DROVANIX first rail rows painted" "$log" >>"$work/log-lines" || true
+    if [ "$program" = "$app" ]; then grep -m1 "DROVANIX first rail rows painted" "$log" >>"$work/log-lines" || true; fi
     stop "$pid"
     sleep 0.5
     echo $((at - t0))
 }
 
 bare_start_ms() {
+    local ms attempt
+    for attempt in 1 2 3; do
+        ms=$(bare_start_once) || return 1
+        if [ "$ms" -ge 10 ]; then echo "$ms"; return 0; fi
+        echo "felt.sh: a bare reading of $ms ms was the last window still on the screen; measuring again" >&2
+        sleep 1
+    done
+    echo "felt.sh: no valid bare reading in three runs" >&2
+    return 1
+}
+
+bare_start_once() {
     local log="$work/bare-$RANDOM.log" seen="$work/seen-$RANDOM" t0 pid wpid line at
     wpid=$(start_watch "$bare_rect" painted "$seen")
     t0=$(now_ms)
@@ -169,18 +204,35 @@ echo "felt.sh: $(date -u '+%F %H:%M') UTC, build $build ($(basename "$app")), co
 
 if [ "$only" = all ] || [ "$only" = start ]; then
     : >"$work/bare" ; : >"$work/saved" ; : >"$work/cold" ; : >"$work/log-lines"
+    : >"$work/before-saved" ; : >"$work/before-cold"
     saved_profile="$work/saved-profile"
+    before_profile="$work/before-profile"
     app_start_ms "$saved_profile" >/dev/null # writes the saved copy
+    if [ -n "$before" ]; then app_start_ms "$before_profile" "$before" >/dev/null; fi
     for i in $(seq "$runs"); do
         bare_start_ms >>"$work/bare"
+        if [ -n "$before" ]; then app_start_ms "$before_profile" "$before" >>"$work/before-saved"; fi
         app_start_ms "$saved_profile" >>"$work/saved"
+        if [ -n "$before" ]; then
+            rm -rf "$work/cold-profile"
+            app_start_ms "$work/cold-profile" "$before" >>"$work/before-cold"
+        fi
         rm -rf "$work/cold-profile"
         app_start_ms "$work/cold-profile" >>"$work/cold"
     done
-    b=$(median <"$work/bare"); s=$(median <"$work/saved"); c=$(median <"$work/cold")
+    b=$(median <"$work/bare")
+    ratio() { awk -v a="$1" -v b="$b" 'BEGIN { printf "%.2f", a / b }'; }
     echo "start  bare window: $b ms  (runs: $(tr '\n' ' ' <"$work/bare"))"
-    echo "start  app from saved copies: $s ms, $(awk -v a="$s" -v b="$b" 'BEGIN { printf "%.2f", a / b }')x  (runs: $(tr '\n' ' ' <"$work/saved"))"
-    echo "start  app cold: $c ms, $(awk -v a="$c" -v b="$b" 'BEGIN { printf "%.2f", a / b }')x  (runs: $(tr '\n' ' ' <"$work/cold"))"
+    for kind in saved cold; do
+        label="from saved copies"
+        [ "$kind" = cold ] && label="cold"
+        if [ -n "$before" ]; then
+            v=$(median <"$work/before-$kind")
+            echo "start  before ($before) $label: $v ms, $(ratio "$v")x  (runs: $(tr '\n' ' ' <"$work/before-$kind"))"
+        fi
+        v=$(median <"$work/$kind")
+        echo "start  app $label: $v ms, $(ratio "$v")x  (runs: $(tr '\n' ' ' <"$work/$kind"))"
+    done
     if [ -s "$work/log-lines" ]; then echo "start  the app's own lines:"; sed 's/^/       /' "$work/log-lines"; fi
 fi
 

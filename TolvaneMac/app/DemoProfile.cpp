@@ -1,6 +1,8 @@
 #include "TolvaneMac/app/DemoProfile.h"
 
+#include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Log.h"
+#include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/models/pages/TolvanePagesHost.h"
 #include "TolvaneKit/networking/AuthService.h"
@@ -16,6 +18,18 @@
 #include <QtCore/QUrl>
 
 namespace tolvane::DemoProfile {
+
+namespace {
+
+/// The signed-out state of a run without the demo's sign-in (written only when it changes).
+void markSignedOut()
+{
+    Preferences prefs;
+    const QString key = QString::fromLatin1(FleetAPI::signedOutKey);
+    if (!prefs.contains(key) || !prefs.boolean(key, false)) prefs.setValue(key, true);
+}
+
+} // namespace
 
 std::optional<Settings> fromEnvironment(const QStringList& arguments)
 {
@@ -34,10 +48,15 @@ std::optional<Settings> fromEnvironment(const QStringList& arguments)
 void prepare(const Settings& settings)
 {
     KeychainBacking::setSystem(std::make_shared<KeychainMemoryBacking>());
+    // Only what changed is written (each change flushes the settings file
+    // at the end of the event-loop turn, waiting on the disk). A profile
+    // that signs in at start leaves the signed-out flag to the sign-in: no
+    // window is made before it ends, and one made without it is signed out
+    // first (`signInBeforeWindow`).
     Preferences prefs;
-    prefs.setValue(QString::fromLatin1(ServerConfig::baseURLDefaultsKey), settings.server);
-    prefs.setValue(QString::fromLatin1(FleetAPI::signedOutKey), true);
-    prefs.sync();
+    const QString serverKey = QString::fromLatin1(ServerConfig::baseURLDefaultsKey);
+    if (prefs.value(serverKey).toString() != settings.server) prefs.setValue(serverKey, settings.server);
+    if (!signsIn(settings)) markSignedOut();
     if (!settings.pagesOrigin.isEmpty() && !TolvanePagesHost::setOrigin(QUrl(settings.pagesOrigin)))
         Log::failure(QStringLiteral("demo pages origin is not a pages origin; using the built-in one"));
     // The demo server is the deployment's app host, so its signed demo release
@@ -47,9 +66,14 @@ void prepare(const Settings& settings)
     if (!EndpointContract::setOrigins(origins)) Log::failure(QStringLiteral("demo server is not a server origin"));
 }
 
+bool signsIn(const Settings& settings)
+{
+    return !settings.signedOut && !settings.password.isEmpty();
+}
+
 QCoro::Task<bool> signIn(Settings settings)
 {
-    if (settings.signedOut || settings.password.isEmpty()) co_return false;
+    if (!signsIn(settings)) co_return false;
     try {
         const AuthService auth{QUrl(settings.server)};
         auto login = auth.login(settings.user, settings.password, false);
@@ -60,6 +84,44 @@ QCoro::Task<bool> signIn(Settings settings)
         Log::failure(QStringLiteral("demo sign-in failed: ") + MacSignInView::failureText(std::current_exception()));
     }
     co_return false;
+}
+
+void signInBeforeWindow(Settings settings, QObject* owner, Clock& clock, qint64 waitMs, std::function<void()> ready,
+                        std::function<void()> signedInLate)
+{
+    // Whichever ends first, the sign-in or the wait, makes the window.
+    struct Race {
+        std::function<void()> ready;
+        bool readied = false;
+        void finish(bool signedIn)
+        {
+            if (readied) return;
+            readied = true;
+            // A window made without the sign-in opens signed out, whatever
+            // cookie the process could otherwise find.
+            if (!signedIn) markSignedOut();
+            if (ready) ready();
+        }
+    };
+    const auto race = std::make_shared<Race>(Race{std::move(ready)});
+    Clock* const timer = &clock;
+    const CancellationToken wait = OwnedTask::start(owner, QStringLiteral("demo sign-in wait"),
+                                                    [timer, waitMs, race](CancellationToken token) -> QCoro::Task<void> {
+                                                        co_await timer->sleepFor(waitMs, token);
+                                                        token.throwIfCancelled();
+                                                        race->finish(false);
+                                                    });
+    OwnedTask::start(owner, QStringLiteral("demo sign-in"),
+                     [settings, race, wait, late = std::move(signedInLate)](CancellationToken token) -> QCoro::Task<void> {
+                         auto signingIn = signIn(settings);
+                         const bool signedIn = co_await std::move(signingIn);
+                         token.throwIfCancelled();
+                         wait.cancel();
+                         // Keeping the cookie cleared the signed-out flag: a window made
+                         // now opens signed in; one made already is told.
+                         if (signedIn && race->readied && late) late();
+                         race->finish(signedIn);
+                     });
 }
 
 } // namespace tolvane::DemoProfile

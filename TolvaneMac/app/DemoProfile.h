@@ -11,7 +11,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
+
+class QObject;
+
+namespace tolvane {
+class Clock;
+}
 
 namespace tolvane::DemoProfile {
 
@@ -31,11 +38,25 @@ struct Settings {
 
 /// The demo profile asked for by the environment, none when no server is named.
 std::optional<Settings> fromEnvironment(const QStringList& arguments);
-/// Installs the in-memory keychain, stores the server address and the
-/// signed-out state of a new run, and points page links at the pages origin.
+/// Installs the in-memory keychain, sets the server address and, for a run
+/// that does not sign in at start, the signed-out state (each only when it
+/// changed), and points page links at the pages origin.
 void prepare(const Settings& settings);
+/// Whether the profile signs in at start ("--signed-out" not given and a password set).
+bool signsIn(const Settings& settings);
 /// Signs in with the demo password (nothing when signed out or without a
 /// password); the cookie lasts for this run. True when signed in; never throws.
 QCoro::Task<bool> signIn(Settings settings);
+
+/// Signs in before the window is made, as a stored sign-in is there before
+/// it: `ready` runs once, when the sign-in has ended (on success the cookie
+/// is kept and the signed-out flag cleared first, so the window opens signed
+/// in and never makes the sign-in screen) or when `waitMs` passed on `clock`
+/// first, so a slow or absent server shows the sign-in screen rather than
+/// nothing (a window made without the sign-in has the flag set first). A
+/// sign-in that succeeds after that calls `signedInLate` instead (the
+/// application clears the flag then). Both tasks end with `owner`.
+void signInBeforeWindow(Settings settings, QObject* owner, Clock& clock, qint64 waitMs, std::function<void()> ready,
+                        std::function<void()> signedInLate);
 
 } // namespace tolvane::DemoProfile

@@ -70,9 +70,14 @@ SignedOutObserver& signedOutObserver()
 void setSignedOutFlag(bool value)
 {
     {
+        // A flag already stored with this value is not written again: each
+        // write flushes the whole settings file to disk.
         Preferences prefs;
-        prefs.setValue(QString::fromLatin1(signedOutKey), value);
-        prefs.sync();
+        const QString key = QString::fromLatin1(signedOutKey);
+        if (!prefs.contains(key) || prefs.boolean(key, !value) != value) {
+            prefs.setValue(key, value);
+            prefs.sync();
+        }
     }
     std::function<void(bool)> observer;
     {

@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QLibrary>
 #include <QtCore/QTimer>
 #include <QtMultimedia/QAudioFormat>
 #include <QtMultimedia/QAudioSource>
@@ -32,6 +33,53 @@ QString pocketsphinxAudioError(QAudio::Error error)
     return QStringLiteral("the audio input failed.");
 }
 
+/// pocketsphinx's functions, opened from its library the first time a
+/// decoder is made: the library and the numeric libraries it brings stay out
+/// of the start. A missing library or function leaves `ok` false.
+struct PocketsphinxFunctions {
+    bool ok = false;
+    decltype(&err_set_logfp) setLogFile = nullptr;
+    decltype(&cmd_ln_init) configInit = nullptr;
+    decltype(&cmd_ln_free_r) configFree = nullptr;
+    decltype(&ps_args) arguments = nullptr;
+    decltype(&ps_init) init = nullptr;
+    decltype(&ps_free) free = nullptr;
+    decltype(&ps_start_utt) startUtterance = nullptr;
+    decltype(&ps_end_utt) endUtterance = nullptr;
+    decltype(&ps_process_raw) processRaw = nullptr;
+    decltype(&ps_get_in_speech) inSpeech = nullptr;
+    decltype(&ps_get_hyp) hypothesis = nullptr;
+    decltype(&ps_seg_iter) segments = nullptr;
+    decltype(&ps_seg_next) nextSegment = nullptr;
+    decltype(&ps_seg_word) segmentWord = nullptr;
+    decltype(&ps_seg_frames) segmentFrames = nullptr;
+};
+
+const PocketsphinxFunctions& pocketsphinx()
+{
+    static const PocketsphinxFunctions functions = [] {
+        PocketsphinxFunctions f;
+        // By its soname, as the linker would have; the configuration and log
+        // functions come from sphinxbase, which it loads.
+        QLibrary library(QStringLiteral("pocketsphinx"), 3);
+        if (!library.load()) return f;
+        const auto resolve = [&library](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(library.resolve(name));
+            return slot != nullptr;
+        };
+        f.ok = resolve(f.setLogFile, "err_set_logfp") && resolve(f.configInit, "cmd_ln_init")
+               && resolve(f.configFree, "cmd_ln_free_r") && resolve(f.arguments, "ps_args") && resolve(f.init, "ps_init")
+               && resolve(f.free, "ps_free") && resolve(f.startUtterance, "ps_start_utt")
+               && resolve(f.endUtterance, "ps_end_utt") && resolve(f.processRaw, "ps_process_raw")
+               && resolve(f.inSpeech, "ps_get_in_speech") && resolve(f.hypothesis, "ps_get_hyp")
+               && resolve(f.segments, "ps_seg_iter") && resolve(f.nextSegment, "ps_seg_next")
+               && resolve(f.segmentWord, "ps_seg_word") && resolve(f.segmentFrames, "ps_seg_frames");
+        // The library stays loaded for the process's life (QLibrary does not unload on destruction).
+        return f;
+    }();
+    return functions;
+}
+
 /// A decoder's filler and silence tokens, and the "(2)" of an alternative pronunciation.
 bool pocketsphinxIsFiller(const char* word)
 {
@@ -49,22 +97,27 @@ PocketsphinxDictationWorker::PocketsphinxDictationWorker(QString modelDir, QStri
 PocketsphinxDictationWorker::~PocketsphinxDictationWorker()
 {
     close();
-    if (m_decoder) ps_free(m_decoder);
-    if (m_config) cmd_ln_free_r(m_config);
+    if (m_decoder) pocketsphinx().free(m_decoder);
+    if (m_config) pocketsphinx().configFree(m_config);
 }
 
 bool PocketsphinxDictationWorker::loadDecoder(QString* why)
 {
     if (m_decoder) return true;
+    const PocketsphinxFunctions& ps = pocketsphinx();
+    if (!ps.ok) {
+        *why = QStringLiteral("the speech recogniser could not be loaded.");
+        return false;
+    }
     // The decoder logs every hypothesis it makes: its log stays off.
-    err_set_logfp(nullptr);
+    ps.setLogFile(nullptr);
     const QDir model(m_modelDir);
     const QByteArray hmm = QFile::encodeName(model.filePath(QStringLiteral("en-us/en-us")));
     const QByteArray lm = QFile::encodeName(model.filePath(QStringLiteral("en-us/en-us.lm.bin")));
     const QByteArray dict = QFile::encodeName(model.filePath(QStringLiteral("en-us/cmudict-en-us.dict")));
-    m_config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
+    m_config = ps.configInit(nullptr, ps.arguments(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
                            dict.constData(), "-logfn", "/dev/null", "-samprate", "16000", nullptr);
-    if (m_config) m_decoder = ps_init(m_config);
+    if (m_config) m_decoder = ps.init(m_config);
     if (!m_decoder) {
         *why = QStringLiteral("the speech model could not be loaded.");
         return false;
@@ -152,7 +205,7 @@ void PocketsphinxDictationWorker::close()
 
 void PocketsphinxDictationWorker::startUtterance()
 {
-    if (ps_start_utt(m_decoder) < 0) {
+    if (pocketsphinx().startUtterance(m_decoder) < 0) {
         DictationRecognition failed;
         failed.hasResult = false;
         failed.error = QStringLiteral("the recogniser could not start listening.");
@@ -166,7 +219,7 @@ void PocketsphinxDictationWorker::startUtterance()
 
 void PocketsphinxDictationWorker::endUtterance(bool report)
 {
-    ps_end_utt(m_decoder);
+    pocketsphinx().endUtterance(m_decoder);
     m_inUtterance = false;
     if (report) Q_EMIT recognized(m_generation, m_epoch, hypothesis(true));
     m_heardSpeech = false;
@@ -178,13 +231,13 @@ DictationRecognition PocketsphinxDictationWorker::hypothesis(bool isFinal) const
     DictationRecognition result;
     result.isFinal = isFinal;
     int32 score = 0;
-    const char* hyp = ps_get_hyp(m_decoder, &score);
+    const char* hyp = pocketsphinx().hypothesis(m_decoder, &score);
     result.text = hyp ? QString::fromUtf8(hyp).simplified() : QString();
-    for (ps_seg_t* seg = ps_seg_iter(m_decoder); seg; seg = ps_seg_next(seg)) {
-        if (pocketsphinxIsFiller(ps_seg_word(seg))) continue;
+    for (ps_seg_t* seg = pocketsphinx().segments(m_decoder); seg; seg = pocketsphinx().nextSegment(seg)) {
+        if (pocketsphinxIsFiller(pocketsphinx().segmentWord(seg))) continue;
         int start = 0;
         int end = 0;
-        ps_seg_frames(seg, &start, &end);
+        pocketsphinx().segmentFrames(seg, &start, &end);
         result.segments.append({double(start) / 100.0, double(end - start + 1) / 100.0});
     }
     return result;
@@ -223,7 +276,7 @@ void PocketsphinxDictationWorker::decode(const qint16* samples, int frames)
         Q_EMIT levelMeasured(m_generation, *level);
     // Audio before the first task, or between tasks, is not decoded.
     if (!m_inUtterance || m_epoch == 0) return;
-    if (ps_process_raw(m_decoder, samples, size_t(frames), FALSE, FALSE) < 0) {
+    if (pocketsphinx().processRaw(m_decoder, samples, size_t(frames), FALSE, FALSE) < 0) {
         endUtterance(false);
         DictationRecognition failed;
         failed.hasResult = false;
@@ -231,7 +284,7 @@ void PocketsphinxDictationWorker::decode(const qint16* samples, int frames)
         Q_EMIT recognized(m_generation, m_epoch, failed);
         return;
     }
-    const bool inSpeech = ps_get_in_speech(m_decoder) != 0;
+    const bool inSpeech = pocketsphinx().inSpeech(m_decoder) != 0;
     if (inSpeech) {
         m_heardSpeech = true;
         DictationRecognition partial = hypothesis(false);

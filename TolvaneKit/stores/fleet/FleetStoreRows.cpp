@@ -51,7 +51,8 @@ void FleetStore::paintSavedList()
     m_listSavedAt = snapshot->savedAt;
     m_savedListPaintedAt = m_parts.clock->now();
     const qint64 elapsed = m_parts.clock->uptimeMs() - m_createdUptimeMs;
-    Log::line(QStringLiteral("DROVANIX instant load: %1 saved rows painted in %2 ms")
+    // What it times: from the store's making to the copy's rows installed (the views paint them later).
+    Log::line(QStringLiteral("DROVANIX instant load: %1 saved rows installed %2 ms after the store was made")
                   .arg(m_searchSessions.size())
                   .arg(double(elapsed), 0, 'f', 0));
 }

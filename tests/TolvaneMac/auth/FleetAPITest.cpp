@@ -16,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 
 using namespace tolvane;
@@ -115,6 +118,34 @@ TEST_F(FleetSessionTest, RememberedAndUnrememberedSessions)
     EXPECT_FALSE(FleetAPI::isSignedIn());
     EXPECT_FALSE(signedOutFlag());
     EXPECT_EQ(errorOf<FleetError>([] { FleetAPI::cookie(false); }), FleetError::noToken());
+}
+
+TEST_F(FleetSessionTest, KeepingASessionFlushesTheSettingsOnlyWhenTheFlagChanges)
+{
+    Preferences().setValue(FleetAPI::signedOutKey, true);
+    const QString file = QSettings().fileName();
+    ASSERT_TRUE(FleetAPI::storeSession("c1", false));
+    // Cleared and on disk at once.
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("account.signedOut=false"));
+    written.close();
+    // The file's time set back: a write would replace the file and move it.
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-2);
+    {
+        QFile touch(file);
+        ASSERT_TRUE(touch.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touch.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(FleetAPI::storeSession("c2", false));
+    Preferences().sync();
+    EXPECT_EQ(QFileInfo(file).lastModified().toUTC(), old) << "the flag was already clear: nothing is written";
+    EXPECT_FALSE(signedOutFlag());
+    EXPECT_EQ(FleetAPI::cookie(false), "c2");
+    // Signing out sets it again, written at once.
+    FleetAPI::clearSession();
+    EXPECT_NE(QFileInfo(file).lastModified().toUTC(), old);
+    EXPECT_TRUE(signedOutFlag());
 }
 
 TEST_F(FleetSessionTest, TheSignedOutFlagStopsRequestsUnlessReconnecting)

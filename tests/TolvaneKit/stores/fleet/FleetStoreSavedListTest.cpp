@@ -72,7 +72,7 @@ TEST_F(FleetStoreSavedListTest, TheSavedListIsPaintedAtOnceAndItsTagAsked)
     makeSavingStore();
     ASSERT_EQ(store->searchSessions().size(), 2);
     EXPECT_EQ(store->savedListPaintedAt(), clock.now());
-    EXPECT_TRUE(log.contains("DROVANIX instant load: 2 saved rows painted in 0 ms")) << log.lines().join("\n").toStdString();
+    EXPECT_TRUE(log.contains("DROVANIX instant load: 2 saved rows installed 0 ms after the store was made")) << log.lines().join("\n").toStdString();
     ASSERT_EQ(store->organizationEntries().size(), 1);
     EXPECT_TRUE(store->organizationEntries().first().pinned.value_or(false));
     EXPECT_EQ(store->pinnedSessionOrder(), (QStringList{"workstation|claude|x"}));
