@@ -33,7 +33,7 @@ struct DemoState {
     QJsonObject restartSupport;
 };
 
-QString nowText()
+QString sessionActionsNowText()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
@@ -78,7 +78,7 @@ QString machineName(const QString& machine)
 QJsonObject startedRow(const QString& machine, const QString& cli, const QString& id, const QString& title,
                        const QString& cwd, const QJsonObject& activity)
 {
-    const QString now = nowText();
+    const QString now = sessionActionsNowText();
     return QJsonObject{{QStringLiteral("machine"), machine},
                        {QStringLiteral("machineName"), machineName(machine)},
                        {QStringLiteral("cli"), cli},
@@ -182,14 +182,14 @@ SimResponse restartAvailability(DemoState& state, const SimRequest& request)
         answer.insert(QStringLiteral("phase"), QStringLiteral("readiness"));
         answer.insert(QStringLiteral("percent"), 90);
         answer.insert(QStringLiteral("restart"), QJsonObject{{QStringLiteral("state"), QStringLiteral("still_starting")},
-                                                             {QStringLiteral("since"), nowText()}});
+                                                             {QStringLiteral("since"), sessionActionsNowText()}});
         return SimResponse::json(answer);
     }
     if (id.contains(QLatin1String("fail")) && step >= 2) {
         answer.insert(QStringLiteral("progress"), QStringLiteral("restarting"));
         answer.insert(QStringLiteral("phase"), QStringLiteral("relaunch"));
         answer.insert(QStringLiteral("restart"), QJsonObject{{QStringLiteral("state"), QStringLiteral("failed")},
-                                                             {QStringLiteral("since"), nowText()},
+                                                             {QStringLiteral("since"), sessionActionsNowText()},
                                                              {QStringLiteral("reason"), QStringLiteral("The CLI exited during start-up.")}});
         return SimResponse::json(answer);
     }
@@ -204,7 +204,7 @@ SimResponse restartAvailability(DemoState& state, const SimRequest& request)
     answer.insert(QStringLiteral("of"), restartPhaseCount);
     answer.insert(QStringLiteral("percent"), (step + 1) * 100 / restartPhaseCount);
     answer.insert(QStringLiteral("restart"), QJsonObject{{QStringLiteral("state"), QStringLiteral("restarting")},
-                                                         {QStringLiteral("since"), nowText()}});
+                                                         {QStringLiteral("since"), sessionActionsNowText()}});
     return SimResponse::json(answer);
 }
 
@@ -227,7 +227,7 @@ SimResponse setResumeOnRestart(DemoState& state, const SimRequest& request)
         state.resumeRecords.append(QJsonObject{{QStringLiteral("machine"), body.value(QStringLiteral("machine"))},
                                                {QStringLiteral("cli"), body.value(QStringLiteral("cli"))},
                                                {QStringLiteral("id"), body.value(QStringLiteral("id"))},
-                                               {QStringLiteral("since"), nowText()},
+                                               {QStringLiteral("since"), sessionActionsNowText()},
                                                {QStringLiteral("supported"), true},
                                                {QStringLiteral("state"), QStringLiteral("ok")}});
         record = &state.resumeRecords.last();
@@ -321,7 +321,7 @@ void installSessionActionsDemo(HomeServer& server, const std::function<HomeServe
                      const bool refresh = request.queryValue(QStringLiteral("refresh")) == QLatin1String("1");
                      if (!refresh && request.header("if-none-match").trimmed() == tag)
                          return SimResponse::empty(304).withHeader("ETag", tag);
-                     body.insert(QStringLiteral("generatedAt"), nowText());
+                     body.insert(QStringLiteral("generatedAt"), sessionActionsNowText());
                      return SimResponse::json(body).withHeader("ETag", tag);
                  }));
     server.route("POST", QStringLiteral("/api/home/trigger"),
