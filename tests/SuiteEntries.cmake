@@ -58,11 +58,27 @@ function(tolvane_suite_entries target)
     "      DISCOVERY_TIMEOUT [==[${ARG_DISCOVERY_TIMEOUT}]==])\n"
     "  endif()\n"
     "  include(\"${entries_file}\")\n"
+    "  include(\"${_TOLVANE_SUITE_ENTRIES_SCRIPT}\")\n"
+    "  tolvane_check_suite_entry_names(${target} \"\${_tolvane_suite_entry_names}\")\n"
     "else()\n"
     "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
     "endif()\n")
   file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
+
+# CTest runs one of two entries of the same name: a suite's name is unique
+# across the test programs (the run stops with this error otherwise).
+function(tolvane_check_suite_entry_names target names)
+  get_property(seen GLOBAL PROPERTY TOLVANE_SUITE_ENTRY_NAMES)
+  foreach(name IN LISTS names)
+    list(FIND seen "${name}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "Two test programs have a suite named ${name} (the second is ${target}): "
+                          "rename one, CTest runs a suite as an entry of that name.")
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY TOLVANE_SUITE_ENTRY_NAMES ${names})
 endfunction()
 
 # A CMake argument that keeps its text whole (semicolons too).
@@ -134,6 +150,7 @@ function(tolvane_write_suite_entries)
     string(APPEND launcher "${quoted} ")
   endforeach()
   set(script "# Written by tolvane_write_suite_entries from ${ARG_EXECUTABLE}'s test list.\n")
+  set(names "")
   foreach(suite IN LISTS suites)
     # A suite whose every test is disabled runs nothing: no entry.
     if(suite MATCHES "^DISABLED_" OR enabled_${suite} EQUAL 0)
@@ -158,6 +175,7 @@ function(tolvane_write_suite_entries)
       else()
         set(name "${suite}")
       endif()
+      list(APPEND names "${name}")
       _tolvane_bracket(quoted_name "${name}")
       _tolvane_bracket(filter "--gtest_filter=${suite}.*")
       _tolvane_bracket(quoted_environment "${environment}")
@@ -167,5 +185,7 @@ function(tolvane_write_suite_entries)
         " ENVIRONMENT ${quoted_environment} TIMEOUT ${timeout} SKIP_RETURN_CODE ${_TOLVANE_SUITE_SKIP_STATUS})\n")
     endforeach()
   endforeach()
+  _tolvane_bracket(quoted_names "${names}")
+  string(APPEND script "set(_tolvane_suite_entry_names ${quoted_names})\n")
   file(WRITE "${ARG_OUTPUT}" "${script}")
 endfunction()
