@@ -133,7 +133,13 @@ TEST_F(TmuxStoreTest, SignedOutEmptiesTheListsWithoutAnyRequest)
 TEST_F(TmuxStoreTest, ResumeChecksTmuxFirstRefusesBadIdsAndGivesUpAfterTwentyChecks)
 {
     newTmuxSession("codex-running");
+    // A session already running is refreshed into the list; that refresh
+    // clears the last error when it publishes, so it is waited for before
+    // the refusals below set theirs.
+    bool published = false;
+    QObject::connect(store.get(), &TmuxStore::refreshPublished, [&] { published = true; });
     EXPECT_EQ(runWithTicking(store->resume("codex", "running")), QString("codex-running"));
+    ASSERT_TRUE(test::waitUntil([&] { return published; }));
     EXPECT_EQ(hasSessionChecks, 1);
     EXPECT_EQ(listener->server().hitCount("/trigger"), 0);
 
