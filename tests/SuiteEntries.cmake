@@ -12,6 +12,7 @@
 #       [LABELS <label>...] [ENVIRONMENT <VAR=value>...]
 #       [TEST_TIMEOUT <seconds>]     one test's limit (default 120)
 #       [SHARDS <Suite>=<count>...]  a long suite split into that many entries
+#       [COSTS <Suite>=<seconds>...] CTest starts the costliest entries first
 #       [DISCOVERY_TIMEOUT <seconds>])
 #
 # Each entry is named after its suite ("Inst/Suite" for a value-parameterised
@@ -29,7 +30,7 @@ set(_TOLVANE_SUITE_ENTRIES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 set(_TOLVANE_SUITE_SKIP_STATUS 77)
 
 function(tolvane_suite_entries target)
-  cmake_parse_arguments(ARG "" "TEST_TIMEOUT;DISCOVERY_TIMEOUT" "LABELS;ENVIRONMENT;SHARDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_TIMEOUT;DISCOVERY_TIMEOUT" "LABELS;ENVIRONMENT;SHARDS;COSTS" ${ARGN})
   if(NOT ARG_TEST_TIMEOUT)
     set(ARG_TEST_TIMEOUT 120)
   endif()
@@ -54,6 +55,7 @@ function(tolvane_suite_entries target)
     "      LABELS [==[${ARG_LABELS}]==]\n"
     "      ENVIRONMENT [==[${ARG_ENVIRONMENT}]==]\n"
     "      SHARDS [==[${ARG_SHARDS}]==]\n"
+    "      COSTS [==[${ARG_COSTS}]==]\n"
     "      TEST_TIMEOUT [==[${ARG_TEST_TIMEOUT}]==]\n"
     "      DISCOVERY_TIMEOUT [==[${ARG_DISCOVERY_TIMEOUT}]==])\n"
     "  endif()\n"
@@ -94,7 +96,7 @@ endfunction()
 # suites and writes one add_test per suite, or per shard of a sharded one.
 function(tolvane_write_suite_entries)
   cmake_parse_arguments(ARG "" "EXECUTABLE;WORKING_DIRECTORY;OUTPUT;TEST_TIMEOUT;DISCOVERY_TIMEOUT"
-                        "LAUNCHER;LABELS;ENVIRONMENT;SHARDS" ${ARGN})
+                        "LAUNCHER;LABELS;ENVIRONMENT;SHARDS;COSTS" ${ARGN})
   execute_process(
     COMMAND ${ARG_LAUNCHER} "${ARG_EXECUTABLE}" --gtest_list_tests
     WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}"
@@ -141,6 +143,14 @@ function(tolvane_write_suite_entries)
     endif()
   endforeach()
 
+  foreach(cost IN LISTS ARG_COSTS)
+    if(cost MATCHES "^(.+)=([0-9.]+)$")
+      set(cost_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    else()
+      message(FATAL_ERROR "A cost reads Suite=seconds, not \"${cost}\"")
+    endif()
+  endforeach()
+
   _tolvane_bracket(exe "${ARG_EXECUTABLE}")
   _tolvane_bracket(dir "${ARG_WORKING_DIRECTORY}")
   _tolvane_bracket(labels "${ARG_LABELS}")
@@ -183,6 +193,9 @@ function(tolvane_write_suite_entries)
         "add_test(${quoted_name} ${launcher}${exe} ${filter})\n"
         "set_tests_properties(${quoted_name} PROPERTIES WORKING_DIRECTORY ${dir} LABELS ${labels}"
         " ENVIRONMENT ${quoted_environment} TIMEOUT ${timeout} SKIP_RETURN_CODE ${_TOLVANE_SUITE_SKIP_STATUS})\n")
+      if(DEFINED cost_${suite})
+        string(APPEND script "set_tests_properties(${quoted_name} PROPERTIES COST ${cost_${suite}})\n")
+      endif()
     endforeach()
   endforeach()
   _tolvane_bracket(quoted_names "${names}")
