@@ -160,8 +160,10 @@ TEST_F(TmuxStoreTest, ResumeChecksTmuxFirstRefusesBadIdsAndGivesUpAfterTwentyChe
 
     // A listener that makes the session: the name comes back and the list refreshes.
     listener->setCreatesSessions(true);
+    published = false;
     const std::optional<QString> started = runWithTicking(store->newSession("codex"));
     ASSERT_TRUE(started);
+    ASSERT_TRUE(test::waitUntil([&] { return published; })); // before the refusal below sets its error
     EXPECT_TRUE(started->startsWith("codex-"));
     EXPECT_EQ(started->size(), 6 + 36);
     EXPECT_EQ(tmux({"has-session", "-t", "=" + *started}).status, 0);
