@@ -16,6 +16,7 @@
 #include "TolvaneKit/telemetry/TelemetryClient.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QThread>
 #include <QtCore/QUrlQuery>
@@ -239,6 +240,11 @@ TelemetryClient APIClient::telemetryClient() const
     TelemetryClient client;
     client.baseURL = m_baseURL;
     client.postEvents = [self](QByteArray body) -> QCoro::Task<QByteArray> {
+        // The recorder keeps the newest client for its uploads, and may keep
+        // it longer than the session it posts through: a session gone since
+        // is a failure the recorder retries (through whichever client it
+        // holds by then).
+        if (!self.m_session) throw APIError::transport(QStringLiteral("the connection of this client was closed"));
         // A refused batch (4xx, signed out) is given up by the recorder; every
         // other failure is retried, so only those two are told apart here.
         std::optional<QString> refused;
@@ -418,6 +424,7 @@ QCoro::Task<URLSessionResponse> APIClient::performNonResumeRequest(URLRequest re
     URLTaskOptions options;
     options.metrics = &collector;
     try {
+        if (!self.m_session) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
         URLSessionResponse reply = co_await self.m_session->data(request, token, options);
         if (!telemetryPath) span.record(reply.head.statusCode, collector.networkMilliseconds());
         co_return reply;

@@ -25,6 +25,7 @@
 #include "TolvaneKit/networking/transport/URLSession.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
@@ -73,7 +74,9 @@ public:
     /// `session` and `resumePolicy` are shared, not owned: both must outlive
     /// the client (the process-wide ones do). A null `session` is the
     /// process-wide mutation session; a null `resumePolicy` sends every
-    /// request on the plain road.
+    /// request on the plain road. The client watches its session: a request
+    /// still running when the session goes ends with a cancellation, and
+    /// `session()` is null from then on, never a deleted object.
     APIClient(QUrl baseURL, std::shared_ptr<const AuthProvider> auth, URLSession* session,
               ResumeNetworkPolicy* resumePolicy, bool followsMigratedAppOrigin);
 
@@ -83,7 +86,7 @@ public:
 
     const QUrl& baseURL() const { return m_baseURL; }
     const std::shared_ptr<const AuthProvider>& auth() const { return m_auth; }
-    URLSession* session() const { return m_session; }
+    URLSession* session() const { return m_session.data(); }
     ResumeNetworkPolicy* resumePolicy() const { return m_resumePolicy; }
     bool followsMigratedAppOrigin() const { return m_followsMigratedAppOrigin; }
 
@@ -313,7 +316,7 @@ private:
 
     QUrl m_baseURL;
     std::shared_ptr<const AuthProvider> m_auth;
-    URLSession* m_session;
+    QPointer<URLSession> m_session;
     ResumeNetworkPolicy* m_resumePolicy;
     bool m_followsMigratedAppOrigin;
 };

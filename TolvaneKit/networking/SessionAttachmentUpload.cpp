@@ -89,7 +89,9 @@ QCoro::Task<SessionAttachment> APIClient::uploadSessionAttachment(SessionConvers
     URLSessionResponse reply;
     std::exception_ptr failure;
     try {
-        auto send = self.session()->data(request, token, options);
+        URLSession* const session = self.session();
+        if (!session) throw URLError(URLError::cancelled, URLError::defaultDescription(URLError::cancelled));
+        auto send = session->data(request, token, options);
         reply = co_await std::move(send);
     } catch (...) {
         failure = std::current_exception();

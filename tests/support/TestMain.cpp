@@ -6,9 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <unistd.h>
 
 #include <QtCore/QSettings>
@@ -68,6 +75,74 @@ void crashNote(int signal)
     std::raise(signal);
 }
 
+/// Stops the process when one test runs longer than its limit, naming it.
+/// Where CTest runs a whole suite in one process its time-out covers the
+/// suite; this keeps each test to the limit it had in a process of its own.
+class TestWatchdog : public ::testing::EmptyTestEventListener {
+public:
+    explicit TestWatchdog(std::chrono::seconds limit)
+        : m_limit(limit)
+        , m_thread([this] { watch(); })
+    {
+    }
+    ~TestWatchdog() override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    TestWatchdog(const TestWatchdog&) = delete;
+    TestWatchdog& operator=(const TestWatchdog&) = delete;
+
+private:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_deadline = std::chrono::steady_clock::now() + m_limit;
+            m_running = true;
+            ++m_started;
+        }
+        m_changed.notify_all();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_running = false;
+        }
+        m_changed.notify_all();
+    }
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_quit) {
+            if (!m_running) {
+                m_changed.wait(lock);
+                continue;
+            }
+            const unsigned long started = m_started;
+            if (m_changed.wait_until(lock, m_deadline, [&] { return m_quit || !m_running || m_started != started; }))
+                continue;
+            const std::string note = "\n*** the test ran past its limit of " + std::to_string(m_limit.count()) + " s ***";
+            writeText(note.c_str());
+            std::abort(); // the crash note names the test and prints the stack
+        }
+    }
+
+    const std::chrono::seconds m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_running = false;
+    bool m_quit = false;
+    unsigned long m_started = 0;
+    std::thread m_thread;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -105,8 +180,21 @@ int main(int argc, char** argv)
     // so a launch does not ask every test's server for a release.
     tolvane::Preferences().setValue(QStringLiteral("tolvane.desktopUpdate.automatic"), false);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new PhaseListener);
-    const int result = RUN_ALL_TESTS();
+    ::testing::UnitTest* const unit = ::testing::UnitTest::GetInstance();
+    unit->listeners().Append(new PhaseListener);
+    // TOLVANE_TEST_TIMEOUT: seconds one test may take (CTest's suite entries).
+    std::unique_ptr<TestWatchdog> watchdog;
+    if (const int limit = qEnvironmentVariableIntValue("TOLVANE_TEST_TIMEOUT"); limit > 0)
+        watchdog = std::make_unique<TestWatchdog>(std::chrono::seconds(limit));
+    if (watchdog) unit->listeners().Append(watchdog.get());
+    int result = RUN_ALL_TESTS();
+    if (watchdog) unit->listeners().Release(watchdog.get());
+    watchdog.reset();
     tolvane::Preferences::syncShared();
+    // TOLVANE_TEST_SKIP_STATUS: the status for a run whose every test was
+    // skipped, so CTest reports a suite entry that ran nothing as skipped.
+    if (const int skipStatus = qEnvironmentVariableIntValue("TOLVANE_TEST_SKIP_STATUS");
+        skipStatus > 0 && result == 0 && unit->test_to_run_count() > 0 && unit->skipped_test_count() == unit->test_to_run_count())
+        result = skipStatus;
     return result;
 }

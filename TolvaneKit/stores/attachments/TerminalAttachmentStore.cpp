@@ -82,7 +82,6 @@ TerminalAttachmentStore* TerminalAttachmentStore::workspace(const APIClient& cli
                                                             ErrorOutbox* outbox, Clock* clock)
 {
     auto& retained = terminalAttachmentRetained();
-    if (TerminalAttachmentStore* store = retained.value(target.workspaceKey())) return store;
     static Preferences defaults;
     Operations operations;
     operations.reportFailure = [outbox, target](const QString& text) {
@@ -97,6 +96,14 @@ TerminalAttachmentStore* TerminalAttachmentStore::workspace(const APIClient& cli
                                          CancellationToken token) {
         return client.uploadSessionAttachment(target, std::move(input), std::move(progress), token);
     };
+    // The store outlives the view (and the services) that asked for it
+    // first: each call hands it the caller's client, outbox and clock, so a
+    // retained store never reports through an outbox that has gone since.
+    if (TerminalAttachmentStore* store = retained.value(target.workspaceKey())) {
+        store->m_operations = std::move(operations);
+        store->m_clock = clock ? clock : Clock::system();
+        return store;
+    }
     auto* store = new TerminalAttachmentStore(target, &defaults, std::move(operations), clock);
     retained.insert(target.workspaceKey(), store);
     return store;

@@ -65,7 +65,8 @@ public:
 
     /// The store of `target` for the life of the process (made on first use
     /// with the application's preferences; `client` uploads and prepares,
-    /// failures go through `outbox` as "terminal_attachment_error").
+    /// failures go through `outbox` as "terminal_attachment_error"). Each
+    /// call hands the store the caller's `client`, `outbox` and `clock`.
     static TerminalAttachmentStore* workspace(const APIClient& client, const SessionConversationTarget& target,
                                               ErrorOutbox* outbox, Clock* clock = nullptr);
     /// The app-log detail of a failure: "machine|cli|id: text".

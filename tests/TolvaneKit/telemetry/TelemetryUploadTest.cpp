@@ -4,6 +4,7 @@
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/telemetry/InteractionEventBatch.h"
+#include "TolvaneKit/networking/transport/URLSession.h"
 #include "TolvaneKit/telemetry/InteractionRecorder.h"
 #include "tests/support/CookieAuth.h"
 #include "tests/support/DemoFleetTest.h"
@@ -285,6 +286,32 @@ TEST_F(TelemetryUploadTest, AScheduledRetryHoldsBackEarlyUploadsUntilRecordingIs
     recorder->setEnabled(true);
     recordClicks(30);
     EXPECT_EQ(due.count(), 1);
+}
+
+// The recorder keeps the newest client longer than the connection it came
+// with: a post through a client whose session is gone is a failure to retry,
+// and the batch goes out through the next client a request names.
+TEST_F(TelemetryUploadTest, AClientWhoseSessionIsGoneKeepsTheBatchForTheNextClient)
+{
+    recordClicks(6);
+    auto session = std::make_unique<URLSession>();
+    const APIClient shortLived(baseUrl(), signedInClient().auth(), session.get(), nullptr, false);
+    recorder->requestStarted();
+    ASSERT_TRUE(recorder->recordRequest("/api/home/machines", "GET", 200, 12, shortLived.telemetryClient()));
+    session.reset();
+
+    clock.advance(2000); // the loop posts through the kept client
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->isRetryScheduled() && !recorder->isFlushing(); }, 5000));
+    EXPECT_EQ(posts(), 0);
+    EXPECT_EQ(recorder->pendingCount(), 7);
+    EXPECT_EQ(recorder->droppedCount(), 0);
+
+    recorder->requestStarted();
+    ASSERT_TRUE(recorder->recordRequest("/api/home/machines", "GET", 200, 12, signedInClient().telemetryClient()));
+    clock.advance(2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posts() == 1 && !recorder->isFlushing(); }, 5000));
+    EXPECT_EQ(postedBatches(), (QList<QList<qint64>>{seqRange(1, 8)}));
+    EXPECT_EQ(recorder->pendingCount(), 0);
 }
 
 } // namespace

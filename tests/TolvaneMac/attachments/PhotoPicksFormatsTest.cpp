@@ -20,7 +20,7 @@ using namespace tolvane;
 
 using namespace tolvane::test;
 
-TEST(PhotoAttachmentNaming, PicksBecomeInputsWithTheirNameTypeAndKind)
+TEST(PhotoPickInputs, PicksBecomeInputsWithTheirNameTypeAndKind)
 {
     const QImage picture = picksPicture();
     const QByteArray heic = picksHeic(picture);

@@ -8,6 +8,7 @@
 #include "TolvaneKit/stores/askcards/AskCardStore.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
+#include "TolvaneKit/stores/drafts/SessionDraftWorkspace.h"
 #include "TolvaneKit/views/askcards/AskCardFields.h"
 #include "TolvaneKit/views/askcards/AskCardStack.h"
 #include "TolvaneKit/views/askcards/AskCardView.h"
@@ -52,6 +53,10 @@ protected:
     void TearDown() override
     {
         window.reset();
+        // The chat's drafts outlive its window (they do in the app too): a
+        // message a test sent leaves the next test's chat as it found it.
+        SessionDraftWorkspace* drafts = SessionDraftWorkspace::retained({"server", "gemini", "s-cert-renew"});
+        for (const SessionDraftSubmission& sent : drafts->outbox()) drafts->finishOutbox(sent.requestID);
         Preferences().remove(MainWindowContent::railHiddenKey);
         SessionConversationWorkspaceRegistry::shared().reset();
         SessionConversationWorkspaceRegistry::shared().setFactory({});

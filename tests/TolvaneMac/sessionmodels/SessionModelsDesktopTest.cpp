@@ -209,8 +209,12 @@ TEST_F(SessionModelsDesktop, NewSessionChoosers)
     ASSERT_TRUE(test::waitUntil([&] { return !control->chooser(); }));
     const int before = server().hitCount("/api/home/session-models/effort-options");
     EXPECT_GE(before, 2);
-    EXPECT_TRUE(server().requestsTo("/api/home/session-models/effort-options").last().rawPathAndQuery.endsWith(
-        "&model=openai%2Fgpt-5-mini"));
+    // The pick asks for the model's levels on its own: wait for that request
+    // rather than read the newest one the moment the chooser closes.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return server().requestsTo("/api/home/session-models/effort-options").last().rawPathAndQuery.endsWith(
+            "&model=openai%2Fgpt-5-mini");
+    }));
 }
 
 // The header menu of the server's OpenCode conversation opens its controls: a

@@ -133,7 +133,13 @@ TEST_F(TmuxStoreTest, SignedOutEmptiesTheListsWithoutAnyRequest)
 TEST_F(TmuxStoreTest, ResumeChecksTmuxFirstRefusesBadIdsAndGivesUpAfterTwentyChecks)
 {
     newTmuxSession("codex-running");
+    // A session already running is refreshed into the list; that refresh
+    // clears the last error when it publishes, so it is waited for before
+    // the refusals below set theirs.
+    bool published = false;
+    QObject::connect(store.get(), &TmuxStore::refreshPublished, [&] { published = true; });
     EXPECT_EQ(runWithTicking(store->resume("codex", "running")), QString("codex-running"));
+    ASSERT_TRUE(test::waitUntil([&] { return published; }));
     EXPECT_EQ(hasSessionChecks, 1);
     EXPECT_EQ(listener->server().hitCount("/trigger"), 0);
 
@@ -154,8 +160,10 @@ TEST_F(TmuxStoreTest, ResumeChecksTmuxFirstRefusesBadIdsAndGivesUpAfterTwentyChe
 
     // A listener that makes the session: the name comes back and the list refreshes.
     listener->setCreatesSessions(true);
+    published = false;
     const std::optional<QString> started = runWithTicking(store->newSession("codex"));
     ASSERT_TRUE(started);
+    ASSERT_TRUE(test::waitUntil([&] { return published; })); // before the refusal below sets its error
     EXPECT_TRUE(started->startsWith("codex-"));
     EXPECT_EQ(started->size(), 6 + 36);
     EXPECT_EQ(tmux({"has-session", "-t", "=" + *started}).status, 0);

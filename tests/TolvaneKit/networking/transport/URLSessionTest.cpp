@@ -339,12 +339,15 @@ TEST_F(URLSessionTest, AStartedReplyEndsAtItsOwnDeadlineAndAStreamHasNone)
         URLRequest r = req("/icons/crush.png");
         r.timeoutMs = 300; // idle: never reached, a byte comes every 20 ms
         r.deadlineMs = c.deadlineMs;
+        // The stream is watched for twice the other case's deadline (four
+        // idle limits): long past where a deadline or idle limit would end it.
+        const qint64 watchMs = c.endsEarly ? 2500 : 1200;
         QElapsedTimer clock;
         clock.start();
         QNetworkReply* reply = session.start(r);
         ASSERT_TRUE(reply);
         const auto drop = qScopeGuard([reply] { reply->deleteLater(); });
-        ASSERT_TRUE(test::waitUntil([&] { return reply->isFinished() || clock.elapsed() > 2500; },
+        ASSERT_TRUE(test::waitUntil([&] { return reply->isFinished() || clock.elapsed() > watchMs; },
                                     std::chrono::seconds(5)));
         if (c.endsEarly) {
             ASSERT_TRUE(reply->isFinished());

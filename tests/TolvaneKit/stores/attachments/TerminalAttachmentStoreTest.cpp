@@ -309,5 +309,33 @@ TEST(TerminalAttachmentReports, GoThroughTheThrottledOutbox)
     EXPECT_EQ(posted.first().detail, "studio|codex|reports: failure 0");
 }
 
+// The store outlives the window that asked for it first: a later window's
+// request hands it that window's outbox, and a failure is reported there,
+// never through the outbox of a window that has gone.
+TEST(TerminalAttachmentReports, ARetainedStoreReportsThroughTheNewestCallersOutbox)
+{
+    QTemporaryDir dir;
+    QList<NativeErrorEntry> toGone;
+    QList<NativeErrorEntry> toCurrent;
+    const auto outboxInto = [&](const QString& name, QList<NativeErrorEntry>& posted) {
+        return std::make_unique<ErrorOutbox>(dir.path() + "/" + name, [&posted](NativeErrorEntry entry) -> QCoro::Task<void> {
+            posted.append(entry);
+            co_return;
+        }, nullptr);
+    };
+    const APIClient client(QUrl("http://127.0.0.1:9"), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false);
+    const SessionConversationTarget target{"studio", "codex", "rebound"};
+    auto gone = outboxInto("gone", toGone);
+    TerminalAttachmentStore* store = TerminalAttachmentStore::workspace(client, target, gone.get());
+    gone.reset();
+
+    auto current = outboxInto("current", toCurrent);
+    ASSERT_EQ(TerminalAttachmentStore::workspace(client, target, current.get()), store);
+    store->report("the file went away");
+    ASSERT_TRUE(test::waitUntil([&] { return !toCurrent.isEmpty(); }));
+    EXPECT_TRUE(toGone.isEmpty());
+    EXPECT_EQ(toCurrent.first().detail, "studio|codex|rebound: the file went away");
+}
+
 } // namespace
 } // namespace tolvane

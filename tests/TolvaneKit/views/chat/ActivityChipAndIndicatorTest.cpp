@@ -243,7 +243,7 @@ TEST(ActivitySymbols, EverySymbolTheChipsIndicatorAndAttachmentChipsDrawExists)
         EXPECT_TRUE(SymbolIcon::hasSymbol(QString::fromLatin1(name))) << name;
 }
 
-class WorkingIndicator : public ::testing::Test {
+class WorkingIndicatorView : public ::testing::Test {
 protected:
     void SetUp() override { clock.setNow(QDateTime(QDate(2026, 12, 17), QTime(9, 0, 0), Qt::UTC)); }
     SessionChatActivity reading(SessionChatActivity::State state, const QString& label = QStringLiteral("Working"))
@@ -262,7 +262,7 @@ protected:
     WorkingAnimationGate gate{&clock};
 };
 
-TEST_F(WorkingIndicator, WorkingTextAndElapsedTimeTickOnWholeSeconds)
+TEST_F(WorkingIndicatorView, WorkingTextAndElapsedTimeTickOnWholeSeconds)
 {
     ChatActivityIndicator indicator(&clock, &gate);
     indicator.show();
@@ -293,7 +293,7 @@ TEST_F(WorkingIndicator, WorkingTextAndElapsedTimeTickOnWholeSeconds)
     EXPECT_EQ(indicator.tickMs(), 10'000);
 }
 
-TEST_F(WorkingIndicator, ReadingsAndSurfaceFlags)
+TEST_F(WorkingIndicatorView, ReadingsAndSurfaceFlags)
 {
     ChatActivityIndicator indicator(&clock, &gate);
     indicator.show();

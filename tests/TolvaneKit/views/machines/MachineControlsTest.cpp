@@ -155,8 +155,12 @@ TEST_F(MachineControlsTest, ReconnectFollowsRestartingEighteenTimesThenGivesUp)
     ASSERT_TRUE(test::waitUntil([&] { return !block.checking(); }));
     EXPECT_EQ(block.status(), "Still not connected.");
     EXPECT_EQ(posts, 19);
-    EXPECT_EQ(server().requests().first().body, "{}");
-    EXPECT_EQ(server().requests().last().body, R"({"check":true})");
+    // The reconnect posts only: the process's interaction recorder may post
+    // its batch of the suite's requests to the same server meanwhile.
+    const QList<homesim::SimRequest> reconnects = server().requestsTo("/api/home/machines/render/reconnect");
+    ASSERT_EQ(reconnects.size(), 19);
+    EXPECT_EQ(reconnects.first().body, "{}");
+    EXPECT_EQ(reconnects.last().body, R"({"check":true})");
 }
 
 TEST_F(MachineControlsTest, ReconnectAnswersThatDoNotSayConnected)
