@@ -1,7 +1,8 @@
 #include "TolvaneMac/attachments/PhotoFileFormats.h"
 
+#include "TolvaneKit/core/LibrarySymbols.h"
+
 #include <QtCore/QBuffer>
-#include <QtCore/QLibrary>
 #include <QtCore/QtEndian>
 #include <QtGui/QImageWriter>
 
@@ -47,8 +48,7 @@ const HeifFunctions& heif()
         QLibrary library(QStringLiteral("heif"), 1);
         if (!library.load()) return f;
         const auto resolve = [&library](auto& slot, const char* name) {
-            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(library.resolve(name));
-            return slot != nullptr;
+            return LibrarySymbols::resolve(library, slot, name);
         };
         f.ok = resolve(f.checkFiletype, "heif_check_filetype") && resolve(f.contextAlloc, "heif_context_alloc")
                && resolve(f.contextFree, "heif_context_free")

@@ -1,10 +1,10 @@
 #include "TolvaneKit/platform/linux/PocketsphinxDictationWorker.h"
 
+#include "TolvaneKit/core/LibrarySymbols.h"
 #include "TolvaneKit/stores/dictation/DictationCaretHint.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QLibrary>
 #include <QtCore/QTimer>
 #include <QtMultimedia/QAudioFormat>
 #include <QtMultimedia/QAudioSource>
@@ -64,8 +64,7 @@ const PocketsphinxFunctions& pocketsphinx()
         QLibrary library(QStringLiteral("pocketsphinx"), 3);
         if (!library.load()) return f;
         const auto resolve = [&library](auto& slot, const char* name) {
-            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(library.resolve(name));
-            return slot != nullptr;
+            return LibrarySymbols::resolve(library, slot, name);
         };
         f.ok = resolve(f.setLogFile, "err_set_logfp") && resolve(f.configInit, "cmd_ln_init")
                && resolve(f.configFree, "cmd_ln_free_r") && resolve(f.arguments, "ps_args") && resolve(f.init, "ps_init")
