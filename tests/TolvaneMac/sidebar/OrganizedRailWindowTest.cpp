@@ -59,7 +59,8 @@ protected:
         test::AppShellTest::TearDown();
     }
 
-    FleetSidebar* open()
+    /// The signed-in window with the rail's search list read (more than `rowsAtLeast` rows).
+    FleetSidebar* open(qsizetype rowsAtLeast = 20)
     {
         makeContext();
         storeDemoSession(true);
@@ -69,8 +70,9 @@ protected:
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         FleetSidebar* sidebar = window->fleetSidebar();
-        EXPECT_TRUE(test::waitUntil(
-            [sidebar] { return sidebar->store().searchRows().size() > 20 && !sidebar->store().searchLoading(); }));
+        EXPECT_TRUE(test::waitUntil([sidebar, rowsAtLeast] {
+            return sidebar->store().searchRows().size() > rowsAtLeast && !sidebar->store().searchLoading();
+        }));
         return sidebar;
     }
 
@@ -454,20 +456,18 @@ TEST_F(OrganizedRailWindowTest, ALocalTabsHeaderNamesTheMachineAsTheRailDoes)
 namespace {
 
 /// The demo fleet with 1,500 generated sessions besides its own.
-class ManySessionsRailWindowTest : public test::AppShellTest {
+class ManySessionsRailWindowTest : public OrganizedRailWindowTest {
 protected:
     void SetUp() override
     {
         homesim::setOrganizerDemoGeneratedSessions(1500);
-        test::AppShellTest::SetUp();
+        OrganizedRailWindowTest::SetUp();
     }
     void TearDown() override
     {
-        window.reset();
-        test::AppShellTest::TearDown();
+        OrganizedRailWindowTest::TearDown();
         homesim::setOrganizerDemoGeneratedSessions(0);
     }
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace
@@ -478,16 +478,8 @@ protected:
 // growing with every row ever shown.
 TEST_F(ManySessionsRailWindowTest, SearchingThroughThousandsKeepsAFewScreensOfRowsDrawn)
 {
-    makeContext();
-    storeDemoSession(true);
-    makeApp();
-    window = std::make_unique<MainWindow>(*app);
-    window->resize(1280, 900);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    FleetSidebar* sidebar = window->fleetSidebar();
-    ASSERT_TRUE(test::waitUntil(
-        [sidebar] { return sidebar->store().searchRows().size() > 1500 && !sidebar->store().searchLoading(); }));
+    FleetSidebar* sidebar = open(1500);
+    ASSERT_FALSE(HasFailure());
     auto* rail = sidebar->findChild<FleetSidebarList*>(QStringLiteral("rail-list"));
     auto* panel = sidebar->findChild<RailSearchPanel*>();
     ASSERT_TRUE(rail && panel);
