@@ -57,6 +57,8 @@ FIGURES = [
     ("3 start, 5,000 sessions, cold / bare", "≤ 1.5×", "<=", 1.5, ("felt", "start5000", "cold")),
     ("4 rail keystroke to repaint, 5,000 (ms)", "≤ 16 ms", "<=", 16.0,
      ("time", "raillist", "BM_RailListKeystroke5000")),
+    ("4 rail widening keystroke to repaint, 5,000 (ms)", "≤ 16 ms", "<=", 16.0,
+     ("time", "raillist", "BM_RailListWidenKeystroke5000")),
     ("4 rail keystroke, worst (cold) (ms)", "≤ 16 ms", "<=", 16.0,
      ("counter", "raillist", "BM_RailListKeystroke5000", "worst_ms")),
     ("4 RSS after start + idle, 5,000 sessions (MB)", "< 100 MB", "<", 100.0,
