@@ -63,6 +63,8 @@ FIGURES = [
      ("counter", "raillist", "BM_RailListKeystroke5000", "worst_ms")),
     ("4 RSS after start + idle, 5,000 sessions (MB)", "< 100 MB", "<", 100.0,
      ("felt", "idle5000", "rss")),
+    ("4 RSS after start, 5,000 sessions (MB)", "< 100 MB", "<", 100.0, ("felt", "rss5000", "start")),
+    ("4 RSS after filtering, 5,000 sessions (MB)", "< 100 MB", "<", 100.0, ("felt", "rss5000", "filtered")),
     ("5 composer keystroke+repaint / bare edit", "≤ 1.5", "<=", 1.5,
      ("ratio", "composer", "BM_ComposerKeystroke/iterations:400", "BM_BarePlainTextEdit/iterations:400")),
     ("6 terminal: parse-only / whole path", "≥ 0.8", ">=", 0.8,
@@ -115,6 +117,14 @@ FELT_RUNS = {
     "idle": ["--only", "idle"],
     "idle5000": ["--only", "idle", "--sessions", "5000"],
 }
+
+# The rail's search field in screen coordinates (the window at the screen's top
+# left, as Xvfb without a window manager places it; below the demo's banner),
+# the text typed into it, and the rows area whose picture must change when the
+# search narrows the list (felt.sh's --rows-rect).
+SEARCH_POINT = os.environ.get("FELT_ALL_SEARCH_POINT", "150,255")
+SEARCH_TEXT = "release"
+ROWS_RECT = (50, 400, 250, 180)
 
 TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -213,13 +223,96 @@ def run_felt(build, run, work):
     return values, done.stdout
 
 
+def resident_mb(pid):
+    with open("/proc/%d/status" % pid) as handle:
+        for line in handle:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    raise Missing("no VmRSS for process %d" % pid)
+
+
+def rows_picture(path):
+    x, y, w, h = ROWS_RECT
+    subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), path],
+                   check=True, capture_output=True, env=dict(os.environ, DISPLAY=DISPLAY))
+    with open(path, "rb") as handle:
+        return handle.read()
+
+
+def run_rss_filter(build, work):
+    """The app's resident size with 5,000 extra sessions after the start, then
+    after a search narrows the rail and is cleared again (the same process)."""
+    for tool in ("Xvfb", "xdotool", "import", "xdpyinfo"):
+        if subprocess.run(["which", tool], capture_output=True).returncode != 0:
+            raise Missing("%s is needed for the resident size after filtering" % tool)
+    app = os.path.join(build, "TolvaneMac", "tolvane-desktop")
+    homesim = os.path.join(BUILD, "homesim", "tolvane-homesim")
+    for program in (app, homesim):
+        if not os.access(program, os.X_OK):
+            raise Missing("%s is not built" % program)
+    env = dict(os.environ, DISPLAY=DISPLAY)
+    started = []
+    try:
+        if subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode != 0:
+            started.append(subprocess.Popen(["Xvfb", DISPLAY, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            for _ in range(50):
+                if subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0:
+                    break
+                time.sleep(0.1)
+        port = str(int(PORT) + 1)
+        log = open(os.path.join(work, "rss-%d.log" % time.time_ns()), "w")
+        started.append(subprocess.Popen(["taskset", "-c", SERVER_CORES, homesim, "--port", port, "--sessions", "5000"],
+                                        env=dict(env, TOLVANE_HOMESIM_PASSWORD="felt-demo"),
+                                        stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL))
+        time.sleep(2)
+        profile = tempfile.mkdtemp(dir=work)
+        app_env = dict(env, XDG_CONFIG_HOME=profile + "/config", XDG_DATA_HOME=profile + "/data",
+                       XDG_CACHE_HOME=profile + "/cache", TOLVANE_DEMO_SERVER="http://127.0.0.1:" + port,
+                       TOLVANE_DEMO_PASSWORD="felt-demo")
+        process = subprocess.Popen(["taskset", "-c", CORES, app], env=app_env, stdout=log,
+                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        started.append(process)
+        time.sleep(6 if QUICK else 15)
+        if process.poll() is not None:
+            raise Missing("the app ended before its resident size was read (see %s)" % log.name)
+        after_start = resident_mb(process.pid)
+        window = subprocess.run(["xdotool", "search", "--pid", str(process.pid), "--onlyvisible", "--name", "."],
+                                env=env, capture_output=True, text=True).stdout.split()
+        if not window:
+            raise Missing("the app's window was not found")
+        before_picture = rows_picture(os.path.join(work, "rows-before.png"))
+        x, y = SEARCH_POINT.split(",")
+        subprocess.run(["xdotool", "windowfocus", window[0]], env=env, capture_output=True)
+        subprocess.run(["xdotool", "mousemove", x, y, "click", "1"], env=env, check=True)
+        time.sleep(0.5)
+        subprocess.run(["xdotool", "type", "--delay", "80", SEARCH_TEXT], env=env, check=True)
+        time.sleep(4)
+        narrowed_picture = rows_picture(os.path.join(work, "rows-narrowed.png"))
+        if narrowed_picture == before_picture:
+            raise Missing("typing into the rail's search at %s changed nothing in the rows "
+                          "(FELT_ALL_SEARCH_POINT moves the click)" % SEARCH_POINT)
+        subprocess.run(["xdotool", "key", "--delay", "80"] + ["BackSpace"] * len(SEARCH_TEXT), env=env, check=True)
+        time.sleep(4)
+        filtered = resident_mb(process.pid)
+        return {"start": after_start, "filtered": filtered}
+    finally:
+        for child in reversed(started):
+            child.terminate()
+            try:
+                child.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                child.kill()
+                child.wait()
+
+
 def measure(figure, results):
     kind = figure[4][0]
     spec = figure[4]
     if kind == "felt":
         values = results.get(("felt", spec[1]))
         if values is None or spec[2] not in values:
-            raise Missing("scripts/felt.sh %s printed no %s figure" % (" ".join(FELT_RUNS[spec[1]]), spec[2]))
+            raise Missing("scripts/felt.sh %s printed no %s figure" % (" ".join(FELT_RUNS.get(spec[1], [spec[1]])), spec[2]))
         return values[spec[2]]
     entries = results[("bench", spec[1])]
     if kind == "time":
@@ -300,6 +393,8 @@ def main():
                     print("felt-all.sh: %s %s (%s)" % (kind, name, label), file=sys.stderr, flush=True)
                     if kind == "bench":
                         results[label][("bench", name)] = run_benchmark(build, name, benchmarks, work)
+                    elif name == "rss5000":
+                        results[label][("felt", name)] = run_rss_filter(build, work)
                     else:
                         values, _ = run_felt(build, name, work)
                         results[label][("felt", name)] = values
