@@ -61,7 +61,7 @@ FIGURES = [
      ("time", "raillist", "BM_RailListWidenKeystroke5000")),
     ("4 rail keystroke, worst (cold) (ms)", "≤ 16 ms", "<=", 16.0,
      ("counter", "raillist", "BM_RailListKeystroke5000", "worst_ms")),
-    ("4 RSS after start + idle, 5,000 sessions (MB)", "< 100 MB", "<", 100.0,
+    ("4 RSS at the end of the idle run, 5,000 sessions (MB)", "< 100 MB", "<", 100.0,
      ("felt", "idle5000", "rss")),
     ("4 RSS after start, 5,000 sessions (MB)", "< 100 MB", "<", 100.0, ("felt", "rss5000", "start")),
     ("4 RSS after filtering, 5,000 sessions (MB)", "< 100 MB", "<", 100.0, ("felt", "rss5000", "filtered")),
@@ -120,11 +120,10 @@ FELT_RUNS = {
 
 # The rail's search field in screen coordinates (the window at the screen's top
 # left, as Xvfb without a window manager places it; below the demo's banner),
-# the text typed into it, and the rows area whose picture must change when the
-# search narrows the list (felt.sh's --rows-rect).
+# and the text typed into it; the field's picture around that point must change
+# when the text is typed (a click that missed the field changes nothing there).
 SEARCH_POINT = os.environ.get("FELT_ALL_SEARCH_POINT", "150,255")
 SEARCH_TEXT = "release"
-ROWS_RECT = (50, 400, 250, 180)
 
 TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -231,9 +230,9 @@ def resident_mb(pid):
     raise Missing("no VmRSS for process %d" % pid)
 
 
-def rows_picture(path):
-    x, y, w, h = ROWS_RECT
-    subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), path],
+def field_picture(path):
+    x, y = (int(v) for v in SEARCH_POINT.split(","))
+    subprocess.run(["import", "-window", "root", "-crop", "160x20+%d+%d" % (max(0, x - 80), max(0, y - 10)), path],
                    check=True, capture_output=True, env=dict(os.environ, DISPLAY=DISPLAY))
     with open(path, "rb") as handle:
         return handle.read()
@@ -281,16 +280,16 @@ def run_rss_filter(build, work):
                                 env=env, capture_output=True, text=True).stdout.split()
         if not window:
             raise Missing("the app's window was not found")
-        before_picture = rows_picture(os.path.join(work, "rows-before.png"))
+        before_picture = field_picture(os.path.join(work, "field-before.png"))
         x, y = SEARCH_POINT.split(",")
         subprocess.run(["xdotool", "windowfocus", window[0]], env=env, capture_output=True)
         subprocess.run(["xdotool", "mousemove", x, y, "click", "1"], env=env, check=True)
         time.sleep(0.5)
         subprocess.run(["xdotool", "type", "--delay", "80", SEARCH_TEXT], env=env, check=True)
         time.sleep(4)
-        narrowed_picture = rows_picture(os.path.join(work, "rows-narrowed.png"))
-        if narrowed_picture == before_picture:
-            raise Missing("typing into the rail's search at %s changed nothing in the rows "
+        typed_picture = field_picture(os.path.join(work, "field-typed.png"))
+        if typed_picture == before_picture:
+            raise Missing("typing into the rail's search at %s changed nothing there "
                           "(FELT_ALL_SEARCH_POINT moves the click)" % SEARCH_POINT)
         subprocess.run(["xdotool", "key", "--delay", "80"] + ["BackSpace"] * len(SEARCH_TEXT), env=env, check=True)
         time.sleep(4)
