@@ -18,7 +18,8 @@
 #
 # The table gives each figure, its goal, the median before and after, after /
 # before, and whether the goal is met; under it the date, the cores, the load
-# (`uptime`) at the start and the end, and the commit each build was made from.
+# (`uptime`) at the start and the end, and for each build the commit its source
+# tree is at (the build's CMakeCache names the tree; uncommitted changes noted).
 #
 # --quick runs each benchmark once (no repetitions), each felt.sh figure once
 # and the idle figures over 10 s: a check that every row gets a number, not a
@@ -48,7 +49,7 @@ while [ $# -gt 0 ]; do
     --only) only=$2; shift 2 ;;
     --display) display=$2; shift 2 ;;
     --port) port=$2; shift 2 ;;
-    -h|--help) sed -n '2,29p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,30p' "$0"; exit 0 ;;
     *) echo "felt-all.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
