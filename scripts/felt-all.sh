@@ -17,7 +17,7 @@
 # by program, the order swapped each time, so both see the same load.
 #
 # The table gives each figure, its goal, the median before and after, after /
-# before, and whether the goal is met; under it the date, the cores, the load
+# before, and whether the goal is met; above it the date, the cores, the load
 # (`uptime`) at the start and the end, and for each build the commit its source
 # tree is at (the build's CMakeCache names the tree; uncommitted changes noted).
 #
