@@ -75,7 +75,10 @@ QCoro::Task<void> DesktopUpdateStore::restartNow()
     m_applyProcess = process;
     connect(process, &QProcess::finished, this, [self, process](int code, QProcess::ExitStatus exit) {
         process->deleteLater();
-        if (self) self->finishRestart(exit != QProcess::NormalExit || code != 0);
+        // A helper given up on (the watch ran out) may end after "Try again"
+        // started the next one: only the current helper's end counts.
+        if (self && self->m_applyProcess.data() == process)
+            self->finishRestart(exit != QProcess::NormalExit || code != 0);
     });
     process->start(QStringLiteral("/bin/bash"),
                    helperArguments(script, artifact, release, QString::number(m_services.processId)));
