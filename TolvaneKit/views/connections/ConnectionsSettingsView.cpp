@@ -16,6 +16,7 @@
 #include "TolvaneKit/views/connections/GoogleClientSection.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
