@@ -15,6 +15,7 @@
 #include "TolvaneKit/views/machines/MachineDisconnectControl.h"
 #include "TolvaneKit/views/machines/MachineOfflineReconnect.h"
 #include "TolvaneKit/views/machines/MachineRemovalControl.h"
+#include "TolvaneMac/app/FleetOps.h"
 #include "TolvaneMac/app/MainWindow.h"
 
 #include "tests/TolvaneMac/app/AppShellSupport.h"
