@@ -17,6 +17,7 @@
 #include "TolvaneKit/networking/APIClient.h"
 #include "TolvaneKit/models/attachments/SessionVideoCompression.h"
 #include "TolvaneKit/networking/SessionAttachmentUpload.h"
+#include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/attachments/VideoTranscoder.h"
 
 #include <QtCore/QObject>
@@ -31,7 +32,6 @@ namespace tolvane {
 
 class ErrorOutbox;
 class FilePicker;
-class SessionAttachmentWorkspace;
 struct SessionVideoCompressorSteps;
 
 class ConversationAttachmentStaging : public QObject {

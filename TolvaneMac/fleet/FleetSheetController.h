@@ -7,6 +7,7 @@
 // `FleetSheetsController`, the machine icons and names page from
 // `MachineViewsEntry`. Main thread.
 
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneMac/app/FleetOps.h"
 
 #include <QtCore/QHash>
@@ -18,7 +19,6 @@ class QWidget;
 namespace tolvane {
 
 class FleetSheetsController;
-class SheetWindow;
 class TolvaneMacApp;
 class WindowHost;
 

@@ -7,8 +7,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
-
-class QMessageBox;
+#include <QtWidgets/QMessageBox>
 
 namespace tolvane {
 

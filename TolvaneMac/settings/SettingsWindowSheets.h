@@ -17,6 +17,7 @@
 //   `routingAddHarness` is true, so the window's key change does not reset it.
 // Main thread.
 
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/models/settings/SharedSettingsDestination.h"
 
 #include <QtCore/QHash>
@@ -30,8 +31,6 @@
 class QWidget;
 
 namespace tolvane {
-
-class SheetWindow;
 
 enum class SettingsSheet { machineDisplays, remoteDiagnostics, connectionSpeed, pages, connectedApps, addHarness, skills, errors };
 

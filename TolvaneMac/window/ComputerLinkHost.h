@@ -11,6 +11,8 @@
 // is made, when the window comes on screen, and when the owner signs in.
 // Main thread.
 
+#include "TolvaneKit/components/SheetWindow.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
@@ -19,7 +21,6 @@
 namespace tolvane {
 
 class ComputerView;
-class SheetWindow;
 class TolvaneMacApp;
 class WindowHost;
 

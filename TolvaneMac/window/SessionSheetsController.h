@@ -7,13 +7,14 @@
 // asks for the sign-in sheet of its CLI and machine through the target, and
 // checks once more when that sheet closes. Main thread.
 
+#include "TolvaneKit/components/SheetWindow.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
 namespace tolvane {
 
 class CLISignedOutNotice;
-class SheetWindow;
 class TolvaneMacApp;
 class WindowHost;
 

@@ -9,6 +9,7 @@
 // the link loads and opens the sheet by itself while shown, once per
 // operation id. Main thread.
 
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/cli/CLIUpdateOperation.h"
 #include "TolvaneKit/models/cli/UpdateScheduleStatus.h"
@@ -24,7 +25,6 @@ namespace tolvane {
 class ActivitySpinner;
 class ConsoleSecondaryButton;
 class ErrorOutbox;
-class SheetWindow;
 
 class CLIUpdateFailureLink : public QWidget {
     Q_OBJECT

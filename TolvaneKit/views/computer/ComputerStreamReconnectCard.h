@@ -7,6 +7,8 @@
 // ("computer-stream-retry"), which opens the stream again when it is active.
 // It follows its stream; the screen decides when it shows.
 
+#include "TolvaneKit/views/computer/ComputerStreamModel.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
 
@@ -16,7 +18,6 @@ namespace tolvane {
 
 class ActivitySpinner;
 class ComputerCapsuleButton;
-class ComputerStreamModel;
 class ReduceMotionSetting;
 
 class ComputerStreamReconnectCard : public QFrame {

@@ -5,12 +5,13 @@
 // pinch, Alt-panning) is written back to the viewer. While the owner is in
 // control the stage takes the keyboard focus when shown. Main thread.
 
+#include "TolvaneKit/views/computer/ComputerSlotViewers.h"
+
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 namespace tolvane {
 
-class ComputerSlotViewer;
 class ComputerZoomMacView;
 
 class ComputerZoomHost : public QWidget {

@@ -4,6 +4,7 @@
 // It lists no machines and sends nothing itself; each presentation builds a
 // new sheet from the same setup client, so the sheet starts fresh.
 
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/networking/machines/ComputerSetupClient.h"
 
 #include <QtCore/QPointer>
@@ -15,7 +16,6 @@ class Clipboard;
 class Clock;
 class ComputerSetupModel;
 class ComputerSetupSheet;
-class SheetWindow;
 
 class ComputersListView : public QWidget {
     Q_OBJECT

@@ -11,6 +11,7 @@
 // machine gets its text at once and no request; refresh=1 is sent only by
 // "Refresh models".
 
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/sessionmodels/OpenRouterCatalog.h"
 #include "TolvaneKit/networking/APIClient.h"
@@ -28,7 +29,6 @@ namespace tolvane {
 
 class ModelCatalogListView;
 class ModelCatalogRows;
-class SheetWindow;
 
 class ModelCatalogControl final : public QWidget {
     Q_OBJECT

@@ -3,6 +3,7 @@
 // 1 s polls, 1800 attempts): a `SessionModelChipButton` that presents the
 // model picker in sheet mode on the same store.
 
+#include "TolvaneKit/components/SheetWindow.h"
 #include "TolvaneKit/models/chat/SessionConversationTarget.h"
 #include "TolvaneKit/networking/APIClient.h"
 
@@ -14,7 +15,6 @@ namespace tolvane {
 class Clock;
 class SessionModelChipButton;
 class SessionModelStore;
-class SheetWindow;
 
 class SessionModelChip final : public QWidget {
     Q_OBJECT

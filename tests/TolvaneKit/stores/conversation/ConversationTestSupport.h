@@ -3,6 +3,7 @@
 // event builders.
 
 #include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/models/chat/SessionConversationEvent.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/conversation/SessionConversationOutbox.h"
 

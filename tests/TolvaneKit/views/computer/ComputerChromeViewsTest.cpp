@@ -22,6 +22,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 
 namespace tolvane {
