@@ -19,6 +19,7 @@
 #include "TolvaneKit/core/Cancellation.h"
 #include "TolvaneKit/models/chat/ChatScrollPolicy.h"
 
+#include <QtCore/QAbstractItemModel>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -27,7 +28,6 @@
 #include <optional>
 #include <vector>
 
-class QAbstractItemModel;
 class QTimer;
 class QVariantAnimation;
 
