@@ -53,7 +53,10 @@ long processSettingsRssAnonKb()
 // last trim.
 TEST(IdleHeapTrim, HandsTheHeapsFreePagesBackAndSkipsASmallHeap)
 {
-#if defined(__GLIBC__) && defined(Q_OS_LINUX)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers' allocator stands in for the C library's heap, whose free bytes this trim reads.
+    GTEST_SKIP() << "the sanitizer's allocator keeps no C library heap";
+#elif defined(__GLIBC__) && defined(Q_OS_LINUX)
     HeapTuning::apply(HeapTuning::mmapThresholdBytes, HeapTuning::trimThresholdBytes);
     IdleHeapTrim trim;
     IdleHeapTrim::trimNow();

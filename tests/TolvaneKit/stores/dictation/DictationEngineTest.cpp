@@ -101,14 +101,16 @@ protected:
 std::optional<qint64> dictationDetailNumber(const InteractionEvent& event, const QString& key)
 {
     if (!event.detail || !event.detail->contains(key)) return std::nullopt;
-    const qint64* number = event.detail->value(key).integerValue();
+    const auto value = event.detail->value(key); // the pointer below reads into this copy
+    const qint64* number = value.integerValue();
     return number ? std::optional<qint64>(*number) : std::nullopt;
 }
 
 std::optional<QString> dictationDetailText(const InteractionEvent& event, const QString& key)
 {
     if (!event.detail || !event.detail->contains(key)) return std::nullopt;
-    const QString* text = event.detail->value(key).stringValue();
+    const auto value = event.detail->value(key); // the pointer below reads into this copy
+    const QString* text = value.stringValue();
     return text ? std::optional<QString>(*text) : std::nullopt;
 }
 
