@@ -12,11 +12,9 @@ function(tolvane_fast_moc)
     string(APPEND cases "    '-I${dir}') return 0 ;;\n")
   endforeach()
   set(TOLVANE_MOC_SKIP_CASES "${cases}")
-  set(wrapper_in ${CMAKE_CURRENT_BINARY_DIR}/tolvane-moc.in)
   set(wrapper ${CMAKE_CURRENT_BINARY_DIR}/tolvane-moc)
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/tolvane-moc.sh.in ${wrapper_in} @ONLY)
-  file(COPY_FILE ${wrapper_in} ${wrapper} ONLY_IF_DIFFERENT)
-  file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/tolvane-moc.sh.in ${wrapper} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
   set(dirs ${PROJECT_SOURCE_DIR})
   while(dirs)
