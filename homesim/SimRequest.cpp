@@ -1,6 +1,8 @@
 #include "homesim/SimRequest.h"
 
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QJsonParseError>
 
 namespace tolvane::homesim {
