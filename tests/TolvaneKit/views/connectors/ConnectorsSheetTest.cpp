@@ -90,10 +90,12 @@ protected:
         return out;
     }
     template <class T = QWidget> T* find(const QString& name) const { return sheet->findChild<T*>(name); }
+    /// Any widget of that name showing (a replaced block lingers hidden until its deferred deletion).
     bool shown(const QString& name) const
     {
-        QWidget* w = find(name);
-        return w && w->isVisibleTo(sheet.get());
+        for (QWidget* w : sheet->findChildren<QWidget*>(name))
+            if (w->isVisibleTo(sheet.get())) return true;
+        return false;
     }
     void type(const QString& text)
     {
@@ -418,9 +420,9 @@ TEST_F(ConnectorsSheetView, TheMCPSectionSaysWhenItLoadsAndWhenTheServerListsNon
     open();
     EXPECT_EQ(sectionIDs(), (QStringList{"google", "mcp"}));
     EXPECT_EQ(sectionRows("mcp"), 0);
-    ASSERT_TRUE(find<QLabel>("connectors-mcp-empty"));
+    // The sheet follows the store on the next turn of the loop: the sentence replaces the loading note then.
+    ASSERT_TRUE(test::waitUntil([&] { return shown("connectors-mcp-empty") && !shown("connectors-mcp-loading"); }));
     EXPECT_EQ(find<QLabel>("connectors-mcp-empty")->text(), "No external MCP servers registered yet.");
-    EXPECT_FALSE(shown("connectors-mcp-loading"));
 }
 
 TEST_F(ConnectorsSheetView, ReturnOnTheHighlightedRowOpensItLikeAClick)
