@@ -125,7 +125,9 @@ TEST(SessionOrganizerJoin, JoinsByTheWholeKeyText)
         const auto joined = SessionOrganizer::organize({listed}, {plain});
         ASSERT_EQ(joined.size(), 1);
         EXPECT_EQ(joined[0].entry.has_value(), c.joins);
-        if (c.joins) EXPECT_EQ(joined[0].entry->status, "joined");
+        if (c.joins) {
+            EXPECT_EQ(joined[0].entry->status, "joined");
+        }
 
         // An archived entry is rebuilt exactly when no listed row has its key.
         SessionOrganizationEntry gone = archived(plain);

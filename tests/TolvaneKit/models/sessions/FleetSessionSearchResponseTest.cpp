@@ -166,7 +166,7 @@ TEST(FleetSessionSearchResponse, AnnotationsReadAlikeFromBytesAndValues)
     };
     using State = SessionActivity::State;
     const Case cases[] = {
-        {"activity in full", "activity", R"({"state":"waiting_on_helpers","phrase":"Waiting (2)","at":"t","helperCount":2})",
+        {"activity in full", "activity", R"j({"state":"waiting_on_helpers","phrase":"Waiting (2)","at":"t","helperCount":2})j",
          [](const FleetSearchSession& r) {
              EXPECT_EQ(r.activity, (SessionActivity{State::waiting_on_helpers, QStringLiteral("Waiting (2)"), QStringLiteral("t"), 2}));
          }},
