@@ -23,6 +23,7 @@ constexpr size_t kKeptReaderBytes = size_t(1) << 20;
 struct ThreadReader {
     simdjson::ondemand::parser parser;
     std::string padded;
+    TextPool pool;
     bool busy = false;
 };
 
@@ -216,6 +217,7 @@ bool readDocument(const QByteArray& bytes, const std::function<void(BytesNode&)>
         ~Release()
         {
             r->busy = false;
+            r->pool.clear();
             // Buffers past this size are let go after their document, so a pool thread
             // that once read a 5,000-row list does not keep its ten megabytes for good.
             if (r->padded.capacity() > kKeptReaderBytes) std::string().swap(r->padded);
@@ -244,7 +246,7 @@ bool readDocument(const QByteArray& bytes, const std::function<void(BytesNode&)>
         simdjson::ondemand::value root;
         if (document.get_value().get(root)) return false;
         const Path path;
-        BytesNode node(root, path);
+        BytesNode node(root, path, &reader->pool);
         read(node);
         node.checkUnread();
         // Anything after the document's value makes the bytes invalid.

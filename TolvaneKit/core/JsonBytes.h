@@ -37,6 +37,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QVarLengthArray>
 
+#include <array>
 #include <exception>
 #include <string_view>
 
@@ -94,12 +95,74 @@ private:
     quint64 m_filter = 0;
     QVarLengthArray<std::string_view, 32> m_keys;
 };
+
+/// Texts that recur across the records of one document (machine and CLI
+/// keys and names, states, tag names): the first reading of each is kept
+/// and later readings share it, one allocation per distinct text instead of
+/// one per record. Only short texts, and only so many of them: a document of
+/// unique texts costs a failed look-up each, nothing more. The keys are the
+/// reader's unescaped texts, which stay put until its next document: a
+/// thread's reader keeps one pool and clears it after each document.
+class TextPool {
+public:
+    /// Forgets every text (only the slots in use are touched).
+    void clear()
+    {
+        for (size_t i = 0; i < m_used; ++i) m_slots[m_order[i]] = Slot();
+        m_used = 0;
+    }
+    QString take(std::string_view utf8)
+    {
+        if (utf8.size() > kMaxBytes) return fromUtf8(utf8);
+        const size_t hash = hashOf(utf8);
+        for (size_t probe = 0; probe < kSlots; ++probe) {
+            Slot& slot = m_slots[(hash + probe) & (kSlots - 1)];
+            if (!slot.filled) {
+                QString text = fromUtf8(utf8);
+                if (m_used < kMaxEntries) {
+                    slot.key = utf8;
+                    slot.text = text;
+                    slot.filled = true;
+                    m_order[m_used++] = (hash + probe) & (kSlots - 1);
+                }
+                return text;
+            }
+            if (slot.key == utf8) return slot.text;
+        }
+        return fromUtf8(utf8);
+    }
+
+private:
+    static constexpr size_t kSlots = 64;      // a power of two
+    static constexpr size_t kMaxEntries = 48; // leaves free slots, so a miss ends early
+    static constexpr size_t kMaxBytes = 64;
+
+    static QString fromUtf8(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+    static size_t hashOf(std::string_view utf8)
+    {
+        size_t h = 1469598103934665603ull; // FNV-1a
+        for (const char c : utf8) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return h ^ (h >> 29);
+    }
+
+    struct Slot {
+        std::string_view key;
+        QString text;
+        bool filled = false;
+    };
+    std::array<Slot, kSlots> m_slots;
+    std::array<unsigned char, kMaxEntries> m_order{}; // the slots in use
+    size_t m_used = 0;
+};
 } // namespace bytes
 
 /// One value of a document being read, with its key path.
 class BytesNode {
 public:
-    BytesNode(simdjson::ondemand::value value, const Path& path) : m_value(value), m_path(path) {}
+    /// `pool` shares recurring texts across the document (see repeatedText);
+    /// the children of a node share its pool.
+    BytesNode(simdjson::ondemand::value value, const Path& path, bytes::TextPool* pool = nullptr)
+        : m_value(value), m_path(path), m_pool(pool) {}
     /// A node for a member that is not present.
     explicit BytesNode(const Path& path) : m_path(path), m_kind(NodeKind::absent) {}
     BytesNode(const BytesNode&) = delete;
@@ -140,6 +203,17 @@ public:
         std::string_view s;
         if (const auto error = m_value.get_string().get(s)) bytes::failRead(error);
         m_consumed = true;
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+    /// The same for a text many records of the document hold alike (a
+    /// machine or CLI key, a state): equal texts share one string.
+    QString repeatedText()
+    {
+        expect(NodeKind::text, "text");
+        std::string_view s;
+        if (const auto error = m_value.get_string().get(s)) bytes::failRead(error);
+        m_consumed = true;
+        if (m_pool) return m_pool->take(s);
         return QString::fromUtf8(s.data(), qsizetype(s.size()));
     }
     bool boolean()
@@ -212,7 +286,7 @@ public:
             if (const auto error = field.unescaped_key().get(key)) bytes::failRead(error);
             keys.add(key);
             const Path at = m_path.utf8Key(key.data(), qsizetype(key.size()));
-            BytesNode child(field.value(), at);
+            BytesNode child(field.value(), at, m_pool);
             if (!failure) readChild(failure, [&] { f(Key(key), child); });
             child.checkUnread();
         }
@@ -239,7 +313,7 @@ public:
             simdjson::ondemand::value value;
             if (const auto error = std::move(element).get(value)) bytes::failRead(error);
             const Path at = m_path.index(i++);
-            BytesNode child(value, at);
+            BytesNode child(value, at, m_pool);
             if (!failure) readChild(failure, [&] { f(child); });
             child.checkUnread();
         }
@@ -277,6 +351,7 @@ private:
 
     simdjson::ondemand::value m_value;
     const Path& m_path;
+    bytes::TextPool* m_pool = nullptr;
     std::optional<NodeKind> m_kind;
     bool m_consumed = false; // read to its end (or checked by checkUnread)
 };

@@ -12,6 +12,8 @@
 // the node's key path, built as text only then:
 //   kind(), isAbsentOrNull(), path()
 //   text(), boolean(), int64(), int32(), number()   exact, like json::decode
+//   repeatedText()  text() for a text many records hold alike (a machine
+//                 key, a state): the byte reader shares equal ones
 //   lenientText(), lenientBool()                    wrong kind gives none
 //   members(f)    f(const Key&, Node& child) for each member, in order
 //   elements(f)   f(Node& child) for each element, in order
@@ -94,6 +96,7 @@ public:
     bool isAbsentOrNull() const { return m_value.isUndefined() || m_value.isNull(); }
 
     QString text() const { return decodeStringAt(m_value, m_path); }
+    QString repeatedText() const { return text(); }
     bool boolean() const { return decodeBoolAt(m_value, m_path); }
     qint64 int64() const { return decodeInt64At(m_value, m_path); }
     int int32() const { return decodeIntAt(m_value, m_path); }
@@ -153,6 +156,15 @@ private:
     const Path& m_path;
 };
 
+template <class T, class Node> T read(Node& node);
+
+/// Converts to the value read from a node: a list's `emplaceBack` builds the
+/// element straight in the list's storage (no move of a finished record).
+template <class T, class Node> struct ReadInPlace {
+    Node& node;
+    operator T() const { return read<T>(node); }
+};
+
 /// Reads one value of type T from a node, by the rules of json::decode.
 template <class T, class Node> T read(Node& node)
 {
@@ -166,8 +178,12 @@ template <class T, class Node> T read(Node& node)
     else if constexpr (std::is_same_v<T, QJsonArray>) return decodeArrayAt(node.value(), node.path());
     else if constexpr (std::is_same_v<T, QStringList> || IsList<T>::value) {
         T out;
-        node.elements([&](auto& element) { out.append(read<typename T::value_type>(element)); },
-                      [&](qsizetype count) { out.reserve(count); });
+        using Element = typename T::value_type;
+        node.elements(
+            [&](auto& element) {
+                out.emplaceBack(ReadInPlace<Element, std::remove_reference_t<decltype(element)>>{element});
+            },
+            [&](qsizetype count) { out.reserve(count); });
         return out;
     }
     else if constexpr (IsOptional<T>::value) {
@@ -221,7 +237,7 @@ template <class T, class Node> QList<T> lossyList(Node& node)
     node.elements(
         [&](auto& element) {
             try {
-                out.append(read<T>(element));
+                out.emplaceBack(ReadInPlace<T, std::remove_reference_t<decltype(element)>>{element});
             } catch (const BytesSyntaxError&) {
                 throw;
             } catch (const JsonError&) {

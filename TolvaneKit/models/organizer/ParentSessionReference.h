@@ -17,6 +17,8 @@ struct ParentSessionReference {
     /// A JSON object: "cli" and "id" required text, "machine" optional text.
     /// A machine or CLI key holding "|" fails, so the key names one session.
     static ParentSessionReference fromJson(const QJsonValue& value, const QString& path);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static ParentSessionReference readNode(Node& node);
     QJsonObject toJson() const;
 
     /// The parent's session key: machine (or "server"), "|", cli, "|", id.

@@ -8,14 +8,58 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace tolvane::SessionOrganizer {
 
 namespace {
 
-QString entryKey(const SessionOrganizationEntry& entry)
+/// A session key, "machine|cli|id", held as views of its three parts (in
+/// the rows and entries of one call) and hashed and compared as the joined
+/// text would be, without making it.
+struct OrganizerJoinKey {
+    QStringView machine;
+    QStringView cli;
+    QStringView id;
+
+    qsizetype joinedSize() const { return machine.size() + cli.size() + id.size() + 2; }
+    QChar joinedAt(qsizetype i) const
+    {
+        if (i < machine.size()) return machine.at(i);
+        i -= machine.size();
+        if (i == 0) return QLatin1Char('|');
+        i -= 1;
+        if (i < cli.size()) return cli.at(i);
+        i -= cli.size();
+        if (i == 0) return QLatin1Char('|');
+        return id.at(i - 1);
+    }
+
+    friend bool operator==(const OrganizerJoinKey& a, const OrganizerJoinKey& b)
+    {
+        // Parts of the same lengths: the joined texts are equal exactly when the parts are.
+        if (a.machine.size() == b.machine.size() && a.cli.size() == b.cli.size())
+            return a.id == b.id && a.cli == b.cli && a.machine == b.machine;
+        // Otherwise (a part holding "|") the joined texts decide.
+        if (a.joinedSize() != b.joinedSize()) return false;
+        for (qsizetype i = 0; i < a.joinedSize(); ++i)
+            if (a.joinedAt(i) != b.joinedAt(i)) return false;
+        return true;
+    }
+};
+
+/// The joined text's part after its last "|", which lies in the id however
+/// the text splits: equal joined texts hash alike.
+size_t qHash(const OrganizerJoinKey& key, size_t seed = 0)
 {
-    return entry.orgKey();
+    const qsizetype bar = key.id.lastIndexOf(QLatin1Char('|'));
+    return qHash(bar < 0 ? key.id : key.id.sliced(bar + 1), seed);
+}
+
+OrganizerJoinKey organizerJoinKey(const SessionOrganizationEntry& entry)
+{
+    static constexpr char16_t server[] = u"server"; // SessionKeys::serverMachine
+    return OrganizerJoinKey{entry.machine ? QStringView(*entry.machine) : QStringView(server), entry.cli, entry.id};
 }
 
 /// The first `count` characters (whole code points) of a text.
@@ -66,34 +110,42 @@ FleetSearchSession rowFromArchivedEntry(const SessionOrganizationEntry& entry, c
 QList<OrganizedSession> organize(const QList<FleetSearchSession>& rows, const QList<SessionOrganizationEntry>& entries,
                                  const MachineDirectory& machines)
 {
-    QHash<QString, qsizetype> index;
+    QList<OrganizedSession> out;
+    if (entries.isEmpty()) {
+        out.reserve(rows.size());
+        for (const FleetSearchSession& row : rows) out.emplaceBack(row);
+        return out;
+    }
+
+    // Entries by session key (a later duplicate wins), keyed by views of
+    // their parts: no key text is built for an entry or a row.
+    QHash<OrganizerJoinKey, qsizetype> index;
     index.reserve(entries.size());
     qsizetype archived = 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        index.insert(entryKey(entries.at(i)), i); // later wins
+        index.insert(organizerJoinKey(entries.at(i)), i);
         if (entries.at(i).archivedSnapshot) ++archived;
     }
 
     // Room for every row and every archived entry (at most that many are added).
-    QList<OrganizedSession> out;
     out.reserve(rows.size() + archived);
-    QSet<QString> seen;
-    seen.reserve(rows.size());
+    // The index places a listed row joined: an archived entry whose session
+    // is listed is not rebuilt (its key finds the same place).
+    std::vector<bool> listed(archived > 0 ? size_t(entries.size()) : 0, false);
     for (const FleetSearchSession& row : rows) {
-        const QString key = row.id();
-        seen.insert(key);
-        OrganizedSession organized{row, std::nullopt, true};
-        if (!index.isEmpty()) {
-            const auto it = index.constFind(key);
-            if (it != index.constEnd()) organized.entry = entries.at(it.value());
+        const auto it = index.constFind(OrganizerJoinKey{row.machine.rawValue, row.cli.rawValue, row.sessionID});
+        if (it == index.constEnd()) {
+            out.emplaceBack(row);
+            continue;
         }
-        out.append(std::move(organized));
+        out.emplaceBack(row, SharedOptional<SessionOrganizationEntry>(entries.at(it.value())), true);
+        if (archived > 0) listed[size_t(it.value())] = true;
     }
-    if (entries.isEmpty()) return out;
+    if (archived == 0) return out;
     for (const SessionOrganizationEntry& entry : entries) {
         if (!entry.archivedSnapshot) continue;
-        if (seen.contains(entryKey(entry))) continue;
-        out.append(OrganizedSession{rowFromArchivedEntry(entry, machines), entry, false});
+        if (listed[size_t(index.value(organizerJoinKey(entry)))]) continue;
+        out.emplaceBack(rowFromArchivedEntry(entry, machines), SharedOptional<SessionOrganizationEntry>(entry), false);
     }
     return out;
 }

@@ -1,6 +1,6 @@
 #include "TolvaneKit/models/organizer/SessionWorkerCounts.h"
 
-#include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 #include "TolvaneKit/models/sessions/ValueHash.h"
 
 #include <algorithm>
@@ -8,28 +8,39 @@
 
 namespace tolvane {
 
-namespace {
-std::optional<qint64> wholeNumber(const json::ObjectReader& r, QStringView key)
-{
-    return r.tolerant<std::optional<qint64>>(key, std::nullopt);
-}
-} // namespace
-
 SessionWorkerCounts SessionWorkerCounts::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
-    const std::optional<qint64> total = wholeNumber(r, u"total");
+    return json::readValueNode<SessionWorkerCounts>(value, json::Path(path));
+}
+
+template <class Node> SessionWorkerCounts SessionWorkerCounts::readNode(Node& node)
+{
+    using L = QLatin1StringView;
+    // Each count: a whole number, anything else as if absent.
+    std::optional<qint64> total, live, working, finished, idle;
+    auto count = [](Node& v) { return json::tolerant<std::optional<qint64>>(v, std::nullopt); };
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == L("total")) total = count(v);
+        else if (key == L("live")) live = count(v);
+        else if (key == L("working")) working = count(v);
+        else if (key == L("finished")) finished = count(v);
+        else if (key == L("idle")) idle = count(v);
+    });
     if (!total)
-        json::fail(r.pathOf(u"total"),
-                   QStringLiteral("Worker counts need a total; the annotation is dropped, not read as 0."));
+        node.absent(L("total"), [](Node& at) {
+            json::fail(at.path(), QStringLiteral("Worker counts need a total; the annotation is dropped, not read as 0."));
+        });
     SessionWorkerCounts c;
     c.total = *total;
-    if (const auto live = wholeNumber(r, u"live")) c.live = *live;
-    else if (const auto working = wholeNumber(r, u"working")) c.live = *working;
-    c.finished = wholeNumber(r, u"finished").value_or(0);
-    c.idle = wholeNumber(r, u"idle");
+    if (live) c.live = *live;
+    else if (working) c.live = *working;
+    c.finished = finished.value_or(0);
+    c.idle = idle;
     return c;
 }
+
+template SessionWorkerCounts SessionWorkerCounts::readNode<json::ValueNode>(json::ValueNode&);
+template SessionWorkerCounts SessionWorkerCounts::readNode<json::BytesNode>(json::BytesNode&);
 
 QJsonObject SessionWorkerCounts::toJson() const
 {

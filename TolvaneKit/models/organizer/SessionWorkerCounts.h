@@ -19,6 +19,8 @@ struct SessionWorkerCounts {
     /// `live` is "live", else "working", else 0; `finished` else 0; `idle`
     /// else none. Values of the wrong kind count as absent.
     static SessionWorkerCounts fromJson(const QJsonValue& value, const QString& path);
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static SessionWorkerCounts readNode(Node& node);
     /// "total", "live", "finished" always, "idle" when present; never "working".
     QJsonObject toJson() const;
 

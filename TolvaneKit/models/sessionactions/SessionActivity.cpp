@@ -1,6 +1,6 @@
 #include "TolvaneKit/models/sessionactions/SessionActivity.h"
 
-#include "TolvaneKit/core/Json.h"
+#include "TolvaneKit/core/JsonBytes.h"
 #include "TolvaneKit/models/chat/GraphemeText.h"
 #include "TolvaneKit/models/sessions/ValueHash.h"
 
@@ -39,14 +39,31 @@ SessionActivity::State SessionActivity::stateFromString(const QString& raw)
 
 SessionActivity SessionActivity::fromJson(const QJsonValue& value, const QString& path)
 {
-    const json::ObjectReader r(value, path);
+    return json::readValueNode<SessionActivity>(value, json::Path(path));
+}
+
+template <class Node> SessionActivity SessionActivity::readNode(Node& node)
+{
+    using L = QLatin1StringView;
     SessionActivity a;
-    a.state = stateFromString(r.required<QString>(u"state"));
-    a.phrase = r.optional<QString>(u"phrase");
-    a.at = r.optional<QString>(u"at");
-    a.helperCount = r.optional<qint64>(u"helperCount");
+    bool hasState = false;
+    node.members([&](const json::Key& key, Node& v) {
+        if (key == L("state")) {
+            // A handful of states recur across the rows of a list: a repeated text.
+            json::requirePresent(v);
+            a.state = stateFromString(v.repeatedText());
+            hasState = true;
+        }
+        else if (key == L("phrase")) a.phrase = json::optionalText(v);
+        else if (key == L("at")) a.at = json::optionalText(v);
+        else if (key == L("helperCount")) a.helperCount = json::optional<qint64>(v);
+    });
+    if (!hasState) node.absent(L("state"), [](Node& missing) { json::requirePresent(missing); });
     return a;
 }
+
+template SessionActivity SessionActivity::readNode<json::ValueNode>(json::ValueNode&);
+template SessionActivity SessionActivity::readNode<json::BytesNode>(json::BytesNode&);
 
 QJsonObject SessionActivity::toJson() const
 {

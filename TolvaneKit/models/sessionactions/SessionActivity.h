@@ -27,6 +27,8 @@ struct SessionActivity {
     /// "state" must be text (an unknown text reads as `unknown`); "phrase" and
     /// "at" optional text, "helperCount" an optional whole number.
     static SessionActivity fromJson(const QJsonValue& value, const QString& path = {});
+    /// The one member table of both forms (see core/JsonNodes.h).
+    template <class Node> static SessionActivity readNode(Node& node);
     QJsonObject toJson() const;
 
     static QString toString(State state);

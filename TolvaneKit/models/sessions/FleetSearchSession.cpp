@@ -41,17 +41,20 @@ template <class Node> SessionTimestamp timestamp(Node& v)
 template <class Node> std::optional<QStringList> tagNames(Node& v)
 {
     if (v.kind() != json::NodeKind::list) return std::nullopt;
+    // Tag names recur across rows: read as repeated texts.
     QStringList names;
-    v.elements([&](Node& e) {
-        if (const std::optional<QString> text = e.lenientText()) names.append(*text);
-        else if (e.kind() == json::NodeKind::object) {
-            std::optional<QString> name;
-            e.members([&](const json::Key& key, Node& m) {
-                if (key == QLatin1StringView("name")) name = m.lenientText();
-            });
-            if (name) names.append(*name);
-        }
-    });
+    v.elements(
+        [&](Node& e) {
+            if (e.kind() == json::NodeKind::text) names.append(e.repeatedText());
+            else if (e.kind() == json::NodeKind::object) {
+                std::optional<QString> name;
+                e.members([&](const json::Key& key, Node& m) {
+                    if (key == QLatin1StringView("name") && m.kind() == json::NodeKind::text) name = m.repeatedText();
+                });
+                if (name) names.append(*name);
+            }
+        },
+        [&](qsizetype count) { names.reserve(count); });
     return names;
 }
 
@@ -142,51 +145,56 @@ FleetSearchSession FleetSearchSession::fromJson(const QJsonValue& value, const Q
 template <class Node> FleetSearchSession FleetSearchSession::readNode(Node& node)
 {
     using L = QLatin1StringView;
-    Fields f;
-    SessionTimestamp created;
+    // Read straight into the row (no field set moved into it afterwards).
+    FleetSearchSession row;
     enum : unsigned { kMachine = 1, kMachineName = 2, kCli = 4, kCliName = 8, kID = 16, kTitle = 32, kLive = 64,
                       kResumable = 128, kLocal = 256, kAttached = 512, kCwd = 1024 };
     unsigned seen = 0;
+    // Machine and CLI keys and names recur across the rows of a list: read as repeated texts.
     node.members([&](const json::Key& key, Node& v) {
         if (key == L("machine")) {
             // Present; a value that is not text (null too) gives the empty id.
-            const QJsonValue machine = v.value();
-            try {
-                f.machine = MachineID::fromJson(machine, QString());
-            } catch (const JsonError& error) {
-                throw JsonError(v.path().toString(), error.message());
-            }
-            checkKeyPart(f.machine.rawValue, v);
+            row.machine = MachineID(v.kind() == json::NodeKind::text ? v.repeatedText() : QString());
+            checkKeyPart(row.machine.rawValue, v);
             seen |= kMachine;
         }
-        else if (key == L("machineName")) { f.machineName = json::required<QString>(v); seen |= kMachineName; }
+        else if (key == L("machineName")) {
+            json::requirePresent(v);
+            row.machineName = v.repeatedText();
+            seen |= kMachineName;
+        }
         else if (key == L("cli")) {
-            f.cli = CLIKind(json::required<QString>(v));
-            checkKeyPart(f.cli.rawValue, v);
+            json::requirePresent(v);
+            row.cli = CLIKind(v.repeatedText());
+            checkKeyPart(row.cli.rawValue, v);
             seen |= kCli;
         }
-        else if (key == L("cliName")) { f.cliName = json::required<QString>(v); seen |= kCliName; }
-        else if (key == L("id")) { f.sessionID = json::required<QString>(v); seen |= kID; }
-        else if (key == L("title")) { f.title = json::required<QString>(v); seen |= kTitle; }
-        else if (key == L("live")) { f.live = json::required<bool>(v); seen |= kLive; }
-        else if (key == L("resumable")) { f.resumable = json::required<bool>(v); seen |= kResumable; }
-        else if (key == L("local")) { f.local = json::required<bool>(v); seen |= kLocal; }
-        else if (key == L("attached")) { f.attached = json::required<bool>(v); seen |= kAttached; }
-        else if (key == L("cwd")) { f.cwd = json::required<QString>(v); seen |= kCwd; }
-        else if (key == L("tags")) f.tags = tagNames(v);
-        else if (key == L("created")) created = timestamp(v);
-        else if (key == L("modified")) f.modified = timestamp(v).text();
-        else if (key == L("lastUsedAt")) f.lastUsedAt = timestamp(v).text();
-        else if (key == L("type")) {
-            if (const std::optional<QString> text = v.lenientText()) f.type = SessionTypes::fromString(*text);
+        else if (key == L("cliName")) {
+            json::requirePresent(v);
+            row.cliName = v.repeatedText();
+            seen |= kCliName;
         }
-        else if (key == L("parent")) f.parent = annotation<ParentSessionReference>(v);
-        else if (key == L("workers")) f.workers = annotation<SessionWorkerCounts>(v);
-        else if (key == L("resumeOnRestart")) f.resumeOnRestart = annotation<SessionResumeOnRestart>(v);
-        else if (key == L("handoff")) f.handoff = annotation<SessionHandoffAnnotation>(v);
-        else if (key == L("activity")) f.activity = annotation<SessionActivity>(v);
-        else if (key == L("restart")) f.restart = annotation<SessionRestartStatus>(v);
-        else if (key == L("rudez")) f.rudez = annotation<SessionRudezSummary>(v);
+        else if (key == L("id")) { row.sessionID = json::required<QString>(v); seen |= kID; }
+        else if (key == L("title")) { row.title = json::required<QString>(v); seen |= kTitle; }
+        else if (key == L("live")) { row.live = json::required<bool>(v); seen |= kLive; }
+        else if (key == L("resumable")) { row.resumable = json::required<bool>(v); seen |= kResumable; }
+        else if (key == L("local")) { row.local = json::required<bool>(v); seen |= kLocal; }
+        else if (key == L("attached")) { row.attached = json::required<bool>(v); seen |= kAttached; }
+        else if (key == L("cwd")) { row.cwd = json::required<QString>(v); seen |= kCwd; }
+        else if (key == L("tags")) row.tags = tagNames(v);
+        else if (key == L("created")) row.m_created = timestamp(v);
+        else if (key == L("modified")) row.modified = timestamp(v).text();
+        else if (key == L("lastUsedAt")) row.m_lastUsedAt = timestamp(v).text();
+        else if (key == L("type")) {
+            if (v.kind() == json::NodeKind::text) row.type = SessionTypes::fromString(v.repeatedText());
+        }
+        else if (key == L("parent")) row.parent = annotation<ParentSessionReference>(v);
+        else if (key == L("workers")) row.workers = annotation<SessionWorkerCounts>(v);
+        else if (key == L("resumeOnRestart")) row.resumeOnRestart = annotation<SessionResumeOnRestart>(v);
+        else if (key == L("handoff")) row.handoff = annotation<SessionHandoffAnnotation>(v);
+        else if (key == L("activity")) row.activity = annotation<SessionActivity>(v);
+        else if (key == L("restart")) row.restart = annotation<SessionRestartStatus>(v);
+        else if (key == L("rudez")) row.rudez = annotation<SessionRudezSummary>(v);
     });
     if (seen != 2047u) {
         static const std::pair<unsigned, const char*> required[] = {
@@ -196,9 +204,7 @@ template <class Node> FleetSearchSession FleetSearchSession::readNode(Node& node
         for (const auto& [bit, key] : required)
             if (!(seen & bit)) node.absent(QLatin1StringView(key), [](Node& missing) { json::requirePresent(missing); });
     }
-    if (!f.activity && f.live) f.activity = SessionActivity::unknownActivity();
-    FleetSearchSession row(std::move(f));
-    row.m_created = std::move(created);
+    if (!row.activity && row.live) row.activity = SessionActivity::unknownActivity();
     return row;
 }
 

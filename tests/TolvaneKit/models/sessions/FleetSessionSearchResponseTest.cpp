@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+
+#include <functional>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -85,6 +88,139 @@ TEST(FleetSessionSearchResponse, MapsAndEncodingRoundTrip)
     EXPECT_EQ(again.errors, a.errors);
     EXPECT_EQ(again.notices, a.notices);
     EXPECT_EQ(again.machines, a.machines);
+}
+
+namespace {
+
+QByteArray answerBytes(const QJsonArray& sessions)
+{
+    return QJsonDocument(answer(sessions)).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+// Machine and CLI keys and names, states and tag names recur across the rows
+// of one answer: read from bytes, equal texts share one string, and every
+// text reads exactly as the value form reads it.
+TEST(FleetSessionSearchResponse, RecurringTextsAreSharedAndReadExactly)
+{
+    const QString escaped = QStringLiteral("Stu\"dio \u00e9\u65e5\U0001F600\n");
+    const QString longName = QString(QLatin1Char('m')).repeated(65); // longer than a shared text may be
+    QJsonArray rows;
+    for (int i = 0; i < 120; ++i) {
+        // Rows 0-59 alternate two machines; rows 60-119 each name a machine of their own.
+        const QString machine = i < 60 ? QStringLiteral("mac-%1").arg(i % 2) : QStringLiteral("m%1").arg(i);
+        QJsonObject row = rowJson();
+        row.insert("machine", machine);
+        row.insert("machineName", i % 3 == 0 ? escaped : i % 3 == 1 ? longName : machine.toUpper());
+        row.insert("id", QStringLiteral("s%1").arg(i));
+        row.insert("tags", QJsonArray{"release", QJsonObject{{"name", "ui"}}, QJsonObject{{"name", 5}}, 7});
+        row.insert("live", true);
+        row.insert("activity", QJsonObject{{"state", i % 2 ? "working" : "waiting"}, {"phrase", "Running tests"}});
+        rows.append(row);
+    }
+    const QByteArray bytes = answerBytes(rows);
+    const QList<FleetSearchSession> fromBytes = FleetSessionSearchResponse::fromBytes(bytes).sessions;
+    const QList<FleetSearchSession> fromValue = FleetSessionSearchResponse::fromJson(json::parse(bytes), QString()).sessions;
+    ASSERT_EQ(fromBytes.size(), 120);
+    EXPECT_EQ(fromBytes, fromValue);
+    for (int i = 0; i < 120; ++i) {
+        SCOPED_TRACE(i);
+        const FleetSearchSession& r = fromBytes.at(i);
+        EXPECT_EQ(r.machine.rawValue, i < 60 ? QStringLiteral("mac-%1").arg(i % 2) : QStringLiteral("m%1").arg(i));
+        EXPECT_EQ(r.machineName, i % 3 == 0 ? escaped : i % 3 == 1 ? longName : r.machine.rawValue.toUpper());
+        EXPECT_EQ(r.tags, (QStringList{"release", "ui"}));
+        ASSERT_TRUE(r.activity);
+        EXPECT_EQ(r.activity->state, i % 2 ? SessionActivity::State::working : SessionActivity::State::waiting);
+    }
+
+    // Shared: one string for each recurring text (the first row's).
+    const FleetSearchSession& first = fromBytes.at(0);
+    for (int i : {2, 4, 58}) {
+        EXPECT_EQ(fromBytes.at(i).machine.rawValue.constData(), first.machine.rawValue.constData()) << i;
+        EXPECT_EQ(fromBytes.at(i).cli.rawValue.constData(), first.cli.rawValue.constData()) << i;
+        EXPECT_EQ(fromBytes.at(i).cliName.constData(), first.cliName.constData()) << i;
+        EXPECT_EQ(fromBytes.at(i).tags->at(1).constData(), first.tags->at(1).constData()) << i;
+    }
+    EXPECT_EQ(fromBytes.at(3).machineName.constData(), first.machineName.constData()); // the escaped name
+    // Unique and long texts are each their own.
+    EXPECT_NE(fromBytes.at(1).machineName.constData(), fromBytes.at(4).machineName.constData());
+    EXPECT_NE(fromBytes.at(0).sessionID.constData(), fromBytes.at(2).sessionID.constData());
+
+    // A row changed after decoding changes alone.
+    QList<FleetSearchSession> changed = fromBytes;
+    changed[2].machine.rawValue.append(QLatin1Char('x'));
+    EXPECT_EQ(changed.at(0).machine.rawValue, "mac-0");
+    EXPECT_EQ(changed.at(4).machine.rawValue, "mac-0");
+}
+
+// The row's annotations read alike from bytes and from a value; one that does
+// not read is dropped alone, the row kept.
+TEST(FleetSessionSearchResponse, AnnotationsReadAlikeFromBytesAndValues)
+{
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* json;
+        std::function<void(const FleetSearchSession&)> check;
+    };
+    using State = SessionActivity::State;
+    const Case cases[] = {
+        {"activity in full", "activity", R"j({"state":"waiting_on_helpers","phrase":"Waiting (2)","at":"t","helperCount":2})j",
+         [](const FleetSearchSession& r) {
+             EXPECT_EQ(r.activity, (SessionActivity{State::waiting_on_helpers, QStringLiteral("Waiting (2)"), QStringLiteral("t"), 2}));
+         }},
+        {"activity of an unknown state", "activity", R"({"state":"teleporting","phrase":null})",
+         [](const FleetSearchSession& r) { EXPECT_EQ(r.activity, (SessionActivity{State::unknown, {}, {}, {}})); }},
+        {"activity without a state", "activity", R"({"phrase":"x"})",
+         [](const FleetSearchSession& r) { EXPECT_FALSE(r.activity); }},
+        {"activity with a number for a state", "activity", R"({"state":3})",
+         [](const FleetSearchSession& r) { EXPECT_FALSE(r.activity); }},
+        {"activity with a fraction for a count", "activity", R"({"state":"idle","helperCount":1.5})",
+         [](const FleetSearchSession& r) { EXPECT_FALSE(r.activity); }},
+        {"activity that is a list", "activity", R"([1])", [](const FleetSearchSession& r) { EXPECT_FALSE(r.activity); }},
+        {"workers in full", "workers", R"({"total":5,"live":2,"finished":3,"idle":1})",
+         [](const FleetSearchSession& r) { EXPECT_EQ(r.workers, (SessionWorkerCounts{5, 2, 3, 1})); }},
+        {"workers working for live, a bad count dropped", "workers", R"({"total":4,"working":3,"finished":"2"})",
+         [](const FleetSearchSession& r) { EXPECT_EQ(r.workers, (SessionWorkerCounts{4, 3, 0, std::nullopt})); }},
+        {"workers live before working", "workers", R"({"working":3,"total":4,"live":1})",
+         [](const FleetSearchSession& r) { EXPECT_EQ(r.workers, (SessionWorkerCounts{4, 1, 0, std::nullopt})); }},
+        {"workers without a total", "workers", R"({"live":1})", [](const FleetSearchSession& r) { EXPECT_FALSE(r.workers); }},
+        {"workers with a text total", "workers", R"({"total":"5"})",
+         [](const FleetSearchSession& r) { EXPECT_FALSE(r.workers); }},
+        {"parent in full", "parent", R"({"machine":"mac","cli":"codex","id":"p"})",
+         [](const FleetSearchSession& r) {
+             EXPECT_EQ(r.parent, (ParentSessionReference{QStringLiteral("mac"), QStringLiteral("codex"), QStringLiteral("p")}));
+         }},
+        {"parent on the server", "parent", R"({"machine":null,"cli":"codex","id":"p"})",
+         [](const FleetSearchSession& r) { EXPECT_EQ(r.parent, (ParentSessionReference{{}, "codex", "p"})); }},
+        {"parent without an id", "parent", R"({"cli":"codex"})", [](const FleetSearchSession& r) { EXPECT_FALSE(r.parent); }},
+        {"parent with a bar in its CLI", "parent", R"({"cli":"a|b","id":"p"})",
+         [](const FleetSearchSession& r) { EXPECT_FALSE(r.parent); }},
+        {"parent with a bar in its machine", "parent", R"({"machine":"a|b","cli":"c","id":"p"})",
+         [](const FleetSearchSession& r) { EXPECT_FALSE(r.parent); }},
+        {"parent with a number for a machine", "parent", R"({"machine":1,"cli":"c","id":"p"})",
+         [](const FleetSearchSession& r) { EXPECT_FALSE(r.parent); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject row = with(rowJson(), QString::fromLatin1(c.key), json::parse(QByteArray(c.json)));
+        const QByteArray bytes = answerBytes(QJsonArray{row});
+        const QList<FleetSearchSession> fromBytes = FleetSessionSearchResponse::fromBytes(bytes).sessions;
+        const QList<FleetSearchSession> fromValue = FleetSessionSearchResponse::fromJson(answer(QJsonArray{row}), QString()).sessions;
+        ASSERT_EQ(fromBytes.size(), 1);
+        EXPECT_EQ(fromBytes, fromValue);
+        c.check(fromBytes.at(0));
+        c.check(fromValue.at(0));
+    }
+    // Read on their own, the records keep their error texts.
+    EXPECT_EQ(decodeError<SessionActivity>(R"({"phrase":"x"})"), "state: missing");
+    EXPECT_EQ(decodeError<SessionActivity>(R"({"state":null})"), "state: is null");
+    EXPECT_EQ(decodeError<SessionWorkerCounts>(R"({"total":"5"})"),
+              "total: Worker counts need a total; the annotation is dropped, not read as 0.");
+    EXPECT_EQ(decodeError<ParentSessionReference>(R"({"cli":"codex"})"), "id: missing");
+    EXPECT_EQ(decodeError<ParentSessionReference>(R"({"cli":"a|b","id":"p"})"),
+              "cli: a machine or CLI key must not contain \"|\"");
 }
 
 TEST(FleetSearchSession, SearchPredicate)
