@@ -52,7 +52,9 @@ TEST(HelperModelDropBar, RowsCoverTheBarAsAntialiasingDoesAtEveryScale)
             EXPECT_GT(row.coverage, 0) << ratio;
             EXPECT_LE(row.coverage, 1) << ratio;
             EXPECT_DOUBLE_EQ(row.height * ratio, 1.0) << "one device row, at " << ratio;
-            if (i > 0) EXPECT_DOUBLE_EQ(row.top, rows.at(i - 1).top + rows.at(i - 1).height) << "no row skipped, at " << ratio;
+            if (i > 0) {
+                EXPECT_DOUBLE_EQ(row.top, rows.at(i - 1).top + rows.at(i - 1).height) << "no row skipped, at " << ratio;
+            }
             covered += row.coverage;
         }
         EXPECT_NEAR(covered, HelperModelDropBar::thickness * ratio, 1e-9) << "the bar's whole thickness, at " << ratio;
