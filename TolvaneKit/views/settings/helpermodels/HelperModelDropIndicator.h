@@ -57,7 +57,8 @@ public:
     void place(const QRect& rect);
     /// Hides it and marks its rectangle for repainting.
     void hide();
-    /// Draws it with `painter` (on the list) when it shows.
+    /// Draws it with `painter` (on the list) when it shows, and leaves the
+    /// painter clipped to its rectangle (the list's paint draws nothing after it).
     void paint(QPainter& painter);
 
 private:
