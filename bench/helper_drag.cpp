@@ -6,8 +6,10 @@
 // as `image_moves` a mouse move) and the window system's answer handled;
 // against repainting the same indicator rectangles alone, and against that
 // repaint with a bare frameless window moved to the places the picture went
-// at the same rate (the floor of a whole move); the picture's window move
-// apart against the bare window's; and one keystroke in the add sheet's
+// at the same rate (the floor of a whole move), and that floor against the
+// least a picture drawn inside the list would cost (the rows under its old
+// and new places repainted instead of a window moved); the picture's window
+// move apart against the bare window's; and one keystroke in the add sheet's
 // filter over 2,000 models (the fuzzy search, the selection kept consistent
 // and the pickers refilled) against the bare fuzzy search over the same
 // models and fields.
@@ -223,6 +225,37 @@ void BM_HelperDragFloor(benchmark::State& state)
     state.counters["image_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
 }
 
+/// What drawing the dragged row's picture inside the list (no window at all)
+/// would cost at the least: the same indicator rectangles repainted, and
+/// where the picture went (paced as the window is) the list's area under its
+/// old and new places repainted, the rows beneath it drawn again; the picture
+/// itself is not even drawn.
+void BM_HelperInListPictureFloor(benchmark::State& state)
+{
+    HelperDragBench bench(state.range(0));
+    const HelperDragBenchPath path(bench);
+    const auto inList = [&](size_t i) { return QRect(bench.list.mapFromGlobal(path.imageAt[i]), path.imageSize); };
+    qint64 step = 0;
+    qint64 area = 0;
+    qint64 moves = 0;
+    QRect pictureAt = inList(helperDragBenchPeriod - 1);
+    for (auto _ : state) {
+        const size_t i = size_t(step++ % helperDragBenchPeriod);
+        bench.list.repaint(path.rects[i]);
+        area += qint64(path.rects[i].width()) * path.rects[i].height();
+        const QRect to = inList(i);
+        if (to != pictureAt) {
+            const QRegion under = QRegion(pictureAt).united(to);
+            bench.list.repaint(under);
+            for (const QRect& r : under) area += qint64(r.width()) * r.height();
+            pictureAt = to;
+            ++moves;
+        }
+    }
+    state.counters["repainted_px"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
+    state.counters["picture_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
+}
+
 /// The drag picture's window alone, moved to the places a drag takes it, with the event loop's pass.
 void BM_HelperDragImageMove(benchmark::State& state)
 {
@@ -316,11 +349,13 @@ void BM_HelperModelSearchAlone(benchmark::State& state)
 BENCHMARK(BM_HelperDragMove)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperIndicatorRepaint)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperDragFloor)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HelperInListPictureFloor)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperDragImageMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperBareWindowMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperAddFilterKeystroke)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperModelSearchAlone)->Unit(benchmark::kMicrosecond);
 TOLVANE_BENCH_RATIO(BM_HelperDragMove, BM_HelperIndicatorRepaint);
 TOLVANE_BENCH_RATIO(BM_HelperDragMove, BM_HelperDragFloor);
+TOLVANE_BENCH_RATIO(BM_HelperInListPictureFloor, BM_HelperDragFloor);
 TOLVANE_BENCH_RATIO(BM_HelperDragImageMove, BM_HelperBareWindowMove);
 TOLVANE_BENCH_RATIO(BM_HelperAddFilterKeystroke, BM_HelperModelSearchAlone);

@@ -2,6 +2,8 @@
 
 #include "TolvaneKit/models/helpermodels/HelperModelOrderLogic.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -43,6 +45,11 @@ const QStringList& HelperModelDragState::keysOf(const QList<HelperModelRow>& fla
             const auto frame = frames.constFind(key);
             m_midpoints.append(frame == frames.constEnd() ? std::nullopt : std::optional<double>(frame->center().y()));
         }
+        m_sortedMidpoints.clear();
+        m_sortedMidpoints.reserve(m_midpoints.size());
+        for (const std::optional<double>& mid : std::as_const(m_midpoints))
+            if (mid) m_sortedMidpoints.append(*mid);
+        std::sort(m_sortedMidpoints.begin(), m_sortedMidpoints.end());
     }
     return m_keys;
 }
@@ -63,12 +70,9 @@ void HelperModelDragState::updateDrag(const QString& rowKey, double translationH
     const qsizetype f = m_draggedIndex;
     dragOffsetY = translationHeight;
     const double moved = m_draggedCentreY + translationHeight;
-    qsizetype passed = 0;
-    for (qsizetype i = 0; i < m_midpoints.size(); ++i) {
-        if (i == f) continue;
-        const std::optional<double>& mid = m_midpoints.at(i);
-        if (mid && *mid < moved) ++passed;
-    }
+    // The rows whose resting midpoint is strictly less than the moved centre, the dragged row's own left out.
+    qsizetype passed = std::lower_bound(m_sortedMidpoints.cbegin(), m_sortedMidpoints.cend(), moved) - m_sortedMidpoints.cbegin();
+    if (const std::optional<double>& own = m_midpoints.at(f); own && *own < moved) --passed;
     targetIndex = std::min(passed, flashRows.size() - 1);
 }
 
@@ -85,8 +89,11 @@ std::optional<QList<HelperModelRow>> HelperModelDragState::finishDrag(const QStr
 std::optional<qsizetype> HelperModelDragState::insertionSlot(const QList<HelperModelRow>& flashRows) const
 {
     if (!draggingKey || flashRows.isEmpty()) return std::nullopt;
-    // The keys taken when the drag started, checked against these rows.
-    qsizetype f = m_keys.size() == flashRows.size() ? m_keys.indexOf(*draggingKey) : -1;
+    // The dragged row's place found on its first move, checked against these rows.
+    qsizetype f = m_keys.size() == flashRows.size() && m_draggedIndex >= 0 && m_draggedIndex < m_keys.size()
+                          && m_keys.at(m_draggedIndex) == *draggingKey
+                      ? m_draggedIndex
+                      : -1;
     if (f < 0 || !helperDragKeyIs(flashRows.at(f), *draggingKey)) f = helperDragIndexOf(flashRows, *draggingKey);
     if (f < 0 || !targetIndex || *targetIndex == f) return std::nullopt;
     return f > *targetIndex ? *targetIndex : *targetIndex + 1;

@@ -39,6 +39,8 @@ private:
 
     QStringList m_keys;
     QList<std::optional<double>> m_midpoints;
+    /// The midpoints there are, in ascending order, for counting those a moved centre passed.
+    QList<double> m_sortedMidpoints;
     /// The dragged row's index in `m_keys` (-1 until its first move) and its resting centre.
     qsizetype m_draggedIndex = -1;
     double m_draggedCentreY = 0;

@@ -274,6 +274,18 @@ TEST_F(HelperModelsDesktop, TheDropIndicatorShowsInsideTheListAtBothEnds)
         EXPECT_EQ(shot.pixelColor(dot).rgb(), FilterableLook::accent(list).rgb()) << key.toStdString();
         const QPoint bar(shot.width() / 2, dot.y());
         EXPECT_EQ(shot.pixelColor(bar).rgb(), FilterableLook::accent(list).rgb()) << key.toStdString();
+        // In the window as it shows, the bar's edge rows are the accent at half strength over what
+        // the gap shows beneath it (the indicator's top row, which only the dot reaches).
+        QWidget* top = list->window();
+        const QImage shown = top->grab(QRect(list->mapTo(top, indicator->geometry().topLeft()), indicator->geometry().size())).toImage();
+        ASSERT_EQ(shown.devicePixelRatio(), 1.0);
+        const QColor beneath = shown.pixelColor(shown.width() / 2, 0);
+        const QColor accent = FilterableLook::accent(list);
+        const QColor edge = shown.pixelColor(shown.width() / 2, HelperModelDropIndicator::height / 2 - 1);
+        const auto half = [](int over, int under) { return (over + under + 1) / 2; };
+        EXPECT_NEAR(edge.red(), half(accent.red(), beneath.red()), 2) << key.toStdString();
+        EXPECT_NEAR(edge.green(), half(accent.green(), beneath.green()), 2) << key.toStdString();
+        EXPECT_NEAR(edge.blue(), half(accent.blue(), beneath.blue()), 2) << key.toStdString();
         QTest::mouseRelease(list->handle(key), Qt::LeftButton);
         ASSERT_TRUE(saved());
     }

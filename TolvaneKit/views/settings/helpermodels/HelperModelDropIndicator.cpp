@@ -5,6 +5,9 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tolvane {
 
 HelperModelDropIndicator::HelperModelDropIndicator(QWidget* list)
@@ -30,33 +33,73 @@ void HelperModelDropIndicator::hide()
     m_list->update(m_geometry);
 }
 
+void HelperModelDropIndicator::prepare(const QColor& accent, const QColor& background, qreal ratio)
+{
+    using namespace HelperModelDropBar;
+    m_dot = QPixmap(QSize(dotWidth, height) * ratio);
+    m_dot.setDevicePixelRatio(ratio);
+    m_dot.fill(Qt::transparent);
+    m_drawnAccent = accent;
+    m_drawnBackground = background;
+    QPainter drawing(&m_dot);
+    drawing.setRenderHint(QPainter::Antialiasing);
+    drawing.setPen(Qt::NoPen);
+    drawing.setBrush(accent);
+    drawing.drawEllipse(QRectF(0, height / 2.0 - dotWidth / 2.0, dotWidth, dotWidth));
+    m_barRows.clear();
+    for (const Row& row : rows(ratio)) m_barRows.append({row.top, row.height, barColour(accent, background, row.coverage)});
+}
+
 void HelperModelDropIndicator::paint(QPainter& painter)
 {
     if (!m_visible || m_geometry.isEmpty()) return;
     const QColor accent = FilterableLook::accent(m_list);
+    const QColor background = m_list->palette().color(QPalette::Window);
     const qreal ratio = m_list->devicePixelRatioF();
-    if (m_drawn.isNull() || m_drawn.deviceIndependentSize().toSize() != m_geometry.size() || m_drawn.devicePixelRatio() != ratio
-        || m_drawnAccent != accent) {
-        m_drawn = QPixmap(m_geometry.size() * ratio);
-        m_drawn.setDevicePixelRatio(ratio);
-        m_drawn.fill(Qt::transparent);
-        m_drawnAccent = accent;
-        QPainter drawing(&m_drawn);
-        drawing.setRenderHint(QPainter::Antialiasing);
-        drawing.setPen(Qt::NoPen);
-        drawing.setBrush(accent);
-        const double mid = height / 2.0;
-        drawing.drawEllipse(QRectF(0, mid - 3.5, 7, 7));
-        drawing.drawRect(QRectF(7, mid - 1, m_geometry.width() - 7, 2));
-    }
-    // Copied in two parts, the dot and the bar's three rows: the rest of the
-    // drawing is empty, and blending it would only cost time.
-    const int dot = 7;
-    const QRect dotPart(0, 0, dot, height);
-    const QRect barPart(dot, height / 2 - 1, m_geometry.width() - dot, 3);
-    const auto source = [ratio](const QRect& r) { return QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio); };
-    painter.drawPixmap(QRectF(dotPart.translated(m_geometry.topLeft())), m_drawn, source(dotPart));
-    if (barPart.width() > 0) painter.drawPixmap(QRectF(barPart.translated(m_geometry.topLeft())), m_drawn, source(barPart));
+    if (m_dot.isNull() || m_dot.devicePixelRatio() != ratio || m_drawnAccent != accent || m_drawnBackground != background)
+        prepare(accent, background, ratio);
+    // Its own rectangle, which no row covers, is the whole clip: the fills
+    // below take the plain rectangle paths, whatever else the paint covers.
+    painter.setClipRect(m_geometry, Qt::IntersectClip);
+    const QPointF at = m_geometry.topLeft();
+    painter.drawPixmap(at, m_dot);
+    const double barWidth = m_geometry.width() - HelperModelDropBar::dotWidth;
+    if (barWidth <= 0) return;
+    // Solid fills, one a device row, opaque where the background is: nothing is blended across the list's width.
+    for (const BarRow& row : std::as_const(m_barRows))
+        painter.fillRect(QRectF(at.x() + HelperModelDropBar::dotWidth, at.y() + row.top, barWidth, row.height), row.colour);
 }
+
+namespace HelperModelDropBar {
+
+QList<Row> rows(qreal ratio)
+{
+    const double r = ratio > 0 ? ratio : 1.0;
+    // The bar in device pixels.
+    const double top = (HelperModelDropIndicator::height - thickness) / 2.0 * r;
+    const double bottom = top + thickness * r;
+    QList<Row> out;
+    for (int k = int(std::floor(top)); k < int(std::ceil(bottom)); ++k) {
+        const double covered = std::min(bottom, double(k + 1)) - std::max(top, double(k));
+        if (covered <= 0) continue;
+        out.append({k / r, 1.0 / r, std::min(1.0, covered)});
+    }
+    return out;
+}
+
+QColor barColour(const QColor& accent, const QColor& background, double coverage)
+{
+    const double a = accent.alphaF() * std::clamp(coverage, 0.0, 1.0);
+    if (background.alpha() < 255) {
+        QColor over = accent;
+        over.setAlphaF(float(a));
+        return over;
+    }
+    const auto mix = [a](float over, float under) { return float(over * a + under * (1 - a)); };
+    return QColor::fromRgbF(mix(accent.redF(), background.redF()), mix(accent.greenF(), background.greenF()),
+                            mix(accent.blueF(), background.blueF()));
+}
+
+} // namespace HelperModelDropBar
 
 } // namespace tolvane

@@ -69,6 +69,37 @@ TEST(HelperModelDrag, AMidpointIsPassedOnlyWhenStrictlyLess)
     }
 }
 
+TEST(HelperModelDrag, OneDragOverManyRowsCountsEveryMidpointItPassed)
+{
+    // Rows of uneven heights, two sharing a midpoint, rows out of frame order
+    // and one with no frame at all: every move of one drag passes exactly the
+    // other rows whose resting midpoint is strictly less than the moved centre.
+    QList<HelperModelRow> rows;
+    QHash<QString, QRectF> frames;
+    for (int i = 0; i < 12; ++i) {
+        rows.append(dragRow(QStringLiteral("R%1").arg(i)));
+        if (i == 7) continue; // no frame: never passed
+        // Row 4's midpoint (135) is row 3's; row 9 rests near the top, out of order.
+        const double top = i == 4 ? 125 : i == 9 ? 20 : 40.0 * i;
+        frames.insert(rows.last().rowKey(), QRectF(0, top, 300, i % 3 == 0 ? 30 : 20));
+    }
+    for (const int dragged : {0, 4, 9, 11}) {
+        HelperModelDragState state;
+        state.takeFrames(frames);
+        const QString key = rows.at(dragged).rowKey();
+        const double centre = frames.value(key).center().y();
+        for (double t = -500; t <= 500; t += 2.5) {
+            state.updateDrag(key, t, rows);
+            qsizetype passed = 0;
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const auto frame = frames.constFind(rows.at(i).rowKey());
+                if (i != dragged && frame != frames.constEnd() && frame->center().y() < centre + t) ++passed;
+            }
+            ASSERT_EQ(state.targetIndex, std::min(passed, rows.size() - 1)) << "row " << dragged << " moved by " << t;
+        }
+    }
+}
+
 TEST(HelperModelDrag, SuccessiveMovesOfOneDragFollowTheRowTheyAreFor)
 {
     DragFixture f;
