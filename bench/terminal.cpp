@@ -10,7 +10,10 @@
 //   damage, reading every damaged cell (`BM_CellDamageBaseline`), is kept for
 //   comparison: it is libvterm's slowest mode, no fair anchor. The screen
 //   layer alone on one thread (`BM_ScreenOnly`) splits the path's cost into
-//   the screen's own work and the hand-over to the view.
+//   the screen's own work and the hand-over to the view, and the parser
+//   thread fed the same way with no view drawing its frames
+//   (`BM_ParserThreadNoView`) what the hand-over itself costs. The feeder
+//   pauses as the app's reader does, while the emulator is backlogged.
 //   The longest gap of a 5 ms heartbeat on the main thread meanwhile is
 //   reported as max_stall_ms, and the most processor time the main thread
 //   used between two beats as max_busy_ms (what the view's own work can
