@@ -10,7 +10,10 @@
 //   damage, reading every damaged cell (`BM_CellDamageBaseline`), is kept for
 //   comparison: it is libvterm's slowest mode, no fair anchor. The screen
 //   layer alone on one thread (`BM_ScreenOnly`) splits the path's cost into
-//   the screen's own work and the hand-over to the view.
+//   the screen's own work and the hand-over to the view, and the parser
+//   thread fed the same way with no view drawing its frames
+//   (`BM_ParserThreadNoView`) what the hand-over itself costs. The feeder
+//   pauses as the app's reader does, while the emulator is backlogged.
 //   The longest gap of a 5 ms heartbeat on the main thread meanwhile is
 //   reported as max_stall_ms, and the most processor time the main thread
 //   used between two beats as max_busy_ms (what the view's own work can
@@ -203,6 +206,53 @@ void BM_ScreenOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ScreenOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+/// The parser thread fed as in `BM_TerminalPath`, its frames taken every
+/// 16 ms on the main thread but drawn by no view: what the hand-over to the
+/// parser thread costs over `BM_ScreenOnly`, and, against the path, what the
+/// view's drawing costs the parser thread beside it.
+void BM_ParserThreadNoView(benchmark::State& state)
+{
+    const QByteArray& data = tenMegabytes();
+    qint64 taken = 0;
+    qint64 parserCpuNs = 0;
+    for (auto _ : state) {
+        TerminalEmulator emulator(kRows, kTerminalColumns);
+        emulator.waitForIdle();
+        const qint64 parserBefore = namedThreadsCpuNs("terminal-parser");
+        TerminalFramePtr last = emulator.latestFrame();
+        QTimer take;
+        take.setInterval(16);
+        QObject::connect(&take, &QTimer::timeout, [&] {
+            TerminalFramePtr frame = emulator.latestFrame();
+            if (frame != last) ++taken;
+            last = std::move(frame);
+        });
+        take.start();
+        qsizetype at = 0;
+        QEventLoop loop;
+        QTimer pump;
+        pump.setInterval(1);
+        QObject::connect(&pump, &QTimer::timeout, [&] {
+            for (int i = 0; i < 64 && at < data.size() && !emulator.backlogged(); ++i) {
+                const qsizetype n = std::min(kChunk, data.size() - at);
+                emulator.feed(data.mid(at, n));
+                at += n;
+            }
+            if (at >= data.size() && emulator.backlogBytes() == 0) loop.quit();
+        });
+        pump.start();
+        loop.exec();
+        emulator.waitForIdle();
+        last = emulator.latestFrame();
+        parserCpuNs += namedThreadsCpuNs("terminal-parser") - parserBefore;
+        benchmark::DoNotOptimize(last.get());
+    }
+    state.SetBytesProcessed(state.iterations() * data.size());
+    state.counters["frames_taken"] = double(taken) / double(std::max<qint64>(state.iterations(), 1));
+    state.counters["parser_cpu_ms"] = double(parserCpuNs) / 1e6 / double(std::max<qint64>(state.iterations(), 1));
+}
+BENCHMARK(BM_ParserThreadNoView)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
 // ---- The terminal path ----------------------------------------------------------
 
 void BM_TerminalPath(benchmark::State& state)
@@ -249,9 +299,9 @@ void BM_TerminalPath(benchmark::State& state)
         QTimer pump;
         pump.setInterval(1);
         QObject::connect(&pump, &QTimer::timeout, [&] {
-            // Feed like a reader of a program's terminal: pause while the
-            // parser is behind.
-            for (int i = 0; i < 64 && at < data.size() && emulator.backlogBytes() < 512 * 1024; ++i) {
+            // Feed like the app's reader of a program's terminal: pause
+            // while the parser is behind by more than the emulator's limit.
+            for (int i = 0; i < 64 && at < data.size() && !emulator.backlogged(); ++i) {
                 const qsizetype n = std::min(kChunk, data.size() - at);
                 emulator.feed(data.mid(at, n));
                 at += n;
@@ -294,6 +344,7 @@ BENCHMARK(BM_TerminalPath)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 TOLVANE_BENCH_RATIO(BM_ParseOnly, BM_TerminalPath);
 TOLVANE_BENCH_RATIO(BM_ParseOnly, BM_ScreenOnly);
+TOLVANE_BENCH_RATIO(BM_ParseOnly, BM_ParserThreadNoView);
 TOLVANE_BENCH_RATIO(BM_CellDamageBaseline, BM_TerminalPath);
 
 // ---- Memory of full scrollbacks -------------------------------------------------

@@ -53,8 +53,10 @@ public:
     static constexpr qint64 defaultPaintSliceNs = 2'000'000;
     /// A frame whose painting took more than one turn spaces the next take
     /// by this many times its painting time (up to `slowFrameIntervalMs`),
-    /// so a flood of output leaves the window time for everything else.
-    static constexpr qint64 paintDutyFactor = 3;
+    /// so a flood of output leaves the window time for everything else: at
+    /// most a sixth of the main thread goes to drawing it, about 30 frames a
+    /// second for a 200 x 50 screen that is new at every take.
+    static constexpr qint64 paintDutyFactor = 6;
     static constexpr qint64 slowFrameIntervalMs = 100;
     static constexpr double dragThreshold = 4.0;
     static constexpr double applicationWheelRowHeight = 32.0;

@@ -33,8 +33,13 @@ void TerminalView::ensureBacking()
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1));
-    if (m_backing.size() != pixels || m_backing.devicePixelRatio() != ratio) {
-        m_backing = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    // An opaque background makes an opaque image, kept in the format of an
+    // opaque window's surface, so showing it is a plain copy of its rows
+    // rather than a conversion of every pixel.
+    const QImage::Format format =
+        m_background.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    if (m_backing.size() != pixels || m_backing.devicePixelRatio() != ratio || m_backing.format() != format) {
+        m_backing = QImage(pixels, format);
         m_backing.setDevicePixelRatio(ratio);
         m_backing.fill(m_background);
         m_backingValid = false;
@@ -86,7 +91,16 @@ void TerminalView::paintPendingRows()
 void TerminalView::paintLine(QPainter& painter, const TerminalLine* line, int y)
 {
     const int h = static_cast<int>(std::ceil(m_cell.height()));
-    painter.fillRect(QRectF(0, y, width() + 1, h), m_background);
+    if (m_background.alpha() == 255) {
+        painter.fillRect(QRectF(0, y, width() + 1, h), m_background);
+    } else {
+        // A translucent background replaces what the row held; blended over
+        // it, every repaint of the row would make it more opaque.
+        const QPainter::CompositionMode mode = painter.compositionMode();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRectF(0, y, width() + 1, h), m_background);
+        painter.setCompositionMode(mode);
+    }
     if (!line) return;
     const int used = static_cast<int>(line->cells.size());
     // Wide characters and cells of several code points are drawn cell by

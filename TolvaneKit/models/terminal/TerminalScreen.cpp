@@ -7,6 +7,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace tolvane {
@@ -43,6 +44,9 @@ struct TerminalScreen::Private {
     TerminalInputGuard guard;
     std::optional<TerminalLiveLinks> links;
     std::vector<int> linkRows;
+    /// A line the scrollback dropped that nobody else holds: the next line
+    /// pushed is read into its storage instead of new memory.
+    std::shared_ptr<TerminalLine> spareLine;
 
     static const VTermScreenCallbacks callbacks;
     static const VTermParserCallbacks fallbacks;
@@ -81,6 +85,34 @@ struct TerminalScreen::Private {
         dirty.assign(static_cast<std::size_t>(rows), 1);
         rowCells.resize(static_cast<std::size_t>(columns));
         anyChange = true;
+    }
+
+    /// Keeps a line the scrollback dropped for the next push when this
+    /// thread now holds the only reference: no view, frame or selection can
+    /// reach it any more, so filling it again changes nothing anyone reads.
+    void keepSpare(TerminalLinePtr dropped)
+    {
+        if (!dropped || dropped.use_count() != 1) return;
+        // Pairs with the release of the last other reference, so whatever
+        // its holder read happened before the line is written again.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        spareLine = std::const_pointer_cast<TerminalLine>(std::move(dropped));
+        // Its storage was last touched a whole scrollback ago: it is fetched
+        // now, while libvterm parses on, rather than missed in the cache cell
+        // by cell when the next line is written into it.
+        const auto fetch = [](const void* start, std::size_t bytes) {
+            for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char*>(start) + at, 1);
+        };
+        fetch(spareLine->cells.data(), spareLine->cells.capacity() * sizeof(char32_t));
+        fetch(spareLine->runs.data(), spareLine->runs.capacity() * sizeof(TerminalRun));
+    }
+
+    std::shared_ptr<TerminalLine> lineForPush(const VTermScreenCell* cells, int columns)
+    {
+        if (!spareLine) return TerminalVTermCells::compactLine(cells, columns);
+        std::shared_ptr<TerminalLine> line = std::move(spareLine);
+        TerminalVTermCells::compactLineInto(*line, cells, columns);
+        return line;
     }
 
     TerminalLinePtr readRow(int row)
@@ -165,10 +197,10 @@ const VTermScreenCallbacks TerminalScreen::Private::callbacks = {
     // sb_pushline
     [](int columns, const VTermScreenCell* cells, void* user) -> int {
         auto* p = static_cast<Private*>(user);
-        std::shared_ptr<TerminalLine> line = TerminalVTermCells::compactLine(cells, columns);
+        std::shared_ptr<TerminalLine> line = p->lineForPush(cells, columns);
         p->links->attach(*line, 0, cells, columns);
         p->links->scrolledUp();
-        p->owner->m_scrollback->push(std::move(line));
+        p->keepSpare(p->owner->m_scrollback->push(std::move(line)));
         return 1;
     },
     // sb_popline

@@ -1,6 +1,7 @@
 #include "TolvaneKit/models/terminal/TerminalScrollback.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tolvane {
 
@@ -43,7 +44,7 @@ TerminalLinePtr TerminalScrollback::lineAt(qint64 number) const
     return m_ring[(m_head + static_cast<int>(index)) % m_ring.size()];
 }
 
-void TerminalScrollback::push(TerminalLinePtr line)
+TerminalLinePtr TerminalScrollback::push(TerminalLinePtr line)
 {
     std::lock_guard lock(m_mutex);
     ++m_end;
@@ -56,9 +57,11 @@ void TerminalScrollback::push(TerminalLinePtr line)
         m_ring.push_back(std::move(line));
         ++m_count;
     } else {
-        m_ring[m_head] = std::move(line);
+        TerminalLinePtr dropped = std::exchange(m_ring[m_head], std::move(line));
         m_head = (m_head + 1) % size;
+        return dropped;
     }
+    return nullptr;
 }
 
 TerminalLinePtr TerminalScrollback::pop()

@@ -32,8 +32,9 @@ public:
     /// The kept line with this number; null when it was dropped or not pushed.
     TerminalLinePtr lineAt(qint64 number) const;
 
-    /// Appends the newest line, dropping the oldest when full.
-    void push(TerminalLinePtr line);
+    /// Appends the newest line, dropping the oldest when full; returns the
+    /// line dropped (null when none was).
+    TerminalLinePtr push(TerminalLinePtr line);
     /// Removes and returns the newest line; null when empty.
     TerminalLinePtr pop();
     void clear();

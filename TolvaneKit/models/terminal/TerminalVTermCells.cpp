@@ -69,12 +69,35 @@ bool joinsCluster(const std::u32string& cluster, const std::u32string& next)
     return isSkinTone(next.front()) && cluster.front() >= 0x2600;
 }
 
+/// Storage kept when a line is filled again: what it holds must not be far
+/// more than the new content needs, or a scrollback of short lines would
+/// keep the room of the longest it ever held.
+template<typename Container, typename Iterator>
+void assignKeepingRoom(Container& container, Iterator first, Iterator last)
+{
+    const std::size_t needed = static_cast<std::size_t>(last - first);
+    if (container.capacity() > 2 * needed + 16) {
+        Container fresh(first, last);
+        container.swap(fresh);
+    } else {
+        container.assign(first, last);
+    }
+}
+
 } // namespace
 
 std::shared_ptr<TerminalLine> compactLine(const VTermScreenCell* cells, int columns)
 {
     auto line = std::make_shared<TerminalLine>();
-    line->width = static_cast<std::uint16_t>(columns);
+    compactLineInto(*line, cells, columns);
+    return line;
+}
+
+void compactLineInto(TerminalLine& line, const VTermScreenCell* cells, int columns)
+{
+    line.clusters.clear();
+    line.links.clear();
+    line.width = static_cast<std::uint16_t>(columns);
     // One pass over the cells gathers the runs and the first code points; a
     // line is read for every row that scrolls into the scrollback, so this
     // allocates only the line's own storage, each at its final size.
@@ -130,14 +153,10 @@ std::shared_ptr<TerminalLine> compactLine(const VTermScreenCell* cells, int colu
     while (!runs.empty() && runs.back().start >= used) runs.pop_back();
     if (!runs.empty() && runs.back().start + runs.back().length > used)
         runs.back().length = static_cast<std::uint16_t>(used - runs.back().start);
-    line->runs.assign(runs.begin(), runs.end());
-    if (!mayCluster) {
-        // The common case: one code point per cell, none joining another.
-        line->cells.assign(first, first + used);
-        return line;
-    }
-    line->cells.resize(static_cast<std::size_t>(used));
-    char32_t* out = line->cells.data();
+    assignKeepingRoom(line.runs, runs.begin(), runs.end());
+    assignKeepingRoom(line.cells, first, first + used);
+    if (!mayCluster) return; // the common case: one code point per cell, none joining another
+    char32_t* out = line.cells.data();
     // The cell whose cluster later cells may join, and all its code points
     // (while the cluster is one code point, only `headChar` holds it).
     int head = -1;
@@ -145,9 +164,9 @@ std::shared_ptr<TerminalLine> compactLine(const VTermScreenCell* cells, int colu
     bool headSingle = true;
     std::u32string headPoints;
     const auto setMarks = [&line](int column, std::u32string marks) {
-        if (line->clusters.empty() || line->clusters.back().column != column)
-            line->clusters.push_back(TerminalCluster{static_cast<std::uint16_t>(column), {}});
-        line->clusters.back().marks = std::move(marks);
+        if (line.clusters.empty() || line.clusters.back().column != column)
+            line.clusters.push_back(TerminalCluster{static_cast<std::uint16_t>(column), {}});
+        line.clusters.back().marks = std::move(marks);
     };
     for (int column = 0; column < used; ++column) {
         const VTermScreenCell& cell = cells[column];
@@ -189,7 +208,6 @@ std::shared_ptr<TerminalLine> compactLine(const VTermScreenCell* cells, int colu
         headPoints = std::move(points);
         if (headPoints.size() > 1) setMarks(head, headPoints.substr(1));
     }
-    return line;
 }
 
 void fillCells(const TerminalLine& line, VTermScreenCell* cells, int columns, const VTermColor& defaultForeground,

@@ -14,6 +14,9 @@ namespace tolvane::TerminalVTermCells {
 
 /// One line in compact form from `columns` cells.
 std::shared_ptr<TerminalLine> compactLine(const VTermScreenCell* cells, int columns);
+/// The same into an existing line, whose storage is used again where it is
+/// not much larger than the new line needs (its clusters and links go).
+void compactLineInto(TerminalLine& line, const VTermScreenCell* cells, int columns);
 
 /// Fills `columns` cells from a line; colours a line leaves at their default
 /// take the given defaults.

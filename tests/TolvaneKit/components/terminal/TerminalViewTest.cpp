@@ -237,13 +237,51 @@ TEST_F(TerminalViewTest, TheWindowShowsThePaintedImagePixelForPixel)
     // is hidden (it is drawn over the image).
     feed("\x1b[?25l" + colouredLines(0, 20) + "\x1b[1;31;44mbold on blue\x1b[0m plain");
     finishPainting(view);
-    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage& painted = view.backingImage();
+    const QImage shown = view.grab().toImage().convertToFormat(painted.format());
     ASSERT_EQ(shown.size(), painted.size());
     EXPECT_TRUE(shown == painted);
     // And the text is there: a cell of the coloured rows differs from the background.
     const QPointF inColour = cellCentre(1, 3) * painted.devicePixelRatio();
     EXPECT_NE(shown.pixelColor(inColour.toPoint()), TerminalView::defaultBackground);
+}
+
+TEST_F(TerminalViewTest, TheImageKeepsTheBackgroundsOpacityAndColoursWhateverItsFormat)
+{
+    // An opaque background is drawn into an image without an alpha channel
+    // (the format of an opaque window), a translucent one into an image that
+    // keeps it: either way blank cells, coloured cells and text show as the
+    // colours say.
+    struct Case {
+        QColor background;
+    };
+    const std::vector<Case> cases = {{QColor(26, 26, 31)}, {QColor(40, 80, 120, 128)}, {QColor(0, 0, 0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.background.name(QColor::HexArgb).toStdString());
+        view.setColors(c.background, Qt::white);
+        feed("\x1b[2J\x1b[H\x1b[42m  \x1b[0m text");
+        const QImage& image = view.backingImage();
+        EXPECT_EQ(image.hasAlphaChannel(), c.background.alpha() != 255);
+        const QColor blank = image.pixelColor((cellCentre(40, 10) * image.devicePixelRatio()).toPoint());
+        EXPECT_EQ(blank.alpha(), c.background.alpha());
+        if (c.background.alpha() > 0) {
+            EXPECT_NEAR(blank.red(), c.background.red(), 2);
+            EXPECT_NEAR(blank.green(), c.background.green(), 2);
+            EXPECT_NEAR(blank.blue(), c.background.blue(), 2);
+        }
+        const QColor green = image.pixelColor((cellCentre(0, 0) * image.devicePixelRatio()).toPoint());
+        EXPECT_EQ(green, view.resolve(TerminalColor::indexed(2), false));
+        // Somewhere in the cells of "text" a pixel is lit by a glyph.
+        bool lit = false;
+        const qreal ratio = image.devicePixelRatio();
+        for (int y = 0; y < int(view.cellSize().height() * ratio) && !lit; ++y)
+            for (int x = int(3 * view.cellSize().width() * ratio); x < int(7 * view.cellSize().width() * ratio); ++x)
+                if (image.pixelColor(x, y) != blank) {
+                    lit = true;
+                    break;
+                }
+        EXPECT_TRUE(lit);
+    }
 }
 
 TEST_F(TerminalViewTest, WithoutMouseReportingADragSelectsAndTheWheelScrollsBack)

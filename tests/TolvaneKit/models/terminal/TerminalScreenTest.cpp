@@ -205,6 +205,59 @@ TEST(TerminalScreen, ScrollbackKeepsTheNewestTenThousandLines)
     EXPECT_EQ(s.scrollback->lineAt(26), nullptr) << "dropped lines are gone";
 }
 
+TEST(TerminalScreen, ScrollbackLinesThatGoAreReusedOnlyWhenNobodyHoldsThem)
+{
+    // A three-line scrollback: from the fourth line on, each line pushed may
+    // be written into the storage of the one it drops. Whatever that storage
+    // held before (colours, a cluster, a long line) must not show through,
+    // and a line someone still holds must keep what it says.
+    struct Case {
+        QByteArray output;
+        QString text;
+        TerminalColor foreground;
+        bool marks;
+    };
+    const QByteArray wide(150, 'w');
+    const std::vector<Case> cases = {
+        {"\x1b[31mred\x1b[0m", "red", TerminalColor::indexed(1), false},
+        {"e\xcc\x81 accent", QString::fromUtf8("e\xcc\x81 accent"), TerminalColor{}, true},
+        {"\x1b[38;2;1;2;3m" + wide + "\x1b[0m", QString::fromLatin1(wide), TerminalColor::rgb(0x010203), false},
+        {"plain", "plain", TerminalColor{}, false},
+        {"\x1b[1;32mgreen\x1b[0m", "green", TerminalColor::indexed(2), false},
+        {"x", "x", TerminalColor{}, false},
+        {"y", "y", TerminalColor{}, false},
+        {"\x1b[44m \x1b[0mz", " z", TerminalColor{}, false},
+    };
+    Screen s(2, 160, 3);
+    TerminalLinePtr held;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        s.feed(cases[i].output + "\r\n");
+        if (i == 3) held = s.scrollback->line(1); // "e\u0301 accent", dropped two lines later
+    }
+    s.feed("\r\n"); // the last case's line goes to the scrollback too
+    ASSERT_EQ(s.scrollback->size(), 3);
+    for (int kept = 0; kept < 3; ++kept) {
+        const Case& expected = cases[cases.size() - 3 + static_cast<std::size_t>(kept)];
+        SCOPED_TRACE(expected.text.toStdString());
+        const TerminalLinePtr line = s.scrollback->line(kept);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text(), expected.text);
+        EXPECT_EQ(line->styleAt(static_cast<int>(expected.text.size()) - 1).foreground, expected.foreground);
+        EXPECT_EQ(line->marksAt(0) != nullptr, expected.marks);
+        EXPECT_TRUE(line->links.empty());
+        EXPECT_EQ(line->width, 160);
+    }
+    // The background of the last line's first cell, from a run of its own.
+    EXPECT_EQ(s.scrollback->line(2)->styleAt(0).background, TerminalColor::indexed(4));
+    EXPECT_EQ(s.scrollback->line(2)->runs.size(), 1u);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->text(), QString::fromUtf8("e\xcc\x81 accent")) << "a held line is never written again";
+    ASSERT_NE(held->marksAt(0), nullptr);
+    // Short lines written where the 150-column line was keep no room for it:
+    // the three lines take less than that line's cells alone did.
+    EXPECT_LT(s.scrollback->memoryBytes(), std::size_t(150 * sizeof(char32_t)));
+}
+
 TEST(TerminalScreen, ScrollbackLinesComeBackWhenTheScreenGrowsTaller)
 {
     Screen s(10, 40);
