@@ -82,36 +82,75 @@ QString newRequestID()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
 }
 
+namespace {
+
+/// Whether a byte of UTF-8 is escaped in a JSON string (the rest is copied).
+inline bool draftJsonEscapes(unsigned char c)
+{
+    return (c < 0x20) | (c == '"') | (c == '\\');
+}
+
+/// Whether an escaped byte has a two-character escape (else "\u00XX").
+inline bool draftJsonShortEscape(unsigned char c)
+{
+    return (c == '"') | (c == '\\') | (c == '\n') | (c == '\r') | (c == '\t') | (c == '\b') | (c == '\f');
+}
+
+} // namespace
+
 void appendString(QByteArray& out, const QString& text)
 {
+    // A draft of a few hundred KB is written at every pause in typing: the
+    // escaped length is counted first (a loop the compiler vectorises), the
+    // string is then written in place into a buffer of that size, skipping
+    // 16 bytes at a time to the next escape and copying the runs between.
     const QByteArray utf8 = text.toUtf8();
-    const char* p = utf8.constData();
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.constData());
     const qsizetype n = utf8.size();
-    out.reserve(out.size() + n + 2);
-    out += '"';
-    qsizetype start = 0;
+    qsizetype extra = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(p + start, i - start);
+        const unsigned char c = p[i];
+        const bool shortEscape = draftJsonShortEscape(c);
+        extra += qsizetype(shortEscape) + 5 * qsizetype(c < 0x20 && !shortEscape);
+    }
+    const qsizetype start = out.size();
+    out.resize(start + n + extra + 2);
+    char* o = out.data() + start;
+    *o++ = '"';
+    qsizetype i = 0;
+    for (;;) {
+        qsizetype j = i;
+        for (; j + 16 <= n; j += 16) {
+            bool any = false;
+            for (int k = 0; k < 16; ++k) any |= draftJsonEscapes(p[j + k]);
+            if (any) break;
+        }
+        while (j < n && !draftJsonEscapes(p[j])) ++j;
+        std::memcpy(o, p + i, std::size_t(j - i));
+        o += j - i;
+        if (j == n) break;
+        const unsigned char c = p[j];
+        i = j + 1;
+        *o++ = '\\';
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '"': *o++ = '"'; break;
+        case '\\': *o++ = '\\'; break;
+        case '\n': *o++ = 'n'; break;
+        case '\r': *o++ = 'r'; break;
+        case '\t': *o++ = 't'; break;
+        case '\b': *o++ = 'b'; break;
+        case '\f': *o++ = 'f'; break;
         default: {
             static const char hex[] = "0123456789abcdef";
-            const char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
-            out.append(escaped, 6);
+            *o++ = 'u';
+            *o++ = '0';
+            *o++ = '0';
+            *o++ = hex[c >> 4];
+            *o++ = hex[c & 0xf];
         }
         }
-        start = i + 1;
     }
-    out.append(p + start, n - start);
-    out += '"';
+    *o = '"';
 }
 
 void appendBase64(QByteArray& out, const QByteArray& bytes)
