@@ -40,8 +40,10 @@ bool composerSpellIsAllCapitals(QStringView word)
 {
     for (qsizetype i = 0; i < word.size(); ++i) {
         char32_t c = word.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < word.size() && word.at(i + 1).isLowSurrogate())
-            c = QChar::surrogateToUcs4(word.at(i), word.at(++i));
+        if (QChar::isHighSurrogate(c) && i + 1 < word.size() && word.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(word.at(i), word.at(i + 1));
+            ++i;
+        }
         if (QChar::isLower(c) || QChar::isTitleCase(c) || QChar::toUpper(c) != c) return false;
     }
     return true;

@@ -375,6 +375,7 @@ protected:
 TEST_F(ComposerCard, TypingRepaintsTheFieldAloneInTheCardsOwnColour)
 {
     open();
+    ASSERT_TRUE(catalogLoaded());
     // The placeholder and Send change with the first letter; after it a key
     // changes the text alone.
     type(QStringLiteral("a"));
