@@ -228,6 +228,12 @@ TEST_F(ComposerCard, TheEditRulesReadTheTypedTextFromItsLines)
         {QStringLiteral("x\u00a0/cl"), {false, false, true}},
         {QStringLiteral("line\u2028/cl"), {false, false, true}},
         {QStringLiteral("\n\n/"), {false, false, true}},
+        // Long lines, the characters that read differently far into them.
+        {QString(37, QLatin1Char('a')) + QChar(0x00a0) + QString(17, QLatin1Char('b')) + QChar(0x2028) + QStringLiteral("/cl"),
+         {false, false, true}},
+        {QString(64, QChar(0x00a0)), {false, true, false}},
+        {QString(40, QLatin1Char('x')) + QChar(0x2029) + QString(9, QChar(0x00e9)) + QChar(0x00a0) + QStringLiteral("y"),
+         {false, false, false}},
     };
     for (const Case& c : cases) {
         view()->setPlainText(c.text);
