@@ -125,6 +125,9 @@ void ComposerSpellHighlighter::rehighlightBlock(const QTextBlock& block)
     QTextLayout* layout = block.layout();
     if (layout->formats() == ranges) return; // the same underlines: nothing to lay out or paint
     layout->setFormats(ranges);
+    // A line with underlines is split where they start and end, and its text
+    // would be shaped again at every paint: it keeps what its layout shaped.
+    layout->setCacheEnabled(!ranges.isEmpty());
     ++m_linesMarked;
     m_document->markContentsDirty(block.position(), block.length());
 }
