@@ -4,7 +4,6 @@
 // its catalog, the send paths (chat message, uploads, terminal) and sizes.
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Preferences.h"
-#include "TolvaneKit/design/Appearance.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/conversation/SessionConversationOutbox.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
@@ -32,6 +31,7 @@
 #include "support/CookieAuth.h"
 #include "support/HomesimFixture.h"
 #include "support/RunTask.h"
+#include "TolvaneMac/composer/ComposerCardFixture.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -41,7 +41,6 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
-#include <QtGui/QPaintEvent>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextLayout>
 #include <QtTest/QSignalSpy>
@@ -57,99 +56,9 @@ using namespace tolvane;
 using tolvane::homesim::SimRequest;
 using tolvane::homesim::SimResponse;
 
+using namespace tolvane::composertest;
+
 namespace {
-
-const QString kSend = QStringLiteral("/api/home/chat/send");
-const QString kCommands = QStringLiteral("/api/home/commands");
-const QString kUpload = QStringLiteral("/api/home/chat/attachment");
-
-class ComposerCard : public test::HomesimTest {
-protected:
-    void SetUp() override
-    {
-        HomesimTest::SetUp();
-        const auto open = [](auto handler) { return handler; };
-        conversations = std::make_unique<homesim::ConversationDemoState>(server(), open);
-        conversations->install();
-        sends = std::make_unique<homesim::ConversationSendDemo>(server(), *conversations, open);
-        sends->install();
-        sends->setAnswerAfterMs(-1);
-        homesim::installComposerDemo(server(), open);
-        homesim::installDraftsDemo(server(), open);
-        ASSERT_TRUE(dir.isValid());
-        settings = std::make_unique<QSettings>(dir.filePath("prefs.ini"), QSettings::IniFormat);
-        prefs = std::make_unique<Preferences>(settings.get());
-        withdrawn = std::make_unique<SessionUndoOutboxRegistry>(prefs.get());
-        disk = std::make_unique<SessionDraftDiskStore>(dir.filePath("SessionDrafts"));
-    }
-    void TearDown() override
-    {
-        // A send still in flight keeps its store; let it end while this fixture's registries live.
-        if (store) test::waitUntil([&] { return !store->isSending() && !store->isAwaitingUploads(); });
-        card.reset();
-        // A save still running writes through `disk`, which goes with the fixture.
-        SessionDraftWorkspace::waitForBackgroundWrites();
-        store.reset();
-        attachments.reset();
-        drafts.reset();
-        HomesimTest::TearDown();
-    }
-    APIClient client() { return APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false); }
-
-    /// The composer of a session; `terminal` false: no terminal closure.
-    void open(const QString& cli = QStringLiteral("claude"), bool terminal = true)
-    {
-        const SessionAccessTarget access{MachineID(QStringLiteral("server")), CLIKind(cli), QStringLiteral("conv-1"),
-                                         QStringLiteral("Conversation")};
-        const SessionConversationTarget target{access.machine.rawValue, access.cli.rawValue, access.sessionID};
-        drafts = std::make_unique<SessionDraftWorkspace>(target, prefs.get(), disk.get(), &clock);
-        attachments = std::make_unique<SessionAttachmentWorkspace>(target, prefs.get(), &clock);
-        attachments->setRetryDelay([](int) { return 0; });
-        SessionConversationStore::Services services;
-        services.clock = &clock;
-        services.outbox = SessionConversationOutbox::over(drafts.get(), attachments.get());
-        services.withdrawn = withdrawn.get();
-        store = std::make_shared<SessionConversationStore>(client(), target, services);
-        MacComposerServices composer;
-        composer.clock = &clock;
-        composer.catalogCacheFolder = dir.filePath("Caches");
-        MacComposerController::TerminalInput typeIn;
-        if (terminal) typeIn = [this](const QString& text) { typed.append(text); };
-        auto* controller = new MacComposerController(access, client(), store, typeIn, composer, drafts.get(), attachments.get());
-        card = std::make_unique<MacComposerCard>(controller);
-        controller->setParent(card.get());
-        card->setAnimated(false);
-        card->resize(640, 320);
-        card->show();
-        card->textView()->setFocus();
-        QCoreApplication::processEvents();
-    }
-    MacComposerController& c() { return *card->controller(); }
-    MacAttachmentTextView* view() { return card->textView(); }
-    void type(const QString& text) { QTest::keyClicks(view(), text); }
-    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(view(), k, m); }
-    bool catalogLoaded() { return test::waitUntil([&] { return c().slashCatalog().has_value(); }); }
-    QJsonObject lastSend() { return server().requestsTo(kSend).last().json().toObject(); }
-    void snapshot(const QString& name)
-    {
-        QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots"));
-        card->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots/") + name + QStringLiteral(".png"));
-    }
-
-    std::unique_ptr<homesim::ConversationDemoState> conversations;
-    std::unique_ptr<homesim::ConversationSendDemo> sends;
-    QTemporaryDir dir;
-    std::unique_ptr<QSettings> settings;
-    std::unique_ptr<Preferences> prefs;
-    std::unique_ptr<SessionUndoOutboxRegistry> withdrawn;
-    std::unique_ptr<SessionDraftDiskStore> disk;
-    ManualClock clock;
-    std::unique_ptr<SessionDraftWorkspace> drafts;
-    std::unique_ptr<SessionAttachmentWorkspace> attachments;
-    std::shared_ptr<SessionConversationStore> store;
-    std::unique_ptr<MacComposerCard> card;
-    QStringList typed;
-};
 
 TEST_F(ComposerCard, TypingCommitsAfterThePauseAndCtrlReturnFlushesThenSendsOnce)
 {
@@ -362,127 +271,6 @@ TEST_F(ComposerCard, TheCardsShadowIsBlurredOnceAndStretchedToEverySize)
     QCoreApplication::processEvents();
     card->grab();
     EXPECT_EQ(card->shadowRenders(), 1) << "a new size stretches the same image";
-}
-
-/// Counts the paint events a widget receives.
-class ComposerCardPaintCount : public QObject {
-public:
-    explicit ComposerCardPaintCount(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-TEST_F(ComposerCard, TypingRepaintsTheFieldAloneInTheCardsOwnColour)
-{
-    open();
-    ASSERT_TRUE(catalogLoaded());
-    // The placeholder and Send change with the first letter; after it a key
-    // changes the text alone.
-    type(QStringLiteral("a"));
-    QCoreApplication::processEvents();
-    ComposerCardPaintCount cardPaints(card.get());
-    ComposerCardPaintCount surfacePaints(card->cardFrame());
-    ComposerCardPaintCount fieldPaints(card->field());
-    ComposerCardPaintCount textPaints(view()->viewport());
-    for (const QChar letter : QStringLiteral("ll the words")) {
-        type(QString(letter));
-        QCoreApplication::processEvents();
-    }
-    EXPECT_GE(textPaints.paints, 12);
-    // Nothing behind the field paints again for a key (every widget under a
-    // transparent field did, the card's shadow included).
-    EXPECT_EQ(cardPaints.paints, 0);
-    EXPECT_EQ(surfacePaints.paints, 0);
-    EXPECT_EQ(fieldPaints.paints, 0);
-
-    // The field fills itself with the card's colour, light and dark: an empty
-    // corner of the field is the colour of the card beside the controls.
-    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        Appearance::setSchemeOverride(card.get(), scheme);
-        QCoreApplication::processEvents();
-        const QImage shot = card->grab().toImage();
-        const qreal ratio = shot.devicePixelRatio();
-        const auto colourAt = [&](QPoint point) { return shot.pixelColor(QPoint(int(point.x() * ratio), int(point.y() * ratio))); };
-        const QRect frame = card->cardFrame()->geometry();
-        const QPoint besideTheControls(frame.left() + 40, frame.bottom() - 20);
-        const QWidget* viewport = view()->viewport();
-        const QPoint emptyFieldCorner = viewport->mapTo(card.get(), QPoint(viewport->width() - 30, viewport->height() - 4));
-        const QColor surface = colourAt(besideTheControls);
-        EXPECT_EQ(colourAt(emptyFieldCorner), surface) << int(scheme);
-        EXPECT_EQ(surface.lightness() < 128, scheme == ColorScheme::dark) << int(scheme);
-    }
-}
-
-TEST_F(ComposerCard, LettersThatLengthenTheWordBeingTypedLookAtNoLine)
-{
-    open();
-    ComposerSpellHighlighter* spell = view()->spellHighlighter();
-    if (!spell) GTEST_SKIP() << "no hunspell dictionary";
-    const auto underlined = [&] {
-        QStringList words;
-        const QTextBlock block = view()->document()->firstBlock();
-        for (const QTextLayout::FormatRange& range : block.layout()->formats())
-            words.append(block.text().mid(range.start, range.length));
-        return words;
-    };
-    type(QStringLiteral("the helo wrld and "));
-    ASSERT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
-    const int checked = spell->linesChecked();
-    type(QStringLiteral("qwzx")); // a new word: its first letter checks the line, the rest nothing
-    EXPECT_EQ(spell->linesChecked(), checked + 1);
-    type(QStringLiteral(" ")); // the caret leaves the word: it is checked
-    EXPECT_EQ(spell->linesChecked(), checked + 2);
-    EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld"), QStringLiteral("qwzx")}));
-    // Inside a line, before underlined words, every letter moves them: the line is checked.
-    key(Qt::Key_Home);
-    type(QStringLiteral("so"));
-    key(Qt::Key_End);
-    EXPECT_EQ(underlined(), QStringList({QStringLiteral("sothe"), QStringLiteral("helo"), QStringLiteral("wrld"),
-                                         QStringLiteral("qwzx")}));
-    EXPECT_EQ(view()->toPlainText(), QStringLiteral("sothe helo wrld and qwzx "));
-    // Letters typed at a word's end with text right after it check the line too.
-    QTextCursor caret = view()->textCursor();
-    caret.setPosition(2);
-    view()->setTextCursor(caret);
-    type(QStringLiteral("qq"));
-    key(Qt::Key_End);
-    EXPECT_EQ(underlined(), QStringList({QStringLiteral("soqqthe"), QStringLiteral("helo"), QStringLiteral("wrld"),
-                                         QStringLiteral("qwzx")}));
-}
-
-TEST_F(ComposerCard, OnlyWordsOfLettersWithALowerCaseLetterAreSpellChecked)
-{
-    open();
-    if (!view()->spellHighlighter()) GTEST_SKIP() << "no hunspell dictionary";
-    const auto underlined = [&] {
-        QStringList words;
-        const QTextBlock block = view()->document()->firstBlock();
-        for (const QTextLayout::FormatRange& range : block.layout()->formats())
-            words.append(block.text().mid(range.start, range.length));
-        return words;
-    };
-    const struct {
-        const char* line; // entered, then the caret leaves it
-        QStringList underlined;
-    } cases[] = {
-        {"the helo wrld", {QStringLiteral("helo"), QStringLiteral("wrld")}},
-        {"an ABCQX and a Qwzx", {QStringLiteral("Qwzx")}},             // capitals only: an abbreviation
-        {"ÉQXZ and Éqxz", {QStringLiteral("Éqxz")}},                   // beyond ASCII too
-        {"a qwzx9 /qwzx qwzx@host x", {}},                             // digits, commands, addresses, one letter
-        {"ﬁqwz and ǅqwz", {QStringLiteral("ﬁqwz"), QStringLiteral("ǅqwz")}}, // lower and title case letters
-    };
-    for (const auto& c : cases) {
-        view()->clear();
-        view()->insertPlainText(QString::fromUtf8(c.line)); // key events carry Latin-1 letters only
-        key(Qt::Key_Home);
-        EXPECT_EQ(underlined(), c.underlined) << c.line;
-    }
 }
 
 TEST_F(ComposerCard, ReturnContinuesListsShiftReturnBreaksAndUndoIsOneStep)
