@@ -2,7 +2,8 @@
 // repaint it causes, through the real composer card: the clock moves on by a
 // typist's interval after every key, so the commit pause restarts as it does
 // in the app and the pause after every phrase commits the text into the
-// draft (echo guard, height rule); finished words are spell-checked. Against
+// draft (echo guard, height rule); finished words are spell-checked, and
+// every key reaches the application's typing gate as in the app. Against
 // a bare QPlainTextEdit holding the same text, typed the same keys and
 // repainted the same way (target at most 1.5x). Counters: `paints_per_key`
 // (paint events of the text's viewport a key; the run fails without any),
@@ -12,6 +13,7 @@
 // and, without a target, a keystroke followed by the whole commit pause.
 #include "TolvaneKit/core/Clock.h"
 #include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
 #include "TolvaneKit/stores/attachments/SessionAttachmentWorkspace.h"
 #include "TolvaneKit/stores/drafts/SessionDraftDiskStore.h"
 #include "TolvaneKit/stores/drafts/SessionDraftWorkspace.h"
@@ -53,6 +55,8 @@ struct BenchComposer {
     QSettings settings{dir.filePath("prefs.ini"), QSettings::IniFormat};
     Preferences prefs{&settings};
     ManualClock clock;
+    // The application's typing gate: every key reports to it.
+    WorkingAnimationGate gate{&clock};
     SessionConversationTarget target{QStringLiteral("server"), QStringLiteral("claude"), QStringLiteral("bench")};
     // The app's drafts write to a folder of their own, not into the preferences.
     SessionDraftDiskStore disk{dir.filePath("SessionDrafts")};
@@ -66,6 +70,7 @@ struct BenchComposer {
                                          QStringLiteral("bench"), QStringLiteral("Bench")};
         MacComposerServices services;
         services.clock = &clock;
+        services.gate = &gate;
         services.catalogCacheFolder = dir.filePath("Caches");
         auto* controller = new MacComposerController(access, APIClient(QUrl(QStringLiteral("http://127.0.0.1:9")), nullptr, nullptr, nullptr, false), nullptr, {},
                                                      services, &drafts, &attachments);
@@ -80,6 +85,14 @@ struct BenchComposer {
         end.movePosition(QTextCursor::End);
         card->textView()->setTextCursor(end);
         QCoreApplication::processEvents();
+    }
+
+    ~BenchComposer()
+    {
+        // A save still running writes through the drafts folder's store:
+        // it ends before the store goes with this composer.
+        card.reset();
+        SessionDraftWorkspace::waitForBackgroundWrites();
     }
 };
 
@@ -136,6 +149,7 @@ void BM_ComposerKeystroke(benchmark::State& state)
         typed = typeAndRepaint(view, typed);
     }
     if (paints.paints == 0) state.SkipWithError("the keystrokes were not repainted");
+    if (!composer.gate.isTyping()) state.SkipWithError("the keystrokes did not reach the typing gate");
     state.counters["draft_kb"] = double(view->document()->characterCount()) / 1000.0;
     state.counters["paints_per_key"] = double(paints.paints) / std::max(typed, 1);
     state.counters["px_per_key"] = double(paints.pixels) / std::max(typed, 1);

@@ -21,6 +21,10 @@ ComposerSendButton::ComposerSendButton(QWidget* parent)
 
 void ComposerSendButton::setState(bool ready, bool busy)
 {
+    // The card asks again at every change of the draft: the same state
+    // repaints nothing (the button is see-through, so a repaint would
+    // paint the card under it too).
+    const bool same = ready == !testAttribute(Qt::WA_ForceDisabled) && busy == m_busy;
     setEnabled(ready);
     if (busy != m_busy) {
         m_busy = busy;
@@ -30,7 +34,7 @@ void ComposerSendButton::setState(bool ready, bool busy)
             m_spinTimer = 0;
         }
     }
-    update();
+    if (!same) update();
 }
 
 bool ComposerSendButton::hitButton(const QPoint& pos) const

@@ -33,6 +33,33 @@ std::optional<QString> composerSpellDictionaryBase()
     return std::nullopt;
 }
 
+/// Whether no letter of `word` changes when set in capitals (an
+/// abbreviation), read in place: the check runs on every word of the edited
+/// line at each keystroke.
+bool composerSpellIsAllCapitals(QStringView word)
+{
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        char32_t c = word.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < word.size() && word.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(word.at(i), word.at(i + 1));
+            ++i;
+        }
+        if (QChar::isLower(c) || QChar::isTitleCase(c) || QChar::toUpper(c) != c) return false;
+    }
+    return true;
+}
+
+const QTextCharFormat& composerSpellMisspeltFormat()
+{
+    static const QTextCharFormat format = [] {
+        QTextCharFormat wrong;
+        wrong.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+        wrong.setUnderlineColor(Qt::red);
+        return wrong;
+    }();
+    return format;
+}
+
 } // namespace
 
 ComposerSpellHighlighter* ComposerSpellHighlighter::createIfAvailable(QTextDocument* document)
@@ -56,12 +83,32 @@ ComposerSpellHighlighter::ComposerSpellHighlighter(QTextDocument* document, std:
     QMetaObject::invokeMethod(this, &ComposerSpellHighlighter::rehighlight, Qt::QueuedConnection);
 }
 
-void ComposerSpellHighlighter::contentsChanged(int from, int, int added)
+void ComposerSpellHighlighter::contentsChanged(int from, int removed, int added)
 {
     if (!m_document) return;
+    if (extendsTypedWord(from, removed, added)) return;
     const int end = from + added;
     for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() <= end; block = block.next())
         rehighlightBlock(block);
+}
+
+bool ComposerSpellHighlighter::extendsTypedWord(int from, int removed, int added) const
+{
+    // A letter typed at the end of the word being typed, with at most a
+    // space after it and no underline after it on its line, changes no
+    // underline: the word is checked once the caret leaves it, and nothing
+    // else on the line moved. Most keys are such a letter.
+    if (removed != 0 || added != 1 || !m_typedWordPending || !m_caret) return false;
+    if (m_typedWord.position() != from + 1 || m_caret() != from + 1) return false;
+    const QTextBlock block = m_document->findBlock(from);
+    if (!block.isValid() || !block.layout()) return false;
+    const int at = from - block.position();
+    const QString text = block.text();
+    if (at < 1 || at >= text.size() || !text.at(at).isLetter() || !text.at(at - 1).isLetter()) return false;
+    if (at + 1 < text.size() && !text.at(at + 1).isSpace()) return false;
+    for (const QTextLayout::FormatRange& range : block.layout()->formats())
+        if (range.start + range.length > at) return false;
+    return true;
 }
 
 void ComposerSpellHighlighter::rehighlight()
@@ -78,6 +125,9 @@ void ComposerSpellHighlighter::rehighlightBlock(const QTextBlock& block)
     QTextLayout* layout = block.layout();
     if (layout->formats() == ranges) return; // the same underlines: nothing to lay out or paint
     layout->setFormats(ranges);
+    // A line with underlines is split where they start and end, and its text
+    // would be shaped again at every paint: it keeps what its layout shaped.
+    layout->setCacheEnabled(!ranges.isEmpty());
     ++m_linesMarked;
     m_document->markContentsDirty(block.position(), block.length());
 }
@@ -119,11 +169,10 @@ QList<QTextLayout::FormatRange> ComposerSpellHighlighter::misspeltRanges(const Q
     // with digits and all-capital abbreviations are not checked.
     static const QRegularExpression words(QStringLiteral("(?<![\\w/.@-])[\\p{L}]+(?:'[\\p{L}]+)*(?![\\w/@])"));
     const QString text = block.text();
+    ++m_linesChecked;
     QList<QTextLayout::FormatRange> ranges;
     const int caret = m_caret ? m_caret() - block.position() : -1;
-    QTextCharFormat wrong;
-    wrong.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-    wrong.setUnderlineColor(Qt::red);
+    const QTextCharFormat& wrong = composerSpellMisspeltFormat();
     for (auto it = words.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         const int start = int(match.capturedStart(0));
@@ -135,9 +184,8 @@ QList<QTextLayout::FormatRange> ComposerSpellHighlighter::misspeltRanges(const Q
             m_typedWordPending = true;
             continue;
         }
-        const QString word = match.captured(0);
-        if (word.size() < 2 || word == word.toUpper()) continue;
-        if (!isCorrect(word)) ranges.append(QTextLayout::FormatRange{start, length, wrong});
+        if (length < 2 || composerSpellIsAllCapitals(QStringView(text).mid(start, length))) continue;
+        if (!isCorrect(text.mid(start, length))) ranges.append(QTextLayout::FormatRange{start, length, wrong});
     }
     return ranges;
 }

@@ -4,7 +4,8 @@
 // en_US under /usr/share/hunspell). Only blocks that change are checked, and
 // each word's answer is remembered, so typing into a long draft checks one
 // line. The word being typed (it ends at the caret) is checked once the
-// caret leaves it, not at every letter. Never corrects anything.
+// caret leaves it, not at every letter (a letter that only lengthens it
+// looks at nothing). Never corrects anything.
 //
 // A line's underlines are handed to its layout only when they change: a
 // line that keeps a misspelt word while the owner types elsewhere in it is
@@ -42,15 +43,20 @@ public:
     void rehighlightBlock(const QTextBlock& block);
     /// Lines whose underlines changed and were laid out again for it.
     int linesMarked() const { return m_linesMarked; }
+    /// Lines whose words were looked at.
+    int linesChecked() const { return m_linesChecked; }
 
 private:
     struct Dictionary;
     ComposerSpellHighlighter(QTextDocument* document, std::unique_ptr<Dictionary> dictionary);
     void contentsChanged(int from, int removed, int added);
+    /// The change is one letter at the end of the word being typed, which moves no underline.
+    bool extendsTypedWord(int from, int removed, int added) const;
     QList<QTextLayout::FormatRange> misspeltRanges(const QTextBlock& block);
 
     QPointer<QTextDocument> m_document;
     int m_linesMarked = 0;
+    int m_linesChecked = 0;
 
     std::unique_ptr<Dictionary> m_dictionary;
     QHash<QString, bool> m_known;

@@ -14,7 +14,12 @@
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tolvane {
 
@@ -147,16 +152,28 @@ QString MacAttachmentComposer::plainText(const QTextDocument& document)
 {
     // What QTextDocument::toPlainText gives (paragraph and line separators and
     // frame marks become line feeds, no-break spaces spaces), in one pass that
-    // looks twice only at characters from U+00A0 on.
+    // looks twice only at characters from U+00A0 on, and skips eight
+    // characters at a time where none is (a draft is read whole at every
+    // commit).
     QString text = document.toRawText();
     char16_t* c = reinterpret_cast<char16_t*>(text.data());
     char16_t* const end = c + text.size();
-    for (; c != end; ++c) {
-        if (*c < 0x00a0) continue;
-        switch (*c) {
-        case 0x00a0: *c = u' '; break;
-        case 0x2028: case 0x2029: case 0xfdd0: case 0xfdd1: *c = u'\n'; break;
-        default: break;
+    while (c != end) {
+#if defined(__SSE2__)
+        const __m128i below = _mm_set1_epi16(0x9f);
+        while (end - c >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, below), _mm_setzero_si128())) != 0xffff) break;
+            c += 8;
+        }
+#endif
+        for (char16_t* const stop = c + std::min<qsizetype>(end - c, 8); c != stop; ++c) {
+            if (*c < 0x00a0) continue;
+            switch (*c) {
+            case 0x00a0: *c = u' '; break;
+            case 0x2028: case 0x2029: case 0xfdd0: case 0xfdd1: *c = u'\n'; break;
+            default: break;
+            }
         }
     }
     return text;

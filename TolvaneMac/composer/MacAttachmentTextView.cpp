@@ -78,8 +78,10 @@ MacAttachmentTextView::MacAttachmentTextView(QWidget* parent)
     font.setWeight(QFont::Light);
     setFont(font);
     document()->setDocumentMargin(6);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // The viewport fills itself (with the palette's base, which the card sets
+    // to its own surface): a keystroke or a caret blink then repaints the
+    // text alone, not every widget behind a transparent field.
+    viewport()->setAutoFillBackground(true);
     m_spell = ComposerSpellHighlighter::createIfAvailable(document());
     if (m_spell) {
         m_spell->setCaretSource([this] { return textCursor().position(); });

@@ -235,6 +235,9 @@ MacComposerCard::MacComposerCard(MacComposerController* controller, QWidget* par
     });
     connect(drafts, &SessionDraftWorkspace::textChanged, m_field, [this, drafts] { m_field->applyBinding(drafts->text()); });
     MacAttachmentTextView* view = m_field->textView();
+    // The field lies inside the card's plain fill: it paints that colour
+    // itself, so typing never repaints the card (see ComposerCardSurface).
+    DesignQtPalette::followRoles(view, {{QPalette::Base, RedesignPalette::surface}});
     view->setAttachmentsEnabled(true);
     connect(view, &MacAttachmentTextView::attachmentsPasted, m_controller, &MacComposerController::stage);
     connect(view, &MacAttachmentTextView::sendRequested, m_controller, [this] {

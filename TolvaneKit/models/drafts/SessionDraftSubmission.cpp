@@ -9,8 +9,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tolvane {
 
@@ -82,36 +86,105 @@ QString newRequestID()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
 }
 
+namespace {
+
+/// Whether a byte of UTF-8 is escaped in a JSON string (the rest is copied).
+inline bool draftJsonEscapes(unsigned char c)
+{
+    return c < 0x20 || c == '"' || c == '\\';
+}
+
+/// Whether an escaped byte has a two-character escape (else "\u00XX").
+inline bool draftJsonShortEscape(unsigned char c)
+{
+    return c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f';
+}
+
+/// The bytes the escapes of p[0, n) add.
+qsizetype draftJsonEscapeGrowth(const unsigned char* p, qsizetype n)
+{
+    qsizetype extra = 0;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i controlTop = _mm_set1_epi8(0x1f);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, controlTop), controlTop);
+        const int escapes = _mm_movemask_epi8(_mm_or_si128(
+            control, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')))));
+        if (!escapes) continue;
+        for (int k = 0; k < 16; ++k) {
+            const unsigned char c = p[i + k];
+            if (draftJsonEscapes(c)) extra += draftJsonShortEscape(c) ? 1 : 5;
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        if (draftJsonEscapes(p[i])) extra += draftJsonShortEscape(p[i]) ? 1 : 5;
+    return extra;
+}
+
+/// Where the next byte to escape is in p[from, n), or n.
+qsizetype draftJsonNextEscape(const unsigned char* p, qsizetype from, qsizetype n)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i controlTop = _mm_set1_epi8(0x1f);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, controlTop), controlTop);
+        const int escapes = _mm_movemask_epi8(_mm_or_si128(
+            control, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')))));
+        if (escapes) return i + __builtin_ctz(unsigned(escapes));
+    }
+#endif
+    while (i < n && !draftJsonEscapes(p[i])) ++i;
+    return i;
+}
+
+} // namespace
+
 void appendString(QByteArray& out, const QString& text)
 {
+    // A draft of a few hundred KB is written at every pause in typing: the
+    // escaped length is counted first, then the string is written in place
+    // into a buffer of that size, the runs between escapes copied whole
+    // (both passes look at 16 bytes at a time where the processor can).
     const QByteArray utf8 = text.toUtf8();
-    const char* p = utf8.constData();
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.constData());
     const qsizetype n = utf8.size();
-    out.reserve(out.size() + n + 2);
-    out += '"';
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(p + start, i - start);
+    const qsizetype start = out.size();
+    out.resize(start + n + draftJsonEscapeGrowth(p, n) + 2);
+    char* o = out.data() + start;
+    *o++ = '"';
+    qsizetype i = 0;
+    for (;;) {
+        const qsizetype j = draftJsonNextEscape(p, i, n);
+        std::memcpy(o, p + i, std::size_t(j - i));
+        o += j - i;
+        if (j == n) break;
+        const unsigned char c = p[j];
+        i = j + 1;
+        *o++ = '\\';
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '"': *o++ = '"'; break;
+        case '\\': *o++ = '\\'; break;
+        case '\n': *o++ = 'n'; break;
+        case '\r': *o++ = 'r'; break;
+        case '\t': *o++ = 't'; break;
+        case '\b': *o++ = 'b'; break;
+        case '\f': *o++ = 'f'; break;
         default: {
             static const char hex[] = "0123456789abcdef";
-            const char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
-            out.append(escaped, 6);
+            *o++ = 'u';
+            *o++ = '0';
+            *o++ = '0';
+            *o++ = hex[c >> 4];
+            *o++ = hex[c & 0xf];
         }
         }
-        start = i + 1;
     }
-    out.append(p + start, n - start);
-    out += '"';
+    *o = '"';
 }
 
 void appendBase64(QByteArray& out, const QByteArray& bytes)

@@ -18,13 +18,20 @@ WorkingAnimationGate::~WorkingAnimationGate()
 void WorkingAnimationGate::noteKeystroke()
 {
     if (!m_typing) setTyping(true);
-    if (m_idleTask) m_idleTask->cancel();
+    m_typingEndsAtMs = m_clock->uptimeMs() + typingIdleDurationMs;
+    // One waiting task whose end moves on with every key: a keystroke starts
+    // no task and no timer of its own.
+    if (m_idleTask) return;
     QPointer<WorkingAnimationGate> self(this);
     Clock* clock = m_clock;
     m_idleTask = OwnedTask::start(this, QStringLiteral("typing idle wait"),
                                   [self, clock](CancellationToken token) -> QCoro::Task<void> {
-                                      co_await clock->sleepFor(typingIdleDurationMs, token);
-                                      if (token.isCancelled() || !self) co_return;
+                                      for (;;) {
+                                          if (token.isCancelled() || !self) co_return;
+                                          const qint64 left = self->m_typingEndsAtMs - clock->uptimeMs();
+                                          if (left <= 0) break;
+                                          co_await clock->sleepFor(left, token);
+                                      }
                                       self->m_idleTask.reset();
                                       if (self->m_typing) self->setTyping(false);
                                       self->notifyTypingEnded();

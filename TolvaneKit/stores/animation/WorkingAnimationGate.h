@@ -98,6 +98,7 @@ private:
     bool m_typing = false;
     std::function<bool()> m_probe;
     std::optional<CancellationToken> m_idleTask;
+    qint64 m_typingEndsAtMs = 0; ///< when the idle wait ends (the clock's uptime)
     QList<QPair<QUuid, std::function<void()>>> m_typingEndObservers;
     QList<QPair<QUuid, std::function<void()>>> m_stateObservers;
 };

@@ -31,6 +31,7 @@
 #include "support/CookieAuth.h"
 #include "support/HomesimFixture.h"
 #include "support/RunTask.h"
+#include "TolvaneMac/composer/ComposerCardFixture.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -55,97 +56,9 @@ using namespace tolvane;
 using tolvane::homesim::SimRequest;
 using tolvane::homesim::SimResponse;
 
+using namespace tolvane::composertest;
+
 namespace {
-
-const QString kSend = QStringLiteral("/api/home/chat/send");
-const QString kCommands = QStringLiteral("/api/home/commands");
-const QString kUpload = QStringLiteral("/api/home/chat/attachment");
-
-class ComposerCard : public test::HomesimTest {
-protected:
-    void SetUp() override
-    {
-        HomesimTest::SetUp();
-        const auto open = [](auto handler) { return handler; };
-        conversations = std::make_unique<homesim::ConversationDemoState>(server(), open);
-        conversations->install();
-        sends = std::make_unique<homesim::ConversationSendDemo>(server(), *conversations, open);
-        sends->install();
-        sends->setAnswerAfterMs(-1);
-        homesim::installComposerDemo(server(), open);
-        homesim::installDraftsDemo(server(), open);
-        ASSERT_TRUE(dir.isValid());
-        settings = std::make_unique<QSettings>(dir.filePath("prefs.ini"), QSettings::IniFormat);
-        prefs = std::make_unique<Preferences>(settings.get());
-        withdrawn = std::make_unique<SessionUndoOutboxRegistry>(prefs.get());
-        disk = std::make_unique<SessionDraftDiskStore>(dir.filePath("SessionDrafts"));
-    }
-    void TearDown() override
-    {
-        // A send still in flight keeps its store; let it end while this fixture's registries live.
-        if (store) test::waitUntil([&] { return !store->isSending() && !store->isAwaitingUploads(); });
-        card.reset();
-        store.reset();
-        attachments.reset();
-        drafts.reset();
-        HomesimTest::TearDown();
-    }
-    APIClient client() { return APIClient(baseUrl(), std::make_shared<test::CookieAuth>(), nullptr, nullptr, false); }
-
-    /// The composer of a session; `terminal` false: no terminal closure.
-    void open(const QString& cli = QStringLiteral("claude"), bool terminal = true)
-    {
-        const SessionAccessTarget access{MachineID(QStringLiteral("server")), CLIKind(cli), QStringLiteral("conv-1"),
-                                         QStringLiteral("Conversation")};
-        const SessionConversationTarget target{access.machine.rawValue, access.cli.rawValue, access.sessionID};
-        drafts = std::make_unique<SessionDraftWorkspace>(target, prefs.get(), disk.get(), &clock);
-        attachments = std::make_unique<SessionAttachmentWorkspace>(target, prefs.get(), &clock);
-        attachments->setRetryDelay([](int) { return 0; });
-        SessionConversationStore::Services services;
-        services.clock = &clock;
-        services.outbox = SessionConversationOutbox::over(drafts.get(), attachments.get());
-        services.withdrawn = withdrawn.get();
-        store = std::make_shared<SessionConversationStore>(client(), target, services);
-        MacComposerServices composer;
-        composer.clock = &clock;
-        composer.catalogCacheFolder = dir.filePath("Caches");
-        MacComposerController::TerminalInput typeIn;
-        if (terminal) typeIn = [this](const QString& text) { typed.append(text); };
-        auto* controller = new MacComposerController(access, client(), store, typeIn, composer, drafts.get(), attachments.get());
-        card = std::make_unique<MacComposerCard>(controller);
-        controller->setParent(card.get());
-        card->setAnimated(false);
-        card->resize(640, 320);
-        card->show();
-        card->textView()->setFocus();
-        QCoreApplication::processEvents();
-    }
-    MacComposerController& c() { return *card->controller(); }
-    MacAttachmentTextView* view() { return card->textView(); }
-    void type(const QString& text) { QTest::keyClicks(view(), text); }
-    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(view(), k, m); }
-    bool catalogLoaded() { return test::waitUntil([&] { return c().slashCatalog().has_value(); }); }
-    QJsonObject lastSend() { return server().requestsTo(kSend).last().json().toObject(); }
-    void snapshot(const QString& name)
-    {
-        QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots"));
-        card->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/snapshots/") + name + QStringLiteral(".png"));
-    }
-
-    std::unique_ptr<homesim::ConversationDemoState> conversations;
-    std::unique_ptr<homesim::ConversationSendDemo> sends;
-    QTemporaryDir dir;
-    std::unique_ptr<QSettings> settings;
-    std::unique_ptr<Preferences> prefs;
-    std::unique_ptr<SessionUndoOutboxRegistry> withdrawn;
-    std::unique_ptr<SessionDraftDiskStore> disk;
-    ManualClock clock;
-    std::unique_ptr<SessionDraftWorkspace> drafts;
-    std::unique_ptr<SessionAttachmentWorkspace> attachments;
-    std::shared_ptr<SessionConversationStore> store;
-    std::unique_ptr<MacComposerCard> card;
-    QStringList typed;
-};
 
 TEST_F(ComposerCard, TypingCommitsAfterThePauseAndCtrlReturnFlushesThenSendsOnce)
 {
@@ -224,6 +137,12 @@ TEST_F(ComposerCard, TheEditRulesReadTheTypedTextFromItsLines)
         {QStringLiteral("x\u00a0/cl"), {false, false, true}},
         {QStringLiteral("line\u2028/cl"), {false, false, true}},
         {QStringLiteral("\n\n/"), {false, false, true}},
+        // Long lines, the characters that read differently far into them.
+        {QString(37, QLatin1Char('a')) + QChar(0x00a0) + QString(17, QLatin1Char('b')) + QChar(0x2028) + QStringLiteral("/cl"),
+         {false, false, true}},
+        {QString(64, QChar(0x00a0)), {false, true, false}},
+        {QString(40, QLatin1Char('x')) + QChar(0x2029) + QString(9, QChar(0x00e9)) + QChar(0x00a0) + QStringLiteral("y"),
+         {false, false, false}},
     };
     for (const Case& c : cases) {
         view()->setPlainText(c.text);

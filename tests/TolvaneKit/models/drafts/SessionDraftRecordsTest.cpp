@@ -165,6 +165,34 @@ TEST(SessionDraftRecords, FastEncodingMatchesTheJsonForm)
     EXPECT_EQ(SessionDraftDiskEnvelope::decode(envelope.encode()), envelope);
 }
 
+TEST(SessionDraftRecords, StringsReadBackExactlyWhateverTheyHoldAndWherever)
+{
+    // Every character below 0x80 alone, next to others and in runs, plus
+    // characters of two to four UTF-8 bytes; appended after what is there.
+    QString every;
+    for (char16_t c = 0; c < 0x80; ++c) every += QChar(c);
+    const QString cases[] = {
+        QString(),
+        every,
+        every + every,
+        QStringLiteral("plain text with no escapes at all"),
+        QStringLiteral("\n\n\\\"\"") + QString(QChar(0x1f)) + QChar(0),
+        QString::fromUtf8("é – 😀 \u2028 end\n"),
+        QString(3000, QLatin1Char('\n')) + QStringLiteral("x") + QString(3000, QLatin1Char('"')),
+    };
+    for (const QString& text : cases) {
+        QByteArray out("[1,");
+        DraftJson::appendString(out, text);
+        out += ']';
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(out, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << " in " << out.left(200).constData();
+        EXPECT_EQ(document.array().at(0).toInt(), 1);
+        EXPECT_EQ(document.array().at(1).toString(), text);
+        EXPECT_EQ(document.array().size(), 2);
+    }
+}
+
 TEST(SessionDraftRecords, Base64MatchesQtForEveryTailLength)
 {
     QByteArray bytes;
