@@ -61,7 +61,7 @@ class PhaseListener : public ::testing::EmptyTestEventListener {
 void writeText(const char* text) { [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text, std::strlen(text)); }
 
 /// Prints the signal, the phase and the stack, then dies of the same signal.
-void crashNote(int signal)
+[[maybe_unused]] void crashNote(int signal)
 {
     writeText("\n*** crashed with signal ");
     writeText(signal == SIGSEGV ? "SIGSEGV" : signal == SIGABRT ? "SIGABRT" : signal == SIGBUS ? "SIGBUS" : "SIGFPE");

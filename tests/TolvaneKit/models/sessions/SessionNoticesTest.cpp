@@ -1,4 +1,5 @@
 #include "TolvaneKit/stores/machines/MachineDisplayStore.h"
+#include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
 #include "TolvaneKit/models/sessions/CompactRailSearchPolicy.h"
 #include "TolvaneKit/models/sessions/FleetStatusNotice.h"
 #include "TolvaneKit/models/sessions/SavedSessionOpenPresentation.h"
@@ -58,6 +59,8 @@ TEST(FleetStatusNotice, CatalogLines)
 
 TEST(SavedSessionOpenPresentation, Choices)
 {
+    // The names come from the machine list the app last published: the built-in one here.
+    MachineRegistrySnapshot::publish({MachineRegistrySnapshot::builtinServerRow()}, false);
     EXPECT_EQ(SavedSessionOpenPresentation::make(MachineID::server(), CLIKind::opencode()),
               (SavedSessionOpenPresentation{"Launch on Server", "Runs on Server; opens here in Chat.", "SERVER SESSION",
                                             "server.rack"}));
