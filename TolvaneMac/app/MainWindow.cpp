@@ -33,6 +33,9 @@
 #include "TolvaneMac/sessionactions/SessionKillController.h"
 #include "TolvaneMac/window/MainWindowContent.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -41,6 +44,57 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
+
+namespace {
+
+/// Looks at the application's paints until the rail's list ("rail-list") of
+/// one window paints while it holds rows.
+class MainWindowFirstRowsFilter final : public QObject {
+public:
+    MainWindowFirstRowsFilter(QWidget* window, std::function<void()> seen)
+        : QObject(window)
+        , m_window(window)
+        , m_seen(std::move(seen))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    void finishSoon()
+    {
+        if (m_finishing) return;
+        m_finishing = true;
+        QCoreApplication::instance()->removeEventFilter(this);
+        // After the paint under way has been flushed to the screen.
+        QTimer::singleShot(0, this, [this] {
+            if (const std::function<void()> seen = std::exchange(m_seen, {})) seen();
+            deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_finishing && paintsRailRows(watched)) finishSoon();
+        return false;
+    }
+
+private:
+    bool paintsRailRows(QObject* watched) const
+    {
+        auto* viewport = qobject_cast<QWidget*>(watched);
+        if (!viewport || viewport->window() != m_window) return false;
+        auto* list = qobject_cast<QAbstractItemView*>(viewport->parent());
+        if (!list || list->viewport() != viewport || list->objectName() != QLatin1String("rail-list")) return false;
+        const QAbstractItemModel* model = list->model();
+        return model && model->rowCount() > 0;
+    }
+
+    QWidget* m_window;
+    std::function<void()> m_seen;
+    bool m_finishing = false;
+};
+
+} // namespace
 
 MainWindow::MainWindow(TolvaneMacApp& app, QWidget* parent)
     : QMainWindow(parent)
@@ -200,6 +254,13 @@ void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     m_app.begin();
+}
+
+void MainWindow::whenFirstRowsShown(int capMs, std::function<void()> seen)
+{
+    if (!seen) return;
+    auto* filter = new MainWindowFirstRowsFilter(this, std::move(seen));
+    QTimer::singleShot(capMs, filter, [filter] { filter->finishSoon(); });
 }
 
 void MainWindow::openSettings()

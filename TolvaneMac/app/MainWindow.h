@@ -5,6 +5,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -63,6 +64,12 @@ public:
     MainWindowTabState* tabState() const { return m_tabs; }
     /// The session rail; null while signed out.
     FleetSidebar* fleetSidebar() const { return m_sidebar; }
+    /// Runs `seen` once, at the event loop's next turn after the rail's list
+    /// first paints session rows (that frame is then on the screen), or
+    /// `capMs` after this call when none come (signed out, an empty fleet, a
+    /// server that does not answer); never after the window is gone. The
+    /// rail may be made after the call (signed-in content is built at each sign-in).
+    void whenFirstRowsShown(int capMs, std::function<void()> seen);
 
 Q_SIGNALS:
     /// The owner chose Quit in the tray menu.
