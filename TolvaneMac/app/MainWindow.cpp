@@ -7,6 +7,7 @@
 #include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/core/StartupWork.h"
 #include "TolvaneKit/platform/SingleInstance.h"
 #include "TolvaneKit/stores/settings/SettingsV2DeepLink.h"
 #include "TolvaneKit/views/connections/GoogleSignIn.h"
@@ -253,7 +254,11 @@ QWidget* MainWindow::makeSignedInContent()
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    m_app.begin();
+    // The launch work (interaction monitor, tmux poll, readiness, catalogue,
+    // update check, settings prefetch, the profile's watch) needs nothing of
+    // the first screen: while the start holds such work it begins once the
+    // first rows are up.
+    StartupWork::afterFirstScreen(this, [app = &m_app] { app->begin(); });
 }
 
 void MainWindow::whenFirstRowsShown(int capMs, std::function<void()> seen)

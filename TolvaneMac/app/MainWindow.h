@@ -28,7 +28,8 @@ class TolvaneMacApp;
 /// the update items, then "Fleet"), shows the tray icon "Tolvane" where the
 /// desktop offers one (its menu is `MenuBarContent` while signed in, else
 /// "Signed out"; a click brings the window back) and follows the appearance.
-/// Its content first showing starts the application's launch work.
+/// Its content first showing starts the application's launch work (once the
+/// first rows are up while the start holds such work: `StartupWork`).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
