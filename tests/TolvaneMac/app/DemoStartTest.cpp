@@ -251,3 +251,60 @@ TEST_F(StartupWorkTest, WorkWithoutAContextOrAFunctionIsRefused)
     StartupWork::release();
     EXPECT_EQ(ran, 0);
 }
+
+// The main window in a held start: its launch work (here the interaction
+// monitor `begin` installs first) waits for the first screen, which a
+// signed-in window reaches once its rail paints the demo fleet's rows; a
+// window gone before that never calls back.
+namespace {
+
+class HeldStartWindowTest : public test::AppShellTest {
+protected:
+    void TearDown() override
+    {
+        StartupWork::release();
+        test::AppShellTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(HeldStartWindowTest, LaunchWorkBeginsOnceTheRailHasPaintedRows)
+{
+    storeDemoSession(false);
+    StartupWork::hold();
+    makeApp();
+    auto window = std::make_unique<MainWindow>(*app);
+    int seen = 0;
+    int monitorsAtFirstScreen = -1;
+    window->whenFirstRowsShown(10000, [&] {
+        ++seen;
+        monitorsAtFirstScreen = record->monitorInstalls;
+        StartupWork::release();
+    });
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(record->monitorInstalls, 0) << "the launch work waits while the start holds it";
+    ASSERT_TRUE(test::waitUntil([&] { return seen > 0; })) << "the rail's rows never painted";
+    EXPECT_EQ(monitorsAtFirstScreen, 0);
+    EXPECT_EQ(record->monitorInstalls, 1) << "the launch work begins once, when the first screen is up";
+    ASSERT_NE(window->fleetSidebar(), nullptr);
+    EXPECT_FALSE(window->fleetSidebar()->list()->sessions().isEmpty());
+    window.reset();
+    flushDeferredDeletes();
+    EXPECT_EQ(seen, 1);
+}
+
+TEST_F(HeldStartWindowTest, AWindowGoneBeforeItsFirstScreenNeverCallsBack)
+{
+    makeApp();
+    auto window = std::make_unique<MainWindow>(*app);
+    int seen = 0;
+    window->whenFirstRowsShown(30, [&] { ++seen; });
+    window.reset();
+    flushDeferredDeletes();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 150) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(seen, 0);
+}
