@@ -18,6 +18,7 @@
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/machines/MachineViewsEntry.h"
 #include "TolvaneMac/sidebar/FleetSidebar.h"
+#include "TolvaneMac/sidebar/FleetSidebarList.h"
 #include "TolvaneMac/settings/checks/ChecksCleanupPanes.h"
 #include "TolvaneMac/settings/integrations/IntegrationsPanes.h"
 #include "TolvaneMac/settings/SettingsStoreFleetBackend.h"
@@ -36,7 +37,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
-#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -48,8 +48,8 @@ namespace tolvane {
 
 namespace {
 
-/// Looks at the application's paints until the rail's list ("rail-list") of
-/// one window paints while it holds rows.
+/// Looks at the application's paints until the rail's list of one window
+/// paints while it holds session rows (not only its headers or a placeholder).
 class MainWindowFirstRowsFilter final : public QObject {
 public:
     MainWindowFirstRowsFilter(QWidget* window, std::function<void()> seen)
@@ -84,10 +84,9 @@ private:
     {
         auto* viewport = qobject_cast<QWidget*>(watched);
         if (!viewport || viewport->window() != m_window) return false;
-        auto* list = qobject_cast<QAbstractItemView*>(viewport->parent());
-        if (!list || list->viewport() != viewport || list->objectName() != QLatin1String("rail-list")) return false;
-        const QAbstractItemModel* model = list->model();
-        return model && model->rowCount() > 0;
+        auto* list = qobject_cast<FleetSidebarList*>(viewport->parent());
+        if (!list || list->viewport() != viewport) return false;
+        return !list->sessions().isEmpty();
     }
 
     QWidget* m_window;

@@ -66,7 +66,7 @@ public:
     /// The session rail; null while signed out.
     FleetSidebar* fleetSidebar() const { return m_sidebar; }
     /// Runs `seen` once, at the event loop's next turn after the rail's list
-    /// first paints session rows (that frame is then on the screen), or
+    /// first paints with session rows on screen (that frame is then shown), or
     /// `capMs` after this call when none come (signed out, an empty fleet, a
     /// server that does not answer); never after the window is gone. The
     /// rail may be made after the call (signed-in content is built at each sign-in).

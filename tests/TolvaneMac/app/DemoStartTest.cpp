@@ -108,7 +108,7 @@ TEST_P(DemoStartTest, MakesTheWindowOnceTheSignInOrTheWaitEnds)
             EXPECT_EQ(heldRuns, 0) << "held work waits for the first screen";
             firstScreenAfterMs = sinceShown.elapsed();
             FleetSidebarList* list = window->fleetSidebar() ? window->fleetSidebar()->list() : nullptr;
-            rowsAtFirstScreen = list && list->model() ? list->model()->rowCount() : 0;
+            rowsAtFirstScreen = list ? int(list->sessions().size()) : 0;
             StartupWork::release();
         });
     };
@@ -277,9 +277,11 @@ TEST_F(HeldStartWindowTest, LaunchWorkBeginsOnceTheRailHasPaintedRows)
     auto window = std::make_unique<MainWindow>(*app);
     int seen = 0;
     int monitorsAtFirstScreen = -1;
+    qsizetype sessionRowsAtFirstScreen = -1;
     window->whenFirstRowsShown(10000, [&] {
         ++seen;
         monitorsAtFirstScreen = record->monitorInstalls;
+        sessionRowsAtFirstScreen = window->fleetSidebar() ? window->fleetSidebar()->list()->sessions().size() : 0;
         StartupWork::release();
     });
     window->show();
@@ -288,8 +290,7 @@ TEST_F(HeldStartWindowTest, LaunchWorkBeginsOnceTheRailHasPaintedRows)
     ASSERT_TRUE(test::waitUntil([&] { return seen > 0; })) << "the rail's rows never painted";
     EXPECT_EQ(monitorsAtFirstScreen, 0);
     EXPECT_EQ(record->monitorInstalls, 1) << "the launch work begins once, when the first screen is up";
-    ASSERT_NE(window->fleetSidebar(), nullptr);
-    EXPECT_FALSE(window->fleetSidebar()->list()->sessions().isEmpty());
+    EXPECT_GT(sessionRowsAtFirstScreen, 0) << "the first screen shows session rows, not only the rail's headers";
     window.reset();
     flushDeferredDeletes();
     EXPECT_EQ(seen, 1);
