@@ -7,6 +7,7 @@
 #include "TolvaneKit/core/IdleHeapTrim.h"
 #include "TolvaneKit/core/OwnedTask.h"
 #include "TolvaneKit/core/Preferences.h"
+#include "TolvaneKit/core/StartupWork.h"
 #include "TolvaneKit/networking/ServerConfig.h"
 #include "TolvaneKit/stores/connections/GoogleWebAuth.h"
 #include "TolvaneKit/stores/animation/WorkingAnimationGate.h"
@@ -31,6 +32,8 @@
 #include "TolvaneMac/telemetry/InteractionTelemetry.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
+#include <QtGui/QFontDatabase>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 
@@ -120,11 +123,28 @@ tolvane::LaunchTask::Hooks launchHooks(tolvane::MacCrashReporter* reporter)
 /// the sign-in screen.
 constexpr qint64 kDemoSignInWaitMs = 1500;
 
+/// How long work held for the first screen waits for the rail's first rows
+/// once the window is shown.
+constexpr int kFirstScreenWaitMs = 1000;
+
+/// Reads the system's font list on a thread of its own while the main thread
+/// makes the window (the font configuration is parsed and every font's
+/// description read once per process, under the font database's lock): the
+/// window's first text finds it ready instead of waiting for it.
+void readFontsAhead()
+{
+    QThread* reading = QThread::create([] { (void)QFontDatabase::families(); });
+    QObject::connect(reading, &QThread::finished, reading, &QObject::deleteLater);
+    reading->start();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     tolvane::HeapTuning::keepFreedMemory();
+    // What the first screen does not need waits until it is up (`whenFirstRowsShown` below).
+    tolvane::StartupWork::hold();
     // Qt WebEngine is not linked: the web views load as a module the first
     // time a web link opens in the app (views/pages/WebViews.h).
     QApplication app(argc, argv);
@@ -139,6 +159,7 @@ int main(int argc, char** argv)
     tolvane::FilterableTelemetry::installShared();
     // "--interaction-telemetry-fixture[-dark]": the live activity panel on canned lines, alone.
     if (tolvane::LiveActivityFixtureView::wanted(QCoreApplication::arguments())) {
+        tolvane::StartupWork::release();
         tolvane::LiveActivityFixtureView fixture(QCoreApplication::arguments());
         fixture.show();
         return app.exec();
@@ -152,6 +173,7 @@ int main(int argc, char** argv)
         tolvane::LocalSocketSingleInstance::defaultPath(tolvane::DemoProfile::fromEnvironment(given.mid(1)).has_value()));
     if (openURL && instance->forward(*openURL)) return 0;
     if (openURL && !tolvane::SingleInstance::accepts(*openURL)) return 2;
+    readFontsAhead();
     tolvane::SignalQuit signalQuit;
     // Crash and exit reporting.
     tolvane::MacCrashReporter* const reporter = tolvane::DesktopServicesLaunch::start(&app);
@@ -159,6 +181,10 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const std::optional<tolvane::DemoProfile::Settings> demo = tolvane::DemoProfile::fromEnvironment(arguments);
     if (demo) tolvane::DemoProfile::prepare(*demo);
+    // The demo's cookie lasts one run, so it signs in at each start: the
+    // request travels while the context is made, and the window waits for it below.
+    std::shared_ptr<tolvane::DemoProfile::SignInStart> signingIn;
+    if (demo && tolvane::DemoProfile::signsIn(*demo)) signingIn = tolvane::DemoProfile::beginSignIn(*demo, &app);
 
     const std::unique_ptr<tolvane::AppContext> context = tolvane::DesktopContext::make();
     if (instance->listen()) context->platform().singleInstance = std::move(instance);
@@ -194,15 +220,16 @@ int main(int argc, char** argv)
         QObject::disconnect(early);
         QObject::connect(window.get(), &tolvane::MainWindow::quitRequested, &app, &QCoreApplication::quit);
         window->show();
+        window->whenFirstRowsShown(kFirstScreenWaitMs, [] { tolvane::StartupWork::release(); });
         if (openURL) window->openLink(*openURL);
         for (const QString& link : std::exchange(handedOver, {})) window->openLink(link);
     };
-    if (demo && tolvane::DemoProfile::signsIn(*demo)) {
-        // The demo's cookie lasts one run, so it signs in before the window
-        // as a stored sign-in would already be there: the window opens on the
-        // rail, and only a sign-in that takes longer than the wait shows the
-        // sign-in screen first (the sign-in then swaps it, as the screen does).
-        tolvane::DemoProfile::signInBeforeWindow(*demo, &app, context->clock(), kDemoSignInWaitMs, showWindow, [&shell] {
+    if (signingIn) {
+        // The demo signs in before the window as a stored sign-in would
+        // already be there: the window opens on the rail, and only a sign-in
+        // that takes longer than the wait shows the sign-in screen first (the
+        // sign-in then swaps it, as the screen does).
+        tolvane::DemoProfile::signInBeforeWindow(signingIn, &app, context->clock(), kDemoSignInWaitMs, showWindow, [&shell] {
             if (shell) shell->setStoredSignedOut(false);
         });
     } else {

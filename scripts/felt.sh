@@ -126,9 +126,13 @@ start_app() {
     echo $!
 }
 
+# Ends process $1 and waits until it is gone (up to 10 s): a program started
+# in a command substitution is not this shell's child, so `wait` alone returns
+# at once, and the next run would remove a profile the last one still writes.
 stop() {
     kill "$1" 2>/dev/null || true
     wait "$1" 2>/dev/null || true
+    for _ in $(seq 200); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done
 }
 
 # Starts the screen watcher for rectangle $1 and test $2, output to $3; echoes its pid once it reads the screen.

@@ -17,6 +17,8 @@
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QUrl>
 
+#include <utility>
+
 namespace tolvane::DemoProfile {
 
 namespace {
@@ -86,8 +88,34 @@ QCoro::Task<bool> signIn(Settings settings)
     co_return false;
 }
 
+void SignInStart::end(bool signedIn)
+{
+    if (m_ended) return;
+    m_ended = true;
+    m_signedIn = signedIn;
+    if (const std::function<void(bool)> then = std::exchange(m_then, {})) then(signedIn);
+}
+
+std::shared_ptr<SignInStart> beginSignIn(Settings settings, QObject* owner)
+{
+    auto started = std::make_shared<SignInStart>();
+    OwnedTask::start(owner, QStringLiteral("demo sign-in"), [settings, started](CancellationToken token) -> QCoro::Task<void> {
+        auto signingIn = signIn(settings);
+        const bool signedIn = co_await std::move(signingIn);
+        token.throwIfCancelled();
+        started->end(signedIn);
+    });
+    return started;
+}
+
 void signInBeforeWindow(Settings settings, QObject* owner, Clock& clock, qint64 waitMs, std::function<void()> ready,
                         std::function<void()> signedInLate)
+{
+    signInBeforeWindow(beginSignIn(std::move(settings), owner), owner, clock, waitMs, std::move(ready), std::move(signedInLate));
+}
+
+void signInBeforeWindow(std::shared_ptr<SignInStart> started, QObject* owner, Clock& clock, qint64 waitMs,
+                        std::function<void()> ready, std::function<void()> signedInLate)
 {
     // Whichever ends first, the sign-in or the wait, makes the window.
     struct Race {
@@ -104,6 +132,10 @@ void signInBeforeWindow(Settings settings, QObject* owner, Clock& clock, qint64 
         }
     };
     const auto race = std::make_shared<Race>(Race{std::move(ready)});
+    if (started->ended()) {
+        race->finish(started->signedIn());
+        return;
+    }
     Clock* const timer = &clock;
     const CancellationToken wait = OwnedTask::start(owner, QStringLiteral("demo sign-in wait"),
                                                     [timer, waitMs, race](CancellationToken token) -> QCoro::Task<void> {
@@ -111,17 +143,13 @@ void signInBeforeWindow(Settings settings, QObject* owner, Clock& clock, qint64 
                                                         token.throwIfCancelled();
                                                         race->finish(false);
                                                     });
-    OwnedTask::start(owner, QStringLiteral("demo sign-in"),
-                     [settings, race, wait, late = std::move(signedInLate)](CancellationToken token) -> QCoro::Task<void> {
-                         auto signingIn = signIn(settings);
-                         const bool signedIn = co_await std::move(signingIn);
-                         token.throwIfCancelled();
-                         wait.cancel();
-                         // Keeping the cookie cleared the signed-out flag: a window made
-                         // now opens signed in; one made already is told.
-                         if (signedIn && race->readied && late) late();
-                         race->finish(signedIn);
-                     });
+    started->m_then = [race, wait, late = std::move(signedInLate)](bool signedIn) {
+        wait.cancel();
+        // Keeping the cookie cleared the signed-out flag: a window made
+        // now opens signed in; one made already is told.
+        if (signedIn && race->readied && late) late();
+        race->finish(signedIn);
+    };
 }
 
 } // namespace tolvane::DemoProfile

@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -48,6 +49,29 @@ bool signsIn(const Settings& settings);
 /// password); the cookie lasts for this run. True when signed in; never throws.
 QCoro::Task<bool> signIn(Settings settings);
 
+/// A demo sign-in under way: begun as soon as the profile is prepared, so
+/// that its answer travels while the process makes its context; the window
+/// waits for it (`signInBeforeWindow`).
+class SignInStart {
+public:
+    /// Whether the sign-in has ended, and whether it signed in.
+    bool ended() const { return m_ended; }
+    bool signedIn() const { return m_signedIn; }
+
+private:
+    friend std::shared_ptr<SignInStart> beginSignIn(Settings settings, QObject* owner);
+    friend void signInBeforeWindow(std::shared_ptr<SignInStart> started, QObject* owner, Clock& clock, qint64 waitMs,
+                                   std::function<void()> ready, std::function<void()> signedInLate);
+    void end(bool signedIn);
+
+    bool m_ended = false;
+    bool m_signedIn = false;
+    std::function<void(bool)> m_then;
+};
+
+/// Begins the sign-in (`signIn`); the task ends with `owner`.
+std::shared_ptr<SignInStart> beginSignIn(Settings settings, QObject* owner);
+
 /// Signs in before the window is made, as a stored sign-in is there before
 /// it: `ready` runs once, when the sign-in has ended (on success the cookie
 /// is kept and the signed-out flag cleared first, so the window opens signed
@@ -58,5 +82,9 @@ QCoro::Task<bool> signIn(Settings settings);
 /// application clears the flag then). Both tasks end with `owner`.
 void signInBeforeWindow(Settings settings, QObject* owner, Clock& clock, qint64 waitMs, std::function<void()> ready,
                         std::function<void()> signedInLate);
+/// The same for a sign-in begun earlier (`beginSignIn`): the wait starts
+/// now, and a sign-in that has already ended makes the window at once.
+void signInBeforeWindow(std::shared_ptr<SignInStart> started, QObject* owner, Clock& clock, qint64 waitMs,
+                        std::function<void()> ready, std::function<void()> signedInLate);
 
 } // namespace tolvane::DemoProfile

@@ -7,6 +7,7 @@
 #include "TolvaneKit/components/DesignQtPalette.h"
 #include "TolvaneKit/core/NotificationHub.h"
 #include "TolvaneKit/core/OwnedTask.h"
+#include "TolvaneKit/core/StartupWork.h"
 #include "TolvaneKit/platform/SingleInstance.h"
 #include "TolvaneKit/stores/settings/SettingsV2DeepLink.h"
 #include "TolvaneKit/views/connections/GoogleSignIn.h"
@@ -17,6 +18,7 @@
 #include "TolvaneMac/app/MainWindowTabState.h"
 #include "TolvaneMac/machines/MachineViewsEntry.h"
 #include "TolvaneMac/sidebar/FleetSidebar.h"
+#include "TolvaneMac/sidebar/FleetSidebarList.h"
 #include "TolvaneMac/settings/checks/ChecksCleanupPanes.h"
 #include "TolvaneMac/settings/integrations/IntegrationsPanes.h"
 #include "TolvaneMac/settings/SettingsStoreFleetBackend.h"
@@ -33,6 +35,8 @@
 #include "TolvaneMac/sessionactions/SessionKillController.h"
 #include "TolvaneMac/window/MainWindowContent.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -41,6 +45,56 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace tolvane {
+
+namespace {
+
+/// Looks at the application's paints until the rail's list of one window
+/// paints while it holds session rows (not only its headers or a placeholder).
+class MainWindowFirstRowsFilter final : public QObject {
+public:
+    MainWindowFirstRowsFilter(QWidget* window, std::function<void()> seen)
+        : QObject(window)
+        , m_window(window)
+        , m_seen(std::move(seen))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    void finishSoon()
+    {
+        if (m_finishing) return;
+        m_finishing = true;
+        QCoreApplication::instance()->removeEventFilter(this);
+        // After the paint under way has been flushed to the screen.
+        QTimer::singleShot(0, this, [this] {
+            if (const std::function<void()> seen = std::exchange(m_seen, {})) seen();
+            deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_finishing && paintsRailRows(watched)) finishSoon();
+        return false;
+    }
+
+private:
+    bool paintsRailRows(QObject* watched) const
+    {
+        auto* viewport = qobject_cast<QWidget*>(watched);
+        if (!viewport || viewport->window() != m_window) return false;
+        auto* list = qobject_cast<FleetSidebarList*>(viewport->parent());
+        if (!list || list->viewport() != viewport) return false;
+        return !list->sessions().isEmpty();
+    }
+
+    QWidget* m_window;
+    std::function<void()> m_seen;
+    bool m_finishing = false;
+};
+
+} // namespace
 
 MainWindow::MainWindow(TolvaneMacApp& app, QWidget* parent)
     : QMainWindow(parent)
@@ -199,7 +253,18 @@ QWidget* MainWindow::makeSignedInContent()
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    m_app.begin();
+    // The launch work (interaction monitor, tmux poll, readiness, catalogue,
+    // update check, settings prefetch, the profile's watch) needs nothing of
+    // the first screen: while the start holds such work it begins once the
+    // first rows are up.
+    StartupWork::afterFirstScreen(this, [app = &m_app] { app->begin(); });
+}
+
+void MainWindow::whenFirstRowsShown(int capMs, std::function<void()> seen)
+{
+    if (!seen) return;
+    auto* filter = new MainWindowFirstRowsFilter(this, std::move(seen));
+    QTimer::singleShot(capMs, filter, [filter] { filter->finishSoon(); });
 }
 
 void MainWindow::openSettings()

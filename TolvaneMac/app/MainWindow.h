@@ -5,6 +5,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,7 +28,8 @@ class TolvaneMacApp;
 /// the update items, then "Fleet"), shows the tray icon "Tolvane" where the
 /// desktop offers one (its menu is `MenuBarContent` while signed in, else
 /// "Signed out"; a click brings the window back) and follows the appearance.
-/// Its content first showing starts the application's launch work.
+/// Its content first showing starts the application's launch work (once the
+/// first rows are up while the start holds such work: `StartupWork`).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -63,6 +65,12 @@ public:
     MainWindowTabState* tabState() const { return m_tabs; }
     /// The session rail; null while signed out.
     FleetSidebar* fleetSidebar() const { return m_sidebar; }
+    /// Runs `seen` once, at the event loop's next turn after the rail's list
+    /// first paints with session rows on screen (that frame is then shown), or
+    /// `capMs` after this call when none come (signed out, an empty fleet, a
+    /// server that does not answer); never after the window is gone. The
+    /// rail may be made after the call (signed-in content is built at each sign-in).
+    void whenFirstRowsShown(int capMs, std::function<void()> seen);
 
 Q_SIGNALS:
     /// The owner chose Quit in the tray menu.

@@ -1,5 +1,7 @@
 #include "TolvaneKit/networking/transport/NetworkPathMonitor.h"
 
+#include "TolvaneKit/core/StartupWork.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkInformation>
@@ -36,7 +38,10 @@ NetworkPathMonitor& NetworkPathMonitor::shared()
 {
     static NetworkPathMonitor* monitor = [] {
         auto* m = new NetworkPathMonitor(QCoreApplication::instance());
-        m->startSystemWatch();
+        // Loading the system's network backend (its plugin, GLib's I/O
+        // libraries, a bus connection) takes milliseconds the first screen
+        // does not need: until it reports, the path counts as usable.
+        StartupWork::afterFirstScreen(m, [m] { m->startSystemWatch(); });
         return m;
     }();
     return *monitor;

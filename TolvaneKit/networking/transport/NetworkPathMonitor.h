@@ -24,7 +24,9 @@ public:
 
     /// A monitor fed only through `report` (tests, or a custom source).
     explicit NetworkPathMonitor(QObject* parent = nullptr);
-    /// The process-wide monitor, watching the system on first use.
+    /// The process-wide monitor, watching the system from its first use
+    /// (from the first screen on, while the start holds such work:
+    /// `StartupWork`).
     static NetworkPathMonitor& shared();
 
     bool isSatisfied() const;
