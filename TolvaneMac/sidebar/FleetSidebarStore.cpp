@@ -343,8 +343,9 @@ void FleetSidebarStore::reload(bool force)
 QCoro::Task<void> FleetSidebarStore::paintSavedList(CancellationToken token)
 {
     if (!m_searchRows.isEmpty() || !m_parts.instantLoad) co_return;
+    SessionListCache::SnapshotPreparation prepare = m_savedListPreparation ? m_savedListPreparation() : nullptr;
     const std::optional<SessionListSnapshot> snapshot =
-        co_await SessionListCache::loadAsync(snapshotScope, m_parts.instantLoad);
+        co_await SessionListCache::loadAsync(snapshotScope, m_parts.instantLoad, std::move(prepare));
     token.throwIfCancelled();
     if (!snapshot) co_return;
     const qint64 started = m_parts.clock->uptimeMs();
@@ -370,6 +371,11 @@ QCoro::Task<void> FleetSidebarStore::paintSavedList(CancellationToken token)
     // what shows); the paint itself follows in the next frame.
     Log::line(QString::asprintf("DROVANIX instant load: %d saved rows installed and shown in %.0f ms", count, ms));
     Q_EMIT savedListPainted(count, ms);
+}
+
+void FleetSidebarStore::setSavedListPreparation(std::function<std::function<void(const SessionListSnapshot&)>()> make)
+{
+    m_savedListPreparation = std::move(make);
 }
 
 void FleetSidebarStore::start()

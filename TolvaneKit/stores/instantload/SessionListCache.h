@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,6 +56,12 @@ QString key(const QString& scope);
 std::optional<SessionListSnapshot> load(const QString& scope, InstantLoadStore& store);
 /// As `load`, decoding on a worker thread.
 QCoro::Task<std::optional<SessionListSnapshot>> loadAsync(QString scope, std::shared_ptr<InstantLoadStore> store);
+/// Work on a snapshot that is read, on the worker thread that decoded it.
+using SnapshotPreparation = std::function<void(const SessionListSnapshot&)>;
+/// As `loadAsync`; `prepare` (when set) runs on the same worker right after
+/// a snapshot is decoded, before the caller resumes.
+QCoro::Task<std::optional<SessionListSnapshot>> loadAsync(QString scope, std::shared_ptr<InstantLoadStore> store,
+                                                          SnapshotPreparation prepare);
 /// Encodes and writes now.
 void save(const SessionListSnapshot& snapshot, const QString& scope, InstantLoadStore& store);
 /// Encodes and writes on the store's worker, numbered now.
