@@ -177,6 +177,8 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     m_store->setSavedListPreparation([list = QPointer<FleetSidebarList>(m_list)] {
         return list ? list->organizer().savedListPreparation() : std::function<void(const SessionListSnapshot&)>();
     });
+    // Read while the rest of the window is made; the paint when the rail shows takes it.
+    m_store->readSavedListAhead();
     connect(m_store, &FleetSidebarStore::changedRowsChanged, this, [this] { m_list->setChangedRows(m_store->changedRows()); });
     connect(m_store, &FleetSidebarStore::machineReachLinesChanged, this,
             [this] {

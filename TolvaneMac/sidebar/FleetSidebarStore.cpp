@@ -24,6 +24,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <utility>
+
 namespace tolvane {
 
 namespace {
@@ -342,11 +344,18 @@ void FleetSidebarStore::reload(bool force)
 
 QCoro::Task<void> FleetSidebarStore::paintSavedList(CancellationToken token)
 {
+    // A read started ahead is taken (or let go) by this paint alone.
+    std::optional<QFuture<SessionListCache::SnapshotBox>> ahead = std::exchange(m_savedListRead, std::nullopt);
     if (!m_searchRows.isEmpty() || !m_parts.instantLoad) co_return;
-    SessionListCache::SnapshotPreparation prepare = m_savedListPreparation ? m_savedListPreparation() : nullptr;
-    const std::optional<SessionListSnapshot> snapshot =
-        co_await SessionListCache::loadAsync(snapshotScope, m_parts.instantLoad, std::move(prepare));
+    if (!ahead) {
+        SessionListCache::SnapshotPreparation prepare = m_savedListPreparation ? m_savedListPreparation() : nullptr;
+        ahead = SessionListCache::readOnWorker(snapshotScope, m_parts.instantLoad, std::move(prepare));
+    }
+    const QPointer<FleetSidebarStore> alive(this);
+    const SessionListCache::SnapshotBox box = co_await std::move(*ahead);
+    if (!alive) co_return;
     token.throwIfCancelled();
+    const std::optional<SessionListSnapshot> snapshot = std::move(*box);
     if (!snapshot) co_return;
     const qint64 started = m_parts.clock->uptimeMs();
     QElapsedTimer elapsed;
@@ -376,6 +385,13 @@ QCoro::Task<void> FleetSidebarStore::paintSavedList(CancellationToken token)
 void FleetSidebarStore::setSavedListPreparation(std::function<std::function<void(const SessionListSnapshot&)>()> make)
 {
     m_savedListPreparation = std::move(make);
+}
+
+void FleetSidebarStore::readSavedListAhead()
+{
+    if (m_savedListRead || !m_searchRows.isEmpty() || !m_parts.instantLoad) return;
+    SessionListCache::SnapshotPreparation prepare = m_savedListPreparation ? m_savedListPreparation() : nullptr;
+    m_savedListRead = SessionListCache::readOnWorker(snapshotScope, m_parts.instantLoad, std::move(prepare));
 }
 
 void FleetSidebarStore::start()

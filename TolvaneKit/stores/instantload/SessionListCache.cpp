@@ -442,22 +442,26 @@ QCoro::Task<std::optional<SessionListSnapshot>> loadAsync(QString scope, std::sh
     co_return current(co_await std::move(decoded));
 }
 
+QFuture<SnapshotBox> readOnWorker(QString scope, std::shared_ptr<InstantLoadStore> store, SnapshotPreparation prepare)
+{
+    std::weak_ptr<InstantLoadStore> weak = store;
+    store.reset();
+    // As `decodeAsync`: the value travels in a box its reader empties.
+    return QtConcurrent::run([weak, name = key(scope), prepare = std::move(prepare)]() -> SnapshotBox {
+        auto box = std::make_shared<std::optional<SessionListSnapshot>>();
+        if (const auto held = weak.lock()) *box = current(held->decode<SessionListSnapshot>(name));
+        if (*box && prepare) prepare(**box);
+        return box;
+    });
+}
+
 QCoro::Task<std::optional<SessionListSnapshot>> loadAsync(QString scope, std::shared_ptr<InstantLoadStore> store,
                                                           SnapshotPreparation prepare)
 {
     if (!prepare) co_return co_await loadAsync(std::move(scope), std::move(store));
     if (!store) co_return std::nullopt;
-    std::weak_ptr<InstantLoadStore> weak = store;
-    store.reset();
-    // As `decodeAsync`: the value travels in a box emptied here.
-    using Box = std::shared_ptr<std::optional<SessionListSnapshot>>;
-    QFuture<Box> future = QtConcurrent::run([weak, name = key(scope), prepare = std::move(prepare)]() -> Box {
-        auto box = std::make_shared<std::optional<SessionListSnapshot>>();
-        if (const auto held = weak.lock()) *box = current(held->decode<SessionListSnapshot>(name));
-        if (*box) prepare(**box);
-        return box;
-    });
-    const Box box = co_await std::move(future);
+    QFuture<SnapshotBox> future = readOnWorker(std::move(scope), std::move(store), std::move(prepare));
+    const SnapshotBox box = co_await std::move(future);
     std::optional<SessionListSnapshot> value = std::move(*box);
     co_return value;
 }

@@ -7,6 +7,7 @@
 #include "TolvaneKit/models/sessions/FleetSearchSession.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFuture>
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -62,6 +63,13 @@ using SnapshotPreparation = std::function<void(const SessionListSnapshot&)>;
 /// a snapshot is decoded, before the caller resumes.
 QCoro::Task<std::optional<SessionListSnapshot>> loadAsync(QString scope, std::shared_ptr<InstantLoadStore> store,
                                                           SnapshotPreparation prepare);
+/// The snapshot (none when missing, unreadable or the store is gone) in a box
+/// its reader empties.
+using SnapshotBox = std::shared_ptr<std::optional<SessionListSnapshot>>;
+/// The read, decode and `prepare` of `loadAsync`, started now on a worker
+/// thread, for a caller that awaits it later (or never: the work then ends
+/// unread). The worker holds the store weakly.
+QFuture<SnapshotBox> readOnWorker(QString scope, std::shared_ptr<InstantLoadStore> store, SnapshotPreparation prepare);
 /// Encodes and writes now.
 void save(const SessionListSnapshot& snapshot, const QString& scope, InstantLoadStore& store);
 /// Encodes and writes on the store's worker, numbered now.
