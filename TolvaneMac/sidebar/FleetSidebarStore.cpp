@@ -353,8 +353,9 @@ QCoro::Task<void> FleetSidebarStore::paintSavedList(CancellationToken token)
     }
     const QPointer<FleetSidebarStore> alive(this);
     const SessionListCache::SnapshotBox box = co_await std::move(*ahead);
-    if (!alive) co_return;
+    // A store that went away cancelled its loop: the caller unwinds too.
     token.throwIfCancelled();
+    if (!alive) co_return;
     const std::optional<SessionListSnapshot> snapshot = std::move(*box);
     if (!snapshot) co_return;
     const qint64 started = m_parts.clock->uptimeMs();
