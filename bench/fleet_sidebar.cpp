@@ -4,7 +4,9 @@
 // paint: the main thread's processor time to install a read snapshot (rows,
 // entries, pinned order, tag) into an empty store and paint the rail's first
 // screenful, against the decode the worker does off the main thread (goal
-// under 10 %). A reload answered 304 against one whose rows changed, each as
+// under 10 %); the rail organises the copy on that worker beside the decode,
+// so the worker's whole share (decode and organise) is shown against the
+// decode alone too. A reload answered 304 against one whose rows changed, each as
 // the main thread's processor time of one whole `loadSearch` with the rail's
 // organise and row-model update of the new rows (goal under 1 %).
 // The stand-in server runs on a thread of its own, so its work is not
@@ -216,6 +218,7 @@ struct AttachedRail {
             list.setSessions(source->searchRows(), source->organizationEntries(), source->pinnedSessionOrder());
             ++organised;
         });
+        source->setSavedListPreparation([this] { return list.organizer().savedListPreparation(); });
     }
     /// The list's pending layout and its paint, as the next frame does.
     void paint()
@@ -258,6 +261,24 @@ void BM_SnapshotDecode2000(benchmark::State& state)
     for (auto _ : state) {
         const qint64 before = bench::threadCpuNs();
         auto loaded = SessionListCache::load(FleetSidebarStore::snapshotScope, *copy);
+        const qint64 spent = bench::threadCpuNs() - before;
+        if (!loaded || loaded->sessions.size() != kRows) state.SkipWithError("the copy did not load");
+        benchmark::DoNotOptimize(loaded);
+        state.SetIterationTime(double(spent) / 1e9);
+    }
+}
+
+/// The worker's whole share of the saved list's paint: the decode and the
+/// rail's organising of the copy beside it (what the main thread no longer does).
+void BM_SnapshotDecodeAndOrganize2000(benchmark::State& state)
+{
+    const auto copy = savedCopy();
+    FleetSidebarList list(railContext());
+    for (auto _ : state) {
+        const std::function<void(const SessionListSnapshot&)> prepare = list.organizer().savedListPreparation();
+        const qint64 before = bench::threadCpuNs();
+        auto loaded = SessionListCache::load(FleetSidebarStore::snapshotScope, *copy);
+        if (loaded) prepare(*loaded);
         const qint64 spent = bench::threadCpuNs() - before;
         if (!loaded || loaded->sessions.size() != kRows) state.SkipWithError("the copy did not load");
         benchmark::DoNotOptimize(loaded);
@@ -308,7 +329,9 @@ void BM_ReloadChanged(benchmark::State& state)
 
 BENCHMARK(BM_SnapshotInstall2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotDecode2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotDecodeAndOrganize2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reload304)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadChanged)->UseManualTime()->Unit(benchmark::kMillisecond);
 TOLVANE_BENCH_RATIO(BM_SnapshotInstall2000, BM_SnapshotDecode2000);
+TOLVANE_BENCH_RATIO(BM_SnapshotDecodeAndOrganize2000, BM_SnapshotDecode2000);
 TOLVANE_BENCH_RATIO(BM_Reload304, BM_ReloadChanged);

@@ -1,5 +1,7 @@
 #include "TolvaneMac/sidebar/FleetSidebar.h"
 
+#include "TolvaneKit/stores/instantload/SessionListCache.h"
+
 #include "TolvaneKit/core/Preferences.h"
 #include "TolvaneKit/models/machines/OfflineMachineHides.h"
 #include "TolvaneKit/stores/machines/MachineDisplayStore.h"
@@ -171,6 +173,12 @@ FleetSidebar::FleetSidebar(TolvaneMacApp& app, MainWindowTabState& tabs, QWidget
     // The list follows the store, the filter and the window's selection.
     // Once per settled change of rows, entries and pinned order.
     connect(m_store, &FleetSidebarStore::listChanged, this, &FleetSidebar::showRows);
+    // The saved copy is organised on the worker that reads it, so its install organises nothing.
+    m_store->setSavedListPreparation([list = QPointer<FleetSidebarList>(m_list)] {
+        return list ? list->organizer().savedListPreparation() : std::function<void(const SessionListSnapshot&)>();
+    });
+    // Read while the rest of the window is made; the paint when the rail shows takes it.
+    m_store->readSavedListAhead();
     connect(m_store, &FleetSidebarStore::changedRowsChanged, this, [this] { m_list->setChangedRows(m_store->changedRows()); });
     connect(m_store, &FleetSidebarStore::machineReachLinesChanged, this,
             [this] {

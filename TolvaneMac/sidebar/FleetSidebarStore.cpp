@@ -24,6 +24,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <utility>
+
 namespace tolvane {
 
 namespace {
@@ -342,10 +344,19 @@ void FleetSidebarStore::reload(bool force)
 
 QCoro::Task<void> FleetSidebarStore::paintSavedList(CancellationToken token)
 {
+    // A read started ahead is taken (or let go) by this paint alone.
+    std::optional<QFuture<SessionListCache::SnapshotBox>> ahead = std::exchange(m_savedListRead, std::nullopt);
     if (!m_searchRows.isEmpty() || !m_parts.instantLoad) co_return;
-    const std::optional<SessionListSnapshot> snapshot =
-        co_await SessionListCache::loadAsync(snapshotScope, m_parts.instantLoad);
+    if (!ahead) {
+        SessionListCache::SnapshotPreparation prepare = m_savedListPreparation ? m_savedListPreparation() : nullptr;
+        ahead = SessionListCache::readOnWorker(snapshotScope, m_parts.instantLoad, std::move(prepare));
+    }
+    const QPointer<FleetSidebarStore> alive(this);
+    const SessionListCache::SnapshotBox box = co_await std::move(*ahead);
+    // A store that went away cancelled its loop: the caller unwinds too.
     token.throwIfCancelled();
+    if (!alive) co_return;
+    const std::optional<SessionListSnapshot> snapshot = std::move(*box);
     if (!snapshot) co_return;
     const qint64 started = m_parts.clock->uptimeMs();
     QElapsedTimer elapsed;
@@ -370,6 +381,18 @@ QCoro::Task<void> FleetSidebarStore::paintSavedList(CancellationToken token)
     // what shows); the paint itself follows in the next frame.
     Log::line(QString::asprintf("DROVANIX instant load: %d saved rows installed and shown in %.0f ms", count, ms));
     Q_EMIT savedListPainted(count, ms);
+}
+
+void FleetSidebarStore::setSavedListPreparation(std::function<std::function<void(const SessionListSnapshot&)>()> make)
+{
+    m_savedListPreparation = std::move(make);
+}
+
+void FleetSidebarStore::readSavedListAhead()
+{
+    if (m_savedListRead || !m_searchRows.isEmpty() || !m_parts.instantLoad) return;
+    SessionListCache::SnapshotPreparation prepare = m_savedListPreparation ? m_savedListPreparation() : nullptr;
+    m_savedListRead = SessionListCache::readOnWorker(snapshotScope, m_parts.instantLoad, std::move(prepare));
 }
 
 void FleetSidebarStore::start()

@@ -19,6 +19,7 @@
 #include "TolvaneKit/networking/APIClient.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFuture>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -36,6 +37,7 @@ class Clock;
 class InstantLoadStore;
 class NotificationHub;
 class SessionTitleBook;
+struct SessionListSnapshot;
 
 class FleetSidebarStore : public QObject {
     Q_OBJECT
@@ -95,6 +97,15 @@ public:
     void reload(bool force);
     /// Shows the saved list when no rows are shown yet.
     QCoro::Task<void> paintSavedList(CancellationToken token = CancellationToken::none());
+    /// Work for the views that show the saved list, run on the worker that
+    /// decodes it, before the rows are installed (the rail's list organises
+    /// the copy there). `make` is called on the main thread as each read of
+    /// the copy starts; what it gives runs on the worker.
+    void setSavedListPreparation(std::function<std::function<void(const SessionListSnapshot&)>()> make);
+    /// Starts reading (and preparing) the saved list on a worker now, so that
+    /// the paint when the rail first shows finds it read: the read runs while
+    /// the window is still being made. Nothing without a saved-copy store.
+    void readSavedListAhead();
     /// Paints the saved list, loads, then reloads every 30 s on the clock
     /// until `stop`. A second `start` restarts the loop.
     void start();
@@ -183,6 +194,9 @@ private:
     void startGlow(QSet<QString> keys);
 
     Parts m_parts;
+    std::function<std::function<void(const SessionListSnapshot&)>()> m_savedListPreparation;
+    /// The saved list read ahead, until the first paint takes it.
+    std::optional<QFuture<std::shared_ptr<std::optional<SessionListSnapshot>>>> m_savedListRead;
     int m_listBatches = 0;
     bool m_listDirty = false;
     QList<FleetSearchSession> m_searchRows;

@@ -3,9 +3,12 @@
 #include "TolvaneKit/models/organizer/SessionOrganizationMessages.h"
 #include "TolvaneKit/models/organizer/SessionOrganizer.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
+#include "TolvaneKit/stores/instantload/SessionListCache.h"
+#include "TolvaneMac/sidebar/FleetSidebarLoadHelper.h"
 #include "TolvaneMac/sidebar/MacOrganizedSessionRow.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tolvane {
 
@@ -29,10 +32,39 @@ MacSessionOrganizer::MacSessionOrganizer(Parts parts, QObject* parent)
 void MacSessionOrganizer::setRows(QList<FleetSearchSession> rows, QList<SessionOrganizationEntry> entries,
                                   std::optional<QStringList> pinnedOrder)
 {
+    const bool showedNone = m_rows.isEmpty();
     m_rows = std::move(rows);
     m_entries = std::move(entries);
     m_pinnedOrder = std::move(pinnedOrder);
+    if (const std::shared_ptr<PreparedMemo> prepared = std::exchange(m_prepared, nullptr)) {
+        // A worker still organising the copy finds nobody to hand it to.
+        const std::lock_guard<std::mutex> hold(prepared->lock);
+        if (prepared->cache && showedNone) {
+            // Nothing was drawn from the memo let go (no rows): no label refers to it.
+            m_cache = std::move(*prepared->cache);
+            m_labels.clear();
+        }
+        prepared->cache.reset();
+    }
     refresh();
+}
+
+std::function<void(const SessionListSnapshot&)> MacSessionOrganizer::savedListPreparation()
+{
+    auto prepared = std::make_shared<PreparedMemo>();
+    m_prepared = prepared;
+    const std::weak_ptr<PreparedMemo> target = prepared;
+    return [target, filter = effectiveFilter(), manual = m_pinnedManual, now = m_parts.now(),
+            zone = m_parts.zone](const SessionListSnapshot& copy) {
+        if (target.expired()) return; // rows were set meanwhile
+        SessionOrganizerSnapshotCache cache;
+        cache.resolvePlacement(copy.sessions, copy.entries, filter, FleetSidebarLoadHelper::pinnedOrder(copy.entries),
+                               manual, now, zone);
+        if (const std::shared_ptr<PreparedMemo> memo = target.lock()) {
+            const std::lock_guard<std::mutex> hold(memo->lock);
+            memo->cache = std::move(cache);
+        }
+    };
 }
 
 void MacSessionOrganizer::setFilter(const SessionOrganizerFilter& filter)

@@ -24,8 +24,13 @@
 #include <QtCore/QSet>
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace tolvane {
+
+struct SessionListSnapshot;
 
 class MacSessionOrganizer : public QObject {
     Q_OBJECT
@@ -98,6 +103,16 @@ public:
     const QString& prefetchKey() const { return m_prefetchKey; }
     QList<ContinuityStore::Pair> prefetchPairs() const { return m_prefetchPairs; }
 
+    /// Organises a saved copy away from the main thread: the function runs on
+    /// the worker that decoded the copy and joins and places its rows and
+    /// entries (with their pinned order) under the filter, sort and pinned
+    /// rule of now, into a memo of its own. The first `setRows` takes that
+    /// memo when nothing was organised before it, so the copy's install finds
+    /// its join and placement made (a memo that does not fit the rows given
+    /// is simply joined again). Main thread; the function is safe to run on
+    /// any one thread.
+    std::function<void(const SessionListSnapshot&)> savedListPreparation();
+
     /// Rebuilds the projection and the items now.
     void refresh();
     /// The number of rebuilds of the item list (tests, benchmarks).
@@ -143,7 +158,14 @@ private:
     /// labels of a few screens, not of every row.
     void pruneLabels();
 
+    /// A memo made on a saved copy's worker, until the first `setRows`.
+    struct PreparedMemo {
+        std::mutex lock;
+        std::optional<SessionOrganizerSnapshotCache> cache;
+    };
+
     Parts m_parts;
+    std::shared_ptr<PreparedMemo> m_prepared;
     MacSessionOrganizerModel m_model;
     mutable QHash<QString, CachedLabel> m_labels;
     mutable QHash<QString, std::pair<std::optional<QString>, std::optional<QString>>> m_machineLooks;

@@ -2,14 +2,17 @@
 
 #include "homesim/DemoFleet.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace tolvane::homesim {
 
@@ -27,6 +30,8 @@ struct OrganizerState {
     QJsonArray sessions;
     QHash<QString, QString> typeOverrides;
     QSet<QString> released;
+    /// Counts the changes to what the session search serves (type changes).
+    quint64 servedRevision = 0;
 };
 
 QString text(const QJsonObject& o, const char* key)
@@ -223,6 +228,7 @@ SimResponse changeType(OrganizerState& s, const QJsonObject& body)
     for (const QJsonValue& v : std::as_const(s.sessions)) known = known || keyOf(v.toObject()) == key;
     if (!known) return SimResponse::json(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("No such session.")}});
     s.typeOverrides.insert(key, type);
+    ++s.servedRevision;
     return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
 }
 
@@ -476,13 +482,37 @@ void installOrganizerDemo(HomeServer& server, const SignedInGuard& signedIn)
                  }));
 
     if (g_generatedCount > 0) {
-        // The session search then serves the fixture rows and the generated ones.
-        QJsonObject answer = search;
-        server.route("GET", QStringLiteral("/api/home/session-search"), signedIn([state, answer](const SimRequest&) {
-                         QJsonObject body = answer;
-                         body.insert(QStringLiteral("sessions"), servedSessions(*state));
+        // The session search then serves the fixture rows and the generated
+        // ones. Its entity tag names the rows, not the answer's time: an
+        // unchanged list answers 304 to a client that sends the tag back, so
+        // a reload of thousands of rows sends (and decodes) nothing; "&refresh=1"
+        // always gets a full answer. The body and its tag are made again only
+        // after a change to what is served.
+        struct Served {
+            std::optional<quint64> revision;
+            QJsonObject body;
+            QByteArray tag;
+        };
+        auto served = std::make_shared<Served>();
+        server.route("GET", QStringLiteral("/api/home/session-search"),
+                     signedIn([state, search, served](const SimRequest& request) {
+                         if (served->revision != state->servedRevision) {
+                             served->body = search;
+                             served->body.insert(QStringLiteral("sessions"), servedSessions(*state));
+                             served->tag = '"' +
+                                 QCryptographicHash::hash(QJsonDocument(served->body).toJson(QJsonDocument::Compact),
+                                                          QCryptographicHash::Sha1)
+                                     .toHex()
+                                     .left(16) +
+                                 '"';
+                             served->revision = state->servedRevision;
+                         }
+                         const bool refresh = request.queryValue(QStringLiteral("refresh")) == QLatin1String("1");
+                         if (!refresh && request.header("if-none-match").trimmed() == served->tag)
+                             return SimResponse::empty(304).withHeader("ETag", served->tag);
+                         QJsonObject body = served->body;
                          body.insert(QStringLiteral("generatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-                         return SimResponse::json(body);
+                         return SimResponse::json(body).withHeader("ETag", served->tag);
                      }));
     }
 }

@@ -121,6 +121,46 @@ CompactSessionRailRowPainter::Layout CompactSessionRailRowPainter::layout(const 
                                                                           const QDateTime& now,
                                                                           std::optional<double> titleSizeOverride)
 {
+    return layout(row, width, now, row.shownRelativeTime(now), titleSizeOverride);
+}
+
+double CompactSessionRailRowPainter::height(const CompactSessionRailRow& row, double width)
+{
+    // The lines `layout` stacks, in its order and with its spacing.
+    const SessionRailRowModel model = row.model();
+    const QFont caption = captionFont();
+    double y = SessionRailRowMetrics::titleLineHeight + compactRowSpacing;
+    y += std::max(compactRowLineHeight(detailFont()), compactRowMarkFrame);
+    const auto line = [&y](double height, double topPadding = 0) { y += compactRowSpacing + topPadding + height; };
+    if (model.typeBadge) line(compactRowLineHeight(DesignFont::system(9, QFont::Bold)) + 4);
+    const bool restarting = row.restartFeedback && *row.restartFeedback == QStringLiteral("Restarting…");
+    if (row.showsRestartNowButton()) {
+        QFont bold = DesignFont::callout();
+        bold.setWeight(QFont::DemiBold);
+        line(compactRowLineHeight(bold) + 16, 4);
+    }
+    if (const auto feedback = row.feedbackLine())
+        line(compactRowWrappedHeight(caption, *feedback, width - (restarting ? compactRowSpinner + 6 : 0), 2), 2);
+    if (const auto message = row.restartStateMessage()) {
+        const QFont buttonFont = captionFont(QFont::DemiBold);
+        const double buttonW = row.showsResumeButton() ? compactRowAdvance(buttonFont, QStringLiteral("Resume it")) + 16 : 0;
+        const double indent = row.restartInFlight ? compactRowSpinner + 6 : 0;
+        const double textW = std::max(20.0, width - indent - (buttonW > 0 ? buttonW + 6 : 0));
+        line(std::max(compactRowWrappedHeight(caption, *message, textW, 2),
+                      buttonW > 0 ? compactRowLineHeight(buttonFont) + 6 : 0.0),
+             2);
+    }
+    if (SessionRailRowModel::showsContinuityLine(row.continuity)) line(compactRowLineHeight(caption));
+    if (row.detailNote) line(compactRowLineHeight(caption));
+    if (row.agentDetail) line(compactRowLineHeight(caption));
+    return std::ceil(y);
+}
+
+CompactSessionRailRowPainter::Layout CompactSessionRailRowPainter::layout(const CompactSessionRailRow& row, double width,
+                                                                          const QDateTime& now, const QString& shownTime,
+                                                                          std::optional<double> titleSizeOverride)
+{
+    Q_UNUSED(now);
     Layout out;
     out.width = width;
     const SessionRailRowModel model = row.model();
@@ -132,7 +172,7 @@ CompactSessionRailRowPainter::Layout CompactSessionRailRowPainter::layout(const 
 
     // Title line.
     const double lineH = SessionRailRowMetrics::titleLineHeight;
-    const QString time = row.shownRelativeTime(now);
+    const QString& time = shownTime;
     const double timeW = std::min(width, compactRowAdvance(timeFont, time));
     const double dotW = LiveActivityDot::size;
     const double titleW = std::max(0.0, width - timeW - dotW - 12);

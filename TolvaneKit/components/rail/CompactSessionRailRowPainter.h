@@ -72,6 +72,14 @@ public:
     /// at (0, 0); `now` gives the shown relative time.
     static Layout layout(const CompactSessionRailRow& row, double width, const QDateTime& now,
                          std::optional<double> titleSizeOverride = std::nullopt);
+    /// The same with the shown relative time already worked out (what
+    /// `CompactSessionRailRow::shownRelativeTime` gives for that time).
+    static Layout layout(const CompactSessionRailRow& row, double width, const QDateTime& now, const QString& shownTime,
+                         std::optional<double> titleSizeOverride = std::nullopt);
+    /// The height `layout` gives the row at `width`, without placing or
+    /// shaping its texts (only wrapped lines are measured): what a list's
+    /// size hints ask of every row.
+    static double height(const CompactSessionRailRow& row, double width);
 
     /// Paints a layout at `origin`.
     static void paint(QPainter& painter, const QPointF& origin, const CompactSessionRailRow& row, const Layout& layout,

@@ -72,7 +72,8 @@ const SessionRailRowLayout::Geometry& SessionRailRowDelegate::geometry(const QMo
             pruneLayouts(std::max(layoutKeep, 2 * qsizetype(index.model() ? index.model()->rowCount() : 0)));
         }
         Cached c{row, content.width(), narrow, shown,
-                 SessionRailRowLayout::layout(row, QRectF(0, 0, content.width(), 0), narrow, m_state.now), m_state.now};
+                 SessionRailRowLayout::layout(row, QRectF(0, 0, content.width(), 0), narrow, m_state.now, shown),
+                 m_state.now};
         ++m_layoutCount;
         it = m_cache.insert(key, std::move(c));
     }
@@ -133,9 +134,13 @@ QSize SessionRailRowDelegate::sizeHint(const QStyleOptionViewItem& option, const
         else width = option.widget->width();
     }
     if (width <= 0) width = m_lastWidth > 0 ? m_lastWidth : SessionRailRowMetrics::unmeasuredRowWidth;
-    const SessionRailRowLayout::Geometry& g = geometry(index, QRectF(0, 0, width, 0));
+    // A layout pass asks every row of the model: the height alone, without
+    // shaping the row's texts; rows are laid out when they are drawn.
     // Room for the glow's vertical overflow is inside the row's own padding.
-    return QSize(int(width), int(std::ceil(g.row.height())));
+    CompactSessionRailRow scratch;
+    const CompactSessionRailRow& row = rowAt(index, scratch);
+    const double content = contentRect(QRectF(0, 0, width, 0)).width();
+    return QSize(int(width), int(std::ceil(SessionRailRowLayout::height(row, content, isNarrow(width)))));
 }
 
 QList<CompactSessionRailRowPainter::Moving> SessionRailRowDelegate::moving(const QModelIndex& index, const QRectF& rect) const

@@ -6,6 +6,8 @@
 
 #include <QtGui/QPainter>
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -15,6 +17,12 @@ constexpr double railRowLayoutBadgePadding = 3;
 
 SessionRailRowLayout::Geometry SessionRailRowLayout::layout(const CompactSessionRailRow& row, const QRectF& rect,
                                                             bool narrow, const QDateTime& now)
+{
+    return layout(row, rect, narrow, now, row.shownRelativeTime(now));
+}
+
+SessionRailRowLayout::Geometry SessionRailRowLayout::layout(const CompactSessionRailRow& row, const QRectF& rect,
+                                                            bool narrow, const QDateTime& now, const QString& shownTime)
 {
     namespace M = SessionRailRowMetrics;
     Geometry g;
@@ -26,7 +34,7 @@ SessionRailRowLayout::Geometry SessionRailRowLayout::layout(const CompactSession
     g.logo = QRectF(rect.left(), top, logo, logo);
     const double textLeft = rect.left() + logo + M::logoSpacing(narrow);
     const double textW = std::max(0.0, rect.left() + mainW - textLeft);
-    g.compact = CompactSessionRailRowPainter::layout(row, textW, now);
+    g.compact = CompactSessionRailRowPainter::layout(row, textW, now, shownTime);
     g.text = QRectF(textLeft, top + M::textTopInset, textW, g.compact.height);
     g.menu = QRectF(rect.left() + mainW + 2, top - 4, menuW, M::menuHeight);
     const double contentH = std::max({logo, M::textTopInset + g.compact.height, M::menuHeight - 4});
@@ -38,9 +46,15 @@ SessionRailRowLayout::Geometry SessionRailRowLayout::layout(const CompactSession
     return g;
 }
 
-double SessionRailRowLayout::height(const CompactSessionRailRow& row, double width, bool narrow, const QDateTime& now)
+double SessionRailRowLayout::height(const CompactSessionRailRow& row, double width, bool narrow)
 {
-    return layout(row, QRectF(0, 0, width, 0), narrow, now).row.height();
+    // The widths and heights `layout` works out, without its pieces.
+    namespace M = SessionRailRowMetrics;
+    const double logo = M::logoSize(narrow);
+    const double mainW = std::max(0.0, width - M::menuWidth(narrow) - 2);
+    const double textW = std::max(0.0, mainW - logo - M::logoSpacing(narrow));
+    const double textH = CompactSessionRailRowPainter::height(row, textW);
+    return std::max({logo, M::textTopInset + textH, M::menuHeight - 4}) + 2 * M::verticalPadding;
 }
 
 QColor SessionRailRowLayout::pinDiamondColor(ColorScheme scheme)

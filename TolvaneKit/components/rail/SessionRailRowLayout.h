@@ -29,8 +29,11 @@ public:
     /// Lays a row out in `rect` (its height is ignored; the geometry's
     /// `row` has the row's own height).
     static Geometry layout(const CompactSessionRailRow& row, const QRectF& rect, bool narrow, const QDateTime& now);
-    /// The height of a row at a width.
-    static double height(const CompactSessionRailRow& row, double width, bool narrow, const QDateTime& now);
+    /// The same with the shown relative time already worked out.
+    static Geometry layout(const CompactSessionRailRow& row, const QRectF& rect, bool narrow, const QDateTime& now,
+                           const QString& shownTime);
+    /// The height of a row at a width (the layout's, without laying the row out).
+    static double height(const CompactSessionRailRow& row, double width, bool narrow);
 
     static void paint(QPainter& painter, const Geometry& geometry, const CompactSessionRailRow& row, ColorScheme scheme,
                       const CompactSessionRailRowPainter::Motion& motion, const LogoPainter& logo,

@@ -5,7 +5,10 @@
 #include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 
 #include <QtCore/QHash>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QJsonArray>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cstring>
@@ -437,6 +440,30 @@ QCoro::Task<std::optional<SessionListSnapshot>> loadAsync(QString scope, std::sh
     auto decoded = store->decodeAsync<SessionListSnapshot>(key(scope));
     store.reset();
     co_return current(co_await std::move(decoded));
+}
+
+QFuture<SnapshotBox> readOnWorker(QString scope, std::shared_ptr<InstantLoadStore> store, SnapshotPreparation prepare)
+{
+    std::weak_ptr<InstantLoadStore> weak = store;
+    store.reset();
+    // As `decodeAsync`: the value travels in a box its reader empties.
+    return QtConcurrent::run([weak, name = key(scope), prepare = std::move(prepare)]() -> SnapshotBox {
+        auto box = std::make_shared<std::optional<SessionListSnapshot>>();
+        if (const auto held = weak.lock()) *box = current(held->decode<SessionListSnapshot>(name));
+        if (*box && prepare) prepare(**box);
+        return box;
+    });
+}
+
+QCoro::Task<std::optional<SessionListSnapshot>> loadAsync(QString scope, std::shared_ptr<InstantLoadStore> store,
+                                                          SnapshotPreparation prepare)
+{
+    if (!prepare) co_return co_await loadAsync(std::move(scope), std::move(store));
+    if (!store) co_return std::nullopt;
+    QFuture<SnapshotBox> future = readOnWorker(std::move(scope), std::move(store), std::move(prepare));
+    const SnapshotBox box = co_await std::move(future);
+    std::optional<SessionListSnapshot> value = std::move(*box);
+    co_return value;
 }
 
 void save(const SessionListSnapshot& snapshot, const QString& scope, InstantLoadStore& store)

@@ -7,12 +7,14 @@
 #include "TolvaneKit/models/sessions/FleetSearchSession.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFuture>
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,6 +57,19 @@ QString key(const QString& scope);
 std::optional<SessionListSnapshot> load(const QString& scope, InstantLoadStore& store);
 /// As `load`, decoding on a worker thread.
 QCoro::Task<std::optional<SessionListSnapshot>> loadAsync(QString scope, std::shared_ptr<InstantLoadStore> store);
+/// Work on a snapshot that is read, on the worker thread that decoded it.
+using SnapshotPreparation = std::function<void(const SessionListSnapshot&)>;
+/// As `loadAsync`; `prepare` (when set) runs on the same worker right after
+/// a snapshot is decoded, before the caller resumes.
+QCoro::Task<std::optional<SessionListSnapshot>> loadAsync(QString scope, std::shared_ptr<InstantLoadStore> store,
+                                                          SnapshotPreparation prepare);
+/// The snapshot (none when missing, unreadable or the store is gone) in a box
+/// its reader empties.
+using SnapshotBox = std::shared_ptr<std::optional<SessionListSnapshot>>;
+/// The read, decode and `prepare` of `loadAsync`, started now on a worker
+/// thread, for a caller that awaits it later (or never: the work then ends
+/// unread). The worker holds the store weakly.
+QFuture<SnapshotBox> readOnWorker(QString scope, std::shared_ptr<InstantLoadStore> store, SnapshotPreparation prepare);
 /// Encodes and writes now.
 void save(const SessionListSnapshot& snapshot, const QString& scope, InstantLoadStore& store);
 /// Encodes and writes on the store's worker, numbered now.

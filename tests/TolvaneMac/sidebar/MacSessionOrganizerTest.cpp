@@ -4,7 +4,9 @@
 // label rules of the organised session row.
 #include "TolvaneKit/models/machines/MachineRow.h"
 #include "TolvaneKit/models/rail/SessionRailListModel.h"
+#include "TolvaneKit/stores/instantload/SessionListCache.h"
 #include "TolvaneKit/stores/machines/MachineRegistrySnapshot.h"
+#include "TolvaneMac/sidebar/FleetSidebarLoadHelper.h"
 #include "TolvaneMac/sidebar/MacOrganizedSessionRow.h"
 #include "TolvaneMac/sidebar/MacSessionOrganizer.h"
 #include "TolvaneMac/sidebar/MacSessionOrganizerModel.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include <QtTest/QSignalSpy>
 
@@ -34,16 +37,21 @@ protected:
         studio.id = MachineID("studio-mac");
         studio.name = "Studio Mac mini";
         MachineRegistrySnapshot::publish({MachineRegistrySnapshot::builtinServerRow(), studio, ws}, true);
+        organizer = makeOrganizer();
+    }
+    std::unique_ptr<MacSessionOrganizer> makeOrganizer()
+    {
         MacSessionOrganizer::Parts parts;
         parts.continuity = &store;
         parts.now = [] { return QDateTime(QDate(2026, 12, 17), QTime(12, 0), QTimeZone::utc()); };
         parts.zone = QTimeZone::utc();
-        organizer = std::make_unique<MacSessionOrganizer>(std::move(parts));
+        auto made = std::make_unique<MacSessionOrganizer>(std::move(parts));
         SessionOrganizerFilter filter;
         filter.collection = SessionCollection::conversations;
         filter.includeWorkersAndAutomation = true;
-        organizer->setFilter(filter);
-        organizer->setSortMode(RailSortMode::activity);
+        made->setFilter(filter);
+        made->setSortMode(RailSortMode::activity);
+        return made;
     }
     void TearDown() override { MachineRegistrySnapshot::publish({MachineRegistrySnapshot::builtinServerRow()}, false); }
 
@@ -452,6 +460,64 @@ TEST_F(MacSessionOrganizerTest, OnlyMainSessionsWithWorkersDiscloseThem)
         EXPECT_EQ(role.isValid(), cases.at(i).discloses) << cases.at(i).name;
         if (cases.at(i).discloses) {
             EXPECT_EQ(role.value<SessionWorkerCounts>(), *cases.at(i).counts);
+        }
+    }
+}
+
+// A saved copy organised on the worker that read it: the first rows set take
+// its join and placement (nothing is joined again on the main thread) and
+// show what organising them here shows; rows other than the copy's, a filter
+// changed meanwhile, or rows already on show are organised as always.
+TEST_F(MacSessionOrganizerTest, ASavedCopyOrganisedOnItsWorkerIsTakenByTheFirstRowsSet)
+{
+    const QList<FleetSearchSession> rows = many(60);
+    QList<SessionOrganizationEntry> entries;
+    for (int i : {3, 7, 41}) {
+        SessionOrganizationEntry e;
+        e.machine = QStringLiteral("workstation");
+        e.cli = QStringLiteral("claude");
+        e.id = rows.at(i).sessionID;
+        e.pinned = true;
+        entries.append(e);
+    }
+    const SessionListSnapshot copy(QDateTime(QDate(2026, 12, 17), QTime(11, 0), QTimeZone::utc()), rows, entries, std::nullopt);
+    const QStringList pinned = FleetSidebarLoadHelper::pinnedOrder(entries);
+    const QList<FleetSearchSession> fewer = rows.mid(0, 50);
+    SessionOrganizerFilter narrowed = organizer->filter();
+    narrowed.query = QStringLiteral("Row 4");
+
+    struct Case {
+        const char* name;
+        bool showRowsFirst;
+        bool narrowFirst;
+        const QList<FleetSearchSession>* given;
+        bool taken;
+    };
+    for (const Case& c : {Case{"the copy's rows", false, false, &rows, true}, Case{"other rows", false, false, &fewer, true},
+                          Case{"a filter changed meanwhile", false, true, &rows, true},
+                          Case{"rows already on show", true, false, &rows, false}}) {
+        SCOPED_TRACE(c.name);
+        // What organising the same rows on the main thread alone shows.
+        auto here = makeOrganizer();
+        if (c.narrowFirst) here->setFilter(narrowed);
+        here->setRows(*c.given, entries, pinned);
+
+        auto taking = makeOrganizer();
+        if (c.showRowsFirst) taking->setRows(many(5, QStringLiteral("studio-mac")), {}, QStringList{});
+        const std::function<void(const SessionListSnapshot&)> prepare = taking->savedListPreparation();
+        std::thread worker([&] { prepare(copy); });
+        worker.join();
+        if (c.narrowFirst) taking->setFilter(narrowed);
+        const int joinsBefore = taking->cache().joinCount();
+        taking->setRows(*c.given, entries, pinned);
+
+        EXPECT_EQ(taking->model().items(), here->model().items());
+        EXPECT_EQ(taking->projection().visibleCount, here->projection().visibleCount);
+        if (c.taken) {
+            // The worker's memo: one join, its own; the rows here only patched in or reused.
+            EXPECT_EQ(taking->cache().joinCount(), *c.given == rows ? 1 : 2);
+        } else {
+            EXPECT_EQ(taking->cache().joinCount(), joinsBefore + 1) << "joined here, the copy's memo let go";
         }
     }
 }

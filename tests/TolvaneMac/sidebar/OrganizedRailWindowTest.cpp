@@ -38,6 +38,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonDocument>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -513,4 +514,34 @@ TEST_F(ManySessionsRailWindowTest, SearchingThroughThousandsKeepsAFewScreensOfRo
     panel->clearButton()->click();
     EXPECT_EQ(context->railFilter().search(), "");
     ASSERT_TRUE(test::waitUntil([&] { return rail->rows().keys().size() > 100; }));
+}
+
+// A reload of thousands of unchanged sessions goes out with the first
+// answer's entity tag, which the server answers with 304: the rail keeps the
+// rows it holds (nothing comes back to decode) and the tag stays.
+TEST_F(ManySessionsRailWindowTest, AnUnchangedReloadOfThousandsSendsTheTagAndKeepsTheRows)
+{
+    FleetSidebar* sidebar = open(1500);
+    ASSERT_FALSE(HasFailure());
+    const QString searchPath = QStringLiteral("/api/home/session-search");
+    const std::optional<QString> tag = sidebar->store().listETag();
+    ASSERT_TRUE(tag && !tag->isEmpty()) << "the answer of thousands of sessions carries an entity tag";
+    const qsizetype searchesBefore = server().requestsTo(searchPath).size();
+    const qsizetype shown = sidebar->list()->rows().keys().size();
+    QSignalSpy rowsChanged(&sidebar->store(), &FleetSidebarStore::searchRowsChanged);
+
+    clock.advance(FleetSidebarStore::refreshIntervalMs);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return server().requestsTo(searchPath).size() == searchesBefore + 1 && !sidebar->store().searchLoading();
+    }));
+    const homesim::SimRequest reload = server().requestsTo(searchPath).last();
+    EXPECT_EQ(reload.header("If-None-Match"), tag->toUtf8());
+    EXPECT_FALSE(reload.rawPathAndQuery.contains("refresh=1"));
+    // The same request with that tag is what the server answers 304 to.
+    const QByteArray cookie = signInToDemo(QString::fromLatin1(test::kShellDemoPassword));
+    EXPECT_EQ(send("GET", reload.rawPathAndQuery, {}, {{"Cookie", cookie}, {"If-None-Match", tag->toUtf8()}}).status, 304);
+    EXPECT_EQ(rowsChanged.count(), 0);
+    EXPECT_EQ(sidebar->store().listETag(), tag);
+    EXPECT_FALSE(sidebar->store().searchFailure().has_value());
+    EXPECT_EQ(sidebar->list()->rows().keys().size(), shown);
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QTimeZone>
@@ -326,7 +328,7 @@ TEST(SessionRailRowDelegateTest, MarksOpenTheirPopovers)
     EXPECT_EQ(SessionRailRowDelegate::escapedTip("a <b>x</b>"), "<qt>a &lt;b&gt;x&lt;/b&gt;</qt>");
 }
 
-// Searching through many rows: each search's layout pass asks its rows once;
+// Searching through many rows: each search's drawn rows are laid out once;
 // the delegate keeps the layouts of the rows asked for lately, not of every
 // row it ever laid out, and lays out again only what it let go.
 TEST(SessionRailRowDelegateTest, KeepsTheLayoutsOfTheRowsAskedForLately)
@@ -344,7 +346,7 @@ TEST(SessionRailRowDelegateTest, KeepsTheLayoutsOfTheRowsAskedForLately)
             entries.append({QStringLiteral("workstation|claude|%1-%2").arg(batch).arg(i), "claude", row});
         }
         model.setRows(entries);
-        for (int r = 0; r < model.rowCount(); ++r) delegate.sizeHint(option, model.index(r));
+        for (int r = 0; r < model.rowCount(); ++r) delegate.geometry(model.index(r), QRectF(option.rect));
     };
     qsizetype most = 0;
     for (int batch = 0; batch < 30; ++batch) {
@@ -364,4 +366,67 @@ TEST(SessionRailRowDelegateTest, KeepsTheLayoutsOfTheRowsAskedForLately)
     SessionRailRowDelegate fresh;
     fresh.state().now = kNow;
     EXPECT_EQ(laidOutAgain.row, fresh.geometry(first, QRectF(0, 0, 400, 0)).row);
+}
+
+// The size hints a list asks of every row give each row the height its
+// layout gives it, for every kind of line a row stacks and at narrow and
+// wide widths, without laying a row out (rows are laid out when drawn).
+TEST(SessionRailRowDelegateTest, SizeHintsGiveTheLayoutsHeightWithoutLayingRowsOut)
+{
+    CompactSessionRailRow plain;
+    plain.title = QStringLiteral("Rebuild the index");
+    plain.detail = QStringLiteral("Codex");
+    CompactSessionRailRow worker = busyRow();
+    worker.typeChip = QStringLiteral("Worker");
+    worker.detailNote = QStringLiteral("Saved in the catalog a long while ago, before the move");
+    worker.agentDetail = QStringLiteral("Status: running · Main: Migrate the billing tables");
+    CompactSessionRailRow restartNow = busyRow();
+    restartNow.canRestartNow = true;
+    restartNow.restartFeedback = QStringLiteral("Restarting…");
+    CompactSessionRailRow feedback = busyRow();
+    feedback.restartFeedback =
+        QStringLiteral("The restart was asked for a while ago and the machine has not answered yet; it will be tried again");
+    CompactSessionRailRow failed = plain;
+    failed.restartStatus = SessionRestartStatus{QStringLiteral("failed"), QStringLiteral("t"),
+                                                QStringLiteral("no answer from the machine after three tries, the last one long ago")};
+    failed.canResumeRestart = true;
+    CompactSessionRailRow inFlight = plain;
+    inFlight.restartInFlight = true;
+    CompactSessionRailRow mainChip = plain;
+    mainChip.typeChip = QStringLiteral("Main");
+    const struct {
+        const char* name;
+        CompactSessionRailRow row;
+    } rows[] = {{"plain", plain},           {"busy", busyRow()}, {"worker with notes", worker},
+                {"restart now", restartNow}, {"feedback", feedback}, {"failed restart", failed},
+                {"restart in flight", inFlight}, {"main chip", mainChip}};
+
+    for (const auto& c : rows) {
+        for (double width : {90.0, 180.0, 260.0, 420.0}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(int(width)));
+            EXPECT_EQ(Painter::height(c.row, width), Painter::layout(c.row, width, kNow).height);
+            for (bool narrow : {false, true})
+                EXPECT_EQ(SessionRailRowLayout::height(c.row, width + 80, narrow),
+                          SessionRailRowLayout::layout(c.row, QRectF(0, 0, width + 80, 0), narrow, kNow).row.height());
+        }
+    }
+
+    SessionRailListModel model;
+    SessionRailListModel::Entries entries;
+    for (const auto& c : rows) entries.append({QStringLiteral("server|codex|") + QLatin1String(c.name), "codex", c.row});
+    model.setRows(entries);
+    SessionRailRowDelegate delegate;
+    delegate.state().now = kNow;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 380, 0);
+    QList<int> hinted;
+    for (int r = 0; r < model.rowCount(); ++r) hinted.append(delegate.sizeHint(option, model.index(r)).height());
+    EXPECT_EQ(delegate.layoutCount(), 0) << "a size hint lays nothing out";
+    for (int r = 0; r < model.rowCount(); ++r) {
+        SCOPED_TRACE(rows[r].name);
+        EXPECT_EQ(hinted.at(r), int(std::ceil(delegate.geometry(model.index(r), QRectF(0, 0, 380, 0)).row.height())));
+    }
+    EXPECT_EQ(delegate.layoutCount(), model.rowCount());
+    EXPECT_GT(hinted.at(2), hinted.at(0)) << "the chip and notes add lines";
+    EXPECT_GT(hinted.at(5), hinted.at(0)) << "the failed restart adds its line";
 }
