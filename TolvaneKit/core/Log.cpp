@@ -9,16 +9,18 @@ namespace tolvane::Log {
 
 namespace {
 
+// Never destroyed: a worker thread may still log while the process exits,
+// after the exit handlers would have freed them.
 std::mutex& mutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 QHash<const Capture*, QStringList>& captures()
 {
-    static QHash<const Capture*, QStringList> c;
-    return c;
+    static auto* c = new QHash<const Capture*, QStringList>;
+    return *c;
 }
 
 void emitLine(const QString& line)
