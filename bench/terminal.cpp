@@ -52,6 +52,29 @@ constexpr int kTerminalColumns = 200;
 constexpr int kRows = 50;
 constexpr qsizetype kChunk = 4096;
 
+/// Feeds `data` like the app's reader of a program's terminal: chunks from a
+/// 1 ms timer, pausing while the parser is behind by more than the
+/// emulator's limit, until every byte is parsed.
+void feedLikeTheReader(TerminalEmulator& emulator, const QByteArray& data)
+{
+    qsizetype at = 0;
+    QEventLoop loop;
+    QTimer pump;
+    pump.setInterval(1);
+    QObject::connect(&pump, &QTimer::timeout, [&] {
+        for (int i = 0; i < 64 && at < data.size() && !emulator.backlogged(); ++i) {
+            const qsizetype n = std::min(kChunk, data.size() - at);
+            emulator.feed(data.mid(at, n));
+            at += n;
+        }
+        if (at >= data.size() && emulator.backlogBytes() == 0) loop.quit();
+    });
+    pump.start();
+    loop.exec();
+    pump.stop();
+    emulator.waitForIdle();
+}
+
 /// Deterministic mixed output of about `bytes` bytes.
 QByteArray mixedOutput(qsizetype bytes)
 {
@@ -228,21 +251,7 @@ void BM_ParserThreadNoView(benchmark::State& state)
             last = std::move(frame);
         });
         take.start();
-        qsizetype at = 0;
-        QEventLoop loop;
-        QTimer pump;
-        pump.setInterval(1);
-        QObject::connect(&pump, &QTimer::timeout, [&] {
-            for (int i = 0; i < 64 && at < data.size() && !emulator.backlogged(); ++i) {
-                const qsizetype n = std::min(kChunk, data.size() - at);
-                emulator.feed(data.mid(at, n));
-                at += n;
-            }
-            if (at >= data.size() && emulator.backlogBytes() == 0) loop.quit();
-        });
-        pump.start();
-        loop.exec();
-        emulator.waitForIdle();
+        feedLikeTheReader(emulator, data);
         last = emulator.latestFrame();
         parserCpuNs += namedThreadsCpuNs("terminal-parser") - parserBefore;
         benchmark::DoNotOptimize(last.get());
@@ -294,24 +303,7 @@ void BM_TerminalPath(benchmark::State& state)
         });
         beat.start();
 
-        qsizetype at = 0;
-        QEventLoop loop;
-        QTimer pump;
-        pump.setInterval(1);
-        QObject::connect(&pump, &QTimer::timeout, [&] {
-            // Feed like the app's reader of a program's terminal: pause
-            // while the parser is behind by more than the emulator's limit.
-            for (int i = 0; i < 64 && at < data.size() && !emulator.backlogged(); ++i) {
-                const qsizetype n = std::min(kChunk, data.size() - at);
-                emulator.feed(data.mid(at, n));
-                at += n;
-            }
-            if (at >= data.size() && emulator.backlogBytes() == 0) loop.quit();
-        });
-        pump.start();
-        loop.exec();
-        pump.stop();
-        emulator.waitForIdle();
+        feedLikeTheReader(emulator, data);
         // Until the last frame is on screen: taken by the view and drawn.
         QEventLoop settle;
         QTimer check;

@@ -100,18 +100,27 @@ inline bool draftJsonShortEscape(unsigned char c)
     return c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f';
 }
 
+#if defined(__SSE2__)
+/// One bit for each of the 16 bytes at p that needs an escape (a control
+/// character, a quote or a backslash).
+int draftJsonEscapeMask(const unsigned char* p)
+{
+    const __m128i controlTop = _mm_set1_epi8(0x1f);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, controlTop), controlTop);
+    return _mm_movemask_epi8(_mm_or_si128(
+        control, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')))));
+}
+#endif
+
 /// The bytes the escapes of p[0, n) add.
 qsizetype draftJsonEscapeGrowth(const unsigned char* p, qsizetype n)
 {
     qsizetype extra = 0;
     qsizetype i = 0;
 #if defined(__SSE2__)
-    const __m128i controlTop = _mm_set1_epi8(0x1f);
     for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, controlTop), controlTop);
-        const int escapes = _mm_movemask_epi8(_mm_or_si128(
-            control, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')))));
+        const int escapes = draftJsonEscapeMask(p + i);
         if (!escapes) continue;
         for (int k = 0; k < 16; ++k) {
             const unsigned char c = p[i + k];
@@ -129,12 +138,8 @@ qsizetype draftJsonNextEscape(const unsigned char* p, qsizetype from, qsizetype 
 {
     qsizetype i = from;
 #if defined(__SSE2__)
-    const __m128i controlTop = _mm_set1_epi8(0x1f);
     for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, controlTop), controlTop);
-        const int escapes = _mm_movemask_epi8(_mm_or_si128(
-            control, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')))));
+        const int escapes = draftJsonEscapeMask(p + i);
         if (escapes) return i + __builtin_ctz(unsigned(escapes));
     }
 #endif

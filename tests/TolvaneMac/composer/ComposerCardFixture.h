@@ -42,6 +42,8 @@
 #include <QtGui/QImage>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QTextBlock>
+#include <QtGui/QTextCharFormat>
+#include <QtGui/QTextLayout>
 #include <QtGui/QTextLayout>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -121,6 +123,16 @@ protected:
     MacComposerController& c() { return *card->controller(); }
     MacAttachmentTextView* view() { return card->textView(); }
     void type(const QString& text) { QTest::keyClicks(view(), text); }
+    /// The words the spell check underlines in the draft's first line.
+    QStringList underlinedWords()
+    {
+        QStringList words;
+        const QTextBlock block = view()->document()->firstBlock();
+        for (const QTextLayout::FormatRange& range : block.layout()->formats())
+            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                words.append(block.text().mid(range.start, range.length));
+        return words;
+    }
     void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(view(), k, m); }
     bool catalogLoaded() { return test::waitUntil([&] { return c().slashCatalog().has_value(); }); }
     QJsonObject lastSend() { return server().requestsTo(kSend).last().json().toObject(); }

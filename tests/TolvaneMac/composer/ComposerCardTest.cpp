@@ -189,25 +189,17 @@ TEST_F(ComposerCard, MisspeltWordsAreUnderlinedOnceTheCaretLeavesThem)
     open();
     if (!view()->spellHighlighter()) GTEST_SKIP() << "no hunspell dictionary";
     // The underlined words of the first line.
-    const auto underlined = [&] {
-        QStringList words;
-        const QTextBlock block = view()->document()->firstBlock();
-        for (const QTextLayout::FormatRange& range : block.layout()->formats())
-            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
-                words.append(block.text().mid(range.start, range.length));
-        return words;
-    };
     type(QStringLiteral("the helo"));
-    EXPECT_EQ(underlined(), QStringList()); // still being typed
+    EXPECT_EQ(underlinedWords(), QStringList()); // still being typed
     type(QStringLiteral(" wrld"));
-    EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo")}));
+    EXPECT_EQ(underlinedWords(), QStringList({QStringLiteral("helo")}));
     key(Qt::Key_Home);
-    EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
+    EXPECT_EQ(underlinedWords(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
     // Typing inside a line checks the words around the caret the same way.
     key(Qt::Key_End);
     key(Qt::Key_Return, Qt::ShiftModifier);
     type(QStringLiteral("fine words"));
-    EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
+    EXPECT_EQ(underlinedWords(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
     // Nothing is corrected.
     EXPECT_EQ(view()->toPlainText(), QStringLiteral("the helo wrld\nfine words"));
 }
@@ -217,31 +209,24 @@ TEST_F(ComposerCard, ALineKeepsItsUnderlinesWithoutBeingLaidOutAgainWhileTypingG
     open();
     ComposerSpellHighlighter* spell = view()->spellHighlighter();
     if (!spell) GTEST_SKIP() << "no hunspell dictionary";
-    const auto underlined = [&] {
-        QStringList words;
-        const QTextBlock block = view()->document()->firstBlock();
-        for (const QTextLayout::FormatRange& range : block.layout()->formats())
-            words.append(block.text().mid(range.start, range.length));
-        return words;
-    };
     type(QStringLiteral("the helo wrld is "));
-    ASSERT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
+    ASSERT_EQ(underlinedWords(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
     // Correct words typed after them change no underline: the line is not
     // marked for layout again (it was at every key before).
     const int marked = spell->linesMarked();
     type(QStringLiteral("fine and good "));
     EXPECT_EQ(spell->linesMarked(), marked);
-    EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
+    EXPECT_EQ(underlinedWords(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
     // A new misspelling, and text typed before the underlined words, move them.
     type(QStringLiteral("nott "));
     EXPECT_EQ(spell->linesMarked(), marked + 1);
     key(Qt::Key_Home);
     type(QStringLiteral("so "));
     key(Qt::Key_End);
-    EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld"), QStringLiteral("nott")}));
+    EXPECT_EQ(underlinedWords(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld"), QStringLiteral("nott")}));
     // Fixing a word takes its underline away.
     view()->setPlainText(QStringLiteral("hello world"));
-    EXPECT_EQ(underlined(), QStringList());
+    EXPECT_EQ(underlinedWords(), QStringList());
 }
 
 TEST_F(ComposerCard, TheCardsShadowIsBlurredOnceAndStretchedToEverySize)

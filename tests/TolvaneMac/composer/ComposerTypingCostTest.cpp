@@ -77,26 +77,19 @@ TEST_F(ComposerTyping, LettersThatLengthenTheWordBeingTypedLookAtNoLine)
     open();
     ComposerSpellHighlighter* spell = view()->spellHighlighter();
     if (!spell) GTEST_SKIP() << "no hunspell dictionary";
-    const auto underlined = [&] {
-        QStringList words;
-        const QTextBlock block = view()->document()->firstBlock();
-        for (const QTextLayout::FormatRange& range : block.layout()->formats())
-            words.append(block.text().mid(range.start, range.length));
-        return words;
-    };
     type(QStringLiteral("the helo wrld and "));
-    ASSERT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
+    ASSERT_EQ(underlinedWords(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld")}));
     const int checked = spell->linesChecked();
     type(QStringLiteral("qwzx")); // a new word: its first letter checks the line, the rest nothing
     EXPECT_EQ(spell->linesChecked(), checked + 1);
     type(QStringLiteral(" ")); // the caret leaves the word: it is checked
     EXPECT_EQ(spell->linesChecked(), checked + 2);
-    EXPECT_EQ(underlined(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld"), QStringLiteral("qwzx")}));
+    EXPECT_EQ(underlinedWords(), QStringList({QStringLiteral("helo"), QStringLiteral("wrld"), QStringLiteral("qwzx")}));
     // Inside a line, before underlined words, every letter moves them: the line is checked.
     key(Qt::Key_Home);
     type(QStringLiteral("so"));
     key(Qt::Key_End);
-    EXPECT_EQ(underlined(), QStringList({QStringLiteral("sothe"), QStringLiteral("helo"), QStringLiteral("wrld"),
+    EXPECT_EQ(underlinedWords(), QStringList({QStringLiteral("sothe"), QStringLiteral("helo"), QStringLiteral("wrld"),
                                          QStringLiteral("qwzx")}));
     EXPECT_EQ(view()->toPlainText(), QStringLiteral("sothe helo wrld and qwzx "));
     // Letters typed at a word's end with text right after it check the line too.
@@ -105,7 +98,7 @@ TEST_F(ComposerTyping, LettersThatLengthenTheWordBeingTypedLookAtNoLine)
     view()->setTextCursor(caret);
     type(QStringLiteral("qq"));
     key(Qt::Key_End);
-    EXPECT_EQ(underlined(), QStringList({QStringLiteral("soqqthe"), QStringLiteral("helo"), QStringLiteral("wrld"),
+    EXPECT_EQ(underlinedWords(), QStringList({QStringLiteral("soqqthe"), QStringLiteral("helo"), QStringLiteral("wrld"),
                                          QStringLiteral("qwzx")}));
 }
 
@@ -113,13 +106,6 @@ TEST_F(ComposerTyping, OnlyWordsOfLettersWithALowerCaseLetterAreSpellChecked)
 {
     open();
     if (!view()->spellHighlighter()) GTEST_SKIP() << "no hunspell dictionary";
-    const auto underlined = [&] {
-        QStringList words;
-        const QTextBlock block = view()->document()->firstBlock();
-        for (const QTextLayout::FormatRange& range : block.layout()->formats())
-            words.append(block.text().mid(range.start, range.length));
-        return words;
-    };
     const struct {
         const char* line; // entered, then the caret leaves it
         QStringList underlined;
@@ -134,7 +120,7 @@ TEST_F(ComposerTyping, OnlyWordsOfLettersWithALowerCaseLetterAreSpellChecked)
         view()->clear();
         view()->insertPlainText(QString::fromUtf8(c.line)); // key events carry Latin-1 letters only
         key(Qt::Key_Home);
-        EXPECT_EQ(underlined(), c.underlined) << c.line;
+        EXPECT_EQ(underlinedWords(), c.underlined) << c.line;
     }
 }
 
