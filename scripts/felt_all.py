@@ -148,8 +148,10 @@ def base_name(benchmark):
     return benchmark.split("/")[0]
 
 
-def run_benchmark(build, program, benchmarks, work):
-    """Runs one program's benchmarks; returns {run_name: entry}, entry times in ms."""
+def run_benchmark(build, program, benchmarks, work, required=True):
+    """Runs one program's benchmarks; returns {run_name: entry}, entry times in ms.
+    With required False (the earlier build) a benchmark it does not have is left
+    out of the result instead of ending the run."""
     path = os.path.join(build, "bench", "bench_" + program)
     if not os.access(path, os.X_OK):
         raise Missing("%s is not built (cmake --build %s --target bench_%s)" % (path, build, program))
@@ -182,7 +184,7 @@ def run_benchmark(build, program, benchmarks, work):
         entry["real_ms"] = float(entry["real_time"]) * unit
         entries[entry["run_name"]] = entry
     for benchmark in benchmarks:
-        if benchmark not in entries:
+        if benchmark not in entries and required:
             raise Missing("%s printed no result for %s (it printed: %s)"
                           % (path, benchmark, ", ".join(sorted(entries)) or "none"))
     return entries
@@ -315,6 +317,9 @@ def measure(figure, results):
             raise Missing("scripts/felt.sh %s printed no %s figure" % (" ".join(FELT_RUNS.get(spec[1], [spec[1]])), spec[2]))
         return values[spec[2]]
     entries = results[("bench", spec[1])]
+    for name in (spec[2:4] if kind == "ratio" else spec[2:3]):
+        if name not in entries:
+            raise Missing("bench_%s printed no result for %s" % (spec[1], name))
     if kind == "time":
         return entries[spec[2]]["real_ms"]
     if kind == "counter":
@@ -392,16 +397,23 @@ def main():
                 for label, build in order:
                     print("felt-all.sh: %s %s (%s)" % (kind, name, label), file=sys.stderr, flush=True)
                     if kind == "bench":
-                        results[label][("bench", name)] = run_benchmark(build, name, benchmarks, work)
+                        results[label][("bench", name)] = run_benchmark(build, name, benchmarks, work,
+                                                                        required=(label == "after"))
                     elif name == "rss5000":
                         results[label][("felt", name)] = run_rss_filter(build, work)
                     else:
                         values, _ = run_felt(build, name, work)
                         results[label][("felt", name)] = values
             rows = []
+            absent_before = []
             for figure in figures:
                 after = measure(figure, results["after"])
-                before = measure(figure, results["before"]) if BEFORE else None
+                before = None
+                if BEFORE:
+                    try:
+                        before = measure(figure, results["before"])
+                    except Missing:
+                        absent_before.append(figure[0])
                 rows.append((figure, before, after))
         except Missing as error:
             fail(str(error))
@@ -424,6 +436,9 @@ def main():
         print("| %s | %s | %s | %s | %s | %s |" % (
             figure[0], figure[1], "" if before is None else number(before), number(after), ratio,
             "met" if met(figure, after) else "not met"))
+    if absent_before:
+        print()
+        print("Not in the earlier build (its before cell is empty): " + "; ".join(absent_before) + ".")
 
 
 if __name__ == "__main__":
