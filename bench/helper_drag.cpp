@@ -31,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -196,6 +197,32 @@ struct HelperBareChild {
     }
 };
 
+/// An opaque child of the list covering all of it, which paints a picture of
+/// the list taken when it is made: what a picture moved over a drawing of the
+/// list kept for the drag would uncover, instead of the rows themselves.
+class HelperDragBenchBackdrop final : public QWidget {
+public:
+    explicit HelperDragBenchBackdrop(HelperModelList& list)
+        : QWidget(&list)
+        , m_picture(list.grab())
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(list.rect());
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        for (const QRect& r : event->region()) painter.drawPixmap(r, m_picture, QRectF(r.topLeft() * m_picture.devicePixelRatio(), r.size() * m_picture.devicePixelRatio()));
+    }
+
+private:
+    QPixmap m_picture;
+};
+
 void BM_HelperDragMove(benchmark::State& state)
 {
     HelperDragBench bench(state.range(0));
@@ -304,6 +331,34 @@ void BM_HelperDragChildFloor(benchmark::State& state)
     for (auto _ : state) moves += step(size_t(steps++ % helperDragBenchPeriod)) ? 1 : 0;
     state.counters["image_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
     // What those steps paint, counted over one more period after the timing.
+    HelperDragPaintCounter painted(bench.list);
+    for (qint64 i = 0; i < helperDragBenchPeriod; ++i) step(size_t((steps + i) % helperDragBenchPeriod));
+    state.counters["row_paints"] = double(painted.paints) / double(helperDragBenchPeriod);
+    state.counters["painted_px"] = double(painted.pixels) / double(helperDragBenchPeriod);
+}
+
+/// The same floor with the rows under a drawing of the list kept for the drag
+/// (`HelperDragBenchBackdrop`, taken before timing): each move uncovers a copy
+/// of that drawing instead of rows painted again; the bare child above it is
+/// moved and the same rectangles repainted (of the drawing) as in
+/// `BM_HelperDragChildFloor`. Neither the indicator nor the picture is drawn.
+void BM_HelperDragBackdropFloor(benchmark::State& state)
+{
+    HelperDragBench bench(state.range(0));
+    const HelperDragBenchPath path(bench);
+    HelperDragBenchBackdrop backdrop(bench.list);
+    HelperBareChild bare(bench.list, path.imageSize, path.imageAtInList.back());
+    const auto step = [&](size_t i) {
+        const bool moving = bare.child.pos() != path.imageAtInList[i];
+        if (moving) bare.child.move(path.imageAtInList[i]);
+        bench.list.repaint(path.rects[i]);
+        if (moving) QCoreApplication::processEvents();
+        return moving;
+    };
+    qint64 steps = 0;
+    qint64 moves = 0;
+    for (auto _ : state) moves += step(size_t(steps++ % helperDragBenchPeriod)) ? 1 : 0;
+    state.counters["image_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
     HelperDragPaintCounter painted(bench.list);
     for (qint64 i = 0; i < helperDragBenchPeriod; ++i) step(size_t((steps + i) % helperDragBenchPeriod));
     state.counters["row_paints"] = double(painted.paints) / double(helperDragBenchPeriod);
@@ -456,6 +511,7 @@ BENCHMARK(BM_HelperDragMove)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(bench
 BENCHMARK(BM_HelperIndicatorRepaint)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperDragFloor)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperDragChildFloor)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HelperDragBackdropFloor)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperInListPictureFloor)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperDragImageMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperBareChildMove)->Unit(benchmark::kMicrosecond);
@@ -467,6 +523,8 @@ TOLVANE_BENCH_RATIO(BM_HelperDragMove, BM_HelperDragFloor);
 TOLVANE_BENCH_RATIO(BM_HelperDragFloor, BM_HelperIndicatorRepaint);
 TOLVANE_BENCH_RATIO(BM_HelperDragChildFloor, BM_HelperIndicatorRepaint);
 TOLVANE_BENCH_RATIO(BM_HelperDragChildFloor, BM_HelperDragFloor);
+TOLVANE_BENCH_RATIO(BM_HelperDragBackdropFloor, BM_HelperIndicatorRepaint);
+TOLVANE_BENCH_RATIO(BM_HelperDragBackdropFloor, BM_HelperDragFloor);
 TOLVANE_BENCH_RATIO(BM_HelperInListPictureFloor, BM_HelperDragFloor);
 TOLVANE_BENCH_RATIO(BM_HelperDragImageMove, BM_HelperBareWindowMove);
 TOLVANE_BENCH_RATIO(BM_HelperBareChildMove, BM_HelperBareWindowMove);
