@@ -8,8 +8,12 @@
 // repaint with a bare frameless window moved to the places the picture went
 // at the same rate (the floor of a whole move), and that floor against the
 // least a picture drawn inside the list would cost (the rows under its old
-// and new places repainted instead of a window moved); the picture's window
-// move apart against the bare window's; and one keystroke in the add sheet's
+// and new places repainted instead of a window moved), and against the floor
+// of a picture that is an opaque child of the list above the rows (the same
+// repaint, with a bare such child moved the same way: Qt copies its pixels in
+// the backing store and repaints the rows it uncovered); the picture's window
+// move apart against the bare window's, and a bare child's move against the
+// bare window's; and one keystroke in the add sheet's
 // filter over 2,000 models (the fuzzy search, the selection kept consistent
 // and the pickers refilled) against the bare fuzzy search over the same
 // models and fields.
@@ -27,6 +31,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtGui/QPainter>
+#include <QtGui/QPaintEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
@@ -84,23 +90,41 @@ struct HelperDragBench {
     }
 };
 
-/// Counts paint events of the list's rows and their contents (everything but
-/// the list itself, which draws the drop indicator, and the dragged row's picture).
+/// Counts what a move really paints: the paint events of the list's rows and
+/// their contents (`paints`: everything but the list itself, which draws the
+/// drop indicator, and the dragged row's picture), the picture's own paint
+/// events (`imagePaints`: none while it is only moved), and the pixels of the
+/// paint regions of the list and of its direct children (`pixels`, reported
+/// as `painted_px`; the list's own region leaves out the opaque rows over it,
+/// which paint their parts themselves).
 class HelperDragPaintCounter final : public QObject {
 public:
     explicit HelperDragPaintCounter(HelperModelList& list)
+        : m_list(&list)
     {
-        for (QWidget* w : list.findChildren<QWidget*>())
-            if (w != list.dragImage()) w->installEventFilter(this);
+        list.installEventFilter(this);
+        for (QWidget* w : list.findChildren<QWidget*>()) w->installEventFilter(this);
     }
     qint64 paints = 0;
+    qint64 imagePaints = 0;
+    qint64 pixels = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() != QEvent::Paint) return QObject::eventFilter(watched, event);
+        if (watched == m_list->dragImage()) {
+            ++imagePaints;
+            return QObject::eventFilter(watched, event);
+        }
+        if (watched != m_list) ++paints;
+        if (watched == m_list || watched->parent() == m_list)
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) pixels += qint64(r.width()) * r.height();
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    HelperModelList* m_list;
 };
 
 /// Translations that keep crossing midpoints up and down the list; they
@@ -114,20 +138,24 @@ double helperDragBenchTranslation(qint64 step)
 /// What one period of the drag's moves changes, move by move, recorded by
 /// running the drag once before timing at the bench's rate (the drag is then
 /// back where it began): the indicator's old and new rectangles joined, and
-/// where the picture's window was after each move.
+/// where the picture's window was after each move (on the screen, and in
+/// the list's coordinates).
 struct HelperDragBenchPath {
     std::vector<QRect> rects;
     std::vector<QPoint> imageAt;
+    std::vector<QPoint> imageAtInList;
     QSize imageSize;
     explicit HelperDragBenchPath(HelperDragBench& bench)
     {
         rects.reserve(helperDragBenchPeriod);
         imageAt.reserve(helperDragBenchPeriod);
+        imageAtInList.reserve(helperDragBenchPeriod);
         for (qint64 s = 0; s < helperDragBenchPeriod; ++s) {
             const QRect before = bench.list.dropIndicator()->geometry();
             bench.move(helperDragBenchTranslation(s));
             rects.push_back(before.united(bench.list.dropIndicator()->geometry()));
             imageAt.push_back(bench.list.dragImage()->pos());
+            imageAtInList.push_back(bench.list.mapFromGlobal(imageAt.back()));
         }
         imageSize = bench.list.dragImage()->size();
         bench.move(0);
@@ -150,6 +178,51 @@ struct HelperBareWindow {
     }
 };
 
+/// A bare opaque child of the list of the picture's size, stacked above
+/// everything in it, drawing nothing but its background: what a picture
+/// drawn as such a child would be at the least.
+struct HelperBareChild {
+    QWidget child;
+    HelperBareChild(HelperModelList& list, QSize size, QPoint at)
+        : child(&list)
+    {
+        child.setAttribute(Qt::WA_OpaquePaintEvent);
+        child.setAttribute(Qt::WA_TransparentForMouseEvents);
+        child.setAutoFillBackground(true);
+        child.resize(size);
+        child.move(at);
+        child.raise();
+        child.show();
+        QApplication::processEvents();
+    }
+};
+
+/// An opaque child of the list covering all of it, which paints a picture of
+/// the list taken when it is made: what a picture moved over a drawing of the
+/// list kept for the drag would uncover, instead of the rows themselves.
+class HelperDragBenchBackdrop final : public QWidget {
+public:
+    explicit HelperDragBenchBackdrop(HelperModelList& list)
+        : QWidget(&list)
+        , m_picture(list.grab())
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(list.rect());
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        for (const QRect& r : event->region()) painter.drawPixmap(r, m_picture, QRectF(r.topLeft() * m_picture.devicePixelRatio(), r.size() * m_picture.devicePixelRatio()));
+    }
+
+private:
+    QPixmap m_picture;
+};
+
 void BM_HelperDragMove(benchmark::State& state)
 {
     HelperDragBench bench(state.range(0));
@@ -159,7 +232,7 @@ void BM_HelperDragMove(benchmark::State& state)
     qint64 loopPasses = 0;
     qint64 area = 0;
     QPoint imageAt = bench.list.dragImage()->pos();
-    HelperDragPaintCounter rowPaints(bench.list);
+    HelperDragPaintCounter painted(bench.list);
     for (auto _ : state) {
         const QRect indicatorBefore = bench.list.dropIndicator()->geometry();
         bench.move(helperDragBenchTranslation(step++));
@@ -179,8 +252,10 @@ void BM_HelperDragMove(benchmark::State& state)
         }
     }
     state.counters["targets"] = benchmark::Counter(double(targets), benchmark::Counter::kAvgIterations);
-    state.counters["row_paints"] = benchmark::Counter(double(rowPaints.paints), benchmark::Counter::kAvgIterations);
+    state.counters["row_paints"] = benchmark::Counter(double(painted.paints), benchmark::Counter::kAvgIterations);
+    state.counters["image_paints"] = benchmark::Counter(double(painted.imagePaints), benchmark::Counter::kAvgIterations);
     state.counters["repainted_px"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
+    state.counters["painted_px"] = benchmark::Counter(double(painted.pixels), benchmark::Counter::kAvgIterations);
     state.counters["image_moves"] = benchmark::Counter(double(imageMoves), benchmark::Counter::kAvgIterations);
     state.counters["loop_passes"] = benchmark::Counter(double(loopPasses), benchmark::Counter::kAvgIterations);
 }
@@ -198,6 +273,10 @@ void BM_HelperIndicatorRepaint(benchmark::State& state)
         area += qint64(rect.width()) * rect.height();
     }
     state.counters["repainted_px"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
+    // What those repaints paint, counted over one more period after the timing.
+    HelperDragPaintCounter painted(bench.list);
+    for (const QRect& rect : path.rects) bench.list.repaint(rect);
+    state.counters["painted_px"] = double(painted.pixels) / double(helperDragBenchPeriod);
 }
 
 /// The floor of a whole move: the same rectangles repainted and a bare
@@ -223,6 +302,67 @@ void BM_HelperDragFloor(benchmark::State& state)
     }
     state.counters["repainted_px"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
     state.counters["image_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
+}
+
+/// The floor of a picture drawn as an opaque child of the list, stacked above
+/// the rows, instead of a window: a bare such child (the drag's own picture
+/// hidden) moved to the picture's places in the list at the same rate, then
+/// the same rectangles repainted, which paints with them the rows each move
+/// uncovered (Qt copies the child's pixels to its new place in the backing
+/// store and marks its old place on the list dirty), and the event loop's
+/// pass after each move, as the window's move has. `row_paints` and
+/// `painted_px` are counted as the move's are, over one more period after the
+/// timing.
+void BM_HelperDragChildFloor(benchmark::State& state)
+{
+    HelperDragBench bench(state.range(0));
+    const HelperDragBenchPath path(bench);
+    bench.list.dragImage()->hide();
+    HelperBareChild bare(bench.list, path.imageSize, path.imageAtInList.back());
+    const auto step = [&](size_t i) {
+        const bool moving = bare.child.pos() != path.imageAtInList[i];
+        if (moving) bare.child.move(path.imageAtInList[i]);
+        bench.list.repaint(path.rects[i]);
+        if (moving) QCoreApplication::processEvents();
+        return moving;
+    };
+    qint64 steps = 0;
+    qint64 moves = 0;
+    for (auto _ : state) moves += step(size_t(steps++ % helperDragBenchPeriod)) ? 1 : 0;
+    state.counters["image_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
+    // What those steps paint, counted over one more period after the timing.
+    HelperDragPaintCounter painted(bench.list);
+    for (qint64 i = 0; i < helperDragBenchPeriod; ++i) step(size_t((steps + i) % helperDragBenchPeriod));
+    state.counters["row_paints"] = double(painted.paints) / double(helperDragBenchPeriod);
+    state.counters["painted_px"] = double(painted.pixels) / double(helperDragBenchPeriod);
+}
+
+/// The same floor with the rows under a drawing of the list kept for the drag
+/// (`HelperDragBenchBackdrop`, taken before timing): each move uncovers a copy
+/// of that drawing instead of rows painted again; the bare child above it is
+/// moved and the same rectangles repainted (of the drawing) as in
+/// `BM_HelperDragChildFloor`. Neither the indicator nor the picture is drawn.
+void BM_HelperDragBackdropFloor(benchmark::State& state)
+{
+    HelperDragBench bench(state.range(0));
+    const HelperDragBenchPath path(bench);
+    HelperDragBenchBackdrop backdrop(bench.list);
+    HelperBareChild bare(bench.list, path.imageSize, path.imageAtInList.back());
+    const auto step = [&](size_t i) {
+        const bool moving = bare.child.pos() != path.imageAtInList[i];
+        if (moving) bare.child.move(path.imageAtInList[i]);
+        bench.list.repaint(path.rects[i]);
+        if (moving) QCoreApplication::processEvents();
+        return moving;
+    };
+    qint64 steps = 0;
+    qint64 moves = 0;
+    for (auto _ : state) moves += step(size_t(steps++ % helperDragBenchPeriod)) ? 1 : 0;
+    state.counters["image_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
+    HelperDragPaintCounter painted(bench.list);
+    for (qint64 i = 0; i < helperDragBenchPeriod; ++i) step(size_t((steps + i) % helperDragBenchPeriod));
+    state.counters["row_paints"] = double(painted.paints) / double(helperDragBenchPeriod);
+    state.counters["painted_px"] = double(painted.pixels) / double(helperDragBenchPeriod);
 }
 
 /// What drawing the dragged row's picture inside the list (no window at all)
@@ -268,6 +408,27 @@ void BM_HelperDragImageMove(benchmark::State& state)
         const QPoint to = path.imageAt[size_t(step++ % helperDragBenchPeriod)];
         if (image->pos() != to) ++moves;
         image->moveTo(to);
+        QCoreApplication::processEvents();
+    }
+    state.counters["image_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
+}
+
+/// A bare opaque child of the list moved the same way in the list, with the
+/// event loop's pass (which paints what each move uncovered).
+void BM_HelperBareChildMove(benchmark::State& state)
+{
+    HelperDragBench bench;
+    const HelperDragBenchPath path(bench);
+    bench.list.dragFinished(bench.key);
+    HelperBareChild bare(bench.list, path.imageSize, path.imageAtInList.back());
+    qint64 step = 0;
+    qint64 moves = 0;
+    for (auto _ : state) {
+        const QPoint to = path.imageAtInList[size_t(step++ % helperDragBenchPeriod)];
+        if (bare.child.pos() != to) {
+            bare.child.move(to);
+            ++moves;
+        }
         QCoreApplication::processEvents();
     }
     state.counters["image_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
@@ -349,13 +510,22 @@ void BM_HelperModelSearchAlone(benchmark::State& state)
 BENCHMARK(BM_HelperDragMove)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperIndicatorRepaint)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperDragFloor)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HelperDragChildFloor)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HelperDragBackdropFloor)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperInListPictureFloor)->ArgName("ms_per_move")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperDragImageMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HelperBareChildMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperBareWindowMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperAddFilterKeystroke)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HelperModelSearchAlone)->Unit(benchmark::kMicrosecond);
 TOLVANE_BENCH_RATIO(BM_HelperDragMove, BM_HelperIndicatorRepaint);
 TOLVANE_BENCH_RATIO(BM_HelperDragMove, BM_HelperDragFloor);
+TOLVANE_BENCH_RATIO(BM_HelperDragFloor, BM_HelperIndicatorRepaint);
+TOLVANE_BENCH_RATIO(BM_HelperDragChildFloor, BM_HelperIndicatorRepaint);
+TOLVANE_BENCH_RATIO(BM_HelperDragChildFloor, BM_HelperDragFloor);
+TOLVANE_BENCH_RATIO(BM_HelperDragBackdropFloor, BM_HelperIndicatorRepaint);
+TOLVANE_BENCH_RATIO(BM_HelperDragBackdropFloor, BM_HelperDragFloor);
 TOLVANE_BENCH_RATIO(BM_HelperInListPictureFloor, BM_HelperDragFloor);
 TOLVANE_BENCH_RATIO(BM_HelperDragImageMove, BM_HelperBareWindowMove);
+TOLVANE_BENCH_RATIO(BM_HelperBareChildMove, BM_HelperBareWindowMove);
 TOLVANE_BENCH_RATIO(BM_HelperAddFilterKeystroke, BM_HelperModelSearchAlone);

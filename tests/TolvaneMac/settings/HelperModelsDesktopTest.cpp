@@ -1,8 +1,9 @@
 // The "Helper & default models" pane through the main window against the
 // demo fleet: "Move down" saves the whole order; a refused reorder comes back
 // in red; a drag past one midpoint reorders and one just short of it does
-// not; the row's picture reaches the pointer's last place at the next frame
-// and a drop before that frame leaves no window behind; the add sheet refuses a 121-character id and keeps its input on a
+// not; the row's picture reaches the pointer's last place at the next frame,
+// the screen shows it in its window, and a drop before that frame leaves no
+// window behind; the add sheet refuses a 121-character id and keeps its input on a
 // duplicate; a 0.5 s hold opens the confirmation; a flip within 1 s of the
 // hold sends nothing.
 #include "TolvaneKit/components/AccentSwitch.h"
@@ -32,6 +33,7 @@
 #include <QtCore/QJsonObject>
 #include <QtGui/QAccessible>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -191,6 +193,15 @@ TEST_F(HelperModelsDesktop, ADragPastOneMidpointReordersAndOneJustShortDoesNot)
     // The moves came within one frame: the window reaches the last one's place at the next frame.
     clock.advance(HelperModelFramePacing::frameMs);
     EXPECT_EQ(image->pos() - list->mapToGlobal(QPoint()), frames.value(a).topLeft().toPoint() + QPoint(0, toMidpoint + 3));
+    // The screen shows the row's picture in that window, inside its thin edge (the offscreen
+    // screen reads the window's flushed backing store).
+    QApplication::processEvents();
+    const QImage shown = image->screen()->grabWindow(image->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), image->size());
+    const QImage row = image->picture().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(row.size(), image->size());
+    const QRect inside = QRect(QPoint(), image->size()).adjusted(1, 1, -1, -1);
+    EXPECT_EQ(shown.copy(inside), row.copy(inside));
     EXPECT_EQ(list->handle(a)->mapTo(list, QPoint()), handleAtRest);
     auto* slot = list->findChild<QWidget*>(QStringLiteral("helper-model-drag-slot"));
     ASSERT_TRUE(slot);
