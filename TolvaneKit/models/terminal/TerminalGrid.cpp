@@ -10,9 +10,21 @@ namespace tolvane {
 
 namespace {
 
-bool gridSameColor(const VTermColor& a, const VTermColor& b)
+static_assert(sizeof(VTermColor) == sizeof(std::uint32_t));
+static_assert(sizeof(TerminalGridCell) == 16);
+
+std::uint32_t packGridColor(const VTermColor& color)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    std::uint32_t packed = 0;
+    std::memcpy(&packed, &color, sizeof packed);
+    return packed;
+}
+
+VTermColor unpackGridColor(std::uint32_t packed)
+{
+    VTermColor color;
+    std::memcpy(&color, &packed, sizeof color);
+    return color;
 }
 
 /// A grid row as `TerminalCompactLine::fill` reads it.
@@ -43,16 +55,15 @@ struct GridRowCells {
     {
         const TerminalGridCell& x = at(a);
         const TerminalGridCell& y = at(b);
-        constexpr std::uint16_t look = static_cast<std::uint16_t>(~TerminalGridAttr::marks);
-        return (x.attrs & look) == (y.attrs & look) && gridSameColor(x.foreground, y.foreground) &&
-               gridSameColor(x.background, y.background);
+        constexpr std::uint32_t look = ~TerminalGridAttr::marks;
+        return (x.attrs & look) == (y.attrs & look) && x.foreground == y.foreground && x.background == y.background;
     }
     TerminalRun look(int column) const
     {
         const TerminalGridCell& cell = at(column);
         TerminalRun style;
-        style.foreground = TerminalVTermCells::color(cell.foreground, true);
-        style.background = TerminalVTermCells::color(cell.background, false);
+        style.foreground = TerminalVTermCells::color(unpackGridColor(cell.foreground), true);
+        style.background = TerminalVTermCells::color(unpackGridColor(cell.background), false);
         const bool reversed = ((cell.attrs & TerminalGridAttr::reverse) != 0) != reverse;
         style.style = static_cast<std::uint16_t>(((cell.attrs & TerminalGridAttr::bold) ? TerminalStyle::bold : 0) |
                                                  ((cell.attrs & TerminalGridAttr::italic) ? TerminalStyle::italic : 0) |
@@ -70,14 +81,14 @@ void dropMarks(TerminalGridRow& row, int from, int to)
     if (row.marks.empty()) return;
     std::erase_if(row.marks, [&](const TerminalGridMarks& marks) {
         if (marks.column < from || marks.column >= to) return false;
-        row.cells[marks.column].attrs = static_cast<std::uint16_t>(row.cells[marks.column].attrs & ~TerminalGridAttr::marks);
+        row.cells[marks.column].attrs &= ~TerminalGridAttr::marks;
         return true;
     });
 }
 
-void setGridBit(std::uint16_t& attrs, std::uint16_t bit, bool on)
+void setGridBit(std::uint32_t& attrs, std::uint32_t bit, bool on)
 {
-    attrs = static_cast<std::uint16_t>(on ? attrs | bit : attrs & ~bit);
+    attrs = on ? attrs | bit : attrs & ~bit;
 }
 
 } // namespace
@@ -92,35 +103,25 @@ TerminalGrid::TerminalGrid(int rows, int columns) : m_rows(rows), m_columns(colu
     }
 }
 
-TerminalGridCell TerminalGrid::blank() const
-{
-    TerminalGridCell cell = m_pen;
-    cell.character = 0;
-    cell.attrs = static_cast<std::uint16_t>(cell.attrs & ~(TerminalGridAttr::protectedCell | TerminalGridAttr::marks));
-    return cell;
-}
-
 bool TerminalGrid::putGlyph(const VTermGlyphInfo& info, VTermPos pos)
 {
     if (pos.row < 0 || pos.row >= m_rows || pos.col < 0 || pos.col >= m_columns) return false;
     TerminalGridRow& target = row(pos.row);
     TerminalGridCell& cell = target.cells[static_cast<std::size_t>(pos.col)];
     if (!target.marks.empty()) dropMarks(target, pos.col, std::min(pos.col + std::max(info.width, 1), m_columns));
-    if (info.chars[0] == 0) {
-        cell.character = 0;
-    } else {
-        cell = blank();
-        cell.character = info.chars[0];
-        if (info.chars[1] != 0) {
-            TerminalGridMarks marks;
-            marks.column = static_cast<std::uint16_t>(pos.col);
-            for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info.chars[i] != 0; ++i)
-                marks.points[static_cast<std::size_t>(i - 1)] = info.chars[i];
-            target.marks.push_back(marks);
-            cell.attrs |= TerminalGridAttr::marks;
-        }
+    // The cell is put together in registers and stored once.
+    TerminalGridCell written = info.chars[0] == 0 ? cell : m_blank;
+    written.character = info.chars[0];
+    if (info.chars[0] != 0 && info.chars[1] != 0) {
+        TerminalGridMarks marks;
+        marks.column = static_cast<std::uint16_t>(pos.col);
+        for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && info.chars[i] != 0; ++i)
+            marks.points[static_cast<std::size_t>(i - 1)] = info.chars[i];
+        target.marks.push_back(marks);
+        written.attrs |= TerminalGridAttr::marks;
     }
-    setGridBit(cell.attrs, TerminalGridAttr::protectedCell, info.protected_cell != 0);
+    setGridBit(written.attrs, TerminalGridAttr::protectedCell, info.protected_cell != 0);
+    cell = written;
     for (int column = pos.col + 1; column < pos.col + info.width && column < m_columns; ++column)
         target.cells[static_cast<std::size_t>(column)].character = TerminalLine::wideContinuation;
     target.dirty = true;
@@ -216,7 +217,7 @@ void TerminalGrid::moveRect(VTermRect dest, VTermRect src)
 
 void TerminalGrid::setPenAttr(VTermAttr attr, const VTermValue& value)
 {
-    std::uint16_t& attrs = m_pen.attrs;
+    std::uint32_t& attrs = m_pen.attrs;
     switch (attr) {
     case VTERM_ATTR_BOLD: setGridBit(attrs, TerminalGridAttr::bold, value.boolean != 0); break;
     case VTERM_ATTR_ITALIC: setGridBit(attrs, TerminalGridAttr::italic, value.boolean != 0); break;
@@ -224,17 +225,20 @@ void TerminalGrid::setPenAttr(VTermAttr attr, const VTermValue& value)
     case VTERM_ATTR_REVERSE: setGridBit(attrs, TerminalGridAttr::reverse, value.boolean != 0); break;
     case VTERM_ATTR_STRIKE: setGridBit(attrs, TerminalGridAttr::strike, value.boolean != 0); break;
     case VTERM_ATTR_UNDERLINE:
-        attrs = static_cast<std::uint16_t>((attrs & ~TerminalGridAttr::underlineMask) |
-                                           ((value.number & 3) << TerminalGridAttr::underlineShift));
+        attrs = (attrs & ~TerminalGridAttr::underlineMask) |
+                (static_cast<std::uint32_t>(value.number & 3) << TerminalGridAttr::underlineShift);
         break;
     case VTERM_ATTR_FONT:
-        attrs = static_cast<std::uint16_t>((attrs & ~TerminalGridAttr::fontMask) |
-                                           ((value.number & 15) << TerminalGridAttr::fontShift));
+        attrs = (attrs & ~TerminalGridAttr::fontMask) |
+                (static_cast<std::uint32_t>(value.number & 15) << TerminalGridAttr::fontShift);
         break;
-    case VTERM_ATTR_FOREGROUND: m_pen.foreground = value.color; break;
-    case VTERM_ATTR_BACKGROUND: m_pen.background = value.color; break;
+    case VTERM_ATTR_FOREGROUND: m_pen.foreground = packGridColor(value.color); break;
+    case VTERM_ATTR_BACKGROUND: m_pen.background = packGridColor(value.color); break;
     default: break;
     }
+    m_blank = m_pen;
+    m_blank.character = 0;
+    m_blank.attrs &= ~(TerminalGridAttr::protectedCell | TerminalGridAttr::marks);
 }
 
 void TerminalGrid::setAlternate(bool on)
@@ -305,16 +309,16 @@ void TerminalGrid::resize(int rows, int columns, VTermPos cursor, VTermPos& delt
             const VTermScreenCell& from = cells[static_cast<std::size_t>(column)];
             TerminalGridCell& to = top.cells[static_cast<std::size_t>(column)];
             to.character = from.chars[0];
-            to.foreground = from.fg;
-            to.background = from.bg;
-            std::uint16_t attrs = static_cast<std::uint16_t>(to.attrs & TerminalGridAttr::protectedCell);
+            to.foreground = packGridColor(from.fg);
+            to.background = packGridColor(from.bg);
+            std::uint32_t attrs = to.attrs & TerminalGridAttr::protectedCell;
             setGridBit(attrs, TerminalGridAttr::bold, from.attrs.bold);
             setGridBit(attrs, TerminalGridAttr::italic, from.attrs.italic);
             setGridBit(attrs, TerminalGridAttr::blink, from.attrs.blink);
             setGridBit(attrs, TerminalGridAttr::reverse, (from.attrs.reverse != 0) != m_reverse);
             setGridBit(attrs, TerminalGridAttr::strike, from.attrs.strike);
-            attrs = static_cast<std::uint16_t>(attrs | (from.attrs.underline << TerminalGridAttr::underlineShift) |
-                                               (from.attrs.font << TerminalGridAttr::fontShift));
+            attrs |= (static_cast<std::uint32_t>(from.attrs.underline) << TerminalGridAttr::underlineShift) |
+                     (static_cast<std::uint32_t>(from.attrs.font) << TerminalGridAttr::fontShift);
             to.attrs = attrs;
             if (from.chars[0] != 0 && from.chars[1] != 0) {
                 TerminalGridMarks marks;

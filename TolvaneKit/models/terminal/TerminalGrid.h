@@ -25,24 +25,25 @@
 namespace tolvane {
 
 namespace TerminalGridAttr {
-inline constexpr std::uint16_t bold = 1 << 0;
-inline constexpr std::uint16_t italic = 1 << 1;
-inline constexpr std::uint16_t blink = 1 << 2;
-inline constexpr std::uint16_t reverse = 1 << 3;
-inline constexpr std::uint16_t strike = 1 << 4;
-inline constexpr std::uint16_t protectedCell = 1 << 5; ///< spared by a selective erase
+inline constexpr std::uint32_t bold = 1 << 0;
+inline constexpr std::uint32_t italic = 1 << 1;
+inline constexpr std::uint32_t blink = 1 << 2;
+inline constexpr std::uint32_t reverse = 1 << 3;
+inline constexpr std::uint32_t strike = 1 << 4;
+inline constexpr std::uint32_t protectedCell = 1 << 5; ///< spared by a selective erase
 inline constexpr int underlineShift = 6;               ///< two bits: libvterm's underline kind
 inline constexpr int fontShift = 8;                    ///< four bits: the alternative font, 0 to 9
-inline constexpr std::uint16_t underlineMask = 3 << underlineShift;
-inline constexpr std::uint16_t fontMask = 15 << fontShift;
-inline constexpr std::uint16_t marks = 1 << 15; ///< the cell holds more code points (in its row's `marks`)
+inline constexpr std::uint32_t underlineMask = 3 << underlineShift;
+inline constexpr std::uint32_t fontMask = 15 << fontShift;
+inline constexpr std::uint32_t marks = 1 << 15; ///< the cell holds more code points (in its row's `marks`)
 } // namespace TerminalGridAttr
 
+/// Sixteen bytes, aligned, so that rows are filled and copied a word at a time.
 struct TerminalGridCell {
-    char32_t character = 0; ///< 0: empty; `TerminalLine::wideContinuation`: right half of a wide character
-    VTermColor foreground{};
-    VTermColor background{};
-    std::uint16_t attrs = 0; ///< `TerminalGridAttr` bits
+    char32_t character = 0;     ///< 0: empty; `TerminalLine::wideContinuation`: right half of a wide character
+    std::uint32_t foreground = 0; ///< the four bytes of the `VTermColor` the state gave
+    std::uint32_t background = 0;
+    std::uint32_t attrs = 0;    ///< `TerminalGridAttr` bits
 };
 
 /// The code points of a cell after its first, up to five (0 ends them early).
@@ -103,14 +104,15 @@ public:
 private:
     void moveRect(VTermRect dest, VTermRect src);
     void copyCells(TerminalGridRow& to, int toColumn, const TerminalGridRow& from, int fromColumn, int count);
-    TerminalGridCell blank() const;
+    TerminalGridCell blank() const { return m_blank; }
 
     int m_rows;
     int m_columns;
     std::array<std::vector<TerminalGridRow>, 2> m_buffers;
     std::size_t m_active = 0;
     bool m_reverse = false;
-    TerminalGridCell m_pen; ///< the current pen, as a blank cell written with it
+    TerminalGridCell m_pen;   ///< the current pen
+    TerminalGridCell m_blank; ///< an empty cell written with the pen (no protection, no marks)
 };
 
 } // namespace tolvane
