@@ -186,8 +186,9 @@ void BM_CellDamageBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_CellDamageBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-/// libvterm's parser and screen with no callbacks at all: the floor both
-/// paths stand on.
+/// libvterm's parser, state and screen layer with no callbacks at all: the
+/// anchor the terminal's path is measured against (the terminal itself uses
+/// no screen layer of libvterm's, but a grid of its own under the state).
 void BM_ParseOnly(benchmark::State& state)
 {
     const QByteArray& data = tenMegabytes();
@@ -205,10 +206,10 @@ void BM_ParseOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-/// The terminal's own screen (`TerminalScreen`: input guard, libvterm with
-/// damage merged across scrolls, scrollback lines kept, a frame taken every
-/// 64 chunks, about as often as the parser thread makes them while output
-/// streams in) on one thread with no event loop:
+/// The terminal's own screen (`TerminalScreen`: input guard, libvterm's
+/// parser and state writing into the terminal's grid, scrollback lines kept,
+/// a frame taken every 64 chunks, about as often as the parser thread makes
+/// them while output streams in) on one thread with no event loop:
 /// what the parser thread costs over `BM_ParseOnly` before any hand-over.
 void BM_ScreenOnly(benchmark::State& state)
 {

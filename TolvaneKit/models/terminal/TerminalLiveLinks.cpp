@@ -1,32 +1,22 @@
 #include "TolvaneKit/models/terminal/TerminalLiveLinks.h"
 
-#include "TolvaneKit/models/terminal/TerminalVTermCells.h"
-
 #include <QtCore/QByteArray>
 
 #include <algorithm>
 
 namespace tolvane {
 
-TerminalLiveLinks::TerminalLiveLinks(VTermScreen* screen, VTermState* state)
-    : m_screen(screen),
+TerminalLiveLinks::TerminalLiveLinks(RowText rowText, VTermState* state)
+    : m_rowText(std::move(rowText)),
       m_state(state)
 {
-}
-
-QString TerminalLiveLinks::liveText(int row, int start, int end) const
-{
-    std::vector<VTermScreenCell> cells(static_cast<std::size_t>(std::max(end, 0)));
-    for (int column = start; column < end; ++column)
-        vterm_screen_get_cell(m_screen, VTermPos{row, column}, &cells[static_cast<std::size_t>(column)]);
-    return TerminalVTermCells::text(cells.data(), start, end);
 }
 
 void TerminalLiveLinks::add(int row, int start, int end, const QString& url, int rows, std::vector<int>& changedRows)
 {
     if (row < 0 || row >= rows || start >= end) return;
     std::erase_if(m_links, [&](const LiveLink& link) { return link.row == row && link.start < end && start < link.end; });
-    m_links.push_back(LiveLink{row, start, end, url, liveText(row, start, end)});
+    m_links.push_back(LiveLink{row, start, end, url, m_rowText(row, start, end)});
     constexpr std::size_t maximumLiveLinks = 1000;
     if (m_links.size() > maximumLiveLinks) m_links.erase(m_links.begin());
     changedRows.push_back(row);
@@ -64,12 +54,12 @@ bool TerminalLiveLinks::handleCommand(const char* command, std::size_t length, i
     return true;
 }
 
-void TerminalLiveLinks::attach(TerminalLine& line, int row, const VTermScreenCell* cells, int width)
+void TerminalLiveLinks::attach(TerminalLine& line, int row, int cellsRow, int width)
 {
     if (m_links.empty()) return;
     std::erase_if(m_links, [&](const LiveLink& link) {
         if (link.row != row) return false;
-        if (link.end > width || TerminalVTermCells::text(cells, link.start, link.end) != link.text) return true;
+        if (link.end > width || m_rowText(cellsRow, link.start, link.end) != link.text) return true;
         line.links.push_back(TerminalLink{static_cast<std::uint16_t>(link.start),
                                           static_cast<std::uint16_t>(link.end - link.start), link.url});
         return false;

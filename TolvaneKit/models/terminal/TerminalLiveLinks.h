@@ -9,6 +9,7 @@
 
 #include <vterm.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,14 +17,20 @@ namespace tolvane {
 
 class TerminalLiveLinks {
 public:
-    TerminalLiveLinks(VTermScreen* screen, VTermState* state);
+    /// The text of cells [start, end) of a live row, as `TerminalGrid::text` gives it.
+    using RowText = std::function<QString(int row, int start, int end)>;
+
+    TerminalLiveLinks(RowText rowText, VTermState* state);
 
     /// An operating-system command libvterm did not handle; true when it was
     /// taken here. The rows whose links changed are added to `changedRows`.
     bool handleCommand(const char* command, std::size_t length, int rows, int columns, std::vector<int>& changedRows);
-    /// Puts the links recorded for a live row on its line read from `cells`;
-    /// links whose cells were written over are forgotten.
-    void attach(TerminalLine& line, int row, const VTermScreenCell* cells, int width);
+    /// Puts the links recorded for live row `row` on its line, whose cells
+    /// are those of screen row `cellsRow` (the row itself, or one about to
+    /// scroll up to it); links whose cells were written over are forgotten.
+    void attach(TerminalLine& line, int row, int cellsRow, int width);
+    /// Whether any link is recorded.
+    bool any() const { return !m_links.empty(); }
     /// The top live row went into the scrollback: every row moved up one.
     void scrolledUp();
     /// Forgets every link (the screen was reset, or lines reflowed).
@@ -43,12 +50,11 @@ private:
         int column = 0;
     };
 
-    QString liveText(int row, int start, int end) const;
     void add(int row, int start, int end, const QString& url, int rows, std::vector<int>& changedRows);
     /// The open link covers the cells from where it opened to the cursor.
     void close(int rows, int columns, std::vector<int>& changedRows);
 
-    VTermScreen* m_screen;
+    RowText m_rowText;
     VTermState* m_state;
     std::vector<LiveLink> m_links;
     std::optional<OpenLink> m_open;

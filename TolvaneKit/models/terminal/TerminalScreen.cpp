@@ -1,5 +1,6 @@
 #include "TolvaneKit/models/terminal/TerminalScreen.h"
 
+#include "TolvaneKit/models/terminal/TerminalGrid.h"
 #include "TolvaneKit/models/terminal/TerminalInputGuard.h"
 #include "TolvaneKit/models/terminal/TerminalLiveLinks.h"
 #include "TolvaneKit/models/terminal/TerminalVTermCells.h"
@@ -24,12 +25,8 @@ int clampSize(int value)
 struct TerminalScreen::Private {
     TerminalScreen* owner = nullptr;
     VTerm* vt = nullptr;
-    VTermScreen* screen = nullptr;
     VTermState* state = nullptr;
-    int rows = 0;
-    int columns = 0;
-    std::vector<TerminalLinePtr> lines;
-    std::vector<char> dirty;
+    std::optional<TerminalGrid> grid;
     bool anyChange = true;
     int cursorRow = 0;
     int cursorColumn = 0;
@@ -40,7 +37,6 @@ struct TerminalScreen::Private {
     std::uint64_t bells = 0;
     std::uint64_t sequence = 0;
     QByteArray output;
-    std::vector<VTermScreenCell> rowCells;
     TerminalInputGuard guard;
     std::optional<TerminalLiveLinks> links;
     std::vector<int> linkRows;
@@ -48,13 +44,16 @@ struct TerminalScreen::Private {
     /// pushed is read into its storage instead of new memory.
     std::shared_ptr<TerminalLine> spareLine;
 
-    static const VTermScreenCallbacks callbacks;
+    static const VTermStateCallbacks callbacks;
     static const VTermParserCallbacks fallbacks;
+
+    int rows() const { return grid->rows(); }
+    int columns() const { return grid->columns(); }
 
     int handleOsc(const char* command, std::size_t length)
     {
         linkRows.clear();
-        const bool handled = links->handleCommand(command, length, rows, columns, linkRows);
+        const bool handled = links->handleCommand(command, length, rows(), columns(), linkRows);
         for (const int row : linkRows) markDirty(row, row + 1);
         return handled ? 1 : 0;
     }
@@ -62,8 +61,8 @@ struct TerminalScreen::Private {
     void markDirty(int from, int to)
     {
         from = std::max(from, 0);
-        to = std::min(to, rows);
-        for (int row = from; row < to; ++row) dirty[static_cast<std::size_t>(row)] = 1;
+        to = std::min(to, rows());
+        for (int row = from; row < to; ++row) grid->row(row).dirty = true;
         if (from < to) anyChange = true;
     }
 
@@ -75,16 +74,6 @@ struct TerminalScreen::Private {
             if (n == 0) break;
             output.append(buffer, static_cast<qsizetype>(n));
         }
-    }
-
-    void resizeCache(int newRows, int newColumns)
-    {
-        rows = newRows;
-        columns = newColumns;
-        lines.assign(static_cast<std::size_t>(rows), nullptr);
-        dirty.assign(static_cast<std::size_t>(rows), 1);
-        rowCells.resize(static_cast<std::size_t>(columns));
-        anyChange = true;
     }
 
     /// Keeps a line the scrollback dropped for the next push when this
@@ -107,113 +96,140 @@ struct TerminalScreen::Private {
         fetch(spareLine->runs.data(), spareLine->runs.capacity() * sizeof(TerminalRun));
     }
 
-    std::shared_ptr<TerminalLine> lineForPush(const VTermScreenCell* cells, int columns)
+    /// A row of the primary screen scrolls off the top: the line last read
+    /// from it goes to the scrollback as it is when the row has not changed
+    /// since (and no live link may need putting on it), else the row is read
+    /// once, into a dropped line's storage when there is one.
+    void pushRow(int row)
     {
-        if (!spareLine) return TerminalVTermCells::compactLine(cells, columns);
-        std::shared_ptr<TerminalLine> line = std::move(spareLine);
-        TerminalVTermCells::compactLineInto(*line, cells, columns);
-        return line;
+        TerminalGridRow& leaving = grid->row(row);
+        TerminalLinePtr line;
+        if (!leaving.dirty && leaving.line && !links->any()) {
+            line = std::move(leaving.line);
+        } else {
+            std::shared_ptr<TerminalLine> read = spareLine ? std::move(spareLine) : std::make_shared<TerminalLine>();
+            grid->read(row, *read);
+            links->attach(*read, 0, row, columns());
+            line = std::move(read);
+        }
+        leaving.line.reset();
+        leaving.dirty = true;
+        links->scrolledUp();
+        keepSpare(owner->m_scrollback->push(std::move(line)));
+    }
+
+    /// The newest line of the scrollback taken back as cells, for the top
+    /// row of a screen grown taller.
+    bool popLine(std::vector<VTermScreenCell>& cells)
+    {
+        const TerminalLinePtr line = owner->m_scrollback->pop();
+        if (!line) return false;
+        VTermColor defaultForeground;
+        VTermColor defaultBackground;
+        vterm_state_get_default_colors(state, &defaultForeground, &defaultBackground);
+        defaultForeground.type = static_cast<uint8_t>(defaultForeground.type | VTERM_COLOR_DEFAULT_FG);
+        defaultBackground.type = static_cast<uint8_t>(defaultBackground.type | VTERM_COLOR_DEFAULT_BG);
+        TerminalVTermCells::fillCells(*line, cells.data(), static_cast<int>(cells.size()), defaultForeground,
+                                      defaultBackground);
+        return true;
     }
 
     TerminalLinePtr readRow(int row)
     {
-        for (int column = 0; column < columns; ++column)
-            vterm_screen_get_cell(screen, VTermPos{row, column}, &rowCells[static_cast<std::size_t>(column)]);
-        std::shared_ptr<TerminalLine> line = TerminalVTermCells::compactLine(rowCells.data(), columns);
-        links->attach(*line, row, rowCells.data(), columns);
+        auto line = std::make_shared<TerminalLine>();
+        grid->read(row, *line);
+        links->attach(*line, row, row, columns());
         return line;
     }
+
+    static Private* of(void* user) { return static_cast<Private*>(user); }
 };
 
-const VTermScreenCallbacks TerminalScreen::Private::callbacks = {
-    // damage
-    [](VTermRect rect, void* user) -> int {
-        static_cast<Private*>(user)->markDirty(rect.start_row, rect.end_row);
-        return 1;
-    },
-    // moverect: whole-width moves keep the lines already read, moved along.
-    [](VTermRect dest, VTermRect src, void* user) -> int {
-        auto* p = static_cast<Private*>(user);
-        if (dest.start_col != 0 || dest.end_col != p->columns || src.start_col != 0 || src.end_col != p->columns)
-            return 0;
-        const int count = std::min(dest.end_row - dest.start_row, src.end_row - src.start_row);
-        if (count <= 0 || dest.start_row < 0 || src.start_row < 0 || dest.start_row + count > p->rows ||
-            src.start_row + count > p->rows)
-            return 0;
-        std::vector<TerminalLinePtr> moved(p->lines.begin() + src.start_row, p->lines.begin() + src.start_row + count);
-        std::vector<char> movedDirty(p->dirty.begin() + src.start_row, p->dirty.begin() + src.start_row + count);
-        for (int i = 0; i < count; ++i) {
-            p->lines[static_cast<std::size_t>(dest.start_row + i)] = std::move(moved[static_cast<std::size_t>(i)]);
-            // A moved line that was never read must still be read.
-            if (!p->lines[static_cast<std::size_t>(dest.start_row + i)]) movedDirty[static_cast<std::size_t>(i)] = 1;
-            p->dirty[static_cast<std::size_t>(dest.start_row + i)] = movedDirty[static_cast<std::size_t>(i)];
-        }
+const VTermStateCallbacks TerminalScreen::Private::callbacks = {
+    // putglyph
+    [](VTermGlyphInfo* info, VTermPos pos, void* user) -> int {
+        auto* p = of(user);
         p->anyChange = true;
-        return 1;
+        return p->grid->putGlyph(*info, pos) ? 1 : 0;
     },
     // movecursor
     [](VTermPos pos, VTermPos, int visible, void* user) -> int {
-        auto* p = static_cast<Private*>(user);
+        auto* p = of(user);
         p->cursorRow = pos.row;
         p->cursorColumn = pos.col;
         p->cursorVisible = visible != 0;
         p->anyChange = true;
         return 1;
     },
-    // settermprop
-    [](VTermProp prop, VTermValue* value, void* user) -> int {
-        auto* p = static_cast<Private*>(user);
-        switch (prop) {
-        case VTERM_PROP_ALTSCREEN:
-            p->alternate = value->boolean != 0;
-            break;
-        case VTERM_PROP_MOUSE:
-            p->mouse = static_cast<TerminalMouseMode>(std::clamp(value->number, 0, 3));
-            break;
-        case VTERM_PROP_TITLE:
-            p->title = value->string ? QString::fromUtf8(value->string).left(1024) : QString();
-            break;
-        case VTERM_PROP_CURSORVISIBLE:
-            p->cursorVisible = value->boolean != 0;
-            break;
-        default:
-            return 0;
-        }
+    // scrollrect: whole rows move with the lines already read from them.
+    [](VTermRect rect, int downward, int rightward, void* user) -> int {
+        auto* p = of(user);
+        p->grid->scrollRect(rect, downward, rightward);
         p->anyChange = true;
         return 1;
     },
+    nullptr, // moverect: scrolls are handled whole above
+    // erase
+    [](VTermRect rect, int selective, void* user) -> int {
+        auto* p = of(user);
+        p->grid->erase(rect, selective != 0);
+        p->anyChange = true;
+        return 1;
+    },
+    nullptr, // initpen: the state sets every attribute after it
+    // setpenattr
+    [](VTermAttr attr, VTermValue* value, void* user) -> int {
+        of(user)->grid->setPenAttr(attr, *value);
+        return 1;
+    },
+    // settermprop
+    [](VTermProp prop, VTermValue* value, void* user) -> int {
+        auto* p = of(user);
+        p->anyChange = true;
+        switch (prop) {
+        case VTERM_PROP_ALTSCREEN:
+            p->grid->setAlternate(value->boolean != 0);
+            p->alternate = value->boolean != 0;
+            return 1;
+        case VTERM_PROP_MOUSE:
+            p->mouse = static_cast<TerminalMouseMode>(std::clamp(value->number, 0, 3));
+            return 1;
+        case VTERM_PROP_TITLE:
+            p->title = value->string ? QString::fromUtf8(value->string).left(1024) : QString();
+            return 1;
+        case VTERM_PROP_CURSORVISIBLE:
+            p->cursorVisible = value->boolean != 0;
+            return 1;
+        case VTERM_PROP_REVERSE:
+            // Drawn reversed, though the state is told it was not taken
+            // (as the screen layer did, whose answer was this one's).
+            p->grid->setReversed(value->boolean != 0);
+            return 0;
+        default:
+            return 0;
+        }
+    },
     // bell
     [](void* user) -> int {
-        auto* p = static_cast<Private*>(user);
+        auto* p = of(user);
         ++p->bells;
         p->anyChange = true;
         return 1;
     },
     // resize
-    [](int rows, int columns, void* user) -> int {
-        static_cast<Private*>(user)->resizeCache(rows, columns);
+    [](int rows, int columns, VTermPos* delta, void* user) -> int {
+        auto* p = of(user);
+        VTermPos cursor;
+        vterm_state_get_cursorpos(p->state, &cursor);
+        p->grid->resize(rows, columns, cursor, *delta);
+        p->anyChange = true;
         return 1;
     },
-    // sb_pushline
-    [](int columns, const VTermScreenCell* cells, void* user) -> int {
-        auto* p = static_cast<Private*>(user);
-        std::shared_ptr<TerminalLine> line = p->lineForPush(cells, columns);
-        p->links->attach(*line, 0, cells, columns);
-        p->links->scrolledUp();
-        p->keepSpare(p->owner->m_scrollback->push(std::move(line)));
-        return 1;
-    },
-    // sb_popline
-    [](int columns, VTermScreenCell* cells, void* user) -> int {
-        auto* p = static_cast<Private*>(user);
-        const TerminalLinePtr line = p->owner->m_scrollback->pop();
-        if (!line) return 0;
-        VTermColor defaultForeground;
-        VTermColor defaultBackground;
-        vterm_state_get_default_colors(p->state, &defaultForeground, &defaultBackground);
-        defaultForeground.type = static_cast<uint8_t>(defaultForeground.type | VTERM_COLOR_DEFAULT_FG);
-        defaultBackground.type = static_cast<uint8_t>(defaultBackground.type | VTERM_COLOR_DEFAULT_BG);
-        TerminalVTermCells::fillCells(*line, cells, columns, defaultForeground, defaultBackground);
+    // setlineinfo
+    [](int row, const VTermLineInfo* newInfo, const VTermLineInfo* oldInfo, void* user) -> int {
+        auto* p = of(user);
+        p->grid->setLineInfo(row, *newInfo, *oldInfo);
+        p->anyChange = true;
         return 1;
     },
 };
@@ -241,14 +257,14 @@ TerminalScreen::TerminalScreen(int rows, int columns, std::shared_ptr<TerminalSc
     d->vt = vterm_new(rows, columns);
     vterm_set_utf8(d->vt, 1);
     d->state = vterm_obtain_state(d->vt);
-    d->screen = vterm_obtain_screen(d->vt);
-    d->links.emplace(d->screen, d->state);
-    d->resizeCache(rows, columns);
-    vterm_screen_set_callbacks(d->screen, &Private::callbacks, d.get());
-    vterm_screen_set_unrecognised_fallbacks(d->screen, &Private::fallbacks, d.get());
-    vterm_screen_set_damage_merge(d->screen, VTERM_DAMAGE_SCROLL);
-    vterm_screen_enable_altscreen(d->screen, 1);
-    vterm_screen_reset(d->screen, 1);
+    d->grid.emplace(rows, columns);
+    Private* p = d.get();
+    d->grid->pushRow = [p](int row) { p->pushRow(row); };
+    d->grid->popLine = [p](std::vector<VTermScreenCell>& cells) { return p->popLine(cells); };
+    d->links.emplace([p](int row, int start, int end) { return p->grid->text(row, start, end); }, d->state);
+    vterm_state_set_callbacks(d->state, &Private::callbacks, p);
+    vterm_state_set_unrecognised_fallbacks(d->state, &Private::fallbacks, p);
+    vterm_state_reset(d->state, 1);
 }
 
 TerminalScreen::~TerminalScreen()
@@ -268,22 +284,22 @@ void TerminalScreen::resize(int rows, int columns)
 {
     rows = clampSize(rows);
     columns = clampSize(columns);
-    if (rows == d->rows && columns == d->columns) return;
+    if (rows == d->rows() && columns == d->columns()) return;
     vterm_set_size(d->vt, rows, columns);
-    d->links->clear(); // lines reflow: their places are not known
-    vterm_screen_flush_damage(d->screen);
-    if (d->rows != rows || d->columns != columns) d->resizeCache(rows, columns);
-    d->markDirty(0, d->rows);
+    d->links->clear(); // lines move: their places are not known
+    d->grid->markAllDirty();
+    d->anyChange = true;
 }
 
 void TerminalScreen::reset()
 {
     m_scrollback->clear();
-    vterm_screen_reset(d->screen, 1);
+    vterm_state_reset(d->state, 1);
     d->title.clear();
     d->guard.reset();
     d->links->clear();
-    d->markDirty(0, d->rows);
+    d->grid->markAllDirty();
+    d->anyChange = true;
     d->drainOutput();
 }
 
@@ -337,7 +353,7 @@ void TerminalScreen::paste(const QString& text)
 void TerminalScreen::mouseButton(int row, int column, int button, bool pressed, int modifiers)
 {
     if (d->mouse == TerminalMouseMode::none) return;
-    vterm_mouse_move(d->vt, std::clamp(row, 0, d->rows - 1), std::clamp(column, 0, d->columns - 1),
+    vterm_mouse_move(d->vt, std::clamp(row, 0, d->rows() - 1), std::clamp(column, 0, d->columns() - 1),
                      static_cast<VTermModifier>(modifiers));
     vterm_mouse_button(d->vt, button, pressed, static_cast<VTermModifier>(modifiers));
     d->drainOutput();
@@ -346,7 +362,7 @@ void TerminalScreen::mouseButton(int row, int column, int button, bool pressed, 
 void TerminalScreen::mouseMove(int row, int column, int modifiers)
 {
     if (d->mouse == TerminalMouseMode::none) return;
-    vterm_mouse_move(d->vt, std::clamp(row, 0, d->rows - 1), std::clamp(column, 0, d->columns - 1),
+    vterm_mouse_move(d->vt, std::clamp(row, 0, d->rows() - 1), std::clamp(column, 0, d->columns() - 1),
                      static_cast<VTermModifier>(modifiers));
     d->drainOutput();
 }
@@ -358,25 +374,26 @@ QByteArray TerminalScreen::takeOutput()
 
 TerminalFramePtr TerminalScreen::takeFrame()
 {
-    vterm_screen_flush_damage(d->screen);
     if (!d->anyChange && m_lastFrame) return nullptr;
+    const int rows = d->rows();
     auto frame = std::make_shared<TerminalFrame>();
-    frame->rows = d->rows;
-    frame->columns = d->columns;
-    for (int row = 0; row < d->rows; ++row) {
-        const std::size_t index = static_cast<std::size_t>(row);
-        if (d->dirty[index] || !d->lines[index]) {
-            d->lines[index] = d->readRow(row);
-            d->dirty[index] = 0;
+    frame->rows = rows;
+    frame->columns = d->columns();
+    frame->lines.reserve(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        TerminalGridRow& shown = d->grid->row(row);
+        if (shown.dirty || !shown.line) {
+            shown.line = d->readRow(row);
+            shown.dirty = false;
             frame->dirtyRows.push_back(row);
-        } else if (m_lastFrame && (m_lastFrame->rows != d->rows ||
-                                   m_lastFrame->lines[index] != d->lines[index])) {
-            frame->dirtyRows.push_back(row); // moved by a scroll
+        } else if (m_lastFrame && (m_lastFrame->rows != rows ||
+                                   m_lastFrame->lines[static_cast<std::size_t>(row)] != shown.line)) {
+            frame->dirtyRows.push_back(row); // moved by a scroll, or the other screen's
         }
+        frame->lines.push_back(shown.line);
     }
-    frame->lines = d->lines;
-    frame->cursorRow = std::clamp(d->cursorRow, 0, d->rows - 1);
-    frame->cursorColumn = std::clamp(d->cursorColumn, 0, d->columns - 1);
+    frame->cursorRow = std::clamp(d->cursorRow, 0, rows - 1);
+    frame->cursorColumn = std::clamp(d->cursorColumn, 0, d->columns() - 1);
     frame->cursorVisible = d->cursorVisible;
     frame->alternateScreen = d->alternate;
     frame->mouseMode = d->mouse;
@@ -390,8 +407,8 @@ TerminalFramePtr TerminalScreen::takeFrame()
     return m_lastFrame;
 }
 
-int TerminalScreen::rows() const { return d->rows; }
-int TerminalScreen::columns() const { return d->columns; }
+int TerminalScreen::rows() const { return d->rows(); }
+int TerminalScreen::columns() const { return d->columns(); }
 bool TerminalScreen::alternateScreen() const { return d->alternate; }
 TerminalMouseMode TerminalScreen::mouseMode() const { return d->mouse; }
 QString TerminalScreen::title() const { return d->title; }

@@ -1,6 +1,7 @@
 #pragma once
-// The terminal state machine: one adapter over libvterm's screen layer with
-// the alternate screen on, damage merged across scrolls, the scrollback kept
+// The terminal state machine: libvterm's parser and state layer writing into
+// the terminal's own grid (`TerminalGrid`: the primary and the alternate
+// screen, rows moved rather than copied when they scroll), the scrollback kept
 // in a `TerminalScrollback`, and answers to the program (query replies, key
 // and mouse bytes) collected for `takeOutput()`. Not thread-safe: one thread
 // owns it (the parser thread of `TerminalEmulator`, or a test).

@@ -12,6 +12,10 @@
 
 namespace tolvane::TerminalVTermCells {
 
+/// A libvterm colour as a line keeps it: the default (when flagged so for
+/// this side), indexed, or RGB.
+TerminalColor color(const VTermColor& color, bool foreground);
+
 /// One line in compact form from `columns` cells.
 std::shared_ptr<TerminalLine> compactLine(const VTermScreenCell* cells, int columns);
 /// The same into an existing line, whose storage is used again where it is

@@ -351,6 +351,26 @@ TEST(TerminalScreen, FramesShareUnchangedLinesAndNameDirtyRows)
     EXPECT_GT(scrolled->sequence, typed->sequence);
 }
 
+TEST(TerminalScreen, ARowAlreadyReadGoesToTheScrollbackAsThatLine)
+{
+    // A row a frame has read and nothing has changed since leaves the top as
+    // the line already read, not read again; a row changed after its last
+    // read goes as it is now.
+    Screen s(3, 20);
+    const TerminalFramePtr first = s.feed("one\r\ntwo\r\nthree");
+    s.feed("\r\nfour");
+    ASSERT_EQ(s.scrollback->size(), 1);
+    EXPECT_EQ(s.scrollback->line(0), first->lines[0]) << "handed over as read";
+    const TerminalFramePtr second = s.screen.lastFrame();
+    s.screen.feed("\x1b[1;1H\x1b[31mX\x1b[0m\x1b[3;5H\r\n"); // row 0 changes, then scrolls off unread
+    ASSERT_EQ(s.scrollback->size(), 2);
+    const TerminalLinePtr changed = s.scrollback->line(1);
+    EXPECT_NE(changed, second->lines[0]);
+    EXPECT_EQ(changed->text(), "Xwo");
+    EXPECT_EQ(changed->styleAt(0).foreground, TerminalColor::indexed(1));
+    EXPECT_EQ(second->lines[0]->text(), "two") << "a line a frame holds is never written again";
+}
+
 TEST(TerminalScreen, HostileOutputNeitherCrashesNorGrowsMemory)
 {
     Screen s(24, 80);
