@@ -53,9 +53,17 @@ QString compactRowElided(const QFont& font, const QString& text, double width, d
     return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
 }
 
+/// A font's line height, rounded up. A layout pass asks it of every row
+/// for the same few fonts, and metrics made afresh look the font up each
+/// time, so each font's is kept.
 double compactRowLineHeight(const QFont& font)
 {
-    return std::ceil(QFontMetricsF(font).height());
+    thread_local QHash<QFont, double> heights;
+    if (const auto it = heights.constFind(font); it != heights.constEnd()) return *it;
+    const double height = std::ceil(QFontMetricsF(font).height());
+    if (heights.size() >= 64) heights.clear();
+    heights.insert(font, height);
+    return height;
 }
 
 /// Height of `text` wrapped to `width`, at most `lines` lines.
