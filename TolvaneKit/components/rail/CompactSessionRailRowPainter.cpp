@@ -9,6 +9,7 @@
 #include "TolvaneKit/components/rail/ContinuityBadge.h"
 #include "TolvaneKit/components/rail/LiveActivityDot.h"
 #include "TolvaneKit/components/rail/RailSpinner.h"
+#include "TolvaneKit/components/rail/RailTextLine.h"
 #include "TolvaneKit/components/rail/ResumeBadge.h"
 #include "TolvaneKit/components/rail/WorkingDot.h"
 #include "TolvaneKit/models/continuity/ContinuityRowPresentation.h"
@@ -379,7 +380,7 @@ void CompactSessionRailRowPainter::paint(QPainter& painter, const QPointF& origi
                                  int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine) {
         painter.setFont(font);
         painter.setPen(color);
-        painter.drawText(r, flags, s);
+        RailTextLine::draw(painter, r, flags, s);
     };
     const bool restarting = row.restartFeedback && *row.restartFeedback == QStringLiteral("Restarting…");
     for (const CompactSessionRailRowPainter::Piece& p : layout.pieces) {
