@@ -223,10 +223,12 @@ struct AttachedRail {
         });
         source->setSavedListPreparation([this] { return list.organizer().savedListPreparation(); });
     }
-    /// The list's pending layout and its paint, as the next frame does.
+    /// The list's pending layout and its paint, as the next frame does: a
+    /// layout the list still owes runs (a hit test runs it, as the view's
+    /// delayed-layout timer would), one it already made is not made again.
     void paint()
     {
-        list.doItemsLayout();
+        (void)list.indexAt(QPoint(0, 0));
         list.viewport()->render(&frame);
     }
 };
