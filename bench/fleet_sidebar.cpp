@@ -223,12 +223,12 @@ struct AttachedRail {
         });
         source->setSavedListPreparation([this] { return list.organizer().savedListPreparation(); });
     }
-    /// The list's pending layout and its paint, as the next frame does: a
-    /// layout the list still owes runs (a hit test runs it, as the view's
-    /// delayed-layout timer would), one it already made is not made again.
+    /// The list's layout and its paint, as the next frame does (the layout
+    /// is made whole again even when the list made it already: a frame
+    /// that finds nothing pending costs less than this).
     void paint()
     {
-        (void)list.indexAt(QPoint(0, 0));
+        list.doItemsLayout();
         list.viewport()->render(&frame);
     }
 };
