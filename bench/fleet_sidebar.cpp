@@ -39,6 +39,9 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimeZone>
 #include <QtGui/QImage>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
 
 #include <atomic>
 #include <future>
@@ -220,7 +223,9 @@ struct AttachedRail {
         });
         source->setSavedListPreparation([this] { return list.organizer().savedListPreparation(); });
     }
-    /// The list's pending layout and its paint, as the next frame does.
+    /// The list's layout and its paint, as the next frame does (the layout
+    /// is made whole again even when the list made it already: a frame
+    /// that finds nothing pending costs less than this).
     void paint()
     {
         list.doItemsLayout();
@@ -320,6 +325,55 @@ void BM_Reload304(benchmark::State& state)
     reloadBenchmark(state, false);
 }
 
+/// The floor of an unchanged reload: bare GETs on one long-lived network
+/// manager, answered as the reload's requests are (the search with the tag
+/// it holds, 304; with `pair`, the organisation read beside it), each the
+/// main thread's processor time from the first `get` to the last reply's
+/// end. No client, time-outs, telemetry or decoding: what Qt's network
+/// manager alone costs this thread for the same answers.
+void bareGets(benchmark::State& state, bool pair)
+{
+    static QNetworkAccessManager manager;
+    const QUrl base = server().baseUrl();
+    server().changing = false;
+    QNetworkRequest search(base.resolved(QUrl(QStringLiteral("/api/home/session-search"))));
+    search.setRawHeader("If-None-Match", "\"a\"");
+    const QNetworkRequest organization(base.resolved(QUrl(QStringLiteral("/api/home/session-organization"))));
+    int notModified = 0;
+    for (auto _ : state) {
+        const qint64 start = bench::threadCpuNs();
+        QEventLoop loop;
+        int pending = pair ? 2 : 1;
+        const auto finish = [&](QNetworkReply* reply) {
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 304) ++notModified;
+            reply->readAll();
+            reply->deleteLater();
+            if (--pending == 0) loop.quit();
+        };
+        QNetworkReply* first = manager.get(search);
+        QObject::connect(first, &QNetworkReply::finished, &loop, [&finish, first] { finish(first); });
+        if (pair) {
+            QNetworkReply* second = manager.get(organization);
+            QObject::connect(second, &QNetworkReply::finished, &loop, [&finish, second] { finish(second); });
+        }
+        loop.exec();
+        const qint64 spent = bench::threadCpuNs() - start;
+        state.SetIterationTime(double(spent) / 1e9);
+    }
+    // Every search answer was the 304 the reload gets.
+    if (notModified != state.iterations()) state.SkipWithError("the bare search was not answered 304");
+}
+
+void BM_BareGet304(benchmark::State& state)
+{
+    bareGets(state, false);
+}
+
+void BM_BareGet304AndOrganization(benchmark::State& state)
+{
+    bareGets(state, true);
+}
+
 void BM_ReloadChanged(benchmark::State& state)
 {
     reloadBenchmark(state, true);
@@ -332,6 +386,10 @@ BENCHMARK(BM_SnapshotDecode2000)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_SnapshotDecodeAndOrganize2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reload304)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadChanged)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGet304)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGet304AndOrganization)->UseManualTime()->Unit(benchmark::kMillisecond);
 TOLVANE_BENCH_RATIO(BM_SnapshotInstall2000, BM_SnapshotDecode2000);
 TOLVANE_BENCH_RATIO(BM_SnapshotDecodeAndOrganize2000, BM_SnapshotDecode2000);
 TOLVANE_BENCH_RATIO(BM_Reload304, BM_ReloadChanged);
+TOLVANE_BENCH_RATIO(BM_BareGet304AndOrganization, BM_ReloadChanged);
+TOLVANE_BENCH_RATIO(BM_Reload304, BM_BareGet304AndOrganization);

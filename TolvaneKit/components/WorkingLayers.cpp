@@ -1,6 +1,7 @@
 #include "TolvaneKit/components/WorkingLayers.h"
 
 #include "TolvaneKit/components/RedesignPalette.h"
+#include "TolvaneKit/components/rail/RailTextLine.h"
 #include "TolvaneKit/models/animation/WorkingHue.h"
 #include "TolvaneKit/models/animation/WorkingOpacityPulse.h"
 
@@ -203,7 +204,7 @@ void WorkingLayers::word(QPainter& painter, const QRectF& rect, const QString& t
     } else {
         painter.setPen(tint);
     }
-    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    RailTextLine::draw(painter, rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     painter.restore();
 }
 

@@ -159,8 +159,9 @@ void FleetSidebarList::resizeEvent(QResizeEvent* event)
     // The sidebar's width is the published rail width every row reads.
     const double railWidth = parentWidget() ? parentWidget()->width() : width();
     m_delegate.state().railWidth = railWidth;
-    // Row heights follow the width; the layout asks the delegate again.
-    scheduleDelayedItemsLayout();
+    // Row heights follow the width (not the height): the layout asks the
+    // delegate again when the width changed.
+    if (event->size().width() != event->oldSize().width()) scheduleDelayedItemsLayout();
     noteVisibleRows();
     updateSelectedVisible();
 }

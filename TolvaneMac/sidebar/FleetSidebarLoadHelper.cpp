@@ -41,6 +41,10 @@ QCoro::Task<OrganizationPayload> fetchOrganization(APIClient client, QList<Sessi
     const SessionOrganizationResponse answer = co_await LaunchService(client).fetchSessionOrganization(token);
     if (!answer.ok) throw FleetError::http(200, answer.error.value_or(QStringLiteral("Invalid organization response")));
     QList<SessionOrganizationEntry> entries = answer.entries.value_or(QList<SessionOrganizationEntry>{});
+    // A short list compares in less time than a trip to a worker and back
+    // costs this thread (every unchanged reload makes it).
+    if (entries.size() + currentEntries.size() <= inlineComparisonEntries)
+        co_return organizationPayload(std::move(entries), currentEntries);
     QFuture<std::shared_ptr<OrganizationPayload>> future =
         QtConcurrent::run([entries = std::move(entries), current = std::move(currentEntries)]() mutable {
             return std::make_shared<OrganizationPayload>(organizationPayload(std::move(entries), current));

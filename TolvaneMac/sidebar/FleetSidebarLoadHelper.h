@@ -41,9 +41,14 @@ struct OrganizationPayload {
     QStringList pinnedOrder;
 };
 
+/// Entries (answered and held together) up to which the organisation's
+/// comparison runs on the calling thread.
+constexpr qsizetype inlineComparisonEntries = 256;
+
 /// GET "/api/home/session-organization" in the calling task (its errors pass
 /// unchanged); `ok` false throws `FleetError::http(200, error or "Invalid
-/// organization response")`; the comparison runs on a worker thread.
+/// organization response")`; the comparison runs on a worker thread, or in
+/// place for lists of at most `inlineComparisonEntries` entries together.
 QCoro::Task<OrganizationPayload> fetchOrganization(APIClient client, QList<SessionOrganizationEntry> currentEntries,
                                                    CancellationToken token = CancellationToken::none());
 

@@ -120,15 +120,21 @@ const CompactSessionRailRow* MacSessionOrganizerDelegate::lentRow(const QModelIn
 
 QSize MacSessionOrganizerDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const OrganizerKind kind = organizerKindOf(index);
+    // A layout pass asks every item: its facts are read in place, not
+    // through the model's variants.
+    const auto* model = qobject_cast<const MacSessionOrganizerModel*>(index.model());
+    const MacSessionOrganizerItem* item = model ? model->item(index.row()) : nullptr;
+    const OrganizerKind kind = item ? item->kind : organizerKindOf(index);
     if (kind != OrganizerKind::row) {
         const int width = option.rect.width() > 0 ? option.rect.width() : 300;
         return QSize(width, organizerLineHeight(kind));
     }
     QSize size = SessionRailRowDelegate::sizeHint(option, index);
-    if (const std::optional<SessionWorkersDisclosurePainter::Input> workers = workersInput(index))
-        size.rheight() += int(std::ceil(SessionWorkersDisclosurePainter::height(*workers))) + workersBottomPadding;
-    if (index.data(MacSessionOrganizerModel::StatusRole).isValid()) size.rheight() += statusLineHeight;
+    if (!item || item->workers)
+        if (const std::optional<SessionWorkersDisclosurePainter::Input> workers = workersInput(index))
+            size.rheight() += int(std::ceil(SessionWorkersDisclosurePainter::height(*workers))) + workersBottomPadding;
+    const bool hasStatus = item ? item->status.has_value() : index.data(MacSessionOrganizerModel::StatusRole).isValid();
+    if (hasStatus) size.rheight() += statusLineHeight;
     return size;
 }
 

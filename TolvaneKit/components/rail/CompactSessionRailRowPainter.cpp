@@ -9,6 +9,7 @@
 #include "TolvaneKit/components/rail/ContinuityBadge.h"
 #include "TolvaneKit/components/rail/LiveActivityDot.h"
 #include "TolvaneKit/components/rail/RailSpinner.h"
+#include "TolvaneKit/components/rail/RailTextLine.h"
 #include "TolvaneKit/components/rail/ResumeBadge.h"
 #include "TolvaneKit/components/rail/WorkingDot.h"
 #include "TolvaneKit/models/continuity/ContinuityRowPresentation.h"
@@ -53,9 +54,17 @@ QString compactRowElided(const QFont& font, const QString& text, double width, d
     return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
 }
 
+/// A font's line height, rounded up. A layout pass asks it of every row
+/// for the same few fonts, and metrics made afresh look the font up each
+/// time, so each font's is kept.
 double compactRowLineHeight(const QFont& font)
 {
-    return std::ceil(QFontMetricsF(font).height());
+    thread_local QHash<QFont, double> heights;
+    if (const auto it = heights.constFind(font); it != heights.constEnd()) return *it;
+    const double height = std::ceil(QFontMetricsF(font).height());
+    if (heights.size() >= 64) heights.clear();
+    heights.insert(font, height);
+    return height;
 }
 
 /// Height of `text` wrapped to `width`, at most `lines` lines.
@@ -371,7 +380,7 @@ void CompactSessionRailRowPainter::paint(QPainter& painter, const QPointF& origi
                                  int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine) {
         painter.setFont(font);
         painter.setPen(color);
-        painter.drawText(r, flags, s);
+        RailTextLine::draw(painter, r, flags, s);
     };
     const bool restarting = row.restartFeedback && *row.restartFeedback == QStringLiteral("Restarting…");
     for (const CompactSessionRailRowPainter::Piece& p : layout.pieces) {

@@ -7,6 +7,7 @@
 
 #include <QtGui/QPainter>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtGui/QPixmap>
 #include <QtGui/QPixmapCache>
 #include <QtSvg/QSvgRenderer>
@@ -89,15 +90,24 @@ void MachineDisplayIcon::paint(QPainter& painter, const QRectF& rect, const QStr
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int side = int(std::floor(std::min(rect.width(), rect.height())));
     if (side <= 0) return;
-    QString path = templatePath(identifier);
-    // An identifier that names a drawing itself (the registry's symbol names) keeps it.
-    if (path.isEmpty()) path = MachineSymbolImage::resourcePath(identifier);
-    if (path.isEmpty()) {
-        const QString feature = fallbackFeature(identifier);
-        if (feature == QLatin1String("machine-windows")) path = templateResource(QStringLiteral("windows"));
-        else path = MachineSymbolImage::resourcePath(feature == QLatin1String("machine-mac") ? QStringLiteral("desktopcomputer")
-                                                                                              : QStringLiteral("server.rack"));
+    // The drawings are built-in resources: an identifier's drawing is looked
+    // up once (every painted row asks), not with file checks on each paint.
+    thread_local QHash<QString, QString> drawings;
+    auto known = drawings.constFind(identifier);
+    if (known == drawings.constEnd()) {
+        QString found = templatePath(identifier);
+        // An identifier that names a drawing itself (the registry's symbol names) keeps it.
+        if (found.isEmpty()) found = MachineSymbolImage::resourcePath(identifier);
+        if (found.isEmpty()) {
+            const QString feature = fallbackFeature(identifier);
+            if (feature == QLatin1String("machine-windows")) found = templateResource(QStringLiteral("windows"));
+            else found = MachineSymbolImage::resourcePath(feature == QLatin1String("machine-mac") ? QStringLiteral("desktopcomputer")
+                                                                                                   : QStringLiteral("server.rack"));
+        }
+        if (drawings.size() >= 256) drawings.clear();
+        known = drawings.insert(identifier, found);
     }
+    const QString path = *known;
     const QPixmap pixmap = machineTemplatePixmap(path, side, color, dpr);
     if (pixmap.isNull()) return;
     const QRectF target(rect.center().x() - side / 2.0, rect.center().y() - side / 2.0, side, side);

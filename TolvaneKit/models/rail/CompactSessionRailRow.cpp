@@ -103,7 +103,8 @@ QString CompactSessionRailRow::spokenLabel() const
     add(detail);
     add(trimmedModelLabel());
     add(machineName);
-    add(relativeTime);
+    // The time as of now, as `shownRelativeTime` draws it (without its dash).
+    add(relativeTimeDate ? FleetSearchSession::relativeTime(*relativeTimeDate, QDateTime::currentDateTimeUtc()) : relativeTime);
     add(isLive ? QStringLiteral("Live") : QStringLiteral("Not live"));
     if (m.status) add(m.status->label);
     if (resumeOnRestart) add(resumeOnRestart->badgeText());

@@ -28,7 +28,10 @@ struct CompactSessionRailRow {
     std::optional<QString> typeChip;
     QString detail;
     std::optional<QString> modelLabel;
+    /// A fixed time text, used when there is no `relativeTimeDate`.
     QString relativeTime;
+    /// The date the time text is worked out from, against the clock of the
+    /// moment it is shown or spoken.
     std::optional<QDateTime> relativeTimeDate;
     bool isLive = false;
     bool isPinned = false;

@@ -118,7 +118,10 @@ CompactSessionRailRow SessionRailListModel::rowFor(const OrganizedSession& organ
     CompactSessionRailRow row;
     row.title = s.displayTitle();
     row.detail = s.cliName.isEmpty() ? s.cli.displayName() : s.cliName;
-    row.relativeTime = s.relativeTime();
+    // The time text follows the clock where it is shown (`shownRelativeTime`,
+    // `spokenLabel`): working it out here, in local time, for every row
+    // organised would cost more than the rest of the row. A row without an
+    // activity date has no time text at all.
     if (const auto date = s.parsedActivityDate()) row.relativeTimeDate = *date;
     row.isLive = s.live;
     const SessionType type = s.type.value_or(SessionType::main);

@@ -4,6 +4,7 @@
 #include "TolvaneKit/models/rail/SessionRailRowMetrics.h"
 #include "TolvaneKit/models/rail/SessionRailRowModel.h"
 #include "TolvaneKit/models/rail/SessionRowGlow.h"
+#include "tests/TolvaneKit/models/organizer/OrganizerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -316,3 +317,36 @@ TEST(SessionRailListModelTest, ChangedKeysAndRowSignals)
     EXPECT_TRUE(parts.contains("rail-status-dot-saved"));
     EXPECT_FALSE(parts.contains("rail-status-dot"));
 }
+
+namespace {
+
+TEST(CompactSessionRailRowTest, AMadeRowSpeaksAndShowsItsTimeAsOfNow)
+{
+    struct Case {
+        const char* name;
+        std::optional<qint64> usedSecondsAgo;
+        QString shown;
+    };
+    const QList<Case> cases{
+        {"used two hours ago", 2 * 3600 + 60, QStringLiteral("2 hr.")},
+        {"used three days ago", 3 * 86400 + 600, QStringLiteral("3 days")},
+        {"no activity date", std::nullopt, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const std::optional<QString> used =
+            c.usedSecondsAgo ? std::optional<QString>(now.addSecs(-*c.usedSecondsAgo).toString(Qt::ISODate)) : std::nullopt;
+        const CompactSessionRailRow row = SessionRailListModel::rowFor(
+            test::organizer::organized(test::organizer::row(QStringLiteral("studio"), QStringLiteral("codex"),
+                                                            QStringLiteral("s1"), used, QStringLiteral("Ship it"))),
+            std::nullopt, std::nullopt, std::nullopt, nullptr);
+        // The drawn and the spoken time both follow the clock, not the moment the row was made.
+        EXPECT_EQ(row.shownRelativeTime(now), c.shown.isEmpty() ? QStringLiteral("—") : c.shown);
+        EXPECT_EQ(row.spokenLabel().contains(c.shown.isEmpty() ? QStringLiteral("hr.") : c.shown), !c.shown.isEmpty())
+            << row.spokenLabel().toStdString();
+        EXPECT_TRUE(row.spokenLabel().startsWith(QStringLiteral("Ship it, ")));
+    }
+}
+
+} // namespace
