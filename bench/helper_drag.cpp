@@ -313,12 +313,12 @@ void BM_HelperDragFloor(benchmark::State& state)
 /// pass after each move, as the window's move has. `row_paints` and
 /// `painted_px` are counted as the move's are, over one more period after the
 /// timing.
-void BM_HelperDragChildFloor(benchmark::State& state)
+/// Moves `bare` along the path (a move when its place changes, with the
+/// event loop's pass after it) and repaints the same rectangles, timed; then
+/// counts what those steps paint over one more period after the timing.
+void runBareChildFloor(benchmark::State& state, HelperDragBench& bench, const HelperDragBenchPath& path,
+                       HelperBareChild& bare)
 {
-    HelperDragBench bench(state.range(0));
-    const HelperDragBenchPath path(bench);
-    bench.list.dragImage()->hide();
-    HelperBareChild bare(bench.list, path.imageSize, path.imageAtInList.back());
     const auto step = [&](size_t i) {
         const bool moving = bare.child.pos() != path.imageAtInList[i];
         if (moving) bare.child.move(path.imageAtInList[i]);
@@ -330,11 +330,19 @@ void BM_HelperDragChildFloor(benchmark::State& state)
     qint64 moves = 0;
     for (auto _ : state) moves += step(size_t(steps++ % helperDragBenchPeriod)) ? 1 : 0;
     state.counters["image_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
-    // What those steps paint, counted over one more period after the timing.
     HelperDragPaintCounter painted(bench.list);
     for (qint64 i = 0; i < helperDragBenchPeriod; ++i) step(size_t((steps + i) % helperDragBenchPeriod));
     state.counters["row_paints"] = double(painted.paints) / double(helperDragBenchPeriod);
     state.counters["painted_px"] = double(painted.pixels) / double(helperDragBenchPeriod);
+}
+
+void BM_HelperDragChildFloor(benchmark::State& state)
+{
+    HelperDragBench bench(state.range(0));
+    const HelperDragBenchPath path(bench);
+    bench.list.dragImage()->hide();
+    HelperBareChild bare(bench.list, path.imageSize, path.imageAtInList.back());
+    runBareChildFloor(state, bench, path, bare);
 }
 
 /// The same floor with the rows under a drawing of the list kept for the drag
@@ -348,21 +356,7 @@ void BM_HelperDragBackdropFloor(benchmark::State& state)
     const HelperDragBenchPath path(bench);
     HelperDragBenchBackdrop backdrop(bench.list);
     HelperBareChild bare(bench.list, path.imageSize, path.imageAtInList.back());
-    const auto step = [&](size_t i) {
-        const bool moving = bare.child.pos() != path.imageAtInList[i];
-        if (moving) bare.child.move(path.imageAtInList[i]);
-        bench.list.repaint(path.rects[i]);
-        if (moving) QCoreApplication::processEvents();
-        return moving;
-    };
-    qint64 steps = 0;
-    qint64 moves = 0;
-    for (auto _ : state) moves += step(size_t(steps++ % helperDragBenchPeriod)) ? 1 : 0;
-    state.counters["image_moves"] = benchmark::Counter(double(moves), benchmark::Counter::kAvgIterations);
-    HelperDragPaintCounter painted(bench.list);
-    for (qint64 i = 0; i < helperDragBenchPeriod; ++i) step(size_t((steps + i) % helperDragBenchPeriod));
-    state.counters["row_paints"] = double(painted.paints) / double(helperDragBenchPeriod);
-    state.counters["painted_px"] = double(painted.pixels) / double(helperDragBenchPeriod);
+    runBareChildFloor(state, bench, path, bare);
 }
 
 /// What drawing the dragged row's picture inside the list (no window at all)

@@ -347,6 +347,7 @@ void ConversationDemoState::install()
         self->failReads(number("failReads", 0, 0, 1000), number("status", 503, 400, 599));
         self->setReadStallMs(number("stallMs", 0, 0, 120'000));
         if (body.value(QStringLiteral("cutStreams")).toBool()) self->cutStreams();
+        if (body.value(QStringLiteral("stopTicker")).toBool()) self->stopTicker();
         return SimResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
     });
 }
@@ -465,6 +466,21 @@ void ConversationDemoState::startTicker(int intervalMs)
     QObject::connect(timer, &QTimer::timeout, timer, [this] { tick(); });
     timer->start();
     d->ticker = timer;
+}
+
+void ConversationDemoState::stopTicker()
+{
+    if (!d->ticker) return;
+    d->ticker->stop();
+    d->ticker->deleteLater();
+    d->ticker = nullptr;
+    if (d->tickStep == 0) return;
+    const QString machine = QStringLiteral("server");
+    const QString cli = QStringLiteral("claude");
+    const QString id = QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11");
+    setActivity(machine, cli, id, QStringLiteral("idle"));
+    conversation(machine, cli, id).liveOutput = QJsonObject();
+    append(machine, cli, id, {});
 }
 
 void installConversationDemo(HomeServer& server, const ConversationDemoState::SignedIn& signedIn)

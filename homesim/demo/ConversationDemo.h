@@ -80,6 +80,8 @@ public:
     void tick();
     /// Starts the ticker (the demo binary; tests leave it off).
     void startTicker(int intervalMs);
+    /// Stops the ticker; a round under way ends with the backup session at rest.
+    void stopTicker();
 
     static QJsonObject event(const QString& id, const QString& at, const QString& type, const QString& source,
                              const QString& content);

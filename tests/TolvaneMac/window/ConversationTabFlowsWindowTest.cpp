@@ -14,6 +14,8 @@
 #include "TolvaneKit/views/attachments/AttachmentThumbnails.h"
 #include "TolvaneKit/stores/conversation/SessionConversationStore.h"
 #include "TolvaneKit/stores/dictation/DictationWordsCache.h"
+#include "TolvaneKit/stores/instantload/ConversationCache.h"
+#include "TolvaneKit/stores/instantload/InstantLoadStore.h"
 #include "TolvaneKit/stores/drafts/SessionConversationWorkspace.h"
 #include "TolvaneKit/stores/machines/MachineRegistryStore.h"
 #include "TolvaneKit/views/attachments/SessionAttachmentPreview.h"
@@ -80,6 +82,13 @@ protected:
         Preferences().remove(MainWindowContent::railHiddenKey);
         Preferences().remove(QStringLiteral("chat.showToolSteps"));
         storeDemoSession(false);
+        // The demo's backup agent works on its own every few seconds; here it
+        // works only when a message asks it to.
+        postScript(QStringLiteral("/api/homesim/conversation/script"), QJsonObject{{"stopTicker", true}});
+        // Each test's server starts the conversation afresh: a copy an earlier
+        // test's window saved would show its messages (and its agent at work).
+        InstantLoadStore::shared()->remove(ConversationCache::key(conversationTarget()));
+        InstantLoadStore::shared()->flushWrites();
         SessionConversationStore::Services services;
         services.clock = &clock;
         SessionConversationWorkspaceRegistry::shared().setFactory(SessionConversationStore::factory(services));
@@ -151,11 +160,21 @@ protected:
         if (SheetWindow* sheet = window->fleetSidebar()->presentedSheet()) sheet->close();
         QCoreApplication::processEvents();
     }
-    /// Writes, then sends through the composer (Ctrl+Return); the id of the server's row.
+    /// Writes, then sends through the composer (Ctrl+Return); the id of the
+    /// server's row (a row of the same text shown before the send is not
+    /// taken for the new one). A send still under way (a click on "Resume"
+    /// sends too) makes the composer keep the next draft for a later press,
+    /// so this waits for the composer to be free first.
     QString send(MacSessionConversationView* view, const QString& text)
     {
         MacAttachmentTextView* field = view->composer()->textView();
         const qsizetype before = server().requestsTo("/api/home/chat/send").size();
+        EXPECT_TRUE(test::waitUntil([&] {
+            return !view->store()->isSending() && !view->composer()->controller()->isRouting();
+        })) << "an earlier send is still under way";
+        QSet<QString> shownBefore;
+        for (const ChatTranscriptRow& row : view->surface()->model()->rows())
+            if (row.row && row.row->event.content == text) shownBefore.insert(row.id);
         field->setFocus();
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
@@ -163,7 +182,8 @@ protected:
         QString id;
         EXPECT_TRUE(test::waitUntil([&] {
             for (const ChatTranscriptRow& row : view->surface()->model()->rows())
-                if (row.row && row.row->event.content == text && !row.id.startsWith("outbox-")) id = row.id;
+                if (row.row && row.row->event.content == text && !row.id.startsWith("outbox-") && !shownBefore.contains(row.id))
+                    id = row.id;
             return !id.isEmpty() && !view->store()->isSending();
         })) << text.toStdString();
         return id;
@@ -186,11 +206,14 @@ protected:
     /// Queues the stand-in server's answers to the next sends.
     void scriptSends(const QStringList& kinds)
     {
+        postScript(QStringLiteral("/api/homesim/chat/script"), QJsonObject{{"receipts", QJsonArray::fromStringList(kinds)}});
+    }
+    void postScript(const QString& path, const QJsonObject& body)
+    {
         QNetworkAccessManager manager;
-        QNetworkRequest request(baseUrl().resolved(QUrl(QStringLiteral("/api/homesim/chat/script"))));
+        QNetworkRequest request(baseUrl().resolved(QUrl(path)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        QNetworkReply* reply = manager.post(
-            request, QJsonDocument(QJsonObject{{"receipts", QJsonArray::fromStringList(kinds)}}).toJson(QJsonDocument::Compact));
+        QNetworkReply* reply = manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
         EXPECT_TRUE(test::waitUntil([reply] { return reply->isFinished(); }));
         EXPECT_EQ(reply->error(), QNetworkReply::NoError);
         reply->deleteLater();
