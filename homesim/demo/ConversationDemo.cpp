@@ -412,11 +412,18 @@ void ConversationDemoState::failReads(int count, int status)
     d->failStatus = status;
 }
 
+namespace {
+// The session the ticker works on: the backup job on the server.
+QString conversationDemoTickedMachine() { return QStringLiteral("server"); }
+QString conversationDemoTickedCLI() { return QStringLiteral("claude"); }
+QString conversationDemoTickedID() { return QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11"); }
+} // namespace
+
 void ConversationDemoState::tick()
 {
-    const QString machine = QStringLiteral("server");
-    const QString cli = QStringLiteral("claude");
-    const QString id = QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11");
+    const QString machine = conversationDemoTickedMachine();
+    const QString cli = conversationDemoTickedCLI();
+    const QString id = conversationDemoTickedID();
     static const QStringList words{QStringLiteral("Mounting the spare disk."), QStringLiteral("Copying yesterday's snapshot."),
                                    QStringLiteral("Pointing the job at /mnt/spare."), QStringLiteral("Running the job once by hand."),
                                    QStringLiteral("Done: the backup finished in 4 min 12 s.")};
@@ -475,9 +482,9 @@ void ConversationDemoState::stopTicker()
     d->ticker->deleteLater();
     d->ticker = nullptr;
     if (d->tickStep == 0) return;
-    const QString machine = QStringLiteral("server");
-    const QString cli = QStringLiteral("claude");
-    const QString id = QStringLiteral("5f0c6a1e-2b7d-4c1e-9a57-0d4f3b2e8c11");
+    const QString machine = conversationDemoTickedMachine();
+    const QString cli = conversationDemoTickedCLI();
+    const QString id = conversationDemoTickedID();
     setActivity(machine, cli, id, QStringLiteral("idle"));
     conversation(machine, cli, id).liveOutput = QJsonObject();
     append(machine, cli, id, {});
